@@ -1,0 +1,25 @@
+# One static library per layer: every .cpp under src/<layer>/ belongs to it.
+# A layer links only the layers below it.
+function(qm_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  add_library(qm_${name} STATIC ${srcs})
+  target_include_directories(qm_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(qm_${name} PUBLIC ${L_DEPS} PRIVATE ${L_LIBS})
+  set_target_properties(qm_${name} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()
+
+# One GoogleTest binary per layer from tests/<layer>/*_test.cpp.
+function(qm_layer_tests name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${srcs})
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE qm_${name} qm_testsupport GTest::gtest_main ${ARGN})
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

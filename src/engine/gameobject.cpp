@@ -1,0 +1,152 @@
+#include "engine/gameobject.hpp"
+
+#include "engine/log.hpp"
+#include "engine/routine.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/transform.hpp"
+
+namespace engine {
+
+namespace {
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Debug::LogCurrentException();
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject* GameObject::Create(std::string name, Scene* scene) {
+    return Runtime::Get().NewObject(std::move(name), scene);
+}
+
+GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) {
+    Object::SetName(std::move(name));
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    t->gameObject_ = this;
+    t->awoken_ = true;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* go = this; go; go = go->ParentObject())
+        if (!go->activeSelf_) return false;
+    return true;
+}
+
+GameObject* GameObject::ParentObject() const {
+    Transform* p = transform_->parent();
+    return p ? &p->gameObject() : nullptr;
+}
+
+size_t GameObject::ChildCount() const { return transform_->childCount(); }
+GameObject* GameObject::ChildObject(size_t i) const { return &transform_->GetChild(i)->gameObject(); }
+
+bool GameObject::persistent() const { return scene_ && scene_->isPersistentScene(); }
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Debug::LogErrorf("A game object can only be in one layer. The layer needs to be in the range [0...31] (got {})",
+                         layer);
+        return;
+    }
+    layer_ = layer;
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    scene_ = scene;
+    for (Transform* c : transform_->children()) c->gameObject().SetSceneRecursive(scene);
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(c));
+    Runtime::Get().RegisterComponent(raw);
+    return raw;
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = value;
+    bool now = activeInHierarchy();
+    if (was == now) return;
+    Runtime::Get().ActivationChanged(this, now);
+}
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+const std::string& Component::GetName() const { return gameObject_->GetName(); }
+void Component::SetName(std::string name) { gameObject_->SetName(std::move(name)); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && alive() && gameObject_->activeInHierarchy(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!awoken_ || !gameObject_->activeInHierarchy()) return;
+    if (value && !enabledHookActive_) {
+        enabledHookActive_ = true;
+        Guarded([&] { OnEnable(); });
+    } else if (!value && enabledHookActive_) {
+        enabledHookActive_ = false;
+        Guarded([&] { OnDisable(); });
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return Runtime::Get().StartRoutine(this, std::move(routine)); }
+void Component::StopRoutine(const RoutineHandle& handle) { Runtime::Get().StopRoutine(handle.id()); }
+void Component::StopAllRoutines() { Runtime::Get().StopRoutinesOf(this); }
+
+// ---------------------------------------------------------------- free functions
+
+void Destroy(Object* object, float delaySeconds) {
+    if (!object || !object->alive()) return;
+    if (dynamic_cast<Transform*>(object)) {
+        Debug::LogError("Destroying the transform component is not permitted. Destroy the object instead.");
+        return;
+    }
+    Runtime::Get().QueueDestroy(object, delaySeconds);
+}
+
+void DestroyImmediate(Object* object) {
+    if (!object || !object->alive()) return;
+    if (dynamic_cast<Transform*>(object)) {
+        Debug::LogError("Destroying the transform component is not permitted. Destroy the object instead.");
+        return;
+    }
+    Runtime::Get().DestroyNow(object);
+}
+
+void DontDestroyOnLoad(GameObject* go) {
+    if (!IsAlive(go)) return;
+    if (go->transform().parent()) {
+        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        return;
+    }
+    Runtime::Get().MakePersistent(go);
+}
+
+std::vector<GameObject*> AllRootObjects() {
+    std::vector<GameObject*> out;
+    auto& rt = Runtime::Get();
+    for (Scene* s : rt.LoadedScenes())
+        for (GameObject* g : s->GetRootGameObjects()) out.push_back(g);
+    for (GameObject* g : rt.PersistentScene()->GetRootGameObjects()) out.push_back(g);
+    return out;
+}
+
+}  // namespace engine

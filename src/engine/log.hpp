@@ -1,0 +1,46 @@
+#pragma once
+// Engine log: plain, warning, error and exception entries, written to stderr and to
+// every registered callback (message, stack text, type).
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+const char* LogTypeName(LogType type);
+
+using LogCallback = std::function<void(const std::string& message, const std::string& stack, LogType type)>;
+
+namespace Debug {
+void Log(std::string_view message);
+void LogWarning(std::string_view message);
+void LogError(std::string_view message);
+void LogException(const std::exception& e);
+// Logs the exception held by the pointer (or an unknown-exception entry).
+void LogException(std::exception_ptr e);
+// Logs the exception currently being handled; call only from a catch block.
+void LogCurrentException();
+void Write(LogType type, std::string_view message, std::string_view stack = {});
+
+template <class... A>
+void Logf(fmt::format_string<A...> f, A&&... a) { Log(fmt::format(f, std::forward<A>(a)...)); }
+template <class... A>
+void LogWarningf(fmt::format_string<A...> f, A&&... a) { LogWarning(fmt::format(f, std::forward<A>(a)...)); }
+template <class... A>
+void LogErrorf(fmt::format_string<A...> f, A&&... a) { LogError(fmt::format(f, std::forward<A>(a)...)); }
+
+// Callbacks receive every entry. The id removes the callback again.
+int AddLogCallback(LogCallback callback);
+void RemoveLogCallback(int id);
+// Whether entries also go to stderr (on by default).
+void SetWriteToStderr(bool on);
+bool WritesToStderr();
+}  // namespace Debug
+
+}  // namespace engine

@@ -1,0 +1,770 @@
+#include "engine/runtime.hpp"
+
+#include <algorithm>
+
+#include "engine/application.hpp"
+#include "engine/log.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<Runtime>& Instance() {
+    static std::unique_ptr<Runtime> rt;
+    return rt;
+}
+
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Debug::LogCurrentException();
+    }
+}
+
+enum Phase { kFixed, kUpdate, kEndOfFrame };
+}  // namespace
+
+namespace {
+// Survives Runtime::Reset so the file loader registers once per process.
+std::function<bool(const std::string&, Scene&)>& DefaultBuilder() {
+    static std::function<bool(const std::string&, Scene&)> f;
+    return f;
+}
+std::function<bool(const std::string&)>& DefaultExists() {
+    static std::function<bool(const std::string&)> f;
+    return f;
+}
+}  // namespace
+
+Runtime& Runtime::Get() {
+    auto& rt = Instance();
+    if (!rt) rt.reset(new Runtime());
+    return *rt;
+}
+
+void Runtime::Reset() {
+    auto& rt = Instance();
+    rt.reset();
+    rt.reset(new Runtime());
+    Application::ClearQuitRequest();
+}
+
+Runtime::Runtime() {
+    persistentScene_ = std::make_unique<Scene>();
+    persistentScene_->name_ = "DontDestroyOnLoad";
+    persistentScene_->handle_ = -1;
+    persistentScene_->loaded_ = true;
+    persistentScene_->persistent_ = true;
+    defaultSceneBuilder = DefaultBuilder();
+    defaultSceneExists = DefaultExists();
+}
+
+Runtime::~Runtime() {
+    // Tear down everything with its hooks, as an application end would.
+    for (auto& s : routines_)
+        if (s->handle) {
+            s->handle.destroy();
+            s->handle = nullptr;
+        }
+    routines_.clear();
+    std::vector<GameObject*> roots;
+    for (auto& s : scenes_)
+        for (GameObject* g : s->roots_) roots.push_back(g);
+    for (GameObject* g : persistentScene_->roots_) roots.push_back(g);
+    for (GameObject* g : roots)
+        if (IsAlive(g)) DestroyObjectTree(g);
+    for (auto& s : routines_)
+        if (s->handle) s->handle.destroy();
+    routines_.clear();
+    objects_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Runtime::NewObject(std::string name, Scene* scene) {
+    if (!scene) scene = ActiveScene();
+    auto go = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
+    GameObject* raw = go.get();
+    objects_.emplace(raw, std::move(go));
+    scene->roots_.push_back(raw);
+    return raw;
+}
+
+Scene* Runtime::ActiveScene() {
+    if (activeScene_) return activeScene_;
+    if (!scenes_.empty()) return activeScene_ = scenes_.front().get();
+    auto s = std::make_unique<Scene>();
+    s->name_ = "Untitled";
+    s->handle_ = nextSceneHandle_++;
+    s->loaded_ = true;
+    activeScene_ = s.get();
+    scenes_.push_back(std::move(s));
+    return activeScene_;
+}
+
+Scene* Runtime::FindScene(const std::string& name) {
+    for (auto& s : scenes_)
+        if (s->name_ == name) return s.get();
+    return nullptr;
+}
+
+std::vector<Scene*> Runtime::LoadedScenes() {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_)
+        if (s->loaded_) out.push_back(s.get());
+    return out;
+}
+
+bool Runtime::SetActive(Scene* s) {
+    for (auto& p : scenes_)
+        if (p.get() == s && s->loaded_) {
+            activeScene_ = s;
+            return true;
+        }
+    return false;
+}
+
+void Runtime::MoveToScene(GameObject* go, Scene* scene) {
+    if (go->transform().parent() || go->scene() == scene) return;
+    if (go->scene()) std::erase(go->scene()->roots_, go);
+    scene->roots_.push_back(go);
+    go->SetSceneRecursive(scene);
+}
+
+void Runtime::MakePersistent(GameObject* go) { MoveToScene(go, persistentScene_.get()); }
+
+void Runtime::RegisterComponent(Component* c) {
+    c->sequence_ = nextSequence_++;
+    c->order_ = c->executionOrder();
+    pendingComponents_.push_back(c);
+    if (!deferHooks_ && c->gameObject().activeInHierarchy()) {
+        c->awoken_ = true;
+        Guarded([&] { c->Awake(); });
+        if (c->alive() && c->enabled_ && !c->enabledHookActive_ && c->gameObject().activeInHierarchy()) {
+            c->enabledHookActive_ = true;
+            Guarded([&] { c->OnEnable(); });
+        }
+    }
+}
+
+void Runtime::ActivationChanged(GameObject* go, bool nowActive) {
+    // Only the objects whose own flag is set change with their parent.
+    if (!go->activeSelf()) return;
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (!c->alive()) continue;
+        if (nowActive) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                Guarded([&] { c->Awake(); });
+            }
+            if (c->alive() && c->enabled_ && !c->enabledHookActive_ && go->activeInHierarchy()) {
+                c->enabledHookActive_ = true;
+                Guarded([&] { c->OnEnable(); });
+            }
+        } else {
+            if (c->enabledHookActive_) {
+                c->enabledHookActive_ = false;
+                Guarded([&] { c->OnDisable(); });
+            }
+            StopRoutinesOf(c);
+        }
+    }
+    auto children = go->transform().children();
+    for (Transform* t : children)
+        if (t->alive()) ActivationChanged(&t->gameObject(), nowActive);
+}
+
+void Runtime::RunCreateHooks(GameObject* root) {
+    if (IsAlive(root) && root->activeInHierarchy()) ActivationChanged(root, true);
+}
+
+void Runtime::QueueDestroy(Object* o, float delay) {
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if (go->destroyQueued_ && delay <= 0) return;
+        if (delay <= 0) go->destroyQueued_ = true;
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (c->destroyQueued_ && delay <= 0) return;
+        if (delay <= 0) c->destroyQueued_ = true;
+    }
+    pendingDestroy_.push_back({Ref<Object>(o), clock.time + std::max(0.0f, delay)});
+}
+
+void Runtime::DestroyNow(Object* o) {
+    if (!IsAlive(o)) return;
+    if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyObjectTree(go);
+    else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyComponent(c);
+}
+
+void Runtime::DestroyObjectTree(GameObject* go) {
+    // Collect the subtree, children before parents for freeing.
+    std::vector<GameObject*> tree;
+    go->WalkHierarchy(true, [&](const GameObject& g) {
+        tree.push_back(const_cast<GameObject*>(&g));
+        return true;
+    });
+    for (GameObject* g : tree)
+        for (auto& c : g->components_)
+            if (c->alive() && c->enabledHookActive_) {
+                c->enabledHookActive_ = false;
+                Guarded([&] { c->OnDisable(); });
+            }
+    for (GameObject* g : tree)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (c->alive() && c->awoken_) Guarded([&] { c->OnDestroy(); });
+        }
+    for (GameObject* g : tree) {
+        for (auto& c : g->components_) {
+            StopRoutinesOf(c.get());
+            c->MarkDead();
+            if (c->slot_ >= 0 && c->slot_ < int(components_.size()) && components_[c->slot_] == c.get())
+                components_[c->slot_] = nullptr;
+            std::erase(pendingComponents_, c.get());
+            componentsDirty_ = true;
+        }
+        g->MarkDead();
+    }
+    go->transform().DetachFromParent();
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase(*it);
+}
+
+void Runtime::DestroyComponent(Component* c) {
+    if (c->enabledHookActive_) {
+        c->enabledHookActive_ = false;
+        Guarded([&] { c->OnDisable(); });
+    }
+    if (c->awoken_) Guarded([&] { c->OnDestroy(); });
+    StopRoutinesOf(c);
+    c->MarkDead();
+    if (c->slot_ >= 0 && c->slot_ < int(components_.size()) && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+    std::erase(pendingComponents_, c);
+    componentsDirty_ = true;
+    auto& list = c->gameObject().components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Runtime::DestroyPending() {
+    if (pendingDestroy_.empty()) return;
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& p : pendingDestroy_) (p.at <= clock.time + 1e-9 ? due : later).push_back(std::move(p));
+    pendingDestroy_ = std::move(later);
+    for (auto& p : due)
+        if (Object* o = p.target.get()) DestroyNow(o);
+}
+
+// ---------------------------------------------------------------- update list
+
+void Runtime::CompactComponents() {
+    if (iterating_) return;
+    if (!pendingComponents_.empty()) {
+        for (Component* c : pendingComponents_)
+            if (c->alive()) components_.push_back(c);
+        pendingComponents_.clear();
+        componentsDirty_ = true;
+    }
+    if (!componentsDirty_) return;
+    std::erase(components_, nullptr);
+    std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
+        if (a->order_ != b->order_) return a->order_ < b->order_;
+        return a->sequence_ < b->sequence_;
+    });
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = int(i);
+    componentsDirty_ = false;
+}
+
+template <class F>
+void Runtime::ForEachComponent(F&& f) {
+    CompactComponents();
+    ++iterating_;
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->alive() && c->enabledHookActive_) Guarded([&] { f(c); });
+    }
+    --iterating_;
+}
+
+void Runtime::StartPass() {
+    ForEachComponent([](Component* c) {
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    });
+}
+
+// ---------------------------------------------------------------- frame
+
+void Runtime::Step(double realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    clock.frameCount++;
+    clock.unscaledDeltaTime = float(realDelta);
+    clock.deltaTime = float(std::min<double>(realDelta, clock.maximumDeltaTime)) * clock.timeScale;
+    clock.time += clock.deltaTime;
+    clock.unscaledTime += realDelta;
+    clock.realtime += realDelta;
+
+    ProcessSceneRequests();
+    StartPass();
+
+    clock.fixedAccumulator += clock.deltaTime;
+    float frameDelta = clock.deltaTime;
+    while (clock.fixedDeltaTime > 0 && clock.fixedAccumulator + 1e-7 >= clock.fixedDeltaTime) {
+        clock.fixedAccumulator -= clock.fixedDeltaTime;
+        clock.inFixedStep = true;
+        clock.deltaTime = clock.fixedDeltaTime;
+        clock.fixedTime += clock.fixedDeltaTime;
+        ForEachComponent([](Component* c) {
+            if (c->started_) c->FixedUpdate();
+        });
+        for (size_t i = 0; i < fixedHooks_.size(); ++i) {
+            auto hook = fixedHooks_[i].second;
+            Guarded([&] { hook(clock.fixedDeltaTime); });
+        }
+        clock.fixedStepCount++;
+        ResumeRoutines(kFixed);
+        clock.inFixedStep = false;
+        clock.deltaTime = frameDelta;
+    }
+    if (clock.fixedAccumulator < 0) clock.fixedAccumulator = 0;
+
+    StartPass();
+    ForEachComponent([](Component* c) {
+        if (c->started_) c->Update();
+    });
+    ResumeRoutines(kUpdate);
+    ForEachComponent([](Component* c) {
+        if (c->started_) c->LateUpdate();
+    });
+    RunHooks(frameHooks_);
+    ResumeRoutines(kEndOfFrame);
+    ForEachComponent([](Component* c) {
+        if (c->started_) c->OnEndOfFrame();
+    });
+    RunHooks(endOfFrameHooks_);
+    DestroyPending();
+    CompactComponents();
+    FreeFinishedRoutines();
+}
+
+void Runtime::RunFrames(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) Step(dt);
+}
+
+bool Runtime::RunUntil(const std::function<bool()>& pred, int maxFrames, double dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        Step(dt);
+    }
+    return pred();
+}
+
+void Runtime::RunHooks(std::vector<std::pair<int, std::function<void()>>>& hooks) {
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        auto hook = hooks[i].second;
+        Guarded(hook);
+    }
+}
+
+int Runtime::AddFixedStepHook(std::function<void(float)> hook) {
+    fixedHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+int Runtime::AddFrameHook(std::function<void()> hook) {
+    frameHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+int Runtime::AddEndOfFrameHook(std::function<void()> hook) {
+    endOfFrameHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+void Runtime::RemoveHook(int id) {
+    std::erase_if(fixedHooks_, [id](auto& p) { return p.first == id; });
+    std::erase_if(frameHooks_, [id](auto& p) { return p.first == id; });
+    std::erase_if(endOfFrameHooks_, [id](auto& p) { return p.first == id; });
+}
+
+namespace {
+template <class F>
+void ForAllLive(Runtime& rt, F&& f) {
+    std::vector<Ref<Component>> all;
+    for (GameObject* root : AllRootObjects())
+        for (Component* c : root->GetComponentsInChildren<Component>(true)) all.emplace_back(c);
+    (void)rt;
+    for (auto& r : all)
+        if (Component* c = r.get()) Guarded([&] { f(c); });
+}
+}  // namespace
+
+void Runtime::SendApplicationQuit() {
+    ForAllLive(*this, [](Component* c) { c->OnApplicationQuit(); });
+}
+void Runtime::SendApplicationPause(bool paused) {
+    ForAllLive(*this, [paused](Component* c) { c->OnApplicationPause(paused); });
+}
+void Runtime::SendApplicationFocus(bool focused) {
+    ForAllLive(*this, [focused](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle Runtime::StartRoutine(Component* owner, Routine routine) {
+    if (!IsAlive(owner) || !routine.valid()) return RoutineHandle();
+    if (!owner->gameObject().activeInHierarchy()) {
+        Debug::LogErrorf("Coroutine couldn't be started because the the game object '{}' is inactive!",
+                         owner->GetName());
+        return RoutineHandle();
+    }
+    auto s = std::make_unique<RoutineState>();
+    s->id = nextRoutineId_++;
+    s->handle = routine.release();
+    s->handle.promise().state = s.get();
+    s->owner = owner;
+    RoutineState* raw = s.get();
+    routines_.push_back(std::move(s));
+    ResumeState(raw);
+    return RoutineHandle(raw->id);
+}
+
+RoutineState* Runtime::StartChildRoutine(RoutineState* parent, Routine child) {
+    if (!child.valid()) return nullptr;
+    auto s = std::make_unique<RoutineState>();
+    s->id = nextRoutineId_++;
+    s->handle = child.release();
+    s->handle.promise().state = s.get();
+    s->owner = parent->owner;
+    RoutineState* raw = s.get();
+    routines_.push_back(std::move(s));
+    ResumeState(raw);
+    if (raw->finished) return nullptr;
+    raw->parent = parent;
+    return raw;
+}
+
+void Runtime::ResumeState(RoutineState* s) {
+    if (s->finished || s->running || !s->handle) return;
+    if (!s->owner.alive()) {
+        s->finished = true;
+        return;
+    }
+    s->running = true;
+    ++routineDepth_;
+    s->handle.resume();
+    --routineDepth_;
+    s->running = false;
+    if (s->handle.done()) s->finished = true;
+    if (s->finished) {
+        if (s->handle) {
+            s->handle.destroy();
+            s->handle = nullptr;
+        }
+        RoutineState* parent = s->parent;
+        s->parent = nullptr;
+        if (parent && !parent->finished) ResumeState(parent);
+        return;
+    }
+    auto& p = s->handle.promise();
+    s->waitFrame = clock.frameCount;
+    s->waitFixedStep = clock.fixedStepCount;
+    if (auto* w = std::get_if<WaitSeconds>(&p.wait)) s->resumeAt = clock.time + w->seconds;
+    if (auto* w = std::get_if<WaitSecondsRealtime>(&p.wait)) s->resumeAt = clock.realtime + w->seconds;
+}
+
+void Runtime::ResumeRoutines(int phase) {
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* s = routines_[i].get();
+        if (s->finished || s->running || !s->handle) continue;
+        if (!s->owner.alive()) {
+            StopRoutine(s->id);
+            continue;
+        }
+        auto& w = s->handle.promise().wait;
+        bool later = clock.frameCount > s->waitFrame;
+        bool ready = false;
+        try {
+            ready = std::visit(
+                [&](auto& v) -> bool {
+                    using W = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<W, NextFrame>) return phase == kUpdate && later;
+                    else if constexpr (std::is_same_v<W, WaitEndOfFrame>) return phase == kEndOfFrame;
+                    else if constexpr (std::is_same_v<W, WaitFixedStep>)
+                        return phase == kFixed && clock.fixedStepCount > s->waitFixedStep;
+                    else if constexpr (std::is_same_v<W, WaitSeconds>)
+                        return phase == kUpdate && later && clock.time + 1e-7 >= s->resumeAt;
+                    else if constexpr (std::is_same_v<W, WaitSecondsRealtime>)
+                        return phase == kUpdate && later && clock.realtime + 1e-7 >= s->resumeAt;
+                    else if constexpr (std::is_same_v<W, WaitUntil>)
+                        return phase == kUpdate && later && (!v.predicate || v.predicate());
+                    else if constexpr (std::is_same_v<W, WaitWhile>)
+                        return phase == kUpdate && later && (!v.predicate || !v.predicate());
+                    else if constexpr (std::is_same_v<W, ResettableWait*>)
+                        return phase == kUpdate && later && (!v || !v->keepWaiting());
+                    else if constexpr (std::is_same_v<W, detail::NoWait>) return phase == kUpdate && later;
+                    else return false;  // waiting for a nested routine
+                },
+                w);
+        } catch (...) {
+            Debug::LogCurrentException();
+            StopRoutine(s->id);
+            continue;
+        }
+        if (ready) ResumeState(s);
+    }
+}
+
+void Runtime::StopRoutine(uint64_t id) {
+    if (!id) return;
+    for (auto& s : routines_) {
+        if (s->id != id || s->finished) continue;
+        s->finished = true;
+        // Children it waits on stop with it.
+        for (auto& c : routines_)
+            if (c->parent == s.get()) {
+                c->parent = nullptr;
+                StopRoutine(c->id);
+            }
+        if (!s->running && s->handle) {
+            s->handle.destroy();
+            s->handle = nullptr;
+        }
+        return;
+    }
+}
+
+bool Runtime::RoutineRunning(uint64_t id) const {
+    for (auto& s : routines_)
+        if (s->id == id) return !s->finished;
+    return false;
+}
+
+void Runtime::StopRoutinesOf(const Component* owner) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto& s = routines_[i];
+        if (!s->finished && s->owner.identity() == owner) StopRoutine(s->id);
+    }
+}
+
+void Runtime::FreeFinishedRoutines() {
+    if (routineDepth_) return;
+    std::erase_if(routines_, [](auto& s) {
+        if (!s->finished || s->running) return false;
+        if (s->handle) s->handle.destroy();
+        return true;
+    });
+}
+
+void Routine::promise_type::unhandled_exception() {
+    Debug::LogCurrentException();
+}
+
+bool Routine::promise_type::StartChild(Routine child) {
+    RoutineState* c = Runtime::Get().StartChildRoutine(state, std::move(child));
+    if (!c) return false;  // ended in its first step: go on at once
+    wait = detail::WaitChild{c};
+    return true;
+}
+
+bool RoutineHandle::running() const { return id_ && Runtime::Get().RoutineRunning(id_); }
+
+double ResettableWait::Now() const {
+    auto& c = Runtime::Get().clock;
+    return realtime_ ? c.realtime : c.time;
+}
+void ResettableWait::Reset() { startedAt_ = Now(); }
+bool ResettableWait::keepWaiting() const { return Now() + 1e-7 < startedAt_ + seconds_; }
+
+// ---------------------------------------------------------------- scenes
+
+void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> cb) {
+    if (done_) {
+        Guarded([&] { cb(*this); });
+        return;
+    }
+    completed_.push_back(std::move(cb));
+}
+
+void AsyncOperation::Finish(bool failed) {
+    done_ = true;
+    failed_ = failed;
+    progress_ = 1.0f;
+    auto cbs = std::move(completed_);
+    completed_.clear();
+    for (auto& cb : cbs) Guarded([&] { cb(*this); });
+}
+
+void Runtime::QueueSceneRequest(SceneRequest r) {
+    if (!r.op) r.op = std::make_shared<AsyncOperation>();
+    sceneRequests_.push_back(std::move(r));
+}
+
+void Runtime::ProcessSceneRequests() {
+    if (sceneRequests_.empty()) return;
+    auto requests = std::move(sceneRequests_);
+    sceneRequests_.clear();
+    std::vector<SceneRequest> keep;
+    for (auto& r : requests) {
+        if (r.unload) {
+            Scene* s = FindScene(r.name);
+            if (!s) {
+                Debug::LogErrorf("Scene to unload is invalid: {}", r.name);
+                r.op->Finish(true);
+            } else {
+                UnloadScene(s);
+                r.op->Finish(false);
+            }
+            continue;
+        }
+        if (r.async) {
+            r.framesWaited++;
+            if (r.framesWaited < 2 || !r.op->allowSceneActivation) {
+                r.op->progress_ = 0.9f;
+                keep.push_back(std::move(r));
+                continue;
+            }
+        }
+        bool ok = ApplySceneLoad(r);
+        r.op->Finish(!ok);
+    }
+    for (auto& r : keep) sceneRequests_.insert(sceneRequests_.begin(), std::move(r));
+}
+
+bool Runtime::ApplySceneLoad(SceneRequest& r) {
+    auto it = sceneBuilders.find(r.name);
+    bool exists = it != sceneBuilders.end() || (defaultSceneExists && defaultSceneExists(r.name));
+    if (!exists) {
+        Debug::LogErrorf("Scene '{}' couldn't be loaded because it is not one of the known scenes.", r.name);
+        return false;
+    }
+    if (r.mode == LoadSceneMode::Single) {
+        std::vector<Scene*> old;
+        for (auto& s : scenes_) old.push_back(s.get());
+        for (Scene* s : old) UnloadScene(s);
+    }
+    auto scene = std::make_unique<Scene>();
+    scene->name_ = r.name;
+    scene->path_ = "scenes/" + r.name;
+    scene->handle_ = nextSceneHandle_++;
+    Scene* raw = scene.get();
+    scenes_.push_back(std::move(scene));
+    if (r.mode == LoadSceneMode::Single || !activeScene_) activeScene_ = raw;
+
+    bool ok = false;
+    BeginDeferHooks();
+    try {
+        ok = it != sceneBuilders.end() ? it->second(*raw) : defaultSceneBuilder(r.name, *raw);
+    } catch (...) {
+        Debug::LogCurrentException();
+    }
+    EndDeferHooks();
+    raw->loaded_ = true;
+    for (GameObject* root : raw->GetRootGameObjects()) RunCreateHooks(root);
+    return ok;
+}
+
+void Runtime::UnloadScene(Scene* s) {
+    auto roots = s->roots_;
+    for (GameObject* g : roots)
+        if (IsAlive(g)) DestroyObjectTree(g);
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [s](auto& p) { return p.get() == s; });
+    if (it == scenes_.end()) return;
+    // Objects made by destroy hooks while the scene went away stay alive in the next active scene.
+    std::unique_ptr<Scene> dying = std::move(*it);
+    scenes_.erase(it);
+    if (activeScene_ == s) activeScene_ = scenes_.empty() ? nullptr : scenes_.front().get();
+    auto leftovers = dying->roots_;
+    for (GameObject* g : leftovers) {
+        if (!IsAlive(g)) continue;
+        Scene* target = ActiveScene();
+        target->roots_.push_back(g);
+        g->SetSceneRecursive(target);
+    }
+}
+
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    Runtime::SceneRequest r;
+    r.name = name;
+    r.mode = mode;
+    Runtime::Get().QueueSceneRequest(std::move(r));
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    Runtime::SceneRequest r;
+    r.name = name;
+    r.mode = mode;
+    r.async = true;
+    r.op = std::make_shared<AsyncOperation>();
+    auto op = r.op;
+    Runtime::Get().QueueSceneRequest(std::move(r));
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
+    Runtime::SceneRequest r;
+    r.name = name;
+    r.unload = true;
+    r.op = std::make_shared<AsyncOperation>();
+    auto op = r.op;
+    Runtime::Get().QueueSceneRequest(std::move(r));
+    return op;
+}
+
+Scene* SceneManager::GetActiveScene() { return Runtime::Get().ActiveScene(); }
+bool SceneManager::SetActiveScene(Scene* s) { return Runtime::Get().SetActive(s); }
+int SceneManager::sceneCount() { return Runtime::Get().SceneCount(); }
+Scene* SceneManager::GetSceneAt(int i) { return Runtime::Get().SceneAt(i); }
+Scene* SceneManager::GetSceneByName(const std::string& name) { return Runtime::Get().FindScene(name); }
+
+bool SceneManager::CanLoad(const std::string& name) {
+    auto& rt = Runtime::Get();
+    return rt.sceneBuilders.count(name) || (rt.defaultSceneExists && rt.defaultSceneExists(name));
+}
+
+void SceneManager::RegisterSceneBuilder(const std::string& name, SceneBuilder b) {
+    Runtime::Get().sceneBuilders[name] = std::move(b);
+}
+void SceneManager::UnregisterSceneBuilder(const std::string& name) { Runtime::Get().sceneBuilders.erase(name); }
+
+
+void SceneManager::SetDefaultSceneBuilder(std::function<bool(const std::string&, Scene&)> builder,
+                                          std::function<bool(const std::string&)> exists) {
+    DefaultBuilder() = std::move(builder);
+    DefaultExists() = std::move(exists);
+    Runtime::Get().defaultSceneBuilder = DefaultBuilder();
+    Runtime::Get().defaultSceneExists = DefaultExists();
+}
+
+// ---------------------------------------------------------------- time
+
+namespace {
+Runtime::Clock& C() { return Runtime::Get().clock; }
+}  // namespace
+
+float Time::deltaTime() { return C().deltaTime; }
+float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return C().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float s) {
+    if (s > 0) C().fixedDeltaTime = s;
+}
+float Time::timeScale() { return C().timeScale; }
+void Time::SetTimeScale(float s) { C().timeScale = std::max(0.0f, s); }
+float Time::time() { return float(C().time); }
+float Time::unscaledTime() { return float(C().unscaledTime); }
+float Time::fixedTime() { return float(C().fixedTime); }
+double Time::realtimeSinceStartup() { return C().realtime; }
+int64_t Time::frameCount() { return C().frameCount; }
+bool Time::inFixedTimeStep() { return C().inFixedStep; }
+float Time::maximumDeltaTime() { return C().maximumDeltaTime; }
+void Time::SetMaximumDeltaTime(float s) {
+    if (s > 0) C().maximumDeltaTime = s;
+}
+
+}  // namespace engine

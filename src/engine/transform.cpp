@@ -1,0 +1,165 @@
+#include "engine/transform.hpp"
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+
+namespace engine {
+
+Transform::~Transform() = default;
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(const Quaternion& q) {
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
+}
+
+void Transform::Translate(const Vector3& delta, bool relativeToSelf) {
+    SetPosition(position() + (relativeToSelf ? TransformDirection(delta) : delta));
+}
+
+void Transform::Rotate(const Vector3& euler, bool relativeToSelf) {
+    Quaternion r = Quaternion::Euler(euler);
+    if (relativeToSelf)
+        localRotation_ = (localRotation_ * r).normalized();
+    else
+        SetRotation(r * rotation());
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
+    Vector3 dir = target - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+void Transform::DetachFromParent() {
+    GameObject& go = gameObject();
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_ = nullptr;
+    } else if (Scene* s = go.scene()) {
+        std::erase(s->roots_, &go);
+    }
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(this)) {
+        Debug::LogError("Cannot make a transform the child of itself or of one of its descendants.");
+        return;
+    }
+    GameObject& go = gameObject();
+    bool wasActive = go.activeInHierarchy();
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+
+    DetachFromParent();
+    parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(this);
+        if (newParent->gameObject().scene() != go.scene()) go.SetSceneRecursive(newParent->gameObject().scene());
+    } else if (Scene* s = go.scene()) {
+        s->roots_.push_back(&go);
+    }
+
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        localScale_ = Vector3{div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+
+    bool nowActive = go.activeInHierarchy();
+    if (wasActive != nowActive) Runtime::Get().ActivationChanged(&go, nowActive);
+}
+
+int Transform::GetSiblingIndex() const {
+    const std::vector<Transform*>* list = nullptr;
+    if (parent_) {
+        list = &parent_->children_;
+        auto it = std::find(list->begin(), list->end(), this);
+        return it == list->end() ? 0 : int(it - list->begin());
+    }
+    if (Scene* s = gameObject().scene()) {
+        auto& roots = s->roots_;
+        auto it = std::find(roots.begin(), roots.end(), &gameObject());
+        return it == roots.end() ? 0 : int(it - roots.begin());
+    }
+    return 0;
+}
+
+namespace {
+template <class T>
+void MoveInList(std::vector<T>& list, T item, int index) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, item);
+}
+}  // namespace
+
+void Transform::SetSiblingIndex(int index) {
+    if (parent_)
+        MoveInList(parent_->children_, this, index);
+    else if (Scene* s = gameObject().scene())
+        MoveInList(s->roots_, &gameObject(), index);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->gameObject().GetName() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+}  // namespace engine
