@@ -151,8 +151,6 @@ void Runtime::RegisterComponent(Component* c) {
 }
 
 void Runtime::ActivationChanged(GameObject* go, bool nowActive) {
-    // Only the objects whose own flag is set change with their parent.
-    if (!go->activeSelf()) return;
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         if (!c->alive()) continue;
@@ -174,8 +172,9 @@ void Runtime::ActivationChanged(GameObject* go, bool nowActive) {
         }
     }
     auto children = go->transform().children();
+    // Only children whose own flag is set change with their parent.
     for (Transform* t : children)
-        if (t->alive()) ActivationChanged(&t->gameObject(), nowActive);
+        if (t->alive() && t->gameObject().activeSelf()) ActivationChanged(&t->gameObject(), nowActive);
 }
 
 void Runtime::RunCreateHooks(GameObject* root) {

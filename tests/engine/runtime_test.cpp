@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/application.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/routine.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+#include "support/engine_fixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Recorder : Component {
+    std::string tag;
+    int order = 0;
+    explicit Recorder(std::string t = "r", int o = 0) : tag(std::move(t)), order(o) {}
+    int executionOrder() const override { return order; }
+    void Awake() override { g_calls.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(tag + ".OnEnable"); }
+    void Start() override { g_calls.push_back(tag + ".Start"); }
+    void FixedUpdate() override { g_calls.push_back(tag + ".FixedUpdate"); }
+    void Update() override { g_calls.push_back(tag + ".Update"); }
+    void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_calls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(tag + ".OnDestroy"); }
+};
+
+class RuntimeTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_calls.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(RuntimeTest, LifecycleOrderWithinOneFrame) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<Recorder>("a");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    g_calls.clear();
+    Frames(1, 0.02);  // exactly one fixed step
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(RuntimeTest, FixedStepsFollowScaledTime) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<Recorder>("a");
+    auto count = [] { return std::count(g_calls.begin(), g_calls.end(), "a.FixedUpdate"); };
+    Frames(1, 0.05);  // 2 fixed steps, 0.01 carried
+    EXPECT_EQ(count(), 2);
+    Frames(1, 0.01);  // carried remainder completes a third
+    EXPECT_EQ(count(), 3);
+    Time::SetTimeScale(0);
+    Frames(5, 0.05);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(RuntimeTest, ExecutionOrderRunsLowerFirstThenCreationOrder) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<Recorder>("late", 10);
+    go->AddComponent<Recorder>("first", -5);
+    go->AddComponent<Recorder>("mid1", 0);
+    go->AddComponent<Recorder>("mid2", 0);
+    Frames(1, 0.001);
+    std::vector<std::string> updates;
+    for (auto& c : g_calls)
+        if (c.ends_with(".Update")) updates.push_back(c);
+    EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "mid1.Update", "mid2.Update", "late.Update"}));
+}
+
+TEST_F(RuntimeTest, SetActiveRunsHooksAtOnceAndReachesChildren) {
+    auto* parent = GameObject::Create("p");
+    auto* child = GameObject::Create("c");
+    child->transform().SetParent(&parent->transform());
+    parent->AddComponent<Recorder>("p");
+    child->AddComponent<Recorder>("c");
+    g_calls.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnDisable", "c.OnDisable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    g_calls.clear();
+    Frames(1);
+    EXPECT_TRUE(g_calls.empty());  // inactive objects get no updates
+    parent->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
+}
+
+TEST_F(RuntimeTest, InactiveObjectAwakesOnFirstActivation) {
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    go->AddComponent<Recorder>("a");
+    EXPECT_TRUE(g_calls.empty());
+    go->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+}
+
+TEST_F(RuntimeTest, DestroyIsDeferredToEndOfFrameAndHandlesGoAbsent) {
+    auto* go = GameObject::Create("a");
+    auto* rec = go->AddComponent<Recorder>("a");
+    Ref<Recorder> ref(rec);
+    Ref<GameObject> goRef(go);
+    Frames(1, 0.001);
+    g_calls.clear();
+    Destroy(go);
+    EXPECT_TRUE(ref.alive());  // still there until the end of the frame
+    Frames(1, 0.001);
+    EXPECT_FALSE(ref.alive());
+    EXPECT_FALSE(goRef);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_THROW(ref->Update(), MissingReferenceError);
+    // The frame still ran its updates, then disable and destroy hooks.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(RuntimeTest, DestroyComponentLeavesObjectAndDelayedDestroyWaitsScaledTime) {
+    auto* go = GameObject::Create("a");
+    Ref<Recorder> rec(go->AddComponent<Recorder>("a"));
+    Destroy(rec.get());
+    Frames(1);
+    EXPECT_FALSE(rec);
+    EXPECT_TRUE(go->alive());
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+
+    Ref<GameObject> later(GameObject::Create("later"));
+    Destroy(later.get(), 0.5f);
+    Frames(20);  // 0.33 s
+    EXPECT_TRUE(later);
+    Frames(20);
+    EXPECT_FALSE(later);
+}
+
+TEST_F(RuntimeTest, DestroyingParentTakesChildren) {
+    auto* parent = GameObject::Create("p");
+    Ref<GameObject> child(GameObject::Create("c"));
+    child->transform().SetParent(&parent->transform());
+    DestroyImmediate(parent);
+    EXPECT_FALSE(child);
+}
+
+TEST_F(RuntimeTest, ComponentLookupsByTypeAndInterface) {
+    struct IMarker {
+        virtual ~IMarker() = default;
+    };
+    struct Marked : Component, IMarker {};
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid");
+    auto* leaf = GameObject::Create("leaf");
+    mid->transform().SetParent(&root->transform());
+    leaf->transform().SetParent(&mid->transform());
+    auto* m = mid->AddComponent<Marked>();
+    EXPECT_EQ(leaf->GetComponentInParent<IMarker>(), m);
+    EXPECT_EQ(root->GetComponentInChildren<Marked>(), m);
+    EXPECT_EQ(root->GetComponent<Marked>(), nullptr);
+    mid->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Marked>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Marked>(true), m);
+    EXPECT_EQ(FindObjectsOfType<IMarker>().size(), 0u);
+    EXPECT_EQ(FindObjectsOfType<IMarker>(true).size(), 1u);
+}
+
+TEST_F(RuntimeTest, ReparentKeepsOrDropsWorldPose) {
+    auto* parent = GameObject::Create("p");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    auto* a = GameObject::Create("a");
+    a->transform().SetPosition({1, 2, 3});
+    a->transform().SetParent(&parent->transform(), true);
+    EXPECT_TRUE(a->transform().position() == Vector3(1, 2, 3));
+    auto* b = GameObject::Create("b");
+    b->transform().SetPosition({1, 0, 0});
+    b->transform().SetParent(&parent->transform(), false);
+    EXPECT_TRUE(b->transform().localPosition() == Vector3(1, 0, 0));
+    // Local +x under a parent turned 90 degrees about y points along world -z.
+    EXPECT_TRUE(b->transform().position() == Vector3(10, 0, -1));
+    // A parent cycle is refused.
+    parent->transform().SetParent(&b->transform());
+    EXPECT_EQ(parent->transform().parent(), nullptr);
+    EXPECT_TRUE(log.ContainsSubstring("child of itself"));
+}
+
+// ---------------------------------------------------------------- routines
+
+namespace {
+struct RoutineHost : Component {
+    std::vector<std::string> steps;
+    Routine Counting(int n) {
+        for (int i = 0; i < n; ++i) {
+            steps.push_back("step" + std::to_string(i));
+            co_await NextFrame{};
+        }
+        steps.push_back("done");
+    }
+    Routine Inner() {
+        steps.push_back("inner.begin");
+        co_await NextFrame{};
+        steps.push_back("inner.end");
+    }
+    Routine Outer() {
+        steps.push_back("outer.begin");
+        co_await Inner();
+        steps.push_back("outer.end");
+    }
+    Routine Immediate() {
+        steps.push_back("imm");
+        co_return;
+    }
+    Routine OuterImmediate() {
+        co_await Immediate();
+        steps.push_back("after");
+    }
+    Routine Seconds(float s, bool real) {
+        if (real)
+            co_await WaitSecondsRealtime{s};
+        else
+            co_await WaitSeconds{s};
+        steps.push_back("waited");
+    }
+    Routine Throws() {
+        co_await NextFrame{};
+        throw std::runtime_error("boom");
+    }
+};
+}  // namespace
+
+TEST_F(RuntimeTest, RoutineFirstStepRunsInsideStartAndThenOncePerFrame) {
+    auto* host = GameObject::Create("h")->AddComponent<RoutineHost>();
+    auto handle = host->StartRoutine(host->Counting(2));
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"step0"}));
+    EXPECT_TRUE(handle.running());
+    Frames(1);
+    EXPECT_EQ(host->steps.back(), "step1");
+    Frames(1);
+    EXPECT_EQ(host->steps.back(), "done");
+    EXPECT_FALSE(handle.running());
+}
+
+TEST_F(RuntimeTest, NestedRoutinesResumeTheCallerWhenTheyEnd) {
+    auto* host = GameObject::Create("h")->AddComponent<RoutineHost>();
+    host->StartRoutine(host->Outer());
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"outer.begin", "inner.begin"}));
+    Frames(1);
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"outer.begin", "inner.begin", "inner.end", "outer.end"}));
+    host->steps.clear();
+    host->StartRoutine(host->OuterImmediate());
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"imm", "after"}));
+}
+
+TEST_F(RuntimeTest, ScaledWaitStallsAtTimeScaleZeroButRealtimeWaitEnds) {
+    auto* scaled = GameObject::Create("s")->AddComponent<RoutineHost>();
+    auto* real = GameObject::Create("r")->AddComponent<RoutineHost>();
+    scaled->StartRoutine(scaled->Seconds(0.5f, false));
+    real->StartRoutine(real->Seconds(0.5f, true));
+    Time::SetTimeScale(0);
+    Frames(40);
+    EXPECT_TRUE(scaled->steps.empty());
+    EXPECT_EQ(real->steps, (std::vector<std::string>{"waited"}));
+    Time::SetTimeScale(1);
+    Frames(40);
+    EXPECT_EQ(scaled->steps, (std::vector<std::string>{"waited"}));
+}
+
+TEST_F(RuntimeTest, WaitSecondsEndsInTheFrameTheTimeIsReached) {
+    auto* host = GameObject::Create("h")->AddComponent<RoutineHost>();
+    host->StartRoutine(host->Seconds(0.1f, false));
+    Frames(4, 0.02);  // 0.08 s
+    EXPECT_TRUE(host->steps.empty());
+    Frames(1, 0.02);  // 0.10 s
+    EXPECT_EQ(host->steps.size(), 1u);
+}
+
+TEST_F(RuntimeTest, RoutinesStopByHandleWithComponentAndOnDeactivate) {
+    auto* go = GameObject::Create("h");
+    auto* host = go->AddComponent<RoutineHost>();
+    auto a = host->StartRoutine(host->Counting(100));
+    auto b = host->StartRoutine(host->Counting(100));
+    host->StopRoutine(a);
+    EXPECT_FALSE(a.running());
+    EXPECT_TRUE(b.running());
+    go->SetActive(false);
+    EXPECT_FALSE(b.running());
+    go->SetActive(true);
+    auto c = host->StartRoutine(host->Counting(100));
+    Destroy(host);
+    Frames(1);
+    EXPECT_FALSE(c.running());
+    // Starting on an inactive object is refused with an error.
+    go->SetActive(false);
+    auto* other = go->AddComponent<RoutineHost>();
+    EXPECT_FALSE(other->StartRoutine(other->Counting(1)).running());
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+}
+
+TEST_F(RuntimeTest, RoutineExceptionIsLoggedAndEndsOnlyThatRoutine) {
+    auto* host = GameObject::Create("h")->AddComponent<RoutineHost>();
+    auto bad = host->StartRoutine(host->Throws());
+    auto good = host->StartRoutine(host->Counting(3));
+    Frames(1);
+    EXPECT_FALSE(bad.running());
+    EXPECT_TRUE(good.running());
+    EXPECT_EQ(log.Count(LogType::Exception), 1);
+}
+
+TEST_F(RuntimeTest, PredicateFixedEndOfFrameAndResettableWaits) {
+    struct Host : Component {
+        std::vector<std::string> steps;
+        bool flag = false;
+        ResettableWait wait{0.1f};
+        Routine Until() {
+            co_await WaitUntil{[this] { return flag; }};
+            steps.push_back("until");
+        }
+        Routine Fixed() {
+            co_await WaitFixedStep{};
+            steps.push_back("fixed");
+        }
+        Routine End() {
+            co_await WaitEndOfFrame{};
+            steps.push_back("end");
+        }
+        Routine Repeat() {
+            for (int i = 0; i < 2; ++i) {
+                co_await wait;
+                steps.push_back("tick");
+            }
+        }
+        void LateUpdate() override { steps.push_back("late"); }
+    };
+    auto* h = GameObject::Create("h")->AddComponent<Host>();
+    Frames(1, 0.005);
+    h->steps.clear();
+    h->StartRoutine(h->End());
+    h->StartRoutine(h->Until());
+    Frames(1, 0.01);  // no fixed step this frame
+    EXPECT_EQ(h->steps, (std::vector<std::string>{"late", "end"}));
+    h->steps.clear();
+    h->StartRoutine(h->Fixed());
+    h->flag = true;
+    Frames(1, 0.01);  // the carried 0.01 completes a fixed step
+    EXPECT_EQ(h->steps, (std::vector<std::string>{"fixed", "until", "late"}));
+    h->steps.clear();
+    h->StartRoutine(h->Repeat());
+    Frames(6, 0.02);
+    EXPECT_EQ(std::count(h->steps.begin(), h->steps.end(), "tick"), 1);
+    Frames(5, 0.02);
+    EXPECT_EQ(std::count(h->steps.begin(), h->steps.end(), "tick"), 2);
+}
+
+// ---------------------------------------------------------------- scenes
+
+namespace {
+SceneBuilder Holder(std::string objectName) {
+    return [objectName](Scene&) {
+        GameObject::Create(objectName)->AddComponent<Recorder>(objectName);
+        return true;
+    };
+}
+}  // namespace
+
+TEST_F(RuntimeTest, SingleLoadReplacesScenesButKeepsPersistentObjects) {
+    SceneManager::RegisterSceneBuilder("One", Holder("one"));
+    SceneManager::RegisterSceneBuilder("Two", Holder("two"));
+    SceneManager::LoadScene("One");
+    Frames(1);
+    ASSERT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "One");
+    auto* keeper = GameObject::Create("keeper");
+    DontDestroyOnLoad(keeper);
+    Ref<GameObject> one(SceneManager::GetActiveScene()->GetRootGameObjects()[0]);
+    SceneManager::LoadScene("Two");
+    Frames(1);
+    EXPECT_FALSE(one);
+    EXPECT_TRUE(keeper->alive());
+    EXPECT_TRUE(keeper->persistent());
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Two");
+    // Create hooks of a loaded scene run after the whole scene exists.
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "two.Awake"), g_calls.end());
+}
+
+TEST_F(RuntimeTest, AsyncAdditiveLoadReportsProgressAndCanBeHeld) {
+    SceneManager::RegisterSceneBuilder("Base", Holder("base"));
+    SceneManager::RegisterSceneBuilder("Extra", Holder("extra"));
+    SceneManager::LoadScene("Base");
+    Frames(1);
+    auto op = SceneManager::LoadSceneAsync("Extra", LoadSceneMode::Additive);
+    op->allowSceneActivation = false;
+    int completed = 0;
+    op->OnCompleted([&](AsyncOperation&) { ++completed; });
+    Frames(5);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    op->allowSceneActivation = true;
+    Frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(completed, 1);
+    ASSERT_EQ(SceneManager::sceneCount(), 2);
+    EXPECT_EQ(SceneManager::GetSceneAt(0)->name(), "Base");
+    EXPECT_EQ(SceneManager::GetSceneAt(1)->name(), "Extra");
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Base");
+    SceneManager::UnloadSceneAsync("Extra");
+    Frames(1);
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+}
+
+TEST_F(RuntimeTest, UnknownSceneFailsWithOneError) {
+    auto op = SceneManager::LoadSceneAsync("Nowhere");
+    Frames(3);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+}
