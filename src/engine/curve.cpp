@@ -7,13 +7,19 @@ namespace engine {
 
 namespace {
 
-bool KeyBefore(const Keyframe& a, const Keyframe& b) { return a.time < b.time; }
+bool KeyBefore(const Keyframe& a, const Keyframe& b) {
+    return a.time < b.time;
+}
 
 }  // namespace
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> k) : keys(std::move(k)) { SortKeys(); }
+AnimationCurve::AnimationCurve(std::vector<Keyframe> k) : keys(std::move(k)) {
+    SortKeys();
+}
 
-void AnimationCurve::SortKeys() { std::stable_sort(keys.begin(), keys.end(), KeyBefore); }
+void AnimationCurve::SortKeys() {
+    std::stable_sort(keys.begin(), keys.end(), KeyBefore);
+}
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
     if (t0 == t1) return AnimationCurve({Keyframe{t0, v0, 0.0f, 0.0f}});
@@ -26,7 +32,9 @@ AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1)
     return AnimationCurve({Keyframe{t0, v0, 0.0f, 0.0f}, Keyframe{t1, v1, 0.0f, 0.0f}});
 }
 
-AnimationCurve AnimationCurve::Constant(float t0, float t1, float v) { return Linear(t0, v, t1, v); }
+AnimationCurve AnimationCurve::Constant(float t0, float t1, float v) {
+    return Linear(t0, v, t1, v);
+}
 
 float AnimationCurve::Evaluate(float t) const {
     if (keys.empty()) return 0.0f;
@@ -51,7 +59,9 @@ float AnimationCurve::Evaluate(float t) const {
     return h00 * k0.value + h10 * k0.outTangent * dt + h01 * k1.value + h11 * k1.inTangent * dt;
 }
 
-int AnimationCurve::AddKey(float time, float value) { return AddKey(Keyframe{time, value, 0.0f, 0.0f}); }
+int AnimationCurve::AddKey(float time, float value) {
+    return AddKey(Keyframe{time, value, 0.0f, 0.0f});
+}
 
 int AnimationCurve::AddKey(const Keyframe& key) {
     const auto it = std::lower_bound(keys.begin(), keys.end(), key, KeyBefore);

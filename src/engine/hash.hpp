@@ -18,6 +18,8 @@ constexpr uint32_t StableHash32(std::string_view s) {
 }
 
 // StableHash32 with the same bits read as a signed int (animator parameter ids).
-constexpr int32_t StringToHash(std::string_view name) { return static_cast<int32_t>(StableHash32(name)); }
+constexpr int32_t StringToHash(std::string_view name) {
+    return static_cast<int32_t>(StableHash32(name));
+}
 
 }  // namespace engine

@@ -67,7 +67,9 @@ bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
 }
 
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
@@ -80,7 +82,9 @@ float DeltaAngle(float current, float target) {
     return delta;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowardsAngle(float current, float target, float maxDelta) {
     const float delta = DeltaAngle(current, target);
@@ -119,7 +123,9 @@ Vector2 Vector2::normalized() const {
     const float mag = magnitude();
     return mag > kNormalizeEpsilon ? *this / mag : zero();
 }
-float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+float Vector2::Distance(Vector2 a, Vector2 b) {
+    return (a - b).magnitude();
+}
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
     const Vector2 delta = target - current;
     const float sqrDist = delta.sqrMagnitude();
@@ -144,7 +150,9 @@ Vector3 Vector3::normalized() const {
     const float mag = magnitude();
     return mag > kNormalizeEpsilon ? *this / mag : zero();
 }
-float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
+float Vector3::Distance(Vector3 a, Vector3 b) {
+    return (a - b).magnitude();
+}
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
     const Vector3 delta = target - current;
     const float sqrDist = delta.sqrMagnitude();
@@ -165,7 +173,9 @@ Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
     if (sqr < Mathf::Epsilon) return zero();
     return onNormal * (Dot(v, onNormal) / sqr);
 }
-Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
+Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
+    return v - Project(v, planeNormal);
+}
 Vector3 Vector3::Reflect(Vector3 inDirection, Vector3 inNormal) {
     return inDirection - 2.0f * Dot(inNormal, inDirection) * inNormal;
 }
@@ -178,7 +188,9 @@ Vector4 Vector4::normalized() const {
     const float mag = magnitude();
     return mag > kNormalizeEpsilon ? *this / mag : zero();
 }
-float Vector4::Distance(Vector4 a, Vector4 b) { return (a - b).magnitude(); }
+float Vector4::Distance(Vector4 a, Vector4 b) {
+    return (a - b).magnitude();
+}
 Vector4 Vector4::MoveTowards(Vector4 current, Vector4 target, float maxDistanceDelta) {
     const Vector4 delta = target - current;
     const float sqrDist = delta.sqrMagnitude();
@@ -227,7 +239,8 @@ Vector3 Quaternion::eulerAngles() const {
         ey = std::atan2(-2.0f * (xz - wy), 1.0f - 2.0f * (yy + zz));
         ez = 0.0f;
     }
-    return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg), WrapDegrees(ez * Mathf::Rad2Deg)};
+    return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg),
+            WrapDegrees(ez * Mathf::Rad2Deg)};
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
@@ -285,15 +298,20 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         .normalized();
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
     if (Dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
-    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                      a.w + (b.w - a.w) * t}
         .normalized();
 }
 
-Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {
     const float angle = Angle(from, to);
@@ -418,7 +436,9 @@ float DeterminantFrom(const Minors& n) {
 
 }  // namespace
 
-float Matrix4x4::determinant() const { return DeterminantFrom(ComputeMinors(*this)); }
+float Matrix4x4::determinant() const {
+    return DeterminantFrom(ComputeMinors(*this));
+}
 
 Matrix4x4 Matrix4x4::inverse() const {
     const Matrix4x4& a = *this;
@@ -455,14 +475,16 @@ Matrix4x4 Matrix4x4::transpose() const {
     return r;
 }
 
-bool Matrix4x4::isIdentity() const { return *this == identity(); }
+bool Matrix4x4::isIdentity() const {
+    return *this == identity();
+}
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
     Matrix4x4 r;
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            r(row, col) = a(row, 0) * b(0, col) + a(row, 1) * b(1, col) + a(row, 2) * b(2, col) +
-                          a(row, 3) * b(3, col);
+            r(row, col) =
+                a(row, 0) * b(0, col) + a(row, 1) * b(1, col) + a(row, 2) * b(2, col) + a(row, 3) * b(3, col);
     return r;
 }
 
@@ -473,6 +495,8 @@ Vector4 operator*(const Matrix4x4& a, Vector4 v) {
             a(3, 0) * v.x + a(3, 1) * v.y + a(3, 2) * v.z + a(3, 3) * v.w};
 }
 
-bool operator==(const Matrix4x4& a, const Matrix4x4& b) { return std::equal(a.m, a.m + 16, b.m); }
+bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
+    return std::equal(a.m, a.m + 16, b.m);
+}
 
 }  // namespace engine

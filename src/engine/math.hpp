@@ -31,19 +31,41 @@ inline constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity(
 constexpr float Clamp(float value, float min, float max) {
     return value < min ? min : (value > max ? max : value);
 }
-constexpr int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
-constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
-constexpr float Min(float a, float b) { return a < b ? a : b; }
-constexpr int Min(int a, int b) { return a < b ? a : b; }
-constexpr float Max(float a, float b) { return a > b ? a : b; }
-constexpr int Max(int a, int b) { return a > b ? a : b; }
-constexpr float Abs(float f) { return f < 0.0f ? -f : f; }
-constexpr int Abs(int i) { return i < 0 ? -i : i; }
+constexpr int Clamp(int value, int min, int max) {
+    return value < min ? min : (value > max ? max : value);
+}
+constexpr float Clamp01(float value) {
+    return Clamp(value, 0.0f, 1.0f);
+}
+constexpr float Min(float a, float b) {
+    return a < b ? a : b;
+}
+constexpr int Min(int a, int b) {
+    return a < b ? a : b;
+}
+constexpr float Max(float a, float b) {
+    return a > b ? a : b;
+}
+constexpr int Max(int a, int b) {
+    return a > b ? a : b;
+}
+constexpr float Abs(float f) {
+    return f < 0.0f ? -f : f;
+}
+constexpr int Abs(int i) {
+    return i < 0 ? -i : i;
+}
 // 1 for zero and positive values, -1 for negative ones.
-constexpr float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+constexpr float Sign(float f) {
+    return f >= 0.0f ? 1.0f : -1.0f;
+}
 
-constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+constexpr float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 // Where value lies between a and b, clamped to [0,1]; 0 when a == b.
 constexpr float InverseLerp(float a, float b, float value) {
     return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
@@ -59,26 +81,62 @@ constexpr float SmoothStep(float from, float to, float t) {
     return to * t + from * (1.0f - t);
 }
 
-inline float Sqrt(float f) { return std::sqrt(f); }
-inline float Sin(float radians) { return std::sin(radians); }
-inline float Cos(float radians) { return std::cos(radians); }
-inline float Tan(float radians) { return std::tan(radians); }
-inline float Asin(float f) { return std::asin(f); }
-inline float Acos(float f) { return std::acos(f); }
-inline float Atan(float f) { return std::atan(f); }
-inline float Atan2(float y, float x) { return std::atan2(y, x); }
-inline float Pow(float f, float p) { return std::pow(f, p); }
-inline float Exp(float power) { return std::exp(power); }
-inline float Log(float f) { return std::log(f); }
-inline float Log(float f, float base) { return std::log(f) / std::log(base); }
-inline float Log10(float f) { return std::log10(f); }
-inline float Floor(float f) { return std::floor(f); }
-inline float Ceil(float f) { return std::ceil(f); }
+inline float Sqrt(float f) {
+    return std::sqrt(f);
+}
+inline float Sin(float radians) {
+    return std::sin(radians);
+}
+inline float Cos(float radians) {
+    return std::cos(radians);
+}
+inline float Tan(float radians) {
+    return std::tan(radians);
+}
+inline float Asin(float f) {
+    return std::asin(f);
+}
+inline float Acos(float f) {
+    return std::acos(f);
+}
+inline float Atan(float f) {
+    return std::atan(f);
+}
+inline float Atan2(float y, float x) {
+    return std::atan2(y, x);
+}
+inline float Pow(float f, float p) {
+    return std::pow(f, p);
+}
+inline float Exp(float power) {
+    return std::exp(power);
+}
+inline float Log(float f) {
+    return std::log(f);
+}
+inline float Log(float f, float base) {
+    return std::log(f) / std::log(base);
+}
+inline float Log10(float f) {
+    return std::log10(f);
+}
+inline float Floor(float f) {
+    return std::floor(f);
+}
+inline float Ceil(float f) {
+    return std::ceil(f);
+}
 // Rounds to the nearest integer; halves go to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
 float Round(float f);
-inline int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-inline int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
-inline int RoundToInt(float f) { return static_cast<int>(Round(f)); }
+inline int FloorToInt(float f) {
+    return static_cast<int>(std::floor(f));
+}
+inline int CeilToInt(float f) {
+    return static_cast<int>(std::ceil(f));
+}
+inline int RoundToInt(float f) {
+    return static_cast<int>(Round(f));
+}
 
 // True when a and b differ by less than a millionth of the larger magnitude (or by a few denormals
 // around zero).
@@ -118,9 +176,12 @@ struct Vector2 {
     // Components by index 0..1; throws std::out_of_range otherwise.
     constexpr float& operator[](int i) {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            default: throw std::out_of_range("Vector2 index");
+            case 0:
+                return x;
+            case 1:
+                return y;
+            default:
+                throw std::out_of_range("Vector2 index");
         }
     }
     constexpr float operator[](int i) const { return const_cast<Vector2&>(*this)[i]; }
@@ -133,12 +194,18 @@ struct Vector2 {
 
     static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
     static constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-    static constexpr Vector2 Min(Vector2 a, Vector2 b) { return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y)}; }
-    static constexpr Vector2 Max(Vector2 a, Vector2 b) { return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y)}; }
+    static constexpr Vector2 Min(Vector2 a, Vector2 b) {
+        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y)};
+    }
+    static constexpr Vector2 Max(Vector2 a, Vector2 b) {
+        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y)};
+    }
     static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
     }
-    static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static float Distance(Vector2 a, Vector2 b);
     static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta);
     // Unsigned angle in degrees, 0..180.
@@ -163,10 +230,14 @@ struct Vector3 {
     // Components by index 0..2; throws std::out_of_range otherwise.
     constexpr float& operator[](int i) {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            default: throw std::out_of_range("Vector3 index");
+            case 0:
+                return x;
+            case 1:
+                return y;
+            case 2:
+                return z;
+            default:
+                throw std::out_of_range("Vector3 index");
         }
     }
     constexpr float operator[](int i) const { return const_cast<Vector3&>(*this)[i]; }
@@ -192,7 +263,9 @@ struct Vector3 {
     static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
     }
-    static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static float Distance(Vector3 a, Vector3 b);
     // Moves current towards target by at most maxDistanceDelta (never past it).
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
@@ -218,11 +291,16 @@ struct Vector4 {
     // Components by index 0..3; throws std::out_of_range otherwise.
     constexpr float& operator[](int i) {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-            default: throw std::out_of_range("Vector4 index");
+            case 0:
+                return x;
+            case 1:
+                return y;
+            case 2:
+                return z;
+            case 3:
+                return w;
+            default:
+                throw std::out_of_range("Vector4 index");
         }
     }
     constexpr float operator[](int i) const { return const_cast<Vector4&>(*this)[i]; }
@@ -234,7 +312,9 @@ struct Vector4 {
     void Normalize() { *this = normalized(); }
 
     static constexpr float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-    static constexpr Vector4 Scale(Vector4 a, Vector4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+    static constexpr Vector4 Scale(Vector4 a, Vector4 b) {
+        return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+    }
     static constexpr Vector4 Min(Vector4 a, Vector4 b) {
         return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z), Mathf::Min(a.w, b.w)};
     }
@@ -244,7 +324,9 @@ struct Vector4 {
     static constexpr Vector4 LerpUnclamped(Vector4 a, Vector4 b, float t) {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
     }
-    static constexpr Vector4 Lerp(Vector4 a, Vector4 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static constexpr Vector4 Lerp(Vector4 a, Vector4 b, float t) {
+        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    }
     static float Distance(Vector4 a, Vector4 b);
     static Vector4 MoveTowards(Vector4 current, Vector4 target, float maxDistanceDelta);
 };
@@ -252,50 +334,130 @@ struct Vector4 {
 // --- Vector operators. == is approximate: squared distance below kVectorEqualitySqrThreshold
 // (about 1e-5 apart).
 
-constexpr Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
-constexpr Vector2 operator-(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
-constexpr Vector2 operator-(Vector2 a) { return {-a.x, -a.y}; }
-constexpr Vector2 operator*(Vector2 a, float d) { return {a.x * d, a.y * d}; }
-constexpr Vector2 operator*(float d, Vector2 a) { return {a.x * d, a.y * d}; }
-constexpr Vector2 operator/(Vector2 a, float d) { return {a.x / d, a.y / d}; }
-constexpr Vector2& operator+=(Vector2& a, Vector2 b) { return a = a + b; }
-constexpr Vector2& operator-=(Vector2& a, Vector2 b) { return a = a - b; }
-constexpr Vector2& operator*=(Vector2& a, float d) { return a = a * d; }
-constexpr Vector2& operator/=(Vector2& a, float d) { return a = a / d; }
-constexpr bool operator==(Vector2 a, Vector2 b) { return (a - b).sqrMagnitude() < kVectorEqualitySqrThreshold; }
-constexpr bool operator!=(Vector2 a, Vector2 b) { return !(a == b); }
+constexpr Vector2 operator+(Vector2 a, Vector2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+constexpr Vector2 operator-(Vector2 a, Vector2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+constexpr Vector2 operator-(Vector2 a) {
+    return {-a.x, -a.y};
+}
+constexpr Vector2 operator*(Vector2 a, float d) {
+    return {a.x * d, a.y * d};
+}
+constexpr Vector2 operator*(float d, Vector2 a) {
+    return {a.x * d, a.y * d};
+}
+constexpr Vector2 operator/(Vector2 a, float d) {
+    return {a.x / d, a.y / d};
+}
+constexpr Vector2& operator+=(Vector2& a, Vector2 b) {
+    return a = a + b;
+}
+constexpr Vector2& operator-=(Vector2& a, Vector2 b) {
+    return a = a - b;
+}
+constexpr Vector2& operator*=(Vector2& a, float d) {
+    return a = a * d;
+}
+constexpr Vector2& operator/=(Vector2& a, float d) {
+    return a = a / d;
+}
+constexpr bool operator==(Vector2 a, Vector2 b) {
+    return (a - b).sqrMagnitude() < kVectorEqualitySqrThreshold;
+}
+constexpr bool operator!=(Vector2 a, Vector2 b) {
+    return !(a == b);
+}
 
-constexpr Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-constexpr Vector3 operator-(Vector3 a) { return {-a.x, -a.y, -a.z}; }
-constexpr Vector3 operator*(Vector3 a, float d) { return {a.x * d, a.y * d, a.z * d}; }
-constexpr Vector3 operator*(float d, Vector3 a) { return {a.x * d, a.y * d, a.z * d}; }
-constexpr Vector3 operator/(Vector3 a, float d) { return {a.x / d, a.y / d, a.z / d}; }
-constexpr Vector3& operator+=(Vector3& a, Vector3 b) { return a = a + b; }
-constexpr Vector3& operator-=(Vector3& a, Vector3 b) { return a = a - b; }
-constexpr Vector3& operator*=(Vector3& a, float d) { return a = a * d; }
-constexpr Vector3& operator/=(Vector3& a, float d) { return a = a / d; }
-constexpr bool operator==(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < kVectorEqualitySqrThreshold; }
-constexpr bool operator!=(Vector3 a, Vector3 b) { return !(a == b); }
+constexpr Vector3 operator+(Vector3 a, Vector3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+constexpr Vector3 operator-(Vector3 a, Vector3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+constexpr Vector3 operator-(Vector3 a) {
+    return {-a.x, -a.y, -a.z};
+}
+constexpr Vector3 operator*(Vector3 a, float d) {
+    return {a.x * d, a.y * d, a.z * d};
+}
+constexpr Vector3 operator*(float d, Vector3 a) {
+    return {a.x * d, a.y * d, a.z * d};
+}
+constexpr Vector3 operator/(Vector3 a, float d) {
+    return {a.x / d, a.y / d, a.z / d};
+}
+constexpr Vector3& operator+=(Vector3& a, Vector3 b) {
+    return a = a + b;
+}
+constexpr Vector3& operator-=(Vector3& a, Vector3 b) {
+    return a = a - b;
+}
+constexpr Vector3& operator*=(Vector3& a, float d) {
+    return a = a * d;
+}
+constexpr Vector3& operator/=(Vector3& a, float d) {
+    return a = a / d;
+}
+constexpr bool operator==(Vector3 a, Vector3 b) {
+    return (a - b).sqrMagnitude() < kVectorEqualitySqrThreshold;
+}
+constexpr bool operator!=(Vector3 a, Vector3 b) {
+    return !(a == b);
+}
 
-constexpr Vector4 operator+(Vector4 a, Vector4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-constexpr Vector4 operator-(Vector4 a, Vector4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-constexpr Vector4 operator-(Vector4 a) { return {-a.x, -a.y, -a.z, -a.w}; }
-constexpr Vector4 operator*(Vector4 a, float d) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
-constexpr Vector4 operator*(float d, Vector4 a) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
-constexpr Vector4 operator/(Vector4 a, float d) { return {a.x / d, a.y / d, a.z / d, a.w / d}; }
-constexpr Vector4& operator+=(Vector4& a, Vector4 b) { return a = a + b; }
-constexpr Vector4& operator-=(Vector4& a, Vector4 b) { return a = a - b; }
-constexpr Vector4& operator*=(Vector4& a, float d) { return a = a * d; }
-constexpr Vector4& operator/=(Vector4& a, float d) { return a = a / d; }
-constexpr bool operator==(Vector4 a, Vector4 b) { return (a - b).sqrMagnitude() < kVectorEqualitySqrThreshold; }
-constexpr bool operator!=(Vector4 a, Vector4 b) { return !(a == b); }
+constexpr Vector4 operator+(Vector4 a, Vector4 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+constexpr Vector4 operator-(Vector4 a, Vector4 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+constexpr Vector4 operator-(Vector4 a) {
+    return {-a.x, -a.y, -a.z, -a.w};
+}
+constexpr Vector4 operator*(Vector4 a, float d) {
+    return {a.x * d, a.y * d, a.z * d, a.w * d};
+}
+constexpr Vector4 operator*(float d, Vector4 a) {
+    return {a.x * d, a.y * d, a.z * d, a.w * d};
+}
+constexpr Vector4 operator/(Vector4 a, float d) {
+    return {a.x / d, a.y / d, a.z / d, a.w / d};
+}
+constexpr Vector4& operator+=(Vector4& a, Vector4 b) {
+    return a = a + b;
+}
+constexpr Vector4& operator-=(Vector4& a, Vector4 b) {
+    return a = a - b;
+}
+constexpr Vector4& operator*=(Vector4& a, float d) {
+    return a = a * d;
+}
+constexpr Vector4& operator/=(Vector4& a, float d) {
+    return a = a / d;
+}
+constexpr bool operator==(Vector4 a, Vector4 b) {
+    return (a - b).sqrMagnitude() < kVectorEqualitySqrThreshold;
+}
+constexpr bool operator!=(Vector4 a, Vector4 b) {
+    return !(a == b);
+}
 
 // Conversions between vector sizes (dropping or padding components).
-constexpr Vector3 ToVector3(Vector2 v, float z = 0.0f) { return {v.x, v.y, z}; }
-constexpr Vector2 ToVector2(Vector3 v) { return {v.x, v.y}; }
-constexpr Vector4 ToVector4(Vector3 v, float w = 0.0f) { return {v.x, v.y, v.z, w}; }
-constexpr Vector3 ToVector3(Vector4 v) { return {v.x, v.y, v.z}; }
+constexpr Vector3 ToVector3(Vector2 v, float z = 0.0f) {
+    return {v.x, v.y, z};
+}
+constexpr Vector2 ToVector2(Vector3 v) {
+    return {v.x, v.y};
+}
+constexpr Vector4 ToVector4(Vector3 v, float w = 0.0f) {
+    return {v.x, v.y, v.z, w};
+}
+constexpr Vector3 ToVector3(Vector4 v) {
+    return {v.x, v.y, v.z};
+}
 
 // Rotation quaternion (x, y, z vector part, w scalar part). Rotations are expected to be unit length.
 struct Quaternion {
@@ -318,7 +480,9 @@ struct Quaternion {
     // Shortest rotation that turns direction `from` into direction `to`.
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
 
-    static constexpr float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static constexpr float Dot(Quaternion a, Quaternion b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     // Conjugate divided by the squared norm.
     static Quaternion Inverse(Quaternion q);
     // Angle in degrees (0..180) between two rotations.
@@ -344,12 +508,16 @@ constexpr Quaternion operator*(Quaternion a, Quaternion b) {
 }
 // Rotates v by the (unit) rotation q.
 Vector3 operator*(Quaternion q, Vector3 v);
-constexpr Quaternion& operator*=(Quaternion& a, Quaternion b) { return a = a * b; }
+constexpr Quaternion& operator*=(Quaternion& a, Quaternion b) {
+    return a = a * b;
+}
 // Approximate: the rotations are equal when |Dot| > 1 - 1e-6 (so q and -q compare equal).
 constexpr bool operator==(Quaternion a, Quaternion b) {
     return Mathf::Abs(Quaternion::Dot(a, b)) > 1.0f - 1e-6f;
 }
-constexpr bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
+constexpr bool operator!=(Quaternion a, Quaternion b) {
+    return !(a == b);
+}
 
 // 4x4 matrix acting on column vectors (p' = M * p), stored column-major: m[col * 4 + row].
 // Translation lives in column 3. operator()(row, col) addresses an element.
@@ -371,12 +539,16 @@ struct Matrix4x4 {
     constexpr float& operator()(int row, int col) { return m[col * 4 + row]; }
     constexpr float operator()(int row, int col) const { return m[col * 4 + row]; }
 
-    constexpr Vector4 GetColumn(int col) const { return {m[col * 4], m[col * 4 + 1], m[col * 4 + 2], m[col * 4 + 3]}; }
+    constexpr Vector4 GetColumn(int col) const {
+        return {m[col * 4], m[col * 4 + 1], m[col * 4 + 2], m[col * 4 + 3]};
+    }
     constexpr Vector4 GetRow(int row) const { return {m[row], m[4 + row], m[8 + row], m[12 + row]}; }
     constexpr void SetColumn(int col, Vector4 v) {
         m[col * 4] = v.x, m[col * 4 + 1] = v.y, m[col * 4 + 2] = v.z, m[col * 4 + 3] = v.w;
     }
-    constexpr void SetRow(int row, Vector4 v) { m[row] = v.x, m[4 + row] = v.y, m[8 + row] = v.z, m[12 + row] = v.w; }
+    constexpr void SetRow(int row, Vector4 v) {
+        m[row] = v.x, m[4 + row] = v.y, m[8 + row] = v.z, m[12 + row] = v.w;
+    }
     constexpr Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
 
     // Full projective transform of a point (divides by the resulting w).
@@ -397,7 +569,9 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
 Vector4 operator*(const Matrix4x4& a, Vector4 v);
 // Exact element-wise comparison.
 bool operator==(const Matrix4x4& a, const Matrix4x4& b);
-inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) { return !(a == b); }
+inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) {
+    return !(a == b);
+}
 
 // Linear RGBA colour, components nominally 0..1; alpha defaults to opaque.
 struct Color {
@@ -422,18 +596,32 @@ struct Color {
     static constexpr Color Lerp(Color x, Color y, float t) { return LerpUnclamped(x, y, Mathf::Clamp01(t)); }
 };
 
-constexpr Color operator+(Color x, Color y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
-constexpr Color operator-(Color x, Color y) { return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a}; }
-constexpr Color operator*(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
-constexpr Color operator*(Color x, float d) { return {x.r * d, x.g * d, x.b * d, x.a * d}; }
-constexpr Color operator*(float d, Color x) { return x * d; }
-constexpr Color operator/(Color x, float d) { return {x.r / d, x.g / d, x.b / d, x.a / d}; }
+constexpr Color operator+(Color x, Color y) {
+    return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a};
+}
+constexpr Color operator-(Color x, Color y) {
+    return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a};
+}
+constexpr Color operator*(Color x, Color y) {
+    return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+}
+constexpr Color operator*(Color x, float d) {
+    return {x.r * d, x.g * d, x.b * d, x.a * d};
+}
+constexpr Color operator*(float d, Color x) {
+    return x * d;
+}
+constexpr Color operator/(Color x, float d) {
+    return {x.r / d, x.g / d, x.b / d, x.a / d};
+}
 // Approximate, like vectors: squared RGBA distance below kVectorEqualitySqrThreshold.
 constexpr bool operator==(Color x, Color y) {
     return Vector4::Dot(Vector4{x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a},
                         Vector4{x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a}) < kVectorEqualitySqrThreshold;
 }
-constexpr bool operator!=(Color x, Color y) { return !(x == y); }
+constexpr bool operator!=(Color x, Color y) {
+    return !(x == y);
+}
 
 // Axis-aligned 2D rectangle from (x, y) with the given width and height.
 struct Rect {
@@ -453,7 +641,9 @@ struct Rect {
     constexpr Vector2 max() const { return {xMax(), yMax()}; }
 
     // Min edges inclusive, max edges exclusive.
-    constexpr bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax();
+    }
     // True when the interiors overlap (touching edges do not count).
     constexpr bool Overlaps(Rect o) const {
         return o.xMax() > xMin() && o.xMin() < xMax() && o.yMax() > yMin() && o.yMin() < yMax();
@@ -462,7 +652,9 @@ struct Rect {
 constexpr bool operator==(Rect a, Rect b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
-constexpr bool operator!=(Rect a, Rect b) { return !(a == b); }
+constexpr bool operator!=(Rect a, Rect b) {
+    return !(a == b);
+}
 
 // Axis-aligned bounding box stored as center and extents (half the size).
 struct Bounds {
@@ -508,7 +700,11 @@ struct Bounds {
     // Squared distance from the point to the box (0 inside).
     constexpr float SqrDistance(Vector3 p) const { return (p - ClosestPoint(p)).sqrMagnitude(); }
 };
-constexpr bool operator==(const Bounds& a, const Bounds& b) { return a.center == b.center && a.extents == b.extents; }
-constexpr bool operator!=(const Bounds& a, const Bounds& b) { return !(a == b); }
+constexpr bool operator==(const Bounds& a, const Bounds& b) {
+    return a.center == b.center && a.extents == b.extents;
+}
+constexpr bool operator!=(const Bounds& a, const Bounds& b) {
+    return !(a == b);
+}
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+#include "engine/math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "engine/curve.hpp"
 #include "engine/hash.hpp"
-#include "engine/math.hpp"
 
 namespace engine {
 namespace {
@@ -49,9 +50,9 @@ TEST(MathTest, EulerAxisConventionsAndOrder) {
         Vector3 euler, input, expected;
     };
     const Case cases[] = {
-        {{0, 90, 0}, kFwd, kRight},    // yaw right
-        {{90, 0, 0}, kFwd, kDown},     // pitch down
-        {{0, 0, 90}, kRight, kUp},     // roll
+        {{0, 90, 0}, kFwd, kRight},  // yaw right
+        {{90, 0, 0}, kFwd, kDown},   // pitch down
+        {{0, 0, 90}, kRight, kUp},   // roll
         {{90, 0, 0}, kUp, kFwd},
         {{0, -90, 0}, kFwd, kLeft},
         {{0, 180, 0}, kFwd, kBack},
@@ -69,9 +70,9 @@ TEST(MathTest, EulerAxisConventionsAndOrder) {
 
 TEST(MathTest, EulerAnglesRoundTrip) {
     const Vector3 angles[] = {
-        {0, 0, 0},     {10, 20, 30},   {-10, -20, -30}, {45, 135, 270}, {89, 10, 20},  {-89, 200, 300},
-        {30, 359, 1},  {0, 0, 180},    {179, 0, 0},     {270, 45, 45},  {90, 30, 0},   {-90, 30, 0},
-        {90, 40, 25},  {0.5f, 0.5f, 0.5f},
+        {0, 0, 0},       {10, 20, 30}, {-10, -20, -30}, {45, 135, 270},     {89, 10, 20},
+        {-89, 200, 300}, {30, 359, 1}, {0, 0, 180},     {179, 0, 0},        {270, 45, 45},
+        {90, 30, 0},     {-90, 30, 0}, {90, 40, 25},    {0.5f, 0.5f, 0.5f},
     };
     for (const Vector3 e : angles) {
         const Quaternion q = Quaternion::Euler(e);
@@ -115,7 +116,8 @@ TEST(MathTest, LookRotation) {
     struct Case {
         Vector3 forward, up;
     };
-    const Case cases[] = {{{1, 2, 3}, kUp}, {{-4, 0.5f, -1}, kUp}, {{0, 0, 7}, {1, 1, 0}}, {{3, -3, 1}, {0, 0, 1}}};
+    const Case cases[] = {
+        {{1, 2, 3}, kUp}, {{-4, 0.5f, -1}, kUp}, {{0, 0, 7}, {1, 1, 0}}, {{3, -3, 1}, {0, 0, 1}}};
     for (const Case& c : cases) {
         const Quaternion q = Quaternion::LookRotation(c.forward, c.up);
         const Vector3 f = c.forward.normalized();
@@ -131,8 +133,9 @@ TEST(MathTest, FromToRotation) {
         Vector3 from, to;
     };
     const Case cases[] = {
-        {kFwd, kRight}, {kFwd, kUp}, {{1, 2, 3}, {-3, 0.5f, 2}}, {kUp, kDown}, {kFwd, kBack},
-        {{1, 1, 0}, {-2, -2, 0}}, {{0, 3, 0}, {0, 1, 0}},
+        {kFwd, kRight},         {kFwd, kUp},   {{1, 2, 3}, {-3, 0.5f, 2}},
+        {kUp, kDown},           {kFwd, kBack}, {{1, 1, 0}, {-2, -2, 0}},
+        {{0, 3, 0}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
         const Quaternion q = Quaternion::FromToRotation(c.from, c.to);
@@ -196,7 +199,8 @@ TEST(MathTest, TrsAgreesWithQuaternionRotation) {
     for (const Case& c : cases) {
         const Quaternion rot = Quaternion::Euler(c.euler);
         const Matrix4x4 m = Matrix4x4::TRS(c.pos, rot, c.scale);
-        EXPECT_TRUE(NearMatrix(m, Matrix4x4::Translate(c.pos) * Matrix4x4::Rotate(rot) * Matrix4x4::Scale(c.scale)));
+        EXPECT_TRUE(
+            NearMatrix(m, Matrix4x4::Translate(c.pos) * Matrix4x4::Rotate(rot) * Matrix4x4::Scale(c.scale)));
         EXPECT_TRUE(Near(ToVector3(m.GetColumn(3)), c.pos));
         EXPECT_EQ(m.GetRow(3).w, 1.0f);
         for (const Vector3 p : points) {
@@ -237,7 +241,7 @@ TEST(MathTest, MatrixInverse) {
 
     // A dense general matrix.
     Matrix4x4 g;
-    const float vals[16] = {2, 1, 0, 3, -1, 4, 2, 0, 0.5f, 0, 3, 1, 1, 2, -1, 5};
+    const float vals[16] = {2, 1, -0.5f, 3, -1, 4, 2, 0.7f, 0.5f, -2, 3, 1, 1, 2, -1, 5};  // no zero entries
     for (int i = 0; i < 16; ++i) g.m[i] = vals[i];
     EXPECT_TRUE(NearMatrix(g * g.inverse(), Matrix4x4::identity()));
 
@@ -302,8 +306,8 @@ TEST(MathTest, VectorAngles) {
         float angle;
     };
     const Case cases[] = {
-        {kFwd, kRight, 90}, {kFwd, kBack, 180}, {kFwd, {0, 0, 5}, 0}, {{1, 1, 0}, kRight, 45},
-        {kFwd, Vector3::zero(), 0},
+        {kFwd, kRight, 90},      {kFwd, kBack, 180},         {kFwd, {0, 0, 5}, 0},
+        {{1, 1, 0}, kRight, 45}, {kFwd, Vector3::zero(), 0},
     };
     for (const Case& c : cases) EXPECT_NEAR(Vector3::Angle(c.from, c.to), c.angle, 0.01f) << Str(c.from);
     EXPECT_NEAR(Vector3::SignedAngle(kFwd, kRight, kUp), 90, 0.01f);
@@ -339,7 +343,8 @@ TEST(MathTest, MoveTowardsNeverOvershoots) {
         float current, target, delta, expected;
     };
     const Case scalar[] = {{0, 10, 3, 3}, {0, 10, 30, 10}, {10, 0, 4, 6}, {0, -1, 5, -1}, {5, 5, 1, 5}};
-    for (const Case& c : scalar) EXPECT_FLOAT_EQ(Mathf::MoveTowards(c.current, c.target, c.delta), c.expected);
+    for (const Case& c : scalar)
+        EXPECT_FLOAT_EQ(Mathf::MoveTowards(c.current, c.target, c.delta), c.expected);
     EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350, 10, 5), 355);
     EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350, 10, 50), 10);
 }
@@ -353,10 +358,10 @@ TEST(MathTest, Approximately) {
         bool expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, true},         {1.0f, 1.0000001f, true},  {1.0f, 1.00001f, false},
-        {0.0f, 0.0f, true},         {0.0f, 1e-44f, true},      {0.0f, 1e-40f, false},
-        {1e6f, 1e6f + 0.5f, true},  {1e6f, 1e6f + 2.0f, false}, {-3.0f, -3.0000019f, true},
-        {-3.0f, 3.0f, false},       {0.1f + 0.2f, 0.3f, true},
+        {1.0f, 1.0f, true},        {1.0f, 1.0000001f, true},   {1.0f, 1.00001f, false},
+        {0.0f, 0.0f, true},        {0.0f, 1e-44f, true},       {0.0f, 1e-40f, false},
+        {1e6f, 1e6f + 0.5f, true}, {1e6f, 1e6f + 2.0f, false}, {-3.0f, -3.0000019f, true},
+        {-3.0f, 3.0f, false},      {0.1f + 0.2f, 0.3f, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -371,9 +376,9 @@ TEST(MathTest, RoundingHalvesToEven) {
         int floorInt, ceilInt;
     };
     const Case cases[] = {
-        {0.5f, 0, 0, 1},   {1.5f, 2, 1, 2},   {2.5f, 2, 2, 3},    {3.5f, 4, 3, 4},   {-0.5f, 0, -1, 0},
-        {-1.5f, -2, -2, -1}, {-2.5f, -2, -3, -2}, {2.4f, 2, 2, 3}, {2.6f, 3, 2, 3}, {-2.6f, -3, -3, -2},
-        {7.0f, 7, 7, 7},
+        {0.5f, 0, 0, 1},   {1.5f, 2, 1, 2},     {2.5f, 2, 2, 3},     {3.5f, 4, 3, 4},
+        {-0.5f, 0, -1, 0}, {-1.5f, -2, -2, -1}, {-2.5f, -2, -3, -2}, {2.4f, 2, 2, 3},
+        {2.6f, 3, 2, 3},   {-2.6f, -3, -3, -2}, {7.0f, 7, 7, 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::Round(c.in), c.round) << c.in;
@@ -399,16 +404,19 @@ TEST(MathTest, ScalarHelpers) {
     struct AngleCase {
         float current, target, delta;
     };
-    const AngleCase deltas[] = {{0, 90, 90}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, 540, 180},
-                                {720, -30, -30}};
+    const AngleCase deltas[] = {{0, 90, 90},   {350, 10, 20}, {10, 350, -20},
+                                {0, 180, 180}, {0, 540, 180}, {720, -30, -30}};
     for (const AngleCase& c : deltas) EXPECT_NEAR(Mathf::DeltaAngle(c.current, c.target), c.delta, 1e-3f);
     EXPECT_NEAR(Mathf::LerpAngle(350, 10, 0.5f), 360, 1e-3f);
 
     struct WrapCase {
         float t, length, repeat, pingpong;
     };
-    const WrapCase wraps[] = {{0.5f, 2, 0.5f, 0.5f}, {2.5f, 2, 0.5f, 1.5f}, {4.5f, 2, 0.5f, 0.5f},
-                              {-0.5f, 2, 1.5f, 0.5f}, {3, 2, 1, 1}};
+    const WrapCase wraps[] = {{0.5f, 2, 0.5f, 0.5f},
+                              {2.5f, 2, 0.5f, 1.5f},
+                              {4.5f, 2, 0.5f, 0.5f},
+                              {-0.5f, 2, 1.5f, 0.5f},
+                              {3, 2, 1, 1}};
     for (const WrapCase& c : wraps) {
         EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.repeat, 1e-5f) << c.t;
         EXPECT_NEAR(Mathf::PingPong(c.t, c.length), c.pingpong, 1e-5f) << c.t;
@@ -457,7 +465,8 @@ TEST(MathTest, RectContainsAndOverlaps) {
         Vector2 p;
         bool inside;
     };
-    const Case points[] = {{{1, 2}, true}, {{4.99f, 4.99f}, true}, {{5, 3}, false}, {{3, 5}, false}, {{0.9f, 3}, false}};
+    const Case points[] = {
+        {{1, 2}, true}, {{4.99f, 4.99f}, true}, {{5, 3}, false}, {{3, 5}, false}, {{0.9f, 3}, false}};
     for (const Case& c : points) EXPECT_EQ(r.Contains(c.p), c.inside) << c.p.x << "," << c.p.y;
     EXPECT_TRUE(r.Overlaps({4, 4, 5, 5}));
     EXPECT_FALSE(r.Overlaps({5, 2, 1, 1}));  // touching edge only
@@ -475,7 +484,7 @@ TEST(MathTest, BoundsQueries) {
     EXPECT_TRUE(b.ClosestPoint({0.5f, 0.5f, 0.5f}) == (Vector3{0.5f, 0.5f, 0.5f}));
     EXPECT_FLOAT_EQ(b.SqrDistance({4, 6, 3}), 9 + 16);
     EXPECT_EQ(b.SqrDistance({0, 0, 0}), 0.0f);
-    EXPECT_TRUE(b.Intersects(Bounds({2, 0, 0}, {2, 2, 2})));   // touching faces
+    EXPECT_TRUE(b.Intersects(Bounds({2, 0, 0}, {2, 2, 2})));  // touching faces
     EXPECT_FALSE(b.Intersects(Bounds({2.1f, 0, 0}, {2, 2, 2})));
 
     b.Encapsulate(Vector3{5, 0, 0});
@@ -504,7 +513,8 @@ TEST(CurveTest, LinearCurveIsLinearAndClampsOutside) {
     struct Case {
         float t, v;
     };
-    const Case cases[] = {{1, 10}, {1.5f, 15}, {2, 20}, {2.9f, 29}, {3, 30}, {-100, 10}, {0.99f, 10}, {3.5f, 30}};
+    const Case cases[] = {{1, 10}, {1.5f, 15}, {2, 20},     {2.9f, 29},
+                          {3, 30}, {-100, 10}, {0.99f, 10}, {3.5f, 30}};
     for (const Case& k : cases) EXPECT_NEAR(c.Evaluate(k.t), k.v, 1e-4f) << k.t;
 
     const AnimationCurve flat = AnimationCurve::Constant(0, 5, 2);
