@@ -1,4 +1,5 @@
-// The client executable: boots the engine headless and runs frames until quit.
+// The client executable: boots the engine headless into the first scene and runs frames
+// until the application quits (or for --frames N frames).
 
 #include <chrono>
 #include <cstdlib>
@@ -6,21 +7,60 @@
 #include <string>
 #include <thread>
 
+#include "core/core_types.hpp"
 #include "engine/application.hpp"
+#include "engine/assets.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+
+namespace {
+constexpr const char* kFirstScene = "StartUp";
+
+void Usage() {
+    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR]\n");
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     long frames = -1;
+    std::string assets;
+    std::string data;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::strtol(argv[++i], nullptr, 10);
+        std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc) {
+            char* end = nullptr;
+            frames = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || frames < 0) {
+                Usage();
+                return 2;
+            }
+        } else if (a == "--assets" && i + 1 < argc) {
+            assets = argv[++i];
+        } else if (a == "--data" && i + 1 < argc) {
+            data = argv[++i];
+        } else {
+            Usage();
+            return 2;
+        }
     }
+#ifdef QM_DEFAULT_ASSETS_DIR
+    if (assets.empty() && !std::getenv("QM_ASSETS_DIR")) assets = QM_DEFAULT_ASSETS_DIR;
+#endif
+    if (!assets.empty()) engine::Assets::SetRoot(assets);
+    if (!data.empty()) engine::Application::SetPersistentDataPath(data);
+
+    quelmark::RegisterCoreTypes();
+    engine::scene_file::Install();
     auto& rt = engine::Runtime::Get();
+    engine::SceneManager::LoadScene(kFirstScene);
+
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     for (long f = 0; frames < 0 || f < frames; ++f) {
         auto now = clock::now();
-        rt.Step(std::chrono::duration<double>(now - last).count());
+        rt.Step(f == 0 ? 0.0 : std::chrono::duration<double>(now - last).count());
         last = now;
         if (engine::Application::quitRequested()) break;
         int fps = engine::Application::targetFrameRate();

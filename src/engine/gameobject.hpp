@@ -20,6 +20,11 @@ class Transform;
 class Routine;
 class RoutineHandle;
 class Runtime;
+class Collider;
+struct Collision;
+
+// Defined below Component; lets the lookup templates run before Component is complete.
+inline bool ComponentAlive(const Component* c);
 
 class GameObject final : public Object {
 public:
@@ -58,14 +63,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && ComponentAlive(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && ComponentAlive(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its parents upwards.
@@ -185,6 +190,12 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
 
+    // Physics events on the components of both objects, sent after the fixed step.
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
     // The registered type name (empty for types not registered with the type registry).
     virtual const char* typeName() const { return ""; }
 
@@ -201,6 +212,8 @@ private:
     int order_ = 0;                   // executionOrder() taken when registered
     uint64_t sequence_ = 0;           // creation order for stable execution order
 };
+
+inline bool ComponentAlive(const Component* c) { return c->alive(); }
 
 // Destroys the object or component at the end of the frame (or after delay seconds of
 // scaled time). Children go with their parent.

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <variant>
 
 namespace engine {
@@ -33,10 +34,19 @@ struct WaitSeconds {            // scaled seconds (never ends while timeScale is
 struct WaitSecondsRealtime {    // real seconds, independent of timeScale
     float seconds;
 };
+// Predicate waits must be named before they are awaited:
+//     WaitUntil ready{[this] { return loaded; }};
+//     co_await ready;
+// g++ 12 destroys lambda temporaries inside a co_await expression twice, so awaiting a
+// temporary predicate wait is refused at compile time.
 struct WaitUntil {              // resume in the first frame the predicate holds
+    WaitUntil() = default;
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
 };
 struct WaitWhile {              // resume in the first frame the predicate fails
+    WaitWhile() = default;
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
 };
 
@@ -79,16 +89,17 @@ public:
         void return_void() {}
         void unhandled_exception();
 
+        // The wait is stored before the routine suspends; the scheduler reads it afterwards.
+        // (Taking the instruction by reference and returning a trivial awaiter also keeps
+        // clear of g++ 12's mishandling of non-trivial awaiter temporaries.)
         template <class W>
-        auto await_transform(W w) {
-            struct Awaiter {
-                promise_type* p;
-                W w;
-                bool await_ready() const noexcept { return false; }
-                void await_suspend(std::coroutine_handle<>) { p->SetWait(std::move(w)); }
-                void await_resume() const noexcept {}
-            };
-            return Awaiter{this, std::move(w)};
+        std::suspend_always await_transform(W&& w) {
+            using D = std::decay_t<W>;
+            static_assert(std::is_lvalue_reference_v<W> || !(std::is_same_v<D, WaitUntil> || std::is_same_v<D, WaitWhile>),
+                          "Name a predicate wait before awaiting it (WaitUntil ready{...}; co_await ready;): "
+                          "g++ 12 destroys lambda temporaries inside a co_await expression twice");
+            wait = std::forward<W>(w);
+            return {};
         }
         auto await_transform(ResettableWait& w) {
             struct Awaiter {
@@ -116,8 +127,6 @@ public:
         }
 
     private:
-        template <class W>
-        void SetWait(W w);
         bool StartChild(Routine child);
     };
     using Handle = std::coroutine_handle<promise_type>;
@@ -161,10 +170,5 @@ private:
     explicit RoutineHandle(uint64_t id) : id_(id) {}
     uint64_t id_ = 0;
 };
-
-template <class W>
-void Routine::promise_type::SetWait(W w) {
-    wait = std::move(w);
-}
 
 }  // namespace engine

@@ -80,6 +80,7 @@ Runtime::~Runtime() {
         if (s->handle) s->handle.destroy();
     routines_.clear();
     objects_.clear();
+    services.clear();
 }
 
 // ---------------------------------------------------------------- objects

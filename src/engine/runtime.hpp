@@ -47,6 +47,9 @@ public:
     int AddFrameHook(std::function<void()> hook);       // after LateUpdate
     int AddEndOfFrameHook(std::function<void()> hook);  // after end-of-frame waits
     void RemoveHook(int id);
+    // Engine services (the physics world, ...) owned by this runtime, keyed by an address of
+    // the service's choosing; released after every object has been destroyed.
+    std::unordered_map<const void*, std::shared_ptr<void>> services;
 
     // Internal entry points used by GameObject, Component and the scene manager.
     GameObject* NewObject(std::string name, Scene* scene);

@@ -19,12 +19,16 @@ Vector3 Transform::position() const {
     return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(const Vector3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++changeStamp_;
+}
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+    ++changeStamp_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -43,9 +47,10 @@ void Transform::Translate(const Vector3& delta, bool relativeToSelf) {
 
 void Transform::Rotate(const Vector3& euler, bool relativeToSelf) {
     Quaternion r = Quaternion::Euler(euler);
-    if (relativeToSelf)
+    if (relativeToSelf) {
         localRotation_ = (localRotation_ * r).normalized();
-    else
+        ++changeStamp_;
+    } else
         SetRotation(r * rotation());
 }
 
@@ -69,6 +74,7 @@ Transform* Transform::root() {
 
 void Transform::DetachFromParent() {
     GameObject& go = gameObject();
+    ++changeStamp_;
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -105,6 +111,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         localScale_ = Vector3{div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    ++changeStamp_;
 
     bool nowActive = go.activeInHierarchy();
     if (wasActive != nowActive) Runtime::Get().ActivationChanged(&go, nowActive);

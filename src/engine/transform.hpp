@@ -12,13 +12,25 @@ namespace engine {
 class Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        ++changeStamp_;
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q.normalized();
+        ++changeStamp_;
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        ++changeStamp_;
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) {
+        localRotation_ = Quaternion::Euler(e);
+        ++changeStamp_;
+    }
 
     Vector3 position() const;
     void SetPosition(const Vector3& p);
@@ -67,6 +79,10 @@ public:
 
     const char* typeName() const override { return "Transform"; }
 
+    // Bumped by every change of any transform's position, rotation, scale or parent
+    // (lets services skip re-reading transforms when nothing moved).
+    static uint64_t changeStamp() { return changeStamp_; }
+
     ~Transform() override;
 
 private:
@@ -79,6 +95,7 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    inline static uint64_t changeStamp_ = 0;
 };
 
 }  // namespace engine

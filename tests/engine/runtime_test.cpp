@@ -317,7 +317,8 @@ TEST_F(RuntimeTest, PredicateFixedEndOfFrameAndResettableWaits) {
         bool flag = false;
         ResettableWait wait{0.1f};
         Routine Until() {
-            co_await WaitUntil{[this] { return flag; }};
+            WaitUntil raised{[this] { return flag; }};
+            co_await raised;
             steps.push_back("until");
         }
         Routine Fixed() {

@@ -1,0 +1,78 @@
+// Global event dispatch against a plain loop over std::function, with a count of heap
+// allocations made during dispatch (must stay 0).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "core/event_manager.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Every allocation of the process goes through this counting pair (malloc and free underneath).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class BenchEvent : public quelmark::EventManager<BenchEvent, int> {};
+
+struct Sink {
+    long total = 0;
+    void OnValue(int v) { total += v; }
+};
+
+void BM_EventDispatch(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<Sink> sinks(static_cast<size_t>(n));
+    for (auto& s : sinks) BenchEvent::AddGlobalListener(engine::Delegate<int>::Bind<&Sink::OnValue>(&s));
+    BenchEvent ev;
+    long allocs = 0;
+    for (auto _ : state) {
+        long before = allocations.load(std::memory_order_relaxed);
+        ev.Invoke(1);
+        allocs += allocations.load(std::memory_order_relaxed) - before;
+    }
+    for (auto& s : sinks) BenchEvent::RemoveGlobalListener(engine::Delegate<int>::Bind<&Sink::OnValue>(&s));
+    benchmark::DoNotOptimize(sinks.data());
+    state.counters["dispatch_allocs"] = double(allocs);
+    state.counters["ns_per_listener"] =
+        benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlainFunctionLoop(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<Sink> sinks(static_cast<size_t>(n));
+    std::vector<std::function<void(int)>> fns;
+    for (auto& s : sinks) fns.emplace_back([&s](int v) { s.OnValue(v); });
+    for (auto _ : state) {
+        for (auto& f : fns) f(1);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(sinks.data());
+    state.counters["ns_per_listener"] =
+        benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EventDispatch)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_PlainFunctionLoop)->Arg(1)->Arg(8)->Arg(64);
+
+BENCHMARK_MAIN();

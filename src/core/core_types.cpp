@@ -1,0 +1,15 @@
+#include "core/core_types.hpp"
+
+#include "engine/reflect.hpp"
+
+QM_REFLECT_DECLARE(QmStartUp);
+QM_REFLECT_DECLARE(QmFrameDelayManager);
+
+namespace quelmark {
+
+void RegisterCoreTypes() {
+    QmReflect_QmStartUp();
+    QmReflect_QmFrameDelayManager();
+}
+
+}  // namespace quelmark

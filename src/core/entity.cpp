@@ -1,0 +1,70 @@
+#include "core/entity.hpp"
+
+#include "core/services/weapon_services.hpp"
+
+#include "engine/log.hpp"
+#include "engine/reflect.hpp"
+#include "engine/reflect_json.hpp"
+#include "engine/transform.hpp"
+
+namespace quelmark {
+
+void Entity::Awake() {
+    if (!identityType && !identityTypeAsset.empty()) {
+        auto handle = engine::LoadAsset<IdentityType>(identityTypeAsset.address);
+        handle.WaitForCompletion();
+        identityType = handle.shared();
+        // The entity keeps the identity alive by itself; the load is not held.
+        handle.Release();
+    }
+    if (!identityType) engine::Debug::LogWarning("Entity has no IdentityType assigned: " + gameObject().GetName());
+}
+
+bool Entity::IsActive() const { return gameObject().activeSelf(); }
+
+void Entity::ResetLocals() {
+    transform().SetLocalPosition(engine::Vector3{0, 0, 0});
+    transform().SetLocalRotation(engine::Quaternion::identity());
+    transform().SetLocalScale(engine::Vector3{1, 1, 1});
+}
+
+void PooledComponent::OnEnable() {
+    spawnedEvent.Invoke();
+}
+
+void PooledComponent::Despawn() {
+    despawnedEvent.Invoke();
+    gameObject().SetActive(false);
+}
+
+}  // namespace quelmark
+
+using QmEntity = quelmark::Entity;
+QM_REFLECT(QmEntity) {
+    engine::reflect::Type<quelmark::Entity>("Entity")
+        .Base<engine::Component>()
+        .Field("entityName", &quelmark::Entity::entityName)
+        .Field("identityType", &quelmark::Entity::identityTypeAsset)
+        .Field("trackAudioPosition", &quelmark::Entity::trackAudioPosition)
+        .Field("_allowPooling", &quelmark::Entity::_allowPooling);
+}
+using QmPooledComponent = quelmark::PooledComponent;
+QM_REFLECT(QmPooledComponent) {
+    engine::reflect::Type<quelmark::PooledComponent>("PooledComponent")
+        .Base<engine::Component>()
+        .Field("spawnedEvent", &quelmark::PooledComponent::spawnedEvent)
+        .Field("despawnedEvent", &quelmark::PooledComponent::despawnedEvent);
+}
+using QmUseable = quelmark::Useable;
+QM_REFLECT(QmUseable) {
+    engine::reflect::Type<quelmark::Useable>("Useable")
+        .Base<quelmark::Entity>()
+        .Field("isATPWeapon", &quelmark::Useable::isATPWeapon);
+}
+using QmWeapon = quelmark::Weapon;
+QM_REFLECT(QmWeapon) {
+    engine::reflect::Type<quelmark::Weapon>("Weapon")
+        .Base<quelmark::Useable>()
+        .Field("maxAmmoInClip", &quelmark::Weapon::maxAmmoInClip)
+        .Field("maxAmmoInTotal", &quelmark::Weapon::maxAmmoInTotal);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Entities: the component every spawnable object carries, pointing back to its identity and
+// holding the two pooling flags; the IPoolable contract of scene-placed objects; and
+// PooledComponent, which raises designer events on spawn and despawn.
+
+#include <memory>
+#include <string>
+
+#include "core/identity_type.hpp"
+#include "engine/assets.hpp"
+#include "engine/event.hpp"
+#include "engine/gameobject.hpp"
+
+namespace quelmark {
+
+class Entity : public engine::Component {
+public:
+    // Display name shown by user-facing code.
+    std::string entityName;
+    // The identity this entity was spawned from; the pool files the entity under it.
+    IdentityPtr identityType;
+    // In data files the identity is named by the address of its identity asset; it is
+    // loaded when the entity is created and no identity was given in code.
+    engine::AssetReference identityTypeAsset;
+    // Designer flag carried with the entity.
+    bool trackAudioPosition = false;
+    // Storage of allowPooling().
+    bool _allowPooling = false;
+
+    // The pool may hand this entity out again once it is inactive.
+    virtual bool allowPooling() const { return _allowPooling; }
+    virtual void SetAllowPooling(bool value) { _allowPooling = value; }
+
+    // True only while the pool is instantiating and registering this entity.
+    bool isBeingPooled() const { return isBeingPooled_; }
+    void SetIsBeingPooled(bool value) { isBeingPooled_ = value; }
+
+    // Edit-time validation hook.
+    virtual void OnValidate() {}
+
+    // Creation hook: resolves the identity asset, warns when the entity has no identity.
+    void Awake() override;
+
+    // The own active flag of the scene object (not the hierarchy state).
+    bool IsActive() const;
+    void ResetLocals();
+    // The engine has no rectangle transforms yet, so there are no corner offsets to reset.
+    void ResetRectUILocals() {}
+    void ResetAllLocals() {
+        ResetLocals();
+        ResetRectUILocals();
+    }
+
+    const char* typeName() const override { return "Entity"; }
+
+private:
+    bool isBeingPooled_ = false;
+};
+
+// How an object placed in a scene (not spawned from the pool) takes part in pooling.
+class IPoolable {
+public:
+    virtual ~IPoolable() = default;
+    virtual Entity* entity() = 0;
+    virtual bool isUsed() const = 0;
+    virtual void SetIsUsed(bool value) = 0;
+    // At round end the pool deactivates the object and makes it poolable again.
+    virtual bool setObjectInactiveAfterRoundEnds() const = 0;
+    // The pool may hand the object out while it is still active.
+    virtual bool reuseEvenWhenActive() const = 0;
+};
+
+// Parameterless designer-bound events.
+using SpawnedEvent = engine::SerializableEvent<>;
+using DespawnedEvent = engine::SerializableEvent<>;
+
+class PooledComponent : public engine::Component {
+public:
+    // Both always exist; designer data fills their calls.
+    SpawnedEvent spawnedEvent;
+    DespawnedEvent despawnedEvent;
+
+    void OnEnable() override;
+    // Raises despawnedEvent, then deactivates the object.
+    void Despawn();
+
+    const char* typeName() const override { return "PooledComponent"; }
+};
+
+}  // namespace quelmark

@@ -1,0 +1,3 @@
+#pragma once
+// GlobalMapsPackage lives with PackagedLevel.
+#include "core/packaged_level.hpp"

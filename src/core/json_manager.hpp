@@ -1,0 +1,341 @@
+#pragma once
+// Our own JSON serializer for records, beside engine::JsonUtility. It walks the fields the
+// type registry lists for a type (in registration order, skipping fields marked ignored).
+//
+// Writing is compact JSON: text escaped (quotes, backslashes, line breaks and control
+// characters), enumerations as integers, dictionaries with simple keys (text, numbers, bool,
+// enumerations) as objects whose other entries are left out, lists as arrays, date-times
+// in universal time as "2024-01-31T12:00:00.0000000Z", std::optional without a value as
+// null, records as objects. A record type not in the type registry writes nothing (a field
+// of such a type is left out).
+//
+// Reading is tolerant: members are picked out by exact name and unknown ones are passed
+// over; "", "{}", "[]" and null give defaults; list items that are "{}" or "[]" are
+// skipped; an enumeration reads from its integer or, with names registered, from a name in
+// any case (else the member with value 0). A text that cannot be parsed (unbalanced
+// braces or brackets, an unterminated string, a member without ':') gives one logged error
+// and the type's default; a value that does not parse logs an error and takes its default.
+//
+// Field types other than bool, integers, float, double, std::string, date-times and lists
+// or optionals of these must be made known once: JsonManager::RegisterValueTypes<A, B>()
+// (Serialize<T> and Deserialize<T> do it for T itself).
+//
+// One conversion at a time, on the main thread.
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/reflect.hpp"
+
+namespace quelmark {
+
+using DateTime = std::chrono::system_clock::time_point;
+
+namespace json_manager_detail {
+
+enum class Kind { Primitive, Decimal, Enum, DateTime, Text, Other };
+
+struct ValueOps {
+    Kind kind = Kind::Other;
+    void (*write)(std::string& out, const void* value) = nullptr;
+    void (*read)(std::string_view text, void* value) = nullptr;
+};
+void AddOps(std::type_index type, ValueOps ops);
+const ValueOps* FindOps(std::type_index type);
+void AddEnumNames(std::type_index type, std::vector<std::pair<std::string, int64_t>> names);
+// The value of a name (case ignored), or nothing.
+std::optional<int64_t> EnumValue(std::type_index type, std::string_view name);
+
+// Reading scopes: counts the depth; false (after the error) when it is too deep.
+struct DepthScope {
+    explicit DepthScope(std::type_index type);
+    ~DepthScope();
+    bool ok;
+};
+void LogReadException();
+
+// Writers of single values.
+void WriteString(std::string& out, std::string_view text);
+void WriteBool(std::string& out, bool v, bool asKey);
+void WriteInt(std::string& out, int64_t v, bool asKey);
+void WriteUInt(std::string& out, uint64_t v, bool asKey);
+void WriteDouble(std::string& out, double v, bool asKey);
+void WriteFloat(std::string& out, float v, bool asKey);
+void WriteDateTime(std::string& out, DateTime v);
+void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const void* object);
+
+// Readers of single values; each gives the default after logging when the text does not parse.
+bool IsNullLiteral(std::string_view text);
+std::string_view Trim(std::string_view text);
+bool IsEmptyValue(std::string_view text);  // "", "{}", "[]"
+std::string ReadText(std::string_view text);
+bool ReadBool(std::string_view text);
+std::optional<int64_t> ReadInt(std::string_view text);
+std::optional<uint64_t> ReadUInt(std::string_view text);
+double ReadDouble(std::string_view text);
+DateTime ReadDateTime(std::string_view text);
+void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, void* object);
+std::vector<std::string_view> SplitArray(std::string_view text);
+void SplitDictionary(std::string_view text, std::vector<std::string_view>& keys,
+                     std::vector<std::string_view>& values);
+void ReportValue(std::string_view what, std::string_view text);
+void ReportDuplicateKey(std::string_view key);
+// Empty when the text is well formed; otherwise what is wrong with it.
+std::string CheckStructure(std::string_view text);
+void ReportUnreadable(std::string_view problem);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A>
+struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class M>
+constexpr bool kSimpleKey = std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string>;
+
+template <class M>
+void Register();
+
+template <class M>
+void Write(std::string& out, const M& v, bool asKey = false) {
+    if constexpr (IsOptional<M>::value) {
+        if (v) Write(out, *v, asKey);
+        else out += "null";
+    } else if constexpr (std::is_same_v<M, bool>) {
+        WriteBool(out, v, asKey);
+    } else if constexpr (std::is_same_v<M, float>) {
+        WriteFloat(out, v, asKey);
+    } else if constexpr (std::is_floating_point_v<M>) {
+        WriteDouble(out, double(v), asKey);
+    } else if constexpr (std::is_integral_v<M> && std::is_signed_v<M>) {
+        WriteInt(out, int64_t(v), asKey);
+    } else if constexpr (std::is_integral_v<M>) {
+        WriteUInt(out, uint64_t(v), asKey);
+    } else if constexpr (std::is_enum_v<M>) {
+        using U = std::underlying_type_t<M>;
+        if constexpr (std::is_signed_v<U>) WriteInt(out, int64_t(U(v)), asKey);
+        else WriteUInt(out, uint64_t(U(v)), asKey);
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        WriteString(out, v);
+    } else if constexpr (std::is_same_v<M, DateTime>) {
+        WriteDateTime(out, v);
+    } else if constexpr (IsVector<M>::value) {
+        out += '[';
+        bool first = true;
+        for (const auto& e : v) {
+            if (!first) out += ',';
+            first = false;
+            Write(out, e);
+        }
+        out += ']';
+    } else if constexpr (IsMap<M>::value) {
+        using K = typename M::key_type;
+        out += '{';
+        if constexpr (kSimpleKey<K>) {
+            bool first = true;
+            for (const auto& [k, e] : v) {
+                if (!first) out += ',';
+                first = false;
+                Write(out, k, true);
+                out += ':';
+                Write(out, e);
+            }
+        }
+        out += '}';
+    } else {
+        static_assert(std::is_class_v<M>, "JsonManager cannot write this type");
+        if (const engine::reflect::TypeInfo* t = engine::reflect::Find<M>()) WriteRecord(out, *t, &v);
+    }
+}
+
+template <class M>
+void Read(std::string_view text, M& v) {
+    DepthScope depth(typeid(M));
+    if (!depth.ok) {
+        v = M{};
+        return;
+    }
+    try {
+        text = Trim(text);
+        if constexpr (IsOptional<M>::value) {
+            if (IsNullLiteral(text)) {
+                v.reset();
+            } else {
+                typename M::value_type x{};
+                Read(text, x);
+                v = std::move(x);
+            }
+        } else if constexpr (std::is_same_v<M, bool>) {
+            v = ReadBool(text);
+        } else if constexpr (std::is_floating_point_v<M>) {
+            v = M(ReadDouble(text));
+        } else if constexpr (std::is_enum_v<M>) {
+            // Its integer, else a registered name (case ignored), else the member with value 0.
+            using I = std::underlying_type_t<M>;
+            v = M{};
+            std::optional<int64_t> n;
+            if constexpr (std::is_signed_v<I>) n = ReadInt(text);
+            else if (auto u = ReadUInt(text); u && *u <= uint64_t(INT64_MAX)) n = int64_t(*u);
+            if (!n) n = EnumValue(typeid(M), ReadText(text));
+            if (n && *n >= int64_t(std::numeric_limits<I>::min()) &&
+                (*n < 0 || uint64_t(*n) <= uint64_t(std::numeric_limits<I>::max())))
+                v = static_cast<M>(I(*n));
+        } else if constexpr (std::is_integral_v<M>) {
+            v = M{};
+            if (IsNullLiteral(text) || text.empty()) return;
+            bool ok = false;
+            if constexpr (std::is_signed_v<M>) {
+                auto n = ReadInt(text);
+                ok = n && *n >= std::numeric_limits<M>::min() && *n <= std::numeric_limits<M>::max();
+                if (ok) v = M(*n);
+            } else {
+                auto n = ReadUInt(text);
+                ok = n && *n <= std::numeric_limits<M>::max();
+                if (ok) v = M(*n);
+            }
+            if (!ok) ReportValue("an integer in range", text);
+        } else if constexpr (std::is_same_v<M, std::string>) {
+            v = IsNullLiteral(text) ? std::string() : ReadText(text);
+        } else if constexpr (std::is_same_v<M, DateTime>) {
+            v = ReadDateTime(text);
+        } else if constexpr (IsVector<M>::value) {
+            v.clear();
+            for (std::string_view item : SplitArray(text)) {
+                if (IsEmptyValue(item)) continue;
+                typename M::value_type x{};
+                Read(item, x);
+                v.push_back(std::move(x));
+            }
+        } else if constexpr (IsMap<M>::value) {
+            using K = typename M::key_type;
+            using V = typename M::mapped_type;
+            v.clear();
+            if constexpr (kSimpleKey<K>) {
+                std::vector<std::string_view> keys, values;
+                SplitDictionary(text, keys, values);
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    std::string_view kt = Trim(keys[i]);
+                    std::string_view vt = i < values.size() ? Trim(values[i]) : std::string_view();
+                    if (IsEmptyValue(kt) || IsNullLiteral(kt)) continue;
+                    K key{};
+                    Read(kt, key);
+                    V value{};
+                    if (!IsEmptyValue(vt)) Read(vt, value);
+                    if (!v.emplace(std::move(key), std::move(value)).second) ReportDuplicateKey(kt);
+                }
+            }
+        } else {
+            v = M{};
+            if (const engine::reflect::TypeInfo* t = engine::reflect::Find<M>()) ReadRecord(text, *t, &v);
+        }
+    } catch (...) {
+        LogReadException();
+        v = M{};
+    }
+}
+
+template <class M>
+Kind KindOf() {
+    if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double> || std::is_same_v<M, long double>)
+        return Kind::Decimal;
+    else if constexpr (std::is_arithmetic_v<M>) return Kind::Primitive;
+    else if constexpr (std::is_enum_v<M>) return Kind::Enum;
+    else if constexpr (std::is_same_v<M, std::string>) return Kind::Text;
+    else if constexpr (std::is_same_v<M, DateTime>) return Kind::DateTime;
+    else return Kind::Other;
+}
+
+template <class M>
+void Register() {
+    static const bool once = [] {
+        ValueOps ops;
+        ops.kind = KindOf<M>();
+        ops.write = [](std::string& out, const void* p) { Write(out, *static_cast<const M*>(p)); };
+        ops.read = [](std::string_view text, void* p) { Read(text, *static_cast<M*>(p)); };
+        AddOps(typeid(M), ops);
+        if constexpr (IsOptional<M>::value || IsVector<M>::value) Register<typename M::value_type>();
+        if constexpr (IsMap<M>::value) {
+            if constexpr (kSimpleKey<typename M::key_type>) Register<typename M::key_type>();
+            Register<typename M::mapped_type>();
+        }
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace json_manager_detail
+
+class JsonManager {
+public:
+    // Reading a value at this depth or deeper fails.
+    static inline int32_t maxDepth = 10000;
+    // While set, reading writes its trace to the log.
+    static inline bool isDebugging = false;
+    static inline int32_t currentDepth = 0;
+
+    template <class T>
+    static std::string Serialize(const T& value, bool debug = false) {
+        json_manager_detail::Register<T>();
+        isDebugging = debug;
+        std::string out;
+        json_manager_detail::Write(out, value);
+        return out;
+    }
+
+    // The value read from the text; the type's default when it cannot be read.
+    template <class T>
+    static T Deserialize(std::string_view json, bool debug = false) {
+        json_manager_detail::Register<T>();
+        isDebugging = debug;
+        currentDepth = 0;
+        T value{};
+        std::string problem = json_manager_detail::CheckStructure(json);
+        if (problem.empty()) json_manager_detail::Read(json, value);
+        else json_manager_detail::ReportUnreadable(problem);
+        currentDepth = 0;
+        return value;
+    }
+
+    // Makes field types known (with the types inside lists, optionals and dictionaries).
+    template <class... M>
+    static void RegisterValueTypes() {
+        (json_manager_detail::Register<M>(), ...);
+    }
+    // Names an enumeration's members so that they read from their names too.
+    template <class E>
+    static void RegisterEnumNames(std::initializer_list<std::pair<const char*, E>> names) {
+        static_assert(std::is_enum_v<E>);
+        json_manager_detail::Register<E>();
+        std::vector<std::pair<std::string, int64_t>> list;
+        for (auto& [n, e] : names) list.emplace_back(n, int64_t(e));
+        json_manager_detail::AddEnumNames(typeid(E), std::move(list));
+    }
+
+    // Numbers, bool, text and enumerations.
+    static bool isPrimitiveType(std::type_index type);
+    // Single and double floats.
+    static bool isDecimal(std::type_index type);
+    // A missing or empty text, "{}" and "[]".
+    static bool isEmptyObject(std::string_view text);
+};
+
+}  // namespace quelmark

@@ -1,0 +1,745 @@
+#include "core/pooling.hpp"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/services/weapon_services.hpp"
+#include "engine/log.hpp"
+#include "engine/prefab.hpp"
+#include "engine/transform.hpp"
+
+namespace quelmark {
+
+// ---- IdentityCounts ----
+
+int32_t& IdentityCounts::operator[](const IdentityPtr& identity) {
+    for (auto& e : entries_)
+        if (e.first.get() == identity.get()) return e.second;
+    entries_.emplace_back(identity, 0);
+    return entries_.back().second;
+}
+
+bool IdentityCounts::Contains(const IdentityType* identity) const {
+    for (const auto& e : entries_)
+        if (e.first.get() == identity) return true;
+    return false;
+}
+
+// ---- table ----
+
+std::list<PoolingManager::PoolEntry>& PoolingManager::Table() {
+    static std::list<PoolEntry> table;
+    return table;
+}
+
+std::unordered_map<int32_t, std::list<PoolingManager::PoolEntry>::iterator>& PoolingManager::Index() {
+    static std::unordered_map<int32_t, std::list<PoolEntry>::iterator> index;
+    return index;
+}
+
+bool& PoolingManager::CleaningFlag() {
+    static bool cleaning = false;
+    return cleaning;
+}
+
+PoolingManager::PoolEntry* PoolingManager::FindEntry(int32_t id) {
+    auto& index = Index();
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : &*it->second;
+}
+
+PoolingManager::PoolEntry* PoolingManager::AddEntry(std::shared_ptr<IPoolKey> key,
+                                                    std::vector<engine::Ref<Entity>> entities) {
+    const int32_t id = key->id();
+    if (Index().count(id)) {
+        engine::Debug::LogError("An item with the same key has already been added. Key: " + key->ToString());
+        return nullptr;
+    }
+    auto& table = Table();
+    table.push_back(PoolEntry{std::move(key), std::move(entities)});
+    Index()[id] = std::prev(table.end());
+    return &table.back();
+}
+
+void PoolingManager::RemoveEntry(int32_t id) {
+    auto& index = Index();
+    auto it = index.find(id);
+    if (it == index.end()) return;
+    Table().erase(it->second);
+    index.erase(it);
+}
+
+std::shared_ptr<IPoolKey> PoolingManager::FindPoolKey(const IdentityType& identity) {
+    PoolEntry* entry = FindEntry(identity.addressableHashTableID);
+    return entry ? entry->key : nullptr;
+}
+
+EntityPoolKey* PoolingManager::FindEntityKey(const IdentityType& identity) {
+    PoolEntry* entry = FindEntry(identity.addressableHashTableID);
+    return entry ? dynamic_cast<EntityPoolKey*>(entry->key.get()) : nullptr;
+}
+
+const std::vector<engine::Ref<Entity>>* PoolingManager::EntitiesOf(const IdentityType& identity) {
+    PoolEntry* entry = FindEntry(identity.addressableHashTableID);
+    return entry ? &entry->entities : nullptr;
+}
+
+void PoolingManager::ResetForTests() {
+    Table().clear();
+    Index().clear();
+    CleaningFlag() = false;
+}
+
+void PoolingManager::LogObjectNull(const std::string& address, const std::string& error) {
+    engine::Debug::LogError("Object is Null: " + address + " because " + error);
+}
+
+// ---- claim rules ----
+
+bool PoolingManager::ClaimRule(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
+    const engine::GameObject& go = entity.gameObject();
+    const bool claimable =
+        entity.allowPooling() && ((!go.activeInHierarchy() && !onlyRequireActiveSelf) || !go.activeSelf());
+    if (!claimable) return false;
+    if (entity.isBeingPooled()) {
+        engine::Debug::LogWarning("Tried pooling an entity that was getting pooled already");
+        return false;
+    }
+    entity.gameObject().SetActive(activateOnStart);
+    return true;
+}
+
+bool PoolingManager::TryTake(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
+    if (IsThirdPersonWeapon(&entity)) return false;
+    if (auto* poolable = entity.GetComponent<IPoolable>()) {
+        if (poolable->reuseEvenWhenActive() && !poolable->isUsed()) {
+            if (entity.gameObject().activeSelf() != activateOnStart) entity.gameObject().SetActive(activateOnStart);
+            poolable->SetIsUsed(true);
+            return true;
+        }
+        if (!poolable->isUsed()) {
+            poolable->SetIsUsed(true);
+            return true;
+        }
+    }
+    return ClaimRule(entity, activateOnStart, onlyRequireActiveSelf);
+}
+
+namespace {
+// Removes the first entry that refers to the same (possibly dead) entity.
+void RemoveFromList(std::vector<engine::Ref<Entity>>& list, const engine::Ref<Entity>& entity) {
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const engine::Ref<Entity>& e) { return e.identity() == entity.identity(); });
+    if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
+Entity* PoolingManager::SearchFreeEntity(PoolEntry& entry, bool activateOnStart, bool onlyRequireActiveSelf,
+                                         const std::optional<engine::Vector3>& position, bool keepWorldPosition,
+                                         engine::Transform* parent) {
+    // The entry may be removed while walking (a destroyed entity's hooks); keep the key's
+    // identity number to find it again.
+    const std::vector<engine::Ref<Entity>> copy = entry.entities;
+    const int32_t id = entry.key->id();
+    Entity* found = nullptr;
+    auto walk = [&](bool matchPosition) {
+        for (const auto& ref : copy) {
+            Entity* e = ref.get();
+            if (!e) {
+                engine::Debug::LogWarning("Entity in pool is null, removing it");
+                if (PoolEntry* live = FindEntry(id)) RemoveFromList(live->entities, ref);
+                continue;
+            }
+            if (matchPosition && (e->transform().position() - *position).sqrMagnitude() >= 9.99999944e-11f) continue;
+            if (TryTake(*e, activateOnStart, onlyRequireActiveSelf)) {
+                found = e;
+                return;
+            }
+        }
+    };
+    if (position) walk(true);
+    if (!found) walk(false);
+    if (found && parent && found->transform().parent() != parent) found->transform().SetParent(parent, keepWorldPosition);
+    return found;
+}
+
+Entity* PoolingManager::TakeThirdPerson(PoolEntry& entry, bool activateOnStart, bool onlyRequireActiveSelf) {
+    const std::vector<engine::Ref<Entity>> copy = entry.entities;
+    for (const auto& ref : copy) {
+        Entity* e = ref.get();
+        if (!e || !IsThirdPersonWeapon(e) || !e->allowPooling()) continue;
+        if (ClaimRule(*e, activateOnStart, onlyRequireActiveSelf)) return e;
+    }
+    return nullptr;
+}
+
+// ---- synchronous entity pools ----
+
+Entity* PoolingManager::GetFromPool(const IdentityPtr& identity, bool activateOnStart, bool onlyRequireActiveSelf,
+                                    std::optional<engine::Vector3> positionToCompare, bool keepWorldPosition,
+                                    engine::Transform* parent, const std::string& /*identifier*/) {
+    if (!identity || identity->addressableHashTableID == 0 || CleaningFlag()) return nullptr;
+    PoolingManager* self = instance();
+    if (!self) return nullptr;
+    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
+        if (auto* key = dynamic_cast<EntityPoolKey*>(entry->key.get())) {
+            if (Entity* e = SearchFreeEntity(*entry, activateOnStart, onlyRequireActiveSelf, positionToCompare,
+                                             keepWorldPosition, parent))
+                return e;
+            if (key->prefab) return self->Spawn(key->prefab, identity, activateOnStart, keepWorldPosition, parent);
+        }
+    }
+    return self->CreatePoolSync(identity, activateOnStart, keepWorldPosition, parent);
+}
+
+Entity* PoolingManager::InstantiateEntity(const engine::Prefab& templ, const std::string& address,
+                                          bool keepWorldPosition, engine::Transform* parent) {
+    engine::Transform* under = parent ? parent : &transform();
+    engine::GameObject* go = nullptr;
+    if (keepWorldPosition) {
+        go = engine::Instantiate(templ, nullptr);
+        if (go) go->transform().SetParent(under, true);
+    } else {
+        go = engine::Instantiate(templ, under);
+    }
+    if (!go) {
+        engine::Debug::LogError("The prefab of " + address + " holds no object to instantiate");
+        return nullptr;
+    }
+    auto* entity = go->GetComponent<Entity>();
+    if (!entity) {
+        engine::Debug::LogError("The prefab of " + address + " has no Entity component");
+        engine::DestroyImmediate(go);
+        return nullptr;
+    }
+    return entity;
+}
+
+Entity* PoolingManager::CreatePoolSync(const IdentityPtr& identity, bool activateOnStart, bool keepWorldPosition,
+                                       engine::Transform* parent) {
+    if (!identity->addressablePath) {
+        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
+        return nullptr;
+    }
+    const std::string address = *identity->addressablePath;
+    auto handle = engine::LoadAsset<engine::Prefab>(address);
+    handle.WaitForCompletion();
+    auto templ = handle.shared();
+    if (!templ) {
+        engine::Debug::LogError("(PoolingManager - CreatePoolSync) Failed to load prefab for identity '" +
+                                identity->name + "'. Key='" + address + "'. Exception='" + handle.error() + "'");
+        handle.Release();
+        return nullptr;
+    }
+    Entity* entity = InstantiateEntity(*templ, address, keepWorldPosition, parent);
+    if (!entity) {
+        handle.Release();
+        return nullptr;
+    }
+    if (!entity->identityType) entity->identityType = identity;
+    entity->SetIsBeingPooled(true);
+    entity->gameObject().SetActive(activateOnStart);
+    auto key = AddToPool(identity, entity, templ, false);
+    if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
+        entityKey->SetOperation(std::move(handle));
+    else
+        handle.Release();
+    entity->SetIsBeingPooled(false);
+    return entity;
+}
+
+Entity* PoolingManager::Spawn(const std::shared_ptr<engine::Prefab>& templ, const IdentityPtr& identity,
+                              bool activateOnStart, bool keepWorldPosition, engine::Transform* parent) {
+    if (!templ) {
+        engine::Debug::LogError("The identity: " + identity->address() + " prefab you wanted to instantiate is null!");
+        return nullptr;
+    }
+    Entity* entity = InstantiateEntity(*templ, identity->address(), keepWorldPosition, parent);
+    if (!entity) return nullptr;
+    if (!entity->identityType) entity->identityType = identity;
+    entity->SetIsBeingPooled(true);
+    entity->gameObject().SetActive(activateOnStart);
+    AddToPool(identity, entity, nullptr, false);
+    entity->SetIsBeingPooled(false);
+    return entity;
+}
+
+std::shared_ptr<IPoolKey> PoolingManager::AddToPool(const IdentityPtr& identity, Entity* entity,
+                                                    std::shared_ptr<engine::Prefab> templ, bool isTPObject) {
+    if (!identity) return nullptr;
+    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
+        auto* key = dynamic_cast<EntityPoolKey*>(entry->key.get());
+        if (!key) {
+            engine::Debug::LogError("An item with the same key has already been added. Key: " + entry->key->ToString());
+            return nullptr;
+        }
+        if (isTPObject && templ && !key->TPprefab) key->TPprefab = templ;
+        entry->entities.emplace_back(entity);
+        if (!isTPObject && !key->prefab) key->prefab = templ;
+        return entry->key;
+    }
+    auto key = std::make_shared<EntityPoolKey>();
+    key->SetIdentity(identity);
+    if (isTPObject)
+        key->TPprefab = std::move(templ);
+    else
+        key->prefab = std::move(templ);
+    AddEntry(key, {engine::Ref<Entity>(entity)});
+    return key;
+}
+
+// ---- destruction and emptying ----
+
+void PoolingManager::DestroyPooledObject(Entity* entity) {
+    if (!engine::IsAlive(entity) || CleaningFlag()) return;
+    PoolEntry* entry = entity->identityType ? FindEntry(entity->identityType->addressableHashTableID) : nullptr;
+    if (!entry || !entity->identityType || entity->identityType->addressableHashTableID == 0) {
+        engine::Debug::LogWarning("PoolKey is null");
+        return;
+    }
+    if (entry->key->HasAsset() && entry->entities.size() <= 1) {
+        try {
+            entry->key->ClearAllOperations();
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(e.what());
+        }
+    }
+    RemoveFromList(entry->entities, engine::Ref<Entity>(entity));
+    if (entry->entities.empty()) RemoveEntry(entry->key->id());
+    engine::Destroy(&entity->gameObject());
+}
+
+namespace {
+void DestroyEntities(const std::vector<engine::Ref<Entity>>& list) {
+    for (const auto& ref : list)
+        if (Entity* e = ref.get()) engine::Destroy(&e->gameObject());
+}
+}  // namespace
+
+void PoolingManager::EmptyPool() {
+    if (CleaningFlag()) return;
+    CleaningFlag() = true;
+    for (auto& entry : Table()) {
+        const auto list = entry.entities;
+        DestroyEntities(list);
+        entry.key->ClearAllOperations();
+    }
+    Table().clear();
+    Index().clear();
+    CleaningFlag() = false;
+}
+
+void PoolingManager::EmptyListFromPool(const std::vector<IdentityPtr>& identities) {
+    for (const auto& identity : identities) {
+        if (!identity) continue;
+        PoolEntry* entry = FindEntry(identity->addressableHashTableID);
+        if (!entry) continue;
+        auto key = entry->key;
+        const auto list = entry->entities;
+        key->ClearAllOperations();
+        DestroyEntities(list);
+        RemoveEntry(key->id());
+    }
+}
+
+void PoolingManager::EmptyTypeFromPool(PoolingType type) {
+    std::vector<int32_t> noted;
+    for (auto& entry : Table()) {
+        if (!entry.key->identity() || !SharesPoolingType(entry.key->identity()->poolingType, type)) continue;
+        try {
+            const auto list = entry.entities;
+            DestroyEntities(list);
+            entry.key->ClearAllOperations();
+            noted.push_back(entry.key->id());
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(e.what());
+        }
+    }
+    for (int32_t id : noted) RemoveEntry(id);
+}
+
+namespace {
+template <class F>
+void WalkLiveEntities(std::list<PoolingManager::PoolEntry>& table, F&& visit) {
+    for (auto& entry : table) {
+        auto& list = entry.entities;
+        for (size_t i = 0; i < list.size();) {
+            Entity* e = list[i].get();
+            if (!e) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            visit(*e);
+            ++i;
+        }
+    }
+}
+}  // namespace
+
+void PoolingManager::AddAllActiveObjectsToPool() {
+    WalkLiveEntities(Table(), [](Entity& e) {
+        auto* poolable = e.GetComponent<IPoolable>();
+        if (poolable && poolable->setObjectInactiveAfterRoundEnds() && e.gameObject().activeSelf()) {
+            e.SetAllowPooling(true);
+            e.gameObject().SetActive(false);
+        }
+    });
+}
+
+void PoolingManager::ResetUsageOfAllReusableActiveObjects() {
+    WalkLiveEntities(Table(), [](Entity& e) {
+        auto* poolable = e.GetComponent<IPoolable>();
+        if (poolable && poolable->reuseEvenWhenActive()) poolable->SetIsUsed(false);
+    });
+}
+
+void PoolingManager::GetIPoolables(std::function<void(const std::vector<Entity*>&)> poolableCallback,
+                                   std::function<void(Entity*)> customFunction) {
+    std::vector<Entity*> collected;
+    for (Entity* e : engine::FindObjectsOfType<Entity>(false))
+        if (e->GetComponent<IPoolable>()) collected.push_back(e);
+    const auto& items = ItemCatalogue().GetAllGameItemsSync();
+    PoolingManager* self = instance();
+    for (Entity* e : collected) {
+        ItemPtr match;
+        for (const auto& item : items) {
+            if (!item || item->addressableHashTableID == 0) continue;
+            if (!e->identityType) {
+                engine::Debug::LogError(e->GetName() +
+                                        " has no identity item set! Please set one, if it shall be pre pooled!");
+                continue;
+            }
+            if (item->addressableHashTableID == e->identityType->addressableHashTableID) {
+                match = item;
+                break;
+            }
+        }
+        if (!match) continue;
+        if (PoolEntry* entry = FindEntry(match->addressableHashTableID)) {
+            entry->entities.emplace_back(e);
+        } else {
+            auto key = std::make_shared<EntityPoolKey>();
+            key->SetIdentity(match);
+            AddEntry(key, {engine::Ref<Entity>(e)});
+        }
+        if (customFunction) customFunction(e);
+        if (self) e->transform().SetParent(&self->transform(), true);
+        auto* poolable = e->GetComponent<IPoolable>();
+        if (poolable && !poolable->reuseEvenWhenActive()) e->gameObject().SetActive(false);
+    }
+    if (poolableCallback) poolableCallback(collected);
+}
+
+// ---- lifecycle ----
+
+void PoolingManager::OnSingletonEnabled() {
+    // One entity per listed identity; the count is designer data for a later pre-pool.
+    for (const auto& [identity, count] : poolSizeOnStart) {
+        (void)count;
+        if (identity && identity->addressableHashTableID != 0) CreatePoolSync(identity, true, true, nullptr);
+    }
+}
+
+void PoolingManager::OnDestroy() {
+    SingletonMonoBehaviour<PoolingManager>::OnDestroy();
+    EmptyPool();
+}
+
+void PoolingManager::OnQuit() { EmptyPool(); }
+
+// ---- asynchronous ----
+
+bool PoolingManager::IsRunning(const std::vector<IdentityType*>& list, const IdentityType* identity) const {
+    return std::find(list.begin(), list.end(), identity) != list.end();
+}
+
+void PoolingManager::RemoveRunning(std::vector<IdentityType*>& list, const IdentityType* identity) {
+    auto it = std::find(list.begin(), list.end(), identity);
+    if (it != list.end()) list.erase(it);
+}
+
+void PoolingManager::GetFromPoolAsync(EntityCallback callback, const IdentityPtr& identity, bool activateOnStart,
+                                      bool onlyRequireActiveSelf, std::optional<engine::Vector3> positionToCompare,
+                                      bool keepWorldPosition, engine::Transform* parent) {
+    if (!identity || identity->addressableHashTableID == 0) {
+        if (callback) callback(nullptr);
+        engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
+                                  (identity ? identity->name : std::string("null")));
+        return;
+    }
+    if (CleaningFlag()) return;
+    PoolingManager* self = instance();
+    if (!self) return;
+    PoolEntry* entry = FindEntry(identity->addressableHashTableID);
+    auto* key = entry ? dynamic_cast<EntityPoolKey*>(entry->key.get()) : nullptr;
+    if (key && key->prefab) {
+        if (Entity* e = SearchFreeEntity(*entry, activateOnStart, onlyRequireActiveSelf, positionToCompare,
+                                         keepWorldPosition, parent)) {
+            if (callback) callback(e);
+            return;
+        }
+        self->StartRoutine(self->SpawnAsync(key->prefab, identity, activateOnStart, keepWorldPosition, parent,
+                                            parent != nullptr, false, std::move(callback)));
+        return;
+    }
+    self->StartRoutine(
+        self->CreatePoolAsync(identity, activateOnStart, keepWorldPosition, parent, parent != nullptr, std::move(callback)));
+}
+
+void PoolingManager::GetTPPrefabFromPoolAsync(EntityCallback callback, const std::shared_ptr<ItemObject>& item,
+                                              bool activateOnStart, bool onlyRequireActiveSelf, bool keepWorldPosition,
+                                              engine::Transform* parent) {
+    if (CleaningFlag()) return;
+    if (!item || item->addressableHashTableID == 0) {
+        if (callback) callback(nullptr);
+        engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
+                                  (item ? item->name : std::string("null")));
+        return;
+    }
+    PoolingManager* self = instance();
+    if (!self) return;
+    PoolEntry* entry = FindEntry(item->addressableHashTableID);
+    auto* key = entry ? dynamic_cast<EntityPoolKey*>(entry->key.get()) : nullptr;
+    if (key && key->TPprefab) {
+        if (Entity* e = TakeThirdPerson(*entry, activateOnStart, onlyRequireActiveSelf)) {
+            if (parent && e->transform().parent() != parent) e->transform().SetParent(parent, keepWorldPosition);
+            if (callback) callback(e);
+            return;
+        }
+        self->StartRoutine(self->SpawnAsync(key->TPprefab, item, activateOnStart, keepWorldPosition, parent,
+                                            parent != nullptr, true, std::move(callback)));
+        return;
+    }
+    self->StartRoutine(
+        self->CreateTPPoolAsync(item, activateOnStart, keepWorldPosition, parent, parent != nullptr, std::move(callback)));
+}
+
+namespace {
+// The parent a routine was asked for: the given one while it lives, else the manager's
+// transform (a parent destroyed meanwhile is not used).
+engine::Transform* ParentOr(const engine::Ref<engine::Transform>& parent, bool hasParent, engine::Transform& fallback) {
+    if (hasParent && parent.alive()) return parent.get();
+    return &fallback;
+}
+}  // namespace
+
+engine::Routine PoolingManager::SpawnAsync(std::shared_ptr<engine::Prefab> templ, IdentityPtr identity,
+                                           bool activateOnStart, bool keepWorldPosition,
+                                           engine::Ref<engine::Transform> parent, bool hasParent, bool thirdPerson,
+                                           EntityCallback callback) {
+    Entity* made = nullptr;
+    if (!templ) {
+        engine::Debug::LogError("The identity: " + identity->address() + " prefab you wanted to instantiate is null!");
+    } else {
+        made = InstantiateEntity(*templ, identity->address(), keepWorldPosition,
+                                 ParentOr(parent, hasParent, transform()));
+    }
+    engine::Ref<Entity> entity(made);
+    if (made) {
+        if (!made->identityType) made->identityType = identity;
+        made->SetIsBeingPooled(true);
+        made->gameObject().SetActive(activateOnStart);
+        AddToPool(identity, made, thirdPerson ? templ : nullptr, thirdPerson);
+    }
+    co_await engine::NextFrame{};
+    Entity* e = entity.get();
+    if (callback) callback(e);
+    if (e) e->SetIsBeingPooled(false);
+}
+
+engine::Routine PoolingManager::CreatePoolAsync(IdentityPtr identity, bool activateOnStart, bool keepWorldPosition,
+                                                engine::Ref<engine::Transform> parent, bool hasParent,
+                                                EntityCallback callback) {
+    if (!identity->addressablePath) {
+        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
+        if (callback) callback(nullptr);
+        co_return;
+    }
+    bool waited = false;
+    while (IsRunning(runningAsyncIDs, identity.get())) {
+        waited = true;
+        co_await engine::NextFrame{};
+    }
+    if (waited) {
+        if (EntityPoolKey* key = FindEntityKey(*identity); key && key->prefab) {
+            // The request's own parent and world-position choice apply here too.
+            co_await SpawnAsync(key->prefab, identity, activateOnStart, keepWorldPosition, parent, hasParent, false,
+                                std::move(callback));
+            co_return;
+        }
+    }
+    const std::string address = *identity->addressablePath;
+    auto handle = engine::LoadAsset<engine::Prefab>(address);
+    runningAsyncIDs.push_back(identity.get());
+    while (!handle.isDone()) co_await engine::NextFrame{};
+    auto templ = handle.shared();
+    if (!templ) {
+        LogObjectNull(address, handle.error());
+        handle.Release();
+        RemoveRunning(runningAsyncIDs, identity.get());
+        if (callback) callback(nullptr);
+        co_return;
+    }
+    Entity* made = InstantiateEntity(*templ, address, keepWorldPosition, ParentOr(parent, hasParent, transform()));
+    if (!made) {
+        handle.Release();
+        RemoveRunning(runningAsyncIDs, identity.get());
+        if (callback) callback(nullptr);
+        co_return;
+    }
+    if (!made->identityType) made->identityType = identity;
+    made->SetIsBeingPooled(true);
+    engine::Ref<Entity> entity(made);
+    co_await engine::NextFrame{};
+    Entity* e = entity.get();
+    if (e) {
+        e->gameObject().SetActive(activateOnStart);
+        auto key = AddToPool(identity, e, templ, false);
+        if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
+            entityKey->SetOperation(std::move(handle));
+        else
+            handle.Release();
+    } else {
+        handle.Release();
+    }
+    if (callback) callback(e);
+    if (e) e->SetIsBeingPooled(false);
+    RemoveRunning(runningAsyncIDs, identity.get());
+}
+
+engine::Routine PoolingManager::CreateTPPoolAsync(std::shared_ptr<ItemObject> item, bool activateOnStart,
+                                                  bool keepWorldPosition, engine::Ref<engine::Transform> parent,
+                                                  bool hasParent, EntityCallback callback) {
+    if (!item->TpAddressablePath) {
+        engine::Debug::LogError(NotSetUpForAddressMessage(*item));
+        if (callback) callback(nullptr);
+        co_return;
+    }
+    bool waited = false;
+    while (IsRunning(runningAsyncTPIDs, item.get())) {
+        waited = true;
+        co_await engine::NextFrame{};
+    }
+    if (waited) {
+        if (EntityPoolKey* key = FindEntityKey(*item); key && key->TPprefab) {
+            co_await SpawnAsync(key->TPprefab, item, activateOnStart, keepWorldPosition, parent, hasParent, true,
+                                std::move(callback));
+            co_return;
+        }
+    }
+    const std::string address = *item->TpAddressablePath;
+    auto handle = engine::LoadAsset<engine::Prefab>(address);
+    runningAsyncTPIDs.push_back(item.get());
+    while (!handle.isDone()) co_await engine::NextFrame{};
+    auto templ = handle.shared();
+    Entity* made = nullptr;
+    if (!templ) {
+        LogObjectNull(address, handle.error());
+    } else {
+        made = InstantiateEntity(*templ, address, keepWorldPosition, ParentOr(parent, hasParent, transform()));
+    }
+    if (!made) {
+        handle.Release();
+        RemoveRunning(runningAsyncTPIDs, item.get());
+        if (callback) callback(nullptr);
+        co_return;
+    }
+    if (!made->identityType) made->identityType = item;
+    made->SetIsBeingPooled(true);
+    engine::Ref<Entity> entity(made);
+    co_await engine::NextFrame{};
+    Entity* e = entity.get();
+    if (e) {
+        e->gameObject().SetActive(activateOnStart);
+        auto key = AddToPool(item, e, templ, true);
+        if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
+            entityKey->SetOperation(std::move(handle));
+        else
+            handle.Release();
+    } else {
+        handle.Release();
+    }
+    if (callback) callback(e);
+    if (e) e->SetIsBeingPooled(false);
+    RemoveRunning(runningAsyncTPIDs, item.get());
+}
+
+// ---- pre-pool ----
+
+void PoolingManager::CreatePoolAsyncFromDictionary(IdentityCounts counts, std::function<void()> action, bool clamp) {
+    PoolingManager* self = instance();
+    if (!self) return;
+    self->StartRoutine(self->AsyncPoolFromList(std::move(counts), std::move(action), clamp));
+}
+
+int32_t PoolingManager::GetFixedAmount(const IdentityType& identity, int32_t expected) {
+    PoolEntry* entry = FindEntry(identity.addressableHashTableID);
+    if (!entry) {
+        engine::Debug::LogError("PoolKey not found for " + identity.address() + ", this should never happen");
+        return 0;
+    }
+    int32_t free = 0;
+    for (const auto& ref : entry->entities) {
+        Entity* e = ref.get();
+        if (e && e->allowPooling() && !IsThirdPersonWeapon(e) && !e->gameObject().activeInHierarchy()) ++free;
+    }
+    const int32_t amount = std::clamp(expected - free, 0, std::max(expected, 0));
+    if (amount > 0) engine::Debug::Logf("Pooling {} objects of {} for the pre pool", amount, identity.address());
+    return amount;
+}
+
+engine::Routine PoolingManager::SpawnOrCreateTPPool(IdentityPtr identity) {
+    auto item = std::dynamic_pointer_cast<ItemObject>(identity);
+    if (!item || !item->HasThirdPersonModel()) co_return;
+    EntityPoolKey* key = FindEntityKey(*identity);
+    if (!key) co_return;
+    auto setPoolable = [](Entity* e) {
+        if (e) e->SetAllowPooling(true);
+    };
+    if (!key->TPprefab)
+        co_await CreateTPPoolAsync(item, false, true, nullptr, false, setPoolable);
+    else
+        co_await SpawnAsync(key->TPprefab, item, false, true, nullptr, false, true, setPoolable);
+}
+
+engine::Routine PoolingManager::AsyncPoolFromList(IdentityCounts counts, std::function<void()> action, bool clamp) {
+    auto setPoolable = [](Entity* e) {
+        if (e) e->SetAllowPooling(true);
+    };
+    for (const auto& [identity, count] : counts) {
+        if (!identity) continue;
+        if (!identity->addressablePath || identity->addressableHashTableID == 0) {
+            engine::Debug::LogError("No addressable path for identity: " + identity->name);
+            continue;
+        }
+        if (auto skin = std::dynamic_pointer_cast<SkinObject>(identity)) {
+            PoolEntry* entry = FindEntry(skin->addressableHashTableID);
+            if (!entry || !dynamic_cast<AssetBundlePoolKey<SkinMaterialAsset>*>(entry->key.get()))
+                co_await CreateAssetBundlePoolAsync<SkinMaterialAsset, SkinObject>(skin, nullptr);
+            continue;
+        }
+        EntityPoolKey* key = FindEntityKey(*identity);
+        if (!key || !key->prefab) {
+            co_await CreatePoolAsync(identity, false, true, nullptr, false, setPoolable);
+            if (!FindEntityKey(*identity)) continue;
+            co_await SpawnOrCreateTPPool(identity);
+        }
+        int32_t amount = 0;
+        if (clamp) {
+            amount = GetFixedAmount(*identity, count);
+        } else {
+            amount = count;
+            engine::Debug::Logf("Pooling {} objects of {} for the pre pool", amount, identity->address());
+        }
+        auto item = std::dynamic_pointer_cast<ItemObject>(identity);
+        for (int32_t i = 0; i < amount; ++i) {
+            key = FindEntityKey(*identity);
+            if (!key) break;
+            co_await SpawnAsync(key->prefab, identity, false, true, nullptr, false, false, setPoolable);
+            if (item && item->HasThirdPersonModel()) co_await SpawnOrCreateTPPool(identity);
+        }
+    }
+    if (action) action();
+}
+
+}  // namespace quelmark

@@ -1,0 +1,331 @@
+#include "core/save_load_manager.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "core/dynamic_settings.hpp"
+#include "engine/application.hpp"
+#include "engine/reflect_json.hpp"
+
+namespace quelmark {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<void()>& BeforeReplaceHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Every line of the file, without its terminator ("\n" or "\r\n"). Nothing when the file
+// cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    const std::string text = buf.str();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The key of a line: the text before its first "~"; nothing for a line without one.
+std::optional<std::string_view> KeyOf(std::string_view line) {
+    size_t p = line.find('~');
+    if (p == std::string_view::npos || p == 0) return std::nullopt;
+    return line.substr(0, p);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Replaces the file with the given content: a temporary file beside it is written, synced
+// and renamed over it, so the old file stays whole until the new one is complete.
+bool ReplaceFile(const std::string& path, const std::string& content) {
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::Debug::LogErrorf("Could not write the save file {}: {}", tmp, std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        engine::Debug::LogErrorf("Could not write the save file {}: {}", tmp, std::strerror(err));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (auto& hook = BeforeReplaceHook()) hook();
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        engine::Debug::LogErrorf("Could not replace the save file {}: {}", path, std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    const std::string dir = fs::path(path).parent_path().string();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// Creates the file empty (discarding what it holds). False after logging when it cannot.
+bool CreateEmpty(const std::string& path) {
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    return ReplaceFile(path, std::string());
+}
+
+}  // namespace
+
+void SaveLoadManager::SetBeforeReplaceHookForTests(std::function<void()> hook) {
+    BeforeReplaceHook() = std::move(hook);
+}
+
+std::string SaveLoadManager::ResolvePath(std::string_view file, std::string_view customSaveFile) {
+    if (!customSaveFile.empty()) return std::string(customSaveFile);
+    if (fileSavePath.empty()) fileSavePath = engine::Application::persistentDataPath();
+    std::string path = fileSavePath + "/" + std::string(file) + fileExtension;
+    currentFileSavedPath = path;
+    return path;
+}
+
+void SaveLoadManager::Start() {
+    fileSavePath = engine::Application::persistentDataPath();
+    currentFileSavedPath = fileSavePath + "/" + fileName + fileExtension;
+    if (!Exists(currentFileSavedPath)) {
+        CreateEmpty(currentFileSavedPath);
+    } else if (auto lines = ReadLines(currentFileSavedPath)) {
+        // Lines without a key are kept in the file but never read; say so once.
+        for (size_t i = 0; i < lines->size(); ++i)
+            if (!KeyOf((*lines)[i]))
+                engine::Debug::LogErrorf("Save file {}: line {} has no key and is skipped", currentFileSavedPath,
+                                         i + 1);
+    } else {
+        engine::Debug::LogErrorf("Could not read the save file {}", currentFileSavedPath);
+    }
+    if (DynamicSettings* settings = DynamicSettings::instance()) settings->ManualInstance();
+    LoadVersionNumber();
+    engine::Debug::Log("DEBUG SAVE PATH: " + currentFileSavedPath);
+}
+
+bool SaveLoadManager::SaveData(std::string_view keyName, std::string_view valueJson,
+                               std::string_view customSaveFile) {
+    if (keyName.empty() || keyName.find_first_of("~\r\n") != std::string_view::npos) {
+        engine::Debug::LogError("Save key refused: a key must not be empty nor hold '~' or a line break: " +
+                                std::string(keyName));
+        return false;
+    }
+    if (valueJson.find_first_of("\r\n") != std::string_view::npos) {
+        engine::Debug::LogError("Save value refused: it holds a line break. Key: " + std::string(keyName));
+        return false;
+    }
+    const std::string path = ResolvePath(fileName, customSaveFile);
+    if (!Exists(path)) {
+        if (!CreateEmpty(path)) return false;
+        engine::Debug::LogWarning("SAVE FILE DOESN'T EXIST. NEW ONE HAS BEEN CREATED. PATH: " + path);
+    }
+    auto lines = ReadLines(path);
+    if (!lines) {
+        // Never replace a file that could not be read: that would lose its other keys.
+        engine::Debug::LogErrorf("Could not read the save file {}; nothing was saved", path);
+        return false;
+    }
+    std::string newLine = std::string(keyName) + "~" + std::string(valueJson);
+    std::string content;
+    bool written = false;
+    for (const std::string& line : *lines) {
+        auto key = KeyOf(line);
+        if (key && *key == keyName) {
+            content += newLine;
+            written = true;
+        } else {
+            content += line;
+        }
+        content += '\n';
+    }
+    if (!written) content += newLine + '\n';
+    return ReplaceFile(path, content);
+}
+
+std::optional<std::string> SaveLoadManager::LoadData(std::string_view key, std::string_view file,
+                                                     std::string_view customSaveFile) {
+    const std::string path = ResolvePath(file, customSaveFile);
+    if (!Exists(path)) return std::nullopt;
+    auto lines = ReadLines(path);
+    if (!lines) return std::nullopt;
+    for (const std::string& line : *lines) {
+        auto k = KeyOf(line);
+        if (k && *k == key) return line.substr(k->size() + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SaveLoadManager::Load(std::string_view key, std::string_view customSaveFile) {
+    auto text = LoadData(key, fileName, customSaveFile);
+    if (text && !text->empty()) return text;
+    engine::Debug::LogWarning("The item you're trying to load data for does not exists. Key: " + std::string(key));
+    return std::nullopt;
+}
+
+void SaveLoadManager::LoadVersionNumber() {
+    auto text = Load(kVersionKey);
+    if (!IsPresent(text)) {
+        Reset();
+        engine::Debug::LogError("Save Version not verified, resetting settings and saving version");
+        return;
+    }
+    auto stored = engine::JsonUtility::FromJson<StringSaveData>(*text, "save data 'SaveVersion'");
+    if (stored && stored->savedData == gameVersion) {
+        triggerPreloadEvent.Invoke();
+        return;
+    }
+    Reset();
+    engine::Debug::Log("Deleted old save data");
+}
+
+void SaveLoadManager::Reset() {
+    DeleteSaveFile();
+    CreateEmpty(currentFileSavedPath);
+    Save(kVersionKey, StringSaveData{gameVersion});
+}
+
+void SaveLoadManager::DeleteSaveFile() {
+    if (currentFileSavedPath.empty()) ResolvePath(fileName, {});
+    if (!Exists(currentFileSavedPath)) return;
+    std::error_code ec;
+    fs::remove(currentFileSavedPath, ec);
+    if (ec) {
+        engine::Debug::LogErrorf("Could not delete the save file {}: {}", currentFileSavedPath, ec.message());
+        return;
+    }
+    fs::remove(fs::path(engine::Application::persistentDataPath()) / kHudProfileFile, ec);
+    engine::Debug::Log("DELETING SAVE FILE: " + currentFileSavedPath);
+    LoadVersionNumber();
+    triggerPreloadEvent.Invoke();
+}
+
+// ---- static access
+
+std::optional<std::string> SaveLoadManager::LoadStatic(std::string_view key, std::string_view customSaveFile) {
+    SaveLoadManager* m = instance();
+    return m ? m->Load(key, customSaveFile) : std::nullopt;
+}
+
+bool SaveLoadManager::ValidateSaveData(std::string_view key, std::string& data) {
+    auto text = LoadStatic(key);
+    data = text.value_or(std::string());
+    return IsPresent(text);
+}
+
+bool SaveLoadManager::ValidateSaveData(std::string_view key) {
+    std::string ignored;
+    return ValidateSaveData(key, ignored);
+}
+
+std::string SaveLoadManager::ReturnSaveData(std::string_view key) {
+    std::string data;
+    if (ValidateSaveData(key, data)) return data;
+    const std::string k(key);
+    engine::Debug::LogWarning("Direct load of " + k + " attempted. " + k + " DOES NOT EXIST - RETURNED EMPTY JSON OBJECT");
+    return "{}";
+}
+
+void SaveLoadManager::DeleteSaveFileStatic() {
+    if (SaveLoadManager* m = instance()) m->DeleteSaveFile();
+}
+
+void SaveLoadManager::CallForSaveAll() {
+    if (SaveLoadManager* m = instance()) m->callForSaveAllEvent.Invoke();
+}
+
+void SaveLoadManager::CallForLoadAll() {
+    if (SaveLoadManager* m = instance()) m->callForLoadAllEvent.Invoke();
+}
+
+}  // namespace quelmark
+
+// ---- type registrations
+
+using QmIntSaveData = quelmark::IntSaveData;
+QM_REFLECT(QmIntSaveData) {
+    engine::reflect::Type<quelmark::IntSaveData>("IntSaveData").Field("savedData", &quelmark::IntSaveData::savedData);
+}
+using QmFloatSaveData = quelmark::FloatSaveData;
+QM_REFLECT(QmFloatSaveData) {
+    engine::reflect::Type<quelmark::FloatSaveData>("FloatSaveData")
+        .Field("savedData", &quelmark::FloatSaveData::savedData);
+}
+using QmBoolSaveData = quelmark::BoolSaveData;
+QM_REFLECT(QmBoolSaveData) {
+    engine::reflect::Type<quelmark::BoolSaveData>("BoolSaveData").Field("savedData", &quelmark::BoolSaveData::savedData);
+}
+using QmStringSaveData = quelmark::StringSaveData;
+QM_REFLECT(QmStringSaveData) {
+    engine::reflect::Type<quelmark::StringSaveData>("StringSaveData")
+        .Field("savedData", &quelmark::StringSaveData::savedData);
+}
+using QmSaveLoadManager = quelmark::SaveLoadManager;
+QM_REFLECT(QmSaveLoadManager) {
+    using M = quelmark::SaveLoadManager;
+    engine::reflect::Type<M>("SaveLoadManager")
+        .Base<engine::Component>()
+        .Field("destroyable", &M::destroyable)
+        .Field("fileName", &M::fileName)
+        .Field("fileExtension", &M::fileExtension)
+        .Field("gameVersion", &M::gameVersion)
+        .Ignore("fileSavePath", &M::fileSavePath)
+        .Ignore("currentFileSavedPath", &M::currentFileSavedPath);
+}
+
+QM_REFLECT_DECLARE(QmDynamicSettings);
+QM_REFLECT_DECLARE(QmDynamicSettingsRecords);
+QM_REFLECT_DECLARE(QmLocalizationManager);
+
+void quelmark::RegisterSaveAndSettingsTypes() {
+    QmReflect_QmIntSaveData();
+    QmReflect_QmFloatSaveData();
+    QmReflect_QmBoolSaveData();
+    QmReflect_QmStringSaveData();
+    QmReflect_QmSaveLoadManager();
+    QmReflect_QmDynamicSettingsRecords();
+    QmReflect_QmDynamicSettings();
+    QmReflect_QmLocalizationManager();
+}

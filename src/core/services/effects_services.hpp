@@ -1,0 +1,18 @@
+#pragma once
+// What level packages need of the effects: a video clip to prepare before a level shows.
+// The effects subsystem extends it.
+
+#include <string>
+
+#include "engine/assets.hpp"
+
+namespace quelmark {
+
+class VFXVideoClip {
+public:
+    virtual ~VFXVideoClip() = default;
+    std::string name;
+    engine::AssetReference clip;
+};
+
+}  // namespace quelmark

@@ -1,0 +1,349 @@
+#include "engine/reflect.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/gameobject.hpp"
+#include "engine/log.hpp"
+#include "engine/reflect_json.hpp"
+#include "engine/transform.hpp"
+
+namespace engine::reflect {
+
+struct Registry {
+    std::vector<std::unique_ptr<TypeInfo>> types;
+    std::unordered_map<std::string, TypeInfo*> byName;
+    std::unordered_map<std::type_index, TypeInfo*> byType;
+    std::vector<void (*)()> pending;
+    uint64_t generation = 1;
+    bool running = false;
+
+    static TypeInfo& Define(std::string name, std::type_index type);
+    static Registry& Get() {
+        static Registry r;
+        return r;
+    }
+    // Runs queued registration functions (they may queue or define more).
+    void RunPending() {
+        if (running) return;
+        running = true;
+        while (!pending.empty()) {
+            auto fns = std::move(pending);
+            pending.clear();
+            for (auto fn : fns) fn();
+        }
+        running = false;
+    }
+};
+
+namespace {
+std::recursive_mutex& Mutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+}  // namespace
+
+namespace {
+
+void RegisterEngineTypes() {
+    Type<Object>("Object");
+    Type<Component>("Component").Base<Object>();
+    Type<GameObject>("GameObject").Base<Object>().Method("SetActive", &GameObject::SetActive);
+    Type<Transform>("Transform").Base<Component>();
+}
+const bool g_engineTypes = AddRegistration(&RegisterEngineTypes);
+}  // namespace
+
+bool AddRegistration(void (*fn)()) {
+    std::lock_guard lock(Mutex());
+    Registry::Get().pending.push_back(fn);
+    return true;
+}
+
+TypeInfo& Registry::Define(std::string name, std::type_index type) {
+    std::lock_guard lock(Mutex());
+    auto& r = Registry::Get();
+    r.generation++;
+    if (auto it = r.byType.find(type); it != r.byType.end()) {
+        // Registered again: start over with the new description.
+        TypeInfo& t = *it->second;
+        r.byName.erase(t.name_);
+        t = TypeInfo();
+        t.name_ = std::move(name);
+        t.type_ = type;
+        r.byName[t.name_] = &t;
+        return t;
+    }
+    auto t = std::make_unique<TypeInfo>();
+    t->name_ = std::move(name);
+    t->type_ = type;
+    TypeInfo* raw = t.get();
+    if (r.byName.count(raw->name_))
+        Debug::LogErrorf("Two types are registered under the name '{}'; the later one wins", raw->name_);
+    r.byName[raw->name_] = raw;
+    r.byType[type] = raw;
+    r.types.push_back(std::move(t));
+    return *raw;
+}
+
+namespace detail {
+TypeInfo& Define(std::string name, std::type_index type) { return Registry::Define(std::move(name), type); }
+
+Component* Attach(GameObject& go, std::unique_ptr<Component> c) { return go.AddComponent(std::move(c)); }
+}  // namespace detail
+
+const TypeInfo* Find(std::string_view name) {
+    std::lock_guard lock(Mutex());
+    auto& r = Registry::Get();
+    r.RunPending();
+    auto it = r.byName.find(std::string(name));
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Find(std::type_index type) {
+    std::lock_guard lock(Mutex());
+    auto& r = Registry::Get();
+    r.RunPending();
+    auto it = r.byType.find(type);
+    return it == r.byType.end() ? nullptr : it->second;
+}
+
+const TypeInfo* FindFor(const Object* o) { return o ? Find(std::type_index(typeid(*o))) : nullptr; }
+
+std::vector<const TypeInfo*> AllTypes() {
+    std::lock_guard lock(Mutex());
+    auto& r = Registry::Get();
+    r.RunPending();
+    std::vector<const TypeInfo*> out;
+    for (auto& t : r.types) out.push_back(t.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- TypeInfo
+
+const TypeInfo* TypeInfo::base() const { return baseType_ == typeid(void) ? nullptr : Find(baseType_); }
+
+std::string TypeInfo::baseName() const {
+    const TypeInfo* b = base();
+    return b ? b->name_ : std::string();
+}
+
+void TypeInfo::Flatten() const {
+    std::lock_guard lock(Mutex());
+    auto& r = Registry::Get();
+    r.RunPending();
+    if (cacheGeneration_ == r.generation) return;
+    allFields_.clear();
+    allMethods_.clear();
+    if (const TypeInfo* b = base(); b && b != this && upcast_) {
+        auto up = upcast_;
+        for (const FieldInfo& f : b->fields()) {
+            FieldInfo g = f;
+            g.address = [up, inner = f.address](void* o) { return inner(up(o)); };
+            allFields_.push_back(std::move(g));
+        }
+        for (const MethodInfo& m : b->methods()) {
+            MethodInfo g = m;
+            g.invoker = [up, inner = m.invoker](void* o, void* const* a, size_t n) { return inner(up(o), a, n); };
+            allMethods_.push_back(std::move(g));
+        }
+    }
+    for (const FieldInfo& f : ownFields_) {
+        // A field of the same name in the derived type hides the base one.
+        std::erase_if(allFields_, [&](const FieldInfo& x) { return x.name == f.name; });
+        allFields_.push_back(f);
+    }
+    for (const MethodInfo& m : ownMethods_) allMethods_.push_back(m);
+    cacheGeneration_ = r.generation;
+}
+
+const std::vector<FieldInfo>& TypeInfo::fields() const {
+    Flatten();
+    return allFields_;
+}
+
+const std::vector<MethodInfo>& TypeInfo::methods() const {
+    Flatten();
+    return allMethods_;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+    for (const FieldInfo& f : fields())
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+    // The most derived one wins.
+    const auto& ms = methods();
+    for (auto it = ms.rbegin(); it != ms.rend(); ++it)
+        if (it->name == name) return &*it;
+    return nullptr;
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base())
+        if (t == &other) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- contexts
+
+void ReadContext::Error(std::string_view message) {
+    ++errors;
+    std::string f = file.empty() ? std::string("<data>") : file;
+    if (place.empty())
+        Debug::LogError(fmt::format("{}: {}", f, message));
+    else
+        Debug::LogError(fmt::format("{}: {}: {}", f, place, message));
+}
+
+Object* ReadContext::Resolve(int64_t id) const {
+    auto it = objects.find(id);
+    return it == objects.end() || !IsAlive(it->second) ? nullptr : it->second;
+}
+
+void ReadContext::Defer(std::function<void(ReadContext&)> fixup) { deferred_.emplace_back(place, std::move(fixup)); }
+
+void ReadContext::ResolveDeferred() {
+    auto list = std::move(deferred_);
+    deferred_.clear();
+    std::string saved = place;
+    for (auto& [p, fn] : list) {
+        place = p;
+        try {
+            fn(*this);
+        } catch (...) {
+            Debug::LogCurrentException();
+        }
+    }
+    place = saved;
+}
+
+int64_t WriteContext::IdOf(const Object* o) const {
+    if (!IsAlive(o)) return 0;
+    if (auto it = ids.find(o); it != ids.end()) return it->second;
+    return external ? external(o) : 0;
+}
+
+bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields, ReadContext& ctx) {
+    if (!fields.is_object()) {
+        ctx.Error(fmt::format("expected an object of fields, got {}", json_codec::TypeOfJson(fields)));
+        return false;
+    }
+    bool ok = true;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const FieldInfo* f = type.FindField(it.key());
+        if (!f || f->ignored || !f->codec) {
+            ctx.Error(fmt::format("unknown field '{}' of type '{}'", it.key(), type.name()));
+            ok = false;
+            continue;
+        }
+        const bool top = ctx.fieldDepth == 0;
+        ReadContext::Scope s(ctx, top ? (ctx.place.empty() ? "" : ", ") + std::string("field '") + it.key() + "'"
+                                      : "." + it.key());
+        ++ctx.fieldDepth;
+        struct Down {
+            int& d;
+            ~Down() { --d; }
+        } down{ctx.fieldDepth};
+        if (!f->codec.read(it.value(), f->address(object), ctx)) ok = false;
+    }
+    return ok;
+}
+
+void WriteFields(const TypeInfo& type, const void* object, nlohmann::json& out, WriteContext& ctx) {
+    if (!out.is_object()) out = nlohmann::json::object();
+    for (const FieldInfo& f : type.fields()) {
+        if (f.ignored || !f.codec) continue;
+        f.codec.write(out[f.name], f.address(const_cast<void*>(object)), ctx);
+    }
+}
+
+// ---------------------------------------------------------------- codec helpers
+
+namespace json_codec {
+
+std::string TypeOfJson(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float: return "a number";
+        default: return "an unsupported value";
+    }
+}
+
+bool ExpectNumbers(const json& j, size_t n, ReadContext& ctx, const char* what) {
+    bool ok = j.is_array() && j.size() == n;
+    if (ok)
+        for (const auto& e : j)
+            if (!e.is_number()) ok = false;
+    if (!ok) ctx.Error(fmt::format("expected {}, got {}", what, j.is_array() ? j.dump() : TypeOfJson(j)));
+    return ok;
+}
+
+bool ReadRefId(const json& j, int64_t& id, ReadContext& ctx) {
+    id = 0;
+    if (j.is_null()) return true;
+    if (!j.is_object() || j.size() != 1 || !j.contains("ref") || !j["ref"].is_number_integer()) {
+        ctx.Error(fmt::format("expected {{\"ref\": <id>}} or null, got {}", j.is_object() ? j.dump() : TypeOfJson(j)));
+        return false;
+    }
+    id = j["ref"].get<int64_t>();
+    return true;
+}
+
+Object* ResolveAs(ReadContext& ctx, int64_t id, const std::type_info& wanted, Object* (*cast)(Object*)) {
+    Object* o = ctx.Resolve(id);
+    if (!o) {
+        ctx.Error(fmt::format("dangling reference to id {}", id));
+        return nullptr;
+    }
+    if (cast(o)) return o;
+    if (auto* c = dynamic_cast<Component*>(o); c && wanted == typeid(GameObject)) return &c->gameObject();
+    if (auto* go = dynamic_cast<GameObject*>(o))
+        for (auto& c : go->components())
+            if (c->alive() && cast(c.get())) return c.get();
+    const TypeInfo* want = Find(std::type_index(wanted));
+    const TypeInfo* got = FindFor(o);
+    ctx.Error(fmt::format("reference to id {} is a '{}', not a '{}'", id, got ? got->name() : "unregistered type",
+                          want ? want->name() : "registered type"));
+    return nullptr;
+}
+
+bool ResolveEventCall(ReadContext& ctx, Object* target, const std::string& method,
+                      const std::vector<std::type_index>& args, const MethodInfo*& out, void*& object) {
+    const TypeInfo* t = FindFor(target);
+    if (!t) {
+        ctx.Error(fmt::format("event target has no registered type (method '{}')", method));
+        return false;
+    }
+    const MethodInfo* found = nullptr;
+    bool named = false;
+    const auto& ms = t->methods();
+    for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
+        if (it->name != method) continue;
+        named = true;
+        if (it->args.empty() || it->args == args) {
+            found = &*it;
+            break;
+        }
+    }
+    if (!found) {
+        ctx.Error(named ? fmt::format("method '{}' of '{}' does not take the event's arguments", method, t->name())
+                        : fmt::format("unknown method '{}' of '{}'", method, t->name()));
+        return false;
+    }
+    out = found;
+    object = t->Cast(target);
+    return object != nullptr;
+}
+
+}  // namespace json_codec
+
+}  // namespace engine::reflect

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/reflect_json.hpp"
+#include "engine/gameobject.hpp"
+#include "support/log_capture.hpp"
+
+namespace {
+
+using namespace engine;
+using nlohmann::json;
+
+enum class Mood { Calm = 0, Angry = 3 };
+
+struct Stats {
+    int hp = 0;
+    std::vector<float> resist;
+};
+
+class BaseMover : public Component {
+public:
+    float speed = 1;
+    int hits = 0;
+    void Hit() { ++hits; }
+};
+
+class FancyMover : public BaseMover {
+public:
+    std::string label;
+    Mood mood = Mood::Calm;
+    Stats stats;
+    std::map<std::string, Vector3> points;
+    AnimationCurve curve;
+    AssetReference icon;
+    Color tint;
+    int cache = 7;
+    int sum = 0;
+    void Add(int a, int b) { sum += a + b; }
+};
+
+}  // namespace
+
+QM_REFLECT(ReflectTestTypes) {
+    reflect::Type<Stats>("ReflectTestStats").Field("hp", &Stats::hp).Field("resist", &Stats::resist);
+    reflect::Type<BaseMover>("ReflectTestBaseMover")
+        .Base<Component>()
+        .Field("speed", &BaseMover::speed)
+        .Method("Hit", &BaseMover::Hit);
+    reflect::Type<FancyMover>("ReflectTestFancyMover")
+        .Base<BaseMover>()
+        .Field("label", &FancyMover::label)
+        .Field("mood", &FancyMover::mood)
+        .Field("stats", &FancyMover::stats)
+        .Field("points", &FancyMover::points)
+        .Field("curve", &FancyMover::curve)
+        .Field("icon", &FancyMover::icon)
+        .Field("tint", &FancyMover::tint)
+        .Ignore("cache", &FancyMover::cache)
+        .Method("Add", &FancyMover::Add);
+}
+
+namespace {
+
+TEST(Reflect, FieldsInOrderWithBaseFirstAndIgnoredMarked) {
+    const reflect::TypeInfo* t = reflect::Find("ReflectTestFancyMover");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t, reflect::Find<FancyMover>());
+    EXPECT_EQ(t->baseName(), "ReflectTestBaseMover");
+    EXPECT_TRUE(t->isComponent());
+    EXPECT_TRUE(t->IsA(*reflect::Find<Component>()));
+    std::vector<std::string> names;
+    for (auto& f : t->fields()) names.push_back(f.name + (f.ignored ? "!" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"speed", "label", "mood", "stats", "points", "curve", "icon",
+                                               "tint", "cache!"}));
+    std::vector<std::string> methods;
+    for (auto& m : t->methods()) methods.push_back(m.name);
+    EXPECT_EQ(methods, (std::vector<std::string>{"Hit", "Add"}));
+}
+
+TEST(Reflect, MethodsInvokeThroughTheBase) {
+    FancyMover m;
+    const reflect::TypeInfo* t = reflect::Find<FancyMover>();
+    void* self = t->Cast(&m);
+    t->FindMethod("Hit")->Invoke(self, nullptr, 0);
+    int a = 2, b = 5;
+    void* args[] = {&a, &b};
+    EXPECT_TRUE((t->FindMethod("Add")->Accepts<int, int>()));
+    EXPECT_TRUE(t->FindMethod("Add")->Invoke(self, args, 2));
+    EXPECT_FALSE(t->FindMethod("Add")->Invoke(self, args, 1));
+    EXPECT_EQ(m.hits, 1);
+    EXPECT_EQ(m.sum, 7);
+}
+
+TEST(Reflect, JsonRoundTripOfEveryValueForm) {
+    testing_support::LogCapture log;
+    const reflect::TypeInfo* t = reflect::Find<FancyMover>();
+    json in = json::parse(R"({"speed": 2.5, "label": "x", "mood": 3, "stats": {"hp": 9, "resist": [0.5, 1]},
+        "points": {"a": [1, 2, 3]}, "curve": {"keys": [[0, 0, 0, 1], [1, 1, 1, 0]]},
+        "icon": {"asset": "ui/icon"}, "tint": [1, 0, 0, 1]})");
+    FancyMover m;
+    reflect::ReadContext rc;
+    EXPECT_TRUE(reflect::ReadFields(*t, t->Cast(&m), in, rc));
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    EXPECT_EQ(m.speed, 2.5f);
+    EXPECT_EQ(m.mood, Mood::Angry);
+    EXPECT_EQ(m.stats.hp, 9);
+    EXPECT_EQ(m.points["a"], (Vector3{1, 2, 3}));
+    EXPECT_EQ(m.curve.length(), 2);
+    EXPECT_EQ(m.icon.address, "ui/icon");
+    json out;
+    reflect::WriteContext wc;
+    reflect::WriteFields(*t, t->Cast(&m), out, wc);
+    EXPECT_EQ(out, in);
+    EXPECT_FALSE(out.contains("cache"));
+}
+
+TEST(Reflect, BadValuesAreReportedOneByOneAndTheRestIsRead) {
+    testing_support::LogCapture log;
+    const reflect::TypeInfo* t = reflect::Find<FancyMover>();
+    FancyMover m;
+    reflect::ReadContext rc;
+    rc.file = "f.json";
+    rc.place = "object 'A' (id 1), component 'ReflectTestFancyMover'";
+    json in = json::parse(R"({"speed": "fast", "nope": 1, "cache": 1, "stats": {"hp": 1.5}, "label": "ok"})");
+    EXPECT_FALSE(reflect::ReadFields(*t, t->Cast(&m), in, rc));
+    EXPECT_EQ(m.label, "ok");
+    EXPECT_EQ(m.cache, 7);
+    EXPECT_EQ(log.messages(LogType::Error),
+              (std::vector<std::string>{
+                  "f.json: object 'A' (id 1), component 'ReflectTestFancyMover': unknown field 'cache' of type 'ReflectTestFancyMover'",
+                  "f.json: object 'A' (id 1), component 'ReflectTestFancyMover': unknown field 'nope' of type 'ReflectTestFancyMover'",
+                  "f.json: object 'A' (id 1), component 'ReflectTestFancyMover', field 'speed': expected a number, got a string",
+                  "f.json: object 'A' (id 1), component 'ReflectTestFancyMover', field 'stats'.hp: number 1.5 does not fit the field",
+              }));
+}
+
+}  // namespace
