@@ -8,16 +8,6 @@
 
 namespace engine {
 
-namespace {
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        Debug::LogCurrentException();
-    }
-}
-}  // namespace
 
 // ---------------------------------------------------------------- GameObject
 

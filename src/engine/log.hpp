@@ -43,4 +43,14 @@ void SetWriteToStderr(bool on);
 bool WritesToStderr();
 }  // namespace Debug
 
+// Runs f; an exception that escapes is written to the log as an exception entry.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Debug::LogCurrentException();
+    }
+}
+
 }  // namespace engine

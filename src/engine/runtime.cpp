@@ -15,14 +15,6 @@ std::unique_ptr<Runtime>& Instance() {
     return rt;
 }
 
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        Debug::LogCurrentException();
-    }
-}
 
 enum Phase { kFixed, kUpdate, kEndOfFrame };
 }  // namespace
