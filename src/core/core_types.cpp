@@ -1,5 +1,6 @@
 #include "core/core_types.hpp"
 
+#include "core/save_load_manager.hpp"
 #include "engine/reflect.hpp"
 
 QM_REFLECT_DECLARE(QmStartUp);
@@ -10,6 +11,7 @@ namespace quelmark {
 void RegisterCoreTypes() {
     QmReflect_QmStartUp();
     QmReflect_QmFrameDelayManager();
+    RegisterSaveAndSettingsTypes();
 }
 
 }  // namespace quelmark

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/core_types.hpp"
 #include "core/frame_delay_manager.hpp"
+#include "core/frontend_services.hpp"
+#include "core/save_load_manager.hpp"
+#include "engine/quality.hpp"
 #include "engine/assets.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -17,11 +21,18 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     engine::Assets::SetRoot(root ? root : "assets");
     quelmark::RegisterCoreTypes();
     engine::scene_file::Install();
+    const int savesBefore = quelmark::SettingData::saveAllCount();
     engine::SceneManager::LoadScene("StartUp");
     Frames(5);
     ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
     EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "ManagerStartUp");
     EXPECT_TRUE(quelmark::FrameDelayManager::hasInstance());
+    EXPECT_TRUE(quelmark::SaveLoadManager::hasInstance());
+    // The managers applied the device settings and saved every setting a frame later.
+    EXPECT_EQ(quelmark::SettingData::saveAllCount() - savesBefore, 1);
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "svldata.saveloadmanager"));
     EXPECT_TRUE(log.Contains("Current Platform: LinuxPlayer"));
-    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    // A first start logs the save reset (as errors), but no scene data may be faulty.
+    EXPECT_FALSE(log.ContainsSubstring(".scene.json"));
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 }

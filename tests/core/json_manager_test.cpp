@@ -1,0 +1,200 @@
+#include "core/json_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/reflect_json.hpp"
+#include "support/log_capture.hpp"
+
+using quelmark::JsonManager;
+
+namespace jm_test {
+
+enum class Mode : int32_t { None = 0, Fast = 2, Slow = 3 };
+
+struct Inner {
+    int32_t a = 0;
+    std::string b;
+    float c = 0;
+    int32_t cache = 9;  // marked ignored
+};
+
+struct Outer {
+    std::string name;
+    Mode mode = Mode::None;
+    std::vector<Inner> items;
+    std::map<int32_t, bool> flags;
+    std::map<std::string, std::string> tags;
+    std::map<Inner*, int32_t> objectKeys;  // complex keys: never written
+    std::optional<std::string> note;
+    quelmark::DateTime when{};
+    Inner inner;
+};
+
+struct NotRegistered {
+    int32_t x = 1;
+};
+struct HasUnregistered {
+    int32_t a = 1;
+    NotRegistered n;
+};
+
+}  // namespace jm_test
+
+using JmInner = jm_test::Inner;
+QM_REFLECT(JmInner) {
+    engine::reflect::Type<jm_test::Inner>("JmInner")
+        .Field("a", &jm_test::Inner::a)
+        .Field("b", &jm_test::Inner::b)
+        .Field("c", &jm_test::Inner::c)
+        .Ignore("cache", &jm_test::Inner::cache);
+}
+using JmOuter = jm_test::Outer;
+QM_REFLECT(JmOuter) {
+    using O = jm_test::Outer;
+    engine::reflect::Type<O>("JmOuter")
+        .Field("name", &O::name)
+        .Field("mode", &O::mode)
+        .Field("items", &O::items)
+        .Field("flags", &O::flags)
+        .Field("tags", &O::tags)
+        .Ignore("objectKeys", &O::objectKeys)
+        .Field("note", &O::note)
+        .Field("when", &O::when)
+        .Field("inner", &O::inner);
+}
+using JmHasUnregistered = jm_test::HasUnregistered;
+QM_REFLECT(JmHasUnregistered) {
+    engine::reflect::Type<jm_test::HasUnregistered>("JmHasUnregistered")
+        .Ignore("n", &jm_test::HasUnregistered::n)
+        .Field("a", &jm_test::HasUnregistered::a);
+}
+
+namespace {
+
+using namespace jm_test;
+
+class JsonManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        JsonManager::RegisterValueTypes<Inner, std::vector<Inner>, std::map<int32_t, bool>,
+                                        std::map<std::string, std::string>, std::map<Inner*, int32_t>>();
+        JsonManager::RegisterEnumNames<Mode>({{"None", Mode::None}, {"Fast", Mode::Fast}, {"Slow", Mode::Slow}});
+    }
+    testing_support::LogCapture log;
+};
+
+TEST_F(JsonManagerTest, WritesSimpleValues) {
+    EXPECT_EQ(JsonManager::Serialize(std::optional<std::string>()), "null");
+    EXPECT_EQ(JsonManager::Serialize(true), "true");
+    EXPECT_EQ(JsonManager::Serialize(std::string("say \"hi\"")), R"("say \"hi\"")");
+    EXPECT_EQ(JsonManager::Serialize(std::string("a\\b\nc\t\x01")), R"("a\\b\nc\t\u0001")");
+    EXPECT_EQ(JsonManager::Serialize(Mode::Slow), "3");
+    EXPECT_EQ(JsonManager::Serialize(-42), "-42");
+    EXPECT_EQ(JsonManager::Serialize(2.5), "2.5");
+    EXPECT_EQ(JsonManager::Serialize(0.1f), "0.1");
+    EXPECT_EQ(JsonManager::Serialize(NotRegistered{}), "");
+}
+
+TEST_F(JsonManagerTest, WritesRecordsInFieldOrderWithKeysAndDates) {
+    Outer o;
+    o.name = "n";
+    o.mode = Mode::Fast;
+    o.items = {{1, "x", 2.5f, 0}};
+    o.flags = {{7, true}};
+    o.tags = {{"k", "v"}};
+    Inner key;
+    o.objectKeys = {{&key, 1}};
+    o.when = std::chrono::sys_days{std::chrono::year{2024} / 1 / 31} + std::chrono::hours{12};
+    EXPECT_EQ(JsonManager::Serialize(o),
+              R"({"name":"n","mode":2,"items":[{"a":1,"b":"x","c":2.5}],"flags":{"7":true},"tags":{"k":"v"},)"
+              R"("note":null,"when":"2024-01-31T12:00:00.0000000Z","inner":{"a":0,"b":"","c":0}})");
+    std::map<Mode, int32_t> byMode{{Mode::Slow, 1}};
+    EXPECT_EQ(JsonManager::Serialize(byMode), R"({"3":1})");
+    std::map<Inner*, int32_t> complex{{&key, 1}};
+    EXPECT_EQ(JsonManager::Serialize(complex), "{}");
+    EXPECT_EQ(JsonManager::Serialize(HasUnregistered{}), R"({"a":1})");
+}
+
+TEST_F(JsonManagerTest, RoundTripsWhatItWrites) {
+    Outer o;
+    o.name = "a \"quoted\" \\ path } ] with null and annulled, {braces}\n";
+    o.mode = Mode::Slow;
+    o.items = {{1, "}", 0.5f, 0}, {-2, "null", 1e-7f, 0}};
+    o.flags = {{1, false}, {-3, true}};
+    o.tags = {{"a:b", "c,d"}, {"{", "]"}};
+    o.note = "annulled";
+    o.when = std::chrono::sys_days{std::chrono::year{2001} / 2 / 3} + std::chrono::milliseconds{1234};
+    o.inner = {5, "~", 3.25f, 0};
+    const std::string text = JsonManager::Serialize(o);
+    Outer back = JsonManager::Deserialize<Outer>(text);
+    EXPECT_EQ(back.name, o.name);
+    EXPECT_EQ(back.mode, o.mode);
+    ASSERT_EQ(back.items.size(), 2u);
+    EXPECT_EQ(back.items[0].b, "}");
+    EXPECT_EQ(back.items[1].b, "null");
+    EXPECT_FLOAT_EQ(back.items[1].c, 1e-7f);
+    EXPECT_EQ(back.flags, o.flags);
+    EXPECT_EQ(back.tags, o.tags);
+    EXPECT_EQ(back.note, o.note);
+    EXPECT_EQ(back.when, o.when);
+    EXPECT_EQ(back.inner.a, 5);
+    EXPECT_EQ(back.inner.b, "~");
+    EXPECT_EQ(back.inner.cache, 9);
+    EXPECT_EQ(JsonManager::Serialize(back), text);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
+TEST_F(JsonManagerTest, ReaderToleratesAndDefaults) {
+    // Unknown members are passed over; names match exactly.
+    Inner i = JsonManager::Deserialize<Inner>(R"({"zz":[1,{"a":5}],"A":3,"a":4, "b" : "q"})");
+    EXPECT_EQ(i.a, 4);
+    EXPECT_EQ(i.b, "q");
+    // Empty list items are skipped; null gives defaults.
+    auto list = JsonManager::Deserialize<std::vector<Inner>>(R"([{"a":1},{},{"a":2}])");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].a, 2);
+    EXPECT_EQ(JsonManager::Deserialize<Inner>("null").a, 0);
+    EXPECT_EQ(JsonManager::Deserialize<std::optional<std::string>>("null"), std::nullopt);
+    // Enumerations from numbers, names in any case, or the member with value 0.
+    struct {
+        const char* text;
+        Mode want;
+    } modes[] = {{"2", Mode::Fast}, {"\"slow\"", Mode::Slow}, {"FAST", Mode::Fast}, {"\"bogus\"", Mode::None}};
+    for (auto& m : modes) EXPECT_EQ(JsonManager::Deserialize<Mode>(m.text), m.want) << m.text;
+    EXPECT_TRUE(JsonManager::Deserialize<bool>("TRUE"));
+    using Dict = std::map<std::string, int32_t>;
+    EXPECT_EQ(JsonManager::Deserialize<Dict>(R"({"a":{},"b":2,null:3})"), (Dict{{"a", 0}, {"b", 2}}));
+    EXPECT_TRUE(JsonManager::isEmptyObject("[]"));
+    EXPECT_TRUE(JsonManager::isPrimitiveType(typeid(Mode)));
+    EXPECT_TRUE(JsonManager::isDecimal(typeid(float)));
+    EXPECT_FALSE(JsonManager::isDecimal(typeid(int32_t)));
+}
+
+TEST_F(JsonManagerTest, UnreadableTextGivesOneErrorAndDefaults) {
+    const char* bad[] = {R"({"a":1,"b":"open)", R"({"a":1)", R"({"a":[1})", R"([1,2)"};
+    for (const char* text : bad) {
+        log.Clear();
+        EXPECT_EQ(JsonManager::Deserialize<Inner>(text).a, 0) << text;
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << text;
+    }
+    log.Clear();
+    Inner i = JsonManager::Deserialize<Inner>(R"({"a":"seven","b":"ok"})");
+    EXPECT_EQ(i.a, 0);
+    EXPECT_EQ(i.b, "ok");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
+TEST_F(JsonManagerTest, DeepNestingStopsAtMaxDepth) {
+    const int32_t saved = JsonManager::maxDepth;
+    JsonManager::maxDepth = 3;
+    auto nested = JsonManager::Deserialize<std::vector<std::vector<std::vector<int32_t>>>>("[[[1]],[[2]]]");
+    JsonManager::maxDepth = saved;
+    ASSERT_EQ(nested.size(), 2u);
+    EXPECT_TRUE(nested[0].size() == 1 && nested[0][0].empty());
+    EXPECT_EQ(log.CountMessage("Max depth reached for json manager"), 2);
+    EXPECT_EQ(JsonManager::currentDepth, 0);
+}
+
+}  // namespace
