@@ -1,0 +1,221 @@
+// Physics queries and stepping against a brute-force loop over the colliders' bounds, run
+// side by side so the ratio is from the same machine and run.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/gameobject.hpp"
+#include "engine/physics.hpp"
+#include "engine/runtime.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Scene {
+    std::vector<Collider*> colliders;
+    std::vector<Bounds> bounds;
+};
+
+// 2,000 static boxes and spheres on a 50 x 40 grid with varying heights.
+Scene BuildStatic() {
+    Runtime::Reset();
+    Scene s;
+    uint32_t seed = 12345;
+    auto rnd = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        auto* go = GameObject::Create("c");
+        go->transform().SetPosition({float(i % 50) * 4.0f, rnd() * 6.0f, float(i / 50) * 4.0f});
+        Collider* c;
+        if (i % 3 == 0) {
+            auto* sp = go->AddComponent<SphereCollider>();
+            sp->SetRadius(0.5f + rnd());
+            c = sp;
+        } else {
+            auto* b = go->AddComponent<BoxCollider>();
+            b->SetSize({0.5f + rnd() * 2, 0.5f + rnd() * 4, 0.5f + rnd() * 2});
+            c = b;
+        }
+        s.colliders.push_back(c);
+    }
+    for (Collider* c : s.colliders) s.bounds.push_back(c->bounds());
+    return s;
+}
+
+Scene& Static() {
+    static Scene s = BuildStatic();
+    return s;
+}
+
+// Slab test of a ray against a box; returns the entry distance or -1.
+float RayBox(Vector3 o, Vector3 d, const Bounds& b, float maxDist) {
+    float t0 = 0, t1 = maxDist;
+    Vector3 mn = b.min(), mx = b.max();
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (o[i] < mn[i] || o[i] > mx[i]) return -1;
+            continue;
+        }
+        float a = (mn[i] - o[i]) / d[i], c = (mx[i] - o[i]) / d[i];
+        if (a > c) std::swap(a, c);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, c);
+        if (t0 > t1) return -1;
+    }
+    return t0;
+}
+
+Vector3 RayOrigin(int i) { return {-5.0f, 1.0f + float(i % 7), float(i % 160)}; }
+Vector3 RayDir(int i) { return Vector3{1.0f, -0.02f * float(i % 5), 0.1f * float((i % 11) - 5)}.normalized(); }
+
+void BM_RaycastClosest(benchmark::State& state) {
+    Static();
+    int i = 0, hits = 0;
+    for (auto _ : state) {
+        RaycastHit h;
+        hits += Physics::Raycast(RayOrigin(i), RayDir(i), h, 300.0f);
+        ++i;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RaycastClosestBruteForceBounds(benchmark::State& state) {
+    Scene& s = Static();
+    int i = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        float best = 1e30f;
+        Vector3 o = RayOrigin(i), d = RayDir(i);
+        for (const Bounds& b : s.bounds)
+            if (float t = RayBox(o, d, b, 300.0f); t >= 0 && t < best) best = t;
+        sum += best;
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RaycastAll(benchmark::State& state) {
+    Static();
+    int i = 0, hits = 0;
+    RaycastHit buf[64];
+    for (auto _ : state) {
+        hits += Physics::RaycastAll(RayOrigin(i), RayDir(i), buf, 300.0f);
+        ++i;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RaycastAllBruteForceBounds(benchmark::State& state) {
+    Scene& s = Static();
+    int i = 0;
+    size_t total = 0;
+    std::vector<std::pair<float, size_t>> found;
+    for (auto _ : state) {
+        found.clear();
+        Vector3 o = RayOrigin(i), d = RayDir(i);
+        for (size_t k = 0; k < s.bounds.size(); ++k)
+            if (float t = RayBox(o, d, s.bounds[k], 300.0f); t >= 0) found.emplace_back(t, k);
+        std::sort(found.begin(), found.end());
+        total += found.size();
+        ++i;
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations());
+}
+
+Vector3 SphereCentre(int i) { return {float(i * 7 % 200), 2.0f, float(i * 13 % 160)}; }
+
+void BM_OverlapSphere(benchmark::State& state) {
+    Static();
+    int i = 0, n = 0;
+    Collider* buf[32];
+    for (auto _ : state) {
+        n += Physics::OverlapSphere(SphereCentre(i), 3.0f, buf);
+        ++i;
+    }
+    benchmark::DoNotOptimize(n);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_OverlapSphereBruteForceBounds(benchmark::State& state) {
+    Scene& s = Static();
+    int i = 0, n = 0;
+    for (auto _ : state) {
+        Vector3 c = SphereCentre(i);
+        for (const Bounds& b : s.bounds) n += b.SqrDistance(c) <= 9.0f;
+        ++i;
+    }
+    benchmark::DoNotOptimize(n);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// 100 dynamic boxes tumbling onto a floor among the static scene.
+std::vector<Rigidbody*> BuildDynamic() {
+    Static();
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 100; ++i) {
+        auto* go = GameObject::Create("body");
+        go->transform().SetPosition({float(i % 10) * 1.1f + 2.0f, 12.0f + float(i / 10) * 1.1f, 2.0f});
+        go->AddComponent<BoxCollider>();
+        bodies.push_back(go->AddComponent<Rigidbody>());
+    }
+    auto* floor = GameObject::Create("floor");
+    floor->transform().SetPosition({100, -0.5f, 80});
+    floor->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
+    return bodies;
+}
+
+void BM_FixedStep100Bodies(benchmark::State& state) {
+    Static();
+    static std::vector<Rigidbody*> bodies = BuildDynamic();
+    for (auto _ : state) Runtime::Get().Step(Time::fixedDeltaTime());
+    benchmark::DoNotOptimize(bodies.data());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same number of bodies integrated and tested pairwise against every collider's bounds.
+void BM_FixedStep100BodiesBruteForceBounds(benchmark::State& state) {
+    Scene& s = Static();
+    std::vector<Bounds> bodies(100);
+    std::vector<Vector3> vel(100);
+    for (int i = 0; i < 100; ++i) bodies[i] = Bounds({float(i % 10) * 1.1f + 2.0f, 12.0f, 2.0f}, {1, 1, 1});
+    int contacts = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            vel[i].y -= 9.81f * 0.02f;
+            bodies[i].center += vel[i] * 0.02f;
+            for (const Bounds& b : s.bounds)
+                if (bodies[i].Intersects(b)) {
+                    ++contacts;
+                    vel[i] = Vector3::zero();
+                }
+            for (int j = i + 1; j < 100; ++j) contacts += bodies[i].Intersects(bodies[j]);
+        }
+    }
+    benchmark::DoNotOptimize(contacts);
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_RaycastClosest);
+BENCHMARK(BM_RaycastClosestBruteForceBounds);
+BENCHMARK(BM_RaycastAll);
+BENCHMARK(BM_RaycastAllBruteForceBounds);
+BENCHMARK(BM_OverlapSphere);
+BENCHMARK(BM_OverlapSphereBruteForceBounds);
+BENCHMARK(BM_FixedStep100Bodies);
+BENCHMARK(BM_FixedStep100BodiesBruteForceBounds);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1475 @@
+// Physics world on Bullet: registration of colliders and bodies, transform sync, the fixed
+// step with contact and trigger events, and the world queries.
+
+#include "engine/physics.hpp"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/log.hpp"
+#include "engine/physics_detail.hpp"
+#include "engine/runtime.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+
+namespace engine {
+namespace detail {
+
+namespace {
+
+// Separation at or below which two shapes count as touching.
+constexpr float kTouch = 1e-4f;
+// Sleeping thresholds (metres and radians per second).
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+
+btVector3 B(Vector3 v) { return btVector3(v.x, v.y, v.z); }
+Vector3 V(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+btQuaternion B(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quaternion Q(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+
+bool Finite(float f) { return std::isfinite(f); }
+bool Finite(Vector3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+bool Finite(Quaternion q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+int LayerOf(const Collider* c) { return Mathf::Clamp(c->gameObject().layer(), 0, 31); }
+
+Collider* ColliderOf(const btCollisionObject* o) {
+    return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
+}
+
+uint64_t gColliderSequence = 0;
+
+// Distance from p to the segment a-b.
+float SegmentDistance(Vector3 p, Vector3 a, Vector3 b) {
+    Vector3 ab = b - a;
+    float len2 = ab.sqrMagnitude();
+    float t = len2 > 0 ? Mathf::Clamp01(Vector3::Dot(p - a, ab) / len2) : 0.0f;
+    return (p - (a + ab * t)).magnitude();
+}
+
+}  // namespace
+
+struct ColliderState {
+    PhysicsWorld* world = nullptr;
+    // Triangle data referenced by the mesh shape; declared before the shape so it outlives it.
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* body = nullptr;      // set when this collider carries its rigid body
+    Rigidbody* rigidbody = nullptr;   // body the collider moves with (carrier or follower)
+    bool moving = false;              // has a rigid body or is a character mover
+    bool upright = false;             // ignores its object's rotation (character mover)
+    // Placement as last synced.
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale{1, 1, 1};
+    int layer = 0;
+    // Shape in world units for distance ordering.
+    ShapeDesc desc;
+    Vector3 offset;  // scaled centre in the object's frame
+    Vector3 halfExtents;
+    float radius = 0, halfSegment = 0;
+};
+
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Get() {
+        static const char key = 0;
+        auto& slot = Runtime::Get().services[&key];
+        if (!slot) slot = std::make_shared<PhysicsWorld>();
+        return *static_cast<PhysicsWorld*>(slot.get());
+    }
+
+    PhysicsWorld() {
+        config_ = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+        broadphase_ = std::make_unique<btDbvtBroadphase>();
+        broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback_);
+        broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+        solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+        world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                           config_.get());
+        world_->setGravity(B(gravity_));
+        for (auto& m : collideMask_) m = 0xFFFFFFFFu;
+        hook_ = Runtime::Get().AddFixedStepHook([this](float dt) { Step(dt); });
+    }
+
+    ~PhysicsWorld() {
+        // Colliders still registered (torn down with the runtime) leave the world first.
+        auto all = colliders_;
+        for (Collider* c : all) Unlink(c, false);
+    }
+
+    // ---- settings
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g) {
+        if (!Finite(g)) {
+            Debug::LogError("Physics gravity must be finite.");
+            return;
+        }
+        gravity_ = g;
+        world_->setGravity(B(g));
+        for (Collider* c : colliders_)
+            if (c->state_->body && c->state_->rigidbody && c->state_->rigidbody->useGravity()) {
+                c->state_->body->setGravity(B(g));
+                c->state_->body->activate();
+            }
+    }
+    bool hitTriggers = true;
+    bool autoSync = true;
+
+    bool Collides(int a, int b) const { return (collideMask_[a] >> b) & 1u; }
+    void SetCollides(int a, int b, bool collide) {
+        if (collide) {
+            collideMask_[a] |= 1u << b;
+            collideMask_[b] |= 1u << a;
+        } else {
+            collideMask_[a] &= ~(1u << b);
+            collideMask_[b] &= ~(1u << a);
+        }
+        // Re-enter every collider so cached pairs follow the new matrix.
+        for (Collider* c : colliders_) Refilter(c);
+    }
+
+    int count() const { return int(colliders_.size()); }
+
+    // ---- registration
+    void Link(Collider* c) {
+        ColliderState& s = *c->state_;
+        if (s.world || !c->alive() || !c->isActiveAndEnabled()) return;
+        Transform& t = c->transform();
+        s.position = t.position();
+        s.rotation = t.rotation();
+        s.scale = t.lossyScale();
+        s.layer = LayerOf(c);
+        s.upright = dynamic_cast<CharacterController*>(c) != nullptr;
+        if (!Finite(s.position) || !Finite(s.rotation) || !Finite(s.scale)) {
+            Debug::LogErrorf("Collider on '{}' has a non-finite position, rotation or scale; it is left out of physics.",
+                             c->GetName());
+            return;
+        }
+        if (!BuildShape(c, c->shape())) return;
+
+        Rigidbody* rb = c->GetComponent<Rigidbody>();
+        if (rb && !rb->attached_) rb = nullptr;
+        s.rigidbody = s.upright ? nullptr : rb;
+        s.moving = s.upright || rb;
+        bool carrier = rb && !s.upright && (!rb->primary_ || rb->primary_ == c);
+        btTransform xf = WorldTransform(s);
+        int group = int(1u << s.layer), mask = int(collideMask_[s.layer]);
+        if (carrier) {
+            bool kinematic = rb->isKinematic();
+            if (!kinematic && (s.desc.kind == ShapeDesc::Kind::TriangleMesh)) {
+                Debug::LogErrorf("Non-convex mesh collider on '{}' cannot move by simulation; its body is kinematic.",
+                                 c->GetName());
+                kinematic = true;
+            }
+            btScalar mass = kinematic ? 0 : rb->mass();
+            btVector3 inertia(0, 0, 0);
+            if (!kinematic) s.shape->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, s.shape.get(), inertia);
+            ci.m_startWorldTransform = xf;
+            ci.m_linearDamping = 0;
+            ci.m_angularDamping = 0;
+            ci.m_linearSleepingThreshold = kSleepLinear;
+            ci.m_angularSleepingThreshold = kSleepAngular;
+            auto body = std::make_unique<btRigidBody>(ci);
+            s.body = body.get();
+            s.object = std::move(body);
+            if (kinematic) {
+                s.body->setCollisionFlags(s.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                s.body->setActivationState(DISABLE_DEACTIVATION);
+            }
+            rb->primary_ = c;
+        } else {
+            s.object = std::make_unique<btCollisionObject>();
+            s.object->setCollisionShape(s.shape.get());
+            s.object->setWorldTransform(xf);
+            s.object->setCollisionFlags(s.moving ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                 : btCollisionObject::CF_STATIC_OBJECT);
+        }
+        if (c->isTrigger())
+            s.object->setCollisionFlags(s.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        s.object->setUserPointer(c);
+        if (s.body) {
+            world_->addRigidBody(s.body, group, mask);
+            ApplyBodySettings(c);
+            s.body->setLinearVelocity(B(rb->velocity_));
+            s.body->setAngularVelocity(B(rb->angularVelocity_));
+        } else {
+            world_->addCollisionObject(s.object.get(), group, mask);
+        }
+        s.world = this;
+        ++insertsSinceOptimize_;
+        auto pos = std::lower_bound(colliders_.begin(), colliders_.end(), c, [](Collider* a, Collider* b) {
+            return a->creationOrder() < b->creationOrder();
+        });
+        colliders_.insert(pos, c);
+    }
+
+    // Takes the collider out of the world. Pairs are forgotten without exit events unless
+    // keepPairs (a rebuild of the same collider).
+    void Unlink(Collider* c, bool keepPairs) {
+        ColliderState& s = *c->state_;
+        if (s.world != this) return;
+        if (!keepPairs) ForgetPairs(c);
+        if (s.body) {
+            if (Rigidbody* rb = s.rigidbody) {
+                rb->velocity_ = V(s.body->getLinearVelocity());
+                rb->angularVelocity_ = V(s.body->getAngularVelocity());
+                if (rb->primary_ == c) rb->primary_ = nullptr;
+            }
+            world_->removeRigidBody(s.body);
+        } else if (s.object) {
+            world_->removeCollisionObject(s.object.get());
+        }
+        s.object.reset();
+        s.body = nullptr;
+        s.shape.reset();
+        s.meshData.reset();
+        s.meshVertices.clear();
+        s.meshIndices.clear();
+        s.rigidbody = nullptr;
+        s.moving = false;
+        s.world = nullptr;
+        std::erase(colliders_, c);
+    }
+
+    void Relink(Collider* c) {
+        bool was = c->state_->world == this;
+        if (was) Unlink(c, true);
+        Link(c);
+        if (was && c->state_->world != this) ForgetPairs(c);
+    }
+
+    // ---- shapes
+    bool BuildShape(Collider* c, const ShapeDesc& d) {
+        ColliderState& s = *c->state_;
+        Vector3 sc = s.upright ? Vector3::one() : s.scale;
+        Vector3 as = Abs(sc);
+        s.desc = d;
+        s.offset = Vector3::Scale(d.center, sc);
+        auto refuse = [&](const char* what) {
+            Debug::LogErrorf("Collider on '{}' refused: {}.", c->GetName(), what);
+            s.shape.reset();
+            return false;
+        };
+        if (!Finite(d.center)) return refuse("non-finite centre");
+        switch (d.kind) {
+            case ShapeDesc::Kind::Box: {
+                Vector3 h = Vector3::Scale(Abs(d.size), as) * 0.5f;
+                if (!Finite(h) || h.x <= 0 || h.y <= 0 || h.z <= 0) return refuse("box of zero or invalid size");
+                s.halfExtents = h;
+                auto box = std::make_unique<btBoxShape>(B(h));
+                s.shape = std::move(box);
+                return true;
+            }
+            case ShapeDesc::Kind::Sphere: {
+                float r = d.radius * std::max({as.x, as.y, as.z});
+                if (!Finite(r) || r <= 0) return refuse("sphere of zero or invalid radius");
+                s.radius = r;
+                s.shape = std::make_unique<btSphereShape>(r);
+                return true;
+            }
+            case ShapeDesc::Kind::Capsule: {
+                int axis = Mathf::Clamp(d.direction, 0, 2);
+                float other = axis == 0 ? std::max(as.y, as.z) : axis == 1 ? std::max(as.x, as.z) : std::max(as.x, as.y);
+                float r = d.radius * other;
+                float h = d.height * as[axis];
+                if (!Finite(r) || !Finite(h) || r <= 0) return refuse("capsule of zero or invalid radius");
+                float segment = std::max(0.0f, h - 2 * r);
+                s.radius = r;
+                s.halfSegment = segment * 0.5f;
+                if (axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(r, segment);
+                else if (axis == 1) s.shape = std::make_unique<btCapsuleShape>(r, segment);
+                else s.shape = std::make_unique<btCapsuleShapeZ>(r, segment);
+                return true;
+            }
+            case ShapeDesc::Kind::TriangleMesh:
+            case ShapeDesc::Kind::ConvexMesh: {
+                if (!d.mesh || d.mesh->triangleCount() == 0) {
+                    s.shape.reset();  // nothing to collide with yet: not an error
+                    return false;
+                }
+                const Mesh& m = *d.mesh;
+                if (!m.Valid()) return refuse("mesh with invalid indices or non-finite vertices");
+                std::vector<Vector3> pts;
+                pts.reserve(m.vertices().size());
+                for (const Vector3& v : m.vertices()) pts.push_back(Vector3::Scale(v, sc));
+                if (d.kind == ShapeDesc::Kind::ConvexMesh) {
+                    if (!HasVolume(pts)) return refuse("convex mesh without volume");
+                    auto hull = std::make_unique<btConvexHullShape>();
+                    for (const Vector3& p : pts) hull->addPoint(B(p), false);
+                    hull->recalcLocalAabb();
+                    hull->setMargin(0.001f);
+                    s.shape = std::move(hull);
+                    return true;
+                }
+                // Keep only triangles with area; a mesh made only of slivers is refused.
+                s.meshIndices.clear();
+                const auto& tri = m.triangles();
+                for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+                    Vector3 a = pts[tri[i]], b = pts[tri[i + 1]], cc = pts[tri[i + 2]];
+                    if (Vector3::Cross(b - a, cc - a).sqrMagnitude() <= 1e-14f) continue;
+                    s.meshIndices.insert(s.meshIndices.end(), {tri[i], tri[i + 1], tri[i + 2]});
+                }
+                if (s.meshIndices.empty()) return refuse("mesh without triangles of any area");
+                s.meshVertices.clear();
+                for (const Vector3& p : pts) s.meshVertices.insert(s.meshVertices.end(), {p.x, p.y, p.z});
+                s.meshData = std::make_unique<btTriangleIndexVertexArray>(
+                    int(s.meshIndices.size() / 3), s.meshIndices.data(), int(3 * sizeof(int)),
+                    int(pts.size()), s.meshVertices.data(), int(3 * sizeof(btScalar)));
+                s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshData.get(), true);
+                return true;
+            }
+        }
+        return refuse("unknown shape");
+    }
+
+    static bool HasVolume(const std::vector<Vector3>& p) {
+        if (p.size() < 4) return false;
+        size_t a = 0, b = 0, c = 0;
+        float best = 0;
+        for (size_t i = 1; i < p.size(); ++i)
+            if (float d = (p[i] - p[a]).sqrMagnitude(); d > best) best = d, b = i;
+        if (best <= 1e-12f) return false;
+        best = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (float d = Vector3::Cross(p[b] - p[a], p[i] - p[a]).sqrMagnitude(); d > best) best = d, c = i;
+        if (best <= 1e-12f) return false;
+        Vector3 n = Vector3::Cross(p[b] - p[a], p[c] - p[a]).normalized();
+        for (const Vector3& q : p)
+            if (std::fabs(Vector3::Dot(q - p[a], n)) > 1e-5f) return true;
+        return false;
+    }
+
+    btTransform WorldTransform(const ColliderState& s) const {
+        Quaternion r = s.upright ? Quaternion::identity() : s.rotation;
+        return btTransform(B(r), B(s.position + r * s.offset));
+    }
+
+    void ApplyBodySettings(Collider* c) {
+        ColliderState& s = *c->state_;
+        Rigidbody* rb = s.rigidbody;
+        if (!s.body || !rb) return;
+        s.body->setDamping(Mathf::Clamp01(rb->drag() * 0.02f), Mathf::Clamp01(rb->angularDrag() * 0.02f));
+        if (rb->useGravity()) {
+            s.body->setFlags(s.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            s.body->setGravity(B(gravity_));
+        } else {
+            s.body->setFlags(s.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            s.body->setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    void Refilter(Collider* c) {
+        ColliderState& s = *c->state_;
+        btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+        if (!proxy) return;
+        s.layer = LayerOf(c);
+        int group = int(1u << s.layer), mask = int(collideMask_[s.layer]);
+        if (s.body) {
+            world_->removeRigidBody(s.body);
+            world_->addRigidBody(s.body, group, mask);
+        } else {
+            world_->removeCollisionObject(s.object.get());
+            world_->addCollisionObject(s.object.get(), group, mask);
+        }
+    }
+
+    // ---- transform sync
+    void SyncIfNeeded() {
+        if (autoSync) Sync(false);
+        // Many insertions leave the broadphase tree unbalanced until steps have run.
+        if (insertsSinceOptimize_ > 64) {
+            broadphase_->optimize();
+            insertsSinceOptimize_ = 0;
+        }
+    }
+
+    // Re-reads transforms when any transform changed since the last sync (always when forced).
+    // Layer changes are picked up in the same pass.
+    void Sync(bool force) {
+        if (!force && Transform::changeStamp() == syncedStamp_) return;
+        auto list = colliders_;
+        for (Collider* c : list) SyncOne(c);
+        syncedStamp_ = Transform::changeStamp();
+    }
+
+    void SyncOne(Collider* c) {
+        ColliderState& s = *c->state_;
+        if (s.world != this) return;
+        if (LayerOf(c) != s.layer) Refilter(c);
+        Transform& t = c->transform();
+        Vector3 p = t.position();
+        Quaternion r = t.rotation();
+        Vector3 sc = t.lossyScale();
+        if (p.x == s.position.x && p.y == s.position.y && p.z == s.position.z && r.x == s.rotation.x &&
+            r.y == s.rotation.y && r.z == s.rotation.z && r.w == s.rotation.w && sc.x == s.scale.x &&
+            sc.y == s.scale.y && sc.z == s.scale.z)
+            return;
+        if (!Finite(p) || !Finite(r) || !Finite(sc)) {
+            Debug::LogErrorf("Collider on '{}' moved to a non-finite place; it is left out of physics.", c->GetName());
+            Unlink(c, false);
+            return;
+        }
+        bool rescaled = !s.upright && (sc.x != s.scale.x || sc.y != s.scale.y || sc.z != s.scale.z);
+        s.position = p;
+        s.rotation = r;
+        if (rescaled) {
+            s.scale = sc;
+            Relink(c);
+            return;
+        }
+        btTransform xf = WorldTransform(s);
+        s.object->setWorldTransform(xf);
+        if (s.body) {
+            s.body->setInterpolationWorldTransform(xf);
+            if (!s.body->isKinematicObject()) s.body->activate(true);
+        }
+        world_->updateSingleAabb(s.object.get());
+    }
+
+    void Place(Collider* c, Vector3 position) {
+        ColliderState& s = *c->state_;
+        if (s.world != this) return;
+        s.position = position;
+        btTransform xf = WorldTransform(s);
+        s.object->setWorldTransform(xf);
+        world_->updateSingleAabb(s.object.get());
+    }
+
+    // ---- the step
+    void Step(float dt) {
+        if (dt <= 0) return;
+        Sync(false);
+        world_->stepSimulation(dt, 0, dt);
+        // Write simulated bodies back to their transforms.
+        for (Collider* c : colliders_) {
+            ColliderState& s = *c->state_;
+            if (!s.body || s.body->isStaticOrKinematicObject()) continue;
+            if (!s.body->isActive()) {
+                s.body->setLinearVelocity(btVector3(0, 0, 0));
+                s.body->setAngularVelocity(btVector3(0, 0, 0));
+            }
+            const btTransform& xf = s.body->getWorldTransform();
+            Quaternion r = Q(xf.getRotation()).normalized();
+            Vector3 p = V(xf.getOrigin()) - r * s.offset;
+            Transform& t = c->transform();
+            t.SetPositionAndRotation(p, r);
+            s.position = t.position();
+            s.rotation = t.rotation();
+        }
+        // Only colliders that move with a body or hang below another object can have moved
+        // by the write-back.
+        auto list = colliders_;
+        for (Collider* c : list)
+            if (c->state_->moving || c->transform().parent()) SyncOne(c);
+        syncedStamp_ = Transform::changeStamp();
+        CollectAndSendEvents();
+    }
+
+    // ---- events
+    using PairKey = std::pair<uint64_t, uint64_t>;
+    struct Pair {
+        Ref<Collider> a, b;
+    };
+    static PairKey KeyOf(Collider* a, Collider* b) {
+        uint64_t x = a->creationOrder(), y = b->creationOrder();
+        return x < y ? PairKey{x, y} : PairKey{y, x};
+    }
+
+    void ForgetPairs(Collider* c) {
+        uint64_t id = c->creationOrder();
+        std::erase_if(triggers_, [id](auto& p) { return p.first.first == id || p.first.second == id; });
+        std::erase_if(contacts_, [id](auto& p) { return p.first.first == id || p.first.second == id; });
+    }
+
+    struct ContactInfo {
+        Pair pair;
+        Collision forA, forB;  // what each side is told about the other
+    };
+
+    Vector3 VelocityOf(Collider* c) {
+        ColliderState& s = *c->state_;
+        return s.body ? V(s.body->getLinearVelocity()) : Vector3::zero();
+    }
+
+    Collision Describe(Collider* other) {
+        Collision col;
+        col.collider = other;
+        col.rigidbody = other->attachedRigidbody();
+        col.gameObject = &other->gameObject();
+        col.transform = &other->transform();
+        col.layer = other->gameObject().layer();
+        return col;
+    }
+
+    void CollectAndSendEvents() {
+        // Contacts between solid colliders.
+        std::map<PairKey, ContactInfo> contacts;
+        int n = dispatcher_->getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+            Collider* a = ColliderOf(m->getBody0());
+            Collider* b = ColliderOf(m->getBody1());
+            if (!a || !b || a->isTrigger() || b->isTrigger()) continue;
+            int touching = 0;
+            for (int k = 0; k < m->getNumContacts(); ++k)
+                if (m->getContactPoint(k).getDistance() <= kTouch) ++touching;
+            if (!touching) continue;
+            PairKey key = KeyOf(a, b);
+            if (contacts.count(key)) continue;
+            if (a->creationOrder() > b->creationOrder()) std::swap(a, b);
+            bool swapped = ColliderOf(m->getBody0()) != a;
+            ContactInfo info{{a, b}, Describe(b), Describe(a)};
+            info.forA.relativeVelocity = VelocityOf(b) - VelocityOf(a);
+            info.forB.relativeVelocity = VelocityOf(a) - VelocityOf(b);
+            for (int k = 0; k < m->getNumContacts() && info.forA.contactCount < 4; ++k) {
+                const btManifoldPoint& cp = m->getContactPoint(k);
+                if (cp.getDistance() > kTouch) continue;
+                // normalWorldOnB points from body1 towards body0.
+                Vector3 nB = V(cp.m_normalWorldOnB);
+                Vector3 towardsA = swapped ? -nB : nB;
+                Vector3 point = V(cp.getPositionWorldOnB());
+                info.forA.contacts[info.forA.contactCount++] = {point, towardsA, float(cp.getDistance())};
+                info.forB.contacts[info.forB.contactCount++] = {point, -towardsA, float(cp.getDistance())};
+            }
+            contacts.emplace(key, std::move(info));
+        }
+
+        // Trigger overlaps, found per trigger by a narrow-phase test.
+        std::map<PairKey, Pair> triggers;
+        for (Collider* t : colliders_) {
+            if (!t->isTrigger()) continue;
+            TriggerCallback cb(this, t);
+            world_->contactTest(t->state_->object.get(), cb);
+            std::sort(cb.found.begin(), cb.found.end(),
+                      [](Collider* x, Collider* y) { return x->creationOrder() < y->creationOrder(); });
+            for (Collider* o : cb.found) {
+                PairKey key = KeyOf(t, o);
+                if (!triggers.count(key)) {
+                    Collider* a = t->creationOrder() < o->creationOrder() ? t : o;
+                    Collider* b = a == t ? o : t;
+                    triggers.emplace(key, Pair{a, b});
+                }
+            }
+        }
+
+        std::vector<ContactInfo> collisionEnters;
+        for (auto& [key, info] : contacts)
+            if (!contacts_.count(key)) collisionEnters.push_back(info);
+        std::vector<Pair> enters, stays, exits;
+        for (auto& [key, p] : triggers) (triggers_.count(key) ? stays : enters).push_back(p);
+        for (auto& [key, p] : triggers_)
+            if (!triggers.count(key)) exits.push_back(p);
+
+        contacts_.clear();
+        for (auto& [key, info] : contacts) contacts_.emplace(key, info.pair);
+        triggers_ = std::move(triggers);
+
+        for (auto& info : collisionEnters) {
+            if (!info.pair.a.alive() || !info.pair.b.alive()) continue;
+            Send(info.pair.a.get()->gameObject(), [&](Component* c) { c->OnCollisionEnter(info.forA); });
+            if (!info.pair.a.alive() || !info.pair.b.alive()) continue;
+            Send(info.pair.b.get()->gameObject(), [&](Component* c) { c->OnCollisionEnter(info.forB); });
+        }
+        auto sendPairs = [&](std::vector<Pair>& pairs, void (Component::*hook)(Collider*)) {
+            for (auto& p : pairs) {
+                Collider* a = p.a.get();
+                Collider* b = p.b.get();
+                if (!a || !b) continue;
+                Send(a->gameObject(), [&](Component* c) { (c->*hook)(b); });
+                a = p.a.get();
+                b = p.b.get();
+                if (!a || !b) continue;
+                Send(b->gameObject(), [&](Component* c) { (c->*hook)(a); });
+            }
+        };
+        sendPairs(exits, &Component::OnTriggerExit);
+        sendPairs(enters, &Component::OnTriggerEnter);
+        sendPairs(stays, &Component::OnTriggerStay);
+    }
+
+    template <class F>
+    static void Send(GameObject& go, F&& f) {
+        if (!go.alive() || !go.activeInHierarchy()) return;
+        std::vector<Ref<Component>> list;
+        for (auto& c : go.components()) list.emplace_back(c.get());
+        for (auto& r : list)
+            if (Component* c = r.get()) {
+                try {
+                    f(c);
+                } catch (...) {
+                    Debug::LogCurrentException();
+                }
+            }
+    }
+
+    struct TriggerCallback : btCollisionWorld::ContactResultCallback {
+        PhysicsWorld* w;
+        Collider* self;
+        std::vector<Collider*> found;
+        TriggerCallback(PhysicsWorld* world, Collider* t) : w(world), self(t) {
+            m_collisionFilterGroup = -1;
+            m_collisionFilterMask = -1;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Collider* o = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (!o || o == self || o->state_->world != w) return false;
+            if (!self->state_->moving && !o->state_->moving) return false;
+            return w->Collides(self->state_->layer, o->state_->layer);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (cp.getDistance() > kTouch) return 0;
+            Collider* o = ColliderOf(a->getCollisionObject());
+            if (o == self) o = ColliderOf(b->getCollisionObject());
+            if (o && o != self && std::find(found.begin(), found.end(), o) == found.end()) found.push_back(o);
+            return 0;
+        }
+    };
+
+    // Pairs worth a narrow phase: layers that collide, at least one simulated body, no triggers.
+    struct PairFilter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+            if (!a || !b) return false;
+            if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+            if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+            return true;
+        }
+    };
+
+    // ---- queries
+    bool Accept(const Collider* c, uint32_t mask, bool triggers) const {
+        return c && c->state_->world == this && ((mask >> c->state_->layer) & 1u) && (triggers || !c->isTrigger());
+    }
+    bool HitTriggers(QueryTriggerInteraction q) const {
+        return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && hitTriggers);
+    }
+
+    // Length a query along dir from origin needs to cross everything in the world.
+    float Reach(Vector3 origin, float maxDistance) const {
+        btVector3 mn, mx;
+        broadphase_->getBroadphaseAabb(mn, mx);
+        Vector3 lo = V(mn), hi = V(mx);
+        float far = 0;
+        for (int i = 0; i < 8; ++i) {
+            Vector3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+            far = std::max(far, (corner - origin).magnitude());
+        }
+        far = Finite(far) ? far + 1.0f : 1e6f;
+        return std::min(maxDistance, far);
+    }
+
+    struct Found {
+        float distance;
+        Vector3 point, normal;
+        Collider* collider;
+        int triangle;
+    };
+
+    static void SortHits(std::vector<Found>& hits) {
+        std::sort(hits.begin(), hits.end(), [](const Found& a, const Found& b) {
+            if (a.distance != b.distance) return a.distance < b.distance;
+            return a.collider->creationOrder() < b.collider->creationOrder();
+        });
+    }
+
+    static void Keep(std::vector<Found>& hits, const Found& f, bool all) {
+        if (!all) {
+            if (hits.empty()) hits.push_back(f);
+            else if (f.distance < hits[0].distance ||
+                     (f.distance == hits[0].distance &&
+                      f.collider->creationOrder() < hits[0].collider->creationOrder()))
+                hits[0] = f;
+            return;
+        }
+        for (auto& h : hits)
+            if (h.collider == f.collider) {
+                if (f.distance < h.distance) h = f;
+                return;
+            }
+        hits.push_back(f);
+    }
+
+    struct RayCallback : btCollisionWorld::RayResultCallback {
+        const PhysicsWorld* w;
+        uint32_t mask;
+        bool triggers, all;
+        float length;
+        Vector3 origin, dir;
+        std::vector<Found> hits;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w->Accept(ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            Collider* c = ColliderOf(r.m_collisionObject);
+            if (!c) return m_closestHitFraction;
+            Vector3 nrm = normalInWorld ? V(r.m_hitNormalLocal)
+                                        : V(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+            float d = float(r.m_hitFraction) * length;
+            int tri = -1;
+            if (c->state_->desc.kind == ShapeDesc::Kind::TriangleMesh && r.m_localShapeInfo)
+                tri = r.m_localShapeInfo->m_triangleIndex;
+            Keep(hits, {d, origin + dir * d, nrm.normalized(), c, tri}, all);
+            if (!all) m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            return m_closestHitFraction;
+        }
+    };
+
+    // Broadphase walk that stops looking beyond the closest hit so far.
+    struct FastRay : btBroadphaseRayCallback {
+        btTransform from, to;
+        RayCallback& cb;
+        float length;
+        FastRay(const btVector3& a, const btVector3& b, RayCallback& callback)
+            : from(btQuaternion::getIdentity(), a), to(btQuaternion::getIdentity(), b), cb(callback) {
+            btVector3 d = (b - a).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            length = float((b - a).length());
+            m_lambda_max = length;
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (cb.m_closestHitFraction == btScalar(0)) return false;
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (cb.needsCollision(obj->getBroadphaseHandle())) {
+                btCollisionWorld::rayTestSingle(from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb);
+                if (!cb.all) m_lambda_max = cb.m_closestHitFraction * length;
+            }
+            return true;
+        }
+    };
+
+    std::vector<Found> Ray(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
+                           QueryTriggerInteraction q, bool all) {
+        std::vector<Found> out;
+        if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return out;
+        Vector3 dir = direction.normalized();
+        if (dir.sqrMagnitude() < 0.5f) return out;
+        SyncIfNeeded();
+        RayCallback cb;
+        cb.w = this;
+        cb.mask = mask;
+        cb.triggers = HitTriggers(q);
+        cb.all = all;
+        cb.length = Reach(origin, maxDistance);
+        cb.origin = origin;
+        cb.dir = dir;
+        cb.m_collisionFilterGroup = -1;
+        cb.m_collisionFilterMask = -1;
+        FastRay ray(B(origin), B(origin + dir * cb.length), cb);
+        broadphase_->rayTest(ray.from.getOrigin(), ray.to.getOrigin(), ray);
+        out = std::move(cb.hits);
+        std::erase_if(out, [&](const Found& f) { return f.distance > maxDistance; });
+        SortHits(out);
+        return out;
+    }
+
+    struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+        const PhysicsWorld* w;
+        uint32_t mask = 0;
+        bool triggers = false, all = false;
+        float length = 0;
+        Vector3 dir;
+        const std::vector<Collider*>* skip = nullptr;
+        Collider* self = nullptr;  // character sweeps: own collider, matrix filtering, receding surfaces
+        std::vector<Found> hits;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (self) {
+                return c && c != self && c->state_->world == w && !c->isTrigger() &&
+                       w->Collides(self->state_->layer, c->state_->layer);
+            }
+            if (!w->Accept(c, mask, triggers)) return false;
+            return !skip || std::find(skip->begin(), skip->end(), c) == skip->end();
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+            Collider* c = ColliderOf(r.m_hitCollisionObject);
+            if (!c) return m_closestHitFraction;
+            Vector3 nrm = normalInWorld
+                              ? V(r.m_hitNormalLocal)
+                              : V(r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+            nrm = nrm.normalized();
+            if (self && Vector3::Dot(nrm, dir) >= 0) return m_closestHitFraction;  // moving away from it
+            float d = float(r.m_hitFraction) * length;
+            int tri = -1;
+            if (c->state_->desc.kind == ShapeDesc::Kind::TriangleMesh && r.m_localShapeInfo)
+                tri = r.m_localShapeInfo->m_triangleIndex;
+            Keep(hits, {d, V(r.m_hitPointLocal), nrm, c, tri}, all);
+            if (!all) m_closestHitFraction = r.m_hitFraction;
+            return m_closestHitFraction;
+        }
+    };
+
+    std::vector<Found> SphereSweep(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                   uint32_t mask, QueryTriggerInteraction q, bool all) {
+        std::vector<Found> out;
+        if (!Finite(origin) || !Finite(direction) || !Finite(radius) || radius <= 0 || std::isnan(maxDistance) ||
+            maxDistance <= 0)
+            return out;
+        Vector3 dir = direction.normalized();
+        if (dir.sqrMagnitude() < 0.5f) return out;
+        SyncIfNeeded();
+        // Colliders the sphere already overlaps at the start are not hits.
+        btSphereShape sphere(radius);
+        std::vector<Collider*> start = Overlap(sphere, btTransform(btQuaternion::getIdentity(), B(origin)), mask,
+                                               HitTriggers(q));
+        SweepCallback cb;
+        cb.w = this;
+        cb.mask = mask;
+        cb.triggers = HitTriggers(q);
+        cb.all = all;
+        cb.length = Reach(origin, maxDistance) + radius;
+        cb.dir = dir;
+        cb.skip = &start;
+        cb.m_collisionFilterGroup = -1;
+        cb.m_collisionFilterMask = -1;
+        btTransform from(btQuaternion::getIdentity(), B(origin));
+        btTransform to(btQuaternion::getIdentity(), B(origin + dir * cb.length));
+        world_->convexSweepTest(&sphere, from, to, cb, 0);
+        out = std::move(cb.hits);
+        std::erase_if(out, [&](const Found& f) { return f.distance > maxDistance; });
+        SortHits(out);
+        return out;
+    }
+
+    struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* w;
+        uint32_t mask;
+        bool triggers;
+        const btCollisionObject* probe;
+        std::vector<Collider*> found;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w->Accept(ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (cp.getDistance() > kTouch) return 0;
+            const btCollisionObject* other =
+                a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+            Collider* c = ColliderOf(other);
+            if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return 0;
+        }
+    };
+
+    std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& xf, uint32_t mask, bool triggers) {
+        btCollisionObject probe;
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(xf);
+        OverlapCallback cb;
+        cb.w = this;
+        cb.mask = mask;
+        cb.triggers = triggers;
+        cb.probe = &probe;
+        cb.m_collisionFilterGroup = -1;
+        cb.m_collisionFilterMask = -1;
+        world_->contactTest(&probe, cb);
+        return std::move(cb.found);
+    }
+
+    // Distance from p to the collider's surface (0 inside); bounds for meshes.
+    float DistanceTo(Collider* c, Vector3 p) const {
+        const ColliderState& s = *c->state_;
+        Quaternion r = s.upright ? Quaternion::identity() : s.rotation;
+        Vector3 centre = s.position + r * s.offset;
+        Vector3 local = Quaternion::Inverse(r) * (p - centre);
+        switch (s.desc.kind) {
+            case ShapeDesc::Kind::Sphere:
+                return std::max(0.0f, local.magnitude() - s.radius);
+            case ShapeDesc::Kind::Capsule: {
+                Vector3 axis;
+                axis[Mathf::Clamp(s.desc.direction, 0, 2)] = s.halfSegment;
+                return std::max(0.0f, SegmentDistance(local, -axis, axis) - s.radius);
+            }
+            case ShapeDesc::Kind::Box: {
+                Bounds b(Vector3::zero(), s.halfExtents * 2.0f);
+                return std::sqrt(b.SqrDistance(local));
+            }
+            default: {
+                Bounds b = c->bounds();
+                return std::sqrt(b.SqrDistance(p));
+            }
+        }
+    }
+
+    int OverlapQuery(btCollisionShape& shape, const btTransform& xf, Vector3 centre, std::span<Collider*> results,
+                     uint32_t mask, QueryTriggerInteraction q) {
+        SyncIfNeeded();
+        std::vector<Collider*> found = Overlap(shape, xf, mask, HitTriggers(q));
+        std::vector<std::pair<float, Collider*>> order;
+        order.reserve(found.size());
+        for (Collider* c : found) order.emplace_back(DistanceTo(c, centre), c);
+        std::sort(order.begin(), order.end(), [](auto& a, auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return a.second->creationOrder() < b.second->creationOrder();
+        });
+        int n = int(std::min(order.size(), results.size()));
+        for (int i = 0; i < n; ++i) results[i] = order[i].second;
+        return n;
+    }
+
+    int OverlapSphere(Vector3 centre, float radius, std::span<Collider*> out, uint32_t mask,
+                      QueryTriggerInteraction q) {
+        if (!Finite(centre) || !Finite(radius) || radius <= 0) return 0;
+        btSphereShape shape(radius);
+        return OverlapQuery(shape, btTransform(btQuaternion::getIdentity(), B(centre)), centre, out, mask, q);
+    }
+
+    int OverlapCapsule(Vector3 p0, Vector3 p1, float radius, std::span<Collider*> out, uint32_t mask,
+                       QueryTriggerInteraction q) {
+        if (!Finite(p0) || !Finite(p1) || !Finite(radius) || radius <= 0) return 0;
+        Vector3 axis = p1 - p0;
+        Vector3 mid = (p0 + p1) * 0.5f;
+        float len = axis.magnitude();
+        if (len < 1e-6f) return OverlapSphere(mid, radius, out, mask, q);
+        btCapsuleShape shape(radius, len);
+        Quaternion r = Quaternion::FromToRotation(Vector3::up(), axis / len);
+        return OverlapQuery(shape, btTransform(B(r), B(mid)), mid, out, mask, q);
+    }
+
+    int OverlapBox(Vector3 centre, Vector3 half, Quaternion rot, std::span<Collider*> out, uint32_t mask,
+                   QueryTriggerInteraction q) {
+        if (!Finite(centre) || !Finite(half) || !Finite(rot) || half.x <= 0 || half.y <= 0 || half.z <= 0) return 0;
+        btBoxShape shape(B(half));
+        return OverlapQuery(shape, btTransform(B(rot.normalized()), B(centre)), centre, out, mask, q);
+    }
+
+    // ---- character sweeps
+    SweepResult SweepSelf(Collider& self, Vector3 from, Vector3 delta) {
+        SweepResult res;
+        ColliderState& s = *self.state_;
+        float len = delta.magnitude();
+        if (s.world != this || len < 1e-7f || !Finite(delta)) return res;
+        auto* convex = dynamic_cast<btConvexShape*>(s.shape.get());
+        if (!convex) return res;
+        Quaternion r = s.upright ? Quaternion::identity() : s.rotation;
+        Vector3 start = from + r * s.offset;
+        SweepCallback cb;
+        cb.w = this;
+        cb.self = &self;
+        cb.length = len;
+        cb.dir = delta / len;
+        cb.m_collisionFilterGroup = -1;
+        cb.m_collisionFilterMask = -1;
+        world_->convexSweepTest(convex, btTransform(B(r), B(start)), btTransform(B(r), B(start + delta)), cb, 0);
+        if (cb.hits.empty()) return res;
+        const Found& f = cb.hits[0];
+        res.hit = true;
+        res.distance = f.distance;
+        res.point = f.point;
+        res.normal = f.normal;
+        res.collider = f.collider;
+        return res;
+    }
+
+    struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* w;
+        Collider* self;
+        Vector3 push;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return c && c != self && c->state_->world == w && !c->isTrigger() &&
+                   w->Collides(self->state_->layer, c->state_->layer);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            float d = float(cp.getDistance());
+            if (d >= 0) return 0;
+            Vector3 n = V(cp.m_normalWorldOnB);  // from B towards A
+            if (ColliderOf(a->getCollisionObject()) != self) n = -n;
+            Vector3 step = n * -d;
+            // Keep the deepest push along each axis.
+            for (int i = 0; i < 3; ++i)
+                if (std::fabs(step[i]) > std::fabs(push[i])) push[i] = step[i];
+            return 0;
+        }
+    };
+
+    Vector3 Depenetrate(Collider& self, Vector3 position) {
+        ColliderState& s = *self.state_;
+        if (s.world != this) return position;
+        for (int iter = 0; iter < 4; ++iter) {
+            Place(&self, position);
+            PenetrationCallback cb;
+            cb.w = this;
+            cb.self = &self;
+            cb.m_collisionFilterGroup = -1;
+            cb.m_collisionFilterMask = -1;
+            world_->contactTest(s.object.get(), cb);
+            if (cb.push.sqrMagnitude() < 1e-10f) break;
+            position += cb.push * 1.001f;
+        }
+        Place(&self, position);
+        return position;
+    }
+
+private:
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    btGhostPairCallback ghostCallback_;
+    PairFilter filter_;
+    Vector3 gravity_{0, -9.81f, 0};
+    uint32_t collideMask_[32];
+    std::vector<Collider*> colliders_;  // creation order
+    uint64_t syncedStamp_ = ~uint64_t(0);
+    std::map<PairKey, Pair> triggers_;
+    std::map<PairKey, Pair> contacts_;
+    int hook_ = 0;
+    int insertsSinceOptimize_ = 0;
+};
+
+void SyncPhysicsTransforms() { PhysicsWorld::Get().SyncIfNeeded(); }
+SweepResult SweepSelf(Collider& self, Vector3 from, Vector3 delta) {
+    return PhysicsWorld::Get().SweepSelf(self, from, delta);
+}
+Vector3 Depenetrate(Collider& self, Vector3 position) { return PhysicsWorld::Get().Depenetrate(self, position); }
+void PlaceCollider(Collider& self, Vector3 position) { PhysicsWorld::Get().Place(&self, position); }
+
+}  // namespace detail
+
+using detail::PhysicsWorld;
+
+// ---------------------------------------------------------------- hits
+
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+// ---------------------------------------------------------------- colliders
+
+Collider::Collider() : creationOrder_(++detail::gColliderSequence), state_(std::make_unique<detail::ColliderState>()) {}
+
+Collider::~Collider() {
+    if (state_->world) state_->world->Unlink(this, false);
+}
+
+void Collider::OnEnable() { PhysicsWorld::Get().Link(this); }
+void Collider::OnDisable() {
+    if (state_->world) state_->world->Unlink(this, false);
+}
+void Collider::OnDestroy() {
+    if (state_->world) state_->world->Unlink(this, false);
+}
+
+void Collider::SetIsTrigger(bool value) {
+    if (isTrigger_ == value) return;
+    isTrigger_ = value;
+    ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+    if (state_->world) state_->world->Relink(this);
+    else if (isActiveAndEnabled()) PhysicsWorld::Get().Link(this);
+}
+
+bool Collider::inWorld() const { return state_->world != nullptr; }
+
+Rigidbody* Collider::attachedRigidbody() const { return state_->world ? state_->rigidbody : nullptr; }
+
+Bounds Collider::bounds() const {
+    if (!state_->world || !state_->object) return Bounds();
+    btVector3 mn, mx;
+    state_->shape->getAabb(state_->object->getWorldTransform(), mn, mx);
+    Bounds b;
+    b.SetMinMax(detail::V(mn), detail::V(mx));
+    return b;
+}
+
+void BoxCollider::SetCenter(Vector3 c) {
+    center_ = c;
+    ShapeChanged();
+}
+void BoxCollider::SetSize(Vector3 s) {
+    size_ = s;
+    ShapeChanged();
+}
+ShapeDesc BoxCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Box;
+    d.center = center_;
+    d.size = size_;
+    return d;
+}
+
+void SphereCollider::SetCenter(Vector3 c) {
+    center_ = c;
+    ShapeChanged();
+}
+void SphereCollider::SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+ShapeDesc SphereCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Sphere;
+    d.center = center_;
+    d.radius = radius_;
+    return d;
+}
+
+void CapsuleCollider::SetCenter(Vector3 c) {
+    center_ = c;
+    ShapeChanged();
+}
+void CapsuleCollider::SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+void CapsuleCollider::SetHeight(float h) {
+    height_ = h;
+    ShapeChanged();
+}
+void CapsuleCollider::SetDirection(int axis) {
+    if (axis < 0 || axis > 2) {
+        Debug::LogErrorf("Capsule direction must be 0, 1 or 2 (got {}).", axis);
+        return;
+    }
+    direction_ = axis;
+    ShapeChanged();
+}
+ShapeDesc CapsuleCollider::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Capsule;
+    d.center = center_;
+    d.radius = radius_;
+    d.height = height_;
+    d.direction = direction_;
+    return d;
+}
+
+void MeshCollider::SetSharedMesh(std::shared_ptr<const Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    if (!mesh_ || mesh_->triangleCount() == 0) {
+        // Nothing left to collide with: cleared and switched off until a mesh with triangles comes.
+        if (enabled()) {
+            clearedByMesh_ = true;
+            SetEnabled(false);
+        }
+        return;
+    }
+    if (clearedByMesh_) {
+        clearedByMesh_ = false;
+        if (!enabled()) {
+            SetEnabled(true);  // links in OnEnable
+            return;
+        }
+    }
+    ShapeChanged();
+}
+void MeshCollider::SetConvex(bool value) {
+    if (convex_ == value) return;
+    convex_ = value;
+    ShapeChanged();
+}
+ShapeDesc MeshCollider::shape() const {
+    ShapeDesc d;
+    d.kind = convex_ ? ShapeDesc::Kind::ConvexMesh : ShapeDesc::Kind::TriangleMesh;
+    d.mesh = mesh_;
+    return d;
+}
+
+ShapeDesc CharacterController::shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Capsule;
+    d.center = center_;
+    d.radius = radius_;
+    d.height = height_;
+    d.direction = 1;
+    return d;
+}
+void CharacterController::SetHeight(float h) {
+    height_ = h;
+    ShapeChanged();
+}
+void CharacterController::SetRadius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+void CharacterController::SetCenter(Vector3 c) {
+    center_ = c;
+    ShapeChanged();
+}
+
+// ---------------------------------------------------------------- rigid bodies
+
+Rigidbody::~Rigidbody() = default;
+
+void Rigidbody::Rebuild() {
+    for (Collider* c : GetComponents<Collider>())
+        if (c->inWorld()) c->state_->world->Relink(c);
+}
+
+void Rigidbody::OnEnable() {
+    attached_ = true;
+    for (Collider* c : GetComponents<Collider>())
+        if (c->inWorld()) c->state_->world->Relink(c);
+}
+void Rigidbody::OnDisable() {
+    attached_ = false;
+    for (Collider* c : GetComponents<Collider>())
+        if (c->inWorld()) c->state_->world->Relink(c);
+}
+void Rigidbody::OnDestroy() {
+    if (attached_) OnDisable();
+}
+
+void Rigidbody::SetMass(float m) {
+    if (!std::isfinite(m) || m <= 0) {
+        Debug::LogErrorf("Rigidbody mass must be positive and finite (got {}).", m);
+        return;
+    }
+    mass_ = m;
+    Rebuild();
+}
+void Rigidbody::SetIsKinematic(bool v) {
+    if (isKinematic_ == v) return;
+    isKinematic_ = v;
+    Rebuild();
+}
+void Rigidbody::SetUseGravity(bool v) {
+    useGravity_ = v;
+    if (primary_) {
+        PhysicsWorld& w = *primary_->state_->world;
+        w.ApplyBodySettings(primary_);
+        primary_->state_->body->activate(true);
+    }
+}
+void Rigidbody::SetDrag(float d) {
+    drag_ = std::isfinite(d) && d > 0 ? d : 0;
+    if (primary_) primary_->state_->world->ApplyBodySettings(primary_);
+}
+void Rigidbody::SetAngularDrag(float d) {
+    angularDrag_ = std::isfinite(d) && d > 0 ? d : 0;
+    if (primary_) primary_->state_->world->ApplyBodySettings(primary_);
+}
+
+Vector3 Rigidbody::velocity() const {
+    if (!primary_) return velocity_;
+    btRigidBody* b = primary_->state_->body;
+    if (!b->isActive() && !b->isKinematicObject()) return Vector3::zero();
+    return detail::V(b->getLinearVelocity());
+}
+void Rigidbody::SetVelocity(Vector3 v) {
+    if (!detail::Finite(v)) return;
+    velocity_ = v;
+    if (primary_) {
+        primary_->state_->body->setLinearVelocity(detail::B(v));
+        if (v.sqrMagnitude() > 0) primary_->state_->body->activate(true);
+    }
+}
+Vector3 Rigidbody::angularVelocity() const {
+    if (!primary_) return angularVelocity_;
+    btRigidBody* b = primary_->state_->body;
+    if (!b->isActive() && !b->isKinematicObject()) return Vector3::zero();
+    return detail::V(b->getAngularVelocity());
+}
+void Rigidbody::SetAngularVelocity(Vector3 v) {
+    if (!detail::Finite(v)) return;
+    angularVelocity_ = v;
+    if (primary_) {
+        primary_->state_->body->setAngularVelocity(detail::B(v));
+        if (v.sqrMagnitude() > 0) primary_->state_->body->activate(true);
+    }
+}
+
+void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
+    if (!detail::Finite(f) || isKinematic_) return;
+    if (!primary_) {
+        if (mode == ForceMode::VelocityChange) velocity_ += f;
+        else if (mode == ForceMode::Impulse) velocity_ += f / mass_;
+        return;
+    }
+    btRigidBody* b = primary_->state_->body;
+    if (b->isStaticOrKinematicObject()) return;
+    switch (mode) {
+        case ForceMode::Force:
+            b->applyCentralForce(detail::B(f));
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(detail::B(f * mass_));
+            break;
+        case ForceMode::Impulse:
+            b->setLinearVelocity(b->getLinearVelocity() + detail::B(f / mass_));
+            break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + detail::B(f));
+            break;
+    }
+    b->activate(true);
+}
+
+void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
+    if (!detail::Finite(t) || isKinematic_ || !primary_) return;
+    btRigidBody* b = primary_->state_->body;
+    if (b->isStaticOrKinematicObject()) return;
+    switch (mode) {
+        case ForceMode::Force:
+            b->applyTorque(detail::B(t));
+            break;
+        case ForceMode::Acceleration:
+            b->applyTorque(detail::B(t * mass_));
+            break;
+        case ForceMode::Impulse:
+            b->applyTorqueImpulse(detail::B(t));
+            break;
+        case ForceMode::VelocityChange:
+            b->setAngularVelocity(b->getAngularVelocity() + detail::B(t));
+            break;
+    }
+    b->activate(true);
+}
+
+void Rigidbody::AddExplosionForce(float force, Vector3 centre, float radius, float upwards, ForceMode mode) {
+    if (!std::isfinite(force) || !detail::Finite(centre) || !std::isfinite(radius) || !std::isfinite(upwards)) return;
+    Vector3 p = primary_ && primary_->inWorld() ? detail::V(primary_->state_->object->getWorldTransform().getOrigin())
+                                                : transform().position();
+    float dist = (p - centre).magnitude();
+    if (radius > 0 && dist > radius) return;
+    float scale = radius > 0 ? 1.0f - dist / radius : 1.0f;
+    Vector3 apparent = centre - Vector3::up() * upwards;
+    Vector3 dir = (p - apparent).normalized();
+    if (dir.sqrMagnitude() < 0.5f) dir = Vector3::up();
+    AddForce(dir * (force * scale), mode);
+}
+
+bool Rigidbody::IsSleeping() const {
+    if (!primary_) return false;
+    btRigidBody* b = primary_->state_->body;
+    return !b->isKinematicObject() && !b->isActive();
+}
+void Rigidbody::WakeUp() {
+    if (primary_) primary_->state_->body->activate(true);
+}
+void Rigidbody::Sleep() {
+    if (!primary_) return;
+    btRigidBody* b = primary_->state_->body;
+    if (b->isKinematicObject()) return;
+    b->setLinearVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    b->setActivationState(ISLAND_SLEEPING);
+}
+
+// ---------------------------------------------------------------- facade
+
+Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
+bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().hitTriggers; }
+void Physics::SetQueriesHitTriggers(bool v) { PhysicsWorld::Get().hitTriggers = v; }
+bool Physics::autoSyncTransforms() { return PhysicsWorld::Get().autoSync; }
+void Physics::SetAutoSyncTransforms(bool v) { PhysicsWorld::Get().autoSync = v; }
+void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(false); }
+int Physics::colliderCount() { return PhysicsWorld::Get().count(); }
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Debug::LogErrorf("Layer numbers must be between 0 and 31 (got {} and {}).", a, b);
+        return;
+    }
+    PhysicsWorld::Get().SetCollides(a, b, !ignore);
+}
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return !PhysicsWorld::Get().Collides(a, b);
+}
+
+namespace {
+RaycastHit ToHit(const PhysicsWorld::Found& f) {
+    RaycastHit h;
+    h.point = f.point;
+    h.normal = f.normal;
+    h.distance = f.distance;
+    h.collider = f.collider;
+    h.triangleIndex = f.triangle;
+    return h;
+}
+int Fill(const std::vector<PhysicsWorld::Found>& found, std::span<RaycastHit> out) {
+    int n = int(std::min(found.size(), out.size()));
+    for (int i = 0; i < n; ++i) out[i] = ToHit(found[i]);
+    return n;
+}
+}  // namespace
+
+bool Physics::Raycast(Vector3 o, Vector3 d, float maxDistance, uint32_t mask, QueryTriggerInteraction q) {
+    return !PhysicsWorld::Get().Ray(o, d, maxDistance, mask, q, false).empty();
+}
+bool Physics::Raycast(Vector3 o, Vector3 d, RaycastHit& hit, float maxDistance, uint32_t mask,
+                      QueryTriggerInteraction q) {
+    auto found = PhysicsWorld::Get().Ray(o, d, maxDistance, mask, q, false);
+    if (found.empty()) return false;
+    hit = ToHit(found[0]);
+    return true;
+}
+int Physics::RaycastAll(Vector3 o, Vector3 d, std::span<RaycastHit> results, float maxDistance, uint32_t mask,
+                        QueryTriggerInteraction q) {
+    return Fill(PhysicsWorld::Get().Ray(o, d, maxDistance, mask, q, true), results);
+}
+bool Physics::Linecast(Vector3 a, Vector3 b, RaycastHit& hit, uint32_t mask, QueryTriggerInteraction q) {
+    float len = (b - a).magnitude();
+    if (!(len > 0)) return false;
+    return Raycast(a, b - a, hit, len, mask, q);
+}
+bool Physics::Linecast(Vector3 a, Vector3 b, uint32_t mask, QueryTriggerInteraction q) {
+    RaycastHit hit;
+    return Linecast(a, b, hit, mask, q);
+}
+bool Physics::SphereCast(Vector3 o, float radius, Vector3 d, RaycastHit& hit, float maxDistance, uint32_t mask,
+                         QueryTriggerInteraction q) {
+    auto found = PhysicsWorld::Get().SphereSweep(o, radius, d, maxDistance, mask, q, false);
+    if (found.empty()) return false;
+    hit = ToHit(found[0]);
+    return true;
+}
+int Physics::SphereCastAll(Vector3 o, float radius, Vector3 d, std::span<RaycastHit> results, float maxDistance,
+                           uint32_t mask, QueryTriggerInteraction q) {
+    return Fill(PhysicsWorld::Get().SphereSweep(o, radius, d, maxDistance, mask, q, true), results);
+}
+int Physics::OverlapSphere(Vector3 c, float r, std::span<Collider*> results, uint32_t mask,
+                           QueryTriggerInteraction q) {
+    return PhysicsWorld::Get().OverlapSphere(c, r, results, mask, q);
+}
+int Physics::OverlapCapsule(Vector3 p0, Vector3 p1, float r, std::span<Collider*> results, uint32_t mask,
+                            QueryTriggerInteraction q) {
+    return PhysicsWorld::Get().OverlapCapsule(p0, p1, r, results, mask, q);
+}
+int Physics::OverlapBox(Vector3 c, Vector3 half, std::span<Collider*> results, Quaternion rot, uint32_t mask,
+                        QueryTriggerInteraction q) {
+    return PhysicsWorld::Get().OverlapBox(c, half, rot, results, mask, q);
+}
+bool Physics::CheckSphere(Vector3 c, float r, uint32_t mask, QueryTriggerInteraction q) {
+    Collider* one[1];
+    return OverlapSphere(c, r, one, mask, q) > 0;
+}
+bool Physics::CheckCapsule(Vector3 p0, Vector3 p1, float r, uint32_t mask, QueryTriggerInteraction q) {
+    Collider* one[1];
+    return OverlapCapsule(p0, p1, r, one, mask, q) > 0;
+}
+bool Physics::CheckBox(Vector3 c, Vector3 half, Quaternion rot, uint32_t mask, QueryTriggerInteraction q) {
+    Collider* one[1];
+    return OverlapBox(c, half, one, rot, mask, q) > 0;
+}
+
+}  // namespace engine
