@@ -1,0 +1,115 @@
+// Encoding and decoding of an object-sized record with a 10-entry table, against a plain
+// memcpy of the same bytes; heap allocations per message are reported as a counter.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "net/networked_value.hpp"
+#include "net/records.hpp"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+// The shape of a networked-object message: owner, Guid, item id, position, rotation, table.
+class ObjectRecord : public quelmark::ISerializable {
+public:
+    int32_t ownerId = 3;
+    quelmark::Guid guid = quelmark::Guid::NewGuid();
+    std::string objectID = "weapon_rifle_01";
+    quelmark::Vector3Short position{1, 2, 3}, rotation{0, 90, 0};
+    quelmark::NetworkHashtable table;
+
+    const char* TypeName() const override { return "ObjectRecord"; }
+    void Serialize(quelmark::MessageWriter& w) const override {
+        w.Write(ownerId);
+        guid.WriteBytes(w);
+        w.Write(objectID);
+        position.Serialize(w);
+        rotation.Serialize(w);
+        table.Serialize(w);
+    }
+    void Deserialize(quelmark::MessageReader& r) override {
+        ownerId = r.ReadInt32();
+        guid = quelmark::Guid::ReadBytes(r);
+        objectID = r.ReadString();
+        position.Deserialize(r);
+        rotation.Deserialize(r);
+        table.Deserialize(r);
+    }
+};
+
+ObjectRecord MakeRecord() {
+    static bool init = [] {
+        quelmark::RegisterCoreRecordClasses();
+        quelmark::DarkRiftManager::Initialize();
+        return true;
+    }();
+    (void)init;
+    ObjectRecord r;
+    for (int i = 0; i < 10; ++i) {
+        std::string key = "key" + std::to_string(i);
+        if (i % 3 == 0) r.table.Add(key, int32_t{i});
+        else if (i % 3 == 1) r.table.Add(key, float(i) * 0.5f);
+        else r.table.Add(key, quelmark::Vector3Short(1, 2, 3));
+    }
+    return r;
+}
+
+void BM_Encode(benchmark::State& state) {
+    ObjectRecord rec = MakeRecord();
+    quelmark::MessageWriter writer(512);  // pooled: reused for every message
+    long before = gAllocations;
+    for (auto _ : state) {
+        writer.Clear();
+        rec.Serialize(writer);
+        benchmark::DoNotOptimize(writer.data());
+    }
+    state.counters["allocs/msg"] = benchmark::Counter(double(gAllocations - before) / double(state.iterations()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
+}
+BENCHMARK(BM_Encode);
+
+void BM_Decode(benchmark::State& state) {
+    ObjectRecord rec = MakeRecord();
+    quelmark::MessageWriter writer;
+    rec.Serialize(writer);
+    ObjectRecord out;
+    long before = gAllocations;
+    for (auto _ : state) {
+        quelmark::MessageReader r(writer.data(), writer.length());
+        out.Deserialize(r);
+        benchmark::DoNotOptimize(out.ownerId);
+    }
+    state.counters["allocs/msg"] = benchmark::Counter(double(gAllocations - before) / double(state.iterations()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
+}
+BENCHMARK(BM_Decode);
+
+void BM_MemcpyBaseline(benchmark::State& state) {
+    ObjectRecord rec = MakeRecord();
+    quelmark::MessageWriter writer;
+    rec.Serialize(writer);
+    std::vector<uint8_t> dst(writer.length());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), writer.data(), writer.length());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
+}
+BENCHMARK(BM_MemcpyBaseline);
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();

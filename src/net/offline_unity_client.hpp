@@ -1,0 +1,102 @@
+#pragma once
+// The loopback client: takes the place of the network connection in offline play. A send
+// hands tag, player id and the payload object itself to the in-process server in the same
+// call; the server answers through InvokeMessageReceived. Nothing is serialised.
+
+#include <any>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+#include "engine/gameobject.hpp"
+#include "net/iunity_client.hpp"
+#include "net/unity_client.hpp"
+
+namespace quelmark {
+
+// One message in either direction.
+struct OfflineMessageReceivedEventsArgs {
+    uint16_t Tag = 0;
+    int customPlayerId = 0;
+    // A NetworkedValue or record (as RecordPtr), a plain boxed value, a std::vector<std::any>,
+    // a std::vector<RecordPtr>, a std::shared_ptr<MessageWriter>, or nothing.
+    std::any data;
+
+    OfflineMessageReceivedEventsArgs() = default;
+    explicit OfflineMessageReceivedEventsArgs(uint16_t tag) : Tag(tag) {}
+    OfflineMessageReceivedEventsArgs(uint16_t tag, std::any d) : Tag(tag), data(std::move(d)) {}
+    OfflineMessageReceivedEventsArgs(int playerId, uint16_t tag) : Tag(tag), customPlayerId(playerId) {}
+    OfflineMessageReceivedEventsArgs(int playerId, uint16_t tag, std::any d)
+        : Tag(tag), customPlayerId(playerId), data(std::move(d)) {}
+
+    const std::any& GetData() const { return data; }
+
+    // Records (and NetworkedValue): std::shared_ptr<T>, null when there is no payload,
+    // std::bad_cast when it is of another class. Other types: the stored value, which must be
+    // exactly a T (std::bad_any_cast otherwise).
+    template <class T>
+    auto GetDataAs() const {
+        if constexpr (std::is_base_of_v<ISerializable, T>) {
+            if (!data.has_value()) return std::shared_ptr<T>();
+            auto cast = std::dynamic_pointer_cast<T>(std::any_cast<const RecordPtr&>(data));
+            if (!cast) throw std::bad_cast();
+            return cast;
+        } else {
+            return std::any_cast<T>(data);
+        }
+    }
+    // A reader over a copy of what a writer payload holds; throws when the payload is no writer.
+    MessageReader GetAsReader() const;
+};
+
+struct OfflineDisconnectEventArgs {};
+
+// An in-process server.
+class IServer {
+public:
+    virtual ~IServer() = default;
+    virtual void MessageReceived(OfflineMessageReceivedEventsArgs& args) = 0;
+    virtual void Authenticate(const std::string& mapName) = 0;
+};
+
+class OfflineUnityClient : public engine::Component,
+                           public IUnityClient,
+                           public IUnityClientEvents<OfflineMessageReceivedEventsArgs, OfflineDisconnectEventArgs> {
+public:
+    IServer* server = nullptr;
+    ObjectCacheSettings objectCacheSettings;
+
+    ConnectionState connectionState() const override { return ConnectionState::Connected; }
+    bool isInSilentReconnect() const override { return false; }
+    uint16_t port() const override { return 0; }
+    void SetPort(uint16_t) override {}
+    uint16_t udpPort() const override { return 0; }
+    void SetUdpPort(uint16_t) override {}
+    std::string address() const override { return "0.0.0.0"; }
+    void SetAddress(const std::string&) override {}
+    IServer* GetOfflineServer() const override { return server; }
+    void InitClient() override {}
+    void ResetConnection() override {}
+    bool ConnectWithAuthentication(std::shared_ptr<BasicAuthentication>, const std::string&, int, int, bool) override;
+    void ConnectInBackgroundWithAuthentication(std::shared_ptr<BasicAuthentication>, const std::string&, int, int, bool,
+                                               ConnectCallback) override;
+    void SendRecord(uint16_t tag, RecordPtr data, bool isReliable, int playerID) override;
+    void SendRecords(uint16_t tag, std::vector<RecordPtr> data, bool isReliable, int playerID) override;
+    void SendNetworkedValue(uint16_t tag, std::shared_ptr<NetworkedValue> data, bool isReliable, int playerID) override;
+    void SendValue(uint16_t tag, std::any data, bool isReliable, int playerID) override;
+    void SendValues(uint16_t tag, bool isReliable, int playerID, std::vector<std::any> data) override;
+    void SendWriter(uint16_t tag, std::shared_ptr<MessageWriter> writer, bool isReliable, bool cacheForSilentReconnect,
+                    int playerID) override;
+    void SendTag(uint16_t tag, bool isReliable, int playerID) override;
+    // Destroys the server when it is a component and raises Disconnected once.
+    bool Disconnect() override;
+
+protected:
+    IUnityClient& self() override { return *this; }
+
+private:
+    void Hand(OfflineMessageReceivedEventsArgs args);
+};
+
+}  // namespace quelmark

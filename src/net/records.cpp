@@ -1,0 +1,281 @@
+#include "net/records.hpp"
+
+#include <random>
+
+#include "engine/log.hpp"
+#include "platform/net/client.hpp"
+
+namespace quelmark {
+
+int64_t DateTimeTicks::UtcNow() { return platform::net::UtcNowTicks(); }
+
+// ---- Guid ----
+
+namespace {
+// Text position of each byte of the 16-byte layout.
+constexpr std::array<int, 16> kTextOrder = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+Guid Guid::NewGuid() {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    Guid g;
+    for (int i = 0; i < 16; i += 8) {
+        uint64_t v = rng();
+        for (int k = 0; k < 8; ++k) g.bytes[i + k] = static_cast<uint8_t>(v >> (8 * k));
+    }
+    g.bytes[7] = static_cast<uint8_t>((g.bytes[7] & 0x0F) | 0x40);  // version 4 (third group, little-endian)
+    g.bytes[8] = static_cast<uint8_t>((g.bytes[8] & 0x3F) | 0x80);  // variant
+    return g;
+}
+
+std::string Guid::ToString() const {
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    s.reserve(36);
+    for (int t = 0; t < 16; ++t) {
+        if (t == 4 || t == 6 || t == 8 || t == 10) s.push_back('-');
+        uint8_t b = bytes[kTextOrder[t]];
+        s.push_back(hex[b >> 4]);
+        s.push_back(hex[b & 15]);
+    }
+    return s;
+}
+
+std::optional<Guid> Guid::Parse(std::string_view text) {
+    if (text.size() != 36) return std::nullopt;
+    Guid g;
+    size_t p = 0;
+    for (int t = 0; t < 16; ++t) {
+        if (t == 4 || t == 6 || t == 8 || t == 10) {
+            if (text[p] != '-') return std::nullopt;
+            ++p;
+        }
+        int hi = HexValue(text[p]), lo = HexValue(text[p + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        g.bytes[kTextOrder[t]] = static_cast<uint8_t>(hi << 4 | lo);
+        p += 2;
+    }
+    return g;
+}
+
+bool Guid::empty() const {
+    for (auto b : bytes)
+        if (b) return false;
+    return true;
+}
+
+void Guid::WriteBytes(MessageWriter& w) const {
+    w.Write(int32_t{16});
+    w.WriteRaw(bytes.data(), 16);
+}
+
+Guid Guid::ReadBytes(MessageReader& r) {
+    int32_t n = r.ReadCount(1);
+    if (n != 16) throw WireError("A Guid needs 16 bytes, the message holds " + std::to_string(n));
+    Guid g;
+    const uint8_t* p = r.Take(16);
+    std::copy(p, p + 16, g.bytes.begin());
+    return g;
+}
+
+Guid Guid::ReadText(MessageReader& r) {
+    std::string s = r.ReadString();
+    auto g = Parse(s);
+    if (!g) throw WireError("Malformed Guid text \"" + s.substr(0, 64) + "\"");
+    return *g;
+}
+
+// ---- Vector3Short ----
+
+void Vector3Short::Serialize(MessageWriter& w) const {
+    w.Write(x);
+    w.Write(y);
+    w.Write(z);
+}
+
+void Vector3Short::Deserialize(MessageReader& r) {
+    x = r.ReadSingle();
+    y = r.ReadSingle();
+    z = r.ReadSingle();
+}
+
+RecordPtr Vector3Short::CreateFrom(const ISerializable* objectToCopy) const {
+    auto* v = dynamic_cast<const Vector3Short*>(objectToCopy);
+    return v ? std::make_shared<Vector3Short>(*v) : nullptr;
+}
+
+// ---- NetworkHashtable ----
+
+int NetworkHashtable::IndexOf(const std::string& key) const {
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key) return static_cast<int>(i);
+    return -1;
+}
+
+std::any NetworkHashtable::operator[](const std::string& key) const {
+    int i = IndexOf(key);
+    if (i < 0) {
+        engine::Debug::LogError("Key " + key + " doesn't exist");
+        return {};
+    }
+    return values[i] ? values[i]->Value : std::any{};
+}
+
+NetworkHashtable& NetworkHashtable::AddBoxed(const std::string& key, std::any value) {
+    if (IndexOf(key) >= 0) {
+        engine::Debug::LogError("Key " + key + " already exists");
+        return *this;
+    }
+    if (!NetworkedValue::IsSupported(value)) {
+        engine::Debug::LogError("This value type " + (value.has_value() ? ShortTypeName(value) : std::string("null")) +
+                                " is not supported!");
+        return *this;
+    }
+    auto v = std::make_shared<NetworkedValue>();
+    v->UpdateValue(std::move(value));
+    keys.push_back(key);
+    values.push_back(std::move(v));
+    return *this;
+}
+
+NetworkHashtable& NetworkHashtable::UpdateBoxed(const std::string& key, std::any value) {
+    int i = IndexOf(key);
+    if (i < 0) return AddBoxed(key, std::move(value));
+    if (!NetworkedValue::IsSupported(value)) {
+        engine::Debug::LogError("This value type " + (value.has_value() ? ShortTypeName(value) : std::string("null")) +
+                                " is not supported!");
+        return *this;
+    }
+    auto v = std::make_shared<NetworkedValue>();
+    v->UpdateValue(std::move(value));
+    values[i] = std::move(v);
+    return *this;
+}
+
+bool NetworkHashtable::TryGetValue(const std::string& key, std::any& value) const {
+    int i = IndexOf(key);
+    if (i < 0) {
+        value.reset();
+        return false;
+    }
+    value = values[i] ? values[i]->Value : std::any{};
+    return true;
+}
+
+void NetworkHashtable::AddFromOtherHashtable(const NetworkHashtable& other) {
+    for (size_t i = 0; i < other.keys.size(); ++i)
+        UpdateBoxed(other.keys[i], other.values[i] ? other.values[i]->Value : std::any{});
+}
+
+void NetworkHashtable::RemoveKey(const std::string& key) {
+    int i = IndexOf(key);
+    if (i < 0) return;
+    keys.erase(keys.begin() + i);
+    values.erase(values.begin() + i);
+}
+
+void NetworkHashtable::Clear() {
+    keys.clear();
+    values.clear();
+}
+
+void NetworkHashtable::Serialize(MessageWriter& w) const {
+    w.Write(keys);
+    w.Write(static_cast<int32_t>(values.size()));
+    for (auto& v : values) {
+        if (v) v->Serialize(w);
+    }
+}
+
+void NetworkHashtable::Deserialize(MessageReader& r) {
+    std::vector<std::string> k = r.ReadStrings();
+    int32_t n = r.ReadCount(4);  // each value starts with its name's byte count
+    if (static_cast<size_t>(n) != k.size())
+        throw WireError("Table with " + std::to_string(k.size()) + " keys but " + std::to_string(n) + " values");
+    std::vector<std::shared_ptr<NetworkedValue>> v;
+    v.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        auto value = std::make_shared<NetworkedValue>();
+        value->Deserialize(r);
+        v.push_back(std::move(value));
+    }
+    keys = std::move(k);
+    values = std::move(v);
+}
+
+RecordPtr NetworkHashtable::CreateFrom(const ISerializable* objectToCopy) const {
+    auto* t = dynamic_cast<const NetworkHashtable*>(objectToCopy);
+    return t ? std::make_shared<NetworkHashtable>(*t) : nullptr;
+}
+
+// ---- authentication records ----
+
+void BasicAuthentication::Serialize(MessageWriter& w) const {
+    w.Write(name);
+    w.Write(id);
+    w.Write(token);
+    w.Write(dateTimeInTicks);
+}
+
+void BasicAuthentication::Deserialize(MessageReader& r) {
+    name = r.ReadString();
+    id = r.ReadString();
+    token = r.ReadInt64();
+    dateTimeInTicks = r.ReadInt64();
+}
+
+PlayerProfile PlayerProfile::Generate(const std::string& name, const std::string& playerID, const PartyReference* party,
+                                      const std::string& appVersion, bool isSilentReconnect) {
+    return Generate(name, playerID, party, DateTimeTicks::UtcNow(), appVersion, isSilentReconnect);
+}
+
+PlayerProfile PlayerProfile::Generate(const std::string& name, const std::string& playerID, const PartyReference* party,
+                                      int64_t dateTimeInTicks, const std::string& appVersion, bool isSilentReconnect) {
+    PlayerProfile p(name, playerID);
+    p.dateTimeInTicks = dateTimeInTicks;
+    p.applicationVersion = appVersion;
+    p.isSilentReconnect = isSilentReconnect;
+    p.partyID = party ? party->partyID : std::string();
+    return p;
+}
+
+void PlayerProfile::Serialize(MessageWriter& w) const {
+    BasicAuthentication::Serialize(w);
+    w.Write(applicationVersion);
+    w.Write(isSilentReconnect);
+    w.Write(false);
+    w.Write(partyID);
+}
+
+void PlayerProfile::Deserialize(MessageReader& r) {
+    BasicAuthentication::Deserialize(r);
+    applicationVersion = r.ReadString();
+    isSilentReconnect = r.ReadBoolean();
+    partyID = r.ReadString();
+}
+
+void ProfileChangeEvent::Serialize(MessageWriter& w) const {
+    w.Write(avatarId);
+    w.Write(bannerId);
+    w.Write(playerId);
+}
+
+void ProfileChangeEvent::Deserialize(MessageReader& r) {
+    avatarId = r.ReadString();
+    bannerId = r.ReadString();
+    playerId = r.ReadString();
+}
+
+void RegisterCoreRecordClasses() {
+    RecordClassCatalog::Add<Vector3Short>("Quelmark.Net.Vector3Short", "Vector3");
+    RecordClassCatalog::Add<NetworkHashtable>("Quelmark.Net.NetworkHashtable");
+}
+
+}  // namespace quelmark

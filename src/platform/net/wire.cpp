@@ -1,0 +1,249 @@
+#include "platform/net/wire.hpp"
+
+#include <bit>
+#include <limits>
+
+namespace platform::net {
+
+namespace {
+
+// Decodes one code point from UTF-8; malformed input gives U+FFFD and advances one byte.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    auto b0 = static_cast<uint8_t>(s[i]);
+    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80; };
+    if (b0 < 0x80) {
+        i += 1;
+        return b0;
+    }
+    if ((b0 & 0xE0) == 0xC0 && cont(1)) {
+        char32_t c = ((b0 & 0x1F) << 6) | (s[i + 1] & 0x3F);
+        i += 2;
+        return c >= 0x80 ? c : 0xFFFD;
+    }
+    if ((b0 & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+        char32_t c = ((b0 & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+        i += 3;
+        return (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) ? c : 0xFFFD;
+    }
+    if ((b0 & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+        char32_t c = ((b0 & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+        i += 4;
+        return (c >= 0x10000 && c <= 0x10FFFF) ? c : 0xFFFD;
+    }
+    i += 1;
+    return 0xFFFD;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+template <class Unit>
+std::string DecodeUtf16(size_t n, Unit unit) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+            char16_t l = unit(i + 1);
+            if (l >= 0xDC00 && l <= 0xDFFF) {
+                AppendUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (l - 0xDC00), out);
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8((u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u, out);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = NextCodePoint(utf8, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    return DecodeUtf16(text.size(), [&](size_t i) { return text[i]; });
+}
+
+void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
+    for (size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<uint8_t>(utf8[i]);
+        if (c < 0x80) {  // fast path for ASCII
+            out.push_back(c);
+            out.push_back(0);
+            ++i;
+            continue;
+        }
+        char32_t cp = NextCodePoint(utf8, i);
+        auto put = [&](char16_t u) {
+            out.push_back(static_cast<uint8_t>(u & 0xFF));
+            out.push_back(static_cast<uint8_t>(u >> 8));
+        };
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(cp));
+        }
+    }
+}
+
+std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount) {
+    std::string out = DecodeUtf16(byteCount / 2, [&](size_t i) {
+        return static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    });
+    if (byteCount % 2) AppendUtf8(0xFFFD, out);  // a dangling half code unit
+    return out;
+}
+
+// ---- writer ----
+
+void MessageWriter::Write(char16_t v) { Write(std::u16string(1, v)); }
+
+void MessageWriter::Write(float v) { Big(std::bit_cast<uint32_t>(v)); }
+void MessageWriter::Write(double v) { Big(std::bit_cast<uint64_t>(v)); }
+
+void MessageWriter::Write(std::string_view v) {
+    size_t at = buffer_.size();
+    Big(uint32_t{0});
+    AppendUtf16Le(v, buffer_);
+    auto n = static_cast<uint32_t>(buffer_.size() - at - 4);
+    for (int i = 0; i < 4; ++i) buffer_[at + i] = static_cast<uint8_t>(n >> (24 - 8 * i));
+}
+
+void MessageWriter::Write(const std::u16string& chars) {
+    Write(static_cast<int32_t>(chars.size() * 2));
+    for (char16_t c : chars) {
+        buffer_.push_back(static_cast<uint8_t>(c & 0xFF));
+        buffer_.push_back(static_cast<uint8_t>(c >> 8));
+    }
+}
+
+void MessageWriter::Write(const std::vector<bool>& v) {
+    Write(static_cast<int32_t>(v.size()));
+    size_t bytes = (v.size() + 7) / 8;
+    for (size_t b = 0; b < bytes; ++b) {
+        uint8_t packed = 0;
+        for (size_t j = 0; j < 8; ++j) {
+            size_t i = b * 8 + j;
+            if (i < v.size() && v[i]) packed |= static_cast<uint8_t>(0x80 >> j);
+        }
+        buffer_.push_back(packed);
+    }
+}
+
+void MessageWriter::Write(const std::vector<uint8_t>& v) {
+    Write(static_cast<int32_t>(v.size()));
+    WriteRaw(v.data(), v.size());
+}
+
+void MessageWriter::Write(const std::vector<int8_t>& v) {
+    Write(static_cast<int32_t>(v.size()));
+    WriteRaw(v.data(), v.size());
+}
+
+// ---- reader ----
+
+const uint8_t* MessageReader::Take(size_t n) {
+    if (n > remaining())
+        throw WireError("Message too short: wanted " + std::to_string(n) + " bytes at offset " +
+                        std::to_string(pos_) + ", " + std::to_string(remaining()) + " remain");
+    const uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+}
+
+int32_t MessageReader::ReadCount(size_t minElementBytes) {
+    int32_t n = ReadInt32();
+    if (n < 0) throw WireError("Negative count " + std::to_string(n) + " in message");
+    if (minElementBytes > 0 && static_cast<uint64_t>(n) * minElementBytes > remaining())
+        throw WireError("Count " + std::to_string(n) + " exceeds the " + std::to_string(remaining()) +
+                        " bytes that remain in the message");
+    return n;
+}
+
+float MessageReader::ReadSingle() { return std::bit_cast<float>(Big<uint32_t>()); }
+double MessageReader::ReadDouble() { return std::bit_cast<double>(Big<uint64_t>()); }
+
+std::string MessageReader::ReadString() {
+    int32_t n = ReadCount(1);
+    const uint8_t* p = Take(static_cast<size_t>(n));
+    return Utf16LeToUtf8(p, static_cast<size_t>(n));
+}
+
+std::u16string MessageReader::ReadChars() {
+    int32_t n = ReadCount(1);
+    const uint8_t* p = Take(static_cast<size_t>(n));
+    std::u16string out;
+    out.reserve(static_cast<size_t>(n) / 2);
+    for (int32_t i = 0; i + 1 < n; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+    if (n % 2) out.push_back(u'\uFFFD');
+    return out;
+}
+
+char16_t MessageReader::ReadChar() {
+    std::u16string s = ReadChars();
+    if (s.empty()) throw WireError("Empty text where one character was expected");
+    return s[0];
+}
+
+std::vector<uint8_t> MessageReader::ReadBytes() {
+    int32_t n = ReadCount(1);
+    const uint8_t* p = Take(static_cast<size_t>(n));
+    return std::vector<uint8_t>(p, p + n);
+}
+
+std::vector<int8_t> MessageReader::ReadSBytes() {
+    int32_t n = ReadCount(1);
+    const uint8_t* p = Take(static_cast<size_t>(n));
+    return std::vector<int8_t>(reinterpret_cast<const int8_t*>(p), reinterpret_cast<const int8_t*>(p) + n);
+}
+
+std::vector<bool> MessageReader::ReadBooleans() {
+    int32_t n = ReadInt32();
+    if (n < 0) throw WireError("Negative count " + std::to_string(n) + " in message");
+    size_t bytes = (static_cast<size_t>(n) + 7) / 8;
+    const uint8_t* p = Take(bytes);
+    std::vector<bool> out(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) out[i] = (p[i / 8] & (0x80 >> (i % 8))) != 0;
+    return out;
+}
+
+std::vector<std::string> MessageReader::ReadStrings() {
+    int32_t n = ReadCount(4);
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) out.push_back(ReadString());
+    return out;
+}
+
+}  // namespace platform::net

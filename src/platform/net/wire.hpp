@@ -1,0 +1,183 @@
+#pragma once
+// Message reader and writer of the wire format: big-endian integers, IEEE-754 floats as
+// their big-endian bits, bool as one byte, strings as an int32 byte count of UTF-16LE
+// text, arrays as an int32 element count then the elements (bools packed eight a byte).
+// Every count read from the wire is checked against the bytes that remain.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace platform::net {
+
+// Raised by the reader on truncated input or an impossible size; ends the message.
+class WireError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MessageWriter;
+class MessageReader;
+
+// A record that writes its own fields, with no length or type prefix.
+class ISerializable {
+public:
+    virtual ~ISerializable() = default;
+    // Short class name, as carried in front of networked values.
+    virtual const char* TypeName() const = 0;
+    virtual void Serialize(MessageWriter& writer) const = 0;
+    virtual void Deserialize(MessageReader& reader) = 0;
+};
+
+// UTF-8 (our strings) to and from UTF-16LE bytes (the wire's strings).
+void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out);
+std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+class MessageWriter {
+public:
+    MessageWriter() = default;
+    explicit MessageWriter(size_t reserve) { buffer_.reserve(reserve); }
+
+    void Clear() { buffer_.clear(); }  // keeps the capacity
+    const uint8_t* data() const { return buffer_.data(); }
+    size_t length() const { return buffer_.size(); }
+    const std::vector<uint8_t>& bytes() const { return buffer_; }
+    std::vector<uint8_t>& buffer() { return buffer_; }
+
+    void Write(uint8_t v) { buffer_.push_back(v); }
+    void Write(int8_t v) { buffer_.push_back(static_cast<uint8_t>(v)); }
+    void Write(bool v) { buffer_.push_back(v ? 1 : 0); }
+    void Write(char16_t v);  // as a one-character string
+    void Write(int16_t v) { Big(static_cast<uint16_t>(v)); }
+    void Write(uint16_t v) { Big(v); }
+    void Write(int32_t v) { Big(static_cast<uint32_t>(v)); }
+    void Write(uint32_t v) { Big(v); }
+    void Write(int64_t v) { Big(static_cast<uint64_t>(v)); }
+    void Write(uint64_t v) { Big(v); }
+    void Write(float v);
+    void Write(double v);
+    void Write(std::string_view v);
+    void Write(const std::string& v) { Write(std::string_view(v)); }
+    void Write(const char* v) { Write(std::string_view(v)); }
+    void Write(const ISerializable& record) { record.Serialize(*this); }
+
+    void Write(const std::vector<bool>& v);
+    void Write(const std::vector<uint8_t>& v);
+    void Write(const std::vector<int8_t>& v);
+    void Write(const std::u16string& chars);  // Char[]: byte count then the text
+    template <class T>
+    void Write(const std::vector<T>& v) {
+        Write(static_cast<int32_t>(v.size()));
+        for (const auto& e : v) Write(e);
+    }
+    template <class T>
+    void Write(const std::shared_ptr<T>& record) requires std::is_base_of_v<ISerializable, T> {
+        record->Serialize(*this);
+    }
+    void WriteRaw(const void* p, size_t n) {
+        auto* b = static_cast<const uint8_t*>(p);
+        buffer_.insert(buffer_.end(), b, b + n);
+    }
+
+private:
+    template <class U>
+    void Big(U v) {
+        uint8_t b[sizeof(U)];
+        for (size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<uint8_t>(v >> (8 * (sizeof(U) - 1 - i)));
+        WriteRaw(b, sizeof(U));
+    }
+    std::vector<uint8_t> buffer_;
+};
+
+// Reads over bytes it does not own (the message must outlive it) or over its own copy.
+class MessageReader {
+public:
+    MessageReader() = default;
+    MessageReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit MessageReader(std::vector<uint8_t> owned)
+        : owned_(std::make_shared<std::vector<uint8_t>>(std::move(owned))) {
+        data_ = owned_->data();
+        size_ = owned_->size();
+    }
+
+    size_t position() const { return pos_; }
+    size_t length() const { return size_; }
+    size_t remaining() const { return size_ - pos_; }
+
+    uint8_t ReadByte() { return Take(1)[0]; }
+    int8_t ReadSByte() { return static_cast<int8_t>(Take(1)[0]); }
+    bool ReadBoolean() { return Take(1)[0] != 0; }
+    char16_t ReadChar();
+    int16_t ReadInt16() { return static_cast<int16_t>(Big<uint16_t>()); }
+    uint16_t ReadUInt16() { return Big<uint16_t>(); }
+    int32_t ReadInt32() { return static_cast<int32_t>(Big<uint32_t>()); }
+    uint32_t ReadUInt32() { return Big<uint32_t>(); }
+    int64_t ReadInt64() { return static_cast<int64_t>(Big<uint64_t>()); }
+    uint64_t ReadUInt64() { return Big<uint64_t>(); }
+    float ReadSingle();
+    double ReadDouble();
+    std::string ReadString();
+    std::vector<uint8_t> ReadBytes();
+    std::vector<int8_t> ReadSBytes();
+    std::vector<bool> ReadBooleans();
+    std::u16string ReadChars();
+    std::vector<std::string> ReadStrings();
+    // Arrays of fixed-width numbers (Int16[] .. Double[]).
+    template <class T>
+    std::vector<T> ReadArray() {
+        int32_t n = ReadCount(sizeof(T));
+        std::vector<T> out;
+        out.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) out.push_back(ReadNumber<T>());
+        return out;
+    }
+    template <class T>
+    T ReadNumber();
+    template <class T>
+    T ReadSerializable() {
+        T record;
+        record.Deserialize(*this);
+        return record;
+    }
+
+    // An int32 count of elements of at least minElementBytes each; refused (WireError) when
+    // negative or when that many elements cannot fit in what remains.
+    int32_t ReadCount(size_t minElementBytes);
+    const uint8_t* Take(size_t n);
+
+private:
+    template <class U>
+    U Big() {
+        const uint8_t* b = Take(sizeof(U));
+        U v = 0;
+        for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | b[i]);
+        return v;
+    }
+    std::shared_ptr<std::vector<uint8_t>> owned_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+};
+
+template <class T>
+T MessageReader::ReadNumber() {
+    if constexpr (std::is_same_v<T, int16_t>) return ReadInt16();
+    else if constexpr (std::is_same_v<T, uint16_t>) return ReadUInt16();
+    else if constexpr (std::is_same_v<T, int32_t>) return ReadInt32();
+    else if constexpr (std::is_same_v<T, uint32_t>) return ReadUInt32();
+    else if constexpr (std::is_same_v<T, int64_t>) return ReadInt64();
+    else if constexpr (std::is_same_v<T, uint64_t>) return ReadUInt64();
+    else if constexpr (std::is_same_v<T, float>) return ReadSingle();
+    else if constexpr (std::is_same_v<T, double>) return ReadDouble();
+    else static_assert(sizeof(T) == 0, "not a fixed-width number");
+}
+
+}  // namespace platform::net
