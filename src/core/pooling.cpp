@@ -94,6 +94,13 @@ void PoolingManager::LogObjectNull(const std::string& address, const std::string
     engine::Debug::LogError("Object is Null: " + address + " because " + error);
 }
 
+void PoolingManager::KeepLoad(const std::shared_ptr<IPoolKey>& key, engine::AssetHandle<engine::Prefab>& handle) {
+    if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
+        entityKey->SetOperation(std::move(handle));
+    else
+        handle.Release();
+}
+
 // ---- claim rules ----
 
 bool PoolingManager::ClaimRule(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
@@ -239,11 +246,7 @@ Entity* PoolingManager::CreatePoolSync(const IdentityPtr& identity, bool activat
     if (!entity->identityType) entity->identityType = identity;
     entity->SetIsBeingPooled(true);
     entity->gameObject().SetActive(activateOnStart);
-    auto key = AddToPool(identity, entity, templ, false);
-    if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
-        entityKey->SetOperation(std::move(handle));
-    else
-        handle.Release();
+    KeepLoad(AddToPool(identity, entity, templ, false), handle);
     entity->SetIsBeingPooled(false);
     return entity;
 }
@@ -461,13 +464,7 @@ void PoolingManager::RemoveRunning(std::vector<IdentityType*>& list, const Ident
 void PoolingManager::GetFromPoolAsync(EntityCallback callback, const IdentityPtr& identity, bool activateOnStart,
                                       bool onlyRequireActiveSelf, std::optional<engine::Vector3> positionToCompare,
                                       bool keepWorldPosition, engine::Transform* parent) {
-    if (!identity || identity->addressableHashTableID == 0) {
-        if (callback) callback(nullptr);
-        engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
-                                  (identity ? identity->name : std::string("null")));
-        return;
-    }
-    if (CleaningFlag()) return;
+    if (RefuseEmptyAsync(identity.get(), callback) || CleaningFlag()) return;
     PoolingManager* self = instance();
     if (!self) return;
     PoolEntry* entry = FindEntry(identity->addressableHashTableID);
@@ -489,13 +486,7 @@ void PoolingManager::GetFromPoolAsync(EntityCallback callback, const IdentityPtr
 void PoolingManager::GetTPPrefabFromPoolAsync(EntityCallback callback, const std::shared_ptr<ItemObject>& item,
                                               bool activateOnStart, bool onlyRequireActiveSelf, bool keepWorldPosition,
                                               engine::Transform* parent) {
-    if (CleaningFlag()) return;
-    if (!item || item->addressableHashTableID == 0) {
-        if (callback) callback(nullptr);
-        engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
-                                  (item ? item->name : std::string("null")));
-        return;
-    }
+    if (CleaningFlag() || RefuseEmptyAsync(item.get(), callback)) return;
     PoolingManager* self = instance();
     if (!self) return;
     PoolEntry* entry = FindEntry(item->addressableHashTableID);
@@ -550,40 +541,47 @@ engine::Routine PoolingManager::SpawnAsync(std::shared_ptr<engine::Prefab> templ
 engine::Routine PoolingManager::CreatePoolAsync(IdentityPtr identity, bool activateOnStart, bool keepWorldPosition,
                                                 engine::Ref<engine::Transform> parent, bool hasParent,
                                                 EntityCallback callback) {
-    if (!identity->addressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
-        if (callback) callback(nullptr);
+    std::optional<std::string> address = identity->addressablePath;
+    return CreateEntityPoolAsync(std::move(identity), std::move(address), false, activateOnStart, keepWorldPosition,
+                                 parent, hasParent, std::move(callback));
+}
+
+engine::Routine PoolingManager::CreateTPPoolAsync(std::shared_ptr<ItemObject> item, bool activateOnStart,
+                                                  bool keepWorldPosition, engine::Ref<engine::Transform> parent,
+                                                  bool hasParent, EntityCallback callback) {
+    std::optional<std::string> address = item->TpAddressablePath;
+    return CreateEntityPoolAsync(std::move(item), std::move(address), true, activateOnStart, keepWorldPosition, parent,
+                                 hasParent, std::move(callback));
+}
+
+// Loads the main or third-person template of the identity once, makes one entity from it and
+// files it with the load; requests that waited for another load spawn from what it pooled.
+engine::Routine PoolingManager::CreateEntityPoolAsync(IdentityPtr identity, std::optional<std::string> address,
+                                                      bool thirdPerson, bool activateOnStart, bool keepWorldPosition,
+                                                      engine::Ref<engine::Transform> parent, bool hasParent,
+                                                      EntityCallback callback) {
+    std::vector<IdentityType*>& running = thirdPerson ? runningAsyncTPIDs : runningAsyncIDs;
+    std::shared_ptr<engine::Prefab> pooled;
+    const std::function<bool()> reuse = [&] {
+        if (EntityPoolKey* key = FindEntityKey(*identity)) pooled = thirdPerson ? key->TPprefab : key->prefab;
+        return pooled != nullptr;
+    };
+    bool reused = false;
+    engine::AssetHandle<engine::Prefab> handle;
+    co_await LoadOnceAsync(identity.get(), address, running, reuse, reused, handle);
+    if (reused) {
+        // The request's own parent and world-position choice apply here too.
+        co_await SpawnAsync(pooled, identity, activateOnStart, keepWorldPosition, parent, hasParent, thirdPerson,
+                            std::move(callback));
         co_return;
     }
-    bool waited = false;
-    while (IsRunning(runningAsyncIDs, identity.get())) {
-        waited = true;
-        co_await engine::NextFrame{};
-    }
-    if (waited) {
-        if (EntityPoolKey* key = FindEntityKey(*identity); key && key->prefab) {
-            // The request's own parent and world-position choice apply here too.
-            co_await SpawnAsync(key->prefab, identity, activateOnStart, keepWorldPosition, parent, hasParent, false,
-                                std::move(callback));
-            co_return;
-        }
-    }
-    const std::string address = *identity->addressablePath;
-    auto handle = engine::LoadAsset<engine::Prefab>(address);
-    runningAsyncIDs.push_back(identity.get());
-    while (!handle.isDone()) co_await engine::NextFrame{};
     auto templ = handle.shared();
-    if (!templ) {
-        LogObjectNull(address, handle.error());
-        handle.Release();
-        RemoveRunning(runningAsyncIDs, identity.get());
-        if (callback) callback(nullptr);
-        co_return;
-    }
-    Entity* made = InstantiateEntity(*templ, address, keepWorldPosition, ParentOr(parent, hasParent, transform()));
+    Entity* made = templ ? InstantiateEntity(*templ, *address, keepWorldPosition,
+                                             ParentOr(parent, hasParent, transform()))
+                         : nullptr;
     if (!made) {
         handle.Release();
-        RemoveRunning(runningAsyncIDs, identity.get());
+        RemoveRunning(running, identity.get());
         if (callback) callback(nullptr);
         co_return;
     }
@@ -594,74 +592,13 @@ engine::Routine PoolingManager::CreatePoolAsync(IdentityPtr identity, bool activ
     Entity* e = entity.get();
     if (e) {
         e->gameObject().SetActive(activateOnStart);
-        auto key = AddToPool(identity, e, templ, false);
-        if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
-            entityKey->SetOperation(std::move(handle));
-        else
-            handle.Release();
+        KeepLoad(AddToPool(identity, e, templ, thirdPerson), handle);
     } else {
         handle.Release();
     }
     if (callback) callback(e);
     if (e) e->SetIsBeingPooled(false);
-    RemoveRunning(runningAsyncIDs, identity.get());
-}
-
-engine::Routine PoolingManager::CreateTPPoolAsync(std::shared_ptr<ItemObject> item, bool activateOnStart,
-                                                  bool keepWorldPosition, engine::Ref<engine::Transform> parent,
-                                                  bool hasParent, EntityCallback callback) {
-    if (!item->TpAddressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*item));
-        if (callback) callback(nullptr);
-        co_return;
-    }
-    bool waited = false;
-    while (IsRunning(runningAsyncTPIDs, item.get())) {
-        waited = true;
-        co_await engine::NextFrame{};
-    }
-    if (waited) {
-        if (EntityPoolKey* key = FindEntityKey(*item); key && key->TPprefab) {
-            co_await SpawnAsync(key->TPprefab, item, activateOnStart, keepWorldPosition, parent, hasParent, true,
-                                std::move(callback));
-            co_return;
-        }
-    }
-    const std::string address = *item->TpAddressablePath;
-    auto handle = engine::LoadAsset<engine::Prefab>(address);
-    runningAsyncTPIDs.push_back(item.get());
-    while (!handle.isDone()) co_await engine::NextFrame{};
-    auto templ = handle.shared();
-    Entity* made = nullptr;
-    if (!templ) {
-        LogObjectNull(address, handle.error());
-    } else {
-        made = InstantiateEntity(*templ, address, keepWorldPosition, ParentOr(parent, hasParent, transform()));
-    }
-    if (!made) {
-        handle.Release();
-        RemoveRunning(runningAsyncTPIDs, item.get());
-        if (callback) callback(nullptr);
-        co_return;
-    }
-    if (!made->identityType) made->identityType = item;
-    made->SetIsBeingPooled(true);
-    engine::Ref<Entity> entity(made);
-    co_await engine::NextFrame{};
-    Entity* e = entity.get();
-    if (e) {
-        e->gameObject().SetActive(activateOnStart);
-        auto key = AddToPool(item, e, templ, true);
-        if (auto* entityKey = dynamic_cast<EntityPoolKey*>(key.get()))
-            entityKey->SetOperation(std::move(handle));
-        else
-            handle.Release();
-    } else {
-        handle.Release();
-    }
-    if (callback) callback(e);
-    if (e) e->SetIsBeingPooled(false);
-    RemoveRunning(runningAsyncTPIDs, item.get());
+    RemoveRunning(running, identity.get());
 }
 
 // ---- pre-pool ----

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -195,10 +196,41 @@ private:
     template <class T>
     static std::shared_ptr<T> LoadNow(const std::string& address, engine::AssetHandle<T>& handle);
     static void LogObjectNull(const std::string& address, const std::string& error);
+    // The key of the identity number as K while it holds its asset, else nullptr.
+    template <class K>
+    static K* PooledKey(int32_t id);
+    // The synchronous asset gets' look-up: the identity's key as K while it holds its asset.
+    // Otherwise nullptr, and `load` says whether to load now (false after a logged refusal:
+    // pooled as another kind, or no address). A K whose asset is gone is dropped first.
+    template <class K>
+    static K* FindOrPrepareLoad(const IdentityType& identity, bool& load);
+    // An absent identity or one without number: the callback gets nothing, with a warning.
+    template <class Callback>
+    static bool RefuseEmptyAsync(const IdentityType* identity, const Callback& callback);
+    // Files a key made by an asynchronous load. When a load of the same identity was pooled
+    // meanwhile, the new key's loads are released and the pooled key serves (if of kind K).
+    template <class K>
+    static std::shared_ptr<K> KeepKey(std::shared_ptr<K> key);
+    // The entity key keeps the template's load; without one the load is released.
+    static void KeepLoad(const std::shared_ptr<IPoolKey>& key, engine::AssetHandle<engine::Prefab>& handle);
 
     bool IsRunning(const std::vector<IdentityType*>& list, const IdentityType* identity) const;
     void RemoveRunning(std::vector<IdentityType*>& list, const IdentityType* identity);
 
+    // The shared first steps of the asynchronous loads of an identity: refuse a missing
+    // address (logged), wait while another load of the identity is in flight in `running`,
+    // and then, unless `reuse` finds what that load pooled (`reused`), load `address` into
+    // `handle` and list the identity in `running`. After a failed load (logged) the handle
+    // holds nothing and the identity is no longer listed; after a good one the caller
+    // takes the identity off the list when the key is filed.
+    template <class T>
+    engine::Routine LoadOnceAsync(IdentityType* identity, std::optional<std::string> address,
+                                  std::vector<IdentityType*>& running, const std::function<bool()>& reuse,
+                                  bool& reused, engine::AssetHandle<T>& handle);
+    engine::Routine CreateEntityPoolAsync(IdentityPtr identity, std::optional<std::string> address, bool thirdPerson,
+                                          bool activateOnStart, bool keepWorldPosition,
+                                          engine::Ref<engine::Transform> parent, bool hasParent,
+                                          EntityCallback callback);
     engine::Routine CreatePoolAsync(IdentityPtr identity, bool activateOnStart, bool keepWorldPosition,
                                     engine::Ref<engine::Transform> parent, bool hasParent, EntityCallback callback);
     engine::Routine CreateTPPoolAsync(std::shared_ptr<ItemObject> item, bool activateOnStart, bool keepWorldPosition,
@@ -211,6 +243,19 @@ private:
     template <class T, class U>
     engine::Routine CreateAssetBundlePoolAsync(std::shared_ptr<U> identity,
                                                std::function<void(std::shared_ptr<AssetBundle<T>>)> callback);
+    // The asynchronous asset loads: K is AssetPoolKey<T> or AssetBundlePoolKey<T>.
+    template <class K, class T, class Id, class Callback>
+    static void GetPooledAsync(Callback callback, const std::shared_ptr<Id>& identity);
+    template <class K, class T, class Id, class Callback>
+    engine::Routine CreateKeyedPoolAsync(std::shared_ptr<Id> identity, Callback callback);
+    template <class T>
+    static const std::shared_ptr<T>& PooledValue(const AssetPoolKey<T>& key) {
+        return key.asset;
+    }
+    template <class T>
+    static const std::shared_ptr<AssetBundle<T>>& PooledValue(const AssetBundlePoolKey<T>& key) {
+        return key.assetBundle;
+    }
     engine::Routine AsyncPoolFromList(IdentityCounts counts, std::function<void()> action, bool clamp);
     engine::Routine SpawnOrCreateTPPool(IdentityPtr identity);
     static int32_t GetFixedAmount(const IdentityType& identity, int32_t expected);
@@ -230,6 +275,82 @@ std::shared_ptr<T> PoolingManager::LoadNow(const std::string& address, engine::A
     return result;
 }
 
+template <class K>
+K* PoolingManager::PooledKey(int32_t id) {
+    PoolEntry* entry = FindEntry(id);
+    auto* key = entry ? dynamic_cast<K*>(entry->key.get()) : nullptr;
+    return key && key->HasAsset() ? key : nullptr;
+}
+
+template <class K>
+K* PoolingManager::FindOrPrepareLoad(const IdentityType& identity, bool& load) {
+    load = false;
+    if (PoolEntry* entry = FindEntry(identity.addressableHashTableID)) {
+        auto* key = dynamic_cast<K*>(entry->key.get());
+        if (key && key->HasAsset()) return key;
+        if (!key) {
+            engine::Debug::LogError("The identity " + identity.address() + " is already pooled as another kind");
+            return nullptr;
+        }
+        RemoveEntry(identity.addressableHashTableID);  // a key whose asset is gone: load again
+    }
+    if (!identity.addressablePath) {
+        engine::Debug::LogError(NotSetUpForAddressMessage(identity));
+        return nullptr;
+    }
+    load = true;
+    return nullptr;
+}
+
+template <class Callback>
+bool PoolingManager::RefuseEmptyAsync(const IdentityType* identity, const Callback& callback) {
+    if (identity && identity->addressableHashTableID != 0) return false;
+    if (callback) callback(nullptr);
+    engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
+                              (identity ? identity->name : std::string("null")));
+    return true;
+}
+
+template <class K>
+std::shared_ptr<K> PoolingManager::KeepKey(std::shared_ptr<K> key) {
+    PoolEntry* entry = FindEntry(key->id());
+    if (!entry) {
+        AddEntry(key, {});
+        return key;
+    }
+    key->ClearAllOperations();
+    auto pooled = std::dynamic_pointer_cast<K>(entry->key);
+    return pooled && pooled->HasAsset() ? pooled : key;
+}
+
+template <class T>
+engine::Routine PoolingManager::LoadOnceAsync(IdentityType* identity, std::optional<std::string> address,
+                                              std::vector<IdentityType*>& running,
+                                              const std::function<bool()>& reuse, bool& reused,
+                                              engine::AssetHandle<T>& handle) {
+    if (!address) {
+        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
+        co_return;
+    }
+    bool waited = false;
+    while (IsRunning(running, identity)) {
+        waited = true;
+        co_await engine::NextFrame{};
+    }
+    if (waited && reuse()) {
+        reused = true;
+        co_return;
+    }
+    handle = engine::LoadAsset<T>(*address);
+    running.push_back(identity);
+    while (!handle.isDone()) co_await engine::NextFrame{};
+    if (!handle.shared()) {
+        LogObjectNull(*address, handle.error());
+        handle.Release();
+        RemoveRunning(running, identity);
+    }
+}
+
 template <class T>
 std::shared_ptr<T> PoolingManager::GetAssetFromPool(const IdentityPtr& identity) {
     if (!identity) {
@@ -237,18 +358,9 @@ std::shared_ptr<T> PoolingManager::GetAssetFromPool(const IdentityPtr& identity)
         return nullptr;
     }
     if (identity->addressableHashTableID == 0 || CleaningFlag()) return nullptr;
-    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
-        if (auto* key = dynamic_cast<AssetPoolKey<T>*>(entry->key.get()); key && key->HasAsset()) return key->asset;
-        if (!dynamic_cast<AssetPoolKey<T>*>(entry->key.get())) {
-            engine::Debug::LogError("The identity " + identity->address() + " is already pooled as another kind");
-            return nullptr;
-        }
-        RemoveEntry(identity->addressableHashTableID);  // an asset key whose asset is gone: load again
-    }
-    if (!identity->addressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
-        return nullptr;
-    }
+    bool load = false;
+    if (auto* pooled = FindOrPrepareLoad<AssetPoolKey<T>>(*identity, load)) return pooled->asset;
+    if (!load) return nullptr;
     engine::AssetHandle<T> handle;
     auto asset = LoadNow<T>(*identity->addressablePath, handle);
     if (!asset) return nullptr;
@@ -263,19 +375,9 @@ std::shared_ptr<T> PoolingManager::GetAssetFromPool(const IdentityPtr& identity)
 template <class T, class U>
 std::shared_ptr<AssetBundle<T>> PoolingManager::GetAssetBundleFromPool(const std::shared_ptr<U>& identity) {
     if (!identity || identity->addressableHashTableID == 0 || CleaningFlag()) return nullptr;
-    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
-        auto* key = dynamic_cast<AssetBundlePoolKey<T>*>(entry->key.get());
-        if (key && key->HasAsset()) return key->assetBundle;
-        if (!key) {
-            engine::Debug::LogError("The identity " + identity->address() + " is already pooled as another kind");
-            return nullptr;
-        }
-        RemoveEntry(identity->addressableHashTableID);
-    }
-    if (!identity->addressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
-        return nullptr;
-    }
+    bool load = false;
+    if (auto* pooled = FindOrPrepareLoad<AssetBundlePoolKey<T>>(*identity, load)) return pooled->assetBundle;
+    if (!load) return nullptr;
     engine::AssetHandle<T> handle;
     auto main = LoadNow<T>(*identity->addressablePath, handle);
     if (!main) return nullptr;
@@ -303,19 +405,9 @@ std::shared_ptr<AssetBundle<T>> PoolingManager::GetAssetBundleFromPool(const std
 template <class T>
 std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std::shared_ptr<WepAnimObject>& identity) {
     if (!identity || identity->addressableHashTableID == 0) return {};
-    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
-        auto* key = dynamic_cast<AnimPoolKey<T>*>(entry->key.get());
-        if (key && key->HasAsset()) return {key->asset1, key->asset2};
-        if (!key) {
-            engine::Debug::LogError("The identity " + identity->address() + " is already pooled as another kind");
-            return {};
-        }
-        RemoveEntry(identity->addressableHashTableID);
-    }
-    if (!identity->addressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
-        return {};
-    }
+    bool load = false;
+    if (auto* pooled = FindOrPrepareLoad<AnimPoolKey<T>>(*identity, load)) return {pooled->asset1, pooled->asset2};
+    if (!load) return {};
     engine::AssetHandle<T> first;
     auto asset1 = LoadNow<T>(*identity->addressablePath, first);
     if (!asset1) return {};
@@ -341,143 +433,88 @@ std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std:
 template <class T>
 void PoolingManager::GetAssetFromPoolAsync(std::function<void(std::shared_ptr<T>)> callback,
                                            const IdentityPtr& identity) {
-    if (!identity || identity->addressableHashTableID == 0) {
-        if (callback) callback(nullptr);
-        engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
-                                  (identity ? identity->name : std::string("null")));
-        return;
-    }
-    if (CleaningFlag()) return;
-    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
-        if (auto* key = dynamic_cast<AssetPoolKey<T>*>(entry->key.get()); key && key->HasAsset()) {
-            if (callback) callback(key->asset);
-            return;
-        }
-    }
-    PoolingManager* self = instance();
-    if (!self) return;
-    self->StartRoutine(self->CreateAssetPoolAsync<T>(identity, std::move(callback)));
+    GetPooledAsync<AssetPoolKey<T>, T>(std::move(callback), identity);
 }
 
 template <class T, class U>
 void PoolingManager::GetAssetBundleFromPoolAsync(std::function<void(std::shared_ptr<AssetBundle<T>>)> callback,
                                                  const std::shared_ptr<U>& identity) {
-    if (!identity || identity->addressableHashTableID == 0) {
-        if (callback) callback(nullptr);
-        engine::Debug::LogWarning("You attempted to spawn an empty identity type in async spawn: " +
-                                  (identity ? identity->name : std::string("null")));
+    GetPooledAsync<AssetBundlePoolKey<T>, T>(std::move(callback), identity);
+}
+
+template <class K, class T, class Id, class Callback>
+void PoolingManager::GetPooledAsync(Callback callback, const std::shared_ptr<Id>& identity) {
+    if (RefuseEmptyAsync(identity.get(), callback) || CleaningFlag()) return;
+    if (K* pooled = PooledKey<K>(identity->addressableHashTableID)) {
+        if (callback) callback(PooledValue(*pooled));
         return;
-    }
-    if (CleaningFlag()) return;
-    if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {
-        if (auto* key = dynamic_cast<AssetBundlePoolKey<T>*>(entry->key.get()); key && key->HasAsset()) {
-            if (callback) callback(key->assetBundle);
-            return;
-        }
     }
     PoolingManager* self = instance();
     if (!self) return;
-    self->StartRoutine(self->CreateAssetBundlePoolAsync<T, U>(identity, std::move(callback)));
+    self->StartRoutine(self->CreateKeyedPoolAsync<K, T>(identity, std::move(callback)));
 }
 
 template <class T>
 engine::Routine PoolingManager::CreateAssetPoolAsync(IdentityPtr identity,
                                                      std::function<void(std::shared_ptr<T>)> callback) {
-    if (!identity->addressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
-        if (callback) callback(nullptr);
-        co_return;
-    }
-    bool waited = false;
-    while (IsRunning(runningAsyncIDs, identity.get())) {
-        waited = true;
-        co_await engine::NextFrame{};
-    }
-    if (waited) {
-        if (PoolEntry* entry = FindEntry(identity->addressableHashTableID))
-            if (auto* key = dynamic_cast<AssetPoolKey<T>*>(entry->key.get()); key && key->HasAsset()) {
-                if (callback) callback(key->asset);
-                co_return;
-            }
-    }
-    const std::string address = *identity->addressablePath;
-    auto handle = engine::LoadAsset<T>(address);
-    runningAsyncIDs.push_back(identity.get());
-    while (!handle.isDone()) co_await engine::NextFrame{};
-    auto asset = handle.shared();
-    if (!asset) {
-        LogObjectNull(address, handle.error());
-        handle.Release();
-        RemoveRunning(runningAsyncIDs, identity.get());
-        if (callback) callback(nullptr);
-        co_return;
-    }
-    auto key = std::make_shared<AssetPoolKey<T>>();
-    key->SetIdentity(identity);
-    key->asset = asset;
-    key->SetOperation(std::move(handle));
-    AddEntry(key, {});
-    RemoveRunning(runningAsyncIDs, identity.get());
-    if (callback) callback(asset);
+    return CreateKeyedPoolAsync<AssetPoolKey<T>, T>(std::move(identity), std::move(callback));
 }
 
 template <class T, class U>
 engine::Routine PoolingManager::CreateAssetBundlePoolAsync(
     std::shared_ptr<U> identity, std::function<void(std::shared_ptr<AssetBundle<T>>)> callback) {
-    if (!identity->addressablePath) {
-        engine::Debug::LogError(NotSetUpForAddressMessage(*identity));
-        if (callback) callback(nullptr);
+    return CreateKeyedPoolAsync<AssetBundlePoolKey<T>, T>(std::move(identity), std::move(callback));
+}
+
+template <class K, class T, class Id, class Callback>
+engine::Routine PoolingManager::CreateKeyedPoolAsync(std::shared_ptr<Id> identity, Callback callback) {
+    K* pooled = nullptr;
+    const std::function<bool()> reuse = [&] {
+        pooled = PooledKey<K>(identity->addressableHashTableID);
+        return pooled != nullptr;
+    };
+    bool reused = false;
+    engine::AssetHandle<T> handle;
+    co_await LoadOnceAsync(identity.get(), identity->addressablePath, runningAsyncIDs, reuse, reused, handle);
+    if (reused) {
+        if (callback) callback(PooledValue(*pooled));
         co_return;
     }
-    bool waited = false;
-    while (IsRunning(runningAsyncIDs, identity.get())) {
-        waited = true;
-        co_await engine::NextFrame{};
-    }
-    if (waited) {
-        if (PoolEntry* entry = FindEntry(identity->addressableHashTableID))
-            if (auto* key = dynamic_cast<AssetBundlePoolKey<T>*>(entry->key.get()); key && key->HasAsset()) {
-                if (callback) callback(key->assetBundle);
-                co_return;
-            }
-    }
-    const std::string address = *identity->addressablePath;
-    auto handle = engine::LoadAsset<T>(address);
-    runningAsyncIDs.push_back(identity.get());
-    while (!handle.isDone()) co_await engine::NextFrame{};
     auto main = handle.shared();
     if (!main) {
-        LogObjectNull(address, handle.error());
-        handle.Release();
-        RemoveRunning(runningAsyncIDs, identity.get());
         if (callback) callback(nullptr);
         co_return;
     }
-    auto key = std::make_shared<AssetBundlePoolKey<T>>();
+    auto key = std::make_shared<K>();
     key->SetIdentity(identity);
-    key->assetBundle = std::make_shared<AssetBundle<T>>(main, typename AssetBundle<T>::CustomAssets{});
     key->SetOperation(std::move(handle));
-    typename AssetBundle<T>::CustomAssets custom;
-    const ExtraAssetAddresses extras = identity->extraAssets();
-    for (const auto& [name, addresses] : extras) {
-        std::vector<std::shared_ptr<T>> list;
-        for (const auto& extraAddress : addresses) {
-            auto extra = engine::LoadAsset<T>(extraAddress);
-            while (!extra.isDone()) co_await engine::NextFrame{};
-            if (auto asset = extra.shared()) {
-                list.push_back(asset);
-                key->SetOperation(std::move(extra));
-            } else {
-                LogObjectNull(extraAddress, extra.error());
-                extra.Release();
+    if constexpr (std::is_same_v<K, AssetBundlePoolKey<T>>) {
+        // The extra assets load one after another; one that fails is left out.
+        key->assetBundle = std::make_shared<AssetBundle<T>>(main, typename AssetBundle<T>::CustomAssets{});
+        typename AssetBundle<T>::CustomAssets custom;
+        const ExtraAssetAddresses extras = identity->extraAssets();
+        for (const auto& [name, addresses] : extras) {
+            std::vector<std::shared_ptr<T>> list;
+            for (const auto& extraAddress : addresses) {
+                auto extra = engine::LoadAsset<T>(extraAddress);
+                while (!extra.isDone()) co_await engine::NextFrame{};
+                if (auto asset = extra.shared()) {
+                    list.push_back(asset);
+                    key->SetOperation(std::move(extra));
+                } else {
+                    LogObjectNull(extraAddress, extra.error());
+                    extra.Release();
+                }
             }
+            custom.emplace(name, std::move(list));
         }
-        custom.emplace(name, std::move(list));
+        key->assetBundle->SetCustomAssets(std::move(custom));
+    } else {
+        key->asset = main;
     }
-    key->assetBundle->SetCustomAssets(std::move(custom));
-    if (!FindEntry(identity->addressableHashTableID)) AddEntry(key, {});
+    key = KeepKey(std::move(key));
     RemoveRunning(runningAsyncIDs, identity.get());
-    if (callback) callback(key->assetBundle);
+    if (callback) callback(PooledValue(*key));
 }
 
 }  // namespace quelmark

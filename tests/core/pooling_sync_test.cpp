@@ -208,6 +208,43 @@ TEST_F(PoolingSyncTest, ClearAllOperationsReleasesEachHandleOnce) {
     extra.Release();
 }
 
+TEST_F(PoolingSyncTest, ScenePoolablesAreFiledUnderTheirCatalogueItem) {
+    StandInItemCatalogue catalogue;
+    auto item = Identity<ItemObject>("pool/crate");
+    catalogue.items = {nullptr, Identity<ItemObject>("pool/rifle"), item};
+    SetItemCatalogue(&catalogue);
+    auto* reusable = engine::GameObject::Create("Reusable")->AddComponent<ScenePoolable>();
+    auto* oneShot = engine::GameObject::Create("OneShot")->AddComponent<ScenePoolable>();
+    oneShot->reusable = false;
+    auto* unlisted = engine::GameObject::Create("Unlisted")->AddComponent<ScenePoolable>();
+    auto* bare = engine::GameObject::Create("Bare")->AddComponent<ScenePoolable>();
+    auto* plain = engine::GameObject::Create("Plain")->AddComponent<Entity>();  // not poolable
+    reusable->identityType = item;
+    oneShot->identityType = std::make_shared<IdentityType>(*item);  // another object, same number
+    unlisted->identityType = Identity("pool/noentity");
+    plain->identityType = item;
+    log.Clear();
+    std::vector<Entity*> reported, customised;
+    PoolingManager::GetIPoolables([&](const std::vector<Entity*>& all) { reported = all; },
+                                  [&](Entity* e) { customised.push_back(e); });
+    SetItemCatalogue(nullptr);
+
+    EXPECT_EQ(reported.size(), 4u);
+    EXPECT_EQ(customised, (std::vector<Entity*>{reusable, oneShot}));
+    ASSERT_EQ(PoolSize(*item), 2u);
+    EXPECT_EQ(PoolingManager::FindPoolKey(*item)->identity(), item);
+    EXPECT_EQ(PoolingManager::FindPoolKey(*unlisted->identityType), nullptr);
+    auto* manager = &PoolingManager::instance()->transform();
+    EXPECT_EQ(reusable->transform().parent(), manager);
+    EXPECT_TRUE(reusable->gameObject().activeSelf());
+    EXPECT_FALSE(oneShot->gameObject().activeSelf());
+    EXPECT_EQ(unlisted->transform().parent(), nullptr);
+    EXPECT_TRUE(log.Contains("Bare has no identity item set! Please set one, if it shall be pre pooled!"));
+    // Filed entities are handed out by the pool like spawned ones.
+    EXPECT_EQ(PoolingManager::GetFromPool(item, true, false, std::nullopt, false, nullptr), reusable);
+    EXPECT_EQ(PoolingManager::GetFromPool(item, true, false, std::nullopt, false, nullptr), oneShot);
+}
+
 TEST_F(PoolingSyncTest, EmptyPoolDestroysEntitiesAndReleasesLoads) {
     auto id = Identity("pool/crate");
     engine::Ref<Entity> e(PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr));
