@@ -1,14 +1,21 @@
 // Encoding and decoding of an object-sized record with a 10-entry table, against a plain
-// memcpy of the same bytes; heap allocations per message are reported as a counter.
+// memcpy of the same bytes; heap allocations per message are reported as a counter. Then the
+// round trip of one message over 127.0.0.1 on each channel, against the scripted test server
+// (which answers on the channel a message arrived on).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "net/networked_value.hpp"
 #include "net/records.hpp"
+#include "net/support/test_server.hpp"
+#include "platform/net/client.hpp"
 
 namespace {
 
@@ -77,7 +84,7 @@ void BM_Decode(benchmark::State& state) {
     ObjectRecord rec = MakeRecord();
     quelmark::MessageWriter writer;
     rec.Serialize(writer);
-    ObjectRecord out;
+    ObjectRecord out;  // pooled: read into the same record every time
     long before = gAllocations;
     for (auto _ : state) {
         quelmark::MessageReader r(writer.data(), writer.length());
@@ -101,6 +108,59 @@ void BM_MemcpyBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
 }
 BENCHMARK(BM_MemcpyBaseline);
+
+// Round trip over loopback: send one object-sized message, wait for the echo.
+void RoundTrip(benchmark::State& state, platform::net::SendMode mode) {
+    using platform::net::Message;
+    testing_support::TestServer server;
+    server.keepReceived = false;
+    constexpr uint16_t kEcho = 500;
+    server.replies[kEcho] = [](const Message& m) { return std::vector<Message>{m}; };
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    long echoes = 0;
+    platform::net::NetClient client;
+    platform::net::ClientHandlers handlers;
+    handlers.messageReceived = [&](Message&& m, platform::net::SendMode) {
+        if (m.tag != kEcho) return;
+        std::lock_guard lock(mutex);
+        ++echoes;
+        arrived.notify_one();
+    };
+    client.SetHandlers(std::move(handlers));
+    auto result = client.Connect("127.0.0.1", server.tcpPort(), server.udpPort(), /*noDelay=*/true);
+    if (!result.ok) {
+        state.SkipWithError(("connect failed: " + result.message).c_str());
+        return;
+    }
+    ObjectRecord rec = MakeRecord();
+    quelmark::MessageWriter writer;
+    rec.Serialize(writer);
+    Message message = Message::Create(kEcho, writer);
+
+    long expected = 0, lost = 0;
+    for (auto _ : state) {
+        client.SendMessage(message, mode);
+        ++expected;
+        std::unique_lock lock(mutex);
+        // Loopback datagrams are not expected to drop; a lost one is counted, not waited for.
+        if (!arrived.wait_for(lock, std::chrono::milliseconds(200), [&] { return echoes >= expected; })) {
+            ++lost;
+            expected = echoes;
+        }
+    }
+    state.counters["lost"] = double(lost);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.encodedSize()) * 2);
+    client.ClearHandlers();
+    client.Disconnect();
+}
+
+void BM_RoundTripTcp(benchmark::State& state) { RoundTrip(state, platform::net::SendMode::Reliable); }
+BENCHMARK(BM_RoundTripTcp)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+void BM_RoundTripUdp(benchmark::State& state) { RoundTrip(state, platform::net::SendMode::Unreliable); }
+BENCHMARK(BM_RoundTripUdp)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 }  // namespace
 

@@ -40,7 +40,13 @@ inline void FeedWireInput(const uint8_t* data, size_t size) {
     auto reader = [&] { return m.GetReader(); };
     switch (m.tag % 6) {
         case 0: Try([&] { auto r = reader(); quelmark::NetworkedValue v; v.Deserialize(r); }); break;
-        case 1: Try([&] { auto r = reader(); quelmark::NetworkHashtable t; t.Deserialize(r); quelmark::MessageWriter w; t.Serialize(w); }); break;
+        case 1: {
+            // Twice into the same table: the second read reuses what the first left.
+            quelmark::NetworkHashtable t;
+            Try([&] { auto r = reader(); t.Deserialize(r); quelmark::MessageWriter w; t.Serialize(w); });
+            Try([&] { auto r = reader(); t.Deserialize(r); });
+            break;
+        }
         case 2: Try([&] { auto r = reader(); quelmark::PlayerProfile p; p.Deserialize(r); }); break;
         case 3: Try([&] { auto r = reader(); quelmark::ProfileChangeEvent e; e.Deserialize(r); quelmark::Vector3Short v; v.Deserialize(r); }); break;
         case 4: Try([&] { auto r = reader(); quelmark::Guid::ReadBytes(r); quelmark::Guid::ReadText(r); }); break;

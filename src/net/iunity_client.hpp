@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "net/networked_value.hpp"
@@ -21,6 +22,20 @@ class IServer;
 
 // Completion of a background connect: the failure text, empty on success.
 using ConnectCallback = std::function<void(const std::string& failure)>;
+
+// What one send carries, by kind: nothing (tag only), a record, a list of records, a
+// networked value, a plain boxed value, a list of boxed values (one networked value each),
+// or a finished writer.
+using OutgoingPayload = std::variant<std::monostate, RecordPtr, std::vector<RecordPtr>, std::shared_ptr<NetworkedValue>,
+                                     std::any, std::vector<std::any>, std::shared_ptr<MessageWriter>>;
+
+// One callable from several lambdas, for std::visit.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Message tag of an event type: an enumeration over uint16_t, or a uint16_t itself.
 template <class E>
@@ -65,58 +80,54 @@ public:
                                                        const std::string& host, int tcpPort, int udpPort, bool noDelay,
                                                        ConnectCallback callback) = 0;
 
-    // The send forms, by payload kind.
-    virtual void SendRecord(uint16_t tag, RecordPtr data, bool isReliable, int playerID) = 0;
-    virtual void SendRecords(uint16_t tag, std::vector<RecordPtr> data, bool isReliable, int playerID) = 0;
-    virtual void SendNetworkedValue(uint16_t tag, std::shared_ptr<NetworkedValue> data, bool isReliable, int playerID) = 0;
-    virtual void SendValue(uint16_t tag, std::any data, bool isReliable, int playerID) = 0;
-    virtual void SendValues(uint16_t tag, bool isReliable, int playerID, std::vector<std::any> data) = 0;
-    virtual void SendWriter(uint16_t tag, std::shared_ptr<MessageWriter> writer, bool isReliable,
-                            bool cacheForSilentReconnect, int playerID) = 0;
-    virtual void SendTag(uint16_t tag, bool isReliable, int playerID) = 0;
+    // Every send form ends here. Only a writer payload may opt out of the silent-reconnect
+    // queue; the other forms always pass true.
+    virtual void SendPayload(uint16_t tag, OutgoingPayload payload, bool isReliable, bool cacheForSilentReconnect,
+                             int playerID) = 0;
 
-    // SendMessage(eventType, payload, isReliable, playerID): picks the form by the payload.
+    // SendMessage(eventType, payload, isReliable, playerID): picks the kind by the payload.
     template <class E, class T>
     void SendMessage(E eventType, T data, bool isReliable = true, int playerID = 0) {
-        uint16_t tag = TagOf(eventType);
-        using D = std::decay_t<T>;
-        if constexpr (std::is_same_v<D, std::shared_ptr<NetworkedValue>>) {
-            SendNetworkedValue(tag, std::move(data), isReliable, playerID);
-        } else if constexpr (std::is_same_v<D, NetworkedValue>) {
-            SendNetworkedValue(tag, std::make_shared<NetworkedValue>(std::move(data)), isReliable, playerID);
-        } else if constexpr (std::is_same_v<D, std::shared_ptr<MessageWriter>>) {
-            SendWriter(tag, std::move(data), isReliable, true, playerID);
-        } else if constexpr (std::is_same_v<D, std::vector<std::any>>) {
-            SendValues(tag, isReliable, playerID, std::move(data));
-        } else if constexpr (std::is_base_of_v<ISerializable, D>) {
-            SendRecord(tag, std::make_shared<D>(std::move(data)), isReliable, playerID);
-        } else if constexpr (detail::IsRecordPtr<D>::value) {
-            SendRecord(tag, RecordPtr(std::move(data)), isReliable, playerID);
-        } else if constexpr (detail::IsRecordVector<D>::value) {
-            SendRecords(tag, std::vector<RecordPtr>(data.begin(), data.end()), isReliable, playerID);
-        } else {
-            SendValue(tag, Box(std::move(data)), isReliable, playerID);
-        }
+        SendPayload(TagOf(eventType), PayloadOf(std::move(data)), isReliable, true, playerID);
     }
     // The writer form with its cache choice.
     template <class E>
     void SendMessage(E eventType, std::shared_ptr<MessageWriter> writer, bool isReliable, bool cacheForSilentReconnect,
                      int playerID) {
-        SendWriter(TagOf(eventType), std::move(writer), isReliable, cacheForSilentReconnect, playerID);
+        SendPayload(TagOf(eventType), OutgoingPayload(std::in_place_type<std::shared_ptr<MessageWriter>>, std::move(writer)),
+                    isReliable, cacheForSilentReconnect, playerID);
     }
     // Tag only.
     template <class E>
     void SendMessage(E eventType, bool isReliable, int playerID) {
-        SendTag(TagOf(eventType), isReliable, playerID);
+        SendPayload(TagOf(eventType), OutgoingPayload{}, isReliable, true, playerID);
     }
     // object[]: one networked value per element.
     template <class E>
     void SendMessage(E eventType, bool isReliable, int playerID, std::vector<std::any> data) {
-        SendValues(TagOf(eventType), isReliable, playerID, std::move(data));
+        SendPayload(TagOf(eventType), OutgoingPayload(std::in_place_type<std::vector<std::any>>, std::move(data)),
+                    isReliable, true, playerID);
     }
 
     virtual void ResetConnection() = 0;
     virtual bool Disconnect() = 0;
+
+private:
+    template <class T>
+    static OutgoingPayload PayloadOf(T data) {
+        using D = std::decay_t<T>;
+        auto as = [](auto&& v) {
+            return OutgoingPayload(std::in_place_type<std::decay_t<decltype(v)>>, std::forward<decltype(v)>(v));
+        };
+        if constexpr (std::is_same_v<D, std::shared_ptr<NetworkedValue>>) return as(std::move(data));
+        else if constexpr (std::is_same_v<D, NetworkedValue>) return as(std::make_shared<NetworkedValue>(std::move(data)));
+        else if constexpr (std::is_same_v<D, std::shared_ptr<MessageWriter>>) return as(std::move(data));
+        else if constexpr (std::is_same_v<D, std::vector<std::any>>) return as(std::move(data));
+        else if constexpr (std::is_base_of_v<ISerializable, D>) return as(RecordPtr(std::make_shared<D>(std::move(data))));
+        else if constexpr (detail::IsRecordPtr<D>::value) return as(RecordPtr(std::move(data)));
+        else if constexpr (detail::IsRecordVector<D>::value) return as(std::vector<RecordPtr>(data.begin(), data.end()));
+        else return as(Box(std::move(data)));
+    }
 };
 
 // The handler lists of a connection, with its own argument types.

@@ -61,13 +61,16 @@ const std::unordered_map<std::type_index, const char*>& PrimitiveNames() {
     return names;
 }
 
-template <class T>
-void AddCodec(Registry& r, DarkRiftManager::Decoder read) {
-    std::type_index key = typeid(T);
+void AddEntry(Registry& r, std::type_index key, DarkRiftManager::Decoder read, DarkRiftManager::Encoder write) {
     if (r.byKey.count(key)) return;  // a key already present keeps its codec
-    DarkRiftManager::Encoder write = [](MessageWriter& w, const std::any& v) { w.Write(std::any_cast<const T&>(v)); };
     r.byKey.emplace(key, r.codecs.size());
     r.codecs.push_back(Codec{key, PrimitiveNames().at(key), std::move(read), std::move(write)});
+}
+
+template <class T>
+void AddCodec(Registry& r, DarkRiftManager::Decoder read) {
+    AddEntry(r, typeid(T), std::move(read),
+             [](MessageWriter& w, const std::any& v) { w.Write(std::any_cast<const T&>(v)); });
 }
 
 template <class T, class F>
@@ -168,46 +171,38 @@ void DarkRiftManager::InitializeDefaultTypes() {
     AddSimple<std::u16string>(r, [](MessageReader& rd) { return rd.ReadChars(); });
 
     // Generic record codecs: build the concrete class, let it read or write its fields.
-    std::type_index recordKey = typeid(RecordPtr);
-    if (!r.byKey.count(recordKey)) {
-        r.byKey.emplace(recordKey, r.codecs.size());
-        r.codecs.push_back(Codec{
-            recordKey, "ISerializable",
-            [](MessageReader& rd, const WireType& t) -> std::any {
-                if (!t.record || !t.record->create) return std::any{};
+    AddEntry(
+        r, typeid(RecordPtr),
+        [](MessageReader& rd, const WireType& t) -> std::any {
+            if (!t.record || !t.record->create) return std::any{};
+            RecordPtr rec = t.record->create();
+            rec->Deserialize(rd);
+            return rec;
+        },
+        [](MessageWriter& w, const std::any& v) {
+            if (auto& rec = std::any_cast<const RecordPtr&>(v)) rec->Serialize(w);
+        });
+    AddEntry(
+        r, typeid(RecordArray),
+        [](MessageReader& rd, const WireType& t) -> std::any {
+            if (!t.record || !t.record->create) return std::any{};
+            RecordArray a;
+            a.elementTypeName = t.record->shortName;
+            int32_t n = rd.ReadCount(0);
+            for (int32_t i = 0; i < n; ++i) {
+                if (rd.remaining() == 0) throw WireError("Record array count exceeds the message");
                 RecordPtr rec = t.record->create();
                 rec->Deserialize(rd);
-                return rec;
-            },
-            [](MessageWriter& w, const std::any& v) {
-                if (auto& rec = std::any_cast<const RecordPtr&>(v)) rec->Serialize(w);
-            }});
-    }
-    std::type_index arrayKey = typeid(RecordArray);
-    if (!r.byKey.count(arrayKey)) {
-        r.byKey.emplace(arrayKey, r.codecs.size());
-        r.codecs.push_back(Codec{
-            arrayKey, "ISerializable[]",
-            [](MessageReader& rd, const WireType& t) -> std::any {
-                if (!t.record || !t.record->create) return std::any{};
-                RecordArray a;
-                a.elementTypeName = t.record->shortName;
-                int32_t n = rd.ReadCount(0);
-                for (int32_t i = 0; i < n; ++i) {
-                    if (rd.remaining() == 0) throw WireError("Record array count exceeds the message");
-                    RecordPtr rec = t.record->create();
-                    rec->Deserialize(rd);
-                    a.items.push_back(std::move(rec));
-                }
-                return a;
-            },
-            [](MessageWriter& w, const std::any& v) {
-                auto& a = std::any_cast<const RecordArray&>(v);
-                w.Write(static_cast<int32_t>(a.items.size()));
-                for (auto& rec : a.items)
-                    if (rec) rec->Serialize(w);
-            }});
-    }
+                a.items.push_back(std::move(rec));
+            }
+            return a;
+        },
+        [](MessageWriter& w, const std::any& v) {
+            auto& a = std::any_cast<const RecordArray&>(v);
+            w.Write(static_cast<int32_t>(a.items.size()));
+            for (auto& rec : a.items)
+                if (rec) rec->Serialize(w);
+        });
 }
 
 void DarkRiftManager::Register(NetworkedValueAttribute attribute, const RecordClass* type) {
@@ -247,15 +242,23 @@ bool DarkRiftManager::IsTypeSupported(const std::string& nameOfType, WireType& t
 }
 
 bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& reader, std::any& value) {
-    value.reset();
-    auto& r = Reg();
-    std::type_index key = typeToRead.record ? std::type_index(typeid(RecordPtr)) : typeToRead.key;
-    auto it = r.byKey.find(key);
-    if (it == r.byKey.end()) return false;
+    // A record of the class to read that nobody else holds is read again in place.
+    auto* held = typeToRead.record ? std::any_cast<RecordPtr>(&value) : nullptr;
+    bool inPlace = held && *held && held->use_count() == 1 && typeToRead.record->shortName == (*held)->TypeName();
+    const Codec* codec = nullptr;
+    if (!inPlace) {
+        value.reset();
+        auto& r = Reg();
+        auto it = r.byKey.find(typeToRead.record ? std::type_index(typeid(RecordPtr)) : typeToRead.key);
+        if (it == r.byKey.end()) return false;
+        codec = &r.codecs[it->second];
+    }
     try {
-        value = r.codecs[it->second].read(reader, typeToRead);
+        if (inPlace) (*held)->Deserialize(reader);
+        else value = codec->read(reader, typeToRead);
         return true;
     } catch (const WireError&) {
+        value.reset();
         throw;  // the message cannot be read further
     } catch (const std::exception&) {
         value.reset();
@@ -301,7 +304,7 @@ void NetworkedValue::Serialize(MessageWriter& writer) const {
 }
 
 void NetworkedValue::Deserialize(MessageReader& reader) {
-    NameOfType = reader.ReadString();
+    reader.ReadString(NameOfType);
     WireType type;
     bool found = false;
     for (auto& a : SupportedCustomTypes()) {

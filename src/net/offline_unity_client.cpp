@@ -29,25 +29,17 @@ void OfflineUnityClient::Hand(OfflineMessageReceivedEventsArgs args) {
     server->MessageReceived(args);
 }
 
-void OfflineUnityClient::SendRecord(uint16_t tag, RecordPtr data, bool, int playerID) {
-    Hand({playerID, tag, data ? std::any(data) : std::any{}});
-}
-void OfflineUnityClient::SendRecords(uint16_t tag, std::vector<RecordPtr> data, bool, int playerID) {
-    Hand({playerID, tag, std::any(std::move(data))});
-}
-void OfflineUnityClient::SendNetworkedValue(uint16_t tag, std::shared_ptr<NetworkedValue> data, bool, int playerID) {
-    Hand({playerID, tag, data ? std::any(RecordPtr(data)) : std::any{}});
-}
-void OfflineUnityClient::SendValue(uint16_t tag, std::any data, bool, int playerID) {
+void OfflineUnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool, bool, int playerID) {
+    std::any data = std::visit(Overloaded{[](std::monostate) { return std::any{}; },
+                                          [](RecordPtr& r) { return r ? std::any(std::move(r)) : std::any{}; },
+                                          [](std::shared_ptr<NetworkedValue>& v) {
+                                              return v ? std::any(RecordPtr(std::move(v))) : std::any{};
+                                          },
+                                          [](std::any& a) { return std::move(a); },
+                                          [](auto& other) { return std::any(std::move(other)); }},
+                               payload);
     Hand({playerID, tag, std::move(data)});
 }
-void OfflineUnityClient::SendValues(uint16_t tag, bool, int playerID, std::vector<std::any> data) {
-    Hand({playerID, tag, std::any(std::move(data))});
-}
-void OfflineUnityClient::SendWriter(uint16_t tag, std::shared_ptr<MessageWriter> writer, bool, bool, int playerID) {
-    Hand({playerID, tag, std::any(std::move(writer))});
-}
-void OfflineUnityClient::SendTag(uint16_t tag, bool, int playerID) { Hand({playerID, tag}); }
 
 bool OfflineUnityClient::Disconnect() {
     if (auto* component = dynamic_cast<engine::Component*>(server)) engine::Destroy(component);

@@ -81,14 +81,9 @@ public:
     bool ConnectWithAuthentication(std::shared_ptr<BasicAuthentication>, const std::string&, int, int, bool) override;
     void ConnectInBackgroundWithAuthentication(std::shared_ptr<BasicAuthentication>, const std::string&, int, int, bool,
                                                ConnectCallback) override;
-    void SendRecord(uint16_t tag, RecordPtr data, bool isReliable, int playerID) override;
-    void SendRecords(uint16_t tag, std::vector<RecordPtr> data, bool isReliable, int playerID) override;
-    void SendNetworkedValue(uint16_t tag, std::shared_ptr<NetworkedValue> data, bool isReliable, int playerID) override;
-    void SendValue(uint16_t tag, std::any data, bool isReliable, int playerID) override;
-    void SendValues(uint16_t tag, bool isReliable, int playerID, std::vector<std::any> data) override;
-    void SendWriter(uint16_t tag, std::shared_ptr<MessageWriter> writer, bool isReliable, bool cacheForSilentReconnect,
-                    int playerID) override;
-    void SendTag(uint16_t tag, bool isReliable, int playerID) override;
+    // Hands the payload object itself (a networked value or record as RecordPtr).
+    void SendPayload(uint16_t tag, OutgoingPayload payload, bool isReliable, bool cacheForSilentReconnect,
+                     int playerID) override;
     // Destroys the server when it is a component and raises Disconnected once.
     bool Disconnect() override;
 

@@ -128,34 +128,36 @@ std::any NetworkHashtable::operator[](const std::string& key) const {
     return values[i] ? values[i]->Value : std::any{};
 }
 
+namespace {
+// The carried form of a table value; null (with one logged error) when it cannot be carried.
+std::shared_ptr<NetworkedValue> CarriedValue(std::any value) {
+    if (!NetworkedValue::IsSupported(value)) {
+        engine::Debug::LogError("This value type " + (value.has_value() ? ShortTypeName(value) : std::string("null")) +
+                                " is not supported!");
+        return nullptr;
+    }
+    auto v = std::make_shared<NetworkedValue>();
+    v->UpdateValue(std::move(value));
+    return v;
+}
+}  // namespace
+
 NetworkHashtable& NetworkHashtable::AddBoxed(const std::string& key, std::any value) {
     if (IndexOf(key) >= 0) {
         engine::Debug::LogError("Key " + key + " already exists");
         return *this;
     }
-    if (!NetworkedValue::IsSupported(value)) {
-        engine::Debug::LogError("This value type " + (value.has_value() ? ShortTypeName(value) : std::string("null")) +
-                                " is not supported!");
-        return *this;
+    if (auto v = CarriedValue(std::move(value))) {
+        keys.push_back(key);
+        values.push_back(std::move(v));
     }
-    auto v = std::make_shared<NetworkedValue>();
-    v->UpdateValue(std::move(value));
-    keys.push_back(key);
-    values.push_back(std::move(v));
     return *this;
 }
 
 NetworkHashtable& NetworkHashtable::UpdateBoxed(const std::string& key, std::any value) {
     int i = IndexOf(key);
     if (i < 0) return AddBoxed(key, std::move(value));
-    if (!NetworkedValue::IsSupported(value)) {
-        engine::Debug::LogError("This value type " + (value.has_value() ? ShortTypeName(value) : std::string("null")) +
-                                " is not supported!");
-        return *this;
-    }
-    auto v = std::make_shared<NetworkedValue>();
-    v->UpdateValue(std::move(value));
-    values[i] = std::move(v);
+    if (auto v = CarriedValue(std::move(value))) values[i] = std::move(v);
     return *this;
 }
 
@@ -195,19 +197,23 @@ void NetworkHashtable::Serialize(MessageWriter& w) const {
 }
 
 void NetworkHashtable::Deserialize(MessageReader& r) {
-    std::vector<std::string> k = r.ReadStrings();
-    int32_t n = r.ReadCount(4);  // each value starts with its name's byte count
-    if (static_cast<size_t>(n) != k.size())
-        throw WireError("Table with " + std::to_string(k.size()) + " keys but " + std::to_string(n) + " values");
-    std::vector<std::shared_ptr<NetworkedValue>> v;
-    v.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto value = std::make_shared<NetworkedValue>();
-        value->Deserialize(r);
-        v.push_back(std::move(value));
+    // Read in place: keys reuse their strings, and a value record nobody else holds is read
+    // again rather than replaced, so a table read over and over stops allocating. A shared
+    // value record is left to its holders and replaced. A failed read leaves the table empty.
+    try {
+        r.ReadStrings(keys);
+        int32_t n = r.ReadCount(4);  // each value starts with its name's byte count
+        if (static_cast<size_t>(n) != keys.size())
+            throw WireError("Table with " + std::to_string(keys.size()) + " keys but " + std::to_string(n) + " values");
+        values.resize(static_cast<size_t>(n));
+        for (auto& value : values) {
+            if (!value || value.use_count() != 1) value = std::make_shared<NetworkedValue>();
+            value->Deserialize(r);
+        }
+    } catch (...) {
+        Clear();
+        throw;
     }
-    keys = std::move(k);
-    values = std::move(v);
 }
 
 RecordPtr NetworkHashtable::CreateFrom(const ISerializable* objectToCopy) const {
@@ -225,8 +231,8 @@ void BasicAuthentication::Serialize(MessageWriter& w) const {
 }
 
 void BasicAuthentication::Deserialize(MessageReader& r) {
-    name = r.ReadString();
-    id = r.ReadString();
+    r.ReadString(name);
+    r.ReadString(id);
     token = r.ReadInt64();
     dateTimeInTicks = r.ReadInt64();
 }
@@ -256,9 +262,9 @@ void PlayerProfile::Serialize(MessageWriter& w) const {
 
 void PlayerProfile::Deserialize(MessageReader& r) {
     BasicAuthentication::Deserialize(r);
-    applicationVersion = r.ReadString();
+    r.ReadString(applicationVersion);
     isSilentReconnect = r.ReadBoolean();
-    partyID = r.ReadString();
+    r.ReadString(partyID);
 }
 
 void ProfileChangeEvent::Serialize(MessageWriter& w) const {
@@ -268,9 +274,9 @@ void ProfileChangeEvent::Serialize(MessageWriter& w) const {
 }
 
 void ProfileChangeEvent::Deserialize(MessageReader& r) {
-    avatarId = r.ReadString();
-    bannerId = r.ReadString();
-    playerId = r.ReadString();
+    r.ReadString(avatarId);
+    r.ReadString(bannerId);
+    r.ReadString(playerId);
 }
 
 void RegisterCoreRecordClasses() {

@@ -188,57 +188,41 @@ bool UnityClient::SendMessage(const Message& message, SendMode mode) {
     return client_->SendMessage(message, mode);
 }
 
-void UnityClient::SendRecord(uint16_t tag, RecordPtr data, bool isReliable, int playerID) {
-    writer_.Clear();
-    if (data) data->Serialize(writer_);
-    SendBuilt(Build(tag, playerID), isReliable, true);
-}
-
-void UnityClient::SendRecords(uint16_t tag, std::vector<RecordPtr> data, bool isReliable, int playerID) {
-    writer_.Clear();
-    writer_.Write(static_cast<int32_t>(data.size()));
-    for (auto& r : data)
-        if (r) r->Serialize(writer_);
-    SendBuilt(Build(tag, playerID), isReliable, true);
-}
-
-void UnityClient::SendNetworkedValue(uint16_t tag, std::shared_ptr<NetworkedValue> data, bool isReliable, int playerID) {
-    writer_.Clear();
-    if (data) data->Serialize(writer_);
-    SendBuilt(Build(tag, playerID), isReliable, true);
-}
-
-void UnityClient::SendValue(uint16_t tag, std::any data, bool isReliable, int playerID) {
-    if (!NetworkedValue::IsSupported(data)) return;  // dropped silently
-    NetworkedValue v;
-    v.UpdateValue(std::move(data));
-    writer_.Clear();
-    v.Serialize(writer_);
-    SendBuilt(Build(tag, playerID), isReliable, true);
-}
-
-void UnityClient::SendValues(uint16_t tag, bool isReliable, int playerID, std::vector<std::any> data) {
-    writer_.Clear();
-    for (auto& d : data) {
-        NetworkedValue v;
-        v.UpdateValue(std::move(d));
-        v.Serialize(writer_);
+void UnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool isReliable, bool cacheForSilentReconnect,
+                              int playerID) {
+    if (auto* w = std::get_if<std::shared_ptr<MessageWriter>>(&payload)) {
+        Message m = Message::Create(tag);
+        if (*w) m.payload = (*w)->bytes();
+        m.SetOwner(playerID);
+        SendBuilt(std::move(m), isReliable, cacheForSilentReconnect);
+        return;
     }
-    SendBuilt(Build(tag, playerID), isReliable, true);
-}
-
-void UnityClient::SendWriter(uint16_t tag, std::shared_ptr<MessageWriter> writer, bool isReliable,
-                             bool cacheForSilentReconnect, int playerID) {
-    Message m = Message::Create(tag);
-    if (writer) m.payload = writer->bytes();
-    m.SetOwner(playerID);
-    SendBuilt(std::move(m), isReliable, cacheForSilentReconnect);
-}
-
-void UnityClient::SendTag(uint16_t tag, bool isReliable, int playerID) {
-    Message m = Message::Create(tag);
-    m.SetOwner(playerID);
-    SendBuilt(std::move(m), isReliable, true);
+    if (auto* v = std::get_if<std::any>(&payload); v && !NetworkedValue::IsSupported(*v)) return;  // dropped silently
+    writer_.Clear();
+    auto writeValue = [this](std::any v) {
+        NetworkedValue value;
+        value.UpdateValue(std::move(v));
+        value.Serialize(writer_);
+    };
+    std::visit(Overloaded{[](std::monostate) {},
+                          [this](const RecordPtr& r) {
+                              if (r) r->Serialize(writer_);
+                          },
+                          [this](const std::shared_ptr<NetworkedValue>& v) {
+                              if (v) v->Serialize(writer_);
+                          },
+                          [this](const std::vector<RecordPtr>& list) {
+                              writer_.Write(static_cast<int32_t>(list.size()));
+                              for (auto& r : list)
+                                  if (r) r->Serialize(writer_);
+                          },
+                          [&](std::any& v) { writeValue(std::move(v)); },
+                          [&](std::vector<std::any>& list) {
+                              for (auto& v : list) writeValue(std::move(v));
+                          },
+                          [](const std::shared_ptr<MessageWriter>&) {}},
+               payload);
+    SendBuilt(Build(tag, playerID), isReliable, cacheForSilentReconnect);
 }
 
 // ---- receiving ----

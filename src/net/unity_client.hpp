@@ -82,14 +82,10 @@ public:
     void ConnectInBackgroundWithAuthentication(std::shared_ptr<BasicAuthentication> authentication,
                                                const std::string& host, int tcpPort, int udpPort, bool noDelay,
                                                ConnectCallback callback) override;
-    void SendRecord(uint16_t tag, RecordPtr data, bool isReliable, int playerID) override;
-    void SendRecords(uint16_t tag, std::vector<RecordPtr> data, bool isReliable, int playerID) override;
-    void SendNetworkedValue(uint16_t tag, std::shared_ptr<NetworkedValue> data, bool isReliable, int playerID) override;
-    void SendValue(uint16_t tag, std::any data, bool isReliable, int playerID) override;
-    void SendValues(uint16_t tag, bool isReliable, int playerID, std::vector<std::any> data) override;
-    void SendWriter(uint16_t tag, std::shared_ptr<MessageWriter> writer, bool isReliable, bool cacheForSilentReconnect,
-                    int playerID) override;
-    void SendTag(uint16_t tag, bool isReliable, int playerID) override;
+    // Encodes the payload and sends it with the owner id (queued during a silent reconnect
+    // when cacheable). An unsupported plain value is dropped silently.
+    void SendPayload(uint16_t tag, OutgoingPayload payload, bool isReliable, bool cacheForSilentReconnect,
+                     int playerID) override;
     void ResetConnection() override;
     bool Disconnect() override;
 

@@ -144,7 +144,9 @@ TEST(Handshake, MisbehavingServersFailWithTheirTexts) {
         ConnectResult r = net.Connect("127.0.0.1", server.tcpPort(), server.udpPort(), true,
                                       ProfileWriter(PlayerProfile("A", "b")));
         EXPECT_FALSE(r.ok) << c.what;
-        if (!c.text.empty()) EXPECT_EQ(r.message, c.text) << c.what;
+        if (!c.text.empty()) {
+            EXPECT_EQ(r.message, c.text) << c.what;
+        }
         EXPECT_EQ(r.socketError, c.error) << c.what;
         EXPECT_EQ(net.connectionState(), platform::net::ConnectionState::Disconnected) << c.what;
         EXPECT_FALSE(net.SendMessage(Message::Create(1), SendMode::Reliable)) << c.what;

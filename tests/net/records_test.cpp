@@ -220,6 +220,30 @@ TEST_F(RegistryTest, HashtableWireFormAndRoundTrip) {
     EXPECT_THROW(back.Deserialize(u), WireError);
 }
 
+TEST_F(RegistryTest, HashtableReadAgainReusesOnlyWhatNobodyHolds) {
+    NetworkHashtable first, second;
+    first.Add("v", Vector3Short(1, 2, 3)).Add("n", int32_t{1});
+    second.Add("v", Vector3Short(7, 8, 9)).Add("n", int32_t{2});
+    Bytes a = Written(first), b = Written(second);
+    NetworkHashtable t;
+    MessageReader ra(a.data(), a.size());
+    t.Deserialize(ra);
+    std::shared_ptr<Vector3Short> held;
+    ASSERT_TRUE(t.TryGetValue("v", held));
+    MessageReader rb(b.data(), b.size());
+    t.Deserialize(rb);
+    EXPECT_EQ(held->x, 1);  // a record someone holds is never overwritten by the next read
+    std::shared_ptr<Vector3Short> now;
+    ASSERT_TRUE(t.TryGetValue("v", now));
+    EXPECT_EQ(now->x, 7);
+    EXPECT_EQ(Written(t), b);
+    // A failed read leaves an empty table, not a half-read one.
+    Bytes cut(b.begin(), b.end() - 2);
+    MessageReader rc(cut.data(), cut.size());
+    EXPECT_THROW(t.Deserialize(rc), WireError);
+    EXPECT_EQ(t.size(), 0u);
+}
+
 TEST(WireRecords, GoldenBytes) {
     PlayerProfile p("ab", "c");
     p.token = 0x0102030405060708LL;

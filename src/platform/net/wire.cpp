@@ -52,9 +52,10 @@ void AppendUtf8(char32_t c, std::string& out) {
     }
 }
 
+// Decodes into out, reusing its capacity.
 template <class Unit>
-std::string DecodeUtf16(size_t n, Unit unit) {
-    std::string out;
+void DecodeUtf16(size_t n, Unit unit, std::string& out) {
+    out.clear();
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         char16_t u = unit(i);
@@ -68,7 +69,6 @@ std::string DecodeUtf16(size_t n, Unit unit) {
         }
         AppendUtf8((u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u, out);
     }
-    return out;
 }
 
 }  // namespace
@@ -90,7 +90,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-    return DecodeUtf16(text.size(), [&](size_t i) { return text[i]; });
+    std::string out;
+    DecodeUtf16(text.size(), [&](size_t i) { return text[i]; }, out);
+    return out;
 }
 
 void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
@@ -117,11 +119,15 @@ void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
     }
 }
 
-std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount) {
-    std::string out = DecodeUtf16(byteCount / 2, [&](size_t i) {
-        return static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    });
+void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
+    DecodeUtf16(
+        byteCount / 2, [&](size_t i) { return static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)); }, out);
     if (byteCount % 2) AppendUtf8(0xFFFD, out);  // a dangling half code unit
+}
+
+std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount) {
+    std::string out;
+    Utf16LeToUtf8(data, byteCount, out);
     return out;
 }
 
@@ -194,10 +200,16 @@ int32_t MessageReader::ReadCount(size_t minElementBytes) {
 float MessageReader::ReadSingle() { return std::bit_cast<float>(Big<uint32_t>()); }
 double MessageReader::ReadDouble() { return std::bit_cast<double>(Big<uint64_t>()); }
 
-std::string MessageReader::ReadString() {
+void MessageReader::ReadString(std::string& out) {
     int32_t n = ReadCount(1);
     const uint8_t* p = Take(static_cast<size_t>(n));
-    return Utf16LeToUtf8(p, static_cast<size_t>(n));
+    Utf16LeToUtf8(p, static_cast<size_t>(n), out);
+}
+
+std::string MessageReader::ReadString() {
+    std::string out;
+    ReadString(out);
+    return out;
 }
 
 std::u16string MessageReader::ReadChars() {
@@ -238,11 +250,15 @@ std::vector<bool> MessageReader::ReadBooleans() {
     return out;
 }
 
-std::vector<std::string> MessageReader::ReadStrings() {
+void MessageReader::ReadStrings(std::vector<std::string>& out) {
     int32_t n = ReadCount(4);
+    out.resize(static_cast<size_t>(n));
+    for (auto& s : out) ReadString(s);
+}
+
+std::vector<std::string> MessageReader::ReadStrings() {
     std::vector<std::string> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) out.push_back(ReadString());
+    ReadStrings(out);
     return out;
 }
 

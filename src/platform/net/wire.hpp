@@ -38,6 +38,7 @@ public:
 // UTF-8 (our strings) to and from UTF-16LE bytes (the wire's strings).
 void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out);
 std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount);
+void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out);  // reuses out's capacity
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
 
@@ -125,6 +126,9 @@ public:
     float ReadSingle();
     double ReadDouble();
     std::string ReadString();
+    // Into an existing string or list, reusing what it holds (no allocation once warm).
+    void ReadString(std::string& out);
+    void ReadStrings(std::vector<std::string>& out);
     std::vector<uint8_t> ReadBytes();
     std::vector<int8_t> ReadSBytes();
     std::vector<bool> ReadBooleans();

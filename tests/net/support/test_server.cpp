@@ -111,9 +111,12 @@ void TestServer::Record(Message m, SendMode mode) {
         std::lock_guard lock(mutex_);
         auto it = replies.find(m.tag);
         if (it != replies.end() && !m.isCommand()) answers = it->second(m);
-        received_.push_back({std::move(m), mode});
+        if (keepReceived) received_.push_back({std::move(m), mode});
     }
-    for (auto& a : answers) SendReliable(a);
+    for (auto& a : answers) {
+        if (mode == SendMode::Unreliable) SendUnreliable(a);
+        else SendReliable(a);
+    }
 }
 
 std::vector<TestServer::Received> TestServer::received() {

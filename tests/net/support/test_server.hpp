@@ -42,8 +42,11 @@ public:
     uint16_t tcpPort() const { return tcpPort_; }
     uint16_t udpPort() const { return udpPort_; }
     Script script;  // read at each new connection
-    // Scripted answers: a message with this tag (from the client) gets these replies on TCP.
+    // Scripted answers: a message with this tag (from the client) gets these replies, on the
+    // channel it arrived on.
     std::map<uint16_t, std::function<std::vector<platform::net::Message>(const platform::net::Message&)>> replies;
+    // Off: received messages are answered but not kept (long runs such as benchmarks).
+    std::atomic<bool> keepReceived{true};
 
     // Sends on the current connection (false when there is none).
     bool SendReliable(const platform::net::Message& m);
