@@ -2,9 +2,37 @@
 
 #include "core/save_load_manager.hpp"
 #include "engine/reflect.hpp"
+#include "engine/render_data.hpp"
 
 QM_REFLECT_DECLARE(QmStartUp);
 QM_REFLECT_DECLARE(QmFrameDelayManager);
+// Effects, animation events, helpers, interface utilities and timed effects.
+QM_REFLECT_DECLARE(QmVFXManager);
+QM_REFLECT_DECLARE(QmAnimVFXEntity);
+QM_REFLECT_DECLARE(QmGlobalFmodEvent);
+QM_REFLECT_DECLARE(QmAnimationEventHandler);
+QM_REFLECT_DECLARE(QmWallFortifcationEvents);
+QM_REFLECT_DECLARE(QmFortificationAnimEventListeners);
+QM_REFLECT_DECLARE(QmGadgetEvents);
+QM_REFLECT_DECLARE(QmToggleLayerOverride);
+QM_REFLECT_DECLARE(QmRunAnimationLerpCoroutine);
+QM_REFLECT_DECLARE(QmAdvertyPlacement);
+QM_REFLECT_DECLARE(QmTrackAdvertyAd);
+QM_REFLECT_DECLARE(QmMeshCombineManager);
+QM_REFLECT_DECLARE(QmButtonExtension);
+QM_REFLECT_DECLARE(QmSimpleIPointerButton);
+QM_REFLECT_DECLARE(QmCooldownButton);
+QM_REFLECT_DECLARE(QmScrollInOutElement);
+QM_REFLECT_DECLARE(QmMassFadeWorker);
+QM_REFLECT_DECLARE(QmSingleFadeWorker);
+QM_REFLECT_DECLARE(QmResistOverAlpha);
+QM_REFLECT_DECLARE(QmLocalizationImageSwapping);
+QM_REFLECT_DECLARE(QmVirtualControlsDisabler);
+QM_REFLECT_DECLARE(QmCycleSprites);
+QM_REFLECT_DECLARE(QmDisableObjectOnTimer);
+QM_REFLECT_DECLARE(QmBillboardScript);
+QM_REFLECT_DECLARE(QmSimpleIconObject);
+QM_REFLECT_DECLARE(QmSpriteIdentity);
 
 namespace quelmark {
 
@@ -12,6 +40,33 @@ void RegisterCoreTypes() {
     QmReflect_QmStartUp();
     QmReflect_QmFrameDelayManager();
     RegisterSaveAndSettingsTypes();
+    engine::RegisterPresentationTypes();
+    QmReflect_QmVFXManager();
+    QmReflect_QmAnimVFXEntity();
+    QmReflect_QmGlobalFmodEvent();
+    QmReflect_QmAnimationEventHandler();
+    QmReflect_QmWallFortifcationEvents();
+    QmReflect_QmFortificationAnimEventListeners();
+    QmReflect_QmGadgetEvents();
+    QmReflect_QmToggleLayerOverride();
+    QmReflect_QmRunAnimationLerpCoroutine();
+    QmReflect_QmAdvertyPlacement();
+    QmReflect_QmTrackAdvertyAd();
+    QmReflect_QmMeshCombineManager();
+    QmReflect_QmButtonExtension();
+    QmReflect_QmSimpleIPointerButton();
+    QmReflect_QmCooldownButton();
+    QmReflect_QmScrollInOutElement();
+    QmReflect_QmMassFadeWorker();
+    QmReflect_QmSingleFadeWorker();
+    QmReflect_QmResistOverAlpha();
+    QmReflect_QmLocalizationImageSwapping();
+    QmReflect_QmVirtualControlsDisabler();
+    QmReflect_QmCycleSprites();
+    QmReflect_QmDisableObjectOnTimer();
+    QmReflect_QmBillboardScript();
+    QmReflect_QmSimpleIconObject();
+    QmReflect_QmSpriteIdentity();
 }
 
 }  // namespace quelmark

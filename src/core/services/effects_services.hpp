@@ -13,6 +13,9 @@ public:
     virtual ~VFXVideoClip() = default;
     std::string name;
     engine::AssetReference clip;
+    // The clip's asset address and the player's playback speed.
+    std::string videoClipPath;
+    float playSpeed = 1.0f;
 };
 
 }  // namespace quelmark

@@ -1,0 +1,308 @@
+#pragma once
+// Retained interface widgets: canvases, rectangle layout, graphics (image, raw image, text),
+// selectables and buttons, canvas groups, and pointer events routed from a pointer position.
+//
+// Layout: every widget object carries a RectTransform beside its Transform. A rectangle's size
+// and pivot position follow from its parent rectangle, its anchors, pivot, size delta and
+// anchored position; applying the layout writes the pivot position into the Transform's local
+// x and y, so rotation and scale of the hierarchy apply as for any object. A root canvas
+// spans the screen with its pivot at the screen centre, so world x and y of widgets under it
+// are screen pixels (origin bottom left).
+//
+// Pointer input: EventSystem::current() takes pointer positions (from the platform input, or
+// injected by tests), ray-casts the graphics of every active canvas (highest sortingOrder
+// first, later siblings above earlier ones) and sends enter, exit, down, up and click to the
+// components implementing the handler interfaces, as the engine's event system does.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+#include "engine/render_data.hpp"
+
+namespace engine {
+
+class Canvas;
+
+class RectTransform : public Component {
+public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition{0, 0};
+    Vector2 sizeDelta{100, 100};
+
+    void SetAnchorMin(Vector2 v) { anchorMin = v, Apply(); }
+    void SetAnchorMax(Vector2 v) { anchorMax = v, Apply(); }
+    void SetPivot(Vector2 v) { pivot = v, Apply(); }
+    void SetAnchoredPosition(Vector2 v) { anchoredPosition = v, Apply(); }
+    void SetSizeDelta(Vector2 v) { sizeDelta = v, Apply(); }
+    // Lower-left and upper-right corners relative to the anchors.
+    Vector2 offsetMin() const;
+    Vector2 offsetMax() const;
+    void SetOffsetMin(Vector2 v);
+    void SetOffsetMax(Vector2 v);
+    enum class Axis { Horizontal = 0, Vertical = 1 };
+    // Sets the size along the axis keeping the anchors.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+
+    // The rectangle in this object's local space (pivot at the origin).
+    Rect rect() const;
+    // World corners: bottom left, top left, top right, bottom right.
+    void GetWorldCorners(Vector3 out[4]) const;
+    // True when the screen point lies inside the rectangle (edges included).
+    bool ContainsScreenPoint(Vector2 screenPoint) const;
+    // The parent's rectangle, or nullptr when there is none.
+    RectTransform* parentRect() const;
+
+    // Writes the pivot positions of this rectangle and everything below it into the transforms.
+    void Apply();
+
+    void Awake() override { Apply(); }
+    const char* typeName() const override { return "RectTransform"; }
+
+private:
+    void ApplySelf();
+};
+
+// The RectTransform of an object, added when missing.
+RectTransform& EnsureRectTransform(GameObject& go);
+
+enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+class Canvas : public Component {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+    float scaleFactor = 1.0f;
+
+    // True when no canvas is above this one.
+    bool isRootCanvas() const;
+    // The size a root canvas spans: the screen, or 1920 x 1080 when no screen size is set.
+    static Vector2 ScreenSize();
+    // Re-lays out every canvas (the event system does this before every ray cast).
+    static void ForceUpdateCanvases();
+
+    void Awake() override;
+    void LateUpdate() override;
+    const char* typeName() const override { return "Canvas"; }
+
+private:
+    void FitToScreen();
+};
+
+// Alpha and interaction of a widget and everything below it.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+    const char* typeName() const override { return "CanvasGroup"; }
+};
+
+// The product of the alphas of the enabled canvas groups on the object and its parents.
+float EffectiveGroupAlpha(const GameObject& go);
+// False when an enabled canvas group on the object or above it is not interactable.
+bool GroupsAllowInteraction(const GameObject& go);
+
+// Something drawn by a canvas.
+class Graphic : public Component {
+public:
+    Color color = Color::white();
+    bool raycastTarget = true;
+
+    float alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
+    // The nearest canvas above (or on) this object.
+    Canvas* canvas() const;
+    RectTransform& rectTransform() const { return EnsureRectTransform(gameObject()); }
+    // Drawn alpha: the colour's alpha times the canvas groups'.
+    float EffectiveAlpha() const { return color.a * EffectiveGroupAlpha(gameObject()); }
+
+    void Awake() override { EnsureRectTransform(gameObject()); }
+};
+
+enum class ImageType : int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+
+class Image : public Graphic {
+public:
+    std::shared_ptr<Sprite> sprite;
+    // In data files the sprite is named by address and loaded when the image is created.
+    AssetReference spriteAsset;
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Radial360;
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+
+    float fillAmount() const { return fillAmount_; }
+    // Clamped to 0..1.
+    void SetFillAmount(float v);
+
+    void Awake() override;
+    const char* typeName() const override { return "Image"; }
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+class RawImage : public Graphic {
+public:
+    std::shared_ptr<Texture> texture;
+    Rect uvRect{0, 0, 1, 1};
+    const char* typeName() const override { return "RawImage"; }
+};
+
+enum class TextAnchor : int32_t {
+    UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+};
+
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    const char* typeName() const override { return "Text"; }
+};
+
+// ---------------------------------------------------------------- pointer events
+
+enum class PointerButton : int32_t { Left = 0, Right = 1, Middle = 2 };
+
+struct PointerEventData {
+    int pointerId = -1;
+    PointerButton button = PointerButton::Left;
+    Vector2 position{0, 0};
+    Vector2 pressPosition{0, 0};
+    // The object the pointer is over, the object that took the press, and the object hit at the press.
+    GameObject* pointerEnter = nullptr;
+    GameObject* pointerPress = nullptr;
+    GameObject* rawPointerPress = nullptr;
+    int clickCount = 0;
+    bool used = false;
+    void Use() { used = true; }
+};
+
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(PointerEventData& e) = 0;
+};
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(PointerEventData& e) = 0;
+};
+class IPointerDownHandler {
+public:
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(PointerEventData& e) = 0;
+};
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(PointerEventData& e) = 0;
+};
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData& e) = 0;
+};
+
+enum class SelectionState : int32_t { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
+
+// A widget that takes pointer input and tints its target graphic by state.
+class Selectable : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler {
+public:
+    Ref<Graphic> targetGraphic;
+    struct ColorBlock {
+        Color normalColor = Color::white();
+        Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+        Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+        Color selectedColor{0.96f, 0.96f, 0.96f, 1};
+        Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    } colors;
+
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool v);
+    // Interactable, enabled, active, and no canvas group above forbids it.
+    bool IsInteractable() const;
+    SelectionState currentSelectionState() const;
+    // The tint the target graphic is drawn with now.
+    Color currentTint() const;
+
+    void OnPointerEnter(PointerEventData& e) override;
+    void OnPointerExit(PointerEventData& e) override;
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerUp(PointerEventData& e) override;
+
+    void Awake() override;
+    void OnDisable() override;
+
+protected:
+    bool interactable_ = true;
+    bool hovered_ = false;
+    bool pressed_ = false;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    SerializableEvent<> onClick;
+
+    // A click as the event system sends it: runs onClick when active and interactable.
+    void OnPointerClick(PointerEventData& e) override;
+    // Same as a click, from code.
+    void Press();
+    const char* typeName() const override { return "Button"; }
+};
+
+struct RaycastResult {
+    GameObject* gameObject = nullptr;
+    Graphic* graphic = nullptr;
+    int sortingOrder = 0;
+    int depth = 0;  // draw order within the canvases; higher is drawn later (on top)
+};
+
+// Routes pointer positions to the widgets. One per runtime.
+class EventSystem {
+public:
+    static EventSystem& current();
+
+    // Graphics under the screen point, the topmost first.
+    std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) const;
+    GameObject* TopmostAt(Vector2 screenPoint) const;
+
+    // Pointer input: a move sends exits and enters; down and up send down, up and click.
+    void PointerMove(Vector2 position);
+    void PointerDown(Vector2 position, PointerButton button = PointerButton::Left);
+    void PointerUp(Vector2 position, PointerButton button = PointerButton::Left);
+    // Move, down and up at one position.
+    void Click(Vector2 position);
+
+    bool IsPointerOverGameObject() const { return hovered_.alive(); }
+    GameObject* hovered() const { return hovered_.get(); }
+
+private:
+    void UpdateHover(Vector2 position, PointerEventData& e);
+    PointerEventData data_;
+    Ref<GameObject> hovered_;
+    std::vector<Ref<GameObject>> hoverChain_;
+    Ref<GameObject> pressed_;
+    bool pressing_ = false;
+};
+
+// The screen point at the centre of a widget (tests aim injected pointers with it).
+Vector2 ScreenCenterOf(const RectTransform& rt);
+
+}  // namespace engine
