@@ -14,6 +14,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "net/net_types.hpp"
 
 namespace {
 constexpr const char* kFirstScene = "StartUp";
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (!data.empty()) engine::Application::SetPersistentDataPath(data);
 
     quelmark::RegisterCoreTypes();
+    quelmark::RegisterNetTypes();
     engine::scene_file::Install();
     auto& rt = engine::Runtime::Get();
     engine::SceneManager::LoadScene(kFirstScene);

@@ -11,6 +11,8 @@
 #include "engine/assets.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "net/net_types.hpp"
+#include "net/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
 
 using BootTest = testing_support::EngineTest;
@@ -20,6 +22,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     const char* root = std::getenv("QM_ASSETS_DIR");
     engine::Assets::SetRoot(root ? root : "assets");
     quelmark::RegisterCoreTypes();
+    quelmark::RegisterNetTypes();
     engine::scene_file::Install();
     const int savesBefore = quelmark::SettingData::saveAllCount();
     engine::SceneManager::LoadScene("StartUp");
@@ -28,6 +31,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "ManagerStartUp");
     EXPECT_TRUE(quelmark::FrameDelayManager::hasInstance());
     EXPECT_TRUE(quelmark::SaveLoadManager::hasInstance());
+    EXPECT_TRUE(quelmark::StormvaleNetwork::hasInstance());
     // The managers applied the device settings and saved every setting a frame later.
     EXPECT_EQ(quelmark::SettingData::saveAllCount() - savesBefore, 1);
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "svldata.saveloadmanager"));
