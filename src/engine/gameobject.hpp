@@ -133,6 +133,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
+    bool dying_ = false;  // its tree is being torn down right now
 };
 
 class Component : public Object {

@@ -187,10 +187,13 @@ void Runtime::QueueDestroy(Object* o, float delay) {
 
 void Runtime::DestroyNow(Object* o) {
     if (!IsAlive(o)) return;
-    if (auto* go = dynamic_cast<GameObject*>(o))
-        DestroyObjectTree(go);
-    else if (auto* c = dynamic_cast<Component*>(o))
-        DestroyComponent(c);
+    // Objects whose tree is already being torn down (a destroy hook destroying a child or a
+    // sibling component) go with that tree; destroying them again here would free them twice.
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if (!go->dying_) DestroyObjectTree(go);
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (!c->gameObject().dying_) DestroyComponent(c);
+    }
 }
 
 void Runtime::DestroyObjectTree(GameObject* go) {
@@ -200,6 +203,7 @@ void Runtime::DestroyObjectTree(GameObject* go) {
         tree.push_back(const_cast<GameObject*>(&g));
         return true;
     });
+    for (GameObject* g : tree) g->dying_ = true;
     for (GameObject* g : tree)
         for (auto& c : g->components_)
             if (c->alive() && c->enabledHookActive_) {

@@ -117,6 +117,15 @@ void ServerStressTest::ClearCache() {
     objCache.clear();
 }
 
+void ServerStressTest::OnDestroy() {
+    // The client objects are children of the tester and are being freed with it right now:
+    // destroying them at once from here would free them under the running destruction. A
+    // queued destroy is skipped for those and still closes any client moved elsewhere.
+    for (auto& ref : objCache)
+        if (auto* go = ref.get()) engine::Destroy(go);
+    objCache.clear();
+}
+
 engine::Routine ServerStressTest::StressTest() {
     for (int b = 0; b < maxClientBatches; ++b) {
         co_await engine::WaitSecondsRealtime{stopBetweenBatchSpeed};

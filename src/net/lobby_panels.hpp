@@ -79,7 +79,8 @@ public:
     void StartTestServer();
     void STOPTEST();
     void ClearCache();
-    void OnDestroy() override { ClearCache(); }
+    // Closes the clients with the tester; see the definition for why not through ClearCache.
+    void OnDestroy() override;
     const char* typeName() const override { return "ServerStressTest"; }
 
 private:

@@ -148,6 +148,27 @@ TEST_F(RuntimeTest, DestroyingParentTakesChildren) {
     EXPECT_FALSE(child);
 }
 
+TEST_F(RuntimeTest, DestroyHooksMayDestroyTheirOwnTreeAgain) {
+    struct Greedy : Component {
+        GameObject* child = nullptr;
+        void OnDestroy() override {
+            DestroyImmediate(child);
+            DestroyImmediate(this);
+            Destroy(&gameObject());
+        }
+    };
+    auto* parent = GameObject::Create("p");
+    auto* child = GameObject::Create("c");
+    child->transform().SetParent(&parent->transform());
+    child->AddComponent<Recorder>("c");
+    parent->AddComponent<Greedy>()->child = child;
+    Ref<GameObject> c(child);
+    DestroyImmediate(parent);
+    EXPECT_FALSE(c);
+    Frames(1);  // the queued destroy of the gone object is a no-op
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "c.OnDestroy"), 1);
+}
+
 TEST_F(RuntimeTest, ComponentLookupsByTypeAndInterface) {
     struct IMarker {
         virtual ~IMarker() = default;
