@@ -171,6 +171,10 @@ public:
         selectedLoadout = false;
     }
     void OverrideCustomProperties(const NetworkHashtable& table) { customProperties = table; }
+    // The spectating flag (the controllers deselect the local player's controller when it
+    // stops spectating).
+    void UpdateSpectating(bool value) { spectating = value; }
+    void IsReadyForMatch(bool select) { readyForMatch = select; }
     // "hasObjectiveUtility" holds the boolean true.
     bool hasObjectiveUtility() const;
     // The float "Ping", or -1.

@@ -13,6 +13,16 @@ StandInLobbyFrontend& StandInFrontend() {
     return f;
 }
 ILobbyFrontend* g_frontend = nullptr;
+StandInMatchFrontend& StandInMatchUi() {
+    static StandInMatchFrontend f;
+    return f;
+}
+IMatchFrontend* g_matchFrontend = nullptr;
+DroppingReplicationHandler& DroppingReplication() {
+    static DroppingReplicationHandler h;
+    return h;
+}
+IReplicationHandler* g_replication = nullptr;
 StormvaleNetwork::OfflineServerFactory& OfflineFactory() {
     static StormvaleNetwork::OfflineServerFactory f;
     return f;
@@ -47,6 +57,10 @@ MatchPlayerPtr& StormvaleNetwork::localMatchPlayerCache() {
 
 ILobbyFrontend& StormvaleNetwork::frontend() { return g_frontend ? *g_frontend : StandInFrontend(); }
 void StormvaleNetwork::SetFrontend(ILobbyFrontend* f) { g_frontend = f; }
+IMatchFrontend& StormvaleNetwork::matchFrontend() { return g_matchFrontend ? *g_matchFrontend : StandInMatchUi(); }
+void StormvaleNetwork::SetMatchFrontend(IMatchFrontend* f) { g_matchFrontend = f; }
+IReplicationHandler& StormvaleNetwork::replication() { return g_replication ? *g_replication : DroppingReplication(); }
+void StormvaleNetwork::SetReplicationHandler(IReplicationHandler* handler) { g_replication = handler; }
 void StormvaleNetwork::SetOfflineServerFactory(OfflineServerFactory factory) { OfflineFactory() = std::move(factory); }
 
 // ---- state ----
@@ -65,8 +79,9 @@ std::optional<std::string> StormvaleNetwork::lastMatchUpdate() {
 }
 
 void StormvaleNetwork::SetCurrentMatch(MatchPtr m) {
+    // The cached local match player belongs to the match it was found in.
+    if (!m || m != currentMatch_) localMatchPlayerCache().reset();
     currentMatch_ = std::move(m);
-    if (!currentMatch_) localMatchPlayerCache().reset();
 }
 
 bool StormvaleNetwork::isInLobby() const {
@@ -214,45 +229,24 @@ void StormvaleNetwork::HookOfflineLobby(OfflineUnityClient* client) {
 void StormvaleNetwork::HookMatchClient(IUnityClient* client) {
     if (auto* online = dynamic_cast<UnityClient*>(client)) {
         online->AddMessageReceived([this](IUnityClient& sender, MessageReceivedEventArgs& args) {
-            if (gameServerHandlers.online) {
-                gameServerHandlers.online(sender, args);
-                return;
-            }
-            if (args.tag() == 65535) {
-                MessageReader r = args.GetReader();
-                gameserverDisconnectReason = static_cast<DisconnectionReason>(r.ReadUInt16());
-            }
+            if (gameServerHandlers.online) gameServerHandlers.online(sender, args);
+            else OnGameServerMessageReceived(sender, args);
         });
         matchDisconnectHandlerId_ = online->AddDisconnected([this](IUnityClient&, DisconnectedEventArgs&) {
             if (gameServerHandlers.disconnected) gameServerHandlers.disconnected(false);
-            else DefaultGameServerDisconnect(false);
+            else OnGameServerDisconnected(false);
         });
         online->reconnectProfileSource = [this] { return GenerateProfile(); };
     } else if (auto* offline = dynamic_cast<OfflineUnityClient*>(client)) {
         offline->AddMessageReceived([this](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
-            if (gameServerHandlers.offline) {
-                gameServerHandlers.offline(sender, args);
-                return;
-            }
-            if (args.Tag == 65535 && args.data.has_value()) {
-                if (auto* r = std::any_cast<DisconnectionReason>(&args.data)) gameserverDisconnectReason = *r;
-            }
+            if (gameServerHandlers.offline) gameServerHandlers.offline(sender, args);
+            else OnGameServerMessageReceived(sender, args);
         });
         offline->AddDisconnected([this](IUnityClient&, OfflineDisconnectEventArgs&) {
             if (gameServerHandlers.disconnected) gameServerHandlers.disconnected(true);
-            else DefaultGameServerDisconnect(true);
+            else OnGameServerDisconnected(true);
         });
     }
-}
-
-void StormvaleNetwork::DefaultGameServerDisconnect(bool offline) {
-    timeOfGameServerDisconnect = DateTimeTicks::UtcNow();
-    gameServerDisconnect().Invoke(gameserverDisconnectReason);
-    if (!currentMatch_) return;
-    matchEndedEvent.Invoke();
-    if (!offline) DestroyConnection(localMatchClient_);
-    LeaveMatch(false, false);
-    gameserverDisconnectReason = DisconnectionReason::DefaultDisconnect;
 }
 
 IMatchServer* StormvaleNetwork::CreateOfflineServer(MatchGameModeType mode) {
@@ -376,7 +370,8 @@ void StormvaleNetwork::CatchUpMatchTimerAfterResume() {
     if (elapsed <= 0 || !currentMatch_) return;
     double left = static_cast<double>(currentMatch_->matchTimer) - elapsed;
     currentMatch_->UpdateTimer(static_cast<float>(left < 0 ? 0 : left));
-    // The in-match HUD shows the timer from the match record on its next update.
+    IMatchFrontend& ui = matchFrontend();
+    if (ui.gameModeExists() && ui.hudExists()) ui.SetHudTime(static_cast<float>(currentMatch_->matchTimer));
 }
 
 void StormvaleNetwork::TrySendMatchResyncRequest() {

@@ -23,9 +23,11 @@
 #include "core/singleton.hpp"
 #include "engine/log.hpp"
 #include "engine/routine.hpp"
+#include "net/game_server_replication.hpp"
 #include "net/lobby_handling.hpp"
 #include "net/lobby_records.hpp"
 #include "net/lobby_tags.hpp"
+#include "net/match_frontend.hpp"
 #include "net/network_listeners.hpp"
 #include "net/network_settings.hpp"
 #include "net/offline_unity_client.hpp"
@@ -50,10 +52,8 @@ public:
     FailedToConnectToGameServerEvent() = default;
 };
 class MatchEndedEvent : public EventManager<MatchEndedEvent> {};
-class ReceivedNewCustomProperties : public EventManager<ReceivedNewCustomProperties, std::shared_ptr<NetworkHashtable>> {
-public:
-    ReceivedNewCustomProperties() = default;
-};
+// A player's custom properties changed (or a player joined or left the match).
+class ReceivedNewCustomProperties : public EventManager<ReceivedNewCustomProperties> {};
 class OnLocalPlayerSpawned : public EventManager<OnLocalPlayerSpawned, engine::GameObject*> {
 public:
     OnLocalPlayerSpawned() = default;
@@ -186,8 +186,33 @@ public:
     void CatchUpMatchTimerAfterResume();
     PlayerProfile GenerateProfile() const;
 
-    // Game-server handlers (the game-server protocol sets its own; the defaults handle the
-    // disconnection reason and a lost connection).
+    // The running game mode and its HUD (a stand-in until set).
+    static IMatchFrontend& matchFrontend();
+    // nullptr goes back to the stand-in. The caller keeps the object alive while set.
+    static void SetMatchFrontend(IMatchFrontend* f);
+    // Where object, view, remote-call and synchronised-value messages go (a handler that
+    // logs and drops them until set).
+    static IReplicationHandler& replication();
+    // nullptr goes back to the dropping handler. The caller keeps the object alive while set.
+    static void SetReplicationHandler(IReplicationHandler* handler);
+
+    // ---- game-server handling (game_server_handling.cpp) ----
+    // Every message of the game server: tags 1 to 53 by the handling table, 65535 stores the
+    // disconnection reason, anything else is ignored. A payload that cannot be read is
+    // logged and the message skipped.
+    void OnGameServerMessageReceived(IUnityClient& sender, MessageReceivedEventArgs& args);
+    // The same for the in-process server (tags 1 to 52; payloads are the objects).
+    void OnGameServerMessageReceived(IUnityClient& sender, OfflineMessageReceivedEventsArgs& args);
+    // The game-server connection was lost (offline: the loopback client disconnected).
+    void OnGameServerDisconnected(bool offline);
+    // Applies a state change the match stream announced.
+    void OnMatchStateChanged(MatchState newState, const NetworkHashtable& stateData);
+
+    // The decoded values of one game-server message.
+    struct GameMessage;
+
+    // Replacement game-server handlers for tests and tools; an empty one leaves the
+    // handling above in place.
     struct GameServerHandlers {
         std::function<void(IUnityClient&, MessageReceivedEventArgs&)> online;
         std::function<void(IUnityClient&, OfflineMessageReceivedEventsArgs&)> offline;
@@ -248,7 +273,19 @@ private:
     void HookOnlineLobby(UnityClient* client);
     void HookOfflineLobby(OfflineUnityClient* client);
     void HookMatchClient(IUnityClient* client);
-    void DefaultGameServerDisconnect(bool offline);
+    // Game-server handling helpers (game_server_handling.cpp).
+    void ApplyGameMessage(uint16_t tag, GameMessage& m);
+    void ApplyMatchStream(MessageReader& r);
+    void ApplyAuthenticated(MatchPtr match, bool offline);
+    void ApplyOldPlayerLeft(const std::string& playerId, bool offline);
+    void ApplyPlayerDied(const PlayerDiedInfo& died, bool offline);
+    // The HUD notice, then the menu with the "Disconnect" modal; without a HUD straight to
+    // the menu and the modal.
+    void ReturnToMenu(const std::string& notice, const std::string& modalText);
+    // Clears the match after the server ended it (lost, result): always locally, telling the
+    // lobby and closing the game-server connection as far as they are up.
+    void EndMatchFromServer();
+    bool handlingGameServerLoss_ = false;
     // Applies one decoded lobby message: state first, then the listeners.
     void ApplyLobbyMessage(LobbyServerResponseTags tag, LobbyMessageContext& ctx, bool offline);
     void OnDepartedPartyMember(const LobbyPlayerPtr& member);
