@@ -4,6 +4,7 @@
 #include "net/lobby_panels.hpp"
 #include "net/lobby_records.hpp"
 #include "net/records.hpp"
+#include "net/streams.hpp"
 
 QM_REFLECT_DECLARE(QmStormvaleNetwork);
 QM_REFLECT_DECLARE(QmNetworkSettings);
@@ -14,6 +15,18 @@ QM_REFLECT_DECLARE(QmPartyPreview);
 #ifdef QM_DEVELOPER_BUILD
 QM_REFLECT_DECLARE(QmServerStressTest);
 #endif
+
+QM_REFLECT_DECLARE(QmNetworkedInterpolation);
+QM_REFLECT_DECLARE(QmTransformNetwork);
+QM_REFLECT_DECLARE(QmRigidbodyNetwork);
+QM_REFLECT_DECLARE(QmCharacterControllerNetwork);
+QM_REFLECT_DECLARE(QmNavAgent);
+QM_REFLECT_DECLARE(QmAIAgentControllerNetwork);
+QM_REFLECT_DECLARE(QmAnimationNetwork);
+QM_REFLECT_DECLARE(QmThrowableNetwork);
+QM_REFLECT_DECLARE(QmDetonationComponent);
+QM_REFLECT_DECLARE(QmFragGrenade);
+QM_REFLECT_DECLARE(QmImpactGrenade);
 
 namespace quelmark {
 
@@ -29,6 +42,18 @@ void RegisterNetTypes() {
 #endif
     RegisterCoreRecordClasses();
     RegisterLobbyRecordClasses();
+    QmReflect_QmNetworkedInterpolation();
+    QmReflect_QmTransformNetwork();
+    QmReflect_QmRigidbodyNetwork();
+    QmReflect_QmCharacterControllerNetwork();
+    QmReflect_QmNavAgent();
+    QmReflect_QmAIAgentControllerNetwork();
+    QmReflect_QmAnimationNetwork();
+    QmReflect_QmThrowableNetwork();
+    QmReflect_QmDetonationComponent();
+    QmReflect_QmFragGrenade();
+    QmReflect_QmImpactGrenade();
+    RegisterStreamRecordClasses();
 }
 
 }  // namespace quelmark
