@@ -21,28 +21,6 @@ namespace quelmark {
 // The local player's backend id (the network manager's playfabId).
 const std::string& LocalPlayerId();
 
-// Reads an int32-counted array of records; each element at least minBytes long.
-template <class T>
-std::vector<std::shared_ptr<T>> ReadRecordArray(MessageReader& r, size_t minBytes) {
-    int32_t n = r.ReadCount(minBytes);
-    std::vector<std::shared_ptr<T>> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto e = std::make_shared<T>();
-        e->Deserialize(r);
-        out.push_back(std::move(e));
-    }
-    return out;
-}
-template <class T>
-void WriteRecordArray(MessageWriter& w, const std::vector<std::shared_ptr<T>>& items) {
-    w.Write(static_cast<int32_t>(items.size()));
-    for (auto& e : items) {
-        if (e) e->Serialize(w);
-        else T().Serialize(w);  // a hole is written as a fresh record, keeping the count true
-    }
-}
-
 // ---------------------------------------------------------------- players
 
 class PlayerBase : public ISerializable {

@@ -70,11 +70,16 @@ void StormvaleNetwork::LeaveMatch(bool leaveLocally, bool resetGameServerDetails
         self->localClient_->SendMessage(Req::LeaveMatch, true, 0);
     if (IUnityClient* match = self->localMatchClient_) {
         if (match->connectionState() == ConnectionState::Connected) match->SendMessage(GameRequest::LeaveMatch, true, 0);
+        // Our own close is no lost connection: the loopback client still has its disconnect
+        // handler, which must not hear of it.
+        const bool wasHandling = self->handlingGameServerLoss_;
+        self->handlingGameServerLoss_ = true;
         try {
             match->Disconnect();
         } catch (const std::exception& e) {
             engine::Debug::LogWarning(std::string("Leaving the match server failed: ") + e.what());
         }
+        self->handlingGameServerLoss_ = wasHandling;
     }
 }
 

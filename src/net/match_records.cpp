@@ -6,28 +6,6 @@ namespace quelmark {
 
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> ReadArrayOf(MessageReader& r, size_t minBytes) {
-    int32_t n = r.ReadCount(minBytes);
-    std::vector<std::shared_ptr<T>> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto e = std::make_shared<T>();
-        e->Deserialize(r);
-        out.push_back(std::move(e));
-    }
-    return out;
-}
-
-template <class T>
-void WriteArrayOf(MessageWriter& w, const std::vector<std::shared_ptr<T>>& items) {
-    w.Write(static_cast<int32_t>(items.size()));
-    for (auto& e : items) {
-        if (e) e->Serialize(w);
-        else T().Serialize(w);  // a hole is written as a fresh record, keeping the count true
-    }
-}
-
 void WriteLists(MessageWriter& w, const SelectionResult::ItemTable& table) {
     w.Write(static_cast<int32_t>(table.size()));
     for (auto& [key, list] : table) w.Write(list);
@@ -126,14 +104,14 @@ void LevelProgress::Serialize(MessageWriter& w) const {
     w.Write(currentXP);
     w.Write(previousLevel);
     w.Write(newLevel);
-    WriteArrayOf(w, levelInfos);
+    WriteRecordArray(w, levelInfos);
 }
 void LevelProgress::Deserialize(MessageReader& r) {
     gainedXP = r.ReadSingle();
     currentXP = r.ReadSingle();
     previousLevel = r.ReadInt32();
     newLevel = r.ReadInt32();
-    levelInfos = ReadArrayOf<LevelInfo>(r, 8);
+    levelInfos = ReadRecordArray<LevelInfo>(r, 8);
 }
 
 void MissionProgress::Serialize(MessageWriter& w) const {
@@ -173,15 +151,15 @@ void ProgressReward::Deserialize(MessageReader& r) {
 
 void PlayerProgressionResponse::Serialize(MessageWriter& w) const {
     levelProgress.Serialize(w);
-    WriteArrayOf(w, missionProgresses);
+    WriteRecordArray(w, missionProgresses);
     battlepassProgress.Serialize(w);
-    WriteArrayOf(w, rewards);
+    WriteRecordArray(w, rewards);
 }
 void PlayerProgressionResponse::Deserialize(MessageReader& r) {
     levelProgress.Deserialize(r);
-    missionProgresses = ReadArrayOf<MissionProgress>(r, 8);
+    missionProgresses = ReadRecordArray<MissionProgress>(r, 8);
     battlepassProgress.Deserialize(r);
-    rewards = ReadArrayOf<ProgressReward>(r, 4 * 4 + 4 + 4);
+    rewards = ReadRecordArray<ProgressReward>(r, 4 * 4 + 4 + 4);
 }
 
 // ---- match player part ----

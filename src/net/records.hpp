@@ -1,9 +1,11 @@
 #pragma once
-// Small wire records: the key/value table, the three-float vector, the authentication
-// records, the profile-change record, Guids (16-byte and 36-character forms) and .NET ticks.
+// Small wire records: the counted record arrays, the key/value table, the three-float vector,
+// the authentication records, the profile-change record, Guids (16-byte and 36-character forms)
+// and .NET ticks.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +15,28 @@
 #include "net/networked_value.hpp"
 
 namespace quelmark {
+
+// Reads an int32-counted array of records; each element at least minBytes long.
+template <class T>
+std::vector<std::shared_ptr<T>> ReadRecordArray(MessageReader& r, size_t minBytes) {
+    int32_t n = r.ReadCount(minBytes);
+    std::vector<std::shared_ptr<T>> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        auto e = std::make_shared<T>();
+        e->Deserialize(r);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+template <class T>
+void WriteRecordArray(MessageWriter& w, const std::vector<std::shared_ptr<T>>& items) {
+    w.Write(static_cast<int32_t>(items.size()));
+    for (auto& e : items) {
+        if (e) e->Serialize(w);
+        else T().Serialize(w);  // a hole is written as a fresh record, keeping the count true
+    }
+}
 
 // 100-nanosecond ticks since 0001-01-01 UTC.
 namespace DateTimeTicks {

@@ -225,3 +225,34 @@ TEST_F(GameServerTest, OnlineEditMapNameTakesOnlyAStringValue) {
     EXPECT_EQ(net->currentCustomLobby->mapName(), "yard");
     StormvaleNetwork::RemoveNetworkListener(&rec);
 }
+
+TEST_F(GameServerTest, LeavingAnOfflineMatchIsNoLostConnection) {
+    net->InitializeLobbyClient<OfflineUnityClient>();
+    ASSERT_TRUE(net->isInLobby());
+    std::vector<DisconnectionReason> reasons;
+    engine::Delegate<DisconnectionReason> onLost([&](const DisconnectionReason& r) { reasons.push_back(r); });
+    StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
+    auto join = [&] {
+        auto* client = net->InitializeMatchClient<OfflineUnityClient>();
+        auto match = std::make_shared<Match>();
+        match->matchID = "offline";
+        match->matchState = MatchState::GamePhase;
+        OfflineMessageReceivedEventsArgs a(static_cast<uint16_t>(RS::Authenticated), RecordPtr(match));
+        client->InvokeMessageReceived(a);
+        return client;
+    };
+
+    join();
+    ASSERT_NE(net->currentMatch(), nullptr);
+    StormvaleNetwork::LeaveMatch(false, true);
+    EXPECT_EQ(net->currentMatch(), nullptr);
+    EXPECT_TRUE(reasons.empty());
+
+    // The in-process server closing the loopback is still a loss, reported once.
+    OfflineUnityClient* client = join();
+    ASSERT_NE(net->currentMatch(), nullptr);
+    client->Disconnect();
+    EXPECT_EQ(reasons, std::vector<DisconnectionReason>{DisconnectionReason::DefaultDisconnect});
+    EXPECT_EQ(net->currentMatch(), nullptr);
+    StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
+}
