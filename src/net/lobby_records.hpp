@@ -15,8 +15,15 @@
 #include "net/match_records.hpp"
 #include "net/networked_value.hpp"
 #include "net/records.hpp"
+#include "engine/object.hpp"
+
+namespace engine {
+class Component;
+}
 
 namespace quelmark {
+
+class NetworkedObject;  // spawn record of a networked object (replication_records.hpp)
 
 // The local player's backend id (the network manager's playfabId).
 const std::string& LocalPlayerId();
@@ -58,6 +65,10 @@ using LobbyPlayerPtr = std::shared_ptr<LobbyPlayer>;
 // A player of the current match: the PlayerBase part, then the match part.
 class MatchPlayer : public PlayerBase, public MatchPlayerFields {
 public:
+    // Local only: spawn records of the objects this player owns, and its operator body here.
+    std::vector<std::shared_ptr<NetworkedObject>> attachedObjects;
+    engine::Ref<engine::Component> currentOperator;
+
     const char* TypeName() const override { return "MatchPlayer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -95,6 +106,8 @@ using LobbyMatchPtr = std::shared_ptr<LobbyMatch>;
 class Match : public LobbyMatch, public MatchFields {
 public:
     std::vector<MatchPlayerPtr> players;
+    // Local only: spawn records of the objects that belong to the match itself.
+    std::vector<std::shared_ptr<NetworkedObject>> serverObjects;
 
     uint32_t currentPlayerCount() const override { return static_cast<uint32_t>(players.size()); }
     // "map" in the settings' custom properties; writing makes settings when there are none.

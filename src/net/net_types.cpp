@@ -5,6 +5,10 @@
 #include "net/lobby_records.hpp"
 #include "net/records.hpp"
 #include "net/streams.hpp"
+#include "net/gameplay_requests.hpp"
+#include "net/hit_records.hpp"
+#include "net/network_view.hpp"
+#include "net/replication_records.hpp"
 
 QM_REFLECT_DECLARE(QmStormvaleNetwork);
 QM_REFLECT_DECLARE(QmNetworkSettings);
@@ -27,6 +31,7 @@ QM_REFLECT_DECLARE(QmThrowableNetwork);
 QM_REFLECT_DECLARE(QmDetonationComponent);
 QM_REFLECT_DECLARE(QmFragGrenade);
 QM_REFLECT_DECLARE(QmImpactGrenade);
+QM_REFLECT_DECLARE(QmNetworkStaticBehaviour);
 
 namespace quelmark {
 
@@ -54,6 +59,11 @@ void RegisterNetTypes() {
     QmReflect_QmFragGrenade();
     QmReflect_QmImpactGrenade();
     RegisterStreamRecordClasses();
+    RegisterReplicationRecordClasses();
+    RegisterHitRecordClasses();
+    RegisterGameplayRequestClasses();
+    RegisterNetworkViewTypes();
+    QmReflect_QmNetworkStaticBehaviour();
 }
 
 }  // namespace quelmark

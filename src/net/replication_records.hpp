@@ -25,6 +25,12 @@
 namespace quelmark {
 
 class OfflineUnityClient;
+class NetworkedObject;
+class RPCEvent;
+
+// The in-process server's authority components of the record's associated view, in order
+// (none without a view; defined with the views, net/network_view.cpp).
+std::vector<engine::Component*> OfflineComponentsOf(const NetworkedObject& record);
 
 // ---------------------------------------------------------------- object records
 
@@ -72,6 +78,23 @@ public:
 
     // Warns "Association was already done to this object" and keeps the first live view.
     void SetAssociatedView(engine::Component* view);
+
+    // The first offline component of type T of the associated view, or none.
+    template <class T>
+    T* GetComponent() const {
+        for (engine::Component* c : OfflineComponentsOf(*this))
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    bool TryGetComponent(T*& component) const {
+        component = GetComponent<T>();
+        return component != nullptr;
+    }
+    // The in-process server's entry points: offered to the offline components in order until
+    // one takes it; false when none did.
+    bool RPC(const MatchPlayerPtr& sender, const RPCEvent& rpcEvent);
+    bool OnSyncValue(const MatchPlayerPtr& sender, const std::string& name, const NetworkedValue& value);
 
     // Gives the record back as an object-message base; with sendImmediately, first hands
     // ObjectDestroyed (8) with it to the loopback client.

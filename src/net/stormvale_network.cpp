@@ -4,6 +4,7 @@
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "net/lobby_requests.hpp"
+#include "net/networked_objects.hpp"
 
 namespace quelmark {
 
@@ -135,6 +136,8 @@ PlayerProfile StormvaleNetwork::GenerateProfile() const {
 void StormvaleNetwork::Awake() {
     LoadNetworkSettings();
     SetCurrentMatchSource(this);
+    replicationBridge_ = std::make_shared<NetworkReplication>(*this);
+    replicationBridge_->Install();
 }
 
 void StormvaleNetwork::LoadNetworkSettings() {
@@ -152,6 +155,7 @@ void StormvaleNetwork::ClearViewLists() {
 
 void StormvaleNetwork::OnDestroy() {
     SingletonMonoBehaviour::OnDestroy();
+    if (replicationBridge_) replicationBridge_->Uninstall();
     cachedBehaviours_.Clear();
     if (static_cast<const ICurrentMatchSource*>(this) == &CurrentMatchSource()) SetCurrentMatchSource(nullptr);
 }

@@ -36,6 +36,12 @@
 namespace quelmark {
 
 class NetworkView;  // a networked view of the current match
+class NetworkedObject;
+class NetworkReplication;  // the replication bridge (networked_objects.hpp)
+class Entity;
+class ItemObject;
+class HitObjectRequest;
+enum class TypeOfHit : int32_t;
 class MatchResult;  // the result of a finished match
 
 // Event-bus events of the manager.
@@ -257,6 +263,50 @@ public:
     void RequestFriendList();
     void ChangeUsername(const std::string& username);
 
+    // ---- networked objects (networked_objects.cpp) ----
+    // Local spawn of a catalogue item from the pool, announced to the server; playerIdHash 0
+    // spawns for the local player, another value for the match player with that hash.
+    engine::GameObject* InstantiateObject(const std::shared_ptr<ItemObject>& identity,
+                                          std::optional<engine::Vector3> position,
+                                          std::optional<engine::Quaternion> rotation,
+                                          std::shared_ptr<NetworkHashtable> instData, int32_t playerIdHash = 0);
+    // Announces an entity already in the scene, for the local player.
+    engine::GameObject* InstantiateObject(Entity* entity, const std::shared_ptr<ItemObject>& identity,
+                                          std::shared_ptr<NetworkHashtable> instData);
+    engine::GameObject* InstantiateOperator(const std::shared_ptr<ItemObject>& operatorID, const SelectionResult& selection,
+                                            std::optional<engine::Vector3> position,
+                                            std::optional<engine::Quaternion> rotation, int32_t playerIdHash = 0);
+    engine::GameObject* SetupObject(Entity* entity, const std::shared_ptr<ItemObject>& identity, engine::Vector3 position,
+                                    engine::Quaternion rotation, std::shared_ptr<NetworkHashtable> instData,
+                                    int32_t playerIdHash);
+    // Remote spawn of a record the server announced.
+    void InstantiateObjectOther(std::shared_ptr<NetworkedObject> result);
+    // Asks the server to remove a networked object.
+    void Destroy(engine::GameObject* gameObject);
+    void PutInNetworkedList(NetworkView* view);
+    bool TryGetObjectByGuid(const Guid& id, std::shared_ptr<NetworkedObject>& networkedObject) const;
+    void RemoveObjectsFromList(const std::string& playerID, const Guid& objectID, bool dontDestroyObject);
+    void RemoveObjectFromPlayer(const std::string& playerID, const Guid& objectID);
+    static Guid GenerateGuid() { return Guid::NewGuid(); }
+
+    // ---- gameplay requests (gameplay_requests.cpp) ----
+    void SelectionComplete(const SelectionResult& result);
+    void ClaimOperator(const std::string& operatorID);
+    static void ReadyForMatch();
+    void LoadedIntoScene();
+    static std::shared_ptr<HitObjectRequest> CreateHitObject(engine::Vector3 startPosition, engine::Vector3 position,
+                                                             engine::Vector3 normal, const std::string& weaponId,
+                                                             TypeOfHit typeOfHit, engine::Collider* hitCollider);
+    void HitObjects(NetworkView* viewRef, const std::vector<std::shared_ptr<HitObjectRequest>>& hitObjects);
+    void Scan(const std::vector<Guid>& objectsSpotted, int32_t playerID);
+    void DefuserDeployed(engine::Vector3 position, NetworkView* view);
+    void DefusedDefuser(NetworkView* view);
+    void PickupDefuser();
+    void DefenderMapStatusUpdate(bool isOutsideMap, int32_t playerID);
+    void Ping(engine::Vector3 pingPos, engine::Vector3 normal, int32_t physicsLayer, PingType type);
+    void Suicide();
+    void RequestRespawn();
+
     // ICurrentMatchSource
     std::optional<CurrentMatchInfo> CurrentMatch() const override;
 
@@ -297,6 +347,7 @@ private:
     engine::Routine ConnectSyncRoutine(IUnityClient* client, std::function<void(bool)> done);
 
     MatchPtr currentMatch_;
+    std::shared_ptr<NetworkReplication> replicationBridge_;
     IUnityClient* localClient_ = nullptr;
     IUnityClient* localMatchClient_ = nullptr;
     int matchDisconnectHandlerId_ = 0;  // online game-server disconnect subscription

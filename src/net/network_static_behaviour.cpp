@@ -1,0 +1,28 @@
+#include "net/network_static_behaviour.hpp"
+
+#include "engine/reflect.hpp"
+#include "net/stormvale_network.hpp"
+
+namespace quelmark {
+
+Match* NetworkStaticBehaviour::match() const {
+    if (!StormvaleNetwork::hasInstance()) return nullptr;
+    auto* net = StormvaleNetwork::instance();
+    return net ? net->currentMatch().get() : nullptr;
+}
+
+MatchPlayerPtr NetworkStaticBehaviour::localPlayer() const { return StormvaleNetwork::localMatchPlayer(); }
+
+void NetworkStaticBehaviour::Awake() { StormvaleNetwork::AddNetworkListener(static_cast<INetworkMessageListener*>(this)); }
+
+void NetworkStaticBehaviour::OnDestroy() {
+    if (StormvaleNetwork::hasInstance())
+        StormvaleNetwork::RemoveNetworkListener(static_cast<INetworkMessageListener*>(this));
+}
+
+}  // namespace quelmark
+
+using QmNetworkStaticBehaviour = quelmark::NetworkStaticBehaviour;
+QM_REFLECT(QmNetworkStaticBehaviour) {
+    engine::reflect::Type<quelmark::NetworkStaticBehaviour>("NetworkStaticBehaviour").Base<engine::Component>();
+}
