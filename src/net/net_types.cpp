@@ -20,6 +20,8 @@ QM_REFLECT_DECLARE(QmPartyPreview);
 QM_REFLECT_DECLARE(QmServerStressTest);
 #endif
 
+QM_REFLECT_DECLARE(QmNetworkedCollider);
+QM_REFLECT_DECLARE(QmNetworkedBodyPartCollider);
 QM_REFLECT_DECLARE(QmNetworkedInterpolation);
 QM_REFLECT_DECLARE(QmTransformNetwork);
 QM_REFLECT_DECLARE(QmRigidbodyNetwork);
@@ -47,6 +49,8 @@ void RegisterNetTypes() {
 #endif
     RegisterCoreRecordClasses();
     RegisterLobbyRecordClasses();
+    QmReflect_QmNetworkedCollider();
+    QmReflect_QmNetworkedBodyPartCollider();
     QmReflect_QmNetworkedInterpolation();
     QmReflect_QmTransformNetwork();
     QmReflect_QmRigidbodyNetwork();

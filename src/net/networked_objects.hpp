@@ -36,12 +36,16 @@ class IFortificationZone {
 public:
     virtual ~IFortificationZone() = default;
 };
+enum class TypeOfHit : int32_t;
+
 // What health messages (15, 16) reach on the local player's objects.
 class IHitable {
 public:
     virtual ~IHitable() = default;
     virtual void DecreaseHealth(const DecreaseHealthEvent& event) = 0;
     virtual void AddHealth(const AddHealthEvent& event) = 0;
+    // A hit a networked collider of the object took locally (the damageable part's own rule).
+    virtual void DecreaseHealth(float /*baseDamage*/, TypeOfHit /*typeOfHit*/) {}
 };
 
 // The running game mode's preload counts for a loadout (empty when no game mode runs).
