@@ -70,5 +70,6 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(frameTime));
     }
     rt.SendApplicationQuit();
+    engine::Runtime::Shutdown();
     return 0;
 }

@@ -10,9 +10,12 @@
 namespace engine {
 
 namespace {
+// Deliberately not a static with a destructor: tearing the runtime down during static
+// destruction would run destroy hooks against statics (singleton registrations, event
+// lists) that are already gone. Shutdown() tears it down while everything is alive.
 std::unique_ptr<Runtime>& Instance() {
-    static std::unique_ptr<Runtime> rt;
-    return rt;
+    static auto* rt = new std::unique_ptr<Runtime>();
+    return *rt;
 }
 
 
@@ -43,6 +46,8 @@ void Runtime::Reset() {
     rt.reset(new Runtime());
     Application::ClearQuitRequest();
 }
+
+void Runtime::Shutdown() { Instance().reset(); }
 
 Runtime::Runtime() {
     persistentScene_ = std::make_unique<Scene>();

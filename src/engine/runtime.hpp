@@ -29,6 +29,8 @@ public:
     static Runtime& Get();
     // Destroys every object and scene and restarts time at zero (used between tests).
     static void Reset();
+    // Destroys every object (with its hooks) and the runtime itself; call before leaving main.
+    static void Shutdown();
 
     // Runs one frame that took realDeltaSeconds of real time.
     void Step(double realDeltaSeconds);
