@@ -80,20 +80,20 @@ bool AnimationNetwork::Ignored(int32_t id) const {
     return std::find(parametersToIgnoreInt.begin(), parametersToIgnoreInt.end(), id) != parametersToIgnoreInt.end();
 }
 
-void AnimationNetwork::Inject(int32_t id, bool value, uint16_t typeCode) {
+void AnimationNetwork::Inject(int32_t id, bool value, AnimatorParameterType type) {
     if (Ignored(id)) return;
     for (auto& p : parameterList)
         if (p.ID == id) {
             p.value = value;
             return;
         }
-    parameterList.emplace_back(id, value, typeCode);
+    parameterList.emplace_back(id, value, type);
 }
 
-void AnimationNetwork::InjectTriggerIntoList(int32_t id, bool value) { Inject(id, value, animrec::kTrigger); }
-void AnimationNetwork::InjectBooleanIntoList(int32_t id, bool value) { Inject(id, value, animrec::kBool); }
+void AnimationNetwork::InjectTriggerIntoList(int32_t id, bool value) { Inject(id, value, AnimatorParameterType::Trigger); }
+void AnimationNetwork::InjectBooleanIntoList(int32_t id, bool value) { Inject(id, value, AnimatorParameterType::Bool); }
 
-void AnimationNetwork::BuildUpdate(animrec::AnimationUpdate& out) {
+void AnimationNetwork::BuildUpdate(AnimationUpdate& out) {
     out.parameters.clear();
     auto* c = controller();
     const AnimatorType source =
@@ -105,16 +105,16 @@ void AnimationNetwork::BuildUpdate(animrec::AnimationUpdate& out) {
             if (Ignored(d.nameHash)) continue;
             switch (d.type) {
                 case AnimatorControllerParameterType::Float:
-                    parameterList.emplace_back(d.nameHash, a->GetFloat(d.nameHash), animrec::kFloat);
+                    parameterList.emplace_back(d.nameHash, a->GetFloat(d.nameHash), AnimatorParameterType::Float);
                     break;
                 case AnimatorControllerParameterType::Int:
-                    parameterList.emplace_back(d.nameHash, a->GetInteger(d.nameHash), animrec::kInt);
+                    parameterList.emplace_back(d.nameHash, a->GetInteger(d.nameHash), AnimatorParameterType::Int);
                     break;
                 case AnimatorControllerParameterType::Bool:
-                    parameterList.emplace_back(d.nameHash, a->GetBool(d.nameHash), animrec::kBool);
+                    parameterList.emplace_back(d.nameHash, a->GetBool(d.nameHash), AnimatorParameterType::Bool);
                     break;
                 case AnimatorControllerParameterType::Trigger:
-                    parameterList.emplace_back(d.nameHash, a->GetBool(d.nameHash), animrec::kTrigger);
+                    parameterList.emplace_back(d.nameHash, a->GetBool(d.nameHash), AnimatorParameterType::Trigger);
                     break;
             }
         }
@@ -148,20 +148,14 @@ void AnimationNetwork::ReadFromStream(MessageReader& reader) {
                                         std::to_string(static_cast<int>(target)));
             engine::Animator* a = it->second.animator.get();
             if (!a) throw std::out_of_range("The cached animator no longer exists");
-            switch (p.parameterType) {
-                case animrec::kFloat:
-                    if (auto* f = std::get_if<float>(&p.value)) a->SetFloat(p.ID, *f);
-                    break;
-                case animrec::kInt:
-                    if (auto* v = std::get_if<int32_t>(&p.value)) a->SetInteger(p.ID, *v);
-                    break;
-                case animrec::kBool:
-                    if (auto* b = std::get_if<bool>(&p.value)) a->SetBool(p.ID, *b);
-                    break;
-                case animrec::kTrigger:
-                    if (auto* b = std::get_if<bool>(&p.value); b && *b) a->SetTrigger(p.ID);
-                    break;
-                default:
+            const AnimatorValue v = p.GetParameterValue();
+            if (!v) continue;  // no value of the record's type
+            switch (static_cast<AnimatorParameterType>(p.parameterType)) {
+                case AnimatorParameterType::Float: a->SetFloat(p.ID, std::get<float>(*v)); break;
+                case AnimatorParameterType::Int: a->SetInteger(p.ID, std::get<int32_t>(*v)); break;
+                case AnimatorParameterType::Bool: a->SetBool(p.ID, std::get<bool>(*v)); break;
+                case AnimatorParameterType::Trigger:
+                    if (std::get<bool>(*v)) a->SetTrigger(p.ID);
                     break;
             }
         }
@@ -171,11 +165,11 @@ void AnimationNetwork::ReadFromStream(MessageReader& reader) {
 // ---------------------------------------------------------------- ThrowableNetwork
 
 void ThrowableNetwork::EnableView() {
+    NetworkView::EnableView();
     rb_ = GetComponent<engine::Rigidbody>();
     engine::Rigidbody* body = rb_.get();
     if (!body) return;
-    auto* v = FindStreamView(gameObject());
-    const bool mine = v && v->isMine();
+    const bool mine = isMine();
     body->SetIsKinematic(!mine);
     body->SetUseGravity(mine);
 }
@@ -187,10 +181,15 @@ void ThrowableNetwork::StopBody() {
     }
 }
 
-void ThrowableNetwork::OnDisable() { StopBody(); }
+void ThrowableNetwork::OnDisable() {
+    NetworkView::OnDisable();
+    StopBody();
+}
 
 void ThrowableNetwork::DisableObject() {
+    // The body stops before the view may deactivate the object (and the body with it).
     StopBody();
+    NetworkView::DisableObject();
     gameObject().SetActive(false);
 }
 
@@ -240,7 +239,7 @@ QM_REFLECT(QmAnimationNetwork) {
 }
 using QmThrowableNetwork = quelmark::ThrowableNetwork;
 QM_REFLECT(QmThrowableNetwork) {
-    engine::reflect::Type<quelmark::ThrowableNetwork>("ThrowableNetwork").Base<engine::Component>();
+    engine::reflect::Type<quelmark::ThrowableNetwork>("ThrowableNetwork").Base<quelmark::NetworkView>();
 }
 using QmDetonationComponent = quelmark::DetonationComponent;
 QM_REFLECT(QmDetonationComponent) {

@@ -6,7 +6,7 @@
 // When a foreign player spectates the operator in first person the arms animator travels
 // (and is applied to the watcher's arms animator); otherwise the body animator.
 //
-// ThrowableNetwork makes the rigid body of a thrown object's copies kinematic; FragGrenade's
+// ThrowableNetwork, the view of a thrown object, makes the rigid body of its copies kinematic; FragGrenade's
 // fuse runs on every client from the time left when it was thrown; ImpactGrenade goes off
 // when it touches one of its collision layers.
 
@@ -19,6 +19,7 @@
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
 #include "engine/routine.hpp"
+#include "net/network_view.hpp"
 #include "net/stream_contract.hpp"
 #include "net/streams.hpp"
 
@@ -52,7 +53,7 @@ public:
     std::map<AnimatorType, engine::Ref<engine::Animator>> animators;
     std::vector<std::string> parametersToIgnore;
     std::vector<int32_t> parametersToIgnoreInt;
-    std::vector<animrec::Parameter> parameterList;  // pending changes, sent with the next stream
+    std::vector<Parameter> parameterList;  // pending changes, sent with the next stream
     std::map<AnimatorType, CachedAnimator> cachedAnimators;
     bool forceOneAnimator = false;
 
@@ -74,25 +75,26 @@ public:
 
 private:
     void Cache(AnimatorType type, engine::Animator* animator);
-    void Inject(int32_t id, bool value, uint16_t typeCode);
+    void Inject(int32_t id, bool value, AnimatorParameterType type);
     bool Ignored(int32_t id) const;
-    void BuildUpdate(animrec::AnimationUpdate& out);
+    void BuildUpdate(AnimationUpdate& out);
     ISpectatedController* controller() const;
 
     mutable engine::Ref<engine::Component> controller_;
     mutable ISpectatedController* controllerIface_ = nullptr;
-    animrec::AnimationUpdate scratch_;
+    AnimationUpdate scratch_;
 };
 
-// The view of a thrown object: copies get a kinematic body without gravity, the owner a dynamic
-// one with gravity. The view calls EnableView and DisableObject in its own enable and disable.
-class ThrowableNetwork : public engine::Component {
+// The view of a thrown object: on top of the view's own enabling and disabling, copies get a
+// kinematic body without gravity and the owner a dynamic one with gravity; disabling stops the
+// body.
+class ThrowableNetwork : public NetworkView {
 public:
     engine::Rigidbody* rb() const { return rb_.get(); }
 
-    void EnableView();
-    // Stops the body and deactivates the object.
-    void DisableObject();
+    void EnableView() override;
+    // Stops the body, runs the view's disabling and deactivates the object.
+    void DisableObject() override;
     void OnDisable() override;
     const char* typeName() const override { return "ThrowableNetwork"; }
 

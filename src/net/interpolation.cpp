@@ -37,32 +37,28 @@ void InterpolationData::Deserialize(MessageReader& r) {
 }
 
 void InterpolationRequest::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
+    NetworkBaseClass::Serialize(w);
     WriteV(w, lastFramePosition);
     w.Write(lastFrameVelocity);
     w.Write(lastFrame);
 }
 
 void InterpolationRequest::Deserialize(MessageReader& r) {
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
+    NetworkBaseClass::Deserialize(r);
     lastFramePosition = ReadV(r);
     lastFrameVelocity = r.ReadSingle();
     lastFrame = r.ReadUInt64();
 }
 
 void InterpolationResponse::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
+    NetworkBaseClass::Serialize(w);
     const auto& q = data();
     w.Write(static_cast<int32_t>(q.size()));
     for (const auto& d : q) d.Serialize(w);
 }
 
 void InterpolationResponse::Deserialize(MessageReader& r) {
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
+    NetworkBaseClass::Deserialize(r);
     const int32_t n = r.ReadCount(InterpolationData::kWireSize);
     queue_ = nullptr;
     own_.clear();

@@ -15,6 +15,7 @@
 #include "engine/math.hpp"
 #include "engine/routine.hpp"
 #include "net/records.hpp"
+#include "net/replication_records.hpp"
 #include "net/stream_contract.hpp"
 
 namespace quelmark {
@@ -38,12 +39,10 @@ public:
 };
 
 // The game server's request for an object's recorded snapshots, with the position and speed
-// it holds for the object: playerID, gameobjectID (16 bytes), lastFramePosition,
-// lastFrameVelocity float32, lastFrame uint64.
-class InterpolationRequest : public ISerializable {
+// it holds for the object: the object-message base (playerID, gameobjectID as 16 bytes), then
+// lastFramePosition, lastFrameVelocity float32, lastFrame uint64.
+class InterpolationRequest : public NetworkBaseClass {
 public:
-    std::string playerID;
-    Guid gameobjectID;
     engine::Vector3 lastFramePosition;
     float lastFrameVelocity = 0;
     uint64_t lastFrame = 0;
@@ -53,16 +52,14 @@ public:
     void Deserialize(MessageReader& r) override;
 };
 
-// The owner's answer: playerID, gameobjectID (16 bytes), int32 count, the snapshots oldest
-// first. Made from a queue, it refers to that queue itself (no copy); read, it holds its own.
-class InterpolationResponse : public ISerializable {
+// The owner's answer: the object-message base (playerID, gameobjectID as 16 bytes), int32
+// count, the snapshots oldest first. Made from a queue, it refers to that queue itself (no
+// copy); read, it holds its own.
+class InterpolationResponse : public NetworkBaseClass {
 public:
-    std::string playerID;
-    Guid gameobjectID;
-
     InterpolationResponse() = default;
     InterpolationResponse(const std::deque<InterpolationData>& queue, std::string player, Guid id)
-        : playerID(std::move(player)), gameobjectID(id), queue_(&queue) {}
+        : NetworkBaseClass(std::move(player), id), queue_(&queue) {}
 
     const std::deque<InterpolationData>& data() const { return queue_ ? *queue_ : own_; }
 

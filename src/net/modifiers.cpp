@@ -5,11 +5,15 @@
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "net/streams.hpp"
 
 namespace quelmark::Modifiers {
 
 Vector3Short Shorten(const engine::Quaternion& rotation) { return Vector3Short(rotation.x, rotation.y, rotation.z); }
 Vector3Short Shorten(const engine::Vector3& vector) { return Vector3Short(vector.x, vector.y, vector.z); }
+std::shared_ptr<NetworkedAnimationCurve> Shorten(const engine::AnimationCurve& curve) {
+    return std::make_shared<NetworkedAnimationCurve>(curve);
+}
 
 float FitScale(engine::Vector2 icon, engine::Vector2 rect) {
     float dw = std::fabs(rect.x), dh = std::fabs(rect.y);

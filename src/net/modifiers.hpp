@@ -16,6 +16,7 @@
 
 #include "core/services/match_services.hpp"
 #include "engine/animator.hpp"
+#include "engine/curve.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "net/match_records.hpp"
@@ -31,6 +32,7 @@ struct Sprite;
 namespace quelmark {
 
 class OfflineUnityClient;
+class NetworkedAnimationCurve;
 
 // Parameter name hashes per animator, owned by the caller. An entry whose animator is gone
 // (or whose address a new animator took over) is read afresh, so a reused address never
@@ -50,6 +52,8 @@ namespace Modifiers {
 // x, y and z of the rotation (w is not carried) / of the vector.
 Vector3Short Shorten(const engine::Quaternion& rotation);
 Vector3Short Shorten(const engine::Vector3& vector);
+// The curve as a networked value (one keyframe record per key).
+std::shared_ptr<NetworkedAnimationCurve> Shorten(const engine::AnimationCurve& curve);
 
 // Pixels per world unit of a sprite's bounds.
 inline constexpr float kSpritePixelsPerUnit = 100.0f;

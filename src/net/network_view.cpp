@@ -149,6 +149,7 @@ void NetworkView::ParseInstantiationData() {
 void NetworkView::StartSyncRoutine() {
     if (sendRate_ == 0) sendRate_ = DefaultSendRate();
     if (!waitForTick) waitForTick = std::make_unique<engine::ResettableWait>(sendRate_, true);
+    waitForTick->SetSeconds(sendRate_);  // the interval the partners are told of
     DisableSyncRoutine();
     cachedSyncRoutine = StartRoutine(SynchronizeStreamRoutine());
 }
@@ -217,7 +218,8 @@ void NetworkView::RemoveOfflineComponents(OfflineComponent* c) {
 
 void NetworkView::OnDisable() {
     ToggleComponents(false);
-    DisableObject();
+    // The view's own step: a variant's DisableObject may deactivate the whole object.
+    NetworkView::DisableObject();
 }
 
 void NetworkView::DisableObject() {

@@ -186,7 +186,7 @@ public:
     void RemoveOfflineComponents(OfflineComponent* c);
 
     // ---- removal ----
-    void DisableObject();
+    virtual void DisableObject();
     void ForceDisableObject();
 
     // ---- remote calls and synchronised values ----

@@ -346,12 +346,14 @@ bool StormvaleNetwork::TryGetObjectByGuid(const Guid& id, NetworkedObjectPtr& ne
 void NetworkReplication::Install() {
     SetReplicationNetwork(this);
     SetObjectStreamSender(this);
+    SetPositionQueueSender(this);
     StormvaleNetwork::SetReplicationHandler(this);
 }
 
 void NetworkReplication::Uninstall() {
     if (ReplicationNetwork() == this) SetReplicationNetwork(nullptr);
     if (ObjectStreamSender() == this) SetObjectStreamSender(nullptr);
+    if (PositionQueueSender() == this) SetPositionQueueSender(nullptr);
     if (&StormvaleNetwork::replication() == static_cast<IReplicationHandler*>(this))
         StormvaleNetwork::SetReplicationHandler(nullptr);
 }
@@ -368,6 +370,16 @@ bool NetworkReplication::SendObjectStream(std::shared_ptr<MessageWriter> writer,
     IUnityClient* client = net_.localMatchClient();
     if (!client) return false;
     client->SendMessage(RQ::SyncCustomValues, std::move(writer), reliable, cache, ownerId);
+    return true;
+}
+
+bool NetworkReplication::SendPositionQueue(const ISerializable& response, int32_t ownerId) {
+    IUnityClient* client = net_.localMatchClient();
+    if (!client) return false;
+    // Written now: the response refers to the caller's queue, which is emptied after the call.
+    auto writer = std::make_shared<MessageWriter>(64);
+    response.Serialize(*writer);
+    client->SendMessage(RQ::SendPositionQueue, std::move(writer), IsReliable(RQ::SendPositionQueue), false, ownerId);
     return true;
 }
 
@@ -444,8 +456,7 @@ void NetworkReplication::OnRequestPlayerQueue(GameMessagePayload& payload) {
     auto request = ReadRecord<InterpolationRequest>(payload);
     if (!request) return;
     if (NetworkView* v = FindView(net_.streamableObjects, request->gameobjectID, false))
-        if (auto* interpolation = v->GetComponent<NetworkedInterpolation>())
-            interpolation->ConfirmPositionAndSendQueue(request->lastFramePosition, request->lastFrameVelocity);
+        AnswerQueueRequest(v->GetComponent<NetworkedInterpolation>(), *request);
 }
 
 void NetworkReplication::OnReceivedSyncValue(GameMessagePayload& payload) {

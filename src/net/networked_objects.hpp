@@ -55,10 +55,13 @@ void SetLoadoutPreloader(LoadoutPreloader preloader);
 // operator code provides it; without one the entry is left out).
 void SetOperatorStateDataFactory(std::function<RecordPtr()> factory);
 
-// Implements what replication needs of the manager (IReplicationNetwork, the stream sender)
-// and what the manager's message handling hands to replication (IReplicationHandler). The
-// manager makes one at start-up and installs it while it lives.
-class NetworkReplication : public IReplicationNetwork, public IReplicationHandler, public IObjectStreamSender {
+// Implements what replication needs of the manager (IReplicationNetwork, the stream and
+// position-queue senders) and what the manager's message handling hands to replication
+// (IReplicationHandler). The manager makes one at start-up and installs it while it lives.
+class NetworkReplication : public IReplicationNetwork,
+                           public IReplicationHandler,
+                           public IObjectStreamSender,
+                           public IPositionQueueSender {
 public:
     explicit NetworkReplication(StormvaleNetwork& network) : net_(network) {}
 
@@ -76,6 +79,9 @@ public:
     // IObjectStreamSender
     bool SendObjectStream(std::shared_ptr<MessageWriter> writer, bool reliable, bool cacheForSilentReconnect,
                           int32_t ownerId) override;
+
+    // IPositionQueueSender: SendPositionQueue (24), unreliable, written at once.
+    bool SendPositionQueue(const ISerializable& response, int32_t ownerId) override;
 
     // IReplicationHandler
     void OnSpawnedNetworkedObject(GameMessagePayload& payload) override;

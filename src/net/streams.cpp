@@ -15,66 +15,6 @@ engine::Vector3 ReadV(MessageReader& r) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- animator records
-
-namespace animrec {
-
-void Parameter::Serialize(MessageWriter& w) const {
-    w.Write(parameterType);
-    w.Write(ID);
-    switch (parameterType) {
-        case kFloat:
-            w.Write(std::holds_alternative<float>(value) ? std::get<float>(value) : 0.0f);
-            break;
-        case kInt:
-            w.Write(std::holds_alternative<int32_t>(value) ? std::get<int32_t>(value) : int32_t{0});
-            break;
-        case kBool:
-        case kTrigger:
-            w.Write(std::holds_alternative<bool>(value) && std::get<bool>(value));
-            break;
-        default:
-            break;
-    }
-}
-
-void Parameter::Deserialize(MessageReader& r) {
-    parameterType = r.ReadUInt16();
-    ID = r.ReadInt32();
-    switch (parameterType) {
-        case kFloat:
-            value = r.ReadSingle();
-            break;
-        case kInt:
-            value = r.ReadInt32();
-            break;
-        case kBool:
-        case kTrigger:
-            value = r.ReadBoolean();
-            break;
-        default:
-            value = std::monostate{};
-            break;
-    }
-}
-
-void AnimationUpdate::Serialize(MessageWriter& w) const {
-    const uint8_t n = static_cast<uint8_t>(parameters.size() & 0xFF);
-    w.Write(n);
-    for (size_t i = 0; i < n; ++i) parameters[i].Serialize(w);
-}
-
-void AnimationUpdate::Deserialize(MessageReader& r) {
-    const uint8_t n = r.ReadByte();
-    for (uint8_t i = 0; i < n; ++i) {
-        Parameter p;
-        p.Deserialize(r);
-        parameters.push_back(p);
-    }
-}
-
-}  // namespace animrec
-
 // ---------------------------------------------------------------- typed stream records
 
 void AmmoPickupStream::Serialize(MessageWriter& w) const {
@@ -154,7 +94,7 @@ void OperatorStream::Deserialize(MessageReader& r) {
     animators.clear();
     animators.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        animrec::AnimationUpdate u;
+        AnimationUpdate u;
         u.Deserialize(r);
         animators.push_back(std::move(u));
     }

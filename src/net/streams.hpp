@@ -1,12 +1,11 @@
 #pragma once
-// The stream vocabulary: animator update records carried in animator sections, the typed
-// stream records (one object's streamed state as a self-serialising record), the match stream
-// records and the curve records that let an animation curve travel as a networked value.
-// Vectors travel as Vector3Short (three float32).
+// The stream vocabulary: the typed stream records (one object's streamed state as a
+// self-serialising record), the match stream records and the curve records that let an
+// animation curve travel as a networked value. Vectors travel as Vector3Short (three float32). The animator sections carry the animator
+// records of net/replication_records.hpp (AnimationUpdate, Parameter).
 
 #include <cstdint>
 #include <memory>
-#include <variant>
 #include <vector>
 
 #include "engine/curve.hpp"
@@ -14,53 +13,13 @@
 #include "net/lobby_tags.hpp"
 #include "net/networked_value.hpp"
 #include "net/records.hpp"
+#include "net/replication_records.hpp"
 #include "net/stream_contract.hpp"
 
 namespace quelmark {
 
 // Stance of an operator (32-bit; uint16 on the wire).
 enum class StanceState : int32_t { Stand = 0, Crouch = 1, Prone = 2, KnockedOut = 3, Grapple = 4 };
-
-// Animator records of an animator section. They live in their own namespace so that the
-// replicated-event records can take them over without a clash.
-namespace animrec {
-
-// Parameter type codes (the animator's parameter types).
-enum ParameterTypeCode : uint16_t { kFloat = 1, kInt = 3, kBool = 4, kTrigger = 9 };
-
-using ParameterValue = std::variant<std::monostate, float, int32_t, bool>;
-
-// One animator parameter value: type uint16, id int32 (the name hash), then the value by type
-// (float32, int32 or bool; nothing for any other type).
-class Parameter : public ISerializable {
-public:
-    int32_t ID = 0;
-    ParameterValue value;
-    uint16_t parameterType = 0;
-
-    Parameter() = default;
-    Parameter(int32_t paramIndex, ParameterValue v, uint16_t type) : ID(paramIndex), value(v), parameterType(type) {}
-
-    const char* TypeName() const override { return "Parameter"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-// The parameters of one animator at one tick: uint8 count (the low 8 bits of the list's
-// size), then that many leading parameters. Reading appends.
-class AnimationUpdate : public ISerializable {
-public:
-    std::vector<Parameter> parameters;
-
-    AnimationUpdate() = default;
-    explicit AnimationUpdate(std::vector<Parameter> p) : parameters(std::move(p)) {}
-
-    const char* TypeName() const override { return "AnimationUpdate"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-}  // namespace animrec
 
 // ---------------------------------------------------------------- typed stream records
 
@@ -121,7 +80,7 @@ public:
 class OperatorStream : public DarkRiftStream {
 public:
     engine::Vector3 position, rotation, velocity, endPosition;
-    std::vector<animrec::AnimationUpdate> animators;
+    std::vector<AnimationUpdate> animators;
     float health = 0;
     float controllerHeight = 0;
     float cameraRotationX = 0;

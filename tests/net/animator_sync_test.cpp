@@ -3,6 +3,7 @@
 #include "engine/animator.hpp"
 #include "engine/physics.hpp"
 #include "net/animator_sync.hpp"
+#include "net/stormvale_network.hpp"
 #include "stream_test_view.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -45,9 +46,9 @@ protected:
         n->WriteToStream(w);
         return w.bytes();
     }
-    static std::vector<animrec::AnimationUpdate> Decode(const std::vector<uint8_t>& b) {
+    static std::vector<AnimationUpdate> Decode(const std::vector<uint8_t>& b) {
         MessageReader r(b.data(), b.size());
-        std::vector<animrec::AnimationUpdate> out(r.ReadByte());
+        std::vector<AnimationUpdate> out(r.ReadByte());
         for (auto& u : out) u.Deserialize(r);
         EXPECT_EQ(r.remaining(), 0u);
         return out;
@@ -67,9 +68,9 @@ TEST_F(AnimatorSyncTest, WritesOneUpdatePerAnimatorRepeatingCurrentValues) {
     ASSERT_EQ(updates.size(), 2u);
     EXPECT_EQ(updates[0].parameters.size(), 1u + 4);
     ASSERT_EQ(updates[1].parameters.size(), 1u + 4 + 4);
-    EXPECT_EQ(updates[1].parameters[0].parameterType, animrec::kTrigger);
+    EXPECT_EQ(updates[1].parameters[0].parameterType, static_cast<uint16_t>(AnimatorParameterType::Trigger));
     EXPECT_EQ(updates[1].parameters[2].ID, H("Speed"));
-    EXPECT_EQ(std::get<float>(updates[1].parameters[2].value), 2.5f);
+    EXPECT_EQ(std::get<float>(*updates[1].parameters[2].value), 2.5f);
     EXPECT_TRUE(n->parameterList.empty());
 
     n->forceOneAnimator = true;
@@ -85,8 +86,8 @@ TEST_F(AnimatorSyncTest, QueuedChangesMergeById) {
     n->InjectTriggerIntoList(7, false);
     n->InjectBooleanIntoList(8, true);
     ASSERT_EQ(n->parameterList.size(), 2u);
-    EXPECT_FALSE(std::get<bool>(n->parameterList[0].value));
-    EXPECT_EQ(n->parameterList[1].parameterType, animrec::kBool);
+    EXPECT_FALSE(std::get<bool>(*n->parameterList[0].value));
+    EXPECT_EQ(n->parameterList[1].parameterType, static_cast<uint16_t>(AnimatorParameterType::Bool));
 }
 
 TEST_F(AnimatorSyncTest, IgnoredParametersNeitherTravelNorApply) {
@@ -104,7 +105,7 @@ TEST_F(AnimatorSyncTest, IgnoredParametersNeitherTravelNorApply) {
     copy->AddParametersToIgnore({"Speed"});
     MessageWriter w;
     w.Write(uint8_t{1});
-    animrec::AnimationUpdate({animrec::Parameter(H("Speed"), 9.0f, animrec::kFloat)}).Serialize(w);
+    AnimationUpdate({Parameter(H("Speed"), 9.0f, AnimatorParameterType::Float)}).Serialize(w);
     MessageReader r(w.bytes());
     copy->ReadFromStream(r);
     EXPECT_EQ(body->GetFloat("Speed"), 2.5f);
@@ -120,20 +121,21 @@ TEST_F(AnimatorSyncTest, AppliesByTypeAndFalseTriggerDoesNothing) {
     auto* arms = NewAnimator("arms");
     copy->AddAnimator(AnimatorType::BODY_ANIMATOR, body);
     copy->AddAnimator(AnimatorType::ARMS_ANIMATOR, arms);
-    auto send = [&](std::vector<animrec::Parameter> ps) {
+    auto send = [&](std::vector<Parameter> ps) {
         MessageWriter w;
         w.Write(uint8_t{1});
-        animrec::AnimationUpdate(std::move(ps)).Serialize(w);
+        AnimationUpdate(std::move(ps)).Serialize(w);
         MessageReader r(w.bytes());
         copy->ReadFromStream(r);
     };
-    send({animrec::Parameter(H("Fire"), false, animrec::kTrigger), animrec::Parameter(H("Weapon"), 3, animrec::kInt),
-          animrec::Parameter(H("Crouch"), true, animrec::kBool)});
+    send({Parameter(H("Fire"), false, AnimatorParameterType::Trigger),
+          Parameter(H("Weapon"), 3, AnimatorParameterType::Int),
+          Parameter(H("Crouch"), true, AnimatorParameterType::Bool)});
     EXPECT_FALSE(body->GetBool("Fire"));
     EXPECT_EQ(body->GetInteger("Weapon"), 3);
     EXPECT_TRUE(body->GetBool("Crouch"));
     spectating->here = true;  // watched here in first person: the arms animator
-    send({animrec::Parameter(H("Fire"), true, animrec::kTrigger)});
+    send({Parameter(H("Fire"), true, AnimatorParameterType::Trigger)});
     EXPECT_TRUE(arms->GetBool("Fire"));
     EXPECT_FALSE(body->GetBool("Fire"));
 }
@@ -153,14 +155,14 @@ TEST_F(AnimatorSyncTest, ReplacedArmsAnimatorIsTheOneRead) {
     n->AddAnimator(AnimatorType::ARMS_ANIMATOR, other);
     auto ps = Decode(Write(n))[0].parameters;
     ASSERT_EQ(ps.size(), 4u);
-    EXPECT_EQ(std::get<float>(ps[1].value), 7.0f);
+    EXPECT_EQ(std::get<float>(*ps[1].value), 7.0f);
 }
 
 TEST_F(AnimatorSyncTest, ReadingWithoutCachedAnimatorFailsInsideTheSection) {
     auto* copy = NewNetwork();
     MessageWriter w;
     w.Write(uint8_t{1});
-    animrec::AnimationUpdate({animrec::Parameter(1, 1.0f, animrec::kFloat)}).Serialize(w);
+    AnimationUpdate({Parameter(1, 1.0f, AnimatorParameterType::Float)}).Serialize(w);
     MessageReader r(w.bytes());
     EXPECT_THROW(copy->ReadFromStream(r), std::out_of_range);
 }
@@ -224,16 +226,16 @@ TEST_F(ThrowableTest, ImpactGoesOffOnlyOnItsLayers) {
 TEST_F(ThrowableTest, CopiesAreKinematicAndDisableStopsTheBody) {
     for (bool mine : {true, false}) {
         auto* go = engine::GameObject::Create("thrown");
-        go->AddComponent<TestStreamView>()->mine = mine;
         go->AddComponent<engine::SphereCollider>();
         auto* body = go->AddComponent<engine::Rigidbody>();
-        auto* t = go->AddComponent<ThrowableNetwork>();
+        auto* t = go->AddComponent<ThrowableNetwork>();  // the object's own view
+        t->playerID = mine ? StormvaleNetwork::playfabId() : "someone-else";
         t->EnableView();
         EXPECT_EQ(body->isKinematic(), !mine);
         EXPECT_EQ(body->useGravity(), mine);
         if (mine) {
             body->SetVelocity({0, 5, 0});
-            t->DisableObject();
+            static_cast<NetworkView*>(t)->DisableObject();  // as the manager's removal calls it
             EXPECT_EQ(body->velocity(), engine::Vector3{});
             EXPECT_FALSE(go->activeSelf());
         }

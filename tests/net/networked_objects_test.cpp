@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/services/item_catalogue.hpp"
+#include "engine/prefab.hpp"
 #include "engine/transform.hpp"
 #include "net/support/replication_world.hpp"
 
@@ -124,6 +126,164 @@ TEST_F(NetworkedObjectsTest, ValueReceivedBeforeTheSpawnGoesIntoTheRecord) {
     float health = 0;
     EXPECT_TRUE(record->instantiationData->TryGetValue("health", health));
     EXPECT_FLOAT_EQ(health, 42.5f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- remote spawns through the pools
+
+namespace {
+
+using RS = GameServerResponseTags;
+
+// A catalogue item whose pool is built from an in-memory template (an Entity with a view),
+// and a second poolable item ("ammo") that loadouts preload.
+class RemoteSpawnTest : public NetworkedObjectsTest {
+protected:
+    void SetUp() override {
+        NetworkedObjectsTest::SetUp();
+        crate = PoolItem("crate", R"({ "objects": [ { "id": 1, "name": "Crate", "components": [
+            { "type": "Entity", "fields": { "_allowPooling": true } }, { "type": "NetworkView" } ] } ] })");
+        ammo = PoolItem("ammo", R"({ "objects": [ { "id": 1, "name": "Ammo", "components": [
+            { "type": "Entity", "fields": { "_allowPooling": true } } ] } ] })");
+    }
+    void TearDown() override {
+        StandInCatalogue().items.clear();
+        SetLoadoutPreloader(nullptr);
+        NetworkedObjectsTest::TearDown();
+    }
+    // Filed in the catalogue, with a pool holding the template and `free` free entities.
+    std::shared_ptr<ItemObject> PoolItem(const std::string& id, const std::string& prefabText, int free = 1) {
+        auto item = Item(id, ItemType::PoolableObject);
+        item->addressablePath = "replication/" + id;
+        item->OnValidate();
+        auto prefab = engine::Prefab::FromText(prefabText, id);
+        EXPECT_NE(prefab, nullptr);
+        for (int i = 0; i < free; ++i) {
+            engine::GameObject* go = engine::Instantiate(*prefab);
+            auto* e = go->GetComponent<Entity>();
+            e->identityType = item;
+            go->SetActive(false);
+            PoolingManager::AddToPool(item, e, prefab, false);
+        }
+        StandInCatalogue().items.push_back(item);
+        return item;
+    }
+    size_t FreeIn(const ItemObject& item) {
+        size_t n = 0;
+        if (auto* list = PoolingManager::EntitiesOf(item))
+            for (auto& ref : *list) n += ref.get() && !ref.get()->gameObject().activeSelf();
+        return n;
+    }
+    // A spawn record of p2 whose loadout preloads three "ammo" entities.
+    NetworkedObjectPtr WithLoadout() {
+        SetLoadoutPreloader([this](const SelectionResult& s) {
+            preloadedFor.push_back(s.selectedOperator);
+            IdentityCounts counts;
+            counts.Set(ammo, preloadCount);
+            return counts;
+        });
+        auto record = Record("p2");
+        auto selection = std::make_shared<SelectionResult>();
+        selection->selectedOperator = "op-7";
+        record->instantiationData->Add("selection", RecordPtr(selection));
+        return record;
+    }
+    NetworkView* ViewOf(const Guid& id) { return NetworkReplication::FindView(net->allNetworkedObjects, id, false); }
+
+    std::shared_ptr<ItemObject> crate, ammo;
+    std::vector<std::string> preloadedFor;
+    int preloadCount = 3;
+};
+
+TEST_F(RemoteSpawnTest, RemoteSpawnPreloadsTheLoadoutBeforeTheViewGoesLive) {
+    auto record = WithLoadout();
+    record->position = {4, 0, 2};
+    net->InstantiateObjectOther(record);
+    size_t freeAmmoAtSpawn = 0;
+    for (int i = 0; i < 30 && !ViewOf(record->gameobjectID); ++i) {
+        Frames(1);
+        if (ViewOf(record->gameobjectID)) freeAmmoAtSpawn = FreeIn(*ammo);
+    }
+    NetworkView* view = ViewOf(record->gameobjectID);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(preloadedFor, std::vector<std::string>{"op-7"});
+    EXPECT_GE(freeAmmoAtSpawn, 3u) << "the view goes live only once the loadout is pooled";
+    EXPECT_EQ(view->playerID, "p2");
+    EXPECT_EQ(view->activeState, ActiveState::Active);
+    EXPECT_TRUE(view->gameObject().activeSelf());
+    EXPECT_EQ(view->transform().position(), (engine::Vector3{4, 0, 2}));
+    EXPECT_EQ(record->associatedView.get(), static_cast<engine::Component*>(view));
+}
+
+TEST_F(RemoteSpawnTest, DestroyArrivingWhileThePoolLoadsPlacesNothing) {
+    preloadCount = 12;  // pooled one per frame: the spawn waits a dozen frames
+    auto record = WithLoadout();
+    net->InstantiateObjectOther(record);
+    Frames(2);
+    ASSERT_EQ(ViewOf(record->gameobjectID), nullptr);
+    OfflineMessageReceivedEventsArgs destroyed(static_cast<uint16_t>(RS::ObjectDestroyed),
+                                               RecordPtr(std::make_shared<NetworkBaseClass>("p2", record->gameobjectID)));
+    client->InvokeMessageReceived(destroyed);
+    Frames(1);
+    EXPECT_TRUE(record->wasDestroyed);
+    EXPECT_FALSE(log.Contains("crate was destroyed before it got fully instantiated")) << "still loading";
+    Frames(30);
+    EXPECT_TRUE(log.Contains("crate was destroyed before it got fully instantiated"));
+    EXPECT_EQ(ViewOf(record->gameobjectID), nullptr);
+    EXPECT_TRUE(net->allNetworkedObjects.empty());
+    EXPECT_TRUE(match->players[1]->attachedObjects.empty()) << "the record leaves its owner";
+    EXPECT_EQ(FreeIn(*crate), 1u) << "the entity goes back to its pool";
+}
+
+TEST_F(RemoteSpawnTest, SpawnListSpawnsOneObjectPerFrame) {
+    // Three free crates: no spawn waits on the pool.
+    StandInCatalogue().items.clear();
+    PoolingManager::ResetForTests();
+    crate = PoolItem("crate", R"({ "objects": [ { "id": 1, "name": "Crate", "components": [
+        { "type": "Entity", "fields": { "_allowPooling": true } }, { "type": "NetworkView" } ] } ] })", 3);
+    ASSERT_EQ(FreeIn(*crate), 3u);
+
+    std::vector<RecordPtr> list;
+    std::vector<Guid> ids;
+    for (int i = 0; i < 3; ++i) {
+        auto r = Record("p2");
+        ids.push_back(r->gameobjectID);
+        list.push_back(r);
+    }
+    OfflineMessageReceivedEventsArgs spawns(static_cast<uint16_t>(RS::SpawnMultipleNetworkedObjects), list);
+    client->InvokeMessageReceived(spawns);
+    std::vector<size_t> perFrame;
+    for (int i = 0; i < 5; ++i) {
+        Frames(1);
+        perFrame.push_back(net->allNetworkedObjects.size());
+    }
+    ASSERT_EQ(perFrame.back(), 3u);
+    for (size_t i = 1; i < perFrame.size(); ++i)
+        EXPECT_LE(perFrame[i] - perFrame[i - 1], 1u) << "more than one spawn in frame " << i;
+    for (const Guid& id : ids) EXPECT_NE(ViewOf(id), nullptr);
+    EXPECT_EQ(match->players[1]->attachedObjects.size(), 3u);
+}
+
+TEST_F(RemoteSpawnTest, SpawnListOnTheWireIsReadWholeOrRefused) {
+    MessageWriter w;
+    w.Write(int32_t{2});
+    for (int i = 0; i < 2; ++i) Record("p2")->Serialize(w);
+    MessageReader r(w.bytes().data(), w.bytes().size());
+    GameMessagePayload payload{&r, nullptr};
+    std::vector<std::function<void()>> spawns;
+    StormvaleNetwork::replication().ReadSpawnList(payload, spawns);
+    EXPECT_EQ(spawns.size(), 2u);
+    EXPECT_EQ(r.remaining(), 0u);
+
+    // A count the bytes cannot hold is refused before anything is made.
+    MessageWriter lying;
+    lying.Write(int32_t{1000});
+    MessageReader lr(lying.bytes().data(), lying.bytes().size());
+    GameMessagePayload bad{&lr, nullptr};
+    spawns.clear();
+    EXPECT_THROW(StormvaleNetwork::replication().ReadSpawnList(bad, spawns), WireError);
+    EXPECT_TRUE(spawns.empty());
 }
 
 }  // namespace

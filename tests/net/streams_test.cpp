@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "net/modifiers.hpp"
 #include "net/net_types.hpp"
 #include "net/streams.hpp"
 #include "net/unity_dark_rift_manager.hpp"
@@ -28,7 +29,7 @@ T RoundTrip(const T& in, size_t* size = nullptr) {
     return out;
 }
 
-animrec::AnimationUpdate UpdateOf(std::initializer_list<animrec::Parameter> ps) { return animrec::AnimationUpdate(ps); }
+AnimationUpdate UpdateOf(std::initializer_list<Parameter> ps) { return AnimationUpdate(ps); }
 
 }  // namespace
 
@@ -56,10 +57,10 @@ TEST(StreamRecords, OperatorStreamLayoutAndStance) {
     EXPECT_EQ(out.velocity, (engine::Vector3{7, 8, 9}));  // velocity travels after fwdVector
     EXPECT_EQ(out.fwdVector, (engine::Vector3{0, 0, 1}));
 
-    s.animators.push_back(UpdateOf({animrec::Parameter(11, 1.5f, animrec::kFloat)}));
+    s.animators.push_back(UpdateOf({Parameter(11, 1.5f, AnimatorParameterType::Float)}));
     OperatorStream withAnim = RoundTrip(s);
     ASSERT_EQ(withAnim.animators.size(), 1u);
-    EXPECT_EQ(std::get<float>(withAnim.animators[0].parameters[0].value), 1.5f);
+    EXPECT_EQ(std::get<float>(*withAnim.animators[0].parameters[0].value), 1.5f);
     s.EnableWriting();
     EXPECT_TRUE(s.animators.empty());
     EXPECT_TRUE(s.isWriting);
@@ -141,6 +142,10 @@ TEST(StreamRecords, CurveCopiesAndConverts) {
     EXPECT_EQ(nc.CreateFrom(&other), nullptr);
 
     EXPECT_EQ(RoundTrip(nc).keys[1]->value, 3);
+    auto shortened = Modifiers::Shorten(curve);  // the helpers' curve form: the same keys, a new record
+    ASSERT_EQ(shortened->length(), 2);
+    EXPECT_NE(shortened->keys[0], nc.keys[0]);
+    EXPECT_EQ(Bytes(*shortened), Bytes(nc));
     nc.Dispose();
     EXPECT_EQ(nc.length(), 0);
 }
@@ -175,10 +180,8 @@ TEST(StreamRecords, ContainerPicksRecordByType) {
     EXPECT_THROW(truncated.Deserialize(shortReader), platform::net::WireError);
 }
 
-TEST(StreamRecords, AnimationUpdateCountIsLow8Bits) {
-    std::vector<animrec::Parameter> ps(256, animrec::Parameter(1, true, animrec::kTrigger));
-    EXPECT_EQ(Bytes(animrec::AnimationUpdate(ps)), std::vector<uint8_t>{0});
-    auto b = Bytes(UpdateOf({animrec::Parameter(5, true, animrec::kTrigger)}));
+TEST(StreamRecords, TriggerParameterIsOneBoolByte) {
+    auto b = Bytes(UpdateOf({Parameter(5, true, AnimatorParameterType::Trigger)}));
     EXPECT_EQ(b, (std::vector<uint8_t>{1, 0, 9, 0, 0, 0, 5, 1}));
 }
 

@@ -88,7 +88,7 @@ protected:
         net = StormvaleNetwork::instance();
         StormvaleNetwork::SetPlayfabId("me");
         net->InitializeLobbyClient<OfflineUnityClient>();
-        client = net->CreateMatchClient<OfflineUnityClient>();
+        client = net->InitializeMatchClient<OfflineUnityClient>();  // its messages reach the handling
         server = net->gameObject().AddComponent<RecordingServer>();
         client->server = server;
         match = std::make_shared<Match>();

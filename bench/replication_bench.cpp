@@ -1,0 +1,177 @@
+// Replication costs: one stream tick of 64 views with transform- and animator-sized
+// sections, encoded and decoded (ns per tick, heap allocations per steady-state tick), and
+// the fan-out of one message to 200 message listeners (ns per message, allocations).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/application.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/runtime.hpp"
+#include "net/network_listeners.hpp"
+#include "net/network_view.hpp"
+#include "net/stormvale_network.hpp"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Every allocation of the process goes through this counting pair (malloc and free underneath).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace quelmark;
+
+namespace {
+
+// The size of a transform section: position, rotation, a state byte.
+class TransformSection : public engine::Component, public ISynchronizeView {
+public:
+    float v[7] = {1, 2, 3, 0, 0, 0, 1};
+    uint8_t state = 0;
+    void WriteToStream(MessageWriter& w) override {
+        for (float f : v) w.Write(f);
+        w.Write(state);
+    }
+    void ReadFromStream(MessageReader& r) override {
+        for (float& f : v) f = r.ReadSingle();
+        state = r.ReadByte();
+    }
+};
+
+// The size of an animator section: a count and four parameters.
+class AnimatorSection : public engine::Component, public ISynchronizeView {
+public:
+    float params[4] = {0.5f, 1, 0, 0.25f};
+    void WriteToStream(MessageWriter& w) override {
+        w.Write(int16_t{4});
+        for (float f : params) w.Write(f);
+    }
+    void ReadFromStream(MessageReader& r) override {
+        int16_t n = r.ReadInt16();
+        for (int16_t i = 0; i < n && i < 4; ++i) params[i] = r.ReadSingle();
+    }
+};
+
+// Keeps the last stream of each send, as the connection would take it.
+struct KeepingSender : IObjectStreamSender {
+    std::vector<std::shared_ptr<MessageWriter>> sent;
+    bool SendObjectStream(std::shared_ptr<MessageWriter> writer, bool, bool, int32_t) override {
+        sent.push_back(std::move(writer));
+        return true;
+    }
+};
+
+std::vector<NetworkView*> MakeViews(int n) {
+    std::vector<NetworkView*> views;
+    for (int i = 0; i < n; ++i) {
+        auto* go = engine::GameObject::Create("view");
+        auto* view = go->AddComponent<NetworkView>();
+        view->toSynchronizeViews.push_back(go->AddComponent<TransformSection>());
+        view->toSynchronizeViews.push_back(go->AddComponent<AnimatorSection>());
+        view->playerID = "player-" + std::to_string(i % 8);
+        view->objectID = Guid::NewGuid();
+        views.push_back(view);
+    }
+    return views;
+}
+
+void BM_StreamTickEncode(benchmark::State& state) {
+    engine::Runtime::Reset();
+    auto views = MakeViews(int(state.range(0)));
+    KeepingSender sender;
+    sender.sent.reserve(views.size());
+    SetObjectStreamSender(&sender);
+    long allocs = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        sender.sent.clear();
+        long before = g_allocations.load();
+        for (NetworkView* v : views) v->SynchronizeObjectStream();
+        allocs += g_allocations.load() - before;
+        ++ticks;
+    }
+    SetObjectStreamSender(nullptr);
+    state.counters["allocs_per_tick"] = double(allocs) / double(ticks ? ticks : 1);
+    state.counters["bytes_per_view"] = double(sender.sent.empty() ? 0 : sender.sent[0]->bytes().size());
+}
+BENCHMARK(BM_StreamTickEncode)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamTickDecode(benchmark::State& state) {
+    engine::Runtime::Reset();
+    auto views = MakeViews(int(state.range(0)));
+    KeepingSender sender;
+    SetObjectStreamSender(&sender);
+    for (NetworkView* v : views) v->SynchronizeObjectStream();
+    SetObjectStreamSender(nullptr);
+    long allocs = 0;
+    int64_t ticks = 0;
+    std::string player;
+    player.reserve(32);
+    for (auto _ : state) {
+        long before = g_allocations.load();
+        for (size_t i = 0; i < views.size(); ++i) {
+            const auto& bytes = sender.sent[i]->bytes();
+            MessageReader r(bytes.data(), bytes.size());
+            Guid id = Guid::ReadBytes(r);
+            r.ReadString(player);
+            benchmark::DoNotOptimize(id);
+            views[i]->OnSyncCustomValues(r);
+        }
+        allocs += g_allocations.load() - before;
+        ++ticks;
+    }
+    state.counters["allocs_per_tick"] = double(allocs) / double(ticks ? ticks : 1);
+}
+BENCHMARK(BM_StreamTickDecode)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+class CountingListener : public IGameplayMessageListener {
+public:
+    long calls = 0;
+    void OnDefuserPlanted() override { ++calls; }
+};
+
+void BM_MessageFanOut(benchmark::State& state) {
+    engine::Runtime::Reset();
+    engine::Application::SetPlaying(true);
+    auto* go = engine::GameObject::Create("network");
+    auto* net = go->AddComponent<StormvaleNetwork>();
+    std::vector<std::unique_ptr<CountingListener>> listeners;
+    for (int i = 0; i < state.range(0); ++i) {
+        listeners.push_back(std::make_unique<CountingListener>());
+        StormvaleNetwork::AddNetworkListener(listeners.back().get());
+    }
+    const std::function<void(IGameplayMessageListener&)> call = [](IGameplayMessageListener& l) { l.OnDefuserPlanted(); };
+    long allocs = 0;
+    int64_t messages = 0;
+    for (auto _ : state) {
+        long before = g_allocations.load();
+        net->ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(call);
+        allocs += g_allocations.load() - before;
+        ++messages;
+    }
+    for (auto& l : listeners) StormvaleNetwork::RemoveNetworkListener(l.get());
+    engine::Runtime::Reset();  // the manager goes while everything it uses still lives
+    state.counters["allocs_per_message"] = double(allocs) / double(messages ? messages : 1);
+    state.counters["calls"] = double(listeners.empty() ? 0 : listeners[0]->calls);
+}
+BENCHMARK(BM_MessageFanOut)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
