@@ -5,7 +5,9 @@
 // and calls one operation of one interface on every registered listener implementing it.
 // Every operation has an empty default, so a listener overrides only what it needs.
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,14 +153,66 @@ public:
     const char* typeName() const override { return "ChatBase"; }
 };
 
+// An ordered list of registered listeners (duplicates allowed) with an allocation-free fan-out.
+template <class L>
+class ListenerList {
+public:
+    void Add(L* l) {
+        items_.push_back(l);
+        serials_.push_back(++nextSerial_);
+    }
+    // Removes the first registration of l.
+    void Remove(L* l) {
+        auto it = std::find(items_.begin(), items_.end(), l);
+        if (it == items_.end()) return;
+        auto i = it - items_.begin();
+        items_.erase(it);
+        serials_.erase(serials_.begin() + i);
+    }
+    void Clear() {
+        items_.clear();
+        serials_.clear();
+    }
+    const std::vector<L*>& items() const { return items_; }
+
+    // Calls f on every registration present when the call began that is still present at its
+    // turn, in registration order (a listener registered twice is called twice). f may add
+    // and remove listeners and fan out again. The snapshots are kept between calls, one per
+    // nesting depth, so a steady-state fan-out allocates nothing.
+    template <class F>
+    void ForEach(F&& f) {
+        if (depth_ == snapshots_.size()) snapshots_.emplace_back();
+        auto& snap = snapshots_[depth_];
+        snap.assign(serials_.begin(), serials_.end());
+        ++depth_;
+        struct Leave {
+            size_t& d;
+            ~Leave() { --d; }
+        } leave{depth_};
+        for (uint64_t serial : snap) {
+            // Serials ascend in registration order, so a registration is found by bisection.
+            auto it = std::lower_bound(serials_.begin(), serials_.end(), serial);
+            if (it == serials_.end() || *it != serial) continue;  // removed meanwhile
+            f(*items_[static_cast<size_t>(it - serials_.begin())]);
+        }
+    }
+
+private:
+    std::vector<L*> items_;
+    std::vector<uint64_t> serials_;  // one per registration, ascending
+    uint64_t nextSerial_ = 0;
+    std::deque<std::vector<uint64_t>> snapshots_;  // a deque: deeper levels never move shallower ones
+    size_t depth_ = 0;
+};
+
 // The listener registry.
 class CachedSceneObjects {
 public:
-    std::vector<INetworkMessageListener*> staticBehaviours;
-    std::vector<ChatBase*> chats;
+    ListenerList<INetworkMessageListener> staticBehaviours;
+    ListenerList<ChatBase> chats;
     void Clear() {
-        staticBehaviours.clear();
-        chats.clear();
+        staticBehaviours.Clear();
+        chats.Clear();
     }
 };
 

@@ -164,40 +164,31 @@ void StormvaleNetwork::OnDestroy() {
 
 void StormvaleNetwork::AddNetworkListener(INetworkMessageListener* listener) {
     if (!listener) return;
-    if (auto* self = instance()) self->cachedBehaviours_.staticBehaviours.push_back(listener);
+    if (auto* self = instance()) self->cachedBehaviours_.staticBehaviours.Add(listener);
 }
 void StormvaleNetwork::AddNetworkListener(ChatBase* listener) {
     if (!listener) return;
-    if (auto* self = instance()) self->cachedBehaviours_.chats.push_back(listener);
+    if (auto* self = instance()) self->cachedBehaviours_.chats.Add(listener);
 }
 void StormvaleNetwork::RemoveNetworkListener(INetworkMessageListener* listener) {
     auto* self = instance();
     if (!self) return;
-    auto& list = self->cachedBehaviours_.staticBehaviours;
-    auto it = std::find(list.begin(), list.end(), listener);
-    if (it != list.end()) list.erase(it);
+    self->cachedBehaviours_.staticBehaviours.Remove(listener);
 }
 void StormvaleNetwork::RemoveNetworkListener(ChatBase* listener) {
     auto* self = instance();
     if (!self) return;
-    auto& list = self->cachedBehaviours_.chats;
-    auto it = std::find(list.begin(), list.end(), listener);
-    if (it != list.end()) list.erase(it);
+    self->cachedBehaviours_.chats.Remove(listener);
 }
 
 void StormvaleNetwork::ExecuteOnChats(const std::function<void(ChatBase&)>& callback) {
-    const auto snapshot = cachedBehaviours_.chats;
-    const auto& live = cachedBehaviours_.chats;
-    std::map<ChatBase*, int> seen;
-    for (ChatBase* chat : snapshot) {
-        int occurrence = ++seen[chat];
-        if (occurrence > static_cast<int>(std::count(live.begin(), live.end(), chat))) continue;
+    cachedBehaviours_.chats.ForEach([&](ChatBase& chat) {
         try {
-            callback(*chat);
+            callback(chat);
         } catch (...) {
             engine::Debug::LogCurrentException();
         }
-    }
+    });
 }
 
 void ChatBase::Awake() { StormvaleNetwork::AddNetworkListener(this); }

@@ -154,8 +154,8 @@ public:
     static void AddNetworkListener(ChatBase* listener);
     static void RemoveNetworkListener(INetworkMessageListener* listener);
     static void RemoveNetworkListener(ChatBase* listener);
-    const std::vector<INetworkMessageListener*>& GetMessageListeners() const { return cachedBehaviours_.staticBehaviours; }
-    const std::vector<ChatBase*>& GetChats() const { return cachedBehaviours_.chats; }
+    const std::vector<INetworkMessageListener*>& GetMessageListeners() const { return cachedBehaviours_.staticBehaviours.items(); }
+    const std::vector<ChatBase*>& GetChats() const { return cachedBehaviours_.chats.items(); }
 
     // Calls the callback for every listener registered when the call began that implements T
     // and is still registered when its turn comes, in registration order; each call guarded.
@@ -360,22 +360,15 @@ private:
 
 template <class T>
 void StormvaleNetwork::ExecuteOnNetworkMessageListeners(const std::function<void(T&)>& callback) {
-    const auto snapshot = cachedBehaviours_.staticBehaviours;
-    const auto& live = cachedBehaviours_.staticBehaviours;
-    // A listener registered twice is called twice: count the occurrences still to be called.
-    std::map<INetworkMessageListener*, int> seen;
-    for (INetworkMessageListener* listener : snapshot) {
-        int occurrence = ++seen[listener];
-        int registered = static_cast<int>(std::count(live.begin(), live.end(), listener));
-        if (occurrence > registered) continue;  // unregistered (and perhaps gone) meanwhile
-        T* typed = dynamic_cast<T*>(listener);
-        if (!typed) continue;
+    cachedBehaviours_.staticBehaviours.ForEach([&](INetworkMessageListener& listener) {
+        T* typed = dynamic_cast<T*>(&listener);
+        if (!typed) return;
         try {
             callback(*typed);
         } catch (...) {
             engine::Debug::LogCurrentException();
         }
-    }
+    });
 }
 
 template <class T>
