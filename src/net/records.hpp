@@ -45,7 +45,7 @@ int64_t UtcNow();
 }  // namespace DateTimeTicks
 
 // A Guid in the byte layout of its 16-byte wire form: the first three groups little-endian,
-// the last eight bytes as written in the text.
+// the last eight bytes in the order of its hyphenated text form.
 struct Guid {
     std::array<uint8_t, 16> bytes{};
 

@@ -1,7 +1,7 @@
 #pragma once
 // The audio middleware facade: one-shot events by event path at a world position, and bus
-// volumes by bus path. The installed implementation is a recording null one (no sound) until
-// the sound issue adds the middleware; tests read what was asked of it.
+// volumes by bus path. The installed implementation is a recording null one (no sound yet);
+// tests read what was asked of it.
 
 #include <memory>
 #include <string>
