@@ -7,6 +7,17 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/asan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON >/dev/null
 cmake --build "$build"
+# The client as scripts/run.sh builds it (optimised, no sanitizers) must link and boot too.
+release="$root/build/release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+cmake --build "$release" --target quelmark
+smoke_data="$(mktemp -d)"
+"$release/src/quelmark" --frames 3 --assets "$root/assets" --data "$smoke_data" >/dev/null 2>&1 || {
+    echo "The optimised client failed to boot"
+    exit 1
+}
+rm -rf "$smoke_data"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"

@@ -64,9 +64,23 @@ struct Codec {
     explicit operator bool() const { return read && write; }
 };
 
-// The codec for values of type M. Defined in engine/reflect_json.hpp.
+// The codec for values of type M. Defined in engine/reflect_json.hpp, which every file that
+// registers fields includes; the codecs of the plain value types below are also made once in
+// reflect.cpp, so a registration never depends on another file's inlined copy.
 template <class M>
 Codec CodecFor();
+extern template Codec CodecFor<bool>();
+extern template Codec CodecFor<int8_t>();
+extern template Codec CodecFor<uint8_t>();
+extern template Codec CodecFor<int16_t>();
+extern template Codec CodecFor<uint16_t>();
+extern template Codec CodecFor<int32_t>();
+extern template Codec CodecFor<uint32_t>();
+extern template Codec CodecFor<int64_t>();
+extern template Codec CodecFor<uint64_t>();
+extern template Codec CodecFor<float>();
+extern template Codec CodecFor<double>();
+extern template Codec CodecFor<std::string>();
 
 struct FieldInfo {
     std::string name;
