@@ -19,19 +19,6 @@ std::shared_ptr<Vector3Short> ReadV(MessageReader& r) {
     return v;
 }
 
-void WriteVector(MessageWriter& w, const engine::Vector3& v) {
-    w.Write(v.x);
-    w.Write(v.y);
-    w.Write(v.z);
-}
-
-engine::Vector3 ReadVector(MessageReader& r) {
-    engine::Vector3 v;
-    v.x = r.ReadSingle();
-    v.y = r.ReadSingle();
-    v.z = r.ReadSingle();
-    return v;
-}
 
 }  // namespace
 
@@ -136,12 +123,12 @@ void HitObjectReponse::Deserialize(MessageReader& r) {
 
 void ExplosiveHitableResult::Serialize(MessageWriter& w) const {
     objectID.WriteBytes(w);
-    WriteVector(w, position);
+    WriteVector3(w, position);
 }
 
 void ExplosiveHitableResult::Deserialize(MessageReader& r) {
     objectID = Guid::ReadBytes(r);
-    position = ReadVector(r);
+    position = ReadVector3(r);
 }
 
 void ScanObjectsResult::Serialize(MessageWriter& w) const {
@@ -163,18 +150,18 @@ void ScanObjectsResult::Deserialize(MessageReader& r) {
 }
 
 void PingPositionResponse::Serialize(MessageWriter& w) const {
-    WriteVector(w, pingPosition);
+    WriteVector3(w, pingPosition);
     w.Write(senderID);
     w.Write(static_cast<int32_t>(pingType));
-    WriteVector(w, normal);
+    WriteVector3(w, normal);
     w.Write(physicsLayer);
 }
 
 void PingPositionResponse::Deserialize(MessageReader& r) {
-    pingPosition = ReadVector(r);
+    pingPosition = ReadVector3(r);
     r.ReadString(senderID);
     pingType = static_cast<PingType>(r.ReadInt32());
-    normal = ReadVector(r);
+    normal = ReadVector3(r);
     physicsLayer = r.ReadInt32();
 }
 

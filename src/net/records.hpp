@@ -79,6 +79,20 @@ public:
     void Dispose() override {}
 };
 
+// A vector in the wire form of Vector3Short (three float32), written or read in place.
+inline void WriteVector3(MessageWriter& w, const engine::Vector3& v) {
+    w.Write(v.x);
+    w.Write(v.y);
+    w.Write(v.z);
+}
+inline engine::Vector3 ReadVector3(MessageReader& r) {
+    engine::Vector3 v;
+    v.x = r.ReadSingle();
+    v.y = r.ReadSingle();
+    v.z = r.ReadSingle();
+    return v;
+}
+
 // Ordered string-keyed table of networked values; keys unique, insertion order kept.
 class NetworkHashtable : public ISerializable, public INetworkedValue, public IDisposable {
 public:

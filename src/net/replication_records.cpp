@@ -12,19 +12,6 @@ namespace {
 // ObjectDestroyed, game response 8.
 constexpr uint16_t kObjectDestroyedTag = 8;
 
-void WriteVector(MessageWriter& w, const engine::Vector3& v) {
-    w.Write(v.x);
-    w.Write(v.y);
-    w.Write(v.z);
-}
-
-engine::Vector3 ReadVector(MessageReader& r) {
-    engine::Vector3 v;
-    v.x = r.ReadSingle();
-    v.y = r.ReadSingle();
-    v.z = r.ReadSingle();
-    return v;
-}
 
 }  // namespace
 
@@ -101,9 +88,9 @@ NetworkBaseClass NetworkedObject::Destroy(OfflineUnityClient* client, bool sendI
 
 void NetworkedObject::Serialize(MessageWriter& w) const {
     w.Write(objectID);
-    WriteVector(w, position);
-    WriteVector(w, rotation);
-    WriteVector(w, scale);
+    WriteVector3(w, position);
+    WriteVector3(w, rotation);
+    WriteVector3(w, scale);
     if (instantiationData) instantiationData->Serialize(w);
     else NetworkHashtable().Serialize(w);
     w.Write(playerID);
@@ -114,9 +101,9 @@ void NetworkedObject::Serialize(MessageWriter& w) const {
 
 void NetworkedObject::Deserialize(MessageReader& r) {
     r.ReadString(objectID);
-    position = ReadVector(r);
-    rotation = ReadVector(r);
-    scale = ReadVector(r);
+    position = ReadVector3(r);
+    rotation = ReadVector3(r);
+    scale = ReadVector3(r);
     auto table = std::make_shared<NetworkHashtable>();
     table->Deserialize(r);
     instantiationData = std::move(table);
@@ -132,14 +119,14 @@ void DecreaseHealthEvent::Serialize(MessageWriter& w) const {
     w.Write(damage);
     w.Write(offenderID);
     gameobjectID.WriteText(w);
-    WriteVector(w, offenderPosition);
+    WriteVector3(w, offenderPosition);
 }
 
 void DecreaseHealthEvent::Deserialize(MessageReader& r) {
     damage = r.ReadSingle();
     r.ReadString(offenderID);
     gameobjectID = Guid::ReadText(r);
-    offenderPosition = ReadVector(r);
+    offenderPosition = ReadVector3(r);
 }
 
 void AddHealthEvent::Serialize(MessageWriter& w) const {
@@ -160,7 +147,7 @@ void PlayerDiedEvent::Serialize(MessageWriter& w) const {
     w.Write(weaponID);
     gameobjectIDOfPlayerWhoDied.WriteText(w);
     gameobjectIDOfOffender.WriteText(w);
-    WriteVector(w, position);
+    WriteVector3(w, position);
     w.Write(headshot);
 }
 
@@ -170,7 +157,7 @@ void PlayerDiedEvent::Deserialize(MessageReader& r) {
     r.ReadString(weaponID);
     gameobjectIDOfPlayerWhoDied = Guid::ReadText(r);
     gameobjectIDOfOffender = Guid::ReadText(r);
-    position = ReadVector(r);
+    position = ReadVector3(r);
     headshot = r.ReadBoolean();
 }
 

@@ -4,17 +4,6 @@
 
 namespace quelmark {
 
-namespace {
-
-void WriteV(MessageWriter& w, const engine::Vector3& v) { Vector3Short(v).Serialize(w); }
-engine::Vector3 ReadV(MessageReader& r) {
-    Vector3Short s;
-    s.Deserialize(r);
-    return s.GetVector3();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- typed stream records
 
 void AmmoPickupStream::Serialize(MessageWriter& w) const {
@@ -28,35 +17,35 @@ void AmmoPickupStream::Deserialize(MessageReader& r) {
 
 void ThrowableStream::Serialize(MessageWriter& w) const {
     DarkRiftStream::Serialize(w);
-    WriteV(w, velocity);
-    WriteV(w, position);
-    WriteV(w, rotation);
+    WriteVector3(w, velocity);
+    WriteVector3(w, position);
+    WriteVector3(w, rotation);
     w.Write(health);
 }
 void ThrowableStream::Deserialize(MessageReader& r) {
     DarkRiftStream::Deserialize(r);
-    velocity = ReadV(r);
-    position = ReadV(r);
-    rotation = ReadV(r);
+    velocity = ReadVector3(r);
+    position = ReadVector3(r);
+    rotation = ReadVector3(r);
     health = r.ReadSingle();
 }
 
 void DroneStream::Serialize(MessageWriter& w) const {
     DarkRiftStream::Serialize(w);
-    WriteV(w, velocity);
-    WriteV(w, position);
-    WriteV(w, rotation);
-    WriteV(w, endPosition);
+    WriteVector3(w, velocity);
+    WriteVector3(w, position);
+    WriteVector3(w, rotation);
+    WriteVector3(w, endPosition);
     w.Write(health);
     w.Write(controllerHeight);
     w.Write(static_cast<uint16_t>(state));
 }
 void DroneStream::Deserialize(MessageReader& r) {
     DarkRiftStream::Deserialize(r);
-    velocity = ReadV(r);
-    position = ReadV(r);
-    rotation = ReadV(r);
-    endPosition = ReadV(r);
+    velocity = ReadVector3(r);
+    position = ReadVector3(r);
+    rotation = ReadVector3(r);
+    endPosition = ReadVector3(r);
     health = r.ReadSingle();
     controllerHeight = r.ReadSingle();
     state = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
@@ -69,16 +58,16 @@ void OperatorStream::EnableWriting() {
 
 void OperatorStream::Serialize(MessageWriter& w) const {
     DarkRiftStream::Serialize(w);
-    WriteV(w, position);
-    WriteV(w, rotation);
-    WriteV(w, endPosition);
+    WriteVector3(w, position);
+    WriteVector3(w, rotation);
+    WriteVector3(w, endPosition);
     w.Write(static_cast<int32_t>(animators.size()));
     for (auto& a : animators) a.Serialize(w);
     w.Write(health);
     w.Write(controllerHeight);
     w.Write(cameraRotationX);
-    WriteV(w, fwdVector);
-    WriteV(w, velocity);
+    WriteVector3(w, fwdVector);
+    WriteVector3(w, velocity);
     w.Write(leanSelector);
     w.Write(leanControl);
     w.Write(static_cast<uint16_t>(state));
@@ -87,9 +76,9 @@ void OperatorStream::Serialize(MessageWriter& w) const {
 
 void OperatorStream::Deserialize(MessageReader& r) {
     DarkRiftStream::Deserialize(r);
-    position = ReadV(r);
-    rotation = ReadV(r);
-    endPosition = ReadV(r);
+    position = ReadVector3(r);
+    rotation = ReadVector3(r);
+    endPosition = ReadVector3(r);
     const int32_t n = r.ReadCount(1);  // every update holds at least its count byte
     animators.clear();
     animators.reserve(static_cast<size_t>(n));
@@ -101,8 +90,8 @@ void OperatorStream::Deserialize(MessageReader& r) {
     health = r.ReadSingle();
     controllerHeight = r.ReadSingle();
     cameraRotationX = r.ReadSingle();
-    fwdVector = ReadV(r);
-    velocity = ReadV(r);
+    fwdVector = ReadVector3(r);
+    velocity = ReadVector3(r);
     leanSelector = r.ReadSingle();
     leanControl = r.ReadSingle();
     state = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);

@@ -7,17 +7,6 @@
 
 namespace quelmark {
 
-namespace {
-
-void WriteV(MessageWriter& w, const engine::Vector3& v) { Vector3Short(v).Serialize(w); }
-engine::Vector3 ReadV(MessageReader& r) {
-    Vector3Short s;
-    s.Deserialize(r);
-    return s.GetVector3();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- TransformNetwork
 
 void TransformNetwork::ObjectInstantiated(const NetworkHashtable& /*instantiationData*/) {
@@ -57,13 +46,13 @@ engine::Routine TransformNetwork::SyncRoutine() {
 }
 
 void TransformNetwork::WriteToStream(MessageWriter& writer) {
-    WriteV(writer, transform().position());
-    WriteV(writer, transform().eulerAngles());
+    WriteVector3(writer, transform().position());
+    WriteVector3(writer, transform().eulerAngles());
 }
 
 void TransformNetwork::ReadFromStream(MessageReader& reader) {
-    newPos = ReadV(reader);
-    newRot = ReadV(reader);
+    newPos = ReadVector3(reader);
+    newRot = ReadVector3(reader);
 }
 
 void TransformNetwork::ResetPositionInGamePhase(const NetworkHashtable& /*stateData*/) {
@@ -90,14 +79,14 @@ void RigidbodyNetwork::ObjectInstantiated(const NetworkHashtable& instantiationD
 }
 
 void RigidbodyNetwork::WriteToStream(MessageWriter& writer) {
-    WriteV(writer, transform().eulerAngles());
+    WriteVector3(writer, transform().eulerAngles());
     if (auto* body = rb()) SetVelocity(body->velocity().magnitude());
 }
 
 void RigidbodyNetwork::ReadFromStream(MessageReader& reader) {
-    newPos = ReadV(reader);
-    newRot_ = ReadV(reader);
-    SetVelocity(ReadV(reader).magnitude());
+    newPos = ReadVector3(reader);
+    newRot_ = ReadVector3(reader);
+    SetVelocity(ReadVector3(reader).magnitude());
     cachedFixedPos_ = newPos;
 }
 
@@ -186,7 +175,7 @@ void CharacterControllerNetwork::OnDestroy() {
 }
 
 void CharacterControllerNetwork::WriteToStream(MessageWriter& writer) {
-    WriteV(writer, transform().eulerAngles());
+    WriteVector3(writer, transform().eulerAngles());
     writer.Write(height());
 }
 
@@ -194,7 +183,7 @@ void CharacterControllerNetwork::ReadFromStream(MessageReader& reader) {
     const int32_t n = reader.ReadCount(InterpolationData::kWireSize);
     interpolationDatas.resize(static_cast<size_t>(n));
     for (auto& d : interpolationDatas) d.Deserialize(reader);
-    const engine::Vector3 euler = ReadV(reader);
+    const engine::Vector3 euler = ReadVector3(reader);
     const float h = reader.ReadSingle();
 
     const engine::Vector3 r = clientMovePositions.empty() ? transform().position() : clientMovePositions.back().position;
