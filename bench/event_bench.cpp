@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -11,23 +13,7 @@
 
 #include "core/event_manager.hpp"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
 
-// Every allocation of the process goes through this counting pair (malloc and free underneath).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -45,9 +31,9 @@ void BM_EventDispatch(benchmark::State& state) {
     BenchEvent ev;
     long allocs = 0;
     for (auto _ : state) {
-        long before = allocations.load(std::memory_order_relaxed);
+        long before = benchsupport::allocations.load(std::memory_order_relaxed);
         ev.Invoke(1);
-        allocs += allocations.load(std::memory_order_relaxed) - before;
+        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
     }
     for (auto& s : sinks) BenchEvent::RemoveGlobalListener(engine::Delegate<int>::Bind<&Sink::OnValue>(&s));
     benchmark::DoNotOptimize(sinks.data());

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -17,23 +19,7 @@
 #include "net/network_view.hpp"
 #include "net/stormvale_network.hpp"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
 
-// Every allocation of the process goes through this counting pair (malloc and free underneath).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace quelmark;
 
@@ -101,9 +87,9 @@ void BM_StreamTickEncode(benchmark::State& state) {
     int64_t ticks = 0;
     for (auto _ : state) {
         sender.sent.clear();
-        long before = g_allocations.load();
+        long before = benchsupport::allocations.load();
         for (NetworkView* v : views) v->SynchronizeObjectStream();
-        allocs += g_allocations.load() - before;
+        allocs += benchsupport::allocations.load() - before;
         ++ticks;
     }
     SetObjectStreamSender(nullptr);
@@ -124,7 +110,7 @@ void BM_StreamTickDecode(benchmark::State& state) {
     std::string player;
     player.reserve(32);
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = benchsupport::allocations.load();
         for (size_t i = 0; i < views.size(); ++i) {
             const auto& bytes = sender.sent[i]->bytes();
             MessageReader r(bytes.data(), bytes.size());
@@ -133,7 +119,7 @@ void BM_StreamTickDecode(benchmark::State& state) {
             benchmark::DoNotOptimize(id);
             views[i]->OnSyncCustomValues(r);
         }
-        allocs += g_allocations.load() - before;
+        allocs += benchsupport::allocations.load() - before;
         ++ticks;
     }
     state.counters["allocs_per_tick"] = double(allocs) / double(ticks ? ticks : 1);
@@ -160,9 +146,9 @@ void BM_MessageFanOut(benchmark::State& state) {
     long allocs = 0;
     int64_t messages = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = benchsupport::allocations.load();
         net->ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(call);
-        allocs += g_allocations.load() - before;
+        allocs += benchsupport::allocations.load() - before;
         ++messages;
     }
     for (auto& l : listeners) StormvaleNetwork::RemoveNetworkListener(l.get());

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,23 +15,6 @@
 #include "engine/transform.hpp"
 #include "net/transform_sync.hpp"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// Every form that reaches the deletes below allocates here too (the library's temporary
-// buffers use the non-throwing new).
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace quelmark;
 
@@ -87,9 +72,9 @@ void BM_PhysicsStepWithCopies(benchmark::State& state) {
         state.PauseTiming();
         refill();
         state.ResumeTiming();
-        const long before = g_allocations.load();
+        const long before = benchsupport::allocations.load();
         rt.Step(step);
-        allocs += g_allocations.load() - before;
+        allocs += benchsupport::allocations.load() - before;
         ++steps;
     }
     state.counters["allocs_per_step"] = steps ? double(allocs) / double(steps) : 0;

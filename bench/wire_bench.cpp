@@ -4,6 +4,8 @@
 // (which answers on the channel a message arrived on).
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +21,6 @@
 
 namespace {
 
-std::atomic<long> gAllocations{0};
 
 // The shape of a networked-object message: owner, Guid, item id, position, rotation, table.
 class ObjectRecord : public quelmark::ISerializable {
@@ -69,13 +70,13 @@ ObjectRecord MakeRecord() {
 void BM_Encode(benchmark::State& state) {
     ObjectRecord rec = MakeRecord();
     quelmark::MessageWriter writer(512);  // pooled: reused for every message
-    long before = gAllocations;
+    long before = benchsupport::allocations;
     for (auto _ : state) {
         writer.Clear();
         rec.Serialize(writer);
         benchmark::DoNotOptimize(writer.data());
     }
-    state.counters["allocs/msg"] = benchmark::Counter(double(gAllocations - before) / double(state.iterations()));
+    state.counters["allocs/msg"] = benchmark::Counter(double(benchsupport::allocations - before) / double(state.iterations()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
 }
 BENCHMARK(BM_Encode);
@@ -85,13 +86,13 @@ void BM_Decode(benchmark::State& state) {
     quelmark::MessageWriter writer;
     rec.Serialize(writer);
     ObjectRecord out;  // pooled: read into the same record every time
-    long before = gAllocations;
+    long before = benchsupport::allocations;
     for (auto _ : state) {
         quelmark::MessageReader r(writer.data(), writer.length());
         out.Deserialize(r);
         benchmark::DoNotOptimize(out.ownerId);
     }
-    state.counters["allocs/msg"] = benchmark::Counter(double(gAllocations - before) / double(state.iterations()));
+    state.counters["allocs/msg"] = benchmark::Counter(double(benchsupport::allocations - before) / double(state.iterations()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
 }
 BENCHMARK(BM_Decode);
@@ -164,12 +165,5 @@ BENCHMARK(BM_RoundTripUdp)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTim
 
 }  // namespace
 
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
