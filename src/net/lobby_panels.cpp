@@ -117,14 +117,9 @@ void ServerStressTest::ClearCache() {
     objCache.clear();
 }
 
-void ServerStressTest::OnDestroy() {
-    // The client objects are children of the tester and are being freed with it right now:
-    // destroying them at once from here would free them under the running destruction. A
-    // queued destroy is skipped for those and still closes any client moved elsewhere.
-    for (auto& ref : objCache)
-        if (auto* go = ref.get()) engine::Destroy(go);
-    objCache.clear();
-}
+// The client objects that are children of the tester go with it (the engine skips a second
+// destroy of a tree it is already tearing down); any moved elsewhere are closed here.
+void ServerStressTest::OnDestroy() { ClearCache(); }
 
 engine::Routine ServerStressTest::StressTest() {
     for (int b = 0; b < maxClientBatches; ++b) {
