@@ -118,7 +118,9 @@ TEST_F(DynamicSettingsTest, FrameRateIsStoredAsThirtyAndReadBackPlusOne) {
         engine::Application::SetTargetFrameRate(c.target);
         DynamicSettings::instance()->fpsPRELOAD("FPS");
         EXPECT_EQ(engine::Application::targetFrameRate(), c.want);
-        if (!c.stored || std::string(c.stored) == "fast") EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "30");
+        if (!c.stored || std::string(c.stored) == "fast") {
+            EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "30");
+        }
     }
     EXPECT_TRUE(log.Contains("The stored frame rate \"fast\" is not a whole number; the default is stored"));
 }
