@@ -98,10 +98,8 @@ bool AnimatorStateInfo::IsName(const std::string& name) const {
 
 std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::string& text, const std::string& source) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Debug::LogErrorf("{}: malformed JSON at byte {}", source, e.byte);
+    if (std::string error; !ParseAuthoredJson(text, doc, source, error)) {
+        Debug::LogError(error);
         return nullptr;
     }
     if (!doc.is_object()) {

@@ -31,6 +31,11 @@
 #include "engine/reflect.hpp"
 
 namespace engine {
+
+// Parses authored JSON (scene and prefab files, the asset manifest, data assets, animator
+// controllers, video descriptions). Every parser failure, a malformed text or a number too
+// large for any type alike, gives false and sets `error` to one line naming the source.
+bool ParseAuthoredJson(std::string_view text, nlohmann::json& out, std::string_view source, std::string& error);
 template <class... A>
 class SerializableEvent;
 template <class... A>
