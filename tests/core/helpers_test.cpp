@@ -4,6 +4,8 @@
 
 #include "core/core_types.hpp"
 #include "core/helpers.hpp"
+#include "engine/mesh.hpp"
+#include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -123,6 +125,51 @@ TEST_F(HelpersTest, AdvertSurfaceHidesWithoutAnSdkAndShowsWhenFilled) {
         EXPECT_EQ(renderer->enabled(), sdk);
         EXPECT_TRUE(log.Contains(sdk ? "Adverty ad is active" : "Adverty ad failed to load"));
     }
+}
+
+TEST_F(HelpersTest, MeshCombineMergesEachGroupOntoItsFirstParentInWorldPlace) {
+    auto tri = std::make_shared<engine::Mesh>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                              std::vector<int>{0, 1, 2});
+    auto piece = [&](engine::GameObject* parent, Vector3 at) {
+        auto* go = engine::GameObject::Create("Piece");
+        go->transform().SetParent(&parent->transform());
+        go->transform().SetLocalPosition(at);
+        go->AddComponent<engine::MeshFilter>()->sharedMesh = tri;
+        return go;
+    };
+    auto* wall = engine::GameObject::Create("Wall");
+    wall->transform().SetPosition({10, 0, 0});
+    auto* roof = engine::GameObject::Create("Roof");
+    auto* a = piece(wall, {0, 0, 0});
+    auto* b = piece(roof, {0, 5, 0});
+    auto* hidden = piece(roof, {0, 9, 0});
+    hidden->SetActive(false);  // only active objects are combined
+
+    auto* managerGo = engine::GameObject::Create("Combiner");
+    auto* manager = managerGo->AddComponent<MeshCombineManager>();
+    auto material = std::make_shared<engine::Material>("Static");
+    manager->toCombineParents.push_back({{&wall->transform(), &roof->transform()}, material});
+    managerGo->SetActive(false);
+    managerGo->SetActive(true);
+    Frames(1);
+
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(b->activeSelf());
+    auto* filter = wall->GetComponent<engine::MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(filter->sharedMesh, nullptr);
+    EXPECT_EQ(filter->sharedMesh->triangles(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // Drawn with the first parent's pose, every vertex lands where its piece was.
+    std::vector<Vector3> world;
+    for (const Vector3& v : filter->sharedMesh->vertices()) world.push_back(wall->transform().TransformPoint(v));
+    const std::vector<Vector3> want{{10, 0, 0}, {11, 0, 0}, {10, 1, 0}, {0, 5, 0}, {1, 5, 0}, {0, 6, 0}};
+    ASSERT_EQ(world.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_LT(Vector3::Distance(world[i], want[i]), 1e-4f) << i;
+    auto* renderer = wall->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sharedMaterial(), material);
+    EXPECT_TRUE(managerGo->activeSelf());
+    EXPECT_EQ(roof->GetComponent<engine::MeshFilter>(), nullptr);
 }
 
 }  // namespace
