@@ -138,7 +138,7 @@ void Camera::Render() {
         return;
     }
     emptyWarned_ = false;
-    (void)UsableLens();
+    SetLens(UsableLens());  // a lens set out of range from code is clamped in place
     ++renderCount_;
 }
 
