@@ -75,12 +75,8 @@ Vector3 NoiseProfile::Rotation(float t, uint64_t seed) const { return Octaves(ro
 // ---------------------------------------------------------------- source
 
 void ImpulseSource::Awake() {
-    if (!noiseProfile && !noiseProfileAsset.empty()) {
-        auto handle = LoadAsset<NoiseProfile>(noiseProfileAsset.address);
-        handle.WaitForCompletion();
-        noiseProfile = handle.shared();  // a failed load has logged its error; no noise then
-        handle.Release();
-    }
+    // A failed load has logged its error; the source then kicks without noise.
+    if (!noiseProfile && !noiseProfileAsset.empty()) noiseProfile = LoadAssetNow<NoiseProfile>(noiseProfileAsset.address);
 }
 
 float ImpulseSource::duration() const {

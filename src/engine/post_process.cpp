@@ -11,12 +11,7 @@ namespace engine {
 float PostProcessSetting::Neutral(const std::string& name) { return name == bloomThreshold ? 0.9f : 0.0f; }
 
 void PostProcessVolume::Awake() {
-    if (!profile && !profileAsset.empty()) {
-        auto handle = LoadAsset<PostProcessProfile>(profileAsset.address);
-        handle.WaitForCompletion();
-        profile = handle.shared();  // a failed load has logged its error
-        handle.Release();
-    }
+    if (!profile && !profileAsset.empty()) profile = LoadAssetNow<PostProcessProfile>(profileAsset.address);
 }
 
 std::map<std::string, float> PostProcessVolume::Effective(const Camera* camera) {

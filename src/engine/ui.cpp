@@ -274,12 +274,7 @@ void Image::SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
 
 void Image::Awake() {
     Graphic::Awake();
-    if (!sprite && !spriteAsset.empty()) {
-        auto handle = LoadAsset<Sprite>(spriteAsset.address);
-        handle.WaitForCompletion();
-        sprite = handle.shared();
-        handle.Release();  // the image keeps the sprite itself
-    }
+    if (!sprite && !spriteAsset.empty()) sprite = LoadAssetNow<Sprite>(spriteAsset.address);
 }
 
 // ---------------------------------------------------------------- selectables
