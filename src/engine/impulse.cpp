@@ -178,6 +178,10 @@ void detail::ApplyImpulses() {
         shake->writtenPosition = t.position();
         shake->writtenRotation = t.rotation();
     }
+    // A camera back at rest needs nothing taken back next frame.
+    std::erase_if(rig.shakes, [](const CameraShake& s) {
+        return SamePose(s.offsetPosition, s.offsetRotation, Vector3::zero(), Quaternion::identity());
+    });
 }
 
 }  // namespace engine
