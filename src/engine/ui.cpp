@@ -1,6 +1,7 @@
 #include "engine/ui.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -90,17 +91,63 @@ void RectTransform::GetWorldCorners(Vector3 out[4]) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 p) const {
-    Vector3 local = transform().InverseTransformPoint({p.x, p.y, 0});
-    Rect r = rect();
-    const float eps = 1e-4f;
-    return local.x >= r.xMin() - eps && local.x <= r.xMax() + eps && local.y >= r.yMin() - eps &&
-           local.y <= r.yMax() + eps;
+    return RectTransformUtility::RectangleContainsScreenPoint(*this, p, nullptr);
 }
 
 Vector2 ScreenCenterOf(const RectTransform& rt) {
     Vector3 c[4];
     rt.GetWorldCorners(c);
-    return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    const Canvas* canvas = rt.gameObject().GetComponentInParent<Canvas>(true);
+    while (canvas && !canvas->isRootCanvas()) {
+        Transform* up = canvas->transform().parent();
+        canvas = up ? up->gameObject().GetComponentInParent<Canvas>(true) : nullptr;
+    }
+    return RectTransformUtility::WorldToScreenPoint(canvas ? canvas->eventCamera() : nullptr, (c[0] + c[2]) * 0.5f);
+}
+
+// ---------------------------------------------------------------- screen and rectangles
+
+Ray RectTransformUtility::ScreenPointToRay(const Camera* camera, Vector2 p) {
+    if (IsAlive(camera)) return camera->ScreenPointToRay({p.x, p.y, 0});
+    return {{p.x, p.y, 0}, Vector3::forward()};
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 p,
+                                                               const Camera* camera, Vector3& world) {
+    const bool withCamera = IsAlive(camera);
+    const Ray ray = ScreenPointToRay(withCamera ? camera : nullptr, p);
+    const Vector3 normal = rect.transform().rotation() * Vector3::forward();
+    const float denom = Vector3::Dot(ray.direction, normal);
+    if (Mathf::Abs(denom) < 1e-6f) return false;  // parallel, or a camera without pixels
+    const float t = Vector3::Dot(rect.transform().position() - ray.origin, normal) / denom;
+    // Overlay points meet the plane wherever it lies; a camera's ray only in front of it.
+    if ((withCamera && t < 0.0f) || !std::isfinite(t)) return false;
+    world = ray.GetPoint(t);
+    return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 p,
+                                                               const Camera* camera, Vector2& local) {
+    Vector3 world;
+    if (!ScreenPointToWorldPointInRectangle(rect, p, camera, world)) return false;
+    const Vector3 l = rect.transform().InverseTransformPoint(world);
+    local = {l.x, l.y};
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 p, const Camera* camera) {
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, p, camera, local)) return false;
+    const Rect r = rect.rect();
+    const float eps = 1e-4f;
+    return local.x >= r.xMin() - eps && local.x <= r.xMax() + eps && local.y >= r.yMin() - eps &&
+           local.y <= r.yMax() + eps;
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, Vector3 world) {
+    if (!IsAlive(camera)) return {world.x, world.y};
+    const Vector3 s = camera->WorldToScreenPoint(world);
+    return {s.x, s.y};
 }
 
 // ---------------------------------------------------------------- canvas
@@ -116,9 +163,40 @@ Vector2 Canvas::ScreenSize() {
     return {float(w), float(h)};
 }
 
+Camera* Canvas::eventCamera() const {
+    switch (renderMode) {
+        case RenderMode::ScreenSpaceCamera: return worldCamera.get();
+        case RenderMode::WorldSpace: return worldCamera ? worldCamera.get() : Camera::main();
+        default: return nullptr;
+    }
+}
+
+void Canvas::FitToCamera(const Camera& cam) {
+    RectTransform& rt = EnsureRectTransform(gameObject());
+    const Rect pr = cam.pixelRect();
+    const Vector2 size = pr.width > 0 && pr.height > 0 ? pr.size() : ScreenSize();
+    const float d = std::isfinite(planeDistance) ? planeDistance : 100.0f;
+    const Vector3 centre = cam.ViewportToWorldPoint({0.5f, 0.5f, d});
+    const Vector3 top = cam.ViewportToWorldPoint({0.5f, 1.0f, d});
+    const float unitsPerPixel = std::max(2.0f * Vector3::Distance(centre, top) / size.y, 1e-6f);
+    const float sf = std::max(scaleFactor, 1e-4f);
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {0, 0};
+    rt.sizeDelta = {size.x / sf, size.y / sf};
+    transform().SetPosition(centre);
+    transform().SetRotation(cam.transform().rotation());
+    const Vector3 parentScale = transform().parent() ? transform().parent()->lossyScale() : Vector3::one();
+    const float s = unitsPerPixel * sf;
+    transform().SetLocalScale({parentScale.x != 0 ? s / parentScale.x : s, parentScale.y != 0 ? s / parentScale.y : s,
+                               parentScale.z != 0 ? s / parentScale.z : s});
+}
+
 void Canvas::FitToScreen() {
     RectTransform& rt = EnsureRectTransform(gameObject());
     if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
+    if (renderMode == RenderMode::ScreenSpaceCamera)
+        if (Camera* cam = worldCamera.get()) return FitToCamera(*cam);
     Vector2 size = ScreenSize();
     rt.anchorMin = rt.anchorMax = {0, 0};
     rt.pivot = {0.5f, 0.5f};
@@ -196,12 +274,7 @@ void Image::SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
 
 void Image::Awake() {
     Graphic::Awake();
-    if (!sprite && !spriteAsset.empty()) {
-        auto handle = LoadAsset<Sprite>(spriteAsset.address);
-        handle.WaitForCompletion();
-        sprite = handle.shared();
-        handle.Release();  // the image keeps the sprite itself
-    }
+    if (!sprite && !spriteAsset.empty()) sprite = LoadAssetNow<Sprite>(spriteAsset.address);
 }
 
 // ---------------------------------------------------------------- selectables
@@ -321,19 +394,28 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
     for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
         if (!canvas->isRootCanvas() || !canvas->isActiveAndEnabled()) continue;
         const int order = canvas->sortingOrder;
+        Camera* cam = canvas->eventCamera();
+        // A camera canvas takes only points inside its camera's rectangle.
+        if (cam && !cam->pixelRect().Contains(p)) continue;
         canvas->gameObject().WalkHierarchy(false, [&](const GameObject& cgo) {
             auto& go = const_cast<GameObject&>(cgo);
             for (Graphic* g : go.GetComponents<Graphic>()) {
                 ++depth;
                 if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
                 auto* rt = go.GetComponent<RectTransform>();
-                if (!rt || !rt->ContainsScreenPoint(p) || !GroupsBlockRaycasts(go)) continue;
-                hits.push_back({&go, g, order, depth});
+                if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, cam) ||
+                    !GroupsBlockRaycasts(go))
+                    continue;
+                hits.push_back({&go, g, order, depth, cam});
             }
             return true;
         });
     }
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
+        // Overlay first, then by the event camera's depth (drawn later = on top).
+        if ((a.eventCamera == nullptr) != (b.eventCamera == nullptr)) return a.eventCamera == nullptr;
+        if (a.eventCamera && a.eventCamera->depth != b.eventCamera->depth)
+            return a.eventCamera->depth > b.eventCamera->depth;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.depth > b.depth;
     });
@@ -341,13 +423,19 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
 }
 
 GameObject* EventSystem::TopmostAt(Vector2 p) const {
+    Camera* cam = nullptr;
+    return TopmostAt(p, cam);
+}
+
+GameObject* EventSystem::TopmostAt(Vector2 p, Camera*& eventCamera) const {
     auto hits = RaycastAll(p);
+    eventCamera = hits.empty() ? nullptr : hits.front().eventCamera;
     return hits.empty() ? nullptr : hits.front().gameObject;
 }
 
 void EventSystem::UpdateHover(Vector2 position, PointerEventData& e) {
     e.position = position;
-    GameObject* hit = TopmostAt(position);
+    GameObject* hit = TopmostAt(position, e.enterEventCamera);
     std::vector<GameObject*> next = ChainOf(hit);
     auto inNext = [&](const GameObject* o) { return std::find(next.begin(), next.end(), o) != next.end(); };
     std::vector<Ref<GameObject>> old = std::move(hoverChain_);
@@ -374,6 +462,7 @@ void EventSystem::PointerDown(Vector2 position, PointerButton button) {
     data_.used = false;
     GameObject* hit = hovered_.get();
     data_.rawPointerPress = hit;
+    data_.pressEventCamera = data_.enterEventCamera;
     GameObject* target = hit ? GetEventHandler<IPointerDownHandler>(hit) : nullptr;
     if (target)
         Execute<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
@@ -429,7 +518,9 @@ QM_REFLECT(QmCanvas) {
         .Base<engine::Component>()
         .Field("renderMode", &engine::Canvas::renderMode)
         .Field("sortingOrder", &engine::Canvas::sortingOrder)
-        .Field("scaleFactor", &engine::Canvas::scaleFactor);
+        .Field("scaleFactor", &engine::Canvas::scaleFactor)
+        .Field("worldCamera", &engine::Canvas::worldCamera)
+        .Field("planeDistance", &engine::Canvas::planeDistance);
 }
 using QmCanvasGroup = engine::CanvasGroup;
 QM_REFLECT(QmCanvasGroup) {
