@@ -369,6 +369,7 @@ void Animator::SetController(std::shared_ptr<const RuntimeAnimatorController> co
     params_.clear();
     layers_.clear();
     clips_.clear();
+    heldClips_.clear();
     curves_.Clear();
     if (!controller_) return;
     for (auto& p : controller_->parameters) {
@@ -394,13 +395,17 @@ void Animator::SetController(std::shared_ptr<const RuntimeAnimatorController> co
 }
 
 void Animator::ResolveClips(bool keepNormalisedTime) {
+    // The clips played so far stay alive until their lengths have been read.
     std::vector<std::vector<const AnimationClip*>> old = std::move(clips_);
+    std::vector<std::shared_ptr<const AnimationClip>> oldHeld = std::move(heldClips_);
     clips_.assign(controller_ ? controller_->layers.size() : 0, {});
+    heldClips_.clear();
     runtimeVersion_ = runtime_ ? runtime_->version() : 0;
     for (size_t l = 0; l < clips_.size(); ++l)
         for (auto& st : controller_->layers[l].states) {
-            const AnimationClip* c = runtime_ ? runtime_->Resolve(st.clip) : &st.clip;
-            clips_[l].push_back(c ? c : &st.clip);
+            std::shared_ptr<const AnimationClip> o = runtime_ ? runtime_->OverrideOf(st.clip) : nullptr;
+            clips_[l].push_back(o ? o.get() : &st.clip);
+            if (o) heldClips_.push_back(std::move(o));
         }
     curves_.Clear();
     if (!keepNormalisedTime || old.size() != clips_.size()) return;

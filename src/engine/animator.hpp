@@ -138,8 +138,8 @@ class RuntimeAnimatorController {
 public:
     std::string name;
     virtual ~RuntimeAnimatorController() = default;
-    // The clip a state whose own clip is baseClip plays.
-    virtual const AnimationClip* Resolve(const AnimationClip& baseClip) const { return &baseClip; }
+    // The clip that replaces baseClip, or nullptr when the state plays its own clip.
+    virtual std::shared_ptr<const AnimationClip> OverrideOf(const AnimationClip& /*baseClip*/) const { return nullptr; }
     // Distinct clips (by name) in layer and state order, as they play.
     virtual std::vector<const AnimationClip*> animationClips() const = 0;
     // Changes whenever what the states play changes (override entries written).
@@ -316,6 +316,7 @@ private:
     std::shared_ptr<const RuntimeAnimatorController> runtime_;
     uint64_t runtimeVersion_ = 0;
     std::vector<std::vector<const AnimationClip*>> clips_;  // per layer, per state
+    std::vector<std::shared_ptr<const AnimationClip>> heldClips_;  // the overrides clips_ points into
     CurveApplier curves_;
     AssetHandle<AnimatorController> controllerHandle_;
     AssetHandle<AnimatorOverrideController> overrideHandle_;

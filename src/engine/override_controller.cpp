@@ -68,16 +68,19 @@ void AnimatorOverrideController::ApplyOverrides(const std::vector<std::pair<std:
     if (changed) ++version_;
 }
 
-const AnimationClip* AnimatorOverrideController::Resolve(const AnimationClip& baseClip) const {
+std::shared_ptr<const AnimationClip> AnimatorOverrideController::OverrideOf(const AnimationClip& baseClip) const {
     for (auto& [n, c] : overrides_)
-        if (n == baseClip.name && c) return c.get();
-    return &baseClip;
+        if (n == baseClip.name && c) return c;
+    return nullptr;
 }
 
 std::vector<const AnimationClip*> AnimatorOverrideController::animationClips() const {
     std::vector<const AnimationClip*> out;
     if (!base_) return out;
-    for (const AnimationClip* c : base_->animationClips()) out.push_back(Resolve(*c));
+    for (const AnimationClip* c : base_->animationClips()) {
+        auto o = OverrideOf(*c);
+        out.push_back(o ? o.get() : c);
+    }
     return out;
 }
 

@@ -63,7 +63,7 @@ public:
     void ApplyOverrides(const std::vector<Override>& overrides);
     void ApplyOverrides(const std::vector<std::pair<std::string, ClipPtr>>& overrides);
 
-    const AnimationClip* Resolve(const AnimationClip& baseClip) const override;
+    std::shared_ptr<const AnimationClip> OverrideOf(const AnimationClip& baseClip) const override;
     std::vector<const AnimationClip*> animationClips() const override;
     uint64_t version() const override { return version_; }
 
