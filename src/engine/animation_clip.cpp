@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets.hpp"
+#include "engine/asset_text.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -162,29 +162,13 @@ bool AnimationClip::Read(const json& j, AnimationClip& out, const std::string& s
 
 std::shared_ptr<AnimationClip> AnimationClip::FromText(const std::string& text, const std::string& source) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        Debug::LogErrorf("{}: malformed JSON: {}", source, e.what());
-        return nullptr;
-    }
+    if (!asset_text::Parse(text, source, doc)) return nullptr;
     auto clip = std::make_shared<AnimationClip>();
     if (!Read(doc, *clip, source, "clip")) return nullptr;
     return clip;
 }
 
-void AnimationClip::RegisterLoader() {
-    static const bool once = [] {
-        Assets::RegisterLoader<AnimationClip>(
-            "animationClip", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
-                auto c = FromText(text, path);
-                if (!c) error = fmt::format("{}: not an animation clip", path);
-                return c;
-            });
-        return true;
-    }();
-    (void)once;
-}
+void AnimationClip::RegisterLoader() { asset_text::RegisterLoaderOnce<AnimationClip>("animationClip", "an animation clip"); }
 
 std::shared_ptr<const AnimationClip> ReadClipValue(const json& j, const std::string& source, const std::string& place) {
     if (j.is_object() && j.contains("asset")) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/asset_text.hpp"
 #include "engine/log.hpp"
 
 namespace engine {
@@ -87,12 +88,7 @@ std::vector<const AnimationClip*> AnimatorOverrideController::animationClips() c
 std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromText(const std::string& text,
                                                                                  const std::string& source) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        Debug::LogErrorf("{}: malformed JSON: {}", source, e.what());
-        return nullptr;
-    }
+    if (!asset_text::Parse(text, source, doc)) return nullptr;
     if (!doc.is_object()) {
         Debug::LogErrorf("{}: expected an override controller object", source);
         return nullptr;
@@ -137,16 +133,7 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromText
 }
 
 void AnimatorOverrideController::RegisterLoader() {
-    static const bool once = [] {
-        Assets::RegisterLoader<AnimatorOverrideController>(
-            "animatorOverride", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
-                auto c = FromText(text, path);
-                if (!c) error = fmt::format("{}: not an override controller", path);
-                return c;
-            });
-        return true;
-    }();
-    (void)once;
+    asset_text::RegisterLoaderOnce<AnimatorOverrideController>("animatorOverride", "an override controller");
 }
 
 }  // namespace engine

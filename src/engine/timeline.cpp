@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animator.hpp"
+#include "engine/asset_text.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/reflect_json.hpp"
@@ -64,12 +65,7 @@ const TimelineTrack* TimelineAsset::GetOutputTrack(int index) const {
 
 std::shared_ptr<TimelineAsset> TimelineAsset::FromText(const std::string& text, const std::string& source) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        Debug::LogErrorf("{}: malformed JSON: {}", source, e.what());
-        return nullptr;
-    }
+    if (!asset_text::Parse(text, source, doc)) return nullptr;
     if (!doc.is_object()) {
         Debug::LogErrorf("{}: expected a timeline object", source);
         return nullptr;
@@ -219,18 +215,7 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromText(const std::string& text, 
     return asset;
 }
 
-void TimelineAsset::RegisterLoader() {
-    static const bool once = [] {
-        Assets::RegisterLoader<TimelineAsset>(
-            "timeline", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
-                auto t = FromText(text, path);
-                if (!t) error = fmt::format("{}: not a timeline", path);
-                return t;
-            });
-        return true;
-    }();
-    (void)once;
-}
+void TimelineAsset::RegisterLoader() { asset_text::RegisterLoaderOnce<TimelineAsset>("timeline", "a timeline"); }
 
 // ---------------------------------------------------------------- signal receiver
 
