@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "engine/animator.hpp"
 #include "engine/override_controller.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/transform.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 
 namespace {
 
@@ -35,22 +33,8 @@ QM_REFLECT(AnimationClipTestTypes) {
 
 namespace {
 
-class AnimationClipTest : public testing_support::EngineTest {
+class AnimationClipTest : public testing_support::AssetFolderTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Assets::ResetForTests();
-        Assets::SetRoot(dataDir().string());
-    }
-    void TearDown() override {
-        Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
-    void Put(const std::string& rel, const std::string& text) {
-        auto p = dataDir() / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
     Animator* Make(const std::string& controllerJson, GameObject** child = nullptr) {
         GameObject* go = GameObject::Create("Rig");
         GameObject* c = GameObject::Create("Child");
@@ -149,10 +133,8 @@ constexpr const char* kArms = R"({"layers": [{"name": "Base", "defaultState": "I
 TEST_F(AnimationClipTest, OverrideSwapMidStateKeepsNormalisedTimeAndPlaysTheNewClip) {
     Animator* a = Make(kArms);
     std::shared_ptr<const AnimatorController> base = a->baseController();
-    auto* lens = a->gameObject().transform().Find("Child")->gameObject().GetComponent<ClipLens>();
     // Clip events reach the animator's own object.
     auto* receiver = a->gameObject().AddComponent<ClipLens>();
-    (void)lens;
 
     a->Play("Reload", 0, 0.25f);
     a->Step(0.0f);

@@ -12,7 +12,7 @@
 #include "engine/time.hpp"
 #include "engine/timeline.hpp"
 #include "engine/transform.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 
 namespace {
 
@@ -69,20 +69,14 @@ QM_REFLECT(TimelineTestTypes) {
 
 namespace {
 
-class TimelineTest : public testing_support::EngineTest {
+class TimelineTest : public testing_support::AssetFolderTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        AssetFolderTest::SetUp();
         Calls().clear();
-        Assets::ResetForTests();
-        Assets::SetRoot(dataDir().string());
         RegisterTimelineTrack<RecordingClip>("Recording", [](const TimelineTrack& t, int inputs) {
             Calls().push_back("build " + t.name + " " + std::to_string(inputs));
         });
-    }
-    void TearDown() override {
-        Assets::ResetForTests();
-        EngineTest::TearDown();
     }
     std::shared_ptr<const TimelineAsset> Asset(const std::string& json) {
         auto a = TimelineAsset::FromText(json, "test.timeline.json");
