@@ -339,6 +339,7 @@ void AnimatorController::RegisterLoader() {
 Animator::Animator() {
     AnimatorController::RegisterLoader();
     AnimatorOverrideController::RegisterLoader();
+    AnimationClip::RegisterLoader();
 }
 
 Animator::~Animator() {
@@ -416,6 +417,12 @@ void Animator::ResolveClips(bool keepNormalisedTime) {
             if (before > 0 && now > 0) p->time = p->time / before * now;
         }
     }
+}
+
+std::shared_ptr<AnimatorOverrideController> Animator::overrideController() const {
+    // Override controllers are created mutable (in code or by the loader); the animator only holds them as const.
+    return std::const_pointer_cast<AnimatorOverrideController>(
+        std::dynamic_pointer_cast<const AnimatorOverrideController>(runtime_));
 }
 
 const AnimationClip* Animator::PlayingClip(int layer, int state) const {

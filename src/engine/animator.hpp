@@ -187,6 +187,9 @@ public:
     bool fireEvents = true;
 
     const std::shared_ptr<const RuntimeAnimatorController>& runtimeAnimatorController() const { return runtime_; }
+    // The override controller the animator plays, or nullptr; writing its entries changes
+    // what every animator playing it plays.
+    std::shared_ptr<AnimatorOverrideController> overrideController() const;
     // The controller whose layers play (the base of an override controller).
     const std::shared_ptr<const AnimatorController>& baseController() const { return controller_; }
     // Binds a controller or an override controller: parameters take their defaults, every

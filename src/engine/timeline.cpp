@@ -239,7 +239,10 @@ SerializableEvent<>& SignalReceiver::GetReaction(const std::string& signal) {
 
 // ---------------------------------------------------------------- director
 
-TimelineDirector::TimelineDirector() { TimelineAsset::RegisterLoader(); }
+TimelineDirector::TimelineDirector() {
+    TimelineAsset::RegisterLoader();
+    AnimationClip::RegisterLoader();
+}
 
 TimelineDirector::~TimelineDirector() { handle_.Release(); }
 

@@ -159,7 +159,8 @@ TEST_F(AnimationClipTest, OverrideSwapMidStateKeepsNormalisedTimeAndPlaysTheNewC
 
     // Writing an entry of the override an animator plays takes effect on its next step.
     a->SetController(ov);
-    ov->Set("ADeagleReload", nullptr);
+    ASSERT_EQ(a->overrideController(), ov);
+    a->overrideController()->Set("ADeagleReload", nullptr);
     a->Step(0.0f);
     EXPECT_EQ(a->PlayingClip(0, 1)->name, "ADeagleReload");
 }
