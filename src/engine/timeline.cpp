@@ -286,6 +286,11 @@ Object* TimelineDirector::BindingFor(int trackIndex) const {
 void TimelineDirector::RefreshBindings() {
     for (auto& ts : tracks_) {
         ts.binding = Ref<Object>(BindingFor(ts.index));
+        if (GameObject* go = ObjectOf(ts.binding.get()); go && !ts.haveWasActive &&
+            asset_->tracks[size_t(ts.index)].kind == TimelineTrackKind::Activation) {
+            ts.wasActive = go->activeSelf();
+            ts.haveWasActive = true;
+        }
         for (auto& c : ts.clips)
             if (c.behaviour) c.behaviour->binding = ts.binding;
         if (ts.curves) ts.curves->Clear();
@@ -501,7 +506,6 @@ void TimelineDirector::Play() {
         return;
     }
     if (!graphBuilt_) BuildGraph();
-    if (state_ == PlayState::Stopped) time_ = std::max(0.0, initialTime);
     state_ = PlayState::Playing;
     lastMarker_ = std::nextafter(time_, -std::numeric_limits<double>::infinity());
     Raise(played);
@@ -584,6 +588,7 @@ void TimelineDirector::Advance(double dt) {
 }
 
 void TimelineDirector::Awake() {
+    if (state_ == PlayState::Stopped) time_ = std::max(0.0, initialTime);
     if (!asset_ && !playableAssetReference.empty()) EnsureAsset();
     if (playOnAwake && (asset_ || assetFailed_)) Play();
 }
