@@ -33,6 +33,10 @@ QM_REFLECT_DECLARE(QmDisableObjectOnTimer);
 QM_REFLECT_DECLARE(QmBillboardScript);
 QM_REFLECT_DECLARE(QmSimpleIconObject);
 QM_REFLECT_DECLARE(QmSpriteIdentity);
+// Audio: engine sources and filters, the middleware's components, the volume applier.
+QM_REFLECT_DECLARE(QmAudioSource);
+QM_REFLECT_DECLARE(QmStudioListener);
+QM_REFLECT_DECLARE(QmAudioLoadData);
 
 namespace quelmark {
 
@@ -41,6 +45,9 @@ void RegisterCoreTypes() {
     QmReflect_QmFrameDelayManager();
     RegisterSaveAndSettingsTypes();
     engine::RegisterPresentationTypes();
+    QmReflect_QmAudioSource();
+    QmReflect_QmStudioListener();
+    QmReflect_QmAudioLoadData();
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();
