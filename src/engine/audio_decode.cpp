@@ -171,6 +171,13 @@ Cache& TheCache() {
     return c;
 }
 
+std::shared_ptr<const PcmData> Cached(const std::string& path) {
+    auto& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    auto it = c.byPath.find(path);
+    return it == c.byPath.end() ? nullptr : it->second.lock();
+}
+
 }  // namespace
 
 std::shared_ptr<const PcmData> Decode(std::string_view bytes, std::string& error) {
@@ -185,30 +192,21 @@ std::shared_ptr<const PcmData> Decode(std::string_view bytes, std::string& error
 }
 
 std::shared_ptr<const PcmData> Share(const std::string& path, std::string_view bytes, std::string& error) {
-    auto& c = TheCache();
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.byPath.find(path); it != c.byPath.end())
-            if (auto p = it->second.lock()) return p;
-    }
+    if (auto p = Cached(path)) return p;
     std::string why;
     auto pcm = Decode(bytes, why);
     if (!pcm) {
         error = fmt::format("{}: {}", path, why);
         return nullptr;
     }
+    auto& c = TheCache();
     std::lock_guard lock(c.mutex);
     c.byPath[path] = pcm;
     return pcm;
 }
 
 std::shared_ptr<const PcmData> LoadFile(const std::string& path, std::string& error) {
-    {
-        auto& c = TheCache();
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.byPath.find(path); it != c.byPath.end())
-            if (auto p = it->second.lock()) return p;
-    }
+    if (auto p = Cached(path)) return p;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {

@@ -28,6 +28,13 @@ uint64_t SourceKey(const engine::AudioSource& s, uint32_t serial) {
     return uint64_t(uint32_t(s.GetInstanceID())) << 32 | serial;
 }
 
+// Volumes and pitches: non-finite values are refused, negative ones count as 0.
+AudioResult SetLevel(float& level, float value) {
+    if (!std::isfinite(value)) return AudioResult::InvalidParameter;
+    level = std::max(0.0f, value);
+    return AudioResult::Ok;
+}
+
 float Attenuation(float distance, float minDistance, float maxDistance) {
     const float d = std::clamp(distance, minDistance, std::max(minDistance, maxDistance));
     return d > 0 ? minDistance / d : 1.0f;
@@ -617,18 +624,14 @@ AudioResult StudioAudioService::SetVolume(EventInstance h, float volume) {
     QM_RECORD("SetVolume", {}, h, 0, volume);
     Instance* in = Get(h);
     if (!in) return AudioResult::InvalidHandle;
-    if (!std::isfinite(volume)) return AudioResult::InvalidParameter;
-    in->volume = std::max(0.0f, volume);
-    return AudioResult::Ok;
+    return SetLevel(in->volume, volume);
 }
 
 AudioResult StudioAudioService::SetPitch(EventInstance h, float pitch) {
     QM_RECORD("SetPitch", {}, h, 0, pitch);
     Instance* in = Get(h);
     if (!in) return AudioResult::InvalidHandle;
-    if (!std::isfinite(pitch)) return AudioResult::InvalidParameter;
-    in->pitch = std::max(0.0f, pitch);
-    return AudioResult::Ok;
+    return SetLevel(in->pitch, pitch);
 }
 
 AudioResult StudioAudioService::AttachInstanceToTransform(EventInstance h, engine::Transform* transform) {
@@ -671,45 +674,42 @@ EventInstance StudioAudioService::PlayOneShotAttached(const std::string& eventPa
 
 // ---------------------------------------------------------------- buses and VCAs
 
+int StudioAudioService::KnownBus(const std::string& path) const {
+    const int b = FindBus(path);
+    if (b < 0) Warn(path);
+    return b;
+}
+
+int StudioAudioService::KnownVca(const std::string& path) const {
+    const int v = FindVca(path);
+    if (v < 0) Warn(path);
+    return v;
+}
+
 AudioResult StudioAudioService::SetBusVolume(const std::string& busPath, float volume) {
     QM_RECORD("SetBusVolume", busPath, {}, 0, volume);
-    const int b = FindBus(busPath);
-    if (b < 0) {
-        Warn(busPath);
-        return AudioResult::NotFound;
-    }
-    if (!std::isfinite(volume)) return AudioResult::InvalidParameter;
-    buses_[size_t(b)].volume = std::max(0.0f, volume);
-    return AudioResult::Ok;
+    const int b = KnownBus(busPath);
+    return b < 0 ? AudioResult::NotFound : SetLevel(buses_[size_t(b)].volume, volume);
 }
 
 AudioResult StudioAudioService::GetBusVolume(const std::string& busPath, float& volume) const {
-    const int b = FindBus(busPath);
-    if (b < 0) {
-        Warn(busPath);
-        return AudioResult::NotFound;
-    }
+    const int b = KnownBus(busPath);
+    if (b < 0) return AudioResult::NotFound;
     volume = buses_[size_t(b)].volume;
     return AudioResult::Ok;
 }
 
 AudioResult StudioAudioService::SetBusPaused(const std::string& busPath, bool paused) {
     QM_RECORD("SetBusPaused", busPath, {}, 0, paused ? 1.0f : 0.0f);
-    const int b = FindBus(busPath);
-    if (b < 0) {
-        Warn(busPath);
-        return AudioResult::NotFound;
-    }
+    const int b = KnownBus(busPath);
+    if (b < 0) return AudioResult::NotFound;
     buses_[size_t(b)].paused = paused;
     return AudioResult::Ok;
 }
 
 AudioResult StudioAudioService::GetBusPaused(const std::string& busPath, bool& paused) const {
-    const int b = FindBus(busPath);
-    if (b < 0) {
-        Warn(busPath);
-        return AudioResult::NotFound;
-    }
+    const int b = KnownBus(busPath);
+    if (b < 0) return AudioResult::NotFound;
     paused = buses_[size_t(b)].paused;
     return AudioResult::Ok;
 }
@@ -724,11 +724,8 @@ bool StudioAudioService::UnderBus(int bus, int ancestor) const {
 
 AudioResult StudioAudioService::StopAllBusEvents(const std::string& busPath, StopMode mode) {
     QM_RECORD("StopAllBusEvents", busPath, {}, 0, float(int(mode)));
-    const int b = FindBus(busPath);
-    if (b < 0) {
-        Warn(busPath);
-        return AudioResult::NotFound;
-    }
+    const int b = KnownBus(busPath);
+    if (b < 0) return AudioResult::NotFound;
     auto* saved = record_;
     record_ = nullptr;
     for (int i = 0; i < int(instances_.size()); ++i) {
@@ -741,22 +738,13 @@ AudioResult StudioAudioService::StopAllBusEvents(const std::string& busPath, Sto
 
 AudioResult StudioAudioService::SetVCAVolume(const std::string& vcaPath, float volume) {
     QM_RECORD("SetVCAVolume", vcaPath, {}, 0, volume);
-    const int v = FindVca(vcaPath);
-    if (v < 0) {
-        Warn(vcaPath);
-        return AudioResult::NotFound;
-    }
-    if (!std::isfinite(volume)) return AudioResult::InvalidParameter;
-    vcas_[size_t(v)].volume = std::max(0.0f, volume);
-    return AudioResult::Ok;
+    const int v = KnownVca(vcaPath);
+    return v < 0 ? AudioResult::NotFound : SetLevel(vcas_[size_t(v)].volume, volume);
 }
 
 AudioResult StudioAudioService::GetVCAVolume(const std::string& vcaPath, float& volume) const {
-    const int v = FindVca(vcaPath);
-    if (v < 0) {
-        Warn(vcaPath);
-        return AudioResult::NotFound;
-    }
+    const int v = KnownVca(vcaPath);
+    if (v < 0) return AudioResult::NotFound;
     volume = vcas_[size_t(v)].volume;
     return AudioResult::Ok;
 }

@@ -202,6 +202,9 @@ private:
     int FindDesc(const std::string& path) const;
     int FindBus(const std::string& path) const;
     int FindVca(const std::string& path) const;
+    // As Find, with the one warning per unknown path.
+    int KnownBus(const std::string& path) const;
+    int KnownVca(const std::string& path) const;
     Instance* Get(EventInstance h);
     const Instance* Get(EventInstance h) const;
     EventInstance HandleOf(int index) const;
