@@ -58,8 +58,8 @@ StudioAudioService::~StudioAudioService() {
         if (voices_[size_t(v)].owner != VoiceOwner::None) output_->Stop(v);
 }
 
-std::unique_ptr<StudioAudioService> StudioAudioService::CreateWithDevice() {
-    std::unique_ptr<AudioOutput> out = OpenALOutput::Open();
+std::unique_ptr<StudioAudioService> StudioAudioService::CreateWithDevice(const std::string& deviceName) {
+    std::unique_ptr<AudioOutput> out = OpenALOutput::Open(deviceName);
     if (!out) engine::Debug::LogWarning("No audio device could be opened; the game runs without sound");
     return std::make_unique<StudioAudioService>(std::move(out));
 }

@@ -55,8 +55,9 @@ public:
     explicit StudioAudioService(std::unique_ptr<AudioOutput> output = nullptr);
     ~StudioAudioService() override;
 
-    // Opens the default OpenAL device; without one logs a warning and runs without output.
-    static std::unique_ptr<StudioAudioService> CreateWithDevice();
+    // Opens the OpenAL device (empty: the default one); without one logs a warning and runs
+    // the same state machine without output.
+    static std::unique_ptr<StudioAudioService> CreateWithDevice(const std::string& deviceName = {});
 
     // Reads the bank asset (address "audio_bank" by default). Bad entries are logged (file
     // and place) and skipped; false when the bank itself cannot be read.

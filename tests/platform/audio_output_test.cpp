@@ -212,8 +212,20 @@ TEST_F(LoopbackTest, ALostDeviceWarnsOnceAndTheGameGoesOn) {
     EXPECT_EQ(st, PlaybackState::Playing);
 }
 
-TEST(AudioDevice, ADeviceThatDoesNotOpenGivesNoOutput) {
+TEST_F(LoopbackTest, ADeviceThatDoesNotOpenWarnsOnceAndRunsWithoutOutput) {
     EXPECT_EQ(OpenALOutput::Open("no such audio device"), nullptr);
+    auto s = StudioAudioService::CreateWithDevice("no such audio device");
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->hasDevice());
+    EXPECT_EQ(log.CountMessage("No audio device could be opened; the game runs without sound"), 1);
+    ASSERT_TRUE(s->LoadBankText(bank_, "bank.json"));
+    EventInstance h = s->CreateInstance("event:/Tone");
+    s->Start(h);
+    s->UpdateBy(0);
+    PlaybackState st;
+    s->GetPlaybackState(h, st);
+    EXPECT_EQ(st, PlaybackState::Playing);
+    EXPECT_GE(s->VoiceOf(h), 0);  // the voice pool is kept without a device too
 }
 
 }  // namespace
