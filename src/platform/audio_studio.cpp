@@ -822,8 +822,7 @@ void StudioAudioService::Advance(Instance& in, const Description& d, float dt, b
     }
 }
 
-void StudioAudioService::Compute(Instance& in, const Description& d, const engine::Vector3& listenerPos,
-                                 const engine::Quaternion& listenerInv) {
+void StudioAudioService::Compute(Instance& in, const Description& d, const engine::Vector3& listenerPos) {
     if (engine::Transform* t = in.attached.get()) in.position = t->position();
     float gain = d.volume * in.volume * buses_[size_t(d.bus)].gain * in.fade;
     float pitch = d.pitch * in.randomPitch * in.pitch;
@@ -838,11 +837,9 @@ void StudioAudioService::Compute(Instance& in, const Description& d, const engin
     in.gain = gain;
     in.finalPitch = pitch;
     in.cutoff = cutoff;
-    (void)listenerInv;
 }
 
-int StudioAudioService::AcquireVoice(bool mayReuse, float gain) {
-    (void)gain;
+int StudioAudioService::AcquireVoice(bool mayReuse) {
     int quietest = -1;
     for (int v = 0; v < AudioOutput::kVoices; ++v) {
         const Voice& voice = voices_[size_t(v)];
@@ -919,14 +916,14 @@ void StudioAudioService::UpdateBy(float dt) {
             continue;
         }
         if (d.snapshot || !Sounding(in.state)) continue;
-        Compute(in, d, listener.position, listener.inverse);
+        Compute(in, d, listener.position);
         const Clip* clip = in.inTail ? &d.tail : in.clip >= 0 ? &d.clips[size_t(in.clip)] : nullptr;
         if (!clip || !clip->pcm) continue;
         const uint64_t key = HandleOf(i).handle;
         if (in.voice >= 0 && (voices_[size_t(in.voice)].owner != VoiceOwner::Instance || voices_[size_t(in.voice)].key != key))
             in.voice = -2;  // taken by another sound
         if (in.voice < 0) {
-            const int v = AcquireVoice(in.voice == -1, in.gain);
+            const int v = AcquireVoice(in.voice == -1);
             if (v < 0) continue;
             voices_[size_t(v)] = Voice{VoiceOwner::Instance, key, !d.loop, true, in.gain};
             in.voice = v;
@@ -999,7 +996,7 @@ void StudioAudioService::DriveSources(const engine::Vector3& listenerPos, const 
             }
             const float gain = SourceGainOf(*s, sv, listenerPos);
             if (sv.outputVoice < 0) {
-                const int v = AcquireVoice(sv.outputVoice == -1, gain);
+                const int v = AcquireVoice(sv.outputVoice == -1);
                 if (v < 0) return;
                 sv.outputVoice = v;
                 restart = true;

@@ -212,9 +212,9 @@ private:
     void Free(int index);
     void BeginPlaying(Instance& in, const Description& d);
     void Advance(Instance& in, const Description& d, float dt, bool busPaused);
-    void Compute(Instance& in, const Description& d, const engine::Vector3& listenerPos,
-                 const engine::Quaternion& listenerInv);
-    int AcquireVoice(bool oneShot, float gain);
+    void Compute(Instance& in, const Description& d, const engine::Vector3& listenerPos);
+    // A free voice; when none is free and mayReuse, the quietest one-shot's voice.
+    int AcquireVoice(bool mayReuse);
     void DriveSources(const engine::Vector3& listenerPos, const engine::Quaternion& listenerInv);
     bool UnderBus(int bus, int ancestor) const;
     void ParseBank(const std::string& text, const std::string& fileName);
