@@ -15,6 +15,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "net/net_types.hpp"
+#include "platform/audio_studio.hpp"
 
 namespace {
 constexpr const char* kFirstScene = "StartUp";
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();
     auto& rt = engine::Runtime::Get();
+    {
+        auto audio = platform::StudioAudioService::CreateWithDevice();
+        audio->LoadBank();
+        platform::SetAudio(std::move(audio));
+    }
     engine::SceneManager::LoadScene(kFirstScene);
 
     using clock = std::chrono::steady_clock;
@@ -71,5 +77,6 @@ int main(int argc, char** argv) {
     }
     rt.SendApplicationQuit();
     engine::Runtime::Shutdown();
+    platform::ShutdownAudio();
     return 0;
 }
