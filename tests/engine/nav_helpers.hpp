@@ -7,6 +7,7 @@
 #include "engine/nav_agent.hpp"
 #include "engine/nav_mesh.hpp"
 #include "engine/physics.hpp"
+#include "engine/scene.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
 

@@ -286,3 +286,20 @@ TEST_F(NavMeshTest, UnloadingTheSurfaceRemovesItsTiles) {
     Frames(1);
     EXPECT_TRUE(NavMesh::CalculateTriangulation().vertices.empty());
 }
+
+TEST_F(NavMeshTest, SurfaceBuildsWhenItsSceneLoadsAndGoesWithIt) {
+    engine::SceneManager::RegisterSceneBuilder("NavLevel", [](engine::Scene&) {
+        Floor("floor", 0, 0, 10, 10);
+        Surface();
+        return true;
+    });
+    engine::NavMeshTriangulation seen;
+    auto op = engine::SceneManager::LoadSceneAsync("NavLevel");
+    op->OnCompleted([&](engine::AsyncOperation&) { seen = NavMesh::CalculateTriangulation(); });
+    ASSERT_TRUE(runtime().RunUntil([&] { return op->isDone(); }, 10));
+    EXPECT_FALSE(seen.vertices.empty());
+    engine::SceneManager::RegisterSceneBuilder("Empty", [](engine::Scene&) { return true; });
+    engine::SceneManager::LoadScene("Empty");
+    Frames(2);
+    EXPECT_TRUE(NavMesh::CalculateTriangulation().vertices.empty());
+}
