@@ -93,6 +93,31 @@ struct AgentState {
         return true;
     }
 
+    // The agent's surface for a request at p, placing the agent first when it is not on a
+    // mesh; null for a non-finite p (logged), a disabled agent or no mesh near it.
+    Surface* Ready(NavMeshAgent& a, Vector3 p, const char* what) {
+        if (!Finite(p)) {
+            Debug::LogErrorf("Navigation agent '{}': {} is not finite; refused", a.gameObject().GetName(), what);
+            return nullptr;
+        }
+        if (!world) return nullptr;
+        if (!Surf() && !PlaceAt(a, MeshPoint(a))) {
+            world->HaveMesh();
+            return nullptr;
+        }
+        Filter(a);
+        return Surf();
+    }
+
+    // The mesh point near p on the agent's areas; false when none (polygon 0 is none).
+    bool Target(const NavMeshAgent& a, Surface& s, Vector3 p, PolyRef& ref, float* nearest) {
+        float pt[3], ext[3];
+        A(p, pt);
+        Extents(a, s, ext);
+        ref = 0;
+        return dtStatusSucceed(s.query->findNearestPoly(pt, ext, &filter, &ref, nearest)) && ref != 0;
+    }
+
     Vector3 MeshPoint(const NavMeshAgent& a) const {
         return a.transform().position() - Vector3{0, a.baseOffset, 0};
     }
@@ -109,11 +134,9 @@ struct AgentState {
     // Computes the path to the destination from where the agent stands.
     void Plan(NavMeshAgent& a, Surface& s) {
         pending = false;
-        float ext[3], tp[3], nearest[3];
-        Extents(a, s, ext);
-        A(target, tp);
+        float nearest[3];
         PolyRef endRef = 0;
-        if (dtStatusFailed(s.query->findNearestPoly(tp, ext, &filter, &endRef, nearest)) || endRef == 0) {
+        if (!Target(a, s, target, endRef, nearest)) {
             hasPath = false;
             status = NavMeshPathStatus::PathInvalid;
             corridor.reset(corridor.getFirstPoly(), corridor.getPos());
@@ -332,23 +355,10 @@ void NavMeshAgent::ClearAreaCosts() { costs_.fill(std::numeric_limits<float>::qu
 
 bool NavMeshAgent::SetDestination(Vector3 p) {
     AgentState& st = *state_;
-    if (!navdetail::Finite(p)) {
-        Debug::LogErrorf("Navigation agent '{}': destination is not finite; refused", gameObject().GetName());
-        return false;
-    }
-    if (!st.world) return false;
-    navdetail::Surface* s = st.Surf();
-    if (!s && !st.PlaceAt(*this, st.MeshPoint(*this))) {
-        st.world->HaveMesh();
-        return false;
-    }
-    s = st.Surf();
-    st.Filter(*this);
-    float pt[3], ext[3], nearest[3];
-    navdetail::A(p, pt);
-    st.Extents(*this, *s, ext);
+    navdetail::Surface* s = st.Ready(*this, p, "destination");
+    float nearest[3];
     navdetail::PolyRef ref = 0;
-    if (dtStatusFailed(s->query->findNearestPoly(pt, ext, &st.filter, &ref, nearest)) || ref == 0) return false;
+    if (!s || !st.Target(*this, *s, p, ref, nearest)) return false;
     st.target = navdetail::V(nearest);
     st.hasDestination = true;
     st.pending = true;
@@ -362,25 +372,13 @@ Vector3 NavMeshAgent::destination() const {
 bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) {
     AgentState& st = *state_;
     path.ClearCorners();
-    if (!navdetail::Finite(target)) {
-        Debug::LogErrorf("Navigation agent '{}': path target is not finite; refused", gameObject().GetName());
-        return false;
-    }
-    if (!st.world) return false;
-    if (!st.Surf() && !st.PlaceAt(*this, st.MeshPoint(*this))) {
-        st.world->HaveMesh();
-        return false;
-    }
-    navdetail::Surface* s = st.Surf();
-    st.Filter(*this);
-    float pt[3], ext[3], nearest[3], start[3];
-    navdetail::A(target, pt);
-    st.Extents(*this, *s, ext);
+    navdetail::Surface* s = st.Ready(*this, target, "path target");
+    float nearest[3];
     navdetail::PolyRef ref = 0;
-    if (dtStatusFailed(s->query->findNearestPoly(pt, ext, &st.filter, &ref, nearest)) || ref == 0) return false;
-    dtVcopy(start, st.corridor.getPos());  // on a link the corridor already stands at its end
-    navdetail::PolyRef startRef = st.corridor.getFirstPoly();
-    return NavQueries::Path(*s, st.filter, startRef, start, ref, nearest, path) != NavMeshPathStatus::PathInvalid;
+    if (!s || !st.Target(*this, *s, target, ref, nearest)) return false;
+    // On a link the corridor already stands at the link's end.
+    return NavQueries::Path(*s, st.filter, st.corridor.getFirstPoly(), st.corridor.getPos(), ref, nearest, path) !=
+           NavMeshPathStatus::PathInvalid;
 }
 
 bool NavMeshAgent::SetPath(const NavMeshPath& path) {

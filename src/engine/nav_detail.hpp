@@ -127,6 +127,7 @@ private:
     void RebuildTiles(Surface& s, const std::vector<int>& tiles);
     void PollLinksAndObstacles();
     void ApplyLinkFlags(Surface& s, bool validate);
+    void RefreshLinkFlags();
     void StepAgents();
     Bounds CarveBounds(const NavMeshObstacle& o, float grow) const;
     LinkEntry* EntryOf(const NavMeshLink* l);

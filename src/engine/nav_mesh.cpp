@@ -968,7 +968,6 @@ void World::PollLinksAndObstacles() {
         e.carved = b;
         e.hasCarved = true;
     }
-    bool flagsChanged = false;
     for (auto& e : links_) {
         NavMeshLink* l = e.link.get();
         if (!l) continue;
@@ -979,13 +978,20 @@ void World::PollLinksAndObstacles() {
             e.start = st;
             e.end = en;
         }
-        if (l->activated != e.active) flagsChanged = true;
     }
-    if (flagsChanged)
-        for (auto& s : surfaces_) {
-            ApplyLinkFlags(*s, false);
-            ++s->generation;
-        }
+    RefreshLinkFlags();
+}
+
+void World::RefreshLinkFlags() {
+    bool changed = false;
+    for (auto& e : links_)
+        if (e.link && e.link->activated != e.active) changed = true;
+    if (!changed) return;
+    // A switched link changes what corridors may cross: agents check theirs again.
+    for (auto& s : surfaces_) {
+        ApplyLinkFlags(*s, false);
+        ++s->generation;
+    }
 }
 
 void World::AddAgent(NavMeshAgent* a) { agents_.push_back(a); }
@@ -994,14 +1000,7 @@ void World::RemoveAgent(NavMeshAgent* a) { std::erase(agents_, a); }
 
 void World::StepAgents() {
     EnsureBuilt();
-    bool flagsChanged = false;
-    for (auto& e : links_)
-        if (e.link && e.link->activated != e.active) flagsChanged = true;
-    if (flagsChanged)
-        for (auto& s : surfaces_) {
-            ApplyLinkFlags(*s, false);
-            ++s->generation;
-        }
+    RefreshLinkFlags();
     const float dt = Runtime::Get().clock.deltaTime;
     for (size_t i = 0; i < agents_.size(); ++i) StepAgent(*agents_[i], dt);
 }
