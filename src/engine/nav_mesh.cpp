@@ -774,7 +774,7 @@ void World::RebuildArea(Surface& s, const Bounds& b) {
         Build(s);
         return;
     }
-    s.s = ClampSettings(*s.owner);
+    // Tiles are rebuilt with the settings of the last full build, so they fit its tile grid.
     MarkTiles(s, b);
     std::vector<int> tiles;
     tiles.swap(s.dirtyList);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include "engine/render_data.hpp"
 
 #include "nav_helpers.hpp"
 
@@ -302,4 +306,65 @@ TEST_F(NavMeshTest, SurfaceBuildsWhenItsSceneLoadsAndGoesWithIt) {
     engine::SceneManager::LoadScene("Empty");
     Frames(2);
     EXPECT_TRUE(NavMesh::CalculateTriangulation().vertices.empty());
+}
+
+TEST_F(NavMeshTest, RoundCollidersAreSolidToo) {
+    Floor("floor", 0, 0, 20, 20);
+    auto* ball = engine::GameObject::Create("ball");
+    ball->transform().SetPosition({0, 0.5f, 0});
+    ball->AddComponent<engine::SphereCollider>()->SetRadius(1.5f);
+    auto* pillar = engine::GameObject::Create("pillar");
+    pillar->transform().SetPosition({5, 1, 3});
+    auto* cap = pillar->AddComponent<engine::CapsuleCollider>();
+    cap->SetRadius(1);
+    cap->SetHeight(4);
+    Surface();
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, 0.3f, NavMesh::AllAreas, hit));
+    EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 3}, 0.3f, NavMesh::AllAreas, hit));
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    for (size_t i = 1; i < path.corners().size(); ++i) {
+        // No leg of the path passes through the ball grown by the agent radius.
+        Vector3 a = path.corners()[i - 1], b = path.corners()[i], d = b - a;
+        float t = std::clamp(-Vector3::Dot(Vector3{a.x, 0, a.z}, Vector3{d.x, 0, d.z}) / std::max(1e-6f, d.x * d.x + d.z * d.z), 0.0f, 1.0f);
+        Vector3 closest = a + d * t;
+        EXPECT_GE(std::hypot(closest.x, closest.z), 1.7f);
+    }
+}
+
+TEST_F(NavMeshTest, ChildMeshesMode) {
+    Floor("elsewhere", 30, 0, 10, 10);  // a collider, not a mesh below the surface
+    auto* s = Surface();
+    s->collectObjects = engine::NavMeshCollectObjects::Children;
+    s->useGeometry = engine::NavMeshCollectGeometry::RenderMeshes;
+    auto* child = engine::GameObject::Create("ground");
+    child->transform().SetParent(&s->transform());
+    child->AddComponent<engine::MeshFilter>()->sharedMesh = std::make_shared<engine::Mesh>(
+        std::vector<Vector3>{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, std::vector<int>{0, 2, 1, 0, 3, 2});
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, 0.5f, NavMesh::AllAreas, hit));
+    EXPECT_FALSE(NavMesh::SamplePosition({30, 0, 0}, 0.5f, NavMesh::AllAreas, hit));
+}
+
+TEST_F(NavMeshTest, CapsuleObstacleCarvesToo) {
+    Floor("floor", 0, 0, 16, 16);
+    Solid("wallA", {0, 1, -5}, {1, 2, 6});
+    Solid("wallB", {0, 1, 5}, {1, 2, 6});
+    Surface();
+    auto* go = engine::GameObject::Create("post");
+    go->transform().SetPosition({0, 1, 0});
+    auto* ob = go->AddComponent<engine::NavMeshObstacle>();
+    ob->shape = engine::NavMeshObstacleShape::Capsule;
+    ob->radius = 1.5f;
+    ob->carving = true;
+    Frames(1);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+    ob->carving = false;
+    Frames(1);
+    ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
 }
