@@ -1,7 +1,8 @@
 // Navigation on a generated 100 x 100 m map (a floor and a grid of boxes, fixed seed): path
 // queries beside a plain A* over a 1 m occupancy grid of the same map, one tile rebuild
 // beside the full build, and one frame of 20 walking agents. Each side by side in the same run,
-// so the ratios come from the same machine; heap allocations are counted per operation.
+// so the ratios come from the same machine; heap allocations are counted per operation (the
+// frame's count includes the physics world's transform sync, which the moving agents trigger).
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/runtime.hpp"
+#include "engine/scene_file.hpp"
 #include "nav_helpers.hpp"
 
 using namespace nav_test;
@@ -316,4 +317,39 @@ TEST_F(NavAgentTest, AgentWalksAcrossAGeneratedMapAndOverALink) {
     EXPECT_TRUE(crossed);
     EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathComplete);
     EXPECT_LT(Flat(a->transform().position(), {0, 0, 32}), 0.01f);
+}
+
+TEST_F(NavAgentTest, SceneDataNamesTheNavigationComponents) {
+    engine::RegisterNavigationTypes();
+    auto doc = engine::scene_file::ParseText(R"({"objects": [
+  {"id": 1, "name": "Bot", "components": [{"type": "NavMeshAgent", "fields": {"speed": 5, "stoppingDistance": 1.5,
+      "areaMask": 5, "autoTraverseOffMeshLink": false, "baseOffset": 1}}]},
+  {"id": 2, "name": "Door", "components": [{"type": "NavMeshLink", "fields": {"startPoint": [0, 0, -1],
+      "endPoint": [0, 0, 1], "bidirectional": false, "area": 2}},
+      {"type": "NavMeshObstacle", "fields": {"shape": 0, "radius": 0.7, "carving": true}}]},
+  {"id": 3, "name": "Level", "components": [{"type": "NavMeshSurface", "fields": {"agentRadius": 0.4, "tileSize": 64}},
+      {"type": "NavMeshModifierVolume", "fields": {"size": [2, 2, 2], "area": 2}}]}
+]})", "nav");
+    ASSERT_NE(doc, nullptr);
+    auto roots = engine::scene_file::Build(*doc, engine::SceneManager::GetActiveScene());
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    auto* a = roots[0]->GetComponent<NavMeshAgent>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->speed, 5);
+    EXPECT_EQ(a->stoppingDistance, 1.5f);
+    EXPECT_EQ(a->areaMask, 5u);
+    EXPECT_FALSE(a->autoTraverseOffMeshLink);
+    EXPECT_EQ(a->baseOffset, 1);
+    auto* l = roots[1]->GetComponent<engine::NavMeshLink>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->endPoint, (Vector3{0, 0, 1}));
+    EXPECT_FALSE(l->bidirectional);
+    EXPECT_EQ(l->area, 2);
+    auto* o = roots[1]->GetComponent<engine::NavMeshObstacle>();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->shape, engine::NavMeshObstacleShape::Capsule);
+    EXPECT_TRUE(o->carving);
+    EXPECT_EQ(roots[2]->GetComponent<engine::NavMeshSurface>()->tileSize, 64);
+    EXPECT_EQ(roots[2]->GetComponent<engine::NavMeshModifierVolume>()->area, 2);
 }
