@@ -134,8 +134,7 @@ TEST_F(NavAgentTest, DestinationOffTheMeshIsRefusedAndTheCurrentPathKept) {
 }
 
 TEST_F(NavAgentTest, CalculatePathThenSetPath) {
-    Floor("near", -6, 0, 8, 8);
-    Floor("far", 6, 0, 8, 8);
+    Gap();
     Surface();
     auto* a = Agent("bot", {-6, 0, 0});
     NavMeshPath path;
@@ -154,8 +153,7 @@ class NavLinkTest : public NavAgentTest {
 protected:
     void SetUp() override {
         NavAgentTest::SetUp();
-        Floor("near", -6, 0, 8, 8);
-        Floor("far", 6, 0, 8, 8);
+        Gap();
         link = Link("gap", {-2.6f, 0, 0}, {2.6f, 0, 0});
         Surface();
         agent = Agent("bot", {-6, 0, 0});
@@ -237,9 +235,7 @@ TEST_F(NavAgentTest, AgentWalkingAcrossARebuiltTileReplans) {
 }
 
 TEST_F(NavAgentTest, ObstacleOnTheCorridorMakesTheAgentStopShortThenGoOn) {
-    Floor("floor", 0, 0, 16, 16);
-    Solid("wallA", {0, 1, -5}, {1, 2, 6});
-    Solid("wallB", {0, 1, 5}, {1, 2, 6});
+    WallWithOpening();
     Surface();
     auto* door = engine::GameObject::Create("door");
     door->transform().SetPosition({0, 1, 0});

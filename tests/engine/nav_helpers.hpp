@@ -28,6 +28,19 @@ inline engine::BoxCollider* Floor(const std::string& name, float x, float z, flo
     return Solid(name, {x, y - 0.5f, z}, {sizeX, 1, sizeZ});
 }
 
+// A 16 x 16 m floor halved by a wall along x = 0 with one 4 m opening at z -2..2.
+inline void WallWithOpening() {
+    Floor("floor", 0, 0, 16, 16);
+    Solid("wallA", {0, 1, -5}, {1, 2, 6});
+    Solid("wallB", {0, 1, 5}, {1, 2, 6});
+}
+
+// Two 8 x 8 m floors at x -6 and 6 with a 4 m gap between them (walkable edges at -2.5, 2.5).
+inline void Gap() {
+    Floor("near", -6, 0, 8, 8);
+    Floor("far", 6, 0, 8, 8);
+}
+
 inline engine::NavMeshSurface* Surface(int tileSize = 32) {
     auto* s = engine::GameObject::Create("NavSurface")->AddComponent<engine::NavMeshSurface>();
     s->cellSize = 0.25f;

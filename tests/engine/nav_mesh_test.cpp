@@ -104,8 +104,7 @@ TEST_F(NavMeshTest, PathGoesAroundABox) {
 }
 
 TEST_F(NavMeshTest, GapIsPartialWithoutALinkAndCompleteWithOne) {
-    Floor("near", -6, 0, 8, 8);
-    Floor("far", 6, 0, 8, 8);
+    Gap();
     auto* surface = Surface();
     NavMeshPath path;
     ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
@@ -129,10 +128,7 @@ TEST_F(NavMeshTest, GapIsPartialWithoutALinkAndCompleteWithOne) {
 }
 
 TEST_F(NavMeshTest, CarvingObstacleClosesAndOpensAWay) {
-    // Two halves joined by one opening in a wall along x = 0.
-    Floor("floor", 0, 0, 16, 16);
-    Solid("wallA", {0, 1, -5}, {1, 2, 6});   // z -8..-2
-    Solid("wallB", {0, 1, 5}, {1, 2, 6});    // z 2..8
+    WallWithOpening();
     Surface();
     NavMeshPath path;
     ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path));
@@ -272,8 +268,7 @@ TEST_F(NavMeshTest, SettingsOutOfRangeAreClampedWithOneWarning) {
 }
 
 TEST_F(NavMeshTest, LinkFarFromTheMeshIsSkippedWithAWarning) {
-    Floor("near", -6, 0, 8, 8);
-    Floor("far", 6, 0, 8, 8);
+    Gap();
     Link("ladder", {-2.6f, 0, 0}, {2.6f, 10, 0});
     Surface();
     NavMeshPath path;
@@ -349,9 +344,7 @@ TEST_F(NavMeshTest, ChildMeshesMode) {
 }
 
 TEST_F(NavMeshTest, CapsuleObstacleCarvesToo) {
-    Floor("floor", 0, 0, 16, 16);
-    Solid("wallA", {0, 1, -5}, {1, 2, 6});
-    Solid("wallB", {0, 1, 5}, {1, 2, 6});
+    WallWithOpening();
     Surface();
     auto* go = engine::GameObject::Create("post");
     go->transform().SetPosition({0, 1, 0});
