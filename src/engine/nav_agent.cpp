@@ -227,7 +227,7 @@ struct AgentState {
             // Tiles were rebuilt: the corridor may lead over polygons that no longer exist.
             generation = s->generation;
             if (!q->isValidPolyRef(corridor.getFirstPoly(), &filter)) {
-                Vector3 here = onLink ? linkPos : V(corridor.getPos());
+                Vector3 here = onLink ? linkEnd : V(corridor.getPos());  // the corridor goes on from the link's end
                 bool wasOnLink = onLink;
                 if (!PlaceAt(a, here)) {
                     placed = false;
@@ -243,10 +243,24 @@ struct AgentState {
             }
         }
         if (a.updatePosition && !onLink && wrote && (a.transform().position() - lastWritten).sqrMagnitude() > 1e-8f) {
-            // Moved by someone else: follow along the surface.
-            float p[3];
-            A(MeshPoint(a), p);
-            corridor.movePosition(p, q, &filter);
+            // Moved by someone else: a short move is followed along the surface, a long one
+            // (a respawn, a teleport) places the agent anew and re-plans.
+            Vector3 to = MeshPoint(a);
+            if (Vector3::Distance(to, V(corridor.getPos())) > std::max(1.0f, 2 * a.radius)) {
+                if (!PlaceAt(a, to)) {
+                    placed = false;
+                    velocity = desired = Vector3::zero();
+                    wrote = false;
+                    return;
+                }
+                s = Surf();
+                q = s->query;
+                if (hasDestination) pending = true;
+            } else {
+                float p[3];
+                A(to, p);
+                corridor.movePosition(p, q, &filter);
+            }
             lastWritten = a.transform().position();
         }
         if (pending && hasDestination) Plan(a, *s);

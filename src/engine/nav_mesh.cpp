@@ -749,6 +749,11 @@ void World::RebuildTiles(Surface& s, const std::vector<int>& tiles) {
     if (!s.mesh || !s.owner) return;
     Geometry g;
     Gather(s, g);
+    if (g.any) {
+        // New geometry may reach higher or lower than the full build's.
+        s.ymin = std::min(s.ymin, g.bmin[1] - s.s.ch);
+        s.ymax = std::max(s.ymax, g.bmax[1] + s.s.height);
+    }
     rcContext ctx(false);
     std::vector<int> tris;
     std::vector<unsigned char> areas;
@@ -985,7 +990,10 @@ void World::PollLinksAndObstacles() {
 void World::RefreshLinkFlags() {
     bool changed = false;
     for (auto& e : links_)
-        if (e.link && e.link->activated != e.active) changed = true;
+        if (e.link && e.link->activated != e.active) {
+            e.active = e.link->activated;
+            changed = true;
+        }
     if (!changed) return;
     // A switched link changes what corridors may cross: agents check theirs again.
     for (auto& s : surfaces_) {

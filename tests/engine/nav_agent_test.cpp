@@ -349,3 +349,20 @@ TEST_F(NavAgentTest, SceneDataNamesTheNavigationComponents) {
     EXPECT_EQ(roots[2]->GetComponent<engine::NavMeshSurface>()->tileSize, 64);
     EXPECT_EQ(roots[2]->GetComponent<engine::NavMeshModifierVolume>()->area, 2);
 }
+
+TEST_F(NavAgentTest, MovedTransformIsFollowedAndATeleportReplans) {
+    Floor("floor", 0, 0, 20, 20);
+    Surface();
+    auto* a = Agent("bot", {-6, 0, 0});
+    ASSERT_TRUE(a->SetDestination({6, 0, 0}));
+    Frames(10);
+    Vector3 p = a->transform().position();
+    a->transform().SetPosition(p + Vector3{0, 0, 0.3f});  // nudged
+    Frames(1);
+    EXPECT_NEAR(a->transform().position().z, p.z + 0.3f, 0.1f);
+    a->transform().SetPosition({5, 0, 8});  // respawned elsewhere
+    Frames(1);
+    EXPECT_GT(a->transform().position().z, 7.5f);
+    ASSERT_TRUE(WalkUntil([&] { return !a->pathPending() && a->velocity() == Vector3::zero(); }));
+    EXPECT_LT(Flat(a->transform().position(), {6, 0, 0}), 0.01f);
+}
