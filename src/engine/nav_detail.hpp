@@ -114,6 +114,7 @@ private:
         bool active = true;  // applied to the mesh
         bool warned = false;
         int detourArea = 0;
+        int privateArea = 0;  // 0: none
     };
     struct ObstacleEntry {
         Ref<NavMeshObstacle> obstacle;

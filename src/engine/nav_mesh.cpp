@@ -627,9 +627,18 @@ void World::Gather(const Surface& s, Geometry& g) {
         }
     }
 
+    // A link with a cost of its own keeps a private area above the table's while it has one,
+    // so tiles built earlier still name the right cost.
     for (auto& e : links_) {
         NavMeshLink* l = e.link.get();
         if (!l) continue;
+        const bool own = l->costModifier >= 0 && std::isfinite(l->costModifier);
+        if (!own) e.privateArea = 0;
+        for (int a = kFirstLinkArea; own && e.privateArea == 0 && a < kMaxDetourAreas; ++a)
+            if (std::none_of(links_.begin(), links_.end(), [a](const LinkEntry& o) { return o.privateArea == a; }))
+                e.privateArea = a;
+        if (own && e.privateArea) linkAreaCost_[size_t(e.privateArea)] = std::clamp(l->costModifier, 1.0f, 1e6f);
+        e.detourArea = e.privateArea ? e.privateArea : std::clamp(l->area, 0, NavMesh::kMaxAreas - 1);
         Vector3 st = l->transform().TransformPoint(l->startPoint), en = l->transform().TransformPoint(l->endPoint);
         if (!Finite(st) || !Finite(en)) continue;
         e.start = st;
@@ -904,18 +913,6 @@ void World::AddLink(NavMeshLink* l) {
     if (l->area < 0 || l->area >= NavMesh::kMaxAreas)
         Debug::LogWarningf("Navigation link '{}' has area {}, which does not exist; area 0 is used", l->gameObject().GetName(),
                            l->area);
-    e.detourArea = std::clamp(l->area, 0, NavMesh::kMaxAreas - 1);
-    if (l->costModifier >= 0 && std::isfinite(l->costModifier)) {
-        for (int a = kFirstLinkArea; a < kMaxDetourAreas; ++a) {
-            bool used = false;
-            for (auto& o : links_) used = used || o.detourArea == a;
-            if (!used) {
-                e.detourArea = a;
-                linkAreaCost_[size_t(a)] = std::max(1.0f, l->costModifier);
-                break;
-            }
-        }
-    }
     if (!Finite(e.start) || !Finite(e.end)) {
         Debug::LogWarningf("Navigation link '{}' has a non-finite end; skipped", l->gameObject().GetName());
         return;
@@ -973,9 +970,18 @@ void World::PollLinksAndObstacles() {
         e.carved = b;
         e.hasCarved = true;
     }
+    // A link with a cost of its own keeps a private area above the table's while it has one,
+    // so tiles built earlier still name the right cost.
     for (auto& e : links_) {
         NavMeshLink* l = e.link.get();
         if (!l) continue;
+        const bool own = l->costModifier >= 0 && std::isfinite(l->costModifier);
+        if (!own) e.privateArea = 0;
+        for (int a = kFirstLinkArea; own && e.privateArea == 0 && a < kMaxDetourAreas; ++a)
+            if (std::none_of(links_.begin(), links_.end(), [a](const LinkEntry& o) { return o.privateArea == a; }))
+                e.privateArea = a;
+        if (own && e.privateArea) linkAreaCost_[size_t(e.privateArea)] = std::clamp(l->costModifier, 1.0f, 1e6f);
+        e.detourArea = e.privateArea ? e.privateArea : std::clamp(l->area, 0, NavMesh::kMaxAreas - 1);
         Vector3 st = l->transform().TransformPoint(l->startPoint), en = l->transform().TransformPoint(l->endPoint);
         if (Finite(st) && Finite(en) && (st != e.start || en != e.end)) {
             MarkTiles(Bounds(e.start, Vector3::zero()));

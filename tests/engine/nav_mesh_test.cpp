@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/render_data.hpp"
 
@@ -360,4 +361,28 @@ TEST_F(NavMeshTest, CapsuleObstacleCarvesToo) {
     Frames(1);
     ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path));
     EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavMeshTest, LinkCostModifierSteersTheChoiceOfLink) {
+    Gap();
+    auto* dear = Link("dear", {-2.6f, 0, 0}, {2.6f, 0, 0});
+    dear->costModifier = 100;
+    Link("cheap", {-2.6f, 0, 3}, {2.6f, 0, 3});
+    Surface();
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    ASSERT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    float maxZ = 0;
+    for (Vector3 c : path.corners()) maxZ = std::max(maxZ, c.z);
+    EXPECT_NEAR(maxZ, 3.0f, 0.1f);
+}
+
+TEST_F(NavMeshTest, AreaTableHoldsSixteenAreas) {
+    std::string text = R"({"areas":[)";
+    for (int i = 0; i < 17; ++i) text += std::string(i ? "," : "") + R"({"name":"A)" + std::to_string(i) + R"("})";
+    text += "]}";
+    EXPECT_TRUE(NavMesh::LoadAreaTable(text, "many.json"));
+    EXPECT_EQ(NavMesh::GetAreaFromName("A15"), 15);
+    EXPECT_EQ(NavMesh::GetAreaFromName("A16"), -1);
+    EXPECT_EQ(log.CountMessage("many.json: more than 16 navigation areas; the rest are skipped"), 1);
 }
