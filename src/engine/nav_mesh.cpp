@@ -641,11 +641,10 @@ void World::Gather(const Surface& s, Geometry& g) {
         e.detourArea = e.privateArea ? e.privateArea : std::clamp(l->area, 0, NavMesh::kMaxAreas - 1);
         Vector3 st = l->transform().TransformPoint(l->startPoint), en = l->transform().TransformPoint(l->endPoint);
         if (!Finite(st) || !Finite(en)) continue;
-        e.start = st;
-        e.end = en;
+        // Where the link is now; a move since the last frame also marks its old tile then.
         Geometry::Link gl{};
-        ToArray(e.start, gl.verts);
-        ToArray(e.end, gl.verts + 3);
+        ToArray(st, gl.verts);
+        ToArray(en, gl.verts + 3);
         gl.dir = l->bidirectional ? DT_OFFMESH_CON_BIDIR : 0;
         gl.area = (unsigned char)e.detourArea;
         int area = std::clamp(l->area, 0, NavMesh::kMaxAreas - 1);
@@ -970,18 +969,9 @@ void World::PollLinksAndObstacles() {
         e.carved = b;
         e.hasCarved = true;
     }
-    // A link with a cost of its own keeps a private area above the table's while it has one,
-    // so tiles built earlier still name the right cost.
     for (auto& e : links_) {
         NavMeshLink* l = e.link.get();
         if (!l) continue;
-        const bool own = l->costModifier >= 0 && std::isfinite(l->costModifier);
-        if (!own) e.privateArea = 0;
-        for (int a = kFirstLinkArea; own && e.privateArea == 0 && a < kMaxDetourAreas; ++a)
-            if (std::none_of(links_.begin(), links_.end(), [a](const LinkEntry& o) { return o.privateArea == a; }))
-                e.privateArea = a;
-        if (own && e.privateArea) linkAreaCost_[size_t(e.privateArea)] = std::clamp(l->costModifier, 1.0f, 1e6f);
-        e.detourArea = e.privateArea ? e.privateArea : std::clamp(l->area, 0, NavMesh::kMaxAreas - 1);
         Vector3 st = l->transform().TransformPoint(l->startPoint), en = l->transform().TransformPoint(l->endPoint);
         if (Finite(st) && Finite(en) && (st != e.start || en != e.end)) {
             MarkTiles(Bounds(e.start, Vector3::zero()));

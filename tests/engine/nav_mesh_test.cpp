@@ -386,3 +386,21 @@ TEST_F(NavMeshTest, AreaTableHoldsSixteenAreas) {
     EXPECT_EQ(NavMesh::GetAreaFromName("A16"), -1);
     EXPECT_EQ(log.CountMessage("many.json: more than 16 navigation areas; the rest are skipped"), 1);
 }
+
+TEST_F(NavMeshTest, MovedLinkIsRebuiltWhereItNowStands) {
+    Gap();
+    auto* link = Link("plank", {-2.6f, 0, 0}, {2.6f, 0, 0});
+    Surface();
+    link->transform().SetPosition({0, 0, 3});
+    Frames(1);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    ASSERT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    float maxZ = 0;
+    for (Vector3 c : path.corners()) maxZ = std::max(maxZ, c.z);
+    EXPECT_NEAR(maxZ, 3.0f, 0.1f);
+    link->gameObject().SetActive(false);
+    Frames(1);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+}
