@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/animator.hpp"
@@ -305,8 +306,9 @@ TEST_F(TimelineTest, AnimationTrackWinsOverTheAnimatorForTheFrame) {
 // The sample cut scene: a camera move (a transform and a lens field), an activation track
 // and a fade signal, bound and wired in scene data, played in virtual time.
 TEST_F(TimelineTest, SampleTimelinePlaysToTheExpectedPosesAndCalls) {
-    const auto assets = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
-    Assets::SetRoot(assets.string());
+    // The authored assets folder: the test runner names it, else the working directory's.
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    Assets::SetRoot(root && *root ? root : "assets");
     auto doc = scene_file::ParseText(R"({"objects": [
       {"id": 1, "name": "CameraRig", "components": [{"type": "Animator"}, {"type": "SampleLens", "id": 11}]},
       {"id": 2, "name": "Props", "active": false},
