@@ -78,7 +78,7 @@ struct DeathReplication : testing_support::RecordingReplication {
     }
 };
 
-class ModeSettings : public GamemodeSettings {
+class ModeSettings : public GamemodeSettings, public NetworkedValueMarked {
 public:
     int32_t rounds = 0;
     const char* TypeName() const override { return "TagTestModeSettings"; }
@@ -86,7 +86,7 @@ public:
     void Deserialize(MessageReader& r) override { rounds = r.ReadInt32(); }
 };
 
-class ModeData : public ISerializable, public IGamemodeData {
+class ModeData : public ISerializable, public IGamemodeData, public NetworkedValueMarked {
 public:
     int32_t goal = 0;
     const char* TypeName() const override { return "TagTestModeData"; }

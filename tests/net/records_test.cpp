@@ -29,7 +29,7 @@ Bytes Written(const T& record) {
 }
 
 // A record class with a bind name, as game-mode settings carry.
-class BombSettingsStub : public ISerializable {
+class BombSettingsStub : public ISerializable, public NetworkedValueMarked {
 public:
     int32_t rounds = 0;
     const char* TypeName() const override { return "BombDefuseGamemodeSettings"; }
