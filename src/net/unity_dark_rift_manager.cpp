@@ -8,6 +8,7 @@ namespace quelmark {
 
 void UnityDarkRiftManager::Awake() {
     if (!instance_) instance_ = this;
+    engine::DontDestroyOnLoad(&gameObject());  // the registry lives as long as the manager
     Initialize();
 }
 
