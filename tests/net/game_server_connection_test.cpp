@@ -247,3 +247,56 @@ TEST_F(GameServerTest, PauseOf100SecondsCatchesTheClockUpAndResyncsAtMostOncePer
     runtime().SendApplicationPause(false);
     EXPECT_TRUE(Pump([&] { return gs.Requests(GameServerClientRequestTags::ResyncMatchObjects).size() == 2; }));
 }
+
+// The server tells its reason and closes in an orderly way: the match ends at once, without
+// a silent reconnection, and the time of the loss is the local date and time.
+TEST_F(GameServerTest, AServerThatTellsItsReasonAndClosesEndsTheMatchWithoutReconnecting) {
+    AddPlayer("me");
+    gs.match.matchState = MatchState::GamePhase;
+    ASSERT_TRUE(JoinMatch());
+    hud.gameMode = true;
+    std::vector<DisconnectionReason> reasons;
+    engine::Delegate<DisconnectionReason> onLost([&](const DisconnectionReason& r) { reasons.push_back(r); });
+    StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
+    int ended = 0;
+    engine::Delegate<> onEnded([&] { ++ended; });
+    MatchEndedEvent::AddGlobalListener(onEnded);
+    std::string oldTz = std::getenv("TZ") ? std::getenv("TZ") : "";
+    setenv("TZ", "QMT-3", 1);  // three hours east of UTC
+    tzset();
+
+    ASSERT_TRUE(gs.SendDisconnectionReason(DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount));
+    ASSERT_TRUE(Pump([&] { return StormvaleNetwork::gameserverDisconnectReason != DisconnectionReason::DefaultDisconnect; }));
+    const int64_t before = DateTimeTicks::UtcNow();
+    gs.Close();
+    ASSERT_TRUE(Pump([&] { return !reasons.empty(); }, 300));
+    const int64_t after = DateTimeTicks::UtcNow();
+    Pump([] { return false; }, 30);
+    StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
+    MatchEndedEvent::RemoveGlobalListener(onEnded);
+    if (oldTz.empty()) unsetenv("TZ");
+    else setenv("TZ", oldTz.c_str(), 1);
+    tzset();
+
+    EXPECT_EQ(reasons, std::vector<DisconnectionReason>{DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount});
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(net->currentMatch(), nullptr);
+    EXPECT_EQ(net->localMatchClient(), nullptr);
+    ASSERT_EQ(hud.notices.size(), 1u);
+    EXPECT_FALSE(log.ContainsSubstring("Silent reconnect trial"));
+    EXPECT_EQ(gs.transport().connectionCount(), 1);
+    constexpr int64_t kThreeHours = 3LL * 3600 * 10000000;
+    EXPECT_GE(net->timeOfGameServerDisconnect, before + kThreeHours);
+    EXPECT_LE(net->timeOfGameServerDisconnect, after + kThreeHours);
+}
+
+// Leaving sends the game server's LeaveMatch (22) and then closes: the 22 is on the wire
+// before the close.
+TEST_F(GameServerTest, LeavingTheMatchWritesLeaveMatchBeforeTheClose) {
+    AddPlayer("me");
+    ASSERT_TRUE(JoinMatch());
+    StormvaleNetwork::LeaveMatch(false, true);
+    ASSERT_TRUE(gs.transport().WaitFor([&] { return !gs.transport().connected(); }));
+    EXPECT_EQ(gs.Requests(GameServerClientRequestTags::LeaveMatch).size(), 1u);
+    EXPECT_TRUE(Until([&] { return !lobby.Sent(ClientLobbyRequestTags::LeaveMatch).empty(); }));
+}
