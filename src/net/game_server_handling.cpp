@@ -221,7 +221,7 @@ void DecodeOnline(uint16_t tag, MessageReader& r, StormvaleNetwork::GameMessage&
         case RS::MatchSettingsUpdate:
         case RS::DetectedObjects: m.table = ReadLast<NetworkHashtable>(r); break;
         case RS::ReceivedMatchChatMessage: m.chat = Read<ChatMessage>(r); break;
-        case RS::PlayerCustomPropertiesChanged: m.properties = Read<UpdateCustomProperties>(r); break;
+        case RS::PlayerCustomPropertiesChanged: m.properties = ReadLast<UpdateCustomProperties>(r); break;
         case RS::PlayerChangedTeam: m.team = Read<PlayerTeamUpdate>(r); break;
         case RS::PlayerSelectedLoadout: m.selection = Read<SelectionResult>(r); break;
         case RS::Authenticated: m.match = Read<Match>(r); break;
