@@ -34,6 +34,7 @@ QM_REFLECT_DECLARE(QmThrowableNetwork);
 QM_REFLECT_DECLARE(QmDetonationComponent);
 QM_REFLECT_DECLARE(QmFragGrenade);
 QM_REFLECT_DECLARE(QmImpactGrenade);
+QM_REFLECT_DECLARE(QmC4Grenade);
 QM_REFLECT_DECLARE(QmNetworkStaticBehaviour);
 QM_REFLECT_DECLARE(QmUnityDarkRiftManager);
 
@@ -66,6 +67,7 @@ void RegisterNetTypes() {
     QmReflect_QmDetonationComponent();
     QmReflect_QmFragGrenade();
     QmReflect_QmImpactGrenade();
+    QmReflect_QmC4Grenade();
     RegisterStreamRecordClasses();
     RegisterReplicationRecordClasses();
     RegisterHitRecordClasses();
