@@ -300,3 +300,36 @@ TEST_F(GameServerTest, LeavingTheMatchWritesLeaveMatchBeforeTheClose) {
     EXPECT_EQ(gs.Requests(GameServerClientRequestTags::LeaveMatch).size(), 1u);
     EXPECT_TRUE(Until([&] { return !lobby.Sent(ClientLobbyRequestTags::LeaveMatch).empty(); }));
 }
+
+// Connecting a connection again to the address and ports it already holds, by the manager's
+// routine; the callback tells whether it ended connected.
+TEST_F(GameServerTest, ConnectToServerSyncReconnectsTheLobbyToItsOwnServer) {
+    auto* client = ConnectOnline();
+    ASSERT_NE(client, nullptr);
+    client->Disconnect();
+    Frames(2);
+    ASSERT_NE(client->connectionState(), ConnectionState::Connected);
+    std::vector<bool> results;
+    net->ConnectToServerSync(client, true, [&](bool ok) { results.push_back(ok); });
+    ASSERT_TRUE(Until([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(client->connectionState(), ConnectionState::Connected);
+    EXPECT_EQ(lobby.server.connectionCount(), 2);
+}
+
+TEST_F(GameServerTest, ConnectToServerSyncGivesFalseAfterTheTriesWithoutPauses) {
+    auto* fake = net->CreateMatchClient<FakeMatchClient>();
+    std::vector<bool> results;
+    net->ConnectToServerSync(fake, false, [&](bool ok) { results.push_back(ok); });
+    ASSERT_TRUE(Until([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{false});
+    ASSERT_EQ(fake->attempts.size(), static_cast<size_t>(net->maxReconnectAttempts));
+    EXPECT_LT(fake->attempts.back() - fake->attempts.front(), 0.5);  // a failed try is retried at once
+    EXPECT_EQ(fake->names[0], "Me");  // a fresh profile of the local player
+
+    fake->accept = true;
+    results.clear();
+    net->ConnectToServerSync(fake, false, [&](bool ok) { results.push_back(ok); });
+    ASSERT_TRUE(Until([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
