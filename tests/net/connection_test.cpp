@@ -59,6 +59,12 @@ protected:
         EngineTest::TearDown();
         DarkRiftManager::Dispose();
     }
+    // The server accepts and stays silent; the client would wait seconds for its greeting.
+    void WaitLongForGreetings(TestServer& silent) {
+        silent.script.greeting = TestServer::Greeting::Silent;
+        client->clientSettings.greetingTimeoutMs = 4000;
+        client->ResetConnection();
+    }
     bool ConnectClient() { return client->Connect(profile, "127.0.0.1", server.tcpPort(), server.udpPort(), true); }
     int CountTag(uint16_t tag) { return static_cast<int>(server.receivedWithTag(tag).size()); }
 
@@ -406,9 +412,7 @@ TEST_F(ConnectionTest, AnOrderlyCloseIsReportedAsSuccessAndAResetAsAResetWithARe
 
 TEST_F(ConnectionTest, ReplacingOrDestroyingTheClientDuringAConnectToASilentServerDoesNotWait) {
     TestServer silent;
-    silent.script.greeting = TestServer::Greeting::Silent;
-    client->clientSettings.greetingTimeoutMs = 4000;
-    client->ResetConnection();
+    WaitLongForGreetings(silent);
     std::vector<std::string> results;
     auto connect = [&] {
         client->ConnectInBackground(profile, "127.0.0.1", silent.tcpPort(), silent.udpPort(), false,
@@ -431,9 +435,7 @@ TEST_F(ConnectionTest, ReplacingOrDestroyingTheClientDuringAConnectToASilentServ
 
 TEST_F(ConnectionTest, ASecondBackgroundConnectCancelsTheFirstWithoutWaiting) {
     TestServer silent;
-    silent.script.greeting = TestServer::Greeting::Silent;
-    client->clientSettings.greetingTimeoutMs = 4000;
-    client->ResetConnection();
+    WaitLongForGreetings(silent);
     std::vector<std::string> results;
     client->ConnectInBackground(profile, "127.0.0.1", silent.tcpPort(), silent.udpPort(), false,
                                 [&](const std::string& failure) { results.push_back("first: " + failure); });

@@ -50,6 +50,23 @@ struct FakeMatchClient : engine::Component, IUnityClient {
     const char* typeName() const override { return "FakeMatchClient"; }
 };
 
+// Records the reasons of lost game-server connections and the ends of matches until stopped.
+struct LossRecorder {
+    std::vector<DisconnectionReason> reasons;
+    int ended = 0;
+    engine::Delegate<DisconnectionReason> onLost{[this](const DisconnectionReason& r) { reasons.push_back(r); }};
+    engine::Delegate<> onEnded{[this] { ++ended; }};
+    LossRecorder() {
+        StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
+        MatchEndedEvent::AddGlobalListener(onEnded);
+    }
+    ~LossRecorder() { Stop(); }
+    void Stop() {
+        StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
+        MatchEndedEvent::RemoveGlobalListener(onEnded);
+    }
+};
+
 struct MenuRecorder : IMenuMessageListener {
     int found = 0;
     void OnFoundMatch() override { ++found; }
@@ -146,20 +163,16 @@ TEST_F(GameServerTest, LossInTheGamePhaseShowsNotice115ThenTheMenuAndTheModal) {
     gs.match.matchState = MatchState::GamePhase;
     ASSERT_TRUE(JoinMatch());
     hud.gameMode = true;
-    std::vector<DisconnectionReason> reasons;
-    engine::Delegate<DisconnectionReason> onLost([&](const DisconnectionReason& r) { reasons.push_back(r); });
-    StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
-    int ended = 0;
-    engine::Delegate<> onEnded([&] { ++ended; });
-    MatchEndedEvent::AddGlobalListener(onEnded);
+    LossRecorder loss;
+    auto& reasons = loss.reasons;
+    auto& ended = loss.ended;
 
     ASSERT_TRUE(gs.SendDisconnectionReason(DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount));
     ASSERT_TRUE(Pump([&] { return StormvaleNetwork::gameserverDisconnectReason != DisconnectionReason::DefaultDisconnect; }));
     gs.SetRefusing(true);  // the silent reconnection fails too
     gs.Drop();
     ASSERT_TRUE(Pump([&] { return !reasons.empty(); }, 3000, 0.1));
-    StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
-    MatchEndedEvent::RemoveGlobalListener(onEnded);
+    loss.Stop();
 
     EXPECT_EQ(reasons, std::vector<DisconnectionReason>{DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount});
     EXPECT_EQ(StormvaleNetwork::gameserverDisconnectReason, DisconnectionReason::DefaultDisconnect);
@@ -255,12 +268,9 @@ TEST_F(GameServerTest, AServerThatTellsItsReasonAndClosesEndsTheMatchWithoutReco
     gs.match.matchState = MatchState::GamePhase;
     ASSERT_TRUE(JoinMatch());
     hud.gameMode = true;
-    std::vector<DisconnectionReason> reasons;
-    engine::Delegate<DisconnectionReason> onLost([&](const DisconnectionReason& r) { reasons.push_back(r); });
-    StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
-    int ended = 0;
-    engine::Delegate<> onEnded([&] { ++ended; });
-    MatchEndedEvent::AddGlobalListener(onEnded);
+    LossRecorder loss;
+    auto& reasons = loss.reasons;
+    auto& ended = loss.ended;
     std::string oldTz = std::getenv("TZ") ? std::getenv("TZ") : "";
     setenv("TZ", "QMT-3", 1);  // three hours east of UTC
     tzset();
@@ -272,8 +282,7 @@ TEST_F(GameServerTest, AServerThatTellsItsReasonAndClosesEndsTheMatchWithoutReco
     ASSERT_TRUE(Pump([&] { return !reasons.empty(); }, 300));
     const int64_t after = DateTimeTicks::UtcNow();
     Pump([] { return false; }, 30);
-    StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
-    MatchEndedEvent::RemoveGlobalListener(onEnded);
+    loss.Stop();
     if (oldTz.empty()) unsetenv("TZ");
     else setenv("TZ", oldTz.c_str(), 1);
     tzset();
