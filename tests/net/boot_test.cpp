@@ -76,7 +76,8 @@ TEST_F(BootTest, BootedClientDecodesNetworkedValuesFromTheStoredTypeList) {
     auto key = [](const quelmark::NetworkValueTypeData& d) { return d.BindToTypeName + "|" + d.TypeName; };
     std::set<std::string> authored, made;
     for (auto& d : manager->customSerializeableTypeNames) authored.insert(key(d));
-    for (auto& d : quelmark::DarkRiftManager::InitializeForUnity()) made.insert(key(d));
+    for (auto& d : quelmark::DarkRiftManager::InitializeForUnity())
+        if (d.TypeName.rfind("Quelmark.Tests.", 0) != 0) made.insert(key(d));  // other tests' stand-ins
     EXPECT_EQ(authored, made);
 
     // keys ["i", "s", "v"]; values Int32 5, String "hi", Vector3 (1, 0, -1)
