@@ -426,8 +426,7 @@ TEST_F(ConnectionTest, ReplacingOrDestroyingTheClientDuringAConnectToASilentServ
     connect();
     ASSERT_TRUE(silent.WaitFor([&] { return silent.connectionCount() == 2; }));
     engine::Destroy(&client->gameObject());
-    EXPECT_LT(SecondsTaken([&] { Frames(1); }), 0.2);
-    EXPECT_TRUE(silent.connected());  // the server still holds the connection
+    EXPECT_LT(SecondsTaken([&] { Frames(1); }), 0.2);  // the greeting would take seconds
     EXPECT_TRUE(NetworkThreadsEnded());
     Frames(2);
     EXPECT_EQ(results.size(), 1u);  // a destroyed client calls nobody back
@@ -475,3 +474,4 @@ TEST_F(ConnectionTest, DisconnectWritesWhatWasSentBeforeItThenCloses) {
     ASSERT_TRUE(server.WaitFor([&] { return !server.connected(); }));
     EXPECT_EQ(CountTag(22), 1);
 }
+

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -84,6 +85,33 @@ ConnectResult Cancelled() { return Failure(SocketError::ConnectionAborted, "Conn
 }  // namespace
 
 int LiveNetworkThreads() { return g_liveThreads; }
+
+struct Connection;
+
+namespace {
+// Connections whose worker may still run. At exit they are closed and their workers given a
+// moment to end, so no network thread outlives the library's statics.
+std::mutex g_trackedMutex;
+std::vector<std::weak_ptr<Connection>> g_tracked;
+constexpr auto kExitWait = std::chrono::milliseconds(2000);
+
+void CloseTrackedAtExit();
+void Track(const std::shared_ptr<Connection>& c) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The error categories the workers use are made before the exit hook is registered,
+        // so they are destroyed only after it ran.
+        (void)asio::error::get_system_category();
+        (void)asio::error::get_netdb_category();
+        (void)asio::error::get_addrinfo_category();
+        (void)asio::error::get_misc_category();
+        std::atexit(CloseTrackedAtExit);
+    });
+    std::lock_guard lock(g_trackedMutex);
+    std::erase_if(g_tracked, [](const std::weak_ptr<Connection>& w) { return w.expired(); });
+    g_tracked.push_back(c);
+}
+}  // namespace
 
 // One live connection: sockets, the worker thread and the receive loops. The worker owns the
 // connection (it is never joined), so closing never waits for the peer.
@@ -169,6 +197,26 @@ struct ConnectAttempt {
     std::atomic<bool> cancelled{false};
 };
 
+namespace {
+void CloseTrackedAtExit() {
+    std::vector<std::shared_ptr<Connection>> open;
+    {
+        std::lock_guard lock(g_trackedMutex);
+        for (auto& w : g_tracked)
+            if (auto c = w.lock()) open.push_back(std::move(c));
+        g_tracked.clear();
+    }
+    for (auto& c : open) {
+        c->localClose = true;
+        c->Abort();
+    }
+    open.clear();
+    auto end = std::chrono::steady_clock::now() + kExitWait;
+    while (g_liveThreads != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
 struct NetClient::Impl : std::enable_shared_from_this<NetClient::Impl> {
     ClientSettings settings;
     std::mutex handlersMutex;
@@ -215,11 +263,15 @@ struct NetClient::Impl : std::enable_shared_from_this<NetClient::Impl> {
         }
         waitCv.notify_all();
     }
-    // A connection's receive loop ended with a socket error.
+    // Handshake step 6: the connection counts as connected from here on, before the connecting
+    // thread wakes up, so what the server sends next can be answered at once.
+    void ClientIdReceived(Connection* c);
+    // A connection's receive loop ended with a socket error. During the handshake that is the
+    // connect's failure, reported by the connecting thread.
     void ConnectionLost(Connection* c, int socketError) {
         {
             std::lock_guard lock(connMutex);
-            if (pendingConn.get() == c && GetState() == ConnectionState::Connecting) {
+            if (pendingConn.get() == c) {
                 ReleaseWait(false, socketError);
                 return;
             }
@@ -243,6 +295,16 @@ struct NetClient::Impl : std::enable_shared_from_this<NetClient::Impl> {
     ConnectResult DoConnect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
                             const AuthWriter& auth, const ConnectAttempt* attempt);
 };
+
+void NetClient::Impl::ClientIdReceived(Connection* c) {
+    {
+        std::lock_guard lock(connMutex);
+        if (pendingConn.get() == c && conn.get() == c && !c->closed && !c->localClose &&
+            GetState() == ConnectionState::Connecting)
+            SetState(ConnectionState::Connected);
+    }
+    ReleaseWait(true, std::nullopt);
+}
 
 void Connection::StartReceiving() {
     ReadLength();
@@ -312,7 +374,7 @@ void Connection::Handle(const uint8_t* data, size_t size, SendMode mode) {
                     owner->ReportError(std::string("Dropped a malformed client-id command: ") + e.what());
                     return;
                 }
-                owner->ReleaseWait(true, std::nullopt);
+                owner->ClientIdReceived(this);
                 return;
             }
             case CommandTags::ReconnectRequest: {
@@ -411,6 +473,7 @@ ConnectResult NetClient::Impl::DoConnect(const std::string& host, uint16_t tcpPo
         handshakeFailure.reset();
     }
     auto c = std::make_shared<Connection>(shared_from_this());
+    Track(c);
     auto cancelled = [&] { return attempt && attempt->cancelled; };
     {
         std::lock_guard lock(connMutex);
