@@ -474,4 +474,3 @@ TEST_F(ConnectionTest, DisconnectWritesWhatWasSentBeforeItThenCloses) {
     ASSERT_TRUE(server.WaitFor([&] { return !server.connected(); }));
     EXPECT_EQ(CountTag(22), 1);
 }
-
