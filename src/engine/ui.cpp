@@ -4,6 +4,7 @@
 
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
@@ -400,6 +401,17 @@ void EventSystem::PointerUp(Vector2 position, PointerButton button) {
     pressed_.reset();
     data_.pointerPress = nullptr;
     data_.rawPointerPress = nullptr;
+}
+
+void EventSystem::ProcessInput() {
+    for (const PointerInput& p : Input::pointerInputs()) {
+        switch (p.kind) {
+            case PointerInput::Kind::Move: PointerMove(p.position); break;
+            case PointerInput::Kind::Down: PointerDown(p.position, PointerButton(p.button)); break;
+            case PointerInput::Kind::Up: PointerUp(p.position, PointerButton(p.button)); break;
+            case PointerInput::Kind::Cancel: break;
+        }
+    }
 }
 
 void EventSystem::Click(Vector2 position) {

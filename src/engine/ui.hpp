@@ -289,6 +289,8 @@ public:
     void PointerUp(Vector2 position, PointerButton button = PointerButton::Left);
     // Move, down and up at one position.
     void Click(Vector2 position);
+    // Routes this frame's pointer changes from Input (called by the frame's first step).
+    void ProcessInput();
 
     bool IsPointerOverGameObject() const { return hovered_.alive(); }
     GameObject* hovered() const { return hovered_.get(); }
