@@ -1,6 +1,7 @@
 #include "engine/ui.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -8,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
+#include "engine/time.hpp"
 #include "engine/transform.hpp"
 
 namespace engine {
@@ -220,6 +222,7 @@ SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
     if (pressed_) return SelectionState::Pressed;
     if (hovered_) return SelectionState::Highlighted;
+    if (selected_) return SelectionState::Selected;
     return SelectionState::Normal;
 }
 
@@ -242,6 +245,9 @@ void Selectable::OnPointerUp(PointerEventData& e) {
     if (e.button == PointerButton::Left) pressed_ = false;
 }
 
+void Selectable::OnSelect(PointerEventData&) { selected_ = true; }
+void Selectable::OnDeselect(PointerEventData&) { selected_ = false; }
+
 void Selectable::Awake() {
     EnsureRectTransform(gameObject());
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
@@ -250,6 +256,7 @@ void Selectable::Awake() {
 void Selectable::OnDisable() {
     hovered_ = false;
     pressed_ = false;
+    selected_ = false;
 }
 
 void Button::OnPointerClick(PointerEventData& e) {
@@ -276,17 +283,26 @@ bool HasHandler(const GameObject& go) {
     return false;
 }
 
-// Calls f on every live handler of the object; the component list is read first because a
-// handler may add or remove components.
+// Calls f on every live handler of the object; the handlers are collected first because a
+// handler may add or remove components (a few fit on the stack, more go to the heap).
 template <class I, class F>
 bool Execute(GameObject* go, F&& f) {
-    if (!IsAlive(go)) return false;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : go->components())
-        if (dynamic_cast<I*>(c.get())) targets.emplace_back(c.get());
+    if (!IsAlive(go) || !go->activeInHierarchy()) return false;
+    constexpr size_t kInline = 8;
+    std::array<Ref<Component>, kInline> inlineTargets;
+    std::vector<Ref<Component>> more;
+    size_t n = 0;
+    for (auto& c : go->components()) {
+        if (!dynamic_cast<I*>(c.get())) continue;
+        if (n < kInline)
+            inlineTargets[n] = c.get();
+        else
+            more.emplace_back(c.get());
+        ++n;
+    }
     bool any = false;
-    for (auto& r : targets) {
-        Component* c = r.get();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = i < kInline ? inlineTargets[i].get() : more[i - kInline].get();
         if (!c || !HandlerLive(c)) continue;
         any = true;
         Guarded([&] { f(*dynamic_cast<I*>(c)); });
@@ -302,12 +318,29 @@ GameObject* GetEventHandler(GameObject* go) {
     return nullptr;
 }
 
-std::vector<GameObject*> ChainOf(GameObject* go) {
-    std::vector<GameObject*> out;
-    for (GameObject* o = go; o; o = o->ParentObject()) out.push_back(o);
-    return out;
+// The camera a canvas is seen through: none for overlay canvases.
+Camera* EventCameraOf(GameObject* hit) {
+    (void)hit;
+    return nullptr;
 }
 }  // namespace
+
+bool PointerEventData::IsPointerMoving() const { return movedFrame == Time::frameCount(); }
+
+struct EventSystem::Pointer {
+    PointerEventData data;
+    std::vector<Ref<GameObject>> hoverChain;
+    Ref<GameObject> hovered, press, rawPress, drag, lastPress;
+    bool pressing = false;
+    bool tracksHover = true;  // the left mouse button and fingers; other buttons share the mouse's
+};
+
+EventSystem::EventSystem() {
+    canvases_.reserve(16);
+    hits_.reserve(64);
+    chain_.reserve(32);
+}
+EventSystem::~EventSystem() = default;
 
 EventSystem& EventSystem::current() {
     auto& slot = Runtime::Get().services[&kEventSystemKey];
@@ -315,16 +348,17 @@ EventSystem& EventSystem::current() {
     return *static_cast<EventSystem*>(slot.get());
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
-    Canvas::ForceUpdateCanvases();
-    std::vector<RaycastResult> hits;
+void EventSystem::RaycastInto(Vector2 p, std::vector<RaycastResult>& hits) const {
+    hits.clear();
     int depth = 0;
-    for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
-        if (!canvas->isRootCanvas() || !canvas->isActiveAndEnabled()) continue;
+    for (Canvas* canvas : canvases_) {
+        if (!IsAlive(canvas) || !canvas->isRootCanvas() || !canvas->isActiveAndEnabled()) continue;
         const int order = canvas->sortingOrder;
         canvas->gameObject().WalkHierarchy(false, [&](const GameObject& cgo) {
             auto& go = const_cast<GameObject&>(cgo);
-            for (Graphic* g : go.GetComponents<Graphic>()) {
+            for (auto& comp : go.components()) {
+                auto* g = dynamic_cast<Graphic*>(comp.get());
+                if (!g || !IsAlive(g)) continue;
                 ++depth;
                 if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
                 auto* rt = go.GetComponent<RectTransform>();
@@ -338,6 +372,20 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.depth > b.depth;
     });
+}
+
+void EventSystem::RefreshCanvases() {
+    Canvas::ForceUpdateCanvases();
+    canvases_.clear();
+    for (Canvas* c : FindObjectsOfType<Canvas>())
+        if (c->isRootCanvas()) canvases_.push_back(c);
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
+    auto* self = const_cast<EventSystem*>(this);
+    self->RefreshCanvases();
+    std::vector<RaycastResult> hits;
+    RaycastInto(p, hits);
     return hits;
 }
 
@@ -346,78 +394,239 @@ GameObject* EventSystem::TopmostAt(Vector2 p) const {
     return hits.empty() ? nullptr : hits.front().gameObject;
 }
 
-void EventSystem::UpdateHover(Vector2 position, PointerEventData& e) {
-    e.position = position;
-    GameObject* hit = TopmostAt(position);
-    std::vector<GameObject*> next = ChainOf(hit);
-    auto inNext = [&](const GameObject* o) { return std::find(next.begin(), next.end(), o) != next.end(); };
-    std::vector<Ref<GameObject>> old = std::move(hoverChain_);
-    hoverChain_.clear();
-    for (auto& r : old) {
-        GameObject* o = r.get();
+GameObject* EventSystem::HitAt(Vector2 p) {
+    RaycastInto(p, hits_);
+    return hits_.empty() ? nullptr : hits_.front().gameObject;
+}
+
+EventSystem::Pointer* EventSystem::Find(int id) const {
+    for (auto& p : pointers_)
+        if (p->data.pointerId == id) return p.get();
+    return nullptr;
+}
+
+EventSystem::Pointer* EventSystem::Get(int id) {
+    if (Pointer* p = Find(id)) return p;
+    // Finger ids come and go; a pointer that neither presses nor hovers is taken over.
+    Pointer* slot = nullptr;
+    for (auto& p : pointers_)
+        if (p->data.pointerId >= 0 && !p->pressing && !p->hovered.alive() && p->hoverChain.empty()) slot = p.get();
+    if (!slot) {
+        if (pointers_.size() >= 32) return nullptr;
+        pointers_.push_back(std::make_unique<Pointer>());
+        slot = pointers_.back().get();
+        slot->hoverChain.reserve(16);
+    }
+    // Fresh state; the (empty) hover chain keeps its storage.
+    std::vector<Ref<GameObject>> chain = std::move(slot->hoverChain);
+    chain.clear();
+    *slot = Pointer{};
+    slot->hoverChain = std::move(chain);
+    slot->data.pointerId = id;
+    slot->tracksHover = id >= 0 || id == kMouseLeftPointerId;
+    return slot;
+}
+
+const PointerEventData* EventSystem::pointer(int id) const {
+    Pointer* p = Find(id);
+    return p ? &p->data : nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject(int id) const { return hovered(id) != nullptr; }
+
+GameObject* EventSystem::hovered(int id) const {
+    Pointer* p = Find(id);
+    return p ? p->hovered.get() : nullptr;
+}
+
+void EventSystem::UpdateHover(Pointer& p) {
+    PointerEventData& e = p.data;
+    GameObject* hit = HitAt(e.position);
+    chain_.clear();
+    for (GameObject* o = hit; o; o = o->ParentObject()) chain_.push_back(o);
+    auto inNext = [&](const GameObject* o) { return std::find(chain_.begin(), chain_.end(), o) != chain_.end(); };
+    // Exits first (the old chain, from the object the pointer left upwards), then enters.
+    for (size_t i = 0; i < p.hoverChain.size(); ++i) {
+        GameObject* o = p.hoverChain[i].get();
         if (o && !inNext(o)) Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
     }
-    for (GameObject* o : next) {
-        bool wasHovered = std::any_of(old.begin(), old.end(), [&](const Ref<GameObject>& r) { return r.get() == o; });
-        if (!wasHovered) Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+    if (hit != p.hovered.get()) e.enterEventCamera = hit ? EventCameraOf(hit) : nullptr;
+    for (GameObject* o : chain_) {
+        bool was = std::any_of(p.hoverChain.begin(), p.hoverChain.end(), [&](const Ref<GameObject>& r) { return r.get() == o; });
+        if (!was) Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
     }
-    for (GameObject* o : next) hoverChain_.emplace_back(o);
-    hovered_ = hit;
+    p.hoverChain.clear();
+    for (GameObject* o : chain_) p.hoverChain.emplace_back(o);
+    p.hovered = hit;
     e.pointerEnter = hit;
 }
 
-void EventSystem::PointerMove(Vector2 position) { UpdateHover(position, data_); }
+void EventSystem::ExitAll(Pointer& p) {
+    PointerEventData& e = p.data;
+    for (size_t i = 0; i < p.hoverChain.size(); ++i)
+        if (GameObject* o = p.hoverChain[i].get())
+            Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+    p.hoverChain.clear();
+    p.hovered.reset();
+    e.pointerEnter = nullptr;
+}
+
+void EventSystem::Move(Pointer& p, Vector2 position) {
+    PointerEventData& e = p.data;
+    e.delta = position - e.position;
+    e.position = position;
+    if (e.delta != Vector2{0, 0}) e.movedFrame = Time::frameCount();
+    if (p.tracksHover) UpdateHover(p);
+    if (!p.pressing) return;
+    GameObject* drag = p.drag.get();
+    if (!drag || !drag->activeInHierarchy()) return;
+    if (!e.dragging) {
+        float t = float(pixelDragThreshold);
+        if ((position - e.pressPosition).sqrMagnitude() <= t * t) return;
+        e.dragging = true;
+        Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+    }
+    if (e.delta != Vector2{0, 0}) Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::Down(Pointer& p, Vector2 position, PointerButton button) {
+    PointerEventData& e = p.data;
+    if (e.pointerId >= 0 && !p.pressing) e.position = position;  // a new finger has not moved
+    Move(p, position);
+    if (p.pressing) Up(p, position, false);  // a second down without an up lets the first go
+    e.button = button;
+    e.pressPosition = position;
+    e.used = false;
+    e.dragging = false;
+    GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position);
+    e.rawPointerPress = hit;
+    e.pressEventCamera = hit ? EventCameraOf(hit) : nullptr;
+    GameObject* target = hit ? GetEventHandler<IPointerDownHandler>(hit) : nullptr;
+    if (!target && hit) target = GetEventHandler<IPointerClickHandler>(hit);
+    float now = Time::unscaledTime();
+    if (target && target == p.lastPress.get() && now - e.clickTime < multiClickTime)
+        ++e.clickCount;
+    else
+        e.clickCount = 1;
+    e.clickTime = now;
+    p.lastPress = target;
+    p.press = target;
+    p.rawPress = hit;
+    e.pointerPress = target;
+    GameObject* drag = hit ? GetEventHandler<IDragHandler>(hit) : nullptr;
+    p.drag = drag;
+    e.pointerDrag = drag;
+    p.pressing = true;
+    // Selection follows presses: the selectable pressed, or none.
+    GameObject* selectable = hit ? GetEventHandler<ISelectHandler>(hit) : nullptr;
+    if (selectable != selected_.get()) SetSelectedGameObject(selectable);
+    if (GameObject* t = p.press.get())
+        Execute<IPointerDownHandler>(t, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+}
+
+void EventSystem::Up(Pointer& p, Vector2 position, bool click) {
+    PointerEventData& e = p.data;
+    Move(p, position);
+    if (!p.pressing) return;
+    p.pressing = false;
+    GameObject* press = p.press.get();
+    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (click && press) {
+        GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position);
+        GameObject* clickTarget = hit ? GetEventHandler<IPointerClickHandler>(hit) : nullptr;
+        if (press == clickTarget && IsAlive(press))
+            Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    }
+    if (e.dragging)
+        if (GameObject* drag = p.drag.get())
+            Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+    e.dragging = false;
+    p.press.reset();
+    p.rawPress.reset();
+    p.drag.reset();
+    e.pointerPress = e.rawPointerPress = e.pointerDrag = nullptr;
+}
+
+void EventSystem::Cancel(Pointer& p) {
+    Up(p, p.data.position, false);
+    ExitAll(p);
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    PointerEventData e;
+    if (GameObject* old = selected_.get()) {
+        if (old == go) return;
+        selected_.reset();
+        Execute<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(e); });
+    }
+    selected_ = go;
+    if (go) Execute<ISelectHandler>(go, [&](ISelectHandler& h) { h.OnSelect(e); });
+}
+
+void EventSystem::PointerMove(Vector2 position) {
+    RefreshCanvases();
+    if (Pointer* p = Get(kMouseLeftPointerId)) Move(*p, position);
+}
 
 void EventSystem::PointerDown(Vector2 position, PointerButton button) {
-    UpdateHover(position, data_);
-    data_.button = button;
-    data_.pressPosition = position;
-    data_.used = false;
-    GameObject* hit = hovered_.get();
-    data_.rawPointerPress = hit;
-    GameObject* target = hit ? GetEventHandler<IPointerDownHandler>(hit) : nullptr;
-    if (target)
-        Execute<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
-    else if (hit)
-        target = GetEventHandler<IPointerClickHandler>(hit);
-    pressed_ = target;
-    data_.pointerPress = target;
-    pressing_ = true;
+    RefreshCanvases();
+    Pointer* mouse = Get(kMouseLeftPointerId);
+    if (!mouse) return;
+    if (button != PointerButton::Left) Move(*mouse, position);
+    if (Pointer* p = Get(-1 - int(button))) Down(*p, position, button);
 }
 
 void EventSystem::PointerUp(Vector2 position, PointerButton button) {
-    UpdateHover(position, data_);
-    data_.button = button;
-    if (!pressing_) return;
-    pressing_ = false;
-    GameObject* press = pressed_.get();
-    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
-    GameObject* hit = hovered_.get();
-    GameObject* clickTarget = hit ? GetEventHandler<IPointerClickHandler>(hit) : nullptr;
-    if (press && press == clickTarget) {
-        ++data_.clickCount;
-        Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
-    }
-    pressed_.reset();
-    data_.pointerPress = nullptr;
-    data_.rawPointerPress = nullptr;
-}
-
-void EventSystem::ProcessInput() {
-    for (const PointerInput& p : Input::pointerInputs()) {
-        switch (p.kind) {
-            case PointerInput::Kind::Move: PointerMove(p.position); break;
-            case PointerInput::Kind::Down: PointerDown(p.position, PointerButton(p.button)); break;
-            case PointerInput::Kind::Up: PointerUp(p.position, PointerButton(p.button)); break;
-            case PointerInput::Kind::Cancel: break;
-        }
-    }
+    RefreshCanvases();
+    Pointer* mouse = Get(kMouseLeftPointerId);
+    if (!mouse) return;
+    if (button != PointerButton::Left) Move(*mouse, position);
+    if (Pointer* p = Get(-1 - int(button))) Up(*p, position, true);
 }
 
 void EventSystem::Click(Vector2 position) {
     PointerMove(position);
     PointerDown(position);
     PointerUp(position);
+}
+
+void EventSystem::ProcessInput() {
+    const auto& inputs = Input::pointerInputs();
+    const Vector2 scroll = Input::mouseScrollDelta();
+    if (inputs.empty() && scroll == Vector2{0, 0}) return;
+    RefreshCanvases();
+    for (const PointerInput& in : inputs) {
+        if (in.kind == PointerInput::Kind::Cancel && in.pointerId == kAllPointers) {
+            for (auto& p : pointers_) Cancel(*p);
+            continue;
+        }
+        const bool mouse = in.pointerId < 0;
+        if (mouse && in.kind == PointerInput::Kind::Move) {
+            // The buttons share the mouse's position; only the left one tracks hover.
+            for (auto& p : pointers_)
+                if (p->data.pointerId < 0 && p->data.pointerId != kMouseLeftPointerId) Move(*p, in.position);
+            if (Pointer* p = Get(kMouseLeftPointerId)) Move(*p, in.position);
+            continue;
+        }
+        Pointer* p = Get(in.pointerId);
+        if (!p) continue;
+        switch (in.kind) {
+            case PointerInput::Kind::Move: Move(*p, in.position); break;
+            case PointerInput::Kind::Down: Down(*p, in.position, PointerButton(in.button)); break;
+            case PointerInput::Kind::Up:
+                Up(*p, in.position, true);
+                if (!mouse) ExitAll(*p);  // a lifted finger is over nothing
+                break;
+            case PointerInput::Kind::Cancel: Cancel(*p); break;
+        }
+    }
+    if (scroll != Vector2{0, 0})
+        if (Pointer* p = Find(kMouseLeftPointerId))
+            if (GameObject* target = p->hovered.get() ? GetEventHandler<IScrollHandler>(p->hovered.get()) : nullptr) {
+                p->data.scrollDelta = scroll;
+                Execute<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(p->data); });
+                p->data.scrollDelta = {0, 0};
+            }
 }
 
 }  // namespace engine
