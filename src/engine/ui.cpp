@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -135,7 +138,19 @@ void Canvas::FitToScreen() {
                                parentScale.z != 0 ? 1 / parentScale.z : 1});
 }
 
+namespace {
+const char kCanvasesKey = 0;
+// Every enabled canvas of the runtime, for the event system's hit tests.
+std::vector<Canvas*>& EnabledCanvases() {
+    auto& slot = Runtime::Get().services[&kCanvasesKey];
+    if (!slot) slot = std::make_shared<std::vector<Canvas*>>();
+    return *static_cast<std::vector<Canvas*>*>(slot.get());
+}
+}  // namespace
+
 void Canvas::Awake() { FitToScreen(); }
+void Canvas::OnEnable() { EnabledCanvases().push_back(this); }
+void Canvas::OnDisable() { std::erase(EnabledCanvases(), this); }
 
 void Canvas::LateUpdate() {
     if (!isRootCanvas()) return;
@@ -318,6 +333,21 @@ GameObject* GetEventHandler(GameObject* go) {
     return nullptr;
 }
 
+// The component as T, or nullptr. Gathering hit targets looks at every component of every
+// interface object each frame, so the engine's own exact types are recognised by the identity
+// of their type information first; anything else (or a copy of the type information from
+// another module) pays for the full cast, which is always right.
+template <class T>
+T* As(Component* c) {
+    const std::type_info* type = &typeid(*c);
+    if (type == &typeid(Transform)) return nullptr;
+    if (type == &typeid(RectTransform)) return std::is_same_v<T, RectTransform> ? static_cast<T*>(c) : nullptr;
+    if (type == &typeid(CanvasGroup)) return std::is_same_v<T, CanvasGroup> ? static_cast<T*>(c) : nullptr;
+    if (type == &typeid(Image) || type == &typeid(Text) || type == &typeid(RawImage))
+        return std::is_same_v<T, Graphic> ? static_cast<T*>(c) : nullptr;
+    return dynamic_cast<T*>(c);
+}
+
 // The camera a canvas is seen through: none for overlay canvases.
 Camera* EventCameraOf(GameObject* hit) {
     (void)hit;
@@ -337,7 +367,7 @@ struct EventSystem::Pointer {
 
 EventSystem::EventSystem() {
     canvases_.reserve(16);
-    hits_.reserve(64);
+    targets_.reserve(256);
     chain_.reserve(32);
 }
 EventSystem::~EventSystem() = default;
@@ -348,44 +378,102 @@ EventSystem& EventSystem::current() {
     return *static_cast<EventSystem*>(slot.get());
 }
 
-void EventSystem::RaycastInto(Vector2 p, std::vector<RaycastResult>& hits) const {
-    hits.clear();
+bool EventSystem::Target::Contains(Vector2 p) const {
+    Vector2 d = p - origin;
+    float a = (d.x * v.y - d.y * v.x) * invCross;
+    float b = (u.x * d.y - u.y * d.x) * invCross;
+    return a >= -epsU && a <= 1 + epsU && b >= -epsV && b <= 1 + epsV;
+}
+
+void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
+                             int& depth) {
+    if (!go.activeInHierarchy()) return;
+    const Transform& t = go.transform();
+    const Matrix4x4 world = parentWorld * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    RectTransform* rt = nullptr;
+    bool ownBlocks = true, ignoreParents = false;
+    for (auto& c : go.components()) {
+        if (!IsAlive(c.get())) continue;
+        if (auto* r = As<RectTransform>(c.get())) {
+            if (!rt) rt = r;
+        } else if (auto* g = As<CanvasGroup>(c.get())) {
+            if (!g->enabled()) continue;
+            ownBlocks = ownBlocks && g->blocksRaycasts;
+            ignoreParents = ignoreParents || g->ignoreParentGroups;
+        }
+    }
+    blocks = ownBlocks && (ignoreParents || blocks);
+    Vector2 size{0, 0};
+    if (rt) {
+        size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,
+                (rt->anchorMax.y - rt->anchorMin.y) * parentSize.y + rt->sizeDelta.y};
+        for (auto& c : go.components()) {
+            auto* g = As<Graphic>(c.get());
+            if (!g || !IsAlive(g)) continue;
+            ++depth;
+            if (!blocks || !g->enabled() || !g->raycastTarget) continue;
+            Vector2 lo{-rt->pivot.x * size.x, -rt->pivot.y * size.y};
+            Vector3 c0 = world.MultiplyPoint3x4({lo.x, lo.y, 0});
+            Vector3 cx = world.MultiplyPoint3x4({lo.x + size.x, lo.y, 0});
+            Vector3 cy = world.MultiplyPoint3x4({lo.x, lo.y + size.y, 0});
+            Target target;
+            target.origin = {c0.x, c0.y};
+            target.u = {cx.x - c0.x, cx.y - c0.y};
+            target.v = {cy.x - c0.x, cy.y - c0.y};
+            float cross = target.u.x * target.v.y - target.u.y * target.v.x;
+            if (std::fabs(cross) < 1e-12f) continue;
+            target.invCross = 1.0f / cross;
+            // The rectangle's edges count as inside, with a little slack in local units.
+            target.epsU = 1e-4f / std::max(std::fabs(size.x), 1e-6f);
+            target.epsV = 1e-4f / std::max(std::fabs(size.y), 1e-6f);
+            target.graphic = g;
+            target.sortingOrder = order;
+            target.depth = depth;
+            targets_.push_back(std::move(target));
+        }
+    }
+    const Vector2 childParentSize = rt ? size : Vector2{0, 0};
+    for (Transform* child : t.children()) AddTargets(child->gameObject(), world, childParentSize, blocks, order, depth);
+}
+
+void EventSystem::BuildTargets() {
+    targets_.clear();
+    canvases_.clear();
+    for (Canvas* c : EnabledCanvases())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
+    // Lower sorting orders are drawn first; equal ones in the order they were made.
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
     int depth = 0;
     for (Canvas* canvas : canvases_) {
-        if (!IsAlive(canvas) || !canvas->isRootCanvas() || !canvas->isActiveAndEnabled()) continue;
-        const int order = canvas->sortingOrder;
-        canvas->gameObject().WalkHierarchy(false, [&](const GameObject& cgo) {
-            auto& go = const_cast<GameObject&>(cgo);
-            for (auto& comp : go.components()) {
-                auto* g = dynamic_cast<Graphic*>(comp.get());
-                if (!g || !IsAlive(g)) continue;
-                ++depth;
-                if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
-                auto* rt = go.GetComponent<RectTransform>();
-                if (!rt || !rt->ContainsScreenPoint(p) || !GroupsBlockRaycasts(go)) continue;
-                hits.push_back({&go, g, order, depth});
-            }
-            return true;
-        });
+        GameObject& go = canvas->gameObject();
+        Transform* parent = go.transform().parent();
+        Vector2 parentSize{0, 0};
+        if (RectTransform* prt = EnsureRectTransform(go).parentRect()) parentSize = prt->rect().size();
+        AddTargets(go, parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), parentSize,
+                   parent ? GroupsBlockRaycasts(parent->gameObject()) : true,
+                   canvas->sortingOrder, depth);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
-        return a.depth > b.depth;
-    });
 }
 
 void EventSystem::RefreshCanvases() {
     Canvas::ForceUpdateCanvases();
-    canvases_.clear();
-    for (Canvas* c : FindObjectsOfType<Canvas>())
-        if (c->isRootCanvas()) canvases_.push_back(c);
+    laidOutScreen_ = Canvas::ScreenSize();
+    BuildTargets();
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
     auto* self = const_cast<EventSystem*>(this);
     self->RefreshCanvases();
     std::vector<RaycastResult> hits;
-    RaycastInto(p, hits);
+    for (size_t i = targets_.size(); i-- > 0;) {
+        const Target& t = targets_[i];
+        Graphic* g = t.graphic.get();
+        if (g && g->isActiveAndEnabled() && t.Contains(p))
+            hits.push_back({&g->gameObject(), g, t.sortingOrder, t.depth});
+    }
     return hits;
 }
 
@@ -395,8 +483,14 @@ GameObject* EventSystem::TopmostAt(Vector2 p) const {
 }
 
 GameObject* EventSystem::HitAt(Vector2 p) {
-    RaycastInto(p, hits_);
-    return hits_.empty() ? nullptr : hits_.front().gameObject;
+    // The last drawn first; a graphic switched off since the targets were gathered is skipped.
+    for (size_t i = targets_.size(); i-- > 0;) {
+        const Target& t = targets_[i];
+        if (!t.Contains(p)) continue;
+        Graphic* g = t.graphic.get();
+        if (g && g->isActiveAndEnabled() && g->raycastTarget) return &g->gameObject();
+    }
+    return nullptr;
 }
 
 EventSystem::Pointer* EventSystem::Find(int id) const {
@@ -594,7 +688,12 @@ void EventSystem::ProcessInput() {
     const auto& inputs = Input::pointerInputs();
     const Vector2 scroll = Input::mouseScrollDelta();
     if (inputs.empty() && scroll == Vector2{0, 0}) return;
-    RefreshCanvases();
+    // The canvases were laid out at the end of the last frame; again only when the screen changed.
+    if (Canvas::ScreenSize() != laidOutScreen_) {
+        Canvas::ForceUpdateCanvases();
+        laidOutScreen_ = Canvas::ScreenSize();
+    }
+    BuildTargets();
     for (const PointerInput& in : inputs) {
         if (in.kind == PointerInput::Kind::Cancel && in.pointerId == kAllPointers) {
             for (auto& p : pointers_) Cancel(*p);

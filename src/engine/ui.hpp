@@ -90,6 +90,8 @@ public:
     static void ForceUpdateCanvases();
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
     const char* typeName() const override { return "Canvas"; }
 
@@ -378,14 +380,28 @@ private:
     void ExitAll(Pointer& p);
     void Cancel(Pointer& p);
     void UpdateHover(Pointer& p);
-    void RaycastInto(Vector2 p, std::vector<RaycastResult>& out) const;
+    // The hit-test targets of every enabled root canvas, in draw order (the last drawn on top),
+    // gathered once per frame of pointer input: a rectangle as a corner and two edge vectors.
+    struct Target {
+        Ref<Graphic> graphic;
+        int sortingOrder = 0;
+        int depth = 0;
+        Vector2 origin, u, v;
+        float invCross = 0, epsU = 0, epsV = 0;
+        bool Contains(Vector2 p) const;
+    };
+    void BuildTargets();
+    void AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
+                    int& depth);
+    // Re-lays out every canvas, then gathers the targets.
     void RefreshCanvases();
 
     std::vector<std::unique_ptr<Pointer>> pointers_;
     Ref<GameObject> selected_;
     std::vector<Canvas*> canvases_;
-    std::vector<RaycastResult> hits_;
+    std::vector<Target> targets_;
     std::vector<GameObject*> chain_;
+    Vector2 laidOutScreen_{0, 0};
 };
 
 // The screen point at the centre of a widget (tests aim injected pointers with it).
