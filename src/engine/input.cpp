@@ -327,7 +327,8 @@ void Input::BeginFrame() {
         s.cursorDirty = false;
         Guarded([&] { sdl_input::SyncCursor(s.lock, s.cursorVisible); });
     }
-    if (s.gyroDirty) {
+    // While enabled the sensor is looked for every frame (SDL's sensors may come up later).
+    if (s.gyroDirty || s.gyroEnabled) {
         s.gyroDirty = false;
         Guarded([&] { sdl_input::SyncGyroscope(s.gyroEnabled); });
     }

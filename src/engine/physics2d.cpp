@@ -14,10 +14,10 @@ namespace engine {
 namespace {
 const char kCollidersKey = 0;
 
-std::vector<BoxCollider2D*>& Colliders() {
+std::shared_ptr<std::vector<BoxCollider2D*>> ColliderList() {
     auto& slot = Runtime::Get().services[&kCollidersKey];
     if (!slot) slot = std::make_shared<std::vector<BoxCollider2D*>>();
-    return *static_cast<std::vector<BoxCollider2D*>*>(slot.get());
+    return std::static_pointer_cast<std::vector<BoxCollider2D*>>(slot);
 }
 
 // Clips the segment p + t d, t in [t0, t1], to one slab; false when nothing is left.
@@ -31,13 +31,21 @@ bool Clip(float p, float d, float lo, float hi, float& t0, float& t1) {
 }
 }  // namespace
 
-void BoxCollider2D::OnEnable() { Colliders().push_back(this); }
-void BoxCollider2D::OnDisable() { std::erase(Colliders(), this); }
+void BoxCollider2D::OnEnable() {
+    auto list = ColliderList();
+    list->push_back(this);
+    registry_ = list;
+}
+// Through the list kept at enabling: a collider may be disabled while its runtime is torn down.
+void BoxCollider2D::OnDisable() {
+    if (auto list = registry_.lock()) std::erase(*list, this);
+}
 
 RaycastHit2D Physics2D::Linecast(Vector2 a, Vector2 b, uint32_t layerMask) {
     RaycastHit2D best;
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return best;
-    for (BoxCollider2D* c : Colliders()) {
+    auto list = ColliderList();
+    for (BoxCollider2D* c : *list) {
         int layer = c->layer();
         if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
         const Transform& t = c->transform();

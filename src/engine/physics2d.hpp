@@ -3,6 +3,8 @@
 // radial menu's sectors): a box collider and a line cast giving the first hit.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -20,6 +22,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     const char* typeName() const override { return "BoxCollider2D"; }
+
+private:
+    std::weak_ptr<std::vector<BoxCollider2D*>> registry_;
 };
 
 struct RaycastHit2D {

@@ -141,16 +141,23 @@ void Canvas::FitToScreen() {
 namespace {
 const char kCanvasesKey = 0;
 // Every enabled canvas of the runtime, for the event system's hit tests.
-std::vector<Canvas*>& EnabledCanvases() {
+std::shared_ptr<std::vector<Canvas*>> EnabledCanvasList() {
     auto& slot = Runtime::Get().services[&kCanvasesKey];
     if (!slot) slot = std::make_shared<std::vector<Canvas*>>();
-    return *static_cast<std::vector<Canvas*>*>(slot.get());
+    return std::static_pointer_cast<std::vector<Canvas*>>(slot);
 }
 }  // namespace
 
 void Canvas::Awake() { FitToScreen(); }
-void Canvas::OnEnable() { EnabledCanvases().push_back(this); }
-void Canvas::OnDisable() { std::erase(EnabledCanvases(), this); }
+void Canvas::OnEnable() {
+    auto list = EnabledCanvasList();
+    list->push_back(this);
+    registry_ = list;
+}
+// Through the list kept at enabling: a canvas may be disabled while its runtime is torn down.
+void Canvas::OnDisable() {
+    if (auto list = registry_.lock()) std::erase(*list, this);
+}
 
 void Canvas::LateUpdate() {
     if (!isRootCanvas()) return;
@@ -439,7 +446,8 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
 void EventSystem::BuildTargets() {
     targets_.clear();
     canvases_.clear();
-    for (Canvas* c : EnabledCanvases())
+    const auto enabled = EnabledCanvasList();
+    for (Canvas* c : *enabled)
         if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
     // Lower sorting orders are drawn first; equal ones in the order they were made.
     std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {

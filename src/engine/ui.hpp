@@ -97,6 +97,7 @@ public:
 
 private:
     void FitToScreen();
+    std::weak_ptr<std::vector<Canvas*>> registry_;
 };
 
 // Alpha and interaction of a widget and everything below it.
