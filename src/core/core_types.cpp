@@ -1,6 +1,7 @@
 #include "core/core_types.hpp"
 
 #include "core/save_load_manager.hpp"
+#include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 
@@ -33,6 +34,7 @@ QM_REFLECT_DECLARE(QmDisableObjectOnTimer);
 QM_REFLECT_DECLARE(QmBillboardScript);
 QM_REFLECT_DECLARE(QmSimpleIconObject);
 QM_REFLECT_DECLARE(QmSpriteIdentity);
+QM_REFLECT_DECLARE(QmPostProcessingDetector);
 
 namespace quelmark {
 
@@ -41,6 +43,8 @@ void RegisterCoreTypes() {
     QmReflect_QmFrameDelayManager();
     RegisterSaveAndSettingsTypes();
     engine::RegisterPresentationTypes();
+    engine::RegisterCameraTypes();
+    QmReflect_QmPostProcessingDetector();
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();

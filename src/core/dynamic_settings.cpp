@@ -1,6 +1,7 @@
 #include "core/dynamic_settings.hpp"
 
 #include <charconv>
+#include <limits>
 
 #include "core/frontend_services.hpp"
 #include "core/save_load_manager.hpp"
@@ -136,17 +137,19 @@ void DynamicSettings::InitializeSettings() {
 
 void DynamicSettings::fpsPRELOAD(std::string_view key) {
     if (auto rec = Stored<FPSSaveData>(key)) {
+        // The stored rate plus one, as the settings store it (a stored "30" gives 31).
         int fps = 0;
         const std::string& s = rec->fpsSaved;
         auto r = std::from_chars(s.data(), s.data() + s.size(), fps);
-        if (r.ec == std::errc() && r.ptr == s.data() + s.size() && (fps > 0 || fps == -1)) {
-            engine::Application::SetTargetFrameRate(fps);
+        if (r.ec == std::errc() && r.ptr == s.data() + s.size() && fps < std::numeric_limits<int>::max()) {
+            engine::Application::SetTargetFrameRate(fps + 1);
             return;
         }
-        engine::Debug::LogError("The stored frame rate \"" + s + "\" is not a frame rate; storing the current one");
+        engine::Debug::LogError("The stored frame rate \"" + s + "\" is not a whole number; the default is stored");
     }
-    if (engine::Application::targetFrameRate() == -1) engine::Application::SetTargetFrameRate(30);
-    SaveLoadManager::SaveStatic(key, FPSSaveData{0, std::to_string(engine::Application::targetFrameRate())});
+    // A target set before (start-up sets 60) stays; only the platform default becomes 31.
+    if (engine::Application::targetFrameRate() == -1) engine::Application::SetTargetFrameRate(31);
+    SaveLoadManager::SaveStatic(key, FPSSaveData{0, "30"});
 }
 
 void DynamicSettings::ResolutionPRELOAD(std::string_view key, engine::Resolution defaultResolution,

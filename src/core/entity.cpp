@@ -6,6 +6,7 @@
 #include "engine/reflect.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui.hpp"
 
 namespace quelmark {
 
@@ -26,6 +27,13 @@ void Entity::ResetLocals() {
     transform().SetLocalPosition(engine::Vector3{0, 0, 0});
     transform().SetLocalRotation(engine::Quaternion::identity());
     transform().SetLocalScale(engine::Vector3{1, 1, 1});
+}
+
+void Entity::ResetRectUILocals() {
+    if (auto* rect = GetComponent<engine::RectTransform>()) {
+        rect->SetOffsetMax(engine::Vector2{0, 0});
+        rect->SetOffsetMin(engine::Vector2{0, 0});
+    }
 }
 
 void PooledComponent::OnEnable() {

@@ -44,8 +44,9 @@ public:
     // The own active flag of the scene object (not the hierarchy state).
     bool IsActive() const;
     void ResetLocals();
-    // The engine has no rectangle transforms yet, so there are no corner offsets to reset.
-    void ResetRectUILocals() {}
+    // Sets both corner offsets of the rectangle transform (upper right, then lower left) to
+    // (0, 0); nothing for an entity without one.
+    void ResetRectUILocals();
     void ResetAllLocals() {
         ResetLocals();
         ResetRectUILocals();

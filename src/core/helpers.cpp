@@ -76,6 +76,30 @@ std::vector<engine::GameObject*> EditorExtensions::RootObjects() {
     return out;
 }
 
+// ---------------------------------------------------------------- XML files
+
+bool XmlSerializer::Serialize(const engine::reflect::TypeInfo* type, const void* item, const std::string& path) {
+    if (!type) {
+        engine::Debug::LogError("XmlSerializer: the item written to " + path + " is not of a registered type");
+        return false;
+    }
+    std::string error;
+    if (engine::xml::WriteFile(*type, item, path, error)) return true;
+    engine::Debug::LogError("XmlSerializer: " + error);
+    return false;
+}
+
+bool XmlSerializer::Deserialize(const engine::reflect::TypeInfo* type, void* item, const std::string& path) {
+    if (!type) {
+        engine::Debug::LogError("XmlSerializer: the type read from " + path + " is not registered");
+        return false;
+    }
+    std::string error;
+    if (engine::xml::ReadFile(path, *type, item, error)) return true;
+    engine::Debug::LogError("XmlSerializer: " + error);
+    return false;
+}
+
 // ---------------------------------------------------------------- gizmos
 
 namespace {

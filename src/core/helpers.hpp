@@ -1,13 +1,16 @@
 #pragma once
 // Small shared helpers without state: angle, vector and curve math, a bit-flag test,
-// lookups of scene objects, debug line shapes, editor group labels; and two components: one
+// lookups of scene objects, debug line shapes, editor group labels, an XML file reader and
+// writer of registered records; and two components: one
 // that merges static meshes when its scene starts, and one that shows an in-world
 // advertisement surface only once the advertising placement has filled it.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/identity_type.hpp"
@@ -18,6 +21,7 @@
 #include "engine/math.hpp"
 #include "engine/render_data.hpp"
 #include "engine/scene.hpp"
+#include "engine/xml.hpp"
 
 namespace quelmark {
 
@@ -73,6 +77,32 @@ struct EditorExtensions {
 
 // Debug shapes as lines, handed to the installed sink (the editor's scene view). Without a
 // sink nothing is drawn.
+// XML files of records registered with the engine's type registry (engine/xml.hpp gives the
+// document form). Each failure logs one error naming the file.
+struct XmlSerializer {
+    // Writes the item, as its run-time registered type, into a new file at the path, replacing
+    // any file there atomically. False when the type is not registered or the file cannot be
+    // written (a file already at the path then stays as it was).
+    template <class T>
+    [[nodiscard]] static bool Serialize(const T& item, const std::string& path) {
+        const engine::reflect::TypeInfo* type = nullptr;
+        if constexpr (std::is_base_of_v<engine::Object, T>) type = engine::reflect::FindFor(&item);
+        else type = engine::reflect::Find<T>();
+        return Serialize(type, &item, path);
+    }
+    // A T read from the file; nothing when the file is missing or unreadable, holds a document
+    // of another type, or a field does not fit.
+    template <class T>
+    static std::optional<T> Deserialize(const std::string& path) {
+        T value{};
+        if (!Deserialize(engine::reflect::Find<T>(), &value, path)) return std::nullopt;
+        return value;
+    }
+
+    static bool Serialize(const engine::reflect::TypeInfo* type, const void* item, const std::string& path);
+    static bool Deserialize(const engine::reflect::TypeInfo* type, void* item, const std::string& path);
+};
+
 struct GizmosUtils {
     using LineSink = std::function<void(engine::Vector3 from, engine::Vector3 to)>;
     using SphereSink = std::function<void(engine::Vector3 centre, float radius)>;

@@ -1,10 +1,10 @@
 #include "core/json_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <unordered_set>
+#include <stdexcept>
 
 #include "core/singleton.hpp"
 #include "engine/log.hpp"
@@ -36,6 +36,7 @@ void RegisterBuiltins() {
 }
 
 std::string TypeName(std::type_index type) {
+    if (type == typeid(std::string)) return "string";
     if (const engine::reflect::TypeInfo* t = engine::reflect::Find(type)) return t->name();
     return detail::DemangledTypeName(type.name());
 }
@@ -122,42 +123,62 @@ std::string Unquote(std::string_view s, size_t& end) {
     return out;
 }
 
-// Index after the string that starts at s[i] == '"'; npos when it is not closed.
-size_t SkipStringOrNpos(std::string_view s, size_t i) {
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == '\\') ++i;
-        else if (s[i] == '"') return i + 1;
-    }
-    return std::string_view::npos;
-}
-// As SkipStringOrNpos, with s.size() for a string that is not closed.
-size_t SkipString(std::string_view s, size_t i) {
-    size_t end = SkipStringOrNpos(s, i);
-    return end == std::string_view::npos ? s.size() : end;
-}
-
-// The value starting at `start`: up to the ",", "}" or "]" that ends it outside strings and
-// nesting. Gives the trimmed text and sets `end` to the index of the ending character.
+// The value starting at `start` (value copy): white space skipped, then characters up to the
+// ",", "}" or "]" that ends it outside strings. A backslash takes the character after it
+// along; a double quote toggles the inside of a string; braces and brackets count apart, a
+// "}" or "]" ends the value when its own count is zero, a "," when both are. Gives the
+// trimmed text and sets `end` to the index of the ending character (or the text's end).
 std::string_view CopyValue(std::string_view s, size_t start, size_t& end) {
     size_t i = start;
-    int depth = 0;
-    while (i < s.size()) {
-        char c = s[i];
-        if (c == '"') {
-            i = SkipString(s, i);
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    const size_t from = i;
+    bool inString = false;
+    int braces = 0, brackets = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\\') {
+            if (i + 1 < s.size()) ++i;
             continue;
         }
-        if (c == '{' || c == '[') ++depth;
-        else if (c == '}' || c == ']') {
-            if (depth == 0) break;
-            --depth;
-        } else if (c == ',' && depth == 0) {
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (inString) continue;
+        if (c == '{') ++braces;
+        else if (c == '[') ++brackets;
+        else if (c == '}') {
+            if (braces == 0) break;
+            --braces;
+        } else if (c == ']') {
+            if (brackets == 0) break;
+            --brackets;
+        } else if (c == ',' && braces == 0 && brackets == 0) {
             break;
         }
-        ++i;
     }
     end = i;
-    return Trim(s.substr(start, i - start));
+    return Trim(s.substr(from, i - from));
+}
+
+// The object's text (class cut): from the start of the text up to and including the "}" that
+// closes its first "{", counting braces outside strings; the whole text when none closes it.
+std::string_view CutObject(std::string_view s) {
+    bool inString = false;
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inString = !inString;
+        } else if (!inString && c == '{') {
+            ++depth;
+        } else if (!inString && c == '}' && --depth <= 0) {
+            return s.substr(0, i + 1);
+        }
+    }
+    return s;
 }
 
 }  // namespace
@@ -245,11 +266,10 @@ void WriteFloat(std::string& out, float v, bool asKey) { WriteFloating(out, v, a
 
 void WriteDateTime(std::string& out, DateTime v) {
     using namespace std::chrono;
-    using ticks = duration<int64_t, std::ratio<1, 10000000>>;
-    auto t = time_point_cast<ticks>(v);
-    auto day = floor<days>(t);
-    year_month_day ymd{day};
-    hh_mm_ss<ticks> tod{t - day};
+    const DateTime::SysTime t = v.ToSysTime();
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss<DateTime::Ticks> tod{t - day};
     char buf[64];
     std::snprintf(buf, sizeof buf, "\"%04d-%02u-%02uT%02d:%02d:%02d.%07lldZ\"", int(ymd.year()), unsigned(ymd.month()),
                   unsigned(ymd.day()), int(tod.hours().count()), int(tod.minutes().count()),
@@ -298,7 +318,6 @@ bool IsEmptyValue(std::string_view text) {
 
 std::string ReadText(std::string_view text) {
     text = Trim(text);
-    if (JsonManager::isDebugging) engine::Debug::Logf("Value for type {} is {}", "string", text);
     if (text.empty() || text.front() != '"') return std::string(text);
     size_t end = 0;
     return Unquote(text, end);
@@ -308,12 +327,25 @@ void ReportValue(std::string_view what, std::string_view text) {
     engine::Debug::LogErrorf("JsonManager: expected {}, got '{}'; the default is used", what, text);
 }
 
-void ReportDuplicateKey(std::string_view key) {
-    engine::Debug::LogErrorf("JsonManager: the dictionary key {} occurs twice; the first is kept", key);
+void TraceValue(std::type_index type, std::string_view text) {
+    if (!JsonManager::isDebugging) return;
+    text = Trim(text);
+    if (!text.empty() && text.front() == '"') text.remove_prefix(1);
+    if (!text.empty() && text.back() == '"') text.remove_suffix(1);
+    engine::Debug::Logf("Value for type {} is {}", TypeName(type), text);
 }
 
-void ReportUnreadable(std::string_view problem) {
-    engine::Debug::LogErrorf("JsonManager: the text is not readable JSON ({}); the defaults are used", problem);
+void TraceEntry(std::string_view key, std::string_view value) {
+    if (JsonManager::isDebugging)
+        engine::Debug::Log("Reading key: " + std::string(key) + "\nReading value:\n" + std::string(value));
+}
+
+void TraceItem(std::string_view item) {
+    if (JsonManager::isDebugging) engine::Debug::Log("Reading value for Array:\n" + std::string(item));
+}
+
+void FailDictionary(std::string_view key, const char* why) {
+    throw std::runtime_error("JsonManager: the dictionary key " + std::string(key) + " " + why);
 }
 
 bool ReadBool(std::string_view text) {
@@ -345,6 +377,10 @@ std::optional<uint64_t> ReadUInt(std::string_view text) {
 
 double ReadDouble(std::string_view text) {
     std::string t = ReadText(text);
+    // Thousands separators in the whole part are allowed ("1,234.5").
+    const size_t point = t.find_first_of(".eE");
+    t.erase(std::remove(t.begin(), t.begin() + std::ptrdiff_t(point == std::string::npos ? t.size() : point), ','),
+            t.begin() + std::ptrdiff_t(point == std::string::npos ? t.size() : point));
     std::string_view v = Trim(t);
     if (v.empty() || v == "null") return 0.0;
     if (v == "NaN") return std::nan("");
@@ -368,139 +404,183 @@ DateTime ReadDateTime(std::string_view text) {
         if (!t.empty() && t != "null") ReportValue("a date-time", text);
         return DateTime{};
     }
-    year_month_day ymd{year{Y}, month{unsigned(M)}, day{unsigned(D)}};
-    if (!ymd.ok() || h > 23 || m > 59 || s > 60) {
-        ReportValue("a date-time", text);
+    const year_month_day ymd{year{Y}, month{unsigned(M)}, day{unsigned(D)}};
+    if (Y < 1 || Y > 9999 || !ymd.ok() || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60) {
+        ReportValue("a date-time between 0001 and 9999", text);
         return DateTime{};
     }
-    using ticks = duration<int64_t, std::ratio<1, 10000000>>;
-    ticks frac{0};
+    int64_t frac = 0;
     size_t i = size_t(used);
     if (i < t.size() && t[i] == '.') {
         int64_t scale = 1000000;
         for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-            if (scale > 0) frac += ticks{(t[i] - '0') * scale};
+            frac += (t[i] - '0') * scale;
             scale /= 10;
         }
     }
-    minutes offset{0};
+    int64_t offsetMinutes = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
         int oh = 0, om = 0;
         if (std::sscanf(t.c_str() + i + 1, "%2d:%2d", &oh, &om) == 2)
-            offset = minutes{(t[i] == '-' ? -1 : 1) * (oh * 60 + om)};
+            offsetMinutes = (t[i] == '-' ? -1 : 1) * (int64_t(oh) * 60 + om);
     }
-    auto tp = sys_days{ymd} + hours{h} + minutes{m} + seconds{s} + frac - offset;
-    return time_point_cast<DateTime::duration>(tp);
+    // Every term is bounded by the year check, so the sum cannot overflow.
+    constexpr int64_t kPerSecond = 10000000;
+    const int64_t days = sys_days{ymd}.time_since_epoch().count();
+    const int64_t ticks = DateTime::kUnixEpochTicks + days * 86400 * kPerSecond +
+                          (int64_t(h) * 3600 + int64_t(m) * 60 + s - offsetMinutes * 60) * kPerSecond + frac;
+    if (auto d = DateTime::FromTicks(ticks)) return *d;
+    ReportValue("a date-time between 0001 and 9999", text);
+    return DateTime{};
 }
 
 void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, void* object) {
-    text = Trim(text);
-    if (IsEmptyValue(text) || IsNullLiteral(text)) return;
-    if (text.front() != '{') {
-        ReportValue("an object of " + type.name(), text);
-        return;
-    }
-    if (JsonManager::isDebugging) engine::Debug::Log("Found json class structure:\n" + std::string(text));
-    size_t i = 1;
-    while (i < text.size()) {
-        char c = text[i];
+    const std::string_view cut = CutObject(Trim(text));
+    if (IsEmptyValue(cut)) return;
+    if (JsonManager::isDebugging) engine::Debug::Log("Found json class structure:\n" + std::string(cut));
+    // Member scan: names gather from the characters between values; a value starts after a
+    // ":" and is read into the member of that exact name.
+    std::string name;
+    bool afterValue = false;  // the character that ended a value is never a value's start
+    size_t i = 0;
+    while (i < cut.size()) {
+        const char c = cut[i];
         if (c == '}') return;
-        if (IsSpace(c) || c == ',') {
-            ++i;
+        if (!afterValue && cut[i == 0 ? 0 : i - 1] == ':') {
+            size_t end = 0;
+            const std::string_view value = CopyValue(cut, i, end);
+            const engine::reflect::FieldInfo* f = type.FindField(name);
+            if (!f) {
+                if (JsonManager::isDebugging)
+                    engine::Debug::LogErrorf("Failed to find field {} on type {}", name, type.name());
+            } else if (const ValueOps* ops = FindOps(f->type)) {
+                if (JsonManager::isDebugging) engine::Debug::Log("Read json for " + name + ":\n" + std::string(value));
+                ops->read(value, f->address(object));
+            } else {
+                engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f->name,
+                                         type.name());
+            }
+            name.clear();
+            i = end;
+            afterValue = true;
             continue;
         }
-        std::string name;
-        if (c == '"') {
-            size_t used = 0;
-            name = Unquote(text.substr(i), used);
-            i += used;
-        } else {
-            while (i < text.size() && text[i] != ':' && !IsSpace(text[i]) && text[i] != ',' && text[i] != '}')
-                name += text[i++];
+        afterValue = false;
+        if (c == ',') {
+            name.clear();
+        } else if (c == '"') {
+            size_t end = 0;
+            name += Unquote(cut.substr(i), end);
+            i += end;
+            continue;
+        } else if (c == '{' || c == '[') {
+            if (JsonManager::isDebugging)
+                engine::Debug::LogWarningf("{} This should never enter in fields nor anywhere else", c);
+        } else if (c != ':' && !IsSpace(c)) {
+            name += c;
         }
-        while (i < text.size() && IsSpace(text[i])) ++i;
-        if (i >= text.size() || text[i] != ':') {
-            ReportValue("':' after member " + name + " of " + type.name(), text);
+        ++i;
+    }
+}
+
+namespace {
+// The array and dictionary splits copy characters with the string and escape rules of the
+// value copy and count braces and brackets apart; white space outside strings at depth zero
+// is dropped.
+struct Splitter {
+    bool inString = false;
+    bool escaped = false;
+    int braces = 0, brackets = 0;
+    std::string text;
+
+    bool AtZero() const { return braces == 0 && brackets == 0; }
+    // Copies the character when it is text (in a string, escaped or a quote); true then.
+    bool Literal(char c) {
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            inString = !inString;
+        } else if (!inString) {
+            return false;
+        }
+        text += c;
+        return true;
+    }
+    void Copy(char c) {
+        if (!(IsSpace(c) && AtZero())) text += c;
+    }
+    // The trimmed text so far, which is then cleared.
+    std::string Take() {
+        std::string out(Trim(text));
+        text.clear();
+        return out;
+    }
+};
+}  // namespace
+
+std::vector<std::string> SplitArray(std::string_view text) {
+    std::vector<std::string> items;
+    const size_t open = text.find('[');
+    if (open == std::string_view::npos) return items;
+    Splitter sp;
+    auto add = [&] {
+        std::string item = sp.Take();
+        if (!item.empty()) items.push_back(std::move(item));
+    };
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (sp.Literal(c)) continue;
+        if (c == ',' && sp.AtZero()) {
+            add();
+            sp.braces = sp.brackets = 0;
+            continue;
+        }
+        if (c == ']' && sp.brackets == 0) {
+            add();
+            return items;
+        }
+        if (c == '[') ++sp.brackets;
+        else if (c == '{') ++sp.braces;
+        else if (c == ']') --sp.brackets;
+        else if (c == '}') --sp.braces;
+        sp.Copy(c);
+    }
+    return items;  // not closed: the pending item is dropped
+}
+
+void SplitDictionary(std::string_view text, std::vector<std::string>& keys, std::vector<std::string>& values) {
+    const size_t open = text.find('{');
+    if (open == std::string_view::npos) return;
+    Splitter sp;
+    bool expectKey = true;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (sp.Literal(c)) continue;
+        if (c == '}' && sp.braces == 0) {
+            std::string last = sp.Take();
+            if (!expectKey && !last.empty()) values.push_back(std::move(last));
             return;
         }
-        size_t end = 0;
-        std::string_view value = CopyValue(text, i + 1, end);
-        i = end;
-        const engine::reflect::FieldInfo* f = type.FindField(name);
-        if (!f || f->ignored) {
-            if (JsonManager::isDebugging)
-                engine::Debug::LogErrorf("Failed to find field {} on type {}", name, type.name());
+        if (c == ':' && expectKey && sp.AtZero()) {
+            if (std::string key = sp.Take(); !key.empty()) keys.push_back(std::move(key));
+            expectKey = false;
             continue;
         }
-        const ValueOps* ops = FindOps(f->type);
-        if (!ops) {
-            engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f->name, type.name());
+        if (c == ',' && sp.AtZero()) {
+            std::string value = sp.Take();
+            if (!expectKey && !value.empty()) values.push_back(std::move(value));
+            sp.braces = sp.brackets = 0;
+            expectKey = true;
             continue;
         }
-        if (JsonManager::isDebugging) engine::Debug::Log("Read json for " + name + ":\n" + std::string(value));
-        ops->read(value, f->address(object));
+        if (c == '{') ++sp.braces;
+        else if (c == '[') ++sp.brackets;
+        else if (c == '}') --sp.braces;
+        else if (c == ']') --sp.brackets;
+        sp.Copy(c);
     }
-}
-
-std::vector<std::string_view> SplitArray(std::string_view text) {
-    std::vector<std::string_view> items;
-    text = Trim(text);
-    if (text.empty() || text.front() != '[') return items;
-    size_t i = 1;
-    while (i < text.size()) {
-        size_t end = 0;
-        std::string_view item = CopyValue(text, i, end);
-        if (!item.empty()) items.push_back(item);
-        if (end >= text.size() || text[end] != ',') break;
-        i = end + 1;
-    }
-    return items;
-}
-
-void SplitDictionary(std::string_view text, std::vector<std::string_view>& keys,
-                     std::vector<std::string_view>& values) {
-    text = Trim(text);
-    if (text.empty() || text.front() != '{') return;
-    size_t i = 1;
-    while (i < text.size()) {
-        while (i < text.size() && (IsSpace(text[i]) || text[i] == ',')) ++i;
-        if (i >= text.size() || text[i] == '}') return;
-        size_t keyStart = i;
-        if (text[i] == '"') {
-            i = SkipString(text, i);
-        } else {
-            while (i < text.size() && text[i] != ':' && text[i] != ',' && text[i] != '}') ++i;
-        }
-        std::string_view key = Trim(text.substr(keyStart, i - keyStart));
-        while (i < text.size() && IsSpace(text[i])) ++i;
-        if (i >= text.size() || text[i] != ':') return;
-        size_t end = 0;
-        std::string_view value = CopyValue(text, i + 1, end);
-        keys.push_back(key);
-        values.push_back(value);
-        if (end >= text.size() || text[end] != ',') return;
-        i = end + 1;
-    }
-}
-
-std::string CheckStructure(std::string_view s) {
-    std::vector<char> open;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '"') {
-            size_t end = SkipStringOrNpos(s, i);
-            if (end == std::string_view::npos) return "a string is not closed";
-            i = end - 1;
-        } else if (c == '{' || c == '[') {
-            open.push_back(c);
-        } else if (c == '}' || c == ']') {
-            if (open.empty() || open.back() != (c == '}' ? '{' : '[')) return std::string("an unmatched '") + c + "'";
-            open.pop_back();
-            if (open.empty() && !Trim(s.substr(i + 1)).empty()) return "text follows the value";
-        }
-    }
-    if (!open.empty()) return std::string("a '") + open.back() + "' is not closed";
-    return {};
 }
 
 }  // namespace json_manager_detail

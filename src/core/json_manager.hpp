@@ -9,12 +9,19 @@
 // null, records as objects. A record type not in the type registry writes nothing (a field
 // of such a type is left out).
 //
-// Reading is tolerant: members are picked out by exact name and unknown ones are passed
-// over; "", "{}", "[]" and null give defaults; list items that are "{}" or "[]" are
-// skipped; an enumeration reads from its integer or, with names registered, from a name in
-// any case (else the member with value 0). A text that cannot be parsed (unbalanced
-// braces or brackets, an unterminated string, a member without ':') gives one logged error
-// and the type's default; a value that does not parse logs an error and takes its default.
+// Reading is not a validating parser: it scans the text with a few counting rules and
+// tolerates much that is not JSON. An object is cut out up to the brace that closes its
+// first "{" (text after it is ignored) and scanned for members by exact name (names need no
+// quotes; unknown members are passed over; the ignore mark is not looked at). Strings keep
+// their escapes and their braces, brackets and commas, and only a bare null is nothing.
+// "", "{}" and "[]" give defaults; list items that are empty, "{}" or "[]" are skipped; an
+// enumeration reads from its integer or, with names registered, from a name in any case
+// (else the member with value 0); a dictionary key that occurs twice fails the dictionary
+// (logged; it reads as empty). A value that does not parse logs an error and takes its
+// default. Values nested maxDepth deep read as their defaults after one error; the bound
+// keeps a read of hostile text within a worker thread's stack. Dates are DateTime
+// (0001-9999, 100 ns), written as "2024-01-31T12:00:00.0000000Z"; a date outside that span
+// reads as the default after an error.
 //
 // Field types other than bool, integers, float, double, std::string, date-times and lists
 // or optionals of these must be made known once: JsonManager::RegisterValueTypes<A, B>()
@@ -22,7 +29,6 @@
 //
 // One conversion at a time, on the main thread.
 
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -35,11 +41,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/date_time.hpp"
 #include "engine/reflect.hpp"
 
 namespace quelmark {
-
-using DateTime = std::chrono::system_clock::time_point;
 
 namespace json_manager_detail {
 
@@ -85,14 +90,15 @@ std::optional<uint64_t> ReadUInt(std::string_view text);
 double ReadDouble(std::string_view text);
 DateTime ReadDateTime(std::string_view text);
 void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, void* object);
-std::vector<std::string_view> SplitArray(std::string_view text);
-void SplitDictionary(std::string_view text, std::vector<std::string_view>& keys,
-                     std::vector<std::string_view>& values);
+std::vector<std::string> SplitArray(std::string_view text);
+void SplitDictionary(std::string_view text, std::vector<std::string>& keys, std::vector<std::string>& values);
 void ReportValue(std::string_view what, std::string_view text);
-void ReportDuplicateKey(std::string_view key);
-// Empty when the text is well formed; otherwise what is wrong with it.
-std::string CheckStructure(std::string_view text);
-void ReportUnreadable(std::string_view problem);
+// The debug trace of a simple value and of a dictionary entry (only while debugging).
+void TraceValue(std::type_index type, std::string_view text);
+void TraceEntry(std::string_view key, std::string_view value);
+void TraceItem(std::string_view item);
+// Throws: a dictionary entry that cannot be added fails the whole dictionary.
+[[noreturn]] void FailDictionary(std::string_view key, const char* why);
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -176,6 +182,9 @@ void Read(std::string_view text, M& v) {
     }
     try {
         text = Trim(text);
+        if constexpr (std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string> ||
+                      std::is_same_v<M, DateTime>)
+            TraceValue(typeid(M), text);
         if constexpr (IsOptional<M>::value) {
             if (IsNullLiteral(text)) {
                 v.reset();
@@ -219,8 +228,9 @@ void Read(std::string_view text, M& v) {
             v = ReadDateTime(text);
         } else if constexpr (IsVector<M>::value) {
             v.clear();
-            for (std::string_view item : SplitArray(text)) {
+            for (const std::string& item : SplitArray(text)) {
                 if (IsEmptyValue(item)) continue;
+                TraceItem(item);
                 typename M::value_type x{};
                 Read(item, x);
                 v.push_back(std::move(x));
@@ -230,17 +240,21 @@ void Read(std::string_view text, M& v) {
             using V = typename M::mapped_type;
             v.clear();
             if constexpr (kSimpleKey<K>) {
-                std::vector<std::string_view> keys, values;
+                std::vector<std::string> keys, values;
                 SplitDictionary(text, keys, values);
+                // Keys and values pair up by position.
                 for (size_t i = 0; i < keys.size(); ++i) {
                     std::string_view kt = Trim(keys[i]);
-                    std::string_view vt = i < values.size() ? Trim(values[i]) : std::string_view();
+                    if (i >= values.size()) FailDictionary(kt, "has no value");
+                    std::string_view vt = Trim(values[i]);
+                    TraceEntry(kt, vt);
                     if (IsEmptyValue(kt) || IsNullLiteral(kt)) continue;
+                    if (IsEmptyValue(vt) && kt == "}") continue;
                     K key{};
                     Read(kt, key);
                     V value{};
                     if (!IsEmptyValue(vt)) Read(vt, value);
-                    if (!v.emplace(std::move(key), std::move(value)).second) ReportDuplicateKey(kt);
+                    if (!v.emplace(std::move(key), std::move(value)).second) FailDictionary(kt, "occurs twice");
                 }
             }
         } else {
@@ -286,8 +300,9 @@ void Register() {
 
 class JsonManager {
 public:
-    // Reading a value at this depth or deeper fails.
-    static inline int32_t maxDepth = 10000;
+    // Reading a value at this depth or deeper fails. Each level takes about a kilobyte of
+    // stack (more under the sanitizers), so the bound fits a 1 MiB worker stack with room.
+    static inline int32_t maxDepth = 128;
     // While set, reading writes its trace to the log.
     static inline bool isDebugging = false;
     static inline int32_t currentDepth = 0;
@@ -308,9 +323,7 @@ public:
         isDebugging = debug;
         currentDepth = 0;
         T value{};
-        std::string problem = json_manager_detail::CheckStructure(json);
-        if (problem.empty()) json_manager_detail::Read(json, value);
-        else json_manager_detail::ReportUnreadable(problem);
+        json_manager_detail::Read(json, value);
         currentDepth = 0;
         return value;
     }

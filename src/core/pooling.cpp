@@ -193,7 +193,8 @@ Entity* PoolingManager::GetFromPool(const IdentityPtr& identity, bool activateOn
             if (Entity* e = SearchFreeEntity(*entry, activateOnStart, onlyRequireActiveSelf, positionToCompare,
                                              keepWorldPosition, parent))
                 return e;
-            if (key->prefab) return self->Spawn(key->prefab, identity, activateOnStart, keepWorldPosition, parent);
+            // A key filed without a template (scene entities) gives nothing once its entities are in use.
+            return self->Spawn(key->prefab, identity, activateOnStart, keepWorldPosition, parent);
         }
     }
     return self->CreatePoolSync(identity, activateOnStart, keepWorldPosition, parent);

@@ -1,10 +1,5 @@
 #include "core/save_load_manager.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +8,7 @@
 
 #include "core/dynamic_settings.hpp"
 #include "engine/application.hpp"
+#include "engine/files.hpp"
 #include "engine/reflect_json.hpp"
 
 namespace quelmark {
@@ -60,49 +56,13 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
     return line.substr(0, p);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Replaces the file with the given content: a temporary file beside it is written, synced
-// and renamed over it, so the old file stays whole until the new one is complete.
+// Replaces the file with the given content atomically; the old file stays whole until the
+// new one is complete.
 bool ReplaceFile(const std::string& path, const std::string& content) {
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        engine::Debug::LogErrorf("Could not write the save file {}: {}", tmp, std::strerror(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-    const int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        engine::Debug::LogErrorf("Could not write the save file {}: {}", tmp, std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (auto& hook = BeforeReplaceHook()) hook();
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        engine::Debug::LogErrorf("Could not replace the save file {}: {}", path, std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const std::string dir = fs::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    std::string error;
+    if (engine::files::ReplaceAtomically(path, content, error, BeforeReplaceHook())) return true;
+    engine::Debug::LogError("Save file: " + error);
+    return false;
 }
 
 // Creates the file empty (discarding what it holds). False after logging when it cannot.

@@ -10,6 +10,7 @@
 #include "engine/hash.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"
+#include "engine/override_controller.hpp"
 #include "engine/reflect.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/time.hpp"
@@ -98,10 +99,8 @@ bool AnimatorStateInfo::IsName(const std::string& name) const {
 
 std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::string& text, const std::string& source) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Debug::LogErrorf("{}: malformed JSON at byte {}", source, e.byte);
+    if (std::string error; !ParseAuthoredJson(text, doc, source, error)) {
+        Debug::LogError(error);
         return nullptr;
     }
     if (!doc.is_object()) {
@@ -218,6 +217,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::stri
         layer.name = lj.contains("name") && lj["name"].is_string() ? lj["name"].get<std::string>()
                                                                    : fmt::format("Layer {}", li);
         OptNumber(lj, "weight", layer.defaultWeight, err);
+        OptBool(lj, "ikPass", layer.ikPass, err);
         std::vector<std::pair<std::string, json>> pendingTransitions;  // resolved after every state is read
         if (lj.contains("states") && lj["states"].is_array()) {
             const json& ss = lj["states"];
@@ -241,36 +241,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::stri
                 OptNumber(sj, "speed", st.speed, err);
                 st.clip.name = st.name;
                 if (sj.contains("clip")) {
-                    const json& cj = sj["clip"];
-                    if (!cj.is_object()) {
-                        err("'clip' must be an object");
-                    } else {
-                        if (cj.contains("name") && cj["name"].is_string()) st.clip.name = cj["name"].get<std::string>();
-                        OptNumber(cj, "length", st.clip.length, err);
-                        OptBool(cj, "loop", st.clip.loop, err);
-                        if (!(st.clip.length > 0)) {
-                            err("clip length must be above 0; using 1");
-                            st.clip.length = 1;
-                        }
-                        if (cj.contains("events") && cj["events"].is_array()) {
-                            for (const json& ej : cj["events"]) {
-                                AnimationEvent ev;
-                                if (!ej.is_object() || !ej.contains("function") || !ej["function"].is_string() ||
-                                    ej["function"].get<std::string>().empty()) {
-                                    err("expected an event {\"time\": t, \"function\": \"Name\"}");
-                                    continue;
-                                }
-                                ev.functionName = ej["function"].get<std::string>();
-                                if (!OptNumber(ej, "time", ev.time, err)) continue;
-                                if (ev.time < 0 || ev.time > st.clip.length) {
-                                    err(fmt::format("event '{}' lies outside the clip", ev.functionName));
-                                    continue;
-                                }
-                                st.clip.events.push_back(std::move(ev));
-                            }
-                            std::stable_sort(st.clip.events.begin(), st.clip.events.end(),
-                                             [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-                        }
+                    if (auto clip = ReadClipValue(sj["clip"], source, place + ".clip")) {
+                        st.clip = *clip;
+                        if (st.clip.name.empty()) st.clip.name = st.name;
                     }
                 }
                 if (sj.contains("behaviours") && sj["behaviours"].is_array()) {
@@ -361,16 +334,42 @@ void AnimatorController::RegisterLoader() {
 
 // ---------------------------------------------------------------- animator
 
-Animator::Animator() { AnimatorController::RegisterLoader(); }
+Animator::Animator() {
+    AnimatorController::RegisterLoader();
+    AnimatorOverrideController::RegisterLoader();
+    AnimationClip::RegisterLoader();
+}
 
-Animator::~Animator() { controllerHandle_.Release(); }
+Animator::~Animator() {
+    controllerHandle_.Release();
+    overrideHandle_.Release();
+}
 
 int32_t Animator::StringToHash(const std::string& name) { return engine::StringToHash(name); }
 
-void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
-    controller_ = std::move(controller);
+void Animator::SetController(std::shared_ptr<const RuntimeAnimatorController> controller) {
+    std::shared_ptr<const AnimatorController> base;
+    if (auto ov = std::dynamic_pointer_cast<const AnimatorOverrideController>(controller))
+        base = ov->runtimeAnimatorController();
+    else
+        base = std::dynamic_pointer_cast<const AnimatorController>(controller);
+    if (controller && !base) {
+        Debug::LogWarning("Animator.SetController: an override controller without a base controller plays nothing");
+        controller.reset();
+    }
+    if (base && base == controller_ && !layers_.empty()) {
+        // Same layers and states: only what they play changes.
+        runtime_ = std::move(controller);
+        ResolveClips(true);
+        return;
+    }
+    controller_ = std::move(base);
+    runtime_ = std::move(controller);
     params_.clear();
     layers_.clear();
+    clips_.clear();
+    heldClips_.clear();
+    curves_.Clear();
     if (!controller_) return;
     for (auto& p : controller_->parameters) {
         Param v;
@@ -391,9 +390,67 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         }
         layers_.push_back(std::move(layer));
     }
+    ResolveClips(false);
 }
 
-void Animator::Rebind() { SetController(controller_); }
+void Animator::ResolveClips(bool keepNormalisedTime) {
+    // The clips played so far stay alive until their lengths have been read.
+    std::vector<std::vector<const AnimationClip*>> old = std::move(clips_);
+    std::vector<std::shared_ptr<const AnimationClip>> oldHeld = std::move(heldClips_);
+    clips_.assign(controller_ ? controller_->layers.size() : 0, {});
+    heldClips_.clear();
+    runtimeVersion_ = runtime_ ? runtime_->version() : 0;
+    for (size_t l = 0; l < clips_.size(); ++l)
+        for (auto& st : controller_->layers[l].states) {
+            std::shared_ptr<const AnimationClip> o = runtime_ ? runtime_->OverrideOf(st.clip) : nullptr;
+            clips_[l].push_back(o ? o.get() : &st.clip);
+            if (o) heldClips_.push_back(std::move(o));
+        }
+    curves_.Clear();
+    if (!keepNormalisedTime || old.size() != clips_.size()) return;
+    for (size_t l = 0; l < layers_.size() && l < clips_.size(); ++l) {
+        for (Playing* p : {&layers_[l].current, &layers_[l].next}) {
+            if (p->state < 0 || size_t(p->state) >= clips_[l].size() || size_t(p->state) >= old[l].size()) continue;
+            float before = old[l][size_t(p->state)]->length, now = clips_[l][size_t(p->state)]->length;
+            if (before > 0 && now > 0) p->time = p->time / before * now;
+        }
+    }
+}
+
+std::shared_ptr<AnimatorOverrideController> Animator::overrideController() const {
+    // Override controllers are created mutable (in code or by the loader); the animator only holds them as const.
+    return std::const_pointer_cast<AnimatorOverrideController>(
+        std::dynamic_pointer_cast<const AnimatorOverrideController>(runtime_));
+}
+
+const AnimationClip* Animator::PlayingClip(int layer, int state) const {
+    if (layer < 0 || size_t(layer) >= clips_.size() || state < 0 || size_t(state) >= clips_[size_t(layer)].size())
+        return nullptr;
+    return clips_[size_t(layer)][size_t(state)];
+}
+
+std::vector<const AnimationClip*> AnimatorController::animationClips() const {
+    std::vector<const AnimationClip*> out;
+    for (auto& l : layers)
+        for (auto& st : l.states)
+            if (std::none_of(out.begin(), out.end(), [&](const AnimationClip* c) { return c->name == st.clip.name; }))
+                out.push_back(&st.clip);
+    return out;
+}
+
+const AnimationClip* AnimatorController::FindClip(const std::string& clipName) const {
+    for (auto& l : layers)
+        for (auto& st : l.states)
+            if (st.clip.name == clipName) return &st.clip;
+    return nullptr;
+}
+
+void Animator::Rebind() {
+    auto r = runtime_;
+    controller_.reset();
+    layers_.clear();
+    SetController(std::move(r));
+}
 
 const std::vector<AnimatorControllerParameter>& Animator::parameters() const {
     static const std::vector<AnimatorControllerParameter> kNone;
@@ -506,12 +563,13 @@ AnimatorStateInfo Animator::Info(int layer, const Playing& p) const {
     AnimatorStateInfo info;
     if (!controller_ || layer < 0 || layer >= int(controller_->layers.size()) || p.state < 0) return info;
     const AnimatorState& s = controller_->layers[size_t(layer)].states[size_t(p.state)];
+    const AnimationClip& clip = ClipOf(layer, p.state);
     info.fullPathHash = s.fullPathHash;
     info.shortNameHash = s.nameHash;
-    info.normalizedTime = p.time / s.clip.length;
+    info.normalizedTime = p.time / clip.length;
     info.speed = s.speed;
-    info.length = s.speed != 0 ? s.clip.length / std::fabs(s.speed) : Mathf::Infinity;
-    info.loop = s.clip.loop;
+    info.length = s.speed != 0 ? clip.length / std::fabs(s.speed) : Mathf::Infinity;
+    info.loop = clip.loop;
     return info;
 }
 
@@ -547,7 +605,7 @@ void Animator::Play(int32_t stateHash, int layer, float normalizedTime) {
             if (L.inTransition && L.next.entered) ExitState(l, L.next);
             if (L.current.entered) ExitState(l, L.current);
             L.inTransition = false;
-            L.current = Playing{s, std::isfinite(normalizedTime) ? normalizedTime * states[size_t(s)].clip.length : 0, false};
+            L.current = Playing{s, std::isfinite(normalizedTime) ? normalizedTime * ClipOf(l, s).length : 0, false};
             return;
         }
     }
@@ -569,9 +627,9 @@ void Animator::CrossFadeInFixedTime(const std::string& stateName, float duration
     Debug::LogWarningf("Animator.CrossFade: state '{}' could not be found", stateName);
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t, const Playing& from, const AnimatorState* fromState) const {
-    if (t.hasExitTime && fromState) {
-        if (from.time / fromState->clip.length + 1e-6f < t.exitTime) return false;
+bool Animator::ConditionsHold(const AnimatorTransition& t, const Playing& from, const AnimationClip* fromClip) const {
+    if (t.hasExitTime && fromClip) {
+        if (from.time / fromClip->length + 1e-6f < t.exitTime) return false;
     }
     for (auto& c : t.conditions) {
         int i = FindParam(StringToHash(c.parameter));
@@ -610,8 +668,7 @@ void Animator::EnterState(int layer, Playing& p) {
     auto list = layers_[size_t(layer)].behaviours[size_t(p.state)];
     for (auto& b : list) Guarded([&] { b->OnStateEnter(*this, info, layer); });
     if (!alive() || layer >= int(layers_.size())) return;
-    const AnimatorState& s = controller_->layers[size_t(layer)].states[size_t(p.state)];
-    FireEvents(s, p.time, p.time, true);
+    FireEvents(ClipOf(layer, p.state), p.time, p.time, true);
 }
 
 void Animator::ExitState(int layer, const Playing& p) {
@@ -642,21 +699,21 @@ void Animator::StartTransition(int layer, int to, float duration) {
     EnterState(layer, layers_[size_t(layer)].next);
 }
 
-void Animator::FireEvents(const AnimatorState& s, float from, float to, bool includeFrom) {
-    if (!fireEvents || s.clip.events.empty()) return;
+void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom) {
+    if (!fireEvents || clip.events.empty()) return;
     if (to < from || (to == from && !includeFrom)) return;
-    const float len = s.clip.length;
+    const float len = clip.length;
     std::vector<std::pair<float, const std::string*>> due;
     auto consider = [&](float t, const std::string& fn) {
         if ((t > from || (includeFrom && t == from)) && t <= to) due.push_back({t, &fn});
     };
-    if (!s.clip.loop) {
-        for (auto& e : s.clip.events) consider(e.time, e.functionName);
+    if (!clip.loop) {
+        for (auto& e : clip.events) consider(e.time, e.functionName);
     } else {
         int64_t k0 = int64_t(std::floor(from / len));
         int64_t k1 = std::min<int64_t>(int64_t(std::floor(to / len)), k0 + kMaxLoopsPerStep);
         for (int64_t k = k0; k <= k1; ++k)
-            for (auto& e : s.clip.events) {
+            for (auto& e : clip.events) {
                 // An event at the very end of a loop is the same moment as the next loop's start.
                 if (e.time >= len && k < k1) continue;
                 consider(float(k) * len + e.time, e.functionName);
@@ -694,11 +751,12 @@ void Animator::SendEvent(const std::string& function) {
 void Animator::Advance(int layer, Playing& p, float dt) {
     if (p.state < 0) return;
     const AnimatorState& s = controller_->layers[size_t(layer)].states[size_t(p.state)];
+    const AnimationClip& clip = ClipOf(layer, p.state);
     float from = p.time;
     float to = from + dt * s.speed;
-    if (!s.clip.loop) to = std::clamp(to, 0.0f, s.clip.length);
+    if (!clip.loop) to = std::clamp(to, 0.0f, clip.length);
     p.time = to;
-    FireEvents(s, from, to, false);
+    FireEvents(clip, from, to, false);
 }
 
 void Animator::StepLayer(int l, float dt) {
@@ -721,7 +779,7 @@ void Animator::StepLayer(int l, float dt) {
         }
         return;
     }
-    const AnimatorState* cur = &def.states[size_t(L.current.state)];
+    const AnimationClip* cur = &ClipOf(l, L.current.state);
     auto tryList = [&](const std::vector<AnimatorTransition>& list, bool anyState) {
         for (auto& t : list) {
             if (anyState && t.destinationIndex == L.current.state) continue;
@@ -732,7 +790,7 @@ void Animator::StepLayer(int l, float dt) {
         }
         return false;
     };
-    if (!tryList(def.anyStateTransitions, true)) tryList(cur->transitions, false);
+    if (!tryList(def.anyStateTransitions, true)) tryList(def.states[size_t(L.current.state)].transitions, false);
     if (!alive()) return;
     Layer& after = layers_[size_t(l)];
     AnimatorStateInfo info = Info(l, after.current);
@@ -744,12 +802,57 @@ void Animator::StepLayer(int l, float dt) {
 
 void Animator::Step(float deltaTime) {
     if (!controller_ || !std::isfinite(deltaTime)) return;
+    if (runtime_ && runtime_->version() != runtimeVersion_) ResolveClips(true);
     float dt = std::max(0.0f, deltaTime) * speed;
     for (int l = 0; l < int(layers_.size()) && alive(); ++l) StepLayer(l, dt);
+    if (!alive() || !controller_) return;
+    if (applyCurves) ApplyCurves();
+    if (alive() && controller_) RunIKPass();
+}
+
+void Animator::ApplyCurves() {
+    bool any = false;
+    for (auto& perLayer : clips_)
+        for (const AnimationClip* c : perLayer) any = any || CurveApplier::Animates(c);
+    if (!any) return;
+    curves_.SetRoot(&gameObject());
+    curves_.BeginFrame();
+    for (size_t l = 0; l < layers_.size(); ++l) {
+        const Layer& L = layers_[l];
+        if (L.current.state < 0) continue;
+        const AnimationClip* a = &ClipOf(int(l), L.current.state);
+        const AnimationClip* b = L.inTransition && L.next.state >= 0 ? &ClipOf(int(l), L.next.state) : nullptr;
+        float progress = L.inTransition && L.transitionDuration > 0 ? L.transitionTime / L.transitionDuration : 0;
+        curves_.SampleLayer(a, L.current.time, b, b ? L.next.time : 0, progress, L.weight);
+    }
+    curves_.Commit();
+}
+
+void Animator::RunIKPass() {
+    for (size_t l = 0; l < controller_->layers.size(); ++l) {
+        if (!controller_->layers[l].ikPass) continue;
+        // By index: a receiver may add components while it runs.
+        for (size_t i = 0; i < gameObject().components().size(); ++i) {
+            Component* c = gameObject().components()[i].get();
+            auto* receiver = dynamic_cast<AnimatorIKReceiver*>(c);
+            if (!receiver || !c->alive() || !c->isActiveAndEnabled()) continue;
+            Guarded([&] { receiver->OnAnimatorIK(int(l)); });
+            if (!alive() || !controller_) return;
+        }
+    }
 }
 
 void Animator::Awake() {
-    if (controller_ || controllerAsset.empty()) return;
+    if (controller_) return;
+    if (!overrideControllerAsset.empty()) {
+        overrideHandle_ = LoadAsset<AnimatorOverrideController>(overrideControllerAsset.address);
+        overrideHandle_.WaitForCompletion();
+        if (auto c = overrideHandle_.shared()) {
+            SetController(std::move(c));
+            return;
+        }
+    }
+    if (controllerAsset.empty()) return;
     controllerHandle_ = LoadAsset<AnimatorController>(controllerAsset.address);
     controllerHandle_.WaitForCompletion();
     if (auto c = controllerHandle_.shared()) SetController(std::move(c));
@@ -766,6 +869,8 @@ QM_REFLECT(QmAnimator) {
     engine::reflect::Type<engine::Animator>("Animator")
         .Base<engine::Component>()
         .Field("controller", &engine::Animator::controllerAsset)
+        .Field("overrideController", &engine::Animator::overrideControllerAsset)
+        .Field("applyCurves", &engine::Animator::applyCurves)
         .Field("updateMode", &engine::Animator::updateMode)
         .Field("speed", &engine::Animator::speed)
         .Field("fireEvents", &engine::Animator::fireEvents);

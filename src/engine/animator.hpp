@@ -20,7 +20,8 @@
 //         "anyStateTransitions": [ ... ] } ] }
 //
 // Condition modes: If, IfNot (bool and trigger), Greater, Less (float and int), Equals,
-// NotEqual (int). A transition fires when every condition holds and, with hasExitTime, the
+// NotEqual (int). A state's "clip" is a clip object (animation_clip.hpp, with curves) or a clip
+// asset {"asset": "address"}; "ikPass": true on a layer runs the IK pass for it. A transition fires when every condition holds and, with hasExitTime, the
 // state's normalised time has reached exitTime; the triggers it tests are consumed. Durations
 // are seconds. Bad entries are logged once each and skipped.
 
@@ -31,12 +32,14 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/animation_clip.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 
 namespace engine {
 
 class Animator;
+class AnimatorOverrideController;
 
 enum class AnimatorControllerParameterType : int32_t { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
 
@@ -88,18 +91,6 @@ void RegisterStateBehaviour(const std::string& name) {
         [](const StateMachineBehaviour& b) { return std::make_shared<T>(static_cast<const T&>(b)); });
 }
 
-struct AnimationEvent {
-    float time = 0;  // seconds into the clip
-    std::string functionName;
-};
-
-struct AnimationClip {
-    std::string name;
-    float length = 1;
-    bool loop = false;
-    std::vector<AnimationEvent> events;  // sorted by time
-};
-
 enum class AnimatorConditionMode : int32_t { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
 
 struct AnimatorCondition {
@@ -136,14 +127,35 @@ struct AnimatorState {
 struct AnimatorControllerLayer {
     std::string name;
     float defaultWeight = 1;
+    bool ikPass = false;  // OnAnimatorIK(layer) runs after the curves are applied
     int defaultState = 0;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> anyStateTransitions;
 };
 
-class AnimatorController {
+// What an animator plays: a controller, or an override controller over one.
+class RuntimeAnimatorController {
 public:
     std::string name;
+    virtual ~RuntimeAnimatorController() = default;
+    // The clip that replaces baseClip, or nullptr when the state plays its own clip.
+    virtual std::shared_ptr<const AnimationClip> OverrideOf(const AnimationClip& /*baseClip*/) const { return nullptr; }
+    // Distinct clips (by name) in layer and state order, as they play.
+    virtual std::vector<const AnimationClip*> animationClips() const = 0;
+    // Changes whenever what the states play changes (override entries written).
+    virtual uint64_t version() const { return 0; }
+};
+
+// Components of the animator's object that implement this hear OnAnimatorIK(layer) for
+// every layer marked "ikPass", after the frame's curves are applied.
+class AnimatorIKReceiver {
+public:
+    virtual ~AnimatorIKReceiver() = default;
+    virtual void OnAnimatorIK(int layerIndex) = 0;
+};
+
+class AnimatorController : public RuntimeAnimatorController {
+public:
     std::vector<AnimatorControllerParameter> parameters;
     std::vector<AnimatorControllerLayer> layers;
 
@@ -152,6 +164,10 @@ public:
     static std::shared_ptr<AnimatorController> FromText(const std::string& text, const std::string& sourceName);
     // Registers the "animator" asset loader (idempotent; done on first use of an animator).
     static void RegisterLoader();
+
+    std::vector<const AnimationClip*> animationClips() const override;
+    // The first state clip of that name, or nullptr.
+    const AnimationClip* FindClip(const std::string& clipName) const;
 };
 
 enum class AnimatorUpdateMode : int32_t { Normal = 0, UnscaledTime = 2 };
@@ -161,16 +177,28 @@ public:
     Animator();
     ~Animator() override;
 
-    // Designer data: the controller by address; loaded when the animator is created.
+    // Designer data: the controller by address, or an override controller by address (which
+    // wins when both are set); loaded when the animator is created.
     AssetReference controllerAsset;
+    AssetReference overrideControllerAsset;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
     float speed = 1;
     // Clip events call methods on the object's components (a clip's events are skipped when off).
     bool fireEvents = true;
 
-    const std::shared_ptr<const AnimatorController>& runtimeAnimatorController() const { return controller_; }
-    // Binds a controller: parameters take their defaults, every layer enters its default state.
-    void SetController(std::shared_ptr<const AnimatorController> controller);
+    const std::shared_ptr<const RuntimeAnimatorController>& runtimeAnimatorController() const { return runtime_; }
+    // The override controller the animator plays, or nullptr; writing its entries changes
+    // what every animator playing it plays.
+    std::shared_ptr<AnimatorOverrideController> overrideController() const;
+    // The controller whose layers play (the base of an override controller).
+    const std::shared_ptr<const AnimatorController>& baseController() const { return controller_; }
+    // Binds a controller or an override controller: parameters take their defaults, every
+    // layer enters its default state. A controller over the same base as the current one
+    // (an override swapped for another, or for its base) keeps every layer's state and
+    // normalised time and the parameters.
+    void SetController(std::shared_ptr<const RuntimeAnimatorController> controller);
+    // The clip a layer's state plays now (after overrides); nullptr for unknown indices.
+    const AnimationClip* PlayingClip(int layer, int state) const;
 
     static int32_t StringToHash(const std::string& name);
 
@@ -222,8 +250,12 @@ public:
     void CrossFadeInFixedTime(const std::string& stateName, float duration, int layer = -1);
     bool HasState(int layer, int32_t stateHash) const;
 
-    // Advances every layer by deltaTime seconds (times speed); the animator does this every frame.
+    // Advances every layer by deltaTime seconds (times speed), applies the curves of what
+    // plays and runs the IK pass; the animator does this every frame.
     void Step(float deltaTime);
+    // Curves of the states each layer plays (and the next state during a transition) are
+    // written to the objects below; off: the animator drives parameters and events only.
+    bool applyCurves = true;
     // Back to the controller's defaults.
     void Rebind();
 
@@ -269,18 +301,28 @@ private:
     int FindParam(int32_t hash) const;
     int CheckParam(int32_t hash, AnimatorControllerParameterType type, const char* op) const;
     AnimatorStateInfo Info(int layer, const Playing& p) const;
-    bool ConditionsHold(const AnimatorTransition& t, const Playing& from, const AnimatorState* fromState) const;
+    const AnimationClip& ClipOf(int layer, int state) const { return *clips_[size_t(layer)][size_t(state)]; }
+    void ResolveClips(bool keepNormalisedTime);
+    void ApplyCurves();
+    void RunIKPass();
+    bool ConditionsHold(const AnimatorTransition& t, const Playing& from, const AnimationClip* fromClip) const;
     void ConsumeTriggers(const AnimatorTransition& t);
     void StartTransition(int layer, int to, float duration);
     void EnterState(int layer, Playing& p);
     void ExitState(int layer, const Playing& p);
     void Advance(int layer, Playing& p, float dt);
-    void FireEvents(const AnimatorState& s, float from, float to, bool includeFrom);
+    void FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
     void SendEvent(const std::string& function);
     void StepLayer(int layer, float dt);
 
     std::shared_ptr<const AnimatorController> controller_;
+    std::shared_ptr<const RuntimeAnimatorController> runtime_;
+    uint64_t runtimeVersion_ = 0;
+    std::vector<std::vector<const AnimationClip*>> clips_;  // per layer, per state
+    std::vector<std::shared_ptr<const AnimationClip>> heldClips_;  // the overrides clips_ points into
+    CurveApplier curves_;
     AssetHandle<AnimatorController> controllerHandle_;
+    AssetHandle<AnimatorOverrideController> overrideHandle_;
     std::vector<Param> params_;
     std::vector<Layer> layers_;
 };

@@ -79,10 +79,8 @@ void LoadManifest() {
     std::stringstream ss;
     ss << in.rdbuf();
     json j;
-    try {
-        j = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        Debug::LogErrorf("{}: malformed JSON at byte {}: {}", path, e.byte, e.what());
+    if (std::string error; !ParseAuthoredJson(ss.str(), j, path, error)) {
+        Debug::LogError(error);
         return;
     }
     if (!j.is_object() || !j.contains("assets") || !j["assets"].is_object()) {
@@ -151,12 +149,7 @@ void Complete(AssetSlot& slot) {
         slot.typeName = t->name();
         loader = [t](const std::string& p, const std::string& text, std::string& error) -> std::shared_ptr<void> {
             json j;
-            try {
-                j = json::parse(text);
-            } catch (const json::parse_error& e) {
-                error = fmt::format("{}: malformed JSON at byte {}: {}", p, e.byte, e.what());
-                return nullptr;
-            }
+            if (!ParseAuthoredJson(text, j, p, error)) return nullptr;
             if (!j.is_object()) {
                 error = fmt::format("{}: expected an object of fields of '{}'", p, t->name());
                 return nullptr;

@@ -118,4 +118,15 @@ AssetHandle<T> LoadAsset(const std::string& address) {
     return AssetHandle<T>(Assets::Load(address, std::type_index(typeid(T))));
 }
 
+// Loads at once and keeps the asset without a handle: the caller owns its copy. nullptr after
+// a failure, which has logged its error.
+template <class T>
+std::shared_ptr<T> LoadAssetNow(const std::string& address) {
+    auto handle = LoadAsset<T>(address);
+    handle.WaitForCompletion();
+    std::shared_ptr<T> value = handle.shared();
+    handle.Release();
+    return value;
+}
+
 }  // namespace engine

@@ -10,6 +10,18 @@
 
 namespace engine {
 
+bool ParseAuthoredJson(std::string_view text, nlohmann::json& out, std::string_view source, std::string& error) {
+    try {
+        out = nlohmann::json::parse(text.begin(), text.end());
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        error = fmt::format("{}: malformed JSON at byte {}: {}", source, e.byte, e.what());
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: malformed JSON: {}", source, e.what());
+    }
+    return false;
+}
+
 namespace {
 
 using nlohmann::json;

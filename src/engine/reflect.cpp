@@ -1,6 +1,7 @@
 #include "engine/reflect.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/gameobject.hpp"
@@ -282,7 +283,7 @@ bool ExpectNumbers(const json& j, size_t n, ReadContext& ctx, const char* what) 
     bool ok = j.is_array() && j.size() == n;
     if (ok)
         for (const auto& e : j)
-            if (!e.is_number()) ok = false;
+            if (!e.is_number() || !std::isfinite(e.get<float>())) ok = false;
     if (!ok) ctx.Error(fmt::format("expected {}, got {}", what, j.is_array() ? j.dump() : TypeOfJson(j)));
     return ok;
 }

@@ -31,6 +31,11 @@
 #include "engine/reflect.hpp"
 
 namespace engine {
+
+// Parses authored JSON (scene and prefab files, the asset manifest, data assets, animator
+// controllers, video descriptions). Every parser failure, a malformed text or a number too
+// large for any type alike, gives false and sets `error` to one line naming the source.
+bool ParseAuthoredJson(std::string_view text, nlohmann::json& out, std::string_view source, std::string& error);
 template <class... A>
 class SerializableEvent;
 template <class... A>
@@ -85,7 +90,13 @@ bool ReadNumber(const json& j, M& v, ReadContext& ctx) {
         return false;
     }
     if constexpr (std::is_floating_point_v<M>) {
-        v = j.get<M>();
+        // Out of the field's range (1e39 for a float) would read as infinity.
+        const M f = j.get<M>();
+        if (!std::isfinite(f)) {
+            ctx.Error(fmt::format("number {} does not fit the field", j.dump()));
+            return false;
+        }
+        v = f;
     } else {
         long double d = j.is_number_float() ? (long double)j.get<double>()
                         : j.is_number_unsigned() ? (long double)j.get<uint64_t>()
@@ -198,7 +209,12 @@ bool Read(const json& j, M& v, ReadContext& ctx) {
         v.clear();
         for (auto it = j.begin(); it != j.end(); ++it) {
             ReadContext::Scope s(ctx, fmt::format("[\"{}\"]", it.key()));
-            if (!Read(it.value(), v[it.key()], ctx)) return false;
+            if (!Read(it.value(), v[it.key()], ctx)) {
+                // A plain value that did not read is left out rather than kept as a zero.
+                using V = typename M::mapped_type;
+                if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) v.erase(it.key());
+                return false;
+            }
         }
         return true;
     } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Vector4> ||

@@ -282,6 +282,16 @@ void Runtime::CompactComponents() {
     componentsDirty_ = false;
 }
 
+// A component queued for destruction (itself, its object or an ancestor of its object) gets
+// no further Start, update callbacks or routine steps: a manager copy that destroys itself in
+// its enable step must not run its first frame.
+bool Runtime::Doomed(const Component* c) {
+    if (c->destroyQueued_) return true;
+    for (const Transform* t = &c->transform(); t; t = t->parent())
+        if (t->gameObject().destroyQueued_) return true;
+    return false;
+}
+
 template <class F>
 void Runtime::ForEachComponent(F&& f) {
     CompactComponents();
@@ -289,7 +299,7 @@ void Runtime::ForEachComponent(F&& f) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->alive() && c->enabledHookActive_) Guarded([&] { f(c); });
+        if (c && c->alive() && c->enabledHookActive_ && !Doomed(c)) Guarded([&] { f(c); });
     }
     --iterating_;
 }
@@ -471,7 +481,8 @@ void Runtime::ResumeState(RoutineState* s) {
         }
         RoutineState* parent = s->parent;
         s->parent = nullptr;
-        if (parent && !parent->finished) ResumeState(parent);
+        const bool parentDoomed = parent && parent->owner.alive() && Doomed(parent->owner.get());
+        if (parent && !parent->finished && !parentDoomed) ResumeState(parent);
         return;
     }
     auto& p = s->handle.promise();
@@ -490,6 +501,7 @@ void Runtime::ResumeRoutines(int phase) {
             StopRoutine(s->id);
             continue;
         }
+        if (Doomed(s->owner.get())) continue;
         auto& w = s->handle.promise().wait;
         bool later = clock.frameCount > s->waitFrame;
         bool ready = false;

@@ -111,6 +111,7 @@ public:
 private:
     Runtime();
     void StartPass();
+    static bool Doomed(const Component* c);
     template <class F>
     void ForEachComponent(F&& f);
     void CompactComponents();

@@ -38,10 +38,8 @@ bool ReadVector(const json& j, Vector3& v, reflect::ReadContext& ctx) {
 std::shared_ptr<const Document> ParseText(const std::string& text, const std::string& sourceName) {
     auto doc = std::make_shared<Document>();
     doc->source = sourceName;
-    try {
-        doc->root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Debug::LogErrorf("{}: malformed JSON at byte {}: {}", sourceName, e.byte, e.what());
+    if (std::string error; !ParseAuthoredJson(text, doc->root, sourceName, error)) {
+        Debug::LogError(error);
         return nullptr;
     }
     if (!doc->root.is_object() || !doc->root.contains("objects") || !doc->root["objects"].is_array()) {

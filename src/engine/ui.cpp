@@ -96,17 +96,63 @@ void RectTransform::GetWorldCorners(Vector3 out[4]) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 p) const {
-    Vector3 local = transform().InverseTransformPoint({p.x, p.y, 0});
-    Rect r = rect();
-    const float eps = 1e-4f;
-    return local.x >= r.xMin() - eps && local.x <= r.xMax() + eps && local.y >= r.yMin() - eps &&
-           local.y <= r.yMax() + eps;
+    return RectTransformUtility::RectangleContainsScreenPoint(*this, p, nullptr);
 }
 
 Vector2 ScreenCenterOf(const RectTransform& rt) {
     Vector3 c[4];
     rt.GetWorldCorners(c);
-    return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    const Canvas* canvas = rt.gameObject().GetComponentInParent<Canvas>(true);
+    while (canvas && !canvas->isRootCanvas()) {
+        Transform* up = canvas->transform().parent();
+        canvas = up ? up->gameObject().GetComponentInParent<Canvas>(true) : nullptr;
+    }
+    return RectTransformUtility::WorldToScreenPoint(canvas ? canvas->eventCamera() : nullptr, (c[0] + c[2]) * 0.5f);
+}
+
+// ---------------------------------------------------------------- screen and rectangles
+
+Ray RectTransformUtility::ScreenPointToRay(const Camera* camera, Vector2 p) {
+    if (IsAlive(camera)) return camera->ScreenPointToRay({p.x, p.y, 0});
+    return {{p.x, p.y, 0}, Vector3::forward()};
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 p,
+                                                               const Camera* camera, Vector3& world) {
+    const bool withCamera = IsAlive(camera);
+    const Ray ray = ScreenPointToRay(withCamera ? camera : nullptr, p);
+    const Vector3 normal = rect.transform().rotation() * Vector3::forward();
+    const float denom = Vector3::Dot(ray.direction, normal);
+    if (Mathf::Abs(denom) < 1e-6f) return false;  // parallel, or a camera without pixels
+    const float t = Vector3::Dot(rect.transform().position() - ray.origin, normal) / denom;
+    // Overlay points meet the plane wherever it lies; a camera's ray only in front of it.
+    if ((withCamera && t < 0.0f) || !std::isfinite(t)) return false;
+    world = ray.GetPoint(t);
+    return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 p,
+                                                               const Camera* camera, Vector2& local) {
+    Vector3 world;
+    if (!ScreenPointToWorldPointInRectangle(rect, p, camera, world)) return false;
+    const Vector3 l = rect.transform().InverseTransformPoint(world);
+    local = {l.x, l.y};
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 p, const Camera* camera) {
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, p, camera, local)) return false;
+    const Rect r = rect.rect();
+    const float eps = 1e-4f;
+    return local.x >= r.xMin() - eps && local.x <= r.xMax() + eps && local.y >= r.yMin() - eps &&
+           local.y <= r.yMax() + eps;
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, Vector3 world) {
+    if (!IsAlive(camera)) return {world.x, world.y};
+    const Vector3 s = camera->WorldToScreenPoint(world);
+    return {s.x, s.y};
 }
 
 // ---------------------------------------------------------------- canvas
@@ -122,9 +168,40 @@ Vector2 Canvas::ScreenSize() {
     return {float(w), float(h)};
 }
 
+Camera* Canvas::eventCamera() const {
+    switch (renderMode) {
+        case RenderMode::ScreenSpaceCamera: return worldCamera.get();
+        case RenderMode::WorldSpace: return worldCamera ? worldCamera.get() : Camera::main();
+        default: return nullptr;
+    }
+}
+
+void Canvas::FitToCamera(const Camera& cam) {
+    RectTransform& rt = EnsureRectTransform(gameObject());
+    const Rect pr = cam.pixelRect();
+    const Vector2 size = pr.width > 0 && pr.height > 0 ? pr.size() : ScreenSize();
+    const float d = std::isfinite(planeDistance) ? planeDistance : 100.0f;
+    const Vector3 centre = cam.ViewportToWorldPoint({0.5f, 0.5f, d});
+    const Vector3 top = cam.ViewportToWorldPoint({0.5f, 1.0f, d});
+    const float unitsPerPixel = std::max(2.0f * Vector3::Distance(centre, top) / size.y, 1e-6f);
+    const float sf = std::max(scaleFactor, 1e-4f);
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {0, 0};
+    rt.sizeDelta = {size.x / sf, size.y / sf};
+    transform().SetPosition(centre);
+    transform().SetRotation(cam.transform().rotation());
+    const Vector3 parentScale = transform().parent() ? transform().parent()->lossyScale() : Vector3::one();
+    const float s = unitsPerPixel * sf;
+    transform().SetLocalScale({parentScale.x != 0 ? s / parentScale.x : s, parentScale.y != 0 ? s / parentScale.y : s,
+                               parentScale.z != 0 ? s / parentScale.z : s});
+}
+
 void Canvas::FitToScreen() {
     RectTransform& rt = EnsureRectTransform(gameObject());
     if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
+    if (renderMode == RenderMode::ScreenSpaceCamera)
+        if (Camera* cam = worldCamera.get()) return FitToCamera(*cam);
     Vector2 size = ScreenSize();
     rt.anchorMin = rt.anchorMax = {0, 0};
     rt.pivot = {0.5f, 0.5f};
@@ -221,12 +298,7 @@ void Image::SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
 
 void Image::Awake() {
     Graphic::Awake();
-    if (!sprite && !spriteAsset.empty()) {
-        auto handle = LoadAsset<Sprite>(spriteAsset.address);
-        handle.WaitForCompletion();
-        sprite = handle.shared();
-        handle.Release();  // the image keeps the sprite itself
-    }
+    if (!sprite && !spriteAsset.empty()) sprite = LoadAssetNow<Sprite>(spriteAsset.address);
 }
 
 // ---------------------------------------------------------------- selectables
@@ -355,11 +427,6 @@ T* As(Component* c) {
     return dynamic_cast<T*>(c);
 }
 
-// The camera a canvas is seen through: none for overlay canvases.
-Camera* EventCameraOf(GameObject* hit) {
-    (void)hit;
-    return nullptr;
-}
 }  // namespace
 
 bool PointerEventData::IsPointerMoving() const { return movedFrame == Time::frameCount(); }
@@ -386,6 +453,12 @@ EventSystem& EventSystem::current() {
 }
 
 bool EventSystem::Target::Contains(Vector2 p) const {
+    if (camera) {
+        // Seen through a camera: only inside its rectangle, by the ray through the point.
+        Camera* cam = camera.get();
+        RectTransform* r = rect.get();
+        return cam && r && cam->pixelRect().Contains(p) && RectTransformUtility::RectangleContainsScreenPoint(*r, p, cam);
+    }
     Vector2 d = p - origin;
     float a = (d.x * v.y - d.y * v.x) * invCross;
     float b = (u.x * d.y - u.y * d.x) * invCross;
@@ -393,7 +466,7 @@ bool EventSystem::Target::Contains(Vector2 p) const {
 }
 
 void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
-                             int& depth) {
+                             Camera* camera, int& depth) {
     if (!go.activeInHierarchy()) return;
     const Transform& t = go.transform();
     const Matrix4x4 world = parentWorld * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
@@ -419,11 +492,20 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
             if (!g || !IsAlive(g)) continue;
             ++depth;
             if (!blocks || !g->enabled() || !g->raycastTarget) continue;
+            Target target;
+            target.graphic = g;
+            target.sortingOrder = order;
+            target.depth = depth;
+            if (camera) {
+                target.camera = camera;
+                target.rect = rt;
+                targets_.push_back(std::move(target));
+                continue;
+            }
             Vector2 lo{-rt->pivot.x * size.x, -rt->pivot.y * size.y};
             Vector3 c0 = world.MultiplyPoint3x4({lo.x, lo.y, 0});
             Vector3 cx = world.MultiplyPoint3x4({lo.x + size.x, lo.y, 0});
             Vector3 cy = world.MultiplyPoint3x4({lo.x, lo.y + size.y, 0});
-            Target target;
             target.origin = {c0.x, c0.y};
             target.u = {cx.x - c0.x, cx.y - c0.y};
             target.v = {cy.x - c0.x, cy.y - c0.y};
@@ -433,14 +515,12 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
             // The rectangle's edges count as inside, with a little slack in local units.
             target.epsU = 1e-4f / std::max(std::fabs(size.x), 1e-6f);
             target.epsV = 1e-4f / std::max(std::fabs(size.y), 1e-6f);
-            target.graphic = g;
-            target.sortingOrder = order;
-            target.depth = depth;
             targets_.push_back(std::move(target));
         }
     }
     const Vector2 childParentSize = rt ? size : Vector2{0, 0};
-    for (Transform* child : t.children()) AddTargets(child->gameObject(), world, childParentSize, blocks, order, depth);
+    for (Transform* child : t.children())
+        AddTargets(child->gameObject(), world, childParentSize, blocks, order, camera, depth);
 }
 
 void EventSystem::BuildTargets() {
@@ -449,8 +529,13 @@ void EventSystem::BuildTargets() {
     const auto enabled = EnabledCanvasList();
     for (Canvas* c : *enabled)
         if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
-    // Lower sorting orders are drawn first; equal ones in the order they were made.
+    // Draw order, the last on top: camera and world canvases by their camera's depth, then
+    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
     std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        const Camera* ca = a->eventCamera();
+        const Camera* cb = b->eventCamera();
+        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
+        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->GetInstanceID() < b->GetInstanceID();
     });
@@ -461,8 +546,8 @@ void EventSystem::BuildTargets() {
         Vector2 parentSize{0, 0};
         if (RectTransform* prt = EnsureRectTransform(go).parentRect()) parentSize = prt->rect().size();
         AddTargets(go, parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), parentSize,
-                   parent ? GroupsBlockRaycasts(parent->gameObject()) : true,
-                   canvas->sortingOrder, depth);
+                   parent ? GroupsBlockRaycasts(parent->gameObject()) : true, canvas->sortingOrder,
+                   canvas->eventCamera(), depth);
     }
 }
 
@@ -480,23 +565,32 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
         const Target& t = targets_[i];
         Graphic* g = t.graphic.get();
         if (g && g->isActiveAndEnabled() && t.Contains(p))
-            hits.push_back({&g->gameObject(), g, t.sortingOrder, t.depth});
+            hits.push_back({&g->gameObject(), g, t.sortingOrder, t.depth, t.camera.get()});
     }
     return hits;
 }
 
 GameObject* EventSystem::TopmostAt(Vector2 p) const {
+    Camera* cam = nullptr;
+    return TopmostAt(p, cam);
+}
+
+GameObject* EventSystem::TopmostAt(Vector2 p, Camera*& eventCamera) const {
     auto hits = RaycastAll(p);
+    eventCamera = hits.empty() ? nullptr : hits.front().eventCamera;
     return hits.empty() ? nullptr : hits.front().gameObject;
 }
 
-GameObject* EventSystem::HitAt(Vector2 p) {
+GameObject* EventSystem::HitAt(Vector2 p, Camera*& camera) {
     // The last drawn first; a graphic switched off since the targets were gathered is skipped.
+    camera = nullptr;
     for (size_t i = targets_.size(); i-- > 0;) {
         const Target& t = targets_[i];
         if (!t.Contains(p)) continue;
         Graphic* g = t.graphic.get();
-        if (g && g->isActiveAndEnabled() && g->raycastTarget) return &g->gameObject();
+        if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
+        camera = t.camera.get();
+        return &g->gameObject();
     }
     return nullptr;
 }
@@ -543,7 +637,8 @@ GameObject* EventSystem::hovered(int id) const {
 
 void EventSystem::UpdateHover(Pointer& p) {
     PointerEventData& e = p.data;
-    GameObject* hit = HitAt(e.position);
+    Camera* camera = nullptr;
+    GameObject* hit = HitAt(e.position, camera);
     chain_.clear();
     for (GameObject* o = hit; o; o = o->ParentObject()) chain_.push_back(o);
     auto inNext = [&](const GameObject* o) { return std::find(chain_.begin(), chain_.end(), o) != chain_.end(); };
@@ -552,7 +647,7 @@ void EventSystem::UpdateHover(Pointer& p) {
         GameObject* o = p.hoverChain[i].get();
         if (o && !inNext(o)) Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
     }
-    if (hit != p.hovered.get()) e.enterEventCamera = hit ? EventCameraOf(hit) : nullptr;
+    e.enterEventCamera = camera;
     for (GameObject* o : chain_) {
         bool was = std::any_of(p.hoverChain.begin(), p.hoverChain.end(), [&](const Ref<GameObject>& r) { return r.get() == o; });
         if (!was) Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
@@ -600,9 +695,10 @@ void EventSystem::Down(Pointer& p, Vector2 position, PointerButton button) {
     e.pressPosition = position;
     e.used = false;
     e.dragging = false;
-    GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position);
+    Camera* camera = e.enterEventCamera;
+    GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position, camera);
     e.rawPointerPress = hit;
-    e.pressEventCamera = hit ? EventCameraOf(hit) : nullptr;
+    e.pressEventCamera = camera;
     GameObject* target = hit ? GetEventHandler<IPointerDownHandler>(hit) : nullptr;
     if (!target && hit) target = GetEventHandler<IPointerClickHandler>(hit);
     float now = Time::unscaledTime();
@@ -634,7 +730,8 @@ void EventSystem::Up(Pointer& p, Vector2 position, bool click) {
     GameObject* press = p.press.get();
     if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
     if (click && press) {
-        GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position);
+        Camera* camera = nullptr;
+        GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position, camera);
         GameObject* clickTarget = hit ? GetEventHandler<IPointerClickHandler>(hit) : nullptr;
         if (press == clickTarget && IsAlive(press))
             Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
@@ -757,7 +854,9 @@ QM_REFLECT(QmCanvas) {
         .Base<engine::Component>()
         .Field("renderMode", &engine::Canvas::renderMode)
         .Field("sortingOrder", &engine::Canvas::sortingOrder)
-        .Field("scaleFactor", &engine::Canvas::scaleFactor);
+        .Field("scaleFactor", &engine::Canvas::scaleFactor)
+        .Field("worldCamera", &engine::Canvas::worldCamera)
+        .Field("planeDistance", &engine::Canvas::planeDistance);
 }
 using QmCanvasGroup = engine::CanvasGroup;
 QM_REFLECT(QmCanvasGroup) {

@@ -7,11 +7,16 @@
 // anchored position; applying the layout writes the pivot position into the Transform's local
 // x and y, so rotation and scale of the hierarchy apply as for any object. A root canvas
 // spans the screen with its pivot at the screen centre, so world x and y of widgets under it
-// are screen pixels (origin bottom left).
+// are screen pixels (origin bottom left). A screen-space-camera canvas with a world camera
+// instead spans that camera's pixel rectangle on the camera's plane at planeDistance (turned
+// and scaled to fill the view there); a world-space canvas keeps its own world rectangle.
+// RectTransformUtility converts between screen points and rectangles through a camera
+// (nullptr: overlay pixels).
 //
 // Pointer input: EventSystem::current() takes every pointer (fingers and mouse buttons from
 // Input in the frame's first step, or one pointer injected by tests), ray-casts the graphics
-// of every active canvas (highest sortingOrder first, later siblings above earlier ones) and
+// of every active canvas (highest sortingOrder first, later siblings above earlier ones;
+// overlay canvases above camera and world canvases, and those by their camera's depth) and
 // sends enter, exit, down, up, click, drag, scroll and selection to the components
 // implementing the handler interfaces.
 
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.hpp"
 #include "engine/event.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -56,7 +62,7 @@ public:
     Rect rect() const;
     // World corners: bottom left, top left, top right, bottom right.
     void GetWorldCorners(Vector3 out[4]) const;
-    // True when the screen point lies inside the rectangle (edges included).
+    // True when the overlay screen point lies inside the rectangle (edges included).
     bool ContainsScreenPoint(Vector2 screenPoint) const;
     // The parent's rectangle, or nullptr when there is none.
     RectTransform* parentRect() const;
@@ -71,6 +77,23 @@ private:
     void ApplySelf();
 };
 
+// Conversions between screen points and rectangles. A null camera means overlay pixels: the
+// screen point is the world x and y.
+struct RectTransformUtility {
+    // The ray a screen point casts through the camera (overlay: along +z through (x, y)).
+    static Ray ScreenPointToRay(const Camera* camera, Vector2 screenPoint);
+    // Where the screen point's ray meets the rectangle's plane; false when it misses the plane
+    // (parallel, or behind the camera).
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector3& worldPoint);
+    // The same point in the rectangle's local space (pivot at the origin).
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector2& localPoint);
+    // True when the screen point falls on the rectangle (edges included).
+    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint, const Camera* camera);
+    static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint);
+};
+
 // The RectTransform of an object, added when missing.
 RectTransform& EnsureRectTransform(GameObject& go);
 
@@ -81,6 +104,15 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     float scaleFactor = 1.0f;
+    // The camera of a screen-space-camera canvas (and the event camera of a world-space one).
+    Ref<Camera> worldCamera;
+    // Distance of a screen-space-camera canvas in front of its camera.
+    float planeDistance = 100.0f;
+
+    // The camera pointer positions are converted with: none for overlay canvases (and camera
+    // canvases without a camera), the world camera, or for a world-space canvas without one
+    // the main camera.
+    Camera* eventCamera() const;
 
     // True when no canvas is above this one.
     bool isRootCanvas() const;
@@ -97,6 +129,7 @@ public:
 
 private:
     void FitToScreen();
+    void FitToCamera(const Camera& cam);
     std::weak_ptr<std::vector<Canvas*>> registry_;
 };
 
@@ -178,8 +211,6 @@ public:
 
 // ---------------------------------------------------------------- pointer events
 
-class Camera;
-
 enum class PointerButton : int32_t { Left = 0, Right = 1, Middle = 2 };
 
 // One pointer's event: a finger (id 0 and up) or a mouse button (ids below 0).
@@ -197,9 +228,9 @@ struct PointerEventData {
     GameObject* pointerPress = nullptr;
     GameObject* rawPointerPress = nullptr;
     GameObject* pointerDrag = nullptr;
-    // The camera of the canvas hit at the press and at the last enter; none for overlays.
-    Camera* pressEventCamera = nullptr;
+    // The event cameras of the canvases of pointerEnter and of the press (nullptr: overlay).
     Camera* enterEventCamera = nullptr;
+    Camera* pressEventCamera = nullptr;
     bool dragging = false;
     int clickCount = 0;
     float clickTime = 0;  // unscaled time of the last press
@@ -327,6 +358,7 @@ struct RaycastResult {
     Graphic* graphic = nullptr;
     int sortingOrder = 0;
     int depth = 0;  // draw order within the canvases; higher is drawn later (on top)
+    Camera* eventCamera = nullptr;  // the canvas's event camera; nullptr for overlay
 };
 
 // Routes pointers to the widgets. One per runtime. Every finger and mouse button is a pointer
@@ -347,6 +379,8 @@ public:
     // Graphics under the screen point, the topmost first.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) const;
     GameObject* TopmostAt(Vector2 screenPoint) const;
+    // Also gives the event camera of the hit's canvas (nullptr for overlay or no hit).
+    GameObject* TopmostAt(Vector2 screenPoint, Camera*& eventCamera) const;
 
     // One pointer, the left mouse button (tests): a move sends exits and enters; down and up
     // send down, up and click.
@@ -374,7 +408,8 @@ public:
 private:
     Pointer* Find(int id) const;
     Pointer* Get(int id);
-    GameObject* HitAt(Vector2 p);
+    // The topmost target under the point and the camera its canvas is seen through.
+    GameObject* HitAt(Vector2 p, Camera*& camera);
     void Move(Pointer& p, Vector2 position);
     void Down(Pointer& p, Vector2 position, PointerButton button);
     void Up(Pointer& p, Vector2 position, bool click);
@@ -383,8 +418,11 @@ private:
     void UpdateHover(Pointer& p);
     // The hit-test targets of every enabled root canvas, in draw order (the last drawn on top),
     // gathered once per frame of pointer input: a rectangle as a corner and two edge vectors.
+    // Targets on camera and world canvases are tested through their camera instead.
     struct Target {
         Ref<Graphic> graphic;
+        Ref<Camera> camera;
+        Ref<RectTransform> rect;
         int sortingOrder = 0;
         int depth = 0;
         Vector2 origin, u, v;
@@ -393,7 +431,7 @@ private:
     };
     void BuildTargets();
     void AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
-                    int& depth);
+                    Camera* camera, int& depth);
     // Re-lays out every canvas, then gathers the targets.
     void RefreshCanvases();
 
@@ -405,7 +443,8 @@ private:
     Vector2 laidOutScreen_{0, 0};
 };
 
-// The screen point at the centre of a widget (tests aim injected pointers with it).
+// The screen point at the centre of a widget (tests aim injected pointers with it); for a
+// widget on a camera or world canvas, as its canvas's event camera sees it.
 Vector2 ScreenCenterOf(const RectTransform& rt);
 
 }  // namespace engine

@@ -49,12 +49,7 @@ void VideoClip::RegisterLoader() {
         Assets::RegisterLoader<VideoClip>(
             "video", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
                 nlohmann::json j;
-                try {
-                    j = nlohmann::json::parse(text);
-                } catch (const nlohmann::json::parse_error& e) {
-                    error = fmt::format("{}: malformed JSON at byte {}", path, e.byte);
-                    return nullptr;
-                }
+                if (!ParseAuthoredJson(text, j, path, error)) return nullptr;
                 if (!j.is_object()) {
                     error = fmt::format("{}: expected an object describing the clip", path);
                     return nullptr;

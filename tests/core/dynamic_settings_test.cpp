@@ -60,6 +60,7 @@ TEST_F(DynamicSettingsTest, MemoryTiersOnFirstStart) {
         EXPECT_EQ(Stored<GraphicTierSaveData>("GRAPHICTIERS").currentTier, c.tier);
         EXPECT_FLOAT_EQ(Stored<RenderSaveData>("RENDERSCALE").savedData, c.scale);
         EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+        EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "30");
     }
 }
 
@@ -82,25 +83,46 @@ TEST_F(DynamicSettingsTest, BringUpAppliesAtEndOfFrameAndSavesAllOneFrameLater) 
     EXPECT_EQ(SettingData::saveAllCount(), before + 1);
 }
 
-TEST_F(DynamicSettingsTest, SecondStartReadsBackWithoutDrift) {
+TEST_F(DynamicSettingsTest, FrameRateIsStoredAsThirtyAndReadBackPlusOne) {
+    // First start: the 60 set by start-up stays and "30" is stored.
     StartManagers(2);
-    EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "60");
-    for (int run = 0; run < 2; ++run) {
-        Restart();
-        engine::Application::SetTargetFrameRate(60);
-        engine::Screen::SetResolution(1280, 720, false);
-        engine::SystemInfo::SetFakeMemorySize(3900);  // stored values win over the device's tier
-        StartManagers(2);
-        EXPECT_EQ(engine::Application::targetFrameRate(), 60);
-        EXPECT_EQ(engine::Screen::width(), 1920);
-        EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
-        EXPECT_FLOAT_EQ(engine::RenderPipeline::renderScale(), 0.95f);
-    }
-    SaveLoadManager::SaveStatic("FPS", FPSSaveData{0, "30"});
-    Restart();
-    StartManagers(2);
-    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "30");
+    EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsIndex, 0);
+    // Second start with the same save: the stored rate plus one; the rest reads back.
+    Restart();
+    engine::Application::SetTargetFrameRate(60);
+    engine::Screen::SetResolution(1280, 720, false);
+    engine::SystemInfo::SetFakeMemorySize(3900);  // stored values win over the device's tier
+    StartManagers(2);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 31);
+    EXPECT_EQ(engine::Screen::width(), 1920);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_FLOAT_EQ(engine::RenderPipeline::renderScale(), 0.95f);
+    EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "30");
+
+    // Nothing stored and the platform default: 31. A stored rate that is not a number is
+    // reported and replaced by the default.
+    struct Case {
+        const char* stored;
+        int target;
+        int want;
+    } cases[] = {{nullptr, -1, 31}, {nullptr, 45, 45}, {"59", 60, 60}, {"fast", -1, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "nothing");
+        if (c.stored) {
+            SaveLoadManager::SaveStatic("FPS", FPSSaveData{2, c.stored});
+        } else {
+            SaveLoadManager::instance()->SaveData("FPS", "{}");
+        }
+        engine::Application::SetTargetFrameRate(c.target);
+        DynamicSettings::instance()->fpsPRELOAD("FPS");
+        EXPECT_EQ(engine::Application::targetFrameRate(), c.want);
+        if (!c.stored || std::string(c.stored) == "fast") {
+            EXPECT_EQ(Stored<FPSSaveData>("FPS").fpsSaved, "30");
+        }
+    }
+    EXPECT_TRUE(log.Contains("The stored frame rate \"fast\" is not a whole number; the default is stored"));
 }
 
 TEST_F(DynamicSettingsTest, StoredIndexOutOfRangeIsClampedAndRewritten) {

@@ -4,6 +4,7 @@
 #include "core/identity_type.hpp"
 #include "engine/hash.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace quelmark;
@@ -61,6 +62,27 @@ TEST_F(EntityTest, IsActiveReadsOwnFlagAndMissingIdentityWarns) {
     e->transform().SetLocalScale({2, 2, 2});
     e->ResetAllLocals();
     EXPECT_EQ(e->transform().localPosition(), (engine::Vector3{0, 0, 0}));
+    EXPECT_EQ(e->transform().localScale(), (engine::Vector3{1, 1, 1}));
+}
+
+TEST_F(EntityTest, ResetAllLocalsZeroesBothCornerOffsetsOfTheRectangle) {
+    auto* canvas = engine::GameObject::Create("Canvas");
+    engine::EnsureRectTransform(*canvas).SetSizeDelta({400, 300});
+    auto* widget = engine::GameObject::Create("Widget");
+    widget->transform().SetParent(&canvas->transform());
+    auto& rect = engine::EnsureRectTransform(*widget);
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({1, 1});
+    rect.SetOffsetMin({10, 20});
+    rect.SetOffsetMax({-30, -40});
+    auto* e = widget->AddComponent<Entity>();
+    e->transform().SetLocalScale({2, 2, 2});
+    e->ResetAllLocals();
+    EXPECT_EQ(rect.offsetMin(), (engine::Vector2{0, 0}));
+    EXPECT_EQ(rect.offsetMax(), (engine::Vector2{0, 0}));
+    // Stretched over its parent: the rectangle now fills it.
+    EXPECT_FLOAT_EQ(rect.rect().width, 400);
+    EXPECT_FLOAT_EQ(rect.rect().height, 300);
     EXPECT_EQ(e->transform().localScale(), (engine::Vector3{1, 1, 1}));
 }
 

@@ -1,11 +1,52 @@
 // Math, flag, lookup and advertising helpers.
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/core_types.hpp"
 #include "core/helpers.hpp"
+#include "engine/mesh.hpp"
+#include "engine/reflect_json.hpp"
+#include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
+
+namespace xml_test {
+struct Part {
+    std::string label;
+};
+struct Loadout {
+    int32_t slot = 0;
+    float weight = 0;
+    bool ranked = false;
+    std::string name;
+    std::vector<std::string> tags;
+    std::map<std::string, int32_t> counts;
+    Part part;
+};
+struct Other {
+    int32_t slot = 0;
+};
+}  // namespace xml_test
+
+using XmlTestPart = xml_test::Part;
+QM_REFLECT(XmlTestPart) { engine::reflect::Type<xml_test::Part>("XmlPart").Field("label", &xml_test::Part::label); }
+using XmlTestLoadout = xml_test::Loadout;
+QM_REFLECT(XmlTestLoadout) {
+    using L = xml_test::Loadout;
+    engine::reflect::Type<L>("XmlLoadout")
+        .Field("slot", &L::slot)
+        .Field("weight", &L::weight)
+        .Field("ranked", &L::ranked)
+        .Field("name", &L::name)
+        .Field("tags", &L::tags)
+        .Field("counts", &L::counts)
+        .Field("part", &L::part);
+}
+using XmlTestOther = xml_test::Other;
+QM_REFLECT(XmlTestOther) { engine::reflect::Type<xml_test::Other>("XmlOther").Field("slot", &xml_test::Other::slot); }
 
 namespace {
 
@@ -123,6 +164,132 @@ TEST_F(HelpersTest, AdvertSurfaceHidesWithoutAnSdkAndShowsWhenFilled) {
         EXPECT_EQ(renderer->enabled(), sdk);
         EXPECT_TRUE(log.Contains(sdk ? "Adverty ad is active" : "Adverty ad failed to load"));
     }
+}
+
+TEST_F(HelpersTest, MeshCombineMergesEachGroupOntoItsFirstParentInWorldPlace) {
+    auto tri = std::make_shared<engine::Mesh>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                              std::vector<int>{0, 1, 2});
+    auto piece = [&](engine::GameObject* parent, Vector3 at) {
+        auto* go = engine::GameObject::Create("Piece");
+        go->transform().SetParent(&parent->transform());
+        go->transform().SetLocalPosition(at);
+        go->AddComponent<engine::MeshFilter>()->sharedMesh = tri;
+        return go;
+    };
+    auto* wall = engine::GameObject::Create("Wall");
+    wall->transform().SetPosition({10, 0, 0});
+    auto* roof = engine::GameObject::Create("Roof");
+    auto* a = piece(wall, {0, 0, 0});
+    auto* b = piece(roof, {0, 5, 0});
+    auto* hidden = piece(roof, {0, 9, 0});
+    hidden->SetActive(false);  // only active objects are combined
+
+    auto* managerGo = engine::GameObject::Create("Combiner");
+    auto* manager = managerGo->AddComponent<MeshCombineManager>();
+    auto material = std::make_shared<engine::Material>("Static");
+    manager->toCombineParents.push_back({{&wall->transform(), &roof->transform()}, material});
+    managerGo->SetActive(false);
+    managerGo->SetActive(true);
+    Frames(1);
+
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(b->activeSelf());
+    auto* filter = wall->GetComponent<engine::MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(filter->sharedMesh, nullptr);
+    EXPECT_EQ(filter->sharedMesh->triangles(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // Drawn with the first parent's pose, every vertex lands where its piece was.
+    std::vector<Vector3> world;
+    for (const Vector3& v : filter->sharedMesh->vertices()) world.push_back(wall->transform().TransformPoint(v));
+    const std::vector<Vector3> want{{10, 0, 0}, {11, 0, 0}, {10, 1, 0}, {0, 5, 0}, {1, 5, 0}, {0, 6, 0}};
+    ASSERT_EQ(world.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_LT(Vector3::Distance(world[i], want[i]), 1e-4f) << i;
+    auto* renderer = wall->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sharedMaterial(), material);
+    EXPECT_TRUE(managerGo->activeSelf());
+    EXPECT_EQ(roof->GetComponent<engine::MeshFilter>(), nullptr);
+}
+
+TEST_F(HelpersTest, XmlSerializerWritesRecordsAndReadsBackOnlyTheirOwnType) {
+    xml_test::Loadout l;
+    l.slot = -3;
+    l.weight = 2.5f;
+    l.ranked = true;
+    l.name = "A&B <\"x\"> ";
+    l.tags = {"one", ""};
+    l.counts = {{"a b", 2}, {"ok", 1}};
+    l.part.label = "  ";
+    const std::string path = (dataDir() / "loadout.xml").string();
+    ASSERT_TRUE(XmlSerializer::Serialize(l, path));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<XmlLoadout>\n"
+              "  <slot type=\"number\">-3</slot>\n"
+              "  <weight type=\"number\">2.5</weight>\n"
+              "  <ranked type=\"bool\">true</ranked>\n"
+              "  <name>A&amp;B &lt;\"x\"&gt; </name>\n"
+              "  <tags type=\"array\">\n"
+              "    <item>one</item>\n"
+              "    <item />\n"
+              "  </tags>\n"
+              "  <counts>\n"
+              "    <entry key=\"a b\" type=\"number\">2</entry>\n"
+              "    <ok type=\"number\">1</ok>\n"
+              "  </counts>\n"
+              "  <part>\n"
+              "    <label>  </label>\n"
+              "  </part>\n"
+              "</XmlLoadout>\n");
+    auto back = XmlSerializer::Deserialize<xml_test::Loadout>(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->slot, -3);
+    EXPECT_FLOAT_EQ(back->weight, 2.5f);
+    EXPECT_TRUE(back->ranked);
+    EXPECT_EQ(back->name, l.name);
+    EXPECT_EQ(back->tags, l.tags);
+    EXPECT_EQ(back->counts, l.counts);
+    EXPECT_EQ(back->part.label, "  ");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    // Line breaks, tabs and control characters come back as they were.
+    xml_test::Part odd{"a\r\nb\tc\x01\r"};
+    ASSERT_TRUE(XmlSerializer::Serialize(odd, path + ".part"));
+    EXPECT_EQ(XmlSerializer::Deserialize<xml_test::Part>(path + ".part")->label, odd.label);
+
+    // A document of another type fails the call.
+    EXPECT_EQ(XmlSerializer::Deserialize<xml_test::Other>(path), std::nullopt);
+    EXPECT_TRUE(log.Contains("XmlSerializer: " + path + ": holds a XmlLoadout, not a XmlOther"));
+    // Missing, malformed and ill-typed files: one error each naming the file.
+    std::ofstream(dataDir() / "bad.xml") << "<XmlOther><slot type=\"number\">";
+    std::ofstream(dataDir() / "typed.xml") << "<XmlOther><slot type=\"number\">many</slot></XmlOther>";
+    for (const char* name : {"none.xml", "bad.xml", "typed.xml"}) {
+        log.Clear();
+        const std::string p = (dataDir() / name).string();
+        EXPECT_EQ(XmlSerializer::Deserialize<xml_test::Other>(p), std::nullopt) << name;
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << name;
+        EXPECT_TRUE(log.ContainsSubstring("XmlSerializer: " + p + ": ")) << name;
+    }
+}
+
+TEST_F(HelpersTest, XmlSerializerReportsAFailedWriteAndKeepsTheOldFile) {
+    const std::string path = (dataDir() / "other.xml").string();
+    ASSERT_TRUE(XmlSerializer::Serialize(xml_test::Other{7}, path));
+    // A folder where the file should go: the rename fails, the temporary file is removed.
+    const std::string folder = (dataDir() / "folder.xml").string();
+    std::filesystem::create_directory(folder);
+    log.Clear();
+    EXPECT_FALSE(XmlSerializer::Serialize(xml_test::Other{8}, folder));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+    EXPECT_FALSE(XmlSerializer::Serialize(xml_test::Other{9}, (dataDir() / "no" / "such" / "dir.xml").string()));
+    EXPECT_EQ(XmlSerializer::Deserialize<xml_test::Other>(path)->slot, 7);
+    struct NotRegistered {};
+    EXPECT_FALSE(XmlSerializer::Serialize(NotRegistered{}, path));
+    EXPECT_EQ(XmlSerializer::Deserialize<xml_test::Other>(path)->slot, 7);
 }
 
 }  // namespace

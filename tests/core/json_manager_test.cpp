@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <map>
 
 #include "engine/reflect_json.hpp"
@@ -30,6 +32,12 @@ struct Outer {
     std::optional<std::string> note;
     quelmark::DateTime when{};
     Inner inner;
+};
+
+// A tree: its reads nest as deep as its text.
+struct Node {
+    int32_t v = 0;
+    std::vector<Node> children;
 };
 
 struct NotRegistered {
@@ -64,6 +72,12 @@ QM_REFLECT(JmOuter) {
         .Field("when", &O::when)
         .Field("inner", &O::inner);
 }
+using JmNode = jm_test::Node;
+QM_REFLECT(JmNode) {
+    engine::reflect::Type<jm_test::Node>("JmNode")
+        .Field("v", &jm_test::Node::v)
+        .Field("children", &jm_test::Node::children);
+}
 using JmHasUnregistered = jm_test::HasUnregistered;
 QM_REFLECT(JmHasUnregistered) {
     engine::reflect::Type<jm_test::HasUnregistered>("JmHasUnregistered")
@@ -78,7 +92,7 @@ using namespace jm_test;
 class JsonManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        JsonManager::RegisterValueTypes<Inner, std::vector<Inner>, std::map<int32_t, bool>,
+        JsonManager::RegisterValueTypes<Inner, Node, std::vector<Node>, std::vector<Inner>, std::map<int32_t, bool>,
                                         std::map<std::string, std::string>, std::map<Inner*, int32_t>>();
         JsonManager::RegisterEnumNames<Mode>({{"None", Mode::None}, {"Fast", Mode::Fast}, {"Slow", Mode::Slow}});
     }
@@ -106,7 +120,8 @@ TEST_F(JsonManagerTest, WritesRecordsInFieldOrderWithKeysAndDates) {
     o.tags = {{"k", "v"}};
     Inner key;
     o.objectKeys = {{&key, 1}};
-    o.when = std::chrono::sys_days{std::chrono::year{2024} / 1 / 31} + std::chrono::hours{12};
+    o.when = *quelmark::DateTime::FromSysTime(std::chrono::sys_days{std::chrono::year{2024} / 1 / 31} +
+                                              std::chrono::hours{12});
     EXPECT_EQ(JsonManager::Serialize(o),
               R"({"name":"n","mode":2,"items":[{"a":1,"b":"x","c":2.5}],"flags":{"7":true},"tags":{"k":"v"},)"
               R"("note":null,"when":"2024-01-31T12:00:00.0000000Z","inner":{"a":0,"b":"","c":0}})");
@@ -125,7 +140,8 @@ TEST_F(JsonManagerTest, RoundTripsWhatItWrites) {
     o.flags = {{1, false}, {-3, true}};
     o.tags = {{"a:b", "c,d"}, {"{", "]"}};
     o.note = "annulled";
-    o.when = std::chrono::sys_days{std::chrono::year{2001} / 2 / 3} + std::chrono::milliseconds{1234};
+    o.when = *quelmark::DateTime::FromSysTime(std::chrono::sys_days{std::chrono::year{2001} / 2 / 3} +
+                                              std::chrono::milliseconds{1234});
     o.inner = {5, "~", 3.25f, 0};
     const std::string text = JsonManager::Serialize(o);
     Outer back = JsonManager::Deserialize<Outer>(text);
@@ -172,18 +188,98 @@ TEST_F(JsonManagerTest, ReaderToleratesAndDefaults) {
     EXPECT_FALSE(JsonManager::isDecimal(typeid(int32_t)));
 }
 
-TEST_F(JsonManagerTest, UnreadableTextGivesOneErrorAndDefaults) {
-    const char* bad[] = {R"({"a":1,"b":"open)", R"({"a":1)", R"({"a":[1})", R"([1,2)"};
-    for (const char* text : bad) {
+TEST_F(JsonManagerTest, ReaderFollowsItsCountingRulesNotJsonGrammar) {
+    struct Case {
+        const char* text;
+        int32_t a;
+        std::string b;
+    } cases[] = {
+        {R"({"a":1,"b":"open)", 1, "open"},         // a string that is never closed runs to the end
+        {R"({"a":1)", 1, ""},                        // no closing brace
+        {R"({"a":4,"b":"x"} {"a":5} trailing)", 4, "x"},  // text after the first object is ignored
+        {R"({a:3, b : "q" })", 3, "q"},              // names need no quotes
+        {R"({"a" 2,"b":"y"})", 0, "y"},              // a name without ":" joins the next: "a2"
+        {R"(x{"a":6})", 0, ""},                      // text before the object joins the first name
+        {R"({"a":"7","b":"a}b,c]"})", 7, "a}b,c]"},  // a quoted number; a string keeps its braces
+        {"{\"a\":\n-8\t,\"b\":\"\\u00e9\\n\"}", -8, "\xC3\xA9\n"},
+    };
+    for (const Case& c : cases) {
         log.Clear();
-        EXPECT_EQ(JsonManager::Deserialize<Inner>(text).a, 0) << text;
-        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << text;
+        Inner i = JsonManager::Deserialize<Inner>(c.text);
+        EXPECT_EQ(i.a, c.a) << c.text;
+        EXPECT_EQ(i.b, c.b) << c.text;
+        EXPECT_EQ(log.Count(engine::LogType::Error) + log.Count(engine::LogType::Exception), 0) << c.text;
     }
-    log.Clear();
+    // The reader does not look at the ignore mark.
+    EXPECT_EQ(JsonManager::Deserialize<Inner>(R"({"cache":5})").cache, 5);
+    // Lists: an unclosed list drops its last item; white space between values joins them.
+    using Ints = std::vector<int32_t>;
+    EXPECT_EQ(JsonManager::Deserialize<Ints>("[1,2"), (Ints{1}));
+    EXPECT_EQ(JsonManager::Deserialize<Ints>("[1, 2 ,3] [4]"), (Ints{1, 2, 3}));
+    EXPECT_EQ(JsonManager::Deserialize<Ints>("[ 1 2 ]"), (Ints{12}));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    // A value that does not parse: one error, its default, the other members read.
     Inner i = JsonManager::Deserialize<Inner>(R"({"a":"seven","b":"ok"})");
     EXPECT_EQ(i.a, 0);
     EXPECT_EQ(i.b, "ok");
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
+TEST_F(JsonManagerTest, DuplicateDictionaryKeyFailsTheDictionary) {
+    using Dict = std::map<std::string, int32_t>;
+    EXPECT_TRUE(JsonManager::Deserialize<Dict>(R"({"a":1,"b":2,"a":3})").empty());
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 1);
+    EXPECT_TRUE(log.ContainsSubstring("the dictionary key \"a\" occurs twice"));
+    // Only the dictionary fails; the object around it reads on.
+    Outer o = JsonManager::Deserialize<Outer>(R"({"name":"n","tags":{"k":"1","k":"2"},"mode":3})");
+    EXPECT_EQ(o.name, "n");
+    EXPECT_TRUE(o.tags.empty());
+    EXPECT_EQ(o.mode, Mode::Slow);
+    // Keys and values pair by position, so a key without a value fails it too.
+    EXPECT_TRUE(JsonManager::Deserialize<Dict>(R"({"a":,"b":1})").empty());
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 3);
+}
+
+TEST_F(JsonManagerTest, DebugTraceNamesTypesKeysAndItems) {
+    using Dict = std::map<std::string, int32_t>;
+    (void)JsonManager::Deserialize<Dict>(R"({"k":3})", true);
+    (void)JsonManager::Deserialize<std::vector<float>>("[1.5]", true);
+    (void)JsonManager::Deserialize<Inner>(R"({"zz":1})", true);
+    JsonManager::isDebugging = false;
+    EXPECT_TRUE(log.Contains("Reading key: \"k\"\nReading value:\n3"));
+    EXPECT_TRUE(log.Contains("Value for type string is k"));
+    EXPECT_TRUE(log.Contains("Value for type int is 3"));
+    EXPECT_TRUE(log.Contains("Reading value for Array:\n1.5"));
+    EXPECT_TRUE(log.Contains("Value for type float is 1.5"));
+    EXPECT_TRUE(log.Contains("Found json class structure:\n{\"zz\":1}"));
+    EXPECT_TRUE(log.Contains("Failed to find field zz on type JmInner"));
+}
+
+TEST_F(JsonManagerTest, DatesSpanYearsOneToNineThousandNineHundredNinetyNineInTicks) {
+    using quelmark::DateTime;
+    const DateTime first = JsonManager::Deserialize<DateTime>("\"0001-01-01T00:00:00\"");
+    EXPECT_EQ(first.ticks, 0);
+    EXPECT_EQ(JsonManager::Serialize(first), "\"0001-01-01T00:00:00.0000000Z\"");
+    const DateTime last = JsonManager::Deserialize<DateTime>("\"9999-12-31T23:59:59.9999999\"");
+    EXPECT_EQ(last.ticks, DateTime::kMaxTicks);
+    EXPECT_EQ(JsonManager::Serialize(last), "\"9999-12-31T23:59:59.9999999Z\"");
+    EXPECT_EQ(JsonManager::Deserialize<DateTime>(JsonManager::Serialize(last)), last);
+    // Wire ticks: 100 ns since the first day of year 1.
+    EXPECT_EQ(DateTime::FromTicks(0), first);
+    EXPECT_EQ(DateTime::FromTicks(DateTime::kMaxTicks), last);
+    EXPECT_EQ(JsonManager::Deserialize<DateTime>("\"2018-01-01T00:00:00Z\"").ticks, 636503616000000000LL);
+    EXPECT_EQ(JsonManager::Serialize(*DateTime::FromTicks(636503616000000001LL)), "\"2018-01-01T00:00:00.0000001Z\"");
+    EXPECT_EQ(DateTime::FromTicks(-1), std::nullopt);
+    EXPECT_EQ(DateTime::FromTicks(DateTime::kMaxTicks + 1), std::nullopt);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    // Outside the span: one error each and the default date.
+    for (const char* text : {"\"0000-12-31T23:59:59\"", "\"9999-12-31T23:59:59-01:00\"",
+                             "\"0001-01-01T00:00:00+00:01\"", "\"2024-02-30T00:00:00\""}) {
+        log.Clear();
+        EXPECT_EQ(JsonManager::Deserialize<DateTime>(text), DateTime{}) << text;
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << text;
+    }
 }
 
 TEST_F(JsonManagerTest, DeepNestingStopsAtMaxDepth) {
@@ -194,6 +290,39 @@ TEST_F(JsonManagerTest, DeepNestingStopsAtMaxDepth) {
     ASSERT_EQ(nested.size(), 2u);
     EXPECT_TRUE(nested[0].size() == 1 && nested[0][0].empty());
     EXPECT_EQ(log.CountMessage("Max depth reached for json manager"), 2);
+    EXPECT_EQ(JsonManager::currentDepth, 0);
+}
+
+// Backend replies are read on worker threads: a text nested thousands of levels deep must
+// not exhaust a 1 MiB stack. The read stops at maxDepth with one error.
+TEST_F(JsonManagerTest, HostileNestingFitsAOneMebibyteThreadStack) {
+    const int levels = 5000;
+    std::string text;
+    text = R"({"v":1,"children":[)";
+    for (int i = 1; i < levels; ++i) text += R"({"children":[)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    struct Job {
+        const std::string* text;
+        Node result;
+        size_t depth = 0;
+    } job{&text, {}, 0};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 1u << 20), 0);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        j->result = JsonManager::Deserialize<Node>(*j->text);
+        for (const Node* n = &j->result; !n->children.empty(); n = &n->children[0]) ++j->depth;
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.result.v, 1);
+    // A node and its list take one level each; the level at the bound reads as its default.
+    EXPECT_EQ(job.depth, size_t(JsonManager::maxDepth / 2 - 1));
+    EXPECT_EQ(log.CountMessage("Max depth reached for json manager"), 1);
     EXPECT_EQ(JsonManager::currentDepth, 0);
 }
 

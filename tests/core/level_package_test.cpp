@@ -3,6 +3,7 @@
 #include "core/asset_load_helpers.hpp"
 #include "core/global_maps_package.hpp"
 #include "engine/assets.hpp"
+#include "engine/prefab.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace quelmark;
@@ -109,24 +110,38 @@ TEST_F(LevelPackageTest, EffectsMergeIntoAFreshDictionaryAndMapClipWins) {
 }
 
 TEST_F(LevelPackageTest, ReleaseRoutineReleasesOnlyTheLevelsFinishedHandlesOnePerFrame) {
+    // Two finished and one still loading: loads finish in a frame's hooks, so the one filed
+    // first is still loading when the routine's first step (inside StartRoutine) reaches it.
+    auto pending = engine::LoadAsset<engine::TextAsset>("text/c");
     auto a = engine::LoadAsset<engine::TextAsset>("text/a");
     auto b = engine::LoadAsset<engine::TextAsset>("text/b");
     a.WaitForCompletion();
     b.WaitForCompletion();
-    auto pending = engine::LoadAsset<engine::TextAsset>("text/c");
-    auto manager = engine::LoadAsset<engine::TextAsset>("text/a");
+    auto manager = engine::LoadAsset<engine::Prefab>("pool/crate");
+    AddressableExtensions::Hold(pending);
     AddressableExtensions::Hold(a);
     AddressableExtensions::Hold(b);
-    AddressableExtensions::Hold(pending);
     AddressableExtensions::Hold(manager, "manager");
+    ASSERT_FALSE(pending.isDone());
     auto* host = engine::GameObject::Create("Loader")->AddComponent<engine::Component>();
     auto routine = host->StartRoutine(AddressableExtensions::ReleaseAllAsyncOperationHandles());
-    EXPECT_TRUE(routine.running());
-    // text/c completes during the first frame, after the routine has skipped it? It is third,
-    // so it is done by the time its turn comes and is released too.
-    Frames(3);
-    EXPECT_FALSE(routine.running());
+    // The loading one was skipped: it keeps its load and stays held for the level.
+    EXPECT_TRUE(pending.isValid());
+    EXPECT_TRUE(a.isValid());
+    Frames(1);
+    EXPECT_FALSE(a.isValid());
+    EXPECT_TRUE(b.isValid());
+    Frames(1);
     EXPECT_FALSE(b.isValid());
+    EXPECT_TRUE(routine.running());  // the last handle's frame
+    Frames(1);
+    EXPECT_FALSE(routine.running());
+    EXPECT_TRUE(pending.isValid());
+    EXPECT_TRUE(pending.isDone());
+    ASSERT_NE(pending.result(), nullptr);
+    const auto held = AddressableExtensions::GetAllAsyncOperationHandles();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].isValid() && held[0].isDone());
     EXPECT_TRUE(manager.isValid());  // held by a long-lived owner
     EXPECT_EQ(AddressableExtensions::GetAllAsyncOperationHandles("manager").size(), 1u);
 }

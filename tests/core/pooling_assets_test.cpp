@@ -84,7 +84,9 @@ TEST_F(PoolingAssetsTest, AnimationPairLoadsBothOrNeither) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         log.Clear();
         EXPECT_TRUE(PoolingManager::GetAnimObjectFromPool<engine::TextAsset>(broken).empty());
-        EXPECT_TRUE(log.ContainsSubstring("Object is Null: text/missing because")) << attempt;
+        EXPECT_TRUE(log.Contains("Object is Null: text/missing because Asset 'text/missing': file "
+                                 "'tests/data/pooling/text/does_not_exist.txt' not found"))
+            << attempt;
         EXPECT_EQ(PoolingManager::FindPoolKey(*broken), nullptr);
         EXPECT_EQ(RefCount("text/c"), 0);
     }

@@ -49,12 +49,10 @@ TEST_F(PoolingAsyncTest, WaitersRetryAfterAFailedLoad) {
     PoolingManager::GetFromPoolAsync(cb, id, true, false, std::nullopt, false, nullptr);
     ASSERT_TRUE(runtime().RunUntil([&] { return calls == 2; }, 20));
     EXPECT_EQ(failures, 2);
-    // The waiter loaded again itself: one error per load.
-    EXPECT_EQ(log.CountMessage("Object is Null: pool/missing because " + std::string()), 0);
-    int objectNull = 0;
-    for (const auto& m : log.messages(engine::LogType::Error))
-        if (m.rfind("Object is Null: pool/missing because ", 0) == 0) ++objectNull;
-    EXPECT_EQ(objectNull, 2);
+    // The waiter loaded again itself: one error per load, with the loader's reason.
+    EXPECT_EQ(log.CountMessage("Object is Null: pool/missing because Asset 'pool/missing': file "
+                               "'tests/data/pooling/prefabs/does_not_exist.prefab.json' not found"),
+              2);
     EXPECT_TRUE(PoolingManager::instance()->runningAsyncIDs.empty());
 }
 

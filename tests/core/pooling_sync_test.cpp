@@ -1,10 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/pooling.hpp"
+#include "engine/reflect_json.hpp"
 #include "pooling_fixture.hpp"
 
 using namespace quelmark;
 using engine::Vector3;
+
+namespace {
+
+// A data asset that runs a test's code when it is freed (while the pool releases its loads).
+struct ReentrantAsset {
+    int32_t marker = 0;
+    static inline std::function<void()> onFree;
+    ~ReentrantAsset() {
+        if (onFree) onFree();
+    }
+};
+
+}  // namespace
+
+QM_REFLECT(PoolingSyncTestTypes) {
+    engine::reflect::Type<ReentrantAsset>("PoolingReentrantAsset").Field("marker", &ReentrantAsset::marker);
+}
 
 namespace {
 
@@ -77,6 +97,8 @@ TEST_F(PoolingSyncTest, EntityBeingPooledIsRefusedAndSearchGoesOn) {
 
 TEST_F(PoolingSyncTest, ThirdPersonWeaponIsNeverHandedOutByMainGet) {
     auto id = Identity("pool/rifle", PoolingType::Weapon);
+    Entity* inUse = PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr);  // files the template
+    ASSERT_NE(inUse, nullptr);
     auto* go = engine::GameObject::Create("TP");
     auto* tp = go->AddComponent<Weapon>();
     tp->isATPWeapon = true;
@@ -86,8 +108,9 @@ TEST_F(PoolingSyncTest, ThirdPersonWeaponIsNeverHandedOutByMainGet) {
     Entity* got = PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr);
     ASSERT_NE(got, nullptr);
     EXPECT_NE(got, tp);
+    EXPECT_NE(got, inUse);
     EXPECT_FALSE(IsThirdPersonWeapon(got));
-    EXPECT_EQ(PoolSize(*id), 2u);
+    EXPECT_EQ(PoolSize(*id), 3u);
 }
 
 TEST_F(PoolingSyncTest, ReusableSceneEntityIsHandedOutWhileActiveUntilUsed) {
@@ -217,7 +240,7 @@ TEST_F(PoolingSyncTest, ScenePoolablesAreFiledUnderTheirCatalogueItem) {
     auto* oneShot = engine::GameObject::Create("OneShot")->AddComponent<ScenePoolable>();
     oneShot->reusable = false;
     auto* unlisted = engine::GameObject::Create("Unlisted")->AddComponent<ScenePoolable>();
-    auto* bare = engine::GameObject::Create("Bare")->AddComponent<ScenePoolable>();
+    engine::GameObject::Create("Bare")->AddComponent<ScenePoolable>();
     auto* plain = engine::GameObject::Create("Plain")->AddComponent<Entity>();  // not poolable
     reusable->identityType = item;
     oneShot->identityType = std::make_shared<IdentityType>(*item);  // another object, same number
@@ -254,6 +277,84 @@ TEST_F(PoolingSyncTest, EmptyPoolDestroysEntitiesAndReleasesLoads) {
     EXPECT_EQ(RefCount("pool/crate"), 0);
     Frames(1);
     EXPECT_FALSE(e.alive());
+}
+
+TEST_F(PoolingSyncTest, KeyWithoutTemplateGivesNothingOnceItsEntitiesAreInUse) {
+    auto id = Identity("pool/crate");
+    auto* placed = engine::GameObject::Create("Placed")->AddComponent<Entity>();
+    placed->identityType = id;
+    PoolingManager::AddToPool(id, placed, nullptr, false);
+    log.Clear();
+    EXPECT_EQ(PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr), nullptr);
+    EXPECT_EQ(log.messages(engine::LogType::Error),
+              (std::vector<std::string>{"The identity: pool/crate prefab you wanted to instantiate is null!"}));
+    EXPECT_EQ(RefCount("pool/crate"), 0);  // nothing was loaded from the address
+    EXPECT_EQ(PoolSize(*id), 1u);
+}
+
+TEST_F(PoolingSyncTest, NestedEmptyPoolReturnsAtOnceAndGetsGiveNothing) {
+    auto crate = Identity("pool/crate");
+    auto data = Identity("data/reentrant");
+    engine::Ref<Entity> e(PoolingManager::GetFromPool(crate, true, false, std::nullopt, false, nullptr));
+    ASSERT_TRUE(e.alive());
+    ASSERT_NE(PoolingManager::GetAssetFromPool<ReentrantAsset>(data), nullptr);
+    int freed = 0;
+    bool cleaning = false;
+    Entity* got = e.get();
+    std::shared_ptr<ReentrantAsset> asset;
+    ReentrantAsset::onFree = [&] {
+        ++freed;
+        cleaning = PoolingManager::isCleaningPool();
+        PoolingManager::EmptyPool();
+        got = PoolingManager::GetFromPool(crate, true, false, std::nullopt, false, nullptr);
+        asset = PoolingManager::GetAssetFromPool<ReentrantAsset>(data);
+    };
+    PoolingManager::EmptyPool();
+    ReentrantAsset::onFree = nullptr;
+    EXPECT_EQ(freed, 1);
+    EXPECT_TRUE(cleaning);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(asset, nullptr);
+    EXPECT_FALSE(PoolingManager::isCleaningPool());
+    EXPECT_TRUE(PoolingManager::pools().empty());
+    EXPECT_EQ(RefCount("pool/crate"), 0);
+    Frames(1);
+    EXPECT_FALSE(e.alive());
+}
+
+TEST_F(PoolingSyncTest, ManagerPrecreatesOnStartAndEmptiesOnDestroyAndQuit) {
+    engine::Ref<PoolingManager> old(PoolingManager::instance());
+    engine::DestroyImmediate(&old->gameObject());
+    auto crate = Identity("pool/crate");
+    auto rifle = Identity("pool/rifle");
+    engine::GameObject* go = engine::GameObject::Create("Pools");
+    go->SetActive(false);
+    auto* manager = go->AddComponent<PoolingManager>();
+    manager->poolSizeOnStart.Set(crate, 3);
+    manager->poolSizeOnStart.Set(rifle, 1);
+    go->SetActive(true);
+    // One entity per listed identity, active, under the manager.
+    ASSERT_EQ(PoolSize(*crate), 1u);
+    ASSERT_EQ(PoolSize(*rifle), 1u);
+    Entity* first = (*PoolingManager::EntitiesOf(*crate))[0].get();
+    EXPECT_TRUE(first->gameObject().activeSelf());
+    EXPECT_EQ(first->transform().parent(), &manager->transform());
+    EXPECT_EQ(RefCount("pool/crate"), 1);
+
+    // Quitting empties the table.
+    runtime().SendApplicationQuit();
+    EXPECT_TRUE(PoolingManager::pools().empty());
+    EXPECT_EQ(RefCount("pool/crate"), 0);
+    PoolingManager::SetQuitting(false);
+
+    // Destroying the manager empties it too.
+    ASSERT_NE(PoolingManager::GetFromPool(crate, true, false, std::nullopt, false, nullptr), nullptr);
+    ASSERT_FALSE(PoolingManager::pools().empty());
+    engine::Destroy(go);
+    Frames(1);
+    EXPECT_TRUE(PoolingManager::pools().empty());
+    EXPECT_EQ(RefCount("pool/crate"), 0);
+    EXPECT_FALSE(PoolingManager::hasInstance());
 }
 
 }  // namespace

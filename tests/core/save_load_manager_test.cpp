@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/frontend_services.hpp"
+#include "engine/scene.hpp"
 #include "save_test_support.hpp"
 
 using namespace quelmark;
@@ -39,7 +41,7 @@ TEST_F(SaveLoadManagerTest, FirstStartResetsOnceThenDeviceSettingsAppendTheirKey
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     // The version line first, then the device settings added at the end of the frame.
     EXPECT_EQ(ReadFile(path), VersionLine() +
-                                  "FPS~{\"fpsIndex\":0,\"fpsSaved\":\"60\"}\n"
+                                  "FPS~{\"fpsIndex\":0,\"fpsSaved\":\"30\"}\n"
                                   "RESOLUTION~{\"resolutionIndex\":0}\n"
                                   "RENDERSCALE~{\"savedData\":0.95}\n"
                                   "GRAPHICTIERS~{\"currentTier\":1}\n");
@@ -184,6 +186,44 @@ TEST_F(SaveLoadManagerTest, ProcessKilledDuringSaveKeepsTheOldFile) {
     SaveLoadManager::SaveStatic("New", IntSaveData{2});
     EXPECT_EQ(ReadFile(SavePath()), before + "New~{\"savedData\":2}\n");
     EXPECT_FALSE(std::filesystem::exists(SavePath() + ".tmp"));
+}
+
+TEST_F(SaveLoadManagerTest, ReloadingTheManagersSceneKeepsTheFirstCopies) {
+    engine::SceneManager::RegisterSceneBuilder("ManagerStartUp", [](engine::Scene&) {
+        engine::GameObject::Create("SaveLoadManager")->AddComponent<SaveLoadManager>();
+        engine::GameObject::Create("DynamicSettings")->AddComponent<DynamicSettings>();
+        engine::GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
+        return true;
+    });
+    engine::SceneManager::LoadScene("ManagerStartUp");
+    Frames(3);
+    SaveLoadManager* store = SaveLoadManager::instance();
+    DynamicSettings* settings = DynamicSettings::instance();
+    const int saves = SettingData::saveAllCount();
+    const std::string file = ReadFile(SavePath());
+    ASSERT_EQ(save_test::PreloadCount(), 1);
+
+    engine::SceneManager::LoadScene("ManagerStartUp");
+    Frames(3);
+    // Each new copy destroyed itself in its enable step and never ran its first frame.
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 3);
+    EXPECT_EQ(save_test::PreloadCount(), 1);
+    EXPECT_EQ(log.CountMessage("DEBUG SAVE PATH: " + SavePath()), 1);
+    EXPECT_EQ(SettingData::saveAllCount(), saves);
+    EXPECT_EQ(ReadFile(SavePath()), file);
+    EXPECT_EQ(SaveLoadManager::instance(), store);
+    EXPECT_EQ(DynamicSettings::instance(), settings);
+    EXPECT_EQ(engine::FindObjectsOfType<SaveLoadManager>(true).size(), 1u);
+    EXPECT_EQ(engine::FindObjectsOfType<DynamicSettings>(true).size(), 1u);
+}
+
+TEST_F(SaveLoadManagerTest, DuplicateKeyLinesReadTheFirstAndAWriteReplacesEvery) {
+    StartManagers(2);
+    WriteFile(SavePath(), "A~{\"savedData\":1}\nB~{\"savedData\":2}\nA~{\"savedData\":3}\n");
+    EXPECT_EQ(SaveLoadManager::LoadStatic<IntSaveData>("A")->savedData, 1);
+    SaveLoadManager::SaveStatic("A", IntSaveData{4});
+    EXPECT_EQ(ReadFile(SavePath()), "A~{\"savedData\":4}\nB~{\"savedData\":2}\nA~{\"savedData\":4}\n");
+    EXPECT_EQ(SaveLoadManager::LoadStatic<IntSaveData>("A")->savedData, 4);
 }
 
 TEST_F(SaveLoadManagerTest, ManagersAreRegisteredForSceneFiles) {

@@ -2,9 +2,12 @@
 
 #include <fstream>
 
+#include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/prefab.hpp"
 #include "engine/reflect_json.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/video.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -148,6 +151,44 @@ TEST_F(AssetsTest, FailuresFailTheHandleWithOneLoggedError) {
         h->Release();
     }
     EXPECT_TRUE(Assets::Loaded().empty());
+}
+
+// A number no type can hold ends the parse with an exception of its own kind: each reader of
+// authored JSON gives one error naming the file and skips it.
+TEST_F(AssetsTest, NumbersTooLargeForAnyTypeAreOneErrorPerReader) {
+    const std::string root = dataDir().string();
+    VideoClip::RegisterLoader();
+    Put("data/huge.json", R"({"lives": 5e555})");
+    Put("clips/huge.video.json", R"({"length": 5e555})");
+    Put("manifest.json", R"({"assets": {"data/huge": "data/huge.json",
+                                        "clips/huge": {"file": "clips/huge.video.json", "type": "video"}}})");
+    auto rules = LoadAsset<AtRules>("data/huge");
+    auto clip = LoadAsset<VideoClip>("clips/huge");
+    Frames(2);
+    EXPECT_TRUE(rules.failed());
+    EXPECT_TRUE(clip.failed());
+    EXPECT_EQ(rules.error(), "Asset 'data/huge': " + root + "/data/huge.json: malformed JSON: " +
+                                 "[json.exception.out_of_range.406] number overflow parsing '5e555'");
+    EXPECT_EQ(clip.error().rfind("Asset 'clips/huge': " + root + "/clips/huge.video.json: malformed JSON: ", 0), 0u);
+    EXPECT_EQ(AnimatorController::FromText(R"({"layers": [5e555]})", "huge.animator.json"), nullptr);
+    EXPECT_EQ(scene_file::ParseText(R"({"objects": [{"id": 5e555}]})", "Huge.scene.json"), nullptr);
+    auto errors = log.messages(LogType::Error);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[2].rfind("huge.animator.json: malformed JSON: ", 0), 0u);
+    EXPECT_EQ(errors[3].rfind("Huge.scene.json: malformed JSON: ", 0), 0u);
+    rules.Release();
+    clip.Release();
+
+    // The manifest itself: every load then fails clearly, nothing ends the process.
+    Assets::ResetForTests();
+    Assets::SetRoot(root);
+    Put("manifest.json", R"({"assets": {"text/hello": "text/hello.txt", "n": 5e555}})");
+    log.Clear();
+    auto hello = LoadAsset<TextAsset>("text/hello");
+    Frames(2);
+    EXPECT_TRUE(hello.failed());
+    EXPECT_TRUE(log.ContainsSubstring(root + "/manifest.json: malformed JSON: "));
+    hello.Release();
 }
 
 }  // namespace

@@ -119,8 +119,8 @@ TEST_F(RuntimeTest, DestroyIsDeferredToEndOfFrameAndHandlesGoAbsent) {
     EXPECT_FALSE(goRef);
     EXPECT_EQ(ref.get(), nullptr);
     EXPECT_THROW(ref->Update(), MissingReferenceError);
-    // The frame still ran its updates, then disable and destroy hooks.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    // A doomed object runs no more updates; the frame ends with its disable and destroy hooks.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
 }
 
 TEST_F(RuntimeTest, DestroyComponentLeavesObjectAndDelayedDestroyWaitsScaledTime) {
@@ -298,6 +298,60 @@ TEST_F(RuntimeTest, WaitSecondsEndsInTheFrameTheTimeIsReached) {
     EXPECT_TRUE(host->steps.empty());
     Frames(1, 0.02);  // 0.10 s
     EXPECT_EQ(host->steps.size(), 1u);
+}
+
+TEST_F(RuntimeTest, ObjectQueuedForDestructionRunsNoFurtherStartUpdateOrRoutineStep) {
+    struct SelfDestroying : Recorder {
+        SelfDestroying() : Recorder("dup") {}
+        void OnEnable() override {
+            Recorder::OnEnable();
+            Destroy(&gameObject());
+        }
+    };
+    struct Stepper : Component {
+        Routine Steps(std::string tag) {
+            for (int i = 0;; ++i) {
+                g_calls.push_back(tag + std::to_string(i));
+                co_await NextFrame{};
+            }
+        }
+        Routine Inner() {
+            co_await NextFrame{};
+            g_calls.push_back("inner.end");
+        }
+        Routine Outer() {
+            co_await Inner();
+            g_calls.push_back("outer.end");
+        }
+    };
+    // A copy that destroys its own object in its enable step: neither it nor its children
+    // start or update.
+    auto* dup = GameObject::Create("dup");
+    auto* child = GameObject::Create("child");
+    child->transform().SetParent(&dup->transform());
+    child->AddComponent<Recorder>("child");
+    dup->AddComponent<SelfDestroying>();
+    Ref<GameObject> dupRef(dup);
+    Frames(1);
+    EXPECT_FALSE(dupRef);
+    for (const std::string& call : g_calls) {
+        EXPECT_EQ(call.find("Start"), std::string::npos) << call;
+        EXPECT_EQ(call.find("Update"), std::string::npos) << call;
+    }
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "dup.OnDestroy"), 1);
+
+    // Routines of a destroyed component take no further step, nor does a caller whose nested
+    // routine would end in that frame; a component queued for a later destroy runs on.
+    auto* doomed = GameObject::Create("doomed")->AddComponent<Stepper>();
+    auto* later = GameObject::Create("later")->AddComponent<Stepper>();
+    doomed->StartRoutine(doomed->Steps("doomed"));
+    doomed->StartRoutine(doomed->Outer());
+    later->StartRoutine(later->Steps("later"));
+    Destroy(doomed);
+    Destroy(&later->gameObject(), 1.0f);
+    g_calls.clear();
+    Frames(2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"later1", "later2"}));
 }
 
 TEST_F(RuntimeTest, RoutinesStopByHandleWithComponentAndOnDeactivate) {

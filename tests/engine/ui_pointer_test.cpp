@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/application.hpp"
+#include "engine/camera.hpp"
 #include "engine/input.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -110,8 +111,32 @@ TEST_F(UiPointerTest, TwoFingersPressTwoButtonsAtOnce) {
     InputInjector::TouchEnd(4, kRight);
     Frames(1);
     EXPECT_EQ(Take(), (V{"Right enter 4", "Right down 4", "Right up 4", "Right click 4", "Right exit 4"}));
-    // Overlay canvases have no press camera.
-    EXPECT_EQ(right->pressCamera, nullptr);
+}
+
+TEST_F(UiPointerTest, APressOnACameraCanvasCarriesItsCamera) {
+    auto* cam = engine::GameObject::Create("UICam")->AddComponent<engine::Camera>();
+    cam->transform().SetPositionAndRotation({3, 1, -4}, engine::Quaternion::Euler(0, 30, 0));
+    auto* camCanvas = engine::GameObject::Create("CamCanvas")->AddComponent<engine::Canvas>();
+    camCanvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    camCanvas->worldCamera = cam;
+    camCanvas->planeDistance = 10;
+    auto* go = engine::GameObject::Create("OnCamera");
+    go->transform().SetParent(&camCanvas->transform());
+    auto& rt = engine::EnsureRectTransform(*go);
+    rt.SetSizeDelta({200, 100});
+    rt.SetAnchoredPosition({0, 300});
+    go->AddComponent<engine::Image>();
+    auto* probe = go->AddComponent<Probe>();
+    Frames(1);
+    const Vector2 drawn = engine::ScreenCenterOf(rt);
+    InputInjector::TouchBegin(0, drawn);
+    InputInjector::TouchBegin(1, kLeft);  // the overlay canvas: no camera
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"OnCamera enter 0", "OnCamera down 0", "Left enter 1", "Left down 1"}));
+    EXPECT_EQ(probe->pressCamera, cam);
+    EXPECT_EQ(engine::EventSystem::current().pointer(0)->enterEventCamera, cam);
+    EXPECT_EQ(left->pressCamera, nullptr);
+    EXPECT_EQ(engine::EventSystem::current().pointer(1)->pressEventCamera, nullptr);
 }
 
 TEST_F(UiPointerTest, AFingerSlidingOffItsButtonStillReleasesOnIt) {
