@@ -16,6 +16,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "net/net_types.hpp"
+#include "platform/audio_studio.hpp"
 
 namespace {
 constexpr const char* kFirstScene = "StartUp";
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();
     auto& rt = engine::Runtime::Get();
+    {
+        auto audio = platform::StudioAudioService::CreateWithDevice();
+        audio->LoadBank();
+        platform::SetAudio(std::move(audio));
+    }
     // Timed input events played headless; a file that cannot be read is logged and skipped.
     if (!inputScript.empty()) engine::InputInjector::PlayScript(inputScript);
     engine::SceneManager::LoadScene(kFirstScene);
@@ -77,5 +83,6 @@ int main(int argc, char** argv) {
     }
     rt.SendApplicationQuit();
     engine::Runtime::Shutdown();
+    platform::ShutdownAudio();
     return 0;
 }

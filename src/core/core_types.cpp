@@ -35,6 +35,10 @@ QM_REFLECT_DECLARE(QmBillboardScript);
 QM_REFLECT_DECLARE(QmSimpleIconObject);
 QM_REFLECT_DECLARE(QmSpriteIdentity);
 QM_REFLECT_DECLARE(QmPostProcessingDetector);
+// Audio: engine sources and filters, the middleware's components, the volume applier.
+QM_REFLECT_DECLARE(QmAudioSource);
+QM_REFLECT_DECLARE(QmStudioListener);
+QM_REFLECT_DECLARE(QmAudioLoadData);
 
 namespace quelmark {
 
@@ -45,6 +49,9 @@ void RegisterCoreTypes() {
     engine::RegisterPresentationTypes();
     engine::RegisterCameraTypes();
     QmReflect_QmPostProcessingDetector();
+    QmReflect_QmAudioSource();
+    QmReflect_QmStudioListener();
+    QmReflect_QmAudioLoadData();
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();

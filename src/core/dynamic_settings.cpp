@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
 #include "engine/reflect_json.hpp"
+#include "platform/audio.hpp"
 
 namespace quelmark {
 
@@ -17,10 +18,6 @@ namespace {
 bool& ShaderSwitch() {
     static bool on = false;
     return on;
-}
-float& MasterBus() {
-    static float v = 1.0f;
-    return v;
 }
 
 // The stored record of the key, or nothing when it is not stored or not readable (the
@@ -43,10 +40,8 @@ ResolutionType::ResolutionType(float width, float height) {
 }
 
 bool DynamicSettings::allowShaderSwitch() { return ShaderSwitch(); }
-float DynamicSettings::masterBusVolume() { return MasterBus(); }
 void DynamicSettings::ResetServiceSettingsForTests() {
     ShaderSwitch() = false;
-    MasterBus() = 1.0f;
 }
 
 void DynamicSettings::ManualInstance() {
@@ -209,7 +204,7 @@ void DynamicSettings::TextureResolutionPRELOAD(std::string_view key) {
 }
 
 void DynamicSettings::AudioPreload(std::string_view key) {
-    if (auto rec = Stored<AudioSaveData>(key)) MasterBus() = float(rec->volume) * 0.01f;
+    if (auto rec = Stored<AudioSaveData>(key)) platform::Audio().SetBusVolume("bus:/", float(rec->volume) * 0.01f);
 }
 
 // ---- load-data components

@@ -103,10 +103,8 @@ public:
     void TextureResolutionPRELOAD(std::string_view key);
     void AudioPreload(std::string_view key);
 
-    // Settings applied here that belong to services not built yet (the scene loader's shader
-    // switch, the audio middleware's master bus); they read these.
+    // The scene loader's shader switch, applied here for a loader not built yet.
     static bool allowShaderSwitch();
-    static float masterBusVolume();
     static void ResetServiceSettingsForTests();
 
     void OnDestroy() override;

@@ -6,8 +6,8 @@ namespace quelmark {
 
 INetworkStreamView* AIAgentControllerNetwork::aiView() const { return view(); }
 
-engine::NavAgent* AIAgentControllerNetwork::agent() const {
-    if (!m_agent) m_agent = GetComponent<engine::NavAgent>();
+engine::NavMeshAgent* AIAgentControllerNetwork::agent() const {
+    if (!m_agent) m_agent = GetComponent<engine::NavMeshAgent>();
     return m_agent.get();
 }
 
@@ -39,8 +39,6 @@ void AIAgentControllerNetwork::OnAgentOwnerChanged() {
 
 }  // namespace quelmark
 
-using QmNavAgent = engine::NavAgent;
-QM_REFLECT(QmNavAgent) { engine::reflect::Type<engine::NavAgent>("NavAgent").Base<engine::Component>(); }
 using QmAIAgentControllerNetwork = quelmark::AIAgentControllerNetwork;
 QM_REFLECT(QmAIAgentControllerNetwork) {
     engine::reflect::Type<quelmark::AIAgentControllerNetwork>("AIAgentControllerNetwork")

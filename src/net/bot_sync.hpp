@@ -12,7 +12,7 @@ class AIAgentControllerNetwork : public CharacterControllerNetwork, public IBotR
 public:
     // The bot view and navigation agent of the object, fetched again whenever the cache is empty.
     INetworkStreamView* aiView() const;
-    engine::NavAgent* agent() const;
+    engine::NavMeshAgent* agent() const;
 
     // A state setting's speed; else, when another client runs the bot, the received speed;
     // else the navigation agent's speed.
@@ -24,7 +24,7 @@ public:
     const char* typeName() const override { return "AIAgentControllerNetwork"; }
 
 private:
-    mutable engine::Ref<engine::NavAgent> m_agent;
+    mutable engine::Ref<engine::NavMeshAgent> m_agent;
 };
 
 }  // namespace quelmark

@@ -1,5 +1,6 @@
 #include "net/net_types.hpp"
 
+#include "engine/nav_mesh.hpp"
 #include "engine/reflect.hpp"
 #include "net/lobby_panels.hpp"
 #include "net/lobby_records.hpp"
@@ -26,7 +27,6 @@ QM_REFLECT_DECLARE(QmNetworkedInterpolation);
 QM_REFLECT_DECLARE(QmTransformNetwork);
 QM_REFLECT_DECLARE(QmRigidbodyNetwork);
 QM_REFLECT_DECLARE(QmCharacterControllerNetwork);
-QM_REFLECT_DECLARE(QmNavAgent);
 QM_REFLECT_DECLARE(QmAIAgentControllerNetwork);
 QM_REFLECT_DECLARE(QmAnimationNetwork);
 QM_REFLECT_DECLARE(QmThrowableNetwork);
@@ -55,7 +55,7 @@ void RegisterNetTypes() {
     QmReflect_QmTransformNetwork();
     QmReflect_QmRigidbodyNetwork();
     QmReflect_QmCharacterControllerNetwork();
-    QmReflect_QmNavAgent();
+    engine::RegisterNavigationTypes();
     QmReflect_QmAIAgentControllerNetwork();
     QmReflect_QmAnimationNetwork();
     QmReflect_QmThrowableNetwork();

@@ -1,53 +1,41 @@
 #include "platform/audio.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "engine/runtime.hpp"
+#include "platform/audio_studio.hpp"
 
 namespace platform {
 
 namespace {
-// Bounds the recording, so a long headless run does not grow without end.
-constexpr size_t kMaxRecorded = 4096;
-
 std::unique_ptr<IAudioService>& Installed() {
     static std::unique_ptr<IAudioService> s = std::make_unique<RecordingAudioService>();
     return s;
 }
+// The runtime's service slot that marks the hook as registered in that runtime.
+constexpr char kHookKey = 0;
 }  // namespace
 
-void RecordingAudioService::PlayOneShot(const std::string& eventPath, const engine::Vector3& position) {
-    if (eventPath.empty()) return;
-    if (oneShots_.size() >= kMaxRecorded) oneShots_.erase(oneShots_.begin());
-    oneShots_.push_back({eventPath, position});
-}
-
-void RecordingAudioService::SetBusVolume(const std::string& busPath, float volume) {
-    if (!std::isfinite(volume)) return;
-    if (busVolumes_.size() >= kMaxRecorded) busVolumes_.erase(busVolumes_.begin());
-    busVolumes_.push_back({busPath, std::clamp(volume, 0.0f, 1.0f)});
-}
-
-float RecordingAudioService::GetBusVolume(const std::string& busPath) const {
-    for (auto it = busVolumes_.rbegin(); it != busVolumes_.rend(); ++it)
-        if (it->busPath == busPath) return it->volume;
-    return 1.0f;
-}
-
-void RecordingAudioService::Clear() {
-    oneShots_.clear();
-    busVolumes_.clear();
-}
+bool EventInstance::isValid() const { return handle != 0 && Audio().IsValid(*this); }
 
 IAudioService& Audio() { return *Installed(); }
 
+void EnsureAudioUpdateHook() {
+    auto& rt = engine::Runtime::Get();
+    if (rt.services.count(&kHookKey)) return;
+    const int id = rt.AddEndOfFrameHook([] { Audio().Update(); });
+    rt.services[&kHookKey] = std::make_shared<int>(id);
+}
+
 void SetAudio(std::unique_ptr<IAudioService> service) {
     Installed() = service ? std::move(service) : std::make_unique<RecordingAudioService>();
+    EnsureAudioUpdateHook();
 }
+
+void ShutdownAudio() { Installed() = std::make_unique<RecordingAudioService>(); }
 
 RecordingAudioService& UseRecordingAudio() {
     auto s = std::make_unique<RecordingAudioService>();
     auto& ref = *s;
-    Installed() = std::move(s);
+    SetAudio(std::move(s));
     return ref;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/frontend_services.hpp"
+#include "platform/audio_studio.hpp"
 #include "save_test_support.hpp"
 
 using namespace quelmark;
@@ -138,6 +139,7 @@ TEST_F(DynamicSettingsTest, StoredIndexOutOfRangeIsClampedAndRewritten) {
 }
 
 TEST_F(DynamicSettingsTest, StoredTierAndKeyedAppliers) {
+    platform::UseRecordingAudio();
     StartManagers(1);
     SaveLoadManager::SaveStatic("GRAPHICTIERS", GraphicTierSaveData{0});
     SaveLoadManager::SaveStatic("TEXTURERESOLUTION", TextureResolutionSaveData{2, "Quarter"});
@@ -155,7 +157,9 @@ TEST_F(DynamicSettingsTest, StoredTierAndKeyedAppliers) {
     EXPECT_TRUE(DynamicSettings::allowShaderSwitch());
     EXPECT_EQ(loc->currentLanguage(), engine::SystemLanguage::German);
     DynamicSettings::instance()->AudioPreload("MASTERVOLUME");
-    EXPECT_FLOAT_EQ(DynamicSettings::masterBusVolume(), 0.4f);
+    float master = 0;
+    EXPECT_EQ(platform::Audio().GetBusVolume("bus:/", master), platform::AudioResult::Ok);
+    EXPECT_FLOAT_EQ(master, 0.4f);
 
     // A stored tier other than Custom leaves the texture limit alone.
     SaveLoadManager::SaveStatic("GRAPHICTIERS", GraphicTierSaveData{2});

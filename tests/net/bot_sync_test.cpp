@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/nav_agent.hpp"
+#include "engine/physics.hpp"
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 #include "net/bot_sync.hpp"
+#include "net/net_types.hpp"
 #include "stream_test_view.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -18,13 +21,13 @@ protected:
         view = go->AddComponent<TestStreamView>();
         view->bot = true;
         view->maintaining = runsHere;
-        agent = go->AddComponent<engine::NavAgent>();
+        agent = go->AddComponent<engine::NavMeshAgent>();
         auto* c = go->AddComponent<AIAgentControllerNetwork>();
         view->partners = {c};
         return c;
     }
     TestStreamView* view = nullptr;
-    engine::NavAgent* agent = nullptr;
+    engine::NavMeshAgent* agent = nullptr;
 };
 
 TEST_F(BotSyncTest, RunnerRecordsThenFollowsAfterHandOver) {
@@ -61,4 +64,28 @@ TEST_F(BotSyncTest, VelocityComesFromAgentOnlyWhereTheBotRuns) {
     view->Spawn();
     c->UpdateTransformState(ModifyTransformState::Vault);  // a bot view is never mine: no change
     EXPECT_EQ(c->currentState(), ModifyTransformState::None);
+}
+
+TEST_F(BotSyncTest, VelocityIsTheSpeedOfTheWalkingAgent) {
+    auto* floor = engine::GameObject::Create("floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<engine::BoxCollider>()->SetSize({12, 1, 12});
+    auto* surface = engine::GameObject::Create("nav")->AddComponent<engine::NavMeshSurface>();
+    surface->cellSize = 0.25f;
+    surface->cellHeight = 0.1f;
+    auto* c = Bot(true);
+    EXPECT_EQ(c->velocity(), 0.0f);
+    ASSERT_TRUE(agent->SetDestination({4, 0, 0}));
+    Frames(20);
+    ASSERT_GT(agent->velocity().magnitude(), 0.5f);
+    EXPECT_FLOAT_EQ(c->velocity(), agent->velocity().magnitude());
+    EXPECT_GT(c->transform().position().x, 0.2f);
+}
+
+TEST_F(BotSyncTest, SceneDataNamesTheAgentType) {
+    RegisterNetTypes();
+    const auto* t = engine::reflect::Find("NavMeshAgent");
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->FindField("speed"), nullptr);
+    EXPECT_EQ(engine::reflect::Find("NavAgent"), nullptr);
 }
