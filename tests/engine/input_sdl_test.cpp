@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/application.hpp"
 #include "engine/input.hpp"
@@ -109,6 +111,24 @@ TEST_F(InputSdlTest, FingersAreWindowPixelsWithYUp) {
     Finger(SDL_FINGERUP, 12345678901LL, 0.5f, 0.5f);
     Frames(1);
     EXPECT_EQ(Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+}
+
+class AppProbe : public engine::Component {
+public:
+    std::vector<std::string> events;
+    void OnApplicationPause(bool p) override { events.push_back(p ? "pause" : "resume"); }
+    void OnApplicationFocus(bool f) override { events.push_back(f ? "focus" : "blur"); }
+    const char* typeName() const override { return "AppProbe"; }
+};
+
+TEST_F(InputSdlTest, WindowEventsReachTheApplicationHooksInOrder) {
+    auto* probe = engine::GameObject::Create("Probe")->AddComponent<AppProbe>();
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    Window(SDL_WINDOWEVENT_RESTORED);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frames(1);
+    EXPECT_EQ(probe->events, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
 }
 
 TEST_F(InputSdlTest, TextFocusResizeAndQuit) {
