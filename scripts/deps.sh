@@ -9,6 +9,7 @@ QM_PACKAGES=(
   nlohmann-json3-dev libfmt-dev libglm-dev
   libbullet-dev librecast-dev libpolyclipping-dev
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libstb-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "core/core_types.hpp"
 
+#include "core/lighting_load_data.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -40,6 +41,7 @@ void RegisterCoreTypes() {
     QmReflect_QmStartUp();
     QmReflect_QmFrameDelayManager();
     RegisterSaveAndSettingsTypes();
+    RegisterLightingLoadDataTypes();
     engine::RegisterPresentationTypes();
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
