@@ -11,6 +11,7 @@
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/log.hpp"
+#include "engine/quality.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();
+    engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
     engine::SceneManager::LoadScene(kFirstScene);
 

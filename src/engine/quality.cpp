@@ -24,6 +24,7 @@ QualityLevelSettings DefaultLevel(const std::string& name) {
     if (name == "Medium") {
         s.lodBias = 0.7f;
         s.pipeline.renderScale = 0.85f;
+        s.pipeline.msaaSampleCount = 2;
         s.pipeline.mainLightShadows = ShadowMode::Hard;
     } else if (name == "Low") {
         s.lodBias = 0.4f;
@@ -33,7 +34,7 @@ QualityLevelSettings DefaultLevel(const std::string& name) {
         s.pipeline.mainLightShadows = ShadowMode::None;
         s.pipeline.postProcessing = false;
     } else {
-        s.pipeline.msaaSampleCount = 2;
+        s.pipeline.msaaSampleCount = name == "High" ? 4 : 2;
     }
     return s;
 }

@@ -135,9 +135,7 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size, bool) {
     return true;
 }
 
-std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-    std::vector<uint8_t> out;
-    if (width <= 0 || height <= 0) return out;
+std::vector<uint8_t> Texture2D::TopDownRows() const {
     std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4u);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -148,8 +146,26 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
             d[2] = c.b;
             d[3] = c.a;
         }
+    return rows;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0) return out;
+    const std::vector<uint8_t> rows = TopDownRows();
     if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rows.data(), width * 4)) {
         Debug::LogErrorf("Texture '{}': PNG encoding failed", name);
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0) return out;
+    const std::vector<uint8_t> rows = TopDownRows();
+    if (!stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 4, rows.data(), std::clamp(quality, 1, 100))) {
+        Debug::LogErrorf("Texture '{}': JPEG encoding failed", name);
         out.clear();
     }
     return out;

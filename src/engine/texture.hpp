@@ -83,8 +83,11 @@ public:
     bool LoadImage(const uint8_t* data, size_t size, bool markNonReadable = false);
     // The pixels as a PNG file (empty for an empty texture).
     std::vector<uint8_t> EncodeToPNG() const;
+    // The pixels as a JPEG file of the given quality 1..100 (alpha is dropped).
+    std::vector<uint8_t> EncodeToJPG(int quality = 75) const;
 
 private:
+    std::vector<uint8_t> TopDownRows() const;
     std::vector<Color32> pixels_;
     bool mipChain_ = false;
     bool uploadPending_ = false;
