@@ -126,36 +126,24 @@ bool Mesh::SetVertices(std::vector<Vector3> v, bool recalculateBounds) {
     return true;
 }
 
-bool Mesh::SetNormals(std::vector<Vector3> n) {
-    if (!CheckChannel(n, vertices_.size(), "normals")) return false;
-    normals_ = std::move(n);
+template <class T>
+bool Mesh::SetChannel(std::vector<T>& channel, std::vector<T> values, const char* what) {
+    if (!CheckChannel(values, vertices_.size(), what)) return false;
+    channel = std::move(values);
     Changed();
     return true;
 }
 
-bool Mesh::SetTangents(std::vector<Vector4> t) {
-    if (!CheckChannel(t, vertices_.size(), "tangents")) return false;
-    tangents_ = std::move(t);
-    Changed();
-    return true;
-}
+bool Mesh::SetNormals(std::vector<Vector3> n) { return SetChannel(normals_, std::move(n), "normals"); }
+bool Mesh::SetTangents(std::vector<Vector4> t) { return SetChannel(tangents_, std::move(t), "tangents"); }
+bool Mesh::SetColors(std::vector<Color> c) { return SetChannel(colors_, std::move(c), "colours"); }
 
 bool Mesh::SetUVs(int channel, std::vector<Vector2> uv) {
     if (channel != 0 && channel != 1) {
         Debug::LogErrorf("Mesh '{}': texture channel {} refused (channels 0 and 1 are kept)", name, channel);
         return false;
     }
-    if (!CheckChannel(uv, vertices_.size(), "texture coordinates")) return false;
-    (channel == 0 ? uv0_ : uv1_) = std::move(uv);
-    Changed();
-    return true;
-}
-
-bool Mesh::SetColors(std::vector<Color> c) {
-    if (!CheckChannel(c, vertices_.size(), "colours")) return false;
-    colors_ = std::move(c);
-    Changed();
-    return true;
+    return SetChannel(channel == 0 ? uv0_ : uv1_, std::move(uv), "texture coordinates");
 }
 
 bool Mesh::SetTriangles(std::vector<int> t, int subMesh, bool recalculateBounds) {

@@ -102,6 +102,8 @@ private:
     template <class T>
     bool CheckChannel(const std::vector<T>& c, size_t n, const char* what) const;
     bool CheckTriangles(const std::vector<int>& t, size_t n, const char* what) const;
+    template <class T>
+    bool SetChannel(std::vector<T>& channel, std::vector<T> values, const char* what);
     void Changed() { ++changeCount_; }
 
     std::vector<Vector3> vertices_;

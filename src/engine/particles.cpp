@@ -199,7 +199,10 @@ int ParticleSystem::EmitDue(double from, double to) {
             const double base = start + double(c) * d;
             for (const Burst& b : emission.bursts) {
                 const double interval = std::max(b.repeatInterval, kMinBurstInterval);
-                for (int k = 0; b.cycleCount <= 0 || k < b.cycleCount; ++k) {
+                // The first repeat due in this step, found directly rather than walked to.
+                const double first = std::floor((lo - base - b.time) / interval);
+                const int k0 = first > 0 ? int(std::min(first, 1e9)) : 0;
+                for (int k = k0; b.cycleCount <= 0 || k < b.cycleCount; ++k) {
                     const double local = b.time + k * interval;
                     if (local >= d || base + local >= end) break;
                     if (base + local < lo) continue;
