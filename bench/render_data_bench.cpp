@@ -1,7 +1,7 @@
 // Render data on the main thread: 20 particle systems of 500 live particles stepped one frame,
 // beside a plain loop integrating as many points; and RecalculateNormals on an 80,000-vertex
 // mesh (a 100 x 100 two-faced destructible surface's size), beside one plain pass over its
-// triangles. Each benchmark times its baseline in the same run and reports the ratio, and
+// triangles; and the damage outline's property-block upload beside a plain copy. Each benchmark times its baseline in the same run and reports the ratio, and
 // counts the heap allocations of the measured work (must stay 0).
 
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
 #include "engine/particles.hpp"
+#include "engine/render_data.hpp"
 #include "engine/runtime.hpp"
 
 namespace {
@@ -119,9 +120,43 @@ void BM_RecalculateNormals80k(benchmark::State& state) {
     state.counters["vertices"] = double(mesh.vertexCount());
 }
 
+// The damage outline's upload after a break: read the renderer's block, write the count, the
+// radius and 100 four-vectors, set it back; beside copying the 100 vectors alone.
+void BM_OutlineBlockUpload(benchmark::State& state) {
+    engine::Runtime::Reset();
+    auto* r = engine::GameObject::Create("Wall")->AddComponent<engine::MeshRenderer>();
+    std::vector<engine::Vector4> slots(100, engine::Vector4{1, 2, 3, 0});
+    std::vector<engine::Vector4> copy(100);
+    engine::PropertyBlock block;
+    double blockTime = 0, plainTime = 0;
+    long allocs = -1;
+    for (auto _ : state) {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        auto t0 = Clock::now();
+        r->GetPropertyBlock(block);
+        block.SetFloat("_shardsDamagedCount", 42);
+        block.SetFloat("_shardRadius", 0.35f);
+        block.SetVectorArray("_shardObjectPosition", slots);
+        block.SetFloat("_EdgeFade", 0.1f);
+        r->SetPropertyBlock(block);
+        blockTime += Seconds(t0);
+        // The first upload creates the entries; every later one reuses them.
+        const long made = benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        allocs = allocs < 0 ? 0 : allocs + made;
+        t0 = Clock::now();
+        std::copy(slots.begin(), slots.end(), copy.begin());
+        plainTime += Seconds(t0);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.counters["ratio_to_plain_copy"] = plainTime > 0 ? blockTime / plainTime : 0;
+    state.counters["allocs"] = double(allocs);
+    engine::Runtime::Reset();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParticleSystemsFrame);
+BENCHMARK(BM_OutlineBlockUpload);
 BENCHMARK(BM_RecalculateNormals80k)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -234,14 +234,20 @@ TEST_F(RenderDataTest, MaterialAssetsByAddressAndMalformedFiles) {
     auto write = [&](const char* name, const char* text) { std::ofstream(root / "materials" / name) << text; };
     write("wall.material.json", R"({"name": "Wall", "shader": "Quelmark/Shardex", "renderQueue": 2450,
         "keywords": ["_EDGEFADE"], "floats": {"_shardRadius": 0.3}, "colors": {"_BaseColor": [1, 0, 0, 1]},
-        "vectors": {"_Tiling": [2, 2, 0, 0]}, "floatArrays": {"_w": [1, 2]}, "vectorArrays": {"_p": [[1, 2, 3, 4]]}})");
+        "vectors": {"_Tiling": [2, 2, 0, 0]}, "floatArrays": {"_w": [1, 2]}, "vectorArrays": {"_p": [[1, 2, 3, 4]]},
+        "textures": {"_BaseMap": {"asset": "img/t"}, "_Mask": null}})");
+    Texture2D pixel(2, 1);
+    pixel.SetPixel(1, 0, Color::blue());
+    const auto png = pixel.EncodeToPNG();
+    std::ofstream(root / "t.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     write("bad.material.json", R"({"shader": 7, "renderQueue": -3, "floats": {"_ok": 1, "_nan": "x"},
         "colors": {"_c": [1, 2]}, "textures": {"_MainTex": {"asset": "nowhere"}}})");
     write("broken.material.json", "{ not json");
     std::ofstream(root / "manifest.json") << R"({"assets": {
         "mat/wall": {"file": "materials/wall.material.json", "type": "material"},
         "mat/bad": {"file": "materials/bad.material.json", "type": "material"},
-        "mat/broken": {"file": "materials/broken.material.json", "type": "material"}}})";
+        "mat/broken": {"file": "materials/broken.material.json", "type": "material"},
+        "img/t": {"file": "t.png", "type": "texture"}}})";
     Assets::SetRoot(root.string());
 
     auto wall = LoadAsset<Material>("mat/wall");
@@ -257,6 +263,12 @@ TEST_F(RenderDataTest, MaterialAssetsByAddressAndMalformedFiles) {
     EXPECT_EQ(w.GetVector("_Tiling"), (Vector4{2, 2, 0, 0}));
     EXPECT_EQ(*w.GetFloatArray("_w"), (std::vector<float>{1, 2}));
     EXPECT_EQ(*w.GetVectorArray("_p"), (std::vector<Vector4>{{1, 2, 3, 4}}));
+    auto tex = std::dynamic_pointer_cast<Texture2D>(w.GetTexture("_BaseMap"));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width, 2);
+    EXPECT_EQ(tex->GetPixel(1, 0), Color::blue());
+    EXPECT_TRUE(w.HasTexture("_Mask"));
+    EXPECT_EQ(w.GetTexture("_Mask"), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0);
 
     auto bad = LoadAsset<Material>("mat/bad");
