@@ -217,10 +217,19 @@ int ParticleSystem::EmitDue(double from, double to) {
 
 void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) EmitOne(nullptr);
+    KeepAliveAfterEmit();
 }
 
 void ParticleSystem::Emit(const EmitParams& params, int count) {
     for (int i = 0; i < count; ++i) EmitOne(&params);
+    KeepAliveAfterEmit();
+}
+
+void ParticleSystem::KeepAliveAfterEmit() {
+    // Particles emitted by hand into a stopped system still age and die; it emits nothing more.
+    if (playing_ || paused_ || particles_.empty()) return;
+    playing_ = true;
+    stopped_ = true;
 }
 
 void ParticleSystem::EmitOne(const EmitParams* params) {

@@ -129,7 +129,8 @@ public:
     void Clear(bool withChildren = true);
     // Advances the system by seconds at once (plays it first when stopped).
     void Simulate(float seconds);
-    // Emits count particles now from the shape, whether or not the system plays.
+    // Emits count particles now from the shape, whether or not the system plays (a stopped
+    // system then runs until they have died, emitting nothing itself).
     void Emit(int count);
     // Emits count particles with the given overrides (a position without applyShapeToPosition
     // is the particle's exact position in the simulation space).
@@ -157,6 +158,7 @@ private:
     void Restart();
     void Step(float dt);
     void EmitOne(const EmitParams* params);
+    void KeepAliveAfterEmit();
     int EmitDue(double from, double to);
     float Random01();
     float Range(const MinMaxFloat& v);

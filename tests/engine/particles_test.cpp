@@ -114,6 +114,13 @@ TEST_F(ParticlesTest, StopLetsParticlesDieClearRemovesThem) {
     ps->Stop(true, true);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_TRUE(ps->isStopped());
+    // Particles emitted by hand into the stopped system age and die; nothing more is emitted.
+    ps->Emit(3);
+    Run(1);
+    EXPECT_EQ(ps->particleCount(), 3);
+    Run(8);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isStopped());
 }
 
 TEST_F(ParticlesTest, TwoRunsWithTheSameSeedAreEqual) {
