@@ -12,6 +12,7 @@
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/quality.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();
+    engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
     {
         auto audio = platform::StudioAudioService::CreateWithDevice();
