@@ -64,6 +64,15 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+std::string_view Utf8Prefix(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (size_t n = 0; n < count && i < text.size(); ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}
+
 uint32_t ToUpperInvariant(uint32_t c) {
     // Basic Latin and Latin-1
     if (c >= 'a' && c <= 'z') return c - 32;

@@ -37,6 +37,8 @@ constexpr size_t kMaxTextCharacters = 16384;
 // Decodes UTF-8 into out (cleared), at most maxChars characters; true when the text had more.
 bool DecodeUtf8(std::string_view text, std::vector<uint32_t>& out, size_t maxChars = kMaxTextCharacters);
 void AppendUtf8(std::string& out, uint32_t codepoint);
+// The first count characters of UTF-8 text (a typed-out caption), never splitting one.
+std::string_view Utf8Prefix(std::string_view text, size_t count);
 // Upper case of Latin, Greek and Cyrillic letters, independent of any locale; other
 // characters (digits, CJK, ß) are unchanged. Invalid UTF-8 becomes U+FFFD.
 uint32_t ToUpperInvariant(uint32_t codepoint);

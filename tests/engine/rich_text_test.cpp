@@ -330,3 +330,51 @@ TEST_F(TextWidgetTest, WorldTextIsCentredInWorldUnits) {
 }
 
 }  // namespace
+
+#include "support/asset_fixture.hpp"
+
+namespace {
+
+class SpriteAtlasAssetTest : public testing_support::AssetFolderTest {
+protected:
+    void SetUp() override {
+        AssetFolderTest::SetUp();
+        engine::SpriteAtlas::ResetForTests();
+    }
+    void TearDown() override {
+        engine::SpriteAtlas::ResetForTests();
+        AssetFolderTest::TearDown();
+    }
+};
+
+TEST_F(SpriteAtlasAssetTest, AtlasesLoadByAddressWithTheirTexture) {
+    engine::Texture2D tex(64, 32);
+    const auto png = tex.EncodeToPNG();
+    Put("ui/icons.png", std::string(png.begin(), png.end()));
+    Put("ui/icons.atlas.json", R"({"texture": "ui/icons.tex", "sprites": [
+        {"name": "Gold", "rect": {"x": 0, "y": 0, "width": 32, "height": 32}},
+        {"name": "Broken", "rect": {"x": 0, "y": 0, "width": -3, "height": 32}},
+        {"name": "Credit", "rect": {"x": 32, "y": 0, "width": 32, "height": 32}}]})");
+    Put("manifest.json", R"({"assets": {
+        "ui/icons.tex": {"file": "ui/icons.png", "type": "texture"},
+        "StormGoldSprite": {"file": "ui/icons.atlas.json", "type": "spriteAtlas"}}})");
+    auto atlas = engine::SpriteAtlas::Lookup("StormGoldSprite");
+    ASSERT_TRUE(atlas);
+    ASSERT_EQ(atlas->sprites.size(), 2u);  // the broken entry is skipped with an error
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_EQ(atlas->Find("Credit"), 1);
+    ASSERT_TRUE(atlas->textureData);
+    EXPECT_EQ(atlas->textureData->width, 64);
+    EXPECT_EQ(engine::SpriteAtlas::Lookup("StormGoldSprite"), atlas);  // loaded once
+
+    engine::TextSettings s;
+    s.fontSize = 20;
+    engine::TextLayout l;
+    l.Update("<sprite=\"StormGoldSprite\" name=\"Credit\">", s, engine::Color::white());
+    ASSERT_EQ(l.quads().size(), 1u);
+    EXPECT_NEAR(l.quads()[0].uv.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(l.quads()[0].uv.width, 0.5f, 1e-5f);
+    EXPECT_NEAR(l.quads()[0].uv.height, 1.0f, 1e-5f);
+}
+
+}  // namespace

@@ -327,6 +327,15 @@ TEST(Utf8Test, InvalidSequencesGiveOneReplacementEach) {
     EXPECT_EQ(out.size(), 4u);
 }
 
+TEST(Utf8Test, PrefixesNeverSplitACharacter) {
+    EXPECT_EQ(engine::Utf8Prefix("OASIS", 3), "OAS");
+    EXPECT_EQ(engine::Utf8Prefix("ЖАР", 2), "ЖА");
+    EXPECT_EQ(engine::Utf8Prefix("é\n14", 1), "é");
+    EXPECT_EQ(engine::Utf8Prefix("ab", 10), "ab");
+    EXPECT_EQ(engine::Utf8Prefix("\x80\x80" "a", 1), "\x80\x80");  // stray bytes go as one piece
+    EXPECT_EQ(engine::Utf8Prefix("abc", 0), "");
+}
+
 TEST(Utf8Test, ToUpperInvariant) {
     struct Case {
         const char* in;
@@ -363,6 +372,24 @@ TEST_F(FontAssetTest, UnreadableFontsFallBackToTheDefault) {
         EXPECT_EQ(log.Count(engine::LogType::Error), 1) << address;
         EXPECT_TRUE(log.ContainsSubstring(address)) << address;
     }
+    {
+        std::ofstream big(dataDir() / "fonts/huge.ttf", std::ios::binary);
+        const std::string block(1 << 20, '\0');
+        for (int i = 0; i < 33; ++i) big << block;
+    }
+    Put("fonts/huge.font.json", R"({"file": "fonts/huge.ttf"})");
+    Put("manifest.json", R"({"assets": {
+        "fonts/garbage": {"file": "fonts/garbage.ttf", "type": "font"},
+        "fonts/missing": {"file": "fonts/none.ttf", "type": "font"},
+        "fonts/outside": {"file": "fonts/outside.font.json", "type": "font"},
+        "fonts/huge": {"file": "fonts/huge.font.json", "type": "font"},
+        "fonts/described": {"file": "fonts/described.font.json", "type": "font"},
+        "fonts/sans": {"file": "fonts/Sans.ttf", "type": "font"}}})");
+    engine::Assets::ReloadManifest();
+    log.Clear();
+    EXPECT_EQ(engine::LoadAssetNow<engine::Font>("fonts/huge"), def);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("32 MB"));
     log.Clear();
     EXPECT_FALSE(engine::LoadAssetNow<engine::Font>("fonts/missing"));  // no file: the asset loader's error
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
