@@ -364,7 +364,21 @@ float CanvasScale(const Graphic& g) {
     const Canvas* c = g.canvas();
     return c && c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
 }
+
+void LoadWidgetFont(std::shared_ptr<Font>& font, const AssetReference& address) {
+    if (!font && !address.empty()) font = LoadAssetNow<Font>(address.address);
+}
 }  // namespace
+
+void RichText::Awake() {
+    Graphic::Awake();
+    LoadWidgetFont(font, fontAsset);
+}
+void WorldText::Awake() { LoadWidgetFont(font, fontAsset); }
+void Text::Awake() {
+    Graphic::Awake();
+    LoadWidgetFont(font, fontAsset);
+}
 
 TextSettings RichText::Settings() const {
     TextSettings s;
@@ -413,6 +427,7 @@ QM_REFLECT(QmRichText) {
         .Field("color", &T::color)
         .Field("raycastTarget", &T::raycastTarget)
         .Field("text", &T::text)
+        .Field("font", &T::fontAsset)
         .Field("fontSize", &T::fontSize)
         .Field("fontStyle", &T::fontStyle)
         .Field("alignment", &T::alignment)
@@ -427,6 +442,7 @@ QM_REFLECT(QmWorldText) {
     engine::reflect::Type<T>("WorldText")
         .Base<engine::Component>()
         .Field("text", &T::text)
+        .Field("font", &T::fontAsset)
         .Field("color", &T::color)
         .Field("fontSize", &T::fontSize)
         .Field("alignment", &T::alignment)

@@ -59,6 +59,7 @@ class RichText : public Graphic, public ILayoutElement {
 public:
     std::string text;
     std::shared_ptr<Font> font;  // nullptr: the default font
+    AssetReference fontAsset;    // loaded into font when the widget is created
     float fontSize = 36;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -79,6 +80,7 @@ public:
     int characterCount() const { return layout().characterCount(); }
     Rect renderedBounds() const { return layout().renderedBounds(); }
 
+    void Awake() override;
     const char* typeName() const override { return "RichText"; }
 
 private:
@@ -93,6 +95,7 @@ class WorldText : public Component {
 public:
     std::string text;
     std::shared_ptr<Font> font;
+    AssetReference fontAsset;  // loaded into font when the component is created
     Color color = Color::white();
     float fontSize = 1;  // world units
     TextAnchor alignment = TextAnchor::MiddleCenter;
@@ -102,6 +105,7 @@ public:
 
     void SetText(std::string_view value) { text = value; }
     const TextLayout& layout() const;
+    void Awake() override;
     const char* typeName() const override { return "WorldText"; }
 
 private:

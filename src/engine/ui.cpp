@@ -906,6 +906,7 @@ QM_REFLECT(QmText) {
         .Field("text", &T::text)
         .Field("fontSize", &T::fontSize)
         .Field("alignment", &T::alignment)
+        .Field("font", &T::fontAsset)
         .Field("fontStyle", &T::fontStyle)
         .Field("wrapping", &T::wrapping)
         .Field("overflow", &T::overflow)

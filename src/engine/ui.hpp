@@ -207,6 +207,8 @@ public:
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
     std::shared_ptr<Font> font;  // nullptr: the default font
+    // In data files the font is named by address and loaded when the text is created.
+    AssetReference fontAsset;
     FontStyle fontStyle = FontStyle::Normal;
     bool wrapping = true;
     TextOverflow overflow = TextOverflow::Overflow;
@@ -217,6 +219,7 @@ public:
     const TextLayout& layout() const;
     float preferredWidth() const override;
     float preferredHeight() const override;
+    void Awake() override;
     const char* typeName() const override { return "Text"; }
 
 private:

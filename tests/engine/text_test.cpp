@@ -13,6 +13,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/font.hpp"
+#include "engine/gameobject.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/text.hpp"
 #include "support/asset_fixture.hpp"
@@ -400,6 +401,17 @@ TEST_F(FontAssetTest, UnreadableFontsFallBackToTheDefault) {
     auto sans = engine::LoadAssetNow<engine::Font>("fonts/sans");
     ASSERT_TRUE(sans);
     EXPECT_EQ(sans->faceCount(), 1);
+
+    // Widgets from data files name their font by address; it loads when they are created.
+    auto* go = engine::GameObject::Create("Label");
+    go->SetActive(false);
+    auto* rich = go->AddComponent<engine::RichText>();
+    auto* legacy = go->AddComponent<engine::Text>();
+    rich->fontAsset.address = legacy->fontAsset.address = "fonts/described";
+    go->SetActive(true);
+    ASSERT_TRUE(rich->font && legacy->font);
+    EXPECT_EQ(rich->font->faceCount(), 2);
+    EXPECT_EQ(legacy->font->faceCount(), 2);
 }
 
 }  // namespace
