@@ -1,4 +1,5 @@
 #include "engine/gameobject.hpp"
+#include "engine/object_internal.hpp"
 
 #include "engine/log.hpp"
 #include "engine/routine.hpp"

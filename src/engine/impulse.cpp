@@ -1,4 +1,5 @@
 #include "engine/impulse.hpp"
+#include "engine/object_internal.hpp"
 
 #include <algorithm>
 

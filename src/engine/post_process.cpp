@@ -1,4 +1,5 @@
 #include "engine/post_process.hpp"
+#include "engine/object_internal.hpp"
 
 #include <cmath>
 

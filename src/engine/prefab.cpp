@@ -1,4 +1,5 @@
 #include "engine/prefab.hpp"
+#include "engine/object_internal.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,5 @@
 #include "engine/reflect.hpp"
+#include "engine/object_internal.hpp"
 
 #include <algorithm>
 #include <cmath>

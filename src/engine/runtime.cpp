@@ -1,4 +1,5 @@
 #include "engine/runtime.hpp"
+#include "engine/object_internal.hpp"
 
 #include <algorithm>
 

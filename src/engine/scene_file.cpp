@@ -1,4 +1,5 @@
 #include "engine/scene_file.hpp"
+#include "engine/object_internal.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,5 @@
 #include "engine/ui.hpp"
+#include "engine/object_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -435,7 +436,9 @@ GameObject* EventSystem::TopmostAt(Vector2 p, Camera*& eventCamera) const {
 
 void EventSystem::UpdateHover(Vector2 position, PointerEventData& e) {
     e.position = position;
-    GameObject* hit = TopmostAt(position, e.enterEventCamera);
+    Camera* eventCamera = nullptr;
+    GameObject* hit = TopmostAt(position, eventCamera);
+    e.enterEventCamera = eventCamera;
     std::vector<GameObject*> next = ChainOf(hit);
     auto inNext = [&](const GameObject* o) { return std::find(next.begin(), next.end(), o) != next.end(); };
     std::vector<Ref<GameObject>> old = std::move(hoverChain_);

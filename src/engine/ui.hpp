@@ -214,13 +214,14 @@ struct PointerEventData {
     PointerButton button = PointerButton::Left;
     Vector2 position{0, 0};
     Vector2 pressPosition{0, 0};
-    // The object the pointer is over, the object that took the press, and the object hit at the press.
-    GameObject* pointerEnter = nullptr;
-    GameObject* pointerPress = nullptr;
-    GameObject* rawPointerPress = nullptr;
-    // The event cameras of the canvases of pointerEnter and of the press (nullptr: overlay).
-    Camera* enterEventCamera = nullptr;
-    Camera* pressEventCamera = nullptr;
+    // The object the pointer is over, the object that took the press, and the object hit at the
+    // press; handles, since a press may outlive its object.
+    Ref<GameObject> pointerEnter;
+    Ref<GameObject> pointerPress;
+    Ref<GameObject> rawPointerPress;
+    // The event cameras of the canvases of pointerEnter and of the press (absent: overlay).
+    Ref<Camera> enterEventCamera;
+    Ref<Camera> pressEventCamera;
     int clickCount = 0;
     bool used = false;
     void Use() { used = true; }

@@ -1,4 +1,5 @@
 #include "engine/virtual_camera.hpp"
+#include "engine/object_internal.hpp"
 
 #include "engine/camera_rig.hpp"
 #include "engine/impulse.hpp"
