@@ -20,6 +20,9 @@ patterns = [
                 r"linear_congruential_engine|mersenne_twister_engine|subtract_with_carry_engine|"
                 r"independent_bits_engine|shuffle_order_engine|discard_block_engine)\b"), "a standard random engine"),
     (re.compile(r"\b(?:arc4random|drand48|lrand48|random_r|getrandom)\s*\("), "a C library random source"),
+    # Hand-rolled generators: splitmix/xorshift/PCG/LCG constants.
+    (re.compile(r"0x9E3779B97F4A7C15|0xBF58476D1CE4E5B9|0x5851F42D4C957F2D|6364136223846793005|\b1103515245\b",
+                re.IGNORECASE), "an ad-hoc random engine"),
 ]
 
 

@@ -1,10 +1,10 @@
 #include "engine/post_process.hpp"
-#include "engine/object_internal.hpp"
 
 #include <cmath>
 
 #include "engine/camera.hpp"
 #include "engine/math.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 
 namespace engine {

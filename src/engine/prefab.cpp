@@ -1,11 +1,11 @@
 #include "engine/prefab.hpp"
-#include "engine/object_internal.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/transform.hpp"

@@ -11,6 +11,21 @@
 
 namespace engine {
 
+// The splitmix64 mix: a well-spread 64-bit hash of x, the same on every platform.
+inline uint64_t SplitMix64(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+// The next value of a splitmix64 stream: a tiny allocation-free generator for an engine part
+// that owns its own sequence (seeded from its data, or from Random::Global()).
+inline uint64_t SplitMixNext(uint64_t& state) {
+    uint64_t v = SplitMix64(state);
+    state += 0x9E3779B97F4A7C15ull;
+    return v;
+}
+
 class Random {
 public:
     explicit Random(uint64_t seed = kDefaultSeed) : rng_(seed) {}

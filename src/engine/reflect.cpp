@@ -1,5 +1,4 @@
 #include "engine/reflect.hpp"
-#include "engine/object_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/transform.hpp"
 

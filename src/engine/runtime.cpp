@@ -1,10 +1,11 @@
 #include "engine/runtime.hpp"
-#include "engine/object_internal.hpp"
 
 #include <algorithm>
 
 #include "engine/application.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 
@@ -324,6 +325,7 @@ void Runtime::Step(double realDelta) {
     clock.unscaledTime += realDelta;
     clock.realtime += realDelta;
 
+    Input::BeginFrame();
     ProcessSceneRequests();
     StartPass();
 

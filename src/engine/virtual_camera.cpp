@@ -1,9 +1,9 @@
 #include "engine/virtual_camera.hpp"
-#include "engine/object_internal.hpp"
 
 #include "engine/camera_rig.hpp"
 #include "engine/impulse.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
