@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "core/singleton.hpp"
@@ -15,7 +17,9 @@ namespace json_manager_detail {
 
 namespace {
 
+// Written under the lock; entries are never replaced once read, so a found entry stays valid.
 struct Tables {
+    std::shared_mutex mutex;
     std::unordered_map<std::type_index, ValueOps> ops;
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int64_t>>> enums;
 };
@@ -183,19 +187,25 @@ std::string_view CutObject(std::string_view s) {
 
 }  // namespace
 
-void AddOps(std::type_index type, ValueOps ops) { T().ops[type] = ops; }
+void AddOps(std::type_index type, ValueOps ops) {
+    std::unique_lock lock(T().mutex);
+    T().ops.try_emplace(type, ops);
+}
 
 const ValueOps* FindOps(std::type_index type) {
     RegisterBuiltins();
+    std::shared_lock lock(T().mutex);
     auto it = T().ops.find(type);
     return it == T().ops.end() ? nullptr : &it->second;
 }
 
 void AddEnumNames(std::type_index type, std::vector<std::pair<std::string, int64_t>> names) {
+    std::unique_lock lock(T().mutex);
     T().enums[type] = std::move(names);
 }
 
 std::optional<int64_t> EnumValue(std::type_index type, std::string_view name) {
+    std::shared_lock lock(T().mutex);
     auto it = T().enums.find(type);
     if (it == T().enums.end()) return std::nullopt;
     for (auto& [n, v] : it->second)

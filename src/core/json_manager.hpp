@@ -27,7 +27,9 @@
 // or optionals of these must be made known once: JsonManager::RegisterValueTypes<A, B>()
 // (Serialize<T> and Deserialize<T> do it for T itself).
 //
-// One conversion at a time, on the main thread.
+// Reentrant: the working state of a conversion (depth, debugging) belongs to its thread and is
+// restored when the conversion ends, so a worker thread may parse while the main thread
+// converts. Type registration is guarded and may happen on any thread.
 
 #include <cstdint>
 #include <limits>
@@ -303,14 +305,15 @@ public:
     // Reading a value at this depth or deeper fails. Each level takes about a kilobyte of
     // stack (more under the sanitizers), so the bound fits a 1 MiB worker stack with room.
     static inline int32_t maxDepth = 128;
-    // While set, reading writes its trace to the log.
-    static inline bool isDebugging = false;
-    static inline int32_t currentDepth = 0;
+    // While set, reading writes its trace to the log. Per thread, set by each call.
+    static inline thread_local bool isDebugging = false;
+    // The reading depth of this thread's conversion.
+    static inline thread_local int32_t currentDepth = 0;
 
     template <class T>
     static std::string Serialize(const T& value, bool debug = false) {
         json_manager_detail::Register<T>();
-        isDebugging = debug;
+        CallState state(debug);
         std::string out;
         json_manager_detail::Write(out, value);
         return out;
@@ -320,11 +323,9 @@ public:
     template <class T>
     static T Deserialize(std::string_view json, bool debug = false) {
         json_manager_detail::Register<T>();
-        isDebugging = debug;
-        currentDepth = 0;
+        CallState state(debug);
         T value{};
         json_manager_detail::Read(json, value);
-        currentDepth = 0;
         return value;
     }
 
@@ -349,6 +350,24 @@ public:
     static bool isDecimal(std::type_index type);
     // A missing or empty text, "{}" and "[]".
     static bool isEmptyObject(std::string_view text);
+
+private:
+    // One call's working state on its thread; the caller's (a conversion nested in a field
+    // reader) is back when the call ends.
+    struct CallState {
+        explicit CallState(bool debug) : debugging(isDebugging), depth(currentDepth) {
+            isDebugging = debug;
+            currentDepth = 0;
+        }
+        ~CallState() {
+            isDebugging = debugging;
+            currentDepth = depth;
+        }
+        CallState(const CallState&) = delete;
+        CallState& operator=(const CallState&) = delete;
+        bool debugging;
+        int32_t depth;
+    };
 };
 
 }  // namespace quelmark

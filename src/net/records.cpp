@@ -5,11 +5,15 @@
 
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "engine/services.hpp"
 #include "platform/net/client.hpp"
 
 namespace quelmark {
 
-int64_t DateTimeTicks::UtcNow() { return platform::net::UtcNowTicks(); }
+int64_t DateTimeTicks::UtcNow() {
+    if (const UtcClock::ServiceValue* clock = engine::FindService<UtcClock>()) return (*clock)();
+    return platform::net::UtcNowTicks();
+}
 
 int64_t DateTimeTicks::LocalNow() {
     std::time_t now = std::time(nullptr);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ void WriteRecordArray(MessageWriter& w, const std::vector<std::shared_ptr<T>>& i
 // 100-nanosecond ticks since 0001-01-01 UTC.
 namespace DateTimeTicks {
 inline constexpr int64_t kUnixEpoch = 621355968000000000LL;
+// The service that tells the time (tests register a fake clock); main thread.
+struct UtcClock {
+    using ServiceValue = std::function<int64_t()>;
+};
+// The registered clock's time, else the system clock's.
 int64_t UtcNow();
 // The local date and time (UTC shifted by the zone's current offset).
 int64_t LocalNow();

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/reflect_json.hpp"
+#include "engine/worker_tasks.hpp"
 #include "support/log_capture.hpp"
 
 using quelmark::JsonManager;
@@ -323,6 +324,49 @@ TEST_F(JsonManagerTest, HostileNestingFitsAOneMebibyteThreadStack) {
     // A node and its list take one level each; the level at the bound reads as its default.
     EXPECT_EQ(job.depth, size_t(JsonManager::maxDepth / 2 - 1));
     EXPECT_EQ(log.CountMessage("Max depth reached for json manager"), 1);
+    EXPECT_EQ(JsonManager::currentDepth, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue-sized parse on a worker thread while the main thread keeps converting: each
+// side's depth and debugging are its own, so neither sees the other's reads.
+TEST_F(JsonManagerTest, WorkerParseRunsWhileTheMainThreadConverts) {
+    std::string big = "[";
+    for (int i = 0; i < 20000; ++i) {
+        if (i) big += ',';
+        big += R"({"v":)" + std::to_string(i) + R"(,"children":[{"v":1,"children":[{"v":2}]}]})";
+    }
+    big += "]";
+    engine::WorkerTasks tasks;
+    std::optional<std::vector<Node>> parsed;
+    tasks.Run<std::vector<Node>>([&big] { return JsonManager::Deserialize<std::vector<Node>>(big); },
+                                 [&parsed](std::vector<Node> v) { parsed = std::move(v); });
+    int mainConversions = 0;
+    while (!parsed) {
+        Node n = JsonManager::Deserialize<Node>(R"({"v":7,"children":[{"v":8,"children":[{"v":9}]}]})");
+        ASSERT_EQ(n.v, 7);
+        ASSERT_EQ(n.children.at(0).children.at(0).v, 9);
+        ASSERT_EQ(JsonManager::Serialize(n.children[0].children[0]), R"({"v":9,"children":[]})");
+        ASSERT_EQ(JsonManager::currentDepth, 0);
+        ++mainConversions;
+        tasks.Poll();
+    }
+    EXPECT_GT(mainConversions, 0);
+    ASSERT_EQ(parsed->size(), 20000u);
+    EXPECT_EQ((*parsed)[19999].v, 19999);
+    EXPECT_EQ((*parsed)[19999].children.at(0).children.at(0).v, 2);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    EXPECT_EQ(tasks.pending(), 0u);
+}
+
+// A conversion's debugging flag and depth are back to the caller's when it ends.
+TEST_F(JsonManagerTest, CallStateIsRestoredAfterEachConversion) {
+    JsonManager::isDebugging = false;
+    (void)JsonManager::Deserialize<Node>(R"({"v":1})", true);
+    EXPECT_FALSE(JsonManager::isDebugging);
     EXPECT_EQ(JsonManager::currentDepth, 0);
 }
 
