@@ -123,6 +123,38 @@ void MissionProgress::Deserialize(MessageReader& r) {
     currentProgress = r.ReadSingle();
 }
 
+void SimplifiedGenericMissionPlayer::Serialize(MessageWriter& w) const {
+    w.Write(missionGUID);
+    w.Write(missionProgress);
+}
+void SimplifiedGenericMissionPlayer::Deserialize(MessageReader& r) {
+    missionGUID = r.ReadString();
+    missionProgress = r.ReadSingle();
+}
+
+void SimplifiedBattlePassPlayerStage::Serialize(MessageWriter& w) const {
+    w.Write(stageID);
+    WriteRecordArray(w, missions);
+}
+void SimplifiedBattlePassPlayerStage::Deserialize(MessageReader& r) {
+    stageID = r.ReadInt32();
+    missions = ReadRecordArray<SimplifiedGenericMissionPlayer>(r, 8);
+}
+
+void SimplifiedBattlePassPlayerObject::Serialize(MessageWriter& w) const {
+    w.Write(id);
+    WriteRecordArray(w, stages);
+}
+void SimplifiedBattlePassPlayerObject::Deserialize(MessageReader& r) {
+    id = r.ReadString();
+    stages = ReadRecordArray<SimplifiedBattlePassPlayerStage>(r, 8);
+}
+
+void PlayerMissionResultContainer::Serialize(MessageWriter& w) const { WriteRecordArray(w, missions); }
+void PlayerMissionResultContainer::Deserialize(MessageReader& r) {
+    missions = ReadRecordArray<SimplifiedGenericMissionPlayer>(r, 8);
+}
+
 void BattlepassProgress::Serialize(MessageWriter& w) const {
     w.Write(currentMainProgress);
     w.Write(selectedStageProgress);

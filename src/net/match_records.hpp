@@ -143,6 +143,43 @@ public:
     void Deserialize(MessageReader& r) override;
 };
 
+// Battle-pass and mission progress in their short wire forms (protocol vocabulary; no handler
+// of the client sends or reads them yet).
+class SimplifiedGenericMissionPlayer : public ISerializable {
+public:
+    std::string missionGUID;
+    float missionProgress = 0;
+    const char* TypeName() const override { return "SimplifiedGenericMissionPlayer"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class SimplifiedBattlePassPlayerStage : public ISerializable {
+public:
+    int32_t stageID = 0;
+    std::vector<std::shared_ptr<SimplifiedGenericMissionPlayer>> missions;
+    const char* TypeName() const override { return "SimplifiedBattlePassPlayerStage"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class SimplifiedBattlePassPlayerObject : public ISerializable {
+public:
+    std::string id;
+    std::vector<std::shared_ptr<SimplifiedBattlePassPlayerStage>> stages;
+    const char* TypeName() const override { return "SimplifiedBattlePassPlayerObject"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class PlayerMissionResultContainer : public ISerializable {
+public:
+    std::vector<std::shared_ptr<SimplifiedGenericMissionPlayer>> missions;
+    const char* TypeName() const override { return "PlayerMissionResultContainer"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
 // ---------------------------------------------------------------- match player and match parts
 
 // What a match player carries beyond PlayerBase.

@@ -371,3 +371,63 @@ TEST_F(GameServerRecords, TeamUpdateMatchResultAndCustomRoom) {
     MessageWriter w;
     EXPECT_THROW(change.Serialize(w), std::logic_error);
 }
+
+namespace {
+
+TEST_F(GameServerRecords, ProgressionAndSimplifiedMissionWireForms) {
+    const Bytes half = {0x3F, 0, 0, 0}, two = {0x40, 0, 0, 0};
+    // Two missions and no rewards: level progress, a mission array of two, battle pass, empty rewards.
+    PlayerProgressionResponse progression;
+    progression.levelProgress.newLevel = 2;
+    for (auto [id, p] : {std::pair{"m1", 0.5f}, std::pair{"m2", 2.0f}}) {
+        auto m = std::make_shared<MissionProgress>();
+        m->missionID = id;
+        m->currentProgress = p;
+        progression.missionProgresses.push_back(m);
+    }
+    progression.battlepassProgress.currentMainProgress = 2.0f;
+    const Bytes pb = Cat({{0, 0, 0, 0, 0, 0, 0, 0}, I32(0), I32(2), I32(0), I32(2), Str("m1"), half, Str("m2"), two, two,
+                          {0, 0, 0, 0}, I32(0)});
+    EXPECT_EQ(Written([&](auto& w) { progression.Serialize(w); }), pb);
+    auto back = ReadBack<PlayerProgressionResponse>(pb);
+    ASSERT_EQ(back.missionProgresses.size(), 2u);
+    EXPECT_EQ(back.missionProgresses[1]->missionID, "m2");
+    EXPECT_EQ(back.missionProgresses[1]->currentProgress, 2.0f);
+    EXPECT_TRUE(back.rewards.empty());
+
+    SimplifiedBattlePassPlayerObject pass;
+    pass.id = "bp";
+    auto stage = std::make_shared<SimplifiedBattlePassPlayerStage>();
+    stage->stageID = 3;
+    for (auto [id, p] : {std::pair{"g1", 0.5f}, std::pair{"g2", 2.0f}}) {
+        auto m = std::make_shared<SimplifiedGenericMissionPlayer>();
+        m->missionGUID = id;
+        m->missionProgress = p;
+        stage->missions.push_back(m);
+    }
+    pass.stages = {stage};
+    const Bytes missions = Cat({I32(2), Str("g1"), half, Str("g2"), two});
+    const Bytes bb = Cat({Str("bp"), I32(1), I32(3), missions});
+    EXPECT_EQ(Written([&](auto& w) { pass.Serialize(w); }), bb);
+    auto passBack = ReadBack<SimplifiedBattlePassPlayerObject>(bb);
+    ASSERT_EQ(passBack.stages.size(), 1u);
+    EXPECT_EQ(passBack.stages[0]->stageID, 3);
+    ASSERT_EQ(passBack.stages[0]->missions.size(), 2u);
+    EXPECT_EQ(passBack.stages[0]->missions[1]->missionGUID, "g2");
+    EXPECT_EQ(passBack.stages[0]->missions[0]->missionProgress, 0.5f);
+
+    PlayerMissionResultContainer container;
+    container.missions = stage->missions;
+    EXPECT_EQ(Written([&](auto& w) { container.Serialize(w); }), missions);
+    EXPECT_EQ(ReadBack<PlayerMissionResultContainer>(missions).missions.size(), 2u);
+}
+
+// A count larger than the bytes left is refused before anything is allocated.
+TEST_F(GameServerRecords, SimplifiedMissionCountBeyondTheMessageIsRefused) {
+    const Bytes bad = Cat({I32(100000000), Str("g1")});
+    MessageReader r(bad.data(), bad.size());
+    PlayerMissionResultContainer c;
+    EXPECT_ANY_THROW(c.Deserialize(r));
+}
+
+}  // namespace
