@@ -288,7 +288,7 @@ void TrackAdvertyAd::OnFailed() {
 
 }  // namespace quelmark
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 using QmAdvertyPlacement = quelmark::AdvertyPlacement;
 QM_REFLECT(QmAdvertyPlacement) {

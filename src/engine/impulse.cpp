@@ -5,7 +5,7 @@
 #include "engine/camera.hpp"
 #include "engine/camera_rig.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transform.hpp"
 #include "engine/virtual_camera.hpp"

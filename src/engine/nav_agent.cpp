@@ -10,7 +10,7 @@
 
 #include "engine/log.hpp"
 #include "engine/nav_detail.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 
 namespace engine::navdetail {

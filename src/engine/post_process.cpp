@@ -4,7 +4,7 @@
 
 #include "engine/camera.hpp"
 #include "engine/math.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace engine {
 

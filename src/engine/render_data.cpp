@@ -5,7 +5,7 @@
 
 #include "engine/hash.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 

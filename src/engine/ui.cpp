@@ -6,7 +6,7 @@
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transform.hpp"
 

@@ -3,7 +3,7 @@
 #include "engine/camera_rig.hpp"
 #include "engine/impulse.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"

@@ -8,7 +8,7 @@
 #include "core/core_types.hpp"
 #include "core/helpers.hpp"
 #include "engine/mesh.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"

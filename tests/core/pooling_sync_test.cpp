@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/pooling.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "pooling_fixture.hpp"
 
 using namespace quelmark;
