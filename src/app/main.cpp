@@ -1,5 +1,5 @@
 // The client executable: boots the engine headless into the first scene and runs frames
-// until the application quits (or for --frames N frames).
+// until the application quits (or for --frames N frames), optionally playing an input script.
 
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +10,9 @@
 #include "core/core_types.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/quality.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -21,7 +23,7 @@ namespace {
 constexpr const char* kFirstScene = "StartUp";
 
 void Usage() {
-    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR]\n");
+    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR] [--input-script FILE]\n");
 }
 }  // namespace
 
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string assets;
     std::string data;
+    std::string inputScript;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
             assets = argv[++i];
         } else if (a == "--data" && i + 1 < argc) {
             data = argv[++i];
+        } else if (a == "--input-script" && i + 1 < argc) {
+            inputScript = argv[++i];
         } else {
             Usage();
             return 2;
@@ -56,12 +61,15 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();
+    engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
     {
         auto audio = platform::StudioAudioService::CreateWithDevice();
         audio->LoadBank();
         platform::SetAudio(std::move(audio));
     }
+    // Timed input events played headless; a file that cannot be read is logged and skipped.
+    if (!inputScript.empty()) engine::InputInjector::PlayScript(inputScript);
     engine::SceneManager::LoadScene(kFirstScene);
 
     using clock = std::chrono::steady_clock;

@@ -1,5 +1,6 @@
 #include "core/core_types.hpp"
 
+#include "core/lighting_load_data.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
@@ -46,6 +47,7 @@ void RegisterCoreTypes() {
     QmReflect_QmStartUp();
     QmReflect_QmFrameDelayManager();
     RegisterSaveAndSettingsTypes();
+    RegisterLightingLoadDataTypes();
     engine::RegisterPresentationTypes();
     engine::RegisterCameraTypes();
     QmReflect_QmPostProcessingDetector();

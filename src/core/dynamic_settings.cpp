@@ -119,6 +119,8 @@ void DynamicSettings::InitializeSettings() {
     PerformanceShaderPRELOAD("ALLOWSHADERSWITCH");
     HDRSupportPRELOAD("SUPPORTHDR");
     GetQualitySetting("GRAPHICTIERS", tier);
+    // Render scale and HDR belong to each level's pipeline settings: again for the level in force.
+    RenderScalePRELOAD("RENDERSCALE", renderScale), HDRSupportPRELOAD("SUPPORTHDR");
     if (LocalizationManager* loc = LocalizationManager::instance()) loc->Initialize();
 
     engine::Debug::Logf("CPU PROCESSOR ({} {} {})", engine::SystemInfo::processorType(),

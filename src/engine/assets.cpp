@@ -1,4 +1,5 @@
 #include "engine/assets.hpp"
+#include "engine/render_data.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -235,6 +236,7 @@ void EnsureBuiltins() {
                                      if (!p) error = "not a valid prefab file";
                                      return std::static_pointer_cast<void>(p);
                                  }};
+    RegisterRenderAssetLoaders();
 }
 
 }  // namespace

@@ -317,11 +317,13 @@ public:
                 }
                 // Keep only triangles with area; a mesh made only of slivers is refused.
                 s.meshIndices.clear();
-                const auto& tri = m.triangles();
-                for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-                    Vector3 a = pts[tri[i]], b = pts[tri[i + 1]], cc = pts[tri[i + 2]];
-                    if (Vector3::Cross(b - a, cc - a).sqrMagnitude() <= 1e-14f) continue;
-                    s.meshIndices.insert(s.meshIndices.end(), {tri[i], tri[i + 1], tri[i + 2]});
+                for (int sub = 0; sub < m.subMeshCount(); ++sub) {
+                    const auto& tri = m.GetTriangles(sub);
+                    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+                        Vector3 a = pts[tri[i]], b = pts[tri[i + 1]], cc = pts[tri[i + 2]];
+                        if (Vector3::Cross(b - a, cc - a).sqrMagnitude() <= 1e-14f) continue;
+                        s.meshIndices.insert(s.meshIndices.end(), {tri[i], tri[i + 1], tri[i + 2]});
+                    }
                 }
                 if (s.meshIndices.empty()) return refuse("mesh without triangles of any area");
                 s.meshVertices.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/application.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -323,6 +324,7 @@ void Runtime::Step(double realDelta) {
     clock.unscaledTime += realDelta;
     clock.realtime += realDelta;
 
+    Input::BeginFrame();
     ProcessSceneRequests();
     StartPass();
 

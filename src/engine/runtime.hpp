@@ -2,7 +2,7 @@
 // The runtime: owns every object, component, scene and routine, and runs the frame.
 //
 // One frame (Step):
-//   1. time advances (scaled, unscaled, frame count)
+//   1. time advances (scaled, unscaled, frame count); device input is applied (Input::BeginFrame)
 //   2. pending scene loads and unloads are applied
 //   3. Start of components that have not started
 //   4. zero or more fixed steps: FixedUpdate, fixed-step hooks (physics), fixed-step waits

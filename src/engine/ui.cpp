@@ -1,13 +1,18 @@
 #include "engine/ui.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
+#include "engine/time.hpp"
 #include "engine/transform.hpp"
 
 namespace engine {
@@ -210,7 +215,26 @@ void Canvas::FitToScreen() {
                                parentScale.z != 0 ? 1 / parentScale.z : 1});
 }
 
+namespace {
+const char kCanvasesKey = 0;
+// Every enabled canvas of the runtime, for the event system's hit tests.
+std::shared_ptr<std::vector<Canvas*>> EnabledCanvasList() {
+    auto& slot = Runtime::Get().services[&kCanvasesKey];
+    if (!slot) slot = std::make_shared<std::vector<Canvas*>>();
+    return std::static_pointer_cast<std::vector<Canvas*>>(slot);
+}
+}  // namespace
+
 void Canvas::Awake() { FitToScreen(); }
+void Canvas::OnEnable() {
+    auto list = EnabledCanvasList();
+    list->push_back(this);
+    registry_ = list;
+}
+// Through the list kept at enabling: a canvas may be disabled while its runtime is torn down.
+void Canvas::OnDisable() {
+    if (auto list = registry_.lock()) std::erase(*list, this);
+}
 
 void Canvas::LateUpdate() {
     if (!isRootCanvas()) return;
@@ -292,6 +316,7 @@ SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
     if (pressed_) return SelectionState::Pressed;
     if (hovered_) return SelectionState::Highlighted;
+    if (selected_) return SelectionState::Selected;
     return SelectionState::Normal;
 }
 
@@ -314,6 +339,9 @@ void Selectable::OnPointerUp(PointerEventData& e) {
     if (e.button == PointerButton::Left) pressed_ = false;
 }
 
+void Selectable::OnSelect(PointerEventData&) { selected_ = true; }
+void Selectable::OnDeselect(PointerEventData&) { selected_ = false; }
+
 void Selectable::Awake() {
     EnsureRectTransform(gameObject());
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
@@ -322,6 +350,7 @@ void Selectable::Awake() {
 void Selectable::OnDisable() {
     hovered_ = false;
     pressed_ = false;
+    selected_ = false;
 }
 
 void Button::OnPointerClick(PointerEventData& e) {
@@ -348,17 +377,26 @@ bool HasHandler(const GameObject& go) {
     return false;
 }
 
-// Calls f on every live handler of the object; the component list is read first because a
-// handler may add or remove components.
+// Calls f on every live handler of the object; the handlers are collected first because a
+// handler may add or remove components (a few fit on the stack, more go to the heap).
 template <class I, class F>
 bool Execute(GameObject* go, F&& f) {
-    if (!IsAlive(go)) return false;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : go->components())
-        if (dynamic_cast<I*>(c.get())) targets.emplace_back(c.get());
+    if (!IsAlive(go) || !go->activeInHierarchy()) return false;
+    constexpr size_t kInline = 8;
+    std::array<Ref<Component>, kInline> inlineTargets;
+    std::vector<Ref<Component>> more;
+    size_t n = 0;
+    for (auto& c : go->components()) {
+        if (!dynamic_cast<I*>(c.get())) continue;
+        if (n < kInline)
+            inlineTargets[n] = c.get();
+        else
+            more.emplace_back(c.get());
+        ++n;
+    }
     bool any = false;
-    for (auto& r : targets) {
-        Component* c = r.get();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = i < kInline ? inlineTargets[i].get() : more[i - kInline].get();
         if (!c || !HandlerLive(c)) continue;
         any = true;
         Guarded([&] { f(*dynamic_cast<I*>(c)); });
@@ -374,12 +412,39 @@ GameObject* GetEventHandler(GameObject* go) {
     return nullptr;
 }
 
-std::vector<GameObject*> ChainOf(GameObject* go) {
-    std::vector<GameObject*> out;
-    for (GameObject* o = go; o; o = o->ParentObject()) out.push_back(o);
-    return out;
+// The component as T, or nullptr. Gathering hit targets looks at every component of every
+// interface object each frame, so the engine's own exact types are recognised by the identity
+// of their type information first; anything else (or a copy of the type information from
+// another module) pays for the full cast, which is always right.
+template <class T>
+T* As(Component* c) {
+    const std::type_info* type = &typeid(*c);
+    if (type == &typeid(Transform)) return nullptr;
+    if (type == &typeid(RectTransform)) return std::is_same_v<T, RectTransform> ? static_cast<T*>(c) : nullptr;
+    if (type == &typeid(CanvasGroup)) return std::is_same_v<T, CanvasGroup> ? static_cast<T*>(c) : nullptr;
+    if (type == &typeid(Image) || type == &typeid(Text) || type == &typeid(RawImage))
+        return std::is_same_v<T, Graphic> ? static_cast<T*>(c) : nullptr;
+    return dynamic_cast<T*>(c);
 }
+
 }  // namespace
+
+bool PointerEventData::IsPointerMoving() const { return movedFrame == Time::frameCount(); }
+
+struct EventSystem::Pointer {
+    PointerEventData data;
+    std::vector<Ref<GameObject>> hoverChain;
+    Ref<GameObject> hovered, press, rawPress, drag, lastPress;
+    bool pressing = false;
+    bool tracksHover = true;  // the left mouse button and fingers; other buttons share the mouse's
+};
+
+EventSystem::EventSystem() {
+    canvases_.reserve(16);
+    targets_.reserve(256);
+    chain_.reserve(32);
+}
+EventSystem::~EventSystem() = default;
 
 EventSystem& EventSystem::current() {
     auto& slot = Runtime::Get().services[&kEventSystemKey];
@@ -387,38 +452,121 @@ EventSystem& EventSystem::current() {
     return *static_cast<EventSystem*>(slot.get());
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
-    Canvas::ForceUpdateCanvases();
-    std::vector<RaycastResult> hits;
-    int depth = 0;
-    for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
-        if (!canvas->isRootCanvas() || !canvas->isActiveAndEnabled()) continue;
-        const int order = canvas->sortingOrder;
-        Camera* cam = canvas->eventCamera();
-        // A camera canvas takes only points inside its camera's rectangle.
-        if (cam && !cam->pixelRect().Contains(p)) continue;
-        canvas->gameObject().WalkHierarchy(false, [&](const GameObject& cgo) {
-            auto& go = const_cast<GameObject&>(cgo);
-            for (Graphic* g : go.GetComponents<Graphic>()) {
-                ++depth;
-                if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
-                auto* rt = go.GetComponent<RectTransform>();
-                if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, cam) ||
-                    !GroupsBlockRaycasts(go))
-                    continue;
-                hits.push_back({&go, g, order, depth, cam});
-            }
-            return true;
-        });
+bool EventSystem::Target::Contains(Vector2 p) const {
+    if (camera) {
+        // Seen through a camera: only inside its rectangle, by the ray through the point.
+        Camera* cam = camera.get();
+        RectTransform* r = rect.get();
+        return cam && r && cam->pixelRect().Contains(p) && RectTransformUtility::RectangleContainsScreenPoint(*r, p, cam);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
-        // Overlay first, then by the event camera's depth (drawn later = on top).
-        if ((a.eventCamera == nullptr) != (b.eventCamera == nullptr)) return a.eventCamera == nullptr;
-        if (a.eventCamera && a.eventCamera->depth != b.eventCamera->depth)
-            return a.eventCamera->depth > b.eventCamera->depth;
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
-        return a.depth > b.depth;
+    Vector2 d = p - origin;
+    float a = (d.x * v.y - d.y * v.x) * invCross;
+    float b = (u.x * d.y - u.y * d.x) * invCross;
+    return a >= -epsU && a <= 1 + epsU && b >= -epsV && b <= 1 + epsV;
+}
+
+void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
+                             Camera* camera, int& depth) {
+    if (!go.activeInHierarchy()) return;
+    const Transform& t = go.transform();
+    const Matrix4x4 world = parentWorld * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    RectTransform* rt = nullptr;
+    bool ownBlocks = true, ignoreParents = false;
+    for (auto& c : go.components()) {
+        if (!IsAlive(c.get())) continue;
+        if (auto* r = As<RectTransform>(c.get())) {
+            if (!rt) rt = r;
+        } else if (auto* g = As<CanvasGroup>(c.get())) {
+            if (!g->enabled()) continue;
+            ownBlocks = ownBlocks && g->blocksRaycasts;
+            ignoreParents = ignoreParents || g->ignoreParentGroups;
+        }
+    }
+    blocks = ownBlocks && (ignoreParents || blocks);
+    Vector2 size{0, 0};
+    if (rt) {
+        size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,
+                (rt->anchorMax.y - rt->anchorMin.y) * parentSize.y + rt->sizeDelta.y};
+        for (auto& c : go.components()) {
+            auto* g = As<Graphic>(c.get());
+            if (!g || !IsAlive(g)) continue;
+            ++depth;
+            if (!blocks || !g->enabled() || !g->raycastTarget) continue;
+            Target target;
+            target.graphic = g;
+            target.sortingOrder = order;
+            target.depth = depth;
+            if (camera) {
+                target.camera = camera;
+                target.rect = rt;
+                targets_.push_back(std::move(target));
+                continue;
+            }
+            Vector2 lo{-rt->pivot.x * size.x, -rt->pivot.y * size.y};
+            Vector3 c0 = world.MultiplyPoint3x4({lo.x, lo.y, 0});
+            Vector3 cx = world.MultiplyPoint3x4({lo.x + size.x, lo.y, 0});
+            Vector3 cy = world.MultiplyPoint3x4({lo.x, lo.y + size.y, 0});
+            target.origin = {c0.x, c0.y};
+            target.u = {cx.x - c0.x, cx.y - c0.y};
+            target.v = {cy.x - c0.x, cy.y - c0.y};
+            float cross = target.u.x * target.v.y - target.u.y * target.v.x;
+            if (std::fabs(cross) < 1e-12f) continue;
+            target.invCross = 1.0f / cross;
+            // The rectangle's edges count as inside, with a little slack in local units.
+            target.epsU = 1e-4f / std::max(std::fabs(size.x), 1e-6f);
+            target.epsV = 1e-4f / std::max(std::fabs(size.y), 1e-6f);
+            targets_.push_back(std::move(target));
+        }
+    }
+    const Vector2 childParentSize = rt ? size : Vector2{0, 0};
+    for (Transform* child : t.children())
+        AddTargets(child->gameObject(), world, childParentSize, blocks, order, camera, depth);
+}
+
+void EventSystem::BuildTargets() {
+    targets_.clear();
+    canvases_.clear();
+    const auto enabled = EnabledCanvasList();
+    for (Canvas* c : *enabled)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
+    // Draw order, the last on top: camera and world canvases by their camera's depth, then
+    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        const Camera* ca = a->eventCamera();
+        const Camera* cb = b->eventCamera();
+        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
+        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
     });
+    int depth = 0;
+    for (Canvas* canvas : canvases_) {
+        GameObject& go = canvas->gameObject();
+        Transform* parent = go.transform().parent();
+        Vector2 parentSize{0, 0};
+        if (RectTransform* prt = EnsureRectTransform(go).parentRect()) parentSize = prt->rect().size();
+        AddTargets(go, parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), parentSize,
+                   parent ? GroupsBlockRaycasts(parent->gameObject()) : true, canvas->sortingOrder,
+                   canvas->eventCamera(), depth);
+    }
+}
+
+void EventSystem::RefreshCanvases() {
+    Canvas::ForceUpdateCanvases();
+    laidOutScreen_ = Canvas::ScreenSize();
+    BuildTargets();
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
+    auto* self = const_cast<EventSystem*>(this);
+    self->RefreshCanvases();
+    std::vector<RaycastResult> hits;
+    for (size_t i = targets_.size(); i-- > 0;) {
+        const Target& t = targets_[i];
+        Graphic* g = t.graphic.get();
+        if (g && g->isActiveAndEnabled() && t.Contains(p))
+            hits.push_back({&g->gameObject(), g, t.sortingOrder, t.depth, t.camera.get()});
+    }
     return hits;
 }
 
@@ -433,68 +581,256 @@ GameObject* EventSystem::TopmostAt(Vector2 p, Camera*& eventCamera) const {
     return hits.empty() ? nullptr : hits.front().gameObject;
 }
 
-void EventSystem::UpdateHover(Vector2 position, PointerEventData& e) {
-    e.position = position;
-    GameObject* hit = TopmostAt(position, e.enterEventCamera);
-    std::vector<GameObject*> next = ChainOf(hit);
-    auto inNext = [&](const GameObject* o) { return std::find(next.begin(), next.end(), o) != next.end(); };
-    std::vector<Ref<GameObject>> old = std::move(hoverChain_);
-    hoverChain_.clear();
-    for (auto& r : old) {
-        GameObject* o = r.get();
+GameObject* EventSystem::HitAt(Vector2 p, Camera*& camera) {
+    // The last drawn first; a graphic switched off since the targets were gathered is skipped.
+    camera = nullptr;
+    for (size_t i = targets_.size(); i-- > 0;) {
+        const Target& t = targets_[i];
+        if (!t.Contains(p)) continue;
+        Graphic* g = t.graphic.get();
+        if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
+        camera = t.camera.get();
+        return &g->gameObject();
+    }
+    return nullptr;
+}
+
+EventSystem::Pointer* EventSystem::Find(int id) const {
+    for (auto& p : pointers_)
+        if (p->data.pointerId == id) return p.get();
+    return nullptr;
+}
+
+EventSystem::Pointer* EventSystem::Get(int id) {
+    if (Pointer* p = Find(id)) return p;
+    // Finger ids come and go; a pointer that neither presses nor hovers is taken over.
+    Pointer* slot = nullptr;
+    for (auto& p : pointers_)
+        if (p->data.pointerId >= 0 && !p->pressing && !p->hovered.alive() && p->hoverChain.empty()) slot = p.get();
+    if (!slot) {
+        if (pointers_.size() >= 32) return nullptr;
+        pointers_.push_back(std::make_unique<Pointer>());
+        slot = pointers_.back().get();
+        slot->hoverChain.reserve(16);
+    }
+    // Fresh state; the (empty) hover chain keeps its storage.
+    std::vector<Ref<GameObject>> chain = std::move(slot->hoverChain);
+    chain.clear();
+    *slot = Pointer{};
+    slot->hoverChain = std::move(chain);
+    slot->data.pointerId = id;
+    slot->tracksHover = id >= 0 || id == kMouseLeftPointerId;
+    return slot;
+}
+
+const PointerEventData* EventSystem::pointer(int id) const {
+    Pointer* p = Find(id);
+    return p ? &p->data : nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject(int id) const { return hovered(id) != nullptr; }
+
+GameObject* EventSystem::hovered(int id) const {
+    Pointer* p = Find(id);
+    return p ? p->hovered.get() : nullptr;
+}
+
+void EventSystem::UpdateHover(Pointer& p) {
+    PointerEventData& e = p.data;
+    Camera* camera = nullptr;
+    GameObject* hit = HitAt(e.position, camera);
+    chain_.clear();
+    for (GameObject* o = hit; o; o = o->ParentObject()) chain_.push_back(o);
+    auto inNext = [&](const GameObject* o) { return std::find(chain_.begin(), chain_.end(), o) != chain_.end(); };
+    // Exits first (the old chain, from the object the pointer left upwards), then enters.
+    for (size_t i = 0; i < p.hoverChain.size(); ++i) {
+        GameObject* o = p.hoverChain[i].get();
         if (o && !inNext(o)) Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
     }
-    for (GameObject* o : next) {
-        bool wasHovered = std::any_of(old.begin(), old.end(), [&](const Ref<GameObject>& r) { return r.get() == o; });
-        if (!wasHovered) Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+    e.enterEventCamera = camera;
+    for (GameObject* o : chain_) {
+        bool was = std::any_of(p.hoverChain.begin(), p.hoverChain.end(), [&](const Ref<GameObject>& r) { return r.get() == o; });
+        if (!was) Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
     }
-    for (GameObject* o : next) hoverChain_.emplace_back(o);
-    hovered_ = hit;
+    p.hoverChain.clear();
+    for (GameObject* o : chain_) p.hoverChain.emplace_back(o);
+    p.hovered = hit;
     e.pointerEnter = hit;
 }
 
-void EventSystem::PointerMove(Vector2 position) { UpdateHover(position, data_); }
+void EventSystem::ExitAll(Pointer& p) {
+    PointerEventData& e = p.data;
+    for (size_t i = 0; i < p.hoverChain.size(); ++i)
+        if (GameObject* o = p.hoverChain[i].get())
+            Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+    p.hoverChain.clear();
+    p.hovered.reset();
+    e.pointerEnter = nullptr;
+}
+
+void EventSystem::Move(Pointer& p, Vector2 position) {
+    PointerEventData& e = p.data;
+    e.delta = position - e.position;
+    e.position = position;
+    if (e.delta != Vector2{0, 0}) e.movedFrame = Time::frameCount();
+    if (p.tracksHover) UpdateHover(p);
+    if (!p.pressing) return;
+    GameObject* drag = p.drag.get();
+    if (!drag || !drag->activeInHierarchy()) return;
+    if (!e.dragging) {
+        float t = float(pixelDragThreshold);
+        if ((position - e.pressPosition).sqrMagnitude() <= t * t) return;
+        e.dragging = true;
+        Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+    }
+    if (e.delta != Vector2{0, 0}) Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::Down(Pointer& p, Vector2 position, PointerButton button) {
+    PointerEventData& e = p.data;
+    if (e.pointerId >= 0 && !p.pressing) e.position = position;  // a new finger has not moved
+    Move(p, position);
+    if (p.pressing) Up(p, position, false);  // a second down without an up lets the first go
+    e.button = button;
+    e.pressPosition = position;
+    e.used = false;
+    e.dragging = false;
+    Camera* camera = e.enterEventCamera;
+    GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position, camera);
+    e.rawPointerPress = hit;
+    e.pressEventCamera = camera;
+    GameObject* target = hit ? GetEventHandler<IPointerDownHandler>(hit) : nullptr;
+    if (!target && hit) target = GetEventHandler<IPointerClickHandler>(hit);
+    float now = Time::unscaledTime();
+    if (target && target == p.lastPress.get() && now - e.clickTime < multiClickTime)
+        ++e.clickCount;
+    else
+        e.clickCount = 1;
+    e.clickTime = now;
+    p.lastPress = target;
+    p.press = target;
+    p.rawPress = hit;
+    e.pointerPress = target;
+    GameObject* drag = hit ? GetEventHandler<IDragHandler>(hit) : nullptr;
+    p.drag = drag;
+    e.pointerDrag = drag;
+    p.pressing = true;
+    // Selection follows presses: the selectable pressed, or none.
+    GameObject* selectable = hit ? GetEventHandler<ISelectHandler>(hit) : nullptr;
+    if (selectable != selected_.get()) SetSelectedGameObject(selectable);
+    if (GameObject* t = p.press.get())
+        Execute<IPointerDownHandler>(t, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+}
+
+void EventSystem::Up(Pointer& p, Vector2 position, bool click) {
+    PointerEventData& e = p.data;
+    Move(p, position);
+    if (!p.pressing) return;
+    p.pressing = false;
+    GameObject* press = p.press.get();
+    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (click && press) {
+        Camera* camera = nullptr;
+        GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position, camera);
+        GameObject* clickTarget = hit ? GetEventHandler<IPointerClickHandler>(hit) : nullptr;
+        if (press == clickTarget && IsAlive(press))
+            Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    }
+    if (e.dragging)
+        if (GameObject* drag = p.drag.get())
+            Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+    e.dragging = false;
+    p.press.reset();
+    p.rawPress.reset();
+    p.drag.reset();
+    e.pointerPress = e.rawPointerPress = e.pointerDrag = nullptr;
+}
+
+void EventSystem::Cancel(Pointer& p) {
+    Up(p, p.data.position, false);
+    ExitAll(p);
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    PointerEventData e;
+    if (GameObject* old = selected_.get()) {
+        if (old == go) return;
+        selected_.reset();
+        Execute<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(e); });
+    }
+    selected_ = go;
+    if (go) Execute<ISelectHandler>(go, [&](ISelectHandler& h) { h.OnSelect(e); });
+}
+
+void EventSystem::PointerMove(Vector2 position) {
+    RefreshCanvases();
+    if (Pointer* p = Get(kMouseLeftPointerId)) Move(*p, position);
+}
 
 void EventSystem::PointerDown(Vector2 position, PointerButton button) {
-    UpdateHover(position, data_);
-    data_.button = button;
-    data_.pressPosition = position;
-    data_.used = false;
-    GameObject* hit = hovered_.get();
-    data_.rawPointerPress = hit;
-    data_.pressEventCamera = data_.enterEventCamera;
-    GameObject* target = hit ? GetEventHandler<IPointerDownHandler>(hit) : nullptr;
-    if (target)
-        Execute<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
-    else if (hit)
-        target = GetEventHandler<IPointerClickHandler>(hit);
-    pressed_ = target;
-    data_.pointerPress = target;
-    pressing_ = true;
+    RefreshCanvases();
+    Pointer* mouse = Get(kMouseLeftPointerId);
+    if (!mouse) return;
+    if (button != PointerButton::Left) Move(*mouse, position);
+    if (Pointer* p = Get(-1 - int(button))) Down(*p, position, button);
 }
 
 void EventSystem::PointerUp(Vector2 position, PointerButton button) {
-    UpdateHover(position, data_);
-    data_.button = button;
-    if (!pressing_) return;
-    pressing_ = false;
-    GameObject* press = pressed_.get();
-    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
-    GameObject* hit = hovered_.get();
-    GameObject* clickTarget = hit ? GetEventHandler<IPointerClickHandler>(hit) : nullptr;
-    if (press && press == clickTarget) {
-        ++data_.clickCount;
-        Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
-    }
-    pressed_.reset();
-    data_.pointerPress = nullptr;
-    data_.rawPointerPress = nullptr;
+    RefreshCanvases();
+    Pointer* mouse = Get(kMouseLeftPointerId);
+    if (!mouse) return;
+    if (button != PointerButton::Left) Move(*mouse, position);
+    if (Pointer* p = Get(-1 - int(button))) Up(*p, position, true);
 }
 
 void EventSystem::Click(Vector2 position) {
     PointerMove(position);
     PointerDown(position);
     PointerUp(position);
+}
+
+void EventSystem::ProcessInput() {
+    const auto& inputs = Input::pointerInputs();
+    const Vector2 scroll = Input::mouseScrollDelta();
+    if (inputs.empty() && scroll == Vector2{0, 0}) return;
+    // The canvases were laid out at the end of the last frame; again only when the screen changed.
+    if (Canvas::ScreenSize() != laidOutScreen_) {
+        Canvas::ForceUpdateCanvases();
+        laidOutScreen_ = Canvas::ScreenSize();
+    }
+    BuildTargets();
+    for (const PointerInput& in : inputs) {
+        if (in.kind == PointerInput::Kind::Cancel && in.pointerId == kAllPointers) {
+            for (auto& p : pointers_) Cancel(*p);
+            continue;
+        }
+        const bool mouse = in.pointerId < 0;
+        if (mouse && in.kind == PointerInput::Kind::Move) {
+            // The buttons share the mouse's position; only the left one tracks hover.
+            for (auto& p : pointers_)
+                if (p->data.pointerId < 0 && p->data.pointerId != kMouseLeftPointerId) Move(*p, in.position);
+            if (Pointer* p = Get(kMouseLeftPointerId)) Move(*p, in.position);
+            continue;
+        }
+        Pointer* p = Get(in.pointerId);
+        if (!p) continue;
+        switch (in.kind) {
+            case PointerInput::Kind::Move: Move(*p, in.position); break;
+            case PointerInput::Kind::Down: Down(*p, in.position, PointerButton(in.button)); break;
+            case PointerInput::Kind::Up:
+                Up(*p, in.position, true);
+                if (!mouse) ExitAll(*p);  // a lifted finger is over nothing
+                break;
+            case PointerInput::Kind::Cancel: Cancel(*p); break;
+        }
+    }
+    if (scroll != Vector2{0, 0})
+        if (Pointer* p = Find(kMouseLeftPointerId))
+            if (GameObject* target = p->hovered.get() ? GetEventHandler<IScrollHandler>(p->hovered.get()) : nullptr) {
+                p->data.scrollDelta = scroll;
+                Execute<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(p->data); });
+                p->data.scrollDelta = {0, 0};
+            }
 }
 
 }  // namespace engine

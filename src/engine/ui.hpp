@@ -13,11 +13,12 @@
 // RectTransformUtility converts between screen points and rectangles through a camera
 // (nullptr: overlay pixels).
 //
-// Pointer input: EventSystem::current() takes pointer positions (from the platform input, or
-// injected by tests), ray-casts the graphics of every active canvas (highest sortingOrder
-// first, later siblings above earlier ones; overlay canvases above camera and world
-// canvases, and those by their camera's depth) and sends enter, exit, down, up and click to the
-// components implementing the handler interfaces, as the engine's event system does.
+// Pointer input: EventSystem::current() takes every pointer (fingers and mouse buttons from
+// Input in the frame's first step, or one pointer injected by tests), ray-casts the graphics
+// of every active canvas (highest sortingOrder first, later siblings above earlier ones;
+// overlay canvases above camera and world canvases, and those by their camera's depth) and
+// sends enter, exit, down, up, click, drag, scroll and selection to the components
+// implementing the handler interfaces.
 
 #include <cstdint>
 #include <memory>
@@ -121,12 +122,15 @@ public:
     static void ForceUpdateCanvases();
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
     const char* typeName() const override { return "Canvas"; }
 
 private:
     void FitToScreen();
     void FitToCamera(const Camera& cam);
+    std::weak_ptr<std::vector<Canvas*>> registry_;
 };
 
 // Alpha and interaction of a widget and everything below it.
@@ -209,21 +213,32 @@ public:
 
 enum class PointerButton : int32_t { Left = 0, Right = 1, Middle = 2 };
 
+// One pointer's event: a finger (id 0 and up) or a mouse button (ids below 0).
 struct PointerEventData {
     int pointerId = -1;
     PointerButton button = PointerButton::Left;
     Vector2 position{0, 0};
+    // Movement since this pointer's last event.
+    Vector2 delta{0, 0};
     Vector2 pressPosition{0, 0};
-    // The object the pointer is over, the object that took the press, and the object hit at the press.
+    Vector2 scrollDelta{0, 0};
+    // The object the pointer is over, the object that took the press, the object hit at the
+    // press, and the object that takes the drag.
     GameObject* pointerEnter = nullptr;
     GameObject* pointerPress = nullptr;
     GameObject* rawPointerPress = nullptr;
+    GameObject* pointerDrag = nullptr;
     // The event cameras of the canvases of pointerEnter and of the press (nullptr: overlay).
     Camera* enterEventCamera = nullptr;
     Camera* pressEventCamera = nullptr;
+    bool dragging = false;
     int clickCount = 0;
+    float clickTime = 0;  // unscaled time of the last press
+    int64_t movedFrame = -1;
     bool used = false;
     void Use() { used = true; }
+    // The pointer moved in the current frame.
+    bool IsPointerMoving() const;
 };
 
 class IPointerEnterHandler {
@@ -251,6 +266,36 @@ public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& e) = 0;
 };
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& e) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData& e) = 0;
+};
+class IEndDragHandler {
+public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
+};
+class ISelectHandler {
+public:
+    virtual ~ISelectHandler() = default;
+    virtual void OnSelect(PointerEventData& e) = 0;
+};
+class IDeselectHandler {
+public:
+    virtual ~IDeselectHandler() = default;
+    virtual void OnDeselect(PointerEventData& e) = 0;
+};
 
 enum class SelectionState : int32_t { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
 
@@ -259,7 +304,9 @@ class Selectable : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
                    public IPointerDownHandler,
-                   public IPointerUpHandler {
+                   public IPointerUpHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
 public:
     Ref<Graphic> targetGraphic;
     struct ColorBlock {
@@ -282,6 +329,8 @@ public:
     void OnPointerExit(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
+    void OnSelect(PointerEventData& e) override;
+    void OnDeselect(PointerEventData& e) override;
 
     void Awake() override;
     void OnDisable() override;
@@ -290,6 +339,7 @@ protected:
     bool interactable_ = true;
     bool hovered_ = false;
     bool pressed_ = false;
+    bool selected_ = false;
 };
 
 class Button : public Selectable, public IPointerClickHandler {
@@ -311,10 +361,20 @@ struct RaycastResult {
     Camera* eventCamera = nullptr;  // the canvas's event camera; nullptr for overlay
 };
 
-// Routes pointer positions to the widgets. One per runtime.
+// Routes pointers to the widgets. One per runtime. Every finger and mouse button is a pointer
+// of its own: enter and exit as it moves; down to the topmost ray-cast target (bubbling to the
+// first handler on it or a parent); up, and click when released over it, to the object that
+// took the press; begin drag once it has moved more than pixelDragThreshold from the press,
+// then drag and end drag, to the first drag handler at or above the press; scroll to the
+// object under the mouse; select and deselect of the last pressed selectable. A pressed
+// object destroyed or deactivated mid-press gets nothing more.
 class EventSystem {
 public:
     static EventSystem& current();
+
+    int pixelDragThreshold = 10;
+    // Presses of the same object closer than this (seconds) count up clickCount.
+    float multiClickTime = 0.3f;
 
     // Graphics under the screen point, the topmost first.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) const;
@@ -322,23 +382,65 @@ public:
     // Also gives the event camera of the hit's canvas (nullptr for overlay or no hit).
     GameObject* TopmostAt(Vector2 screenPoint, Camera*& eventCamera) const;
 
-    // Pointer input: a move sends exits and enters; down and up send down, up and click.
+    // One pointer, the left mouse button (tests): a move sends exits and enters; down and up
+    // send down, up and click.
     void PointerMove(Vector2 position);
     void PointerDown(Vector2 position, PointerButton button = PointerButton::Left);
     void PointerUp(Vector2 position, PointerButton button = PointerButton::Left);
     // Move, down and up at one position.
     void Click(Vector2 position);
+    // Routes this frame's pointer changes from Input (called by the frame's first step).
+    void ProcessInput();
 
-    bool IsPointerOverGameObject() const { return hovered_.alive(); }
-    GameObject* hovered() const { return hovered_.get(); }
+    bool IsPointerOverGameObject(int pointerId = -1) const;
+    GameObject* hovered(int pointerId = -1) const;
+    // The pointer's last event, or nullptr for a pointer never seen.
+    const PointerEventData* pointer(int pointerId) const;
+
+    GameObject* currentSelectedGameObject() const { return selected_.get(); }
+    // Deselects the current object and selects the new one (either may be none).
+    void SetSelectedGameObject(GameObject* go);
+
+    struct Pointer;
+    EventSystem();
+    ~EventSystem();
 
 private:
-    void UpdateHover(Vector2 position, PointerEventData& e);
-    PointerEventData data_;
-    Ref<GameObject> hovered_;
-    std::vector<Ref<GameObject>> hoverChain_;
-    Ref<GameObject> pressed_;
-    bool pressing_ = false;
+    Pointer* Find(int id) const;
+    Pointer* Get(int id);
+    // The topmost target under the point and the camera its canvas is seen through.
+    GameObject* HitAt(Vector2 p, Camera*& camera);
+    void Move(Pointer& p, Vector2 position);
+    void Down(Pointer& p, Vector2 position, PointerButton button);
+    void Up(Pointer& p, Vector2 position, bool click);
+    void ExitAll(Pointer& p);
+    void Cancel(Pointer& p);
+    void UpdateHover(Pointer& p);
+    // The hit-test targets of every enabled root canvas, in draw order (the last drawn on top),
+    // gathered once per frame of pointer input: a rectangle as a corner and two edge vectors.
+    // Targets on camera and world canvases are tested through their camera instead.
+    struct Target {
+        Ref<Graphic> graphic;
+        Ref<Camera> camera;
+        Ref<RectTransform> rect;
+        int sortingOrder = 0;
+        int depth = 0;
+        Vector2 origin, u, v;
+        float invCross = 0, epsU = 0, epsV = 0;
+        bool Contains(Vector2 p) const;
+    };
+    void BuildTargets();
+    void AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
+                    Camera* camera, int& depth);
+    // Re-lays out every canvas, then gathers the targets.
+    void RefreshCanvases();
+
+    std::vector<std::unique_ptr<Pointer>> pointers_;
+    Ref<GameObject> selected_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Target> targets_;
+    std::vector<GameObject*> chain_;
+    Vector2 laidOutScreen_{0, 0};
 };
 
 // The screen point at the centre of a widget (tests aim injected pointers with it); for a

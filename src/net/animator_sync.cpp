@@ -6,6 +6,7 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "engine/transform.hpp"
 
 namespace quelmark {
 
@@ -226,6 +227,23 @@ void ImpactGrenade::OnCollisionEnter(const engine::Collision& collision) {
     gameObject().SetActive(false);
 }
 
+void C4Grenade::ObjectInstantiated(const NetworkHashtable& instantiationData) {
+    std::shared_ptr<Vector3Short> normal;
+    if (instantiationData.TryGetValue("normals", normal) && normal) cachedNormals = normal->GetVector3();
+}
+
+void C4Grenade::OnCollisionEnter(const engine::Collision& collision) {
+    DetonationComponent::OnCollisionEnter(collision);
+    if (collision.layer < 0 || collision.layer > 31) return;
+    if ((collisionLayers & (1u << collision.layer)) == 0) return;
+    engine::Rigidbody* body = rigidBody.get();
+    if (!body) body = GetComponent<engine::Rigidbody>();
+    if (body) body->SetIsKinematic(true);
+    engine::Transform& t = transform();
+    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
+    stickSound.PlayAudio(t.position());
+}
+
 }  // namespace quelmark
 
 using QmAnimationNetwork = quelmark::AnimationNetwork;
@@ -254,4 +272,12 @@ QM_REFLECT(QmFragGrenade) {
 using QmImpactGrenade = quelmark::ImpactGrenade;
 QM_REFLECT(QmImpactGrenade) {
     engine::reflect::Type<quelmark::ImpactGrenade>("ImpactGrenade").Base<quelmark::DetonationComponent>();
+}
+using QmC4Grenade = quelmark::C4Grenade;
+QM_REFLECT(QmC4Grenade) {
+    engine::reflect::Type<quelmark::C4Grenade>("C4Grenade")
+        .Base<quelmark::DetonationComponent>()
+        .Field("rigidBody", &quelmark::C4Grenade::rigidBody)
+        .Field("stickSound", &quelmark::C4Grenade::stickSound)
+        .Ignore("cachedNormals", &quelmark::C4Grenade::cachedNormals);
 }

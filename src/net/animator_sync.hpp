@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/effects_fx_services.hpp"
 #include "engine/animator.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -134,6 +135,21 @@ class ImpactGrenade : public DetonationComponent {
 public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     const char* typeName() const override { return "ImpactGrenade"; }
+};
+
+// A sticking charge: its spawn data carries the surface normal ("normals", a Vector3Short);
+// when it touches one of its layers it stops (kinematic), turns its up axis onto that normal
+// and plays its stick sound.
+class C4Grenade : public DetonationComponent, public IDisposableComponent {
+public:
+    engine::Ref<engine::Rigidbody> rigidBody;  // authored; the object's own body when empty
+    engine::Vector3 cachedNormals{};
+    GlobalFmodEvent stickSound;
+
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
+    void DisposeObject() override {}
+    const char* typeName() const override { return "C4Grenade"; }
 };
 
 }  // namespace quelmark

@@ -58,6 +58,19 @@ std::shared_ptr<T> Read(MessageReader& r) {
     return record;
 }
 
+// A record that ends the message: a value of an unknown type inside it arrives null (with
+// what was read before it), as nothing after it needs to be found.
+template <class T>
+std::shared_ptr<T> ReadLast(MessageReader& r) {
+    auto record = std::make_shared<T>();
+    try {
+        record->Deserialize(r);
+    } catch (const UnknownNetworkedValueType& e) {
+        engine::Debug::LogWarning("Unknown networked value type \"" + e.typeName + "\" received; it arrives without a value");
+    }
+    return record;
+}
+
 // The payload record of a loopback message; a missing one is an error.
 template <class T>
 std::shared_ptr<T> Payload(const OfflineMessageReceivedEventsArgs& args) {
@@ -206,9 +219,9 @@ void DecodeOnline(uint16_t tag, MessageReader& r, StormvaleNetwork::GameMessage&
         case RS::ShowCustomPopupMessage:
         case RS::ChangeCreatorCustomMatch: m.text = r.ReadString(); break;
         case RS::MatchSettingsUpdate:
-        case RS::DetectedObjects: m.table = Read<NetworkHashtable>(r); break;
+        case RS::DetectedObjects: m.table = ReadLast<NetworkHashtable>(r); break;
         case RS::ReceivedMatchChatMessage: m.chat = Read<ChatMessage>(r); break;
-        case RS::PlayerCustomPropertiesChanged: m.properties = Read<UpdateCustomProperties>(r); break;
+        case RS::PlayerCustomPropertiesChanged: m.properties = ReadLast<UpdateCustomProperties>(r); break;
         case RS::PlayerChangedTeam: m.team = Read<PlayerTeamUpdate>(r); break;
         case RS::PlayerSelectedLoadout: m.selection = Read<SelectionResult>(r); break;
         case RS::Authenticated: m.match = Read<Match>(r); break;
@@ -217,17 +230,17 @@ void DecodeOnline(uint16_t tag, MessageReader& r, StormvaleNetwork::GameMessage&
         case RS::EditGamemode: m.gamemodeEvent = Read<UpdateGamemodeDataEvent>(r); break;
         case RS::UpdateProfile: m.profile = Read<ProfileChangeEvent>(r); break;
         case RS::EditMapName: {
-            NetworkedValue v = r.ReadSerializable<NetworkedValue>();
+            NetworkedValue v = std::move(*ReadLast<NetworkedValue>(r));
             m.valueFits = !v.Value.has_value() || v.TryGetValue(m.text);
             break;
         }
         case RS::EditGamemodePlugin: {
-            NetworkedValue v = r.ReadSerializable<NetworkedValue>();
+            NetworkedValue v = std::move(*ReadLast<NetworkedValue>(r));
             m.valueFits = AsSettings(&v, m.settings);
             break;
         }
         case RS::EditGamemodeData: {
-            NetworkedValue v = r.ReadSerializable<NetworkedValue>();
+            NetworkedValue v = std::move(*ReadLast<NetworkedValue>(r));
             m.valueFits = AsGamemodeData(v.Value, m.data);
             break;
         }
@@ -278,7 +291,7 @@ void StormvaleNetwork::ApplyGameMessage(uint16_t tag, GameMessage& m) {
                 if (!currentMatch_->settings) currentMatch_->settings = std::make_shared<MatchSettings>();
                 currentMatch_->settings->matchCustomProperties = *m.table;
             } else if (!m.offline) {
-                engine::Debug::LogError(std::string("The current Match is null. New Room Settings ") + m.table->TypeName());
+                engine::Debug::LogError("The current Match is null. New Room Settings " + m.table->ToString());
             }
             break;
         case RS::ObjectDestroyed: rep.OnObjectDestroyed(m.payload); break;
@@ -551,7 +564,7 @@ void StormvaleNetwork::OnGameServerDisconnected(bool offline) {
         ~Reset() { flag = false; }
     } reset{handlingGameServerLoss_};
 
-    timeOfGameServerDisconnect = DateTimeTicks::UtcNow();
+    timeOfGameServerDisconnect = DateTimeTicks::LocalNow();
     gameServerDisconnect().Invoke(gameserverDisconnectReason);
     if (!currentMatch_) return;
     matchEndedEvent.Invoke();

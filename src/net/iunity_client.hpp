@@ -60,6 +60,8 @@ public:
     virtual uint16_t udpPort() const = 0;
     virtual void SetUdpPort(uint16_t port) = 0;
     virtual std::string address() const = 0;
+    // The host as given (a name or an address), for connecting without a lookup here.
+    virtual std::string hostName() const { return address(); }
     virtual void SetAddress(const std::string& address) = 0;
     virtual IServer* GetOfflineServer() const = 0;
     virtual void InitClient() = 0;

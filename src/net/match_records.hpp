@@ -32,7 +32,7 @@ enum class PlayerSide : int32_t { None = 0, Attacker = 1, Defender = 2 };
 // A player's pick before a round or a respawn. The two tables are keyed by weapon id and
 // travel as their lists only, in insertion order; reading keys the i-th list by the i-th
 // weapon and drops lists beyond the weapon count.
-class SelectionResult : public ISerializable {
+class SelectionResult : public ISerializable, public NetworkedValueMarked {
 public:
     using ItemTable = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
@@ -132,7 +132,7 @@ public:
     void Deserialize(MessageReader& r) override;
 };
 
-class PlayerProgressionResponse : public ISerializable {
+class PlayerProgressionResponse : public ISerializable, public NetworkedValueMarked {
 public:
     LevelProgress levelProgress;
     std::vector<std::shared_ptr<MissionProgress>> missionProgresses;

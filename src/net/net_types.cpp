@@ -6,6 +6,7 @@
 #include "net/lobby_records.hpp"
 #include "net/records.hpp"
 #include "net/streams.hpp"
+#include "net/game_server_records.hpp"
 #include "net/gameplay_requests.hpp"
 #include "net/hit_records.hpp"
 #include "net/network_view.hpp"
@@ -33,11 +34,14 @@ QM_REFLECT_DECLARE(QmThrowableNetwork);
 QM_REFLECT_DECLARE(QmDetonationComponent);
 QM_REFLECT_DECLARE(QmFragGrenade);
 QM_REFLECT_DECLARE(QmImpactGrenade);
+QM_REFLECT_DECLARE(QmC4Grenade);
 QM_REFLECT_DECLARE(QmNetworkStaticBehaviour);
+QM_REFLECT_DECLARE(QmUnityDarkRiftManager);
 
 namespace quelmark {
 
 void RegisterNetTypes() {
+    QmReflect_QmUnityDarkRiftManager();
     QmReflect_QmStormvaleNetwork();
     QmReflect_QmNetworkSettings();
     QmReflect_QmReAuthenticatePanel();
@@ -49,6 +53,7 @@ void RegisterNetTypes() {
 #endif
     RegisterCoreRecordClasses();
     RegisterLobbyRecordClasses();
+    RegisterGameServerRecordClasses();
     QmReflect_QmNetworkedCollider();
     QmReflect_QmNetworkedBodyPartCollider();
     QmReflect_QmNetworkedInterpolation();
@@ -62,6 +67,7 @@ void RegisterNetTypes() {
     QmReflect_QmDetonationComponent();
     QmReflect_QmFragGrenade();
     QmReflect_QmImpactGrenade();
+    QmReflect_QmC4Grenade();
     RegisterStreamRecordClasses();
     RegisterReplicationRecordClasses();
     RegisterHitRecordClasses();

@@ -217,14 +217,15 @@ void DarkRiftManager::Register(NetworkedValueAttribute attribute, const RecordCl
 }
 
 void DarkRiftManager::Initialize() {
-    for (auto& e : RecordClassCatalog::Entries()) Register(NetworkedValueAttribute(e.bindName), e.type);
+    for (auto& e : RecordClassCatalog::Entries())
+        if (e.type->marked) Register(NetworkedValueAttribute(e.bindName), e.type);
     InitializeDefaultTypes();
 }
 
 std::vector<NetworkValueTypeData> DarkRiftManager::InitializeForUnity() {
     std::vector<NetworkValueTypeData> out;
     for (auto& e : RecordClassCatalog::Entries())
-        if (e.type->serializable) out.push_back({e.bindName.empty() ? e.type->shortName : e.bindName, e.type->fullName});
+        if (e.type->marked && e.type->serializable) out.push_back({e.bindName.empty() ? e.type->shortName : e.bindName, e.type->fullName});
     return out;
 }
 
@@ -315,7 +316,7 @@ void NetworkedValue::Deserialize(MessageReader& reader) {
         }
     }
     if (!found) found = DarkRiftManager::IsTypeSupported(NameOfType, type);
-    if (!found) throw WireError("Unknown networked value type \"" + NameOfType + "\"; the rest of the message is dropped");
+    if (!found) throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
     DarkRiftManager::ReadFromReader(type, reader, Value);
 }
 

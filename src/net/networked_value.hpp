@@ -43,6 +43,16 @@ public:
 
 using RecordPtr = std::shared_ptr<ISerializable>;
 
+// A networked value whose type name matches no registered type: its payload has no length, so
+// nothing after it can be read. What was read before it stays valid; a record that ends a
+// message can therefore still be used, with the value null.
+class UnknownNetworkedValueType : public WireError {
+public:
+    explicit UnknownNetworkedValueType(const std::string& name)
+        : WireError("Unknown networked value type \"" + name + "\"; the rest of the message is dropped"), typeName(name) {}
+    std::string typeName;
+};
+
 // An array of records (writable only: its name matches nothing on reading).
 struct RecordArray {
     std::string elementTypeName;
@@ -56,6 +66,15 @@ struct RecordClass {
     std::function<RecordPtr()> create;
     bool serializable = true;
     bool networkedValue = false;  // implements INetworkedValue
+    bool marked = false;          // carries the networked-value registration (NetworkedValueMarked)
+};
+
+// Marks a record class (and, by inheritance, the classes derived from it) as one that can
+// travel as a networked value:
+//     class Vector3Short : public ISerializable, public NetworkedValueMarked { ... };
+// Only marked classes are registered; the others are written and read only by their messages.
+struct NetworkedValueMarked {
+    static constexpr bool kNetworkedValueRegistration = true;
 };
 
 // Stored registration: bind name and fully qualified class name.
@@ -86,6 +105,7 @@ public:
         c.fullName = std::move(fullName);
         c.create = [] { return RecordPtr(std::make_shared<T>()); };
         c.networkedValue = std::is_base_of_v<INetworkedValue, T>;
+        c.marked = std::is_base_of_v<NetworkedValueMarked, T>;
         return AddClass(std::move(c), std::move(bindName));
     }
     static const RecordClass& AddClass(RecordClass c, std::string bindName);

@@ -96,7 +96,7 @@ engine::Routine ReAuthenticatePanel::ReconnectClient(IUnityClient* client) {
         }
         client->ConnectInBackground(profile, info->ipAddress, *tcp, *udp, false, onConnect);
     } else {
-        client->ConnectInBackground(profile, client->address(), client->port(), client->udpPort(), false, onConnect);
+        client->ConnectInBackground(profile, client->hostName(), client->port(), client->udpPort(), false, onConnect);
     }
     engine::WaitUntil connected{[called] { return *called; }};
     co_await connected;

@@ -1,5 +1,8 @@
 #include "net/records.hpp"
 
+#include <ctime>
+#include <sstream>
+
 #include <random>
 
 #include "engine/log.hpp"
@@ -8,6 +11,13 @@
 namespace quelmark {
 
 int64_t DateTimeTicks::UtcNow() { return platform::net::UtcNowTicks(); }
+
+int64_t DateTimeTicks::LocalNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return UtcNow() + static_cast<int64_t>(local.tm_gmtoff) * 10000000LL;
+}
 
 // ---- Guid ----
 
@@ -199,21 +209,79 @@ void NetworkHashtable::Serialize(MessageWriter& w) const {
 void NetworkHashtable::Deserialize(MessageReader& r) {
     // Read in place: keys reuse their strings, and a value record nobody else holds is read
     // again rather than replaced, so a table read over and over stops allocating. A shared
-    // value record is left to its holders and replaced. A failed read leaves the table empty.
+    // value record is left to its holders and replaced. A failed read leaves the table empty,
+    // except for a value of an unknown type: its key stays with a null value, the entries before
+    // it are kept, the later ones (which cannot be found) are left out, and the failure goes on
+    // to the caller, who knows whether anything followed the table.
+    size_t at = 0;
     try {
         r.ReadStrings(keys);
         int32_t n = r.ReadCount(4);  // each value starts with its name's byte count
         if (static_cast<size_t>(n) != keys.size())
             throw WireError("Table with " + std::to_string(keys.size()) + " keys but " + std::to_string(n) + " values");
         values.resize(static_cast<size_t>(n));
-        for (auto& value : values) {
+        for (at = 0; at < values.size(); ++at) {
+            auto& value = values[at];
             if (!value || value.use_count() != 1) value = std::make_shared<NetworkedValue>();
             value->Deserialize(r);
         }
+    } catch (const UnknownNetworkedValueType&) {
+        auto unknown = values[at];
+        unknown->Value.reset();
+        keys.resize(at + 1);
+        values.resize(at + 1);
+        throw;
     } catch (...) {
         Clear();
         throw;
     }
+}
+
+namespace {
+template <class T>
+bool AppendNumber(const std::any& v, std::string& out) {
+    if (auto* x = std::any_cast<T>(&v)) {
+        if constexpr (std::is_floating_point_v<T>) {
+            std::ostringstream s;
+            s << *x;
+            out += s.str();
+        } else {
+            out += std::to_string(*x);
+        }
+        return true;
+    }
+    return false;
+}
+
+void AppendValue(const NetworkedValue* value, std::string& out) {
+    if (!value || !value->Value.has_value()) {
+        out += "null";
+        return;
+    }
+    const std::any& v = value->Value;
+    if (auto* b = std::any_cast<bool>(&v)) {
+        out += *b ? "true" : "false";
+    } else if (auto* text = std::any_cast<std::string>(&v)) {
+        out += "\"" + *text + "\"";
+    } else if (auto* rec = std::any_cast<RecordPtr>(&v); rec && dynamic_cast<const NetworkHashtable*>(rec->get())) {
+        out += static_cast<const NetworkHashtable&>(**rec).ToString();
+    } else if (!(AppendNumber<int32_t>(v, out) || AppendNumber<uint32_t>(v, out) || AppendNumber<int16_t>(v, out) ||
+                 AppendNumber<uint16_t>(v, out) || AppendNumber<int64_t>(v, out) || AppendNumber<uint64_t>(v, out) ||
+                 AppendNumber<uint8_t>(v, out) || AppendNumber<int8_t>(v, out) || AppendNumber<float>(v, out) ||
+                 AppendNumber<double>(v, out))) {
+        out += value->NameOfType;
+    }
+}
+}  // namespace
+
+std::string NetworkHashtable::ToString() const {
+    std::string out = "{";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i) out += ", ";
+        out += "\"" + keys[i] + "\": ";
+        AppendValue(i < values.size() ? values[i].get() : nullptr, out);
+    }
+    return out + "}";
 }
 
 RecordPtr NetworkHashtable::CreateFrom(const ISerializable* objectToCopy) const {

@@ -42,6 +42,8 @@ void WriteRecordArray(MessageWriter& w, const std::vector<std::shared_ptr<T>>& i
 namespace DateTimeTicks {
 inline constexpr int64_t kUnixEpoch = 621355968000000000LL;
 int64_t UtcNow();
+// The local date and time (UTC shifted by the zone's current offset).
+int64_t LocalNow();
 }  // namespace DateTimeTicks
 
 // A Guid in the byte layout of its 16-byte wire form: the first three groups little-endian,
@@ -63,7 +65,7 @@ struct Guid {
     static Guid ReadText(MessageReader& r);  // WireError on malformed text
 };
 
-class Vector3Short : public ISerializable, public INetworkedValue, public IDisposable {
+class Vector3Short : public ISerializable, public INetworkedValue, public IDisposable, public NetworkedValueMarked {
 public:
     float x = 0, y = 0, z = 0;
 
@@ -94,7 +96,7 @@ inline engine::Vector3 ReadVector3(MessageReader& r) {
 }
 
 // Ordered string-keyed table of networked values; keys unique, insertion order kept.
-class NetworkHashtable : public ISerializable, public INetworkedValue, public IDisposable {
+class NetworkHashtable : public ISerializable, public INetworkedValue, public IDisposable, public NetworkedValueMarked {
 public:
     std::vector<std::string> keys;
     std::vector<std::shared_ptr<NetworkedValue>> values;
@@ -147,6 +149,8 @@ public:
     size_t size() const { return keys.size(); }
 
     const char* TypeName() const override { return "NetworkHashtable"; }
+    // The entries as text for logs: {"map": "Dust", "round": 3, "curve": NetworkedAnimationCurve}.
+    std::string ToString() const;
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;

@@ -328,7 +328,7 @@ engine::Routine StormvaleNetwork::ConnectSyncRoutine(IUnityClient* client, std::
         if (++tries > maxReconnectAttempts) break;
         IUnityClient* c = current();
         auto settledFlag = std::make_shared<bool>(false);
-        c->ConnectInBackground(GenerateProfile(), c->address(), c->port(), c->udpPort(), true,
+        c->ConnectInBackground(GenerateProfile(), c->hostName(), c->port(), c->udpPort(), true,
                                [settledFlag](const std::string&) { *settledFlag = true; });
         engine::WaitUntil settled{[settledFlag, current] {
             return *settledFlag || !current() || current()->connectionState() == ConnectionState::Connected;

@@ -124,7 +124,7 @@ public:
     StartLoadingScenesWithActionsEvent loadSceneWithActions;
     std::map<std::string, std::function<void(const std::string&)>> customMatchCodeCallbacks;
     MatchEndedEvent matchEndedEvent;
-    int64_t timeOfGameServerDisconnect = 0;  // .NET ticks, UTC
+    int64_t timeOfGameServerDisconnect = 0;  // .NET ticks, local date and time
     engine::RoutineHandle connectToGameServer;
     double timeOfAppPauseRealtime = -1;
     double lastResyncRequestRealtime = -999;

@@ -170,7 +170,7 @@ public:
 
 // An animation curve as a networked value (bound name "AnimationCurve"): keys as an array of
 // keyframe records. Copies made by CreateFrom share the keyframe objects but not the list.
-class NetworkedAnimationCurve : public ISerializable, public INetworkedValue, public IDisposable {
+class NetworkedAnimationCurve : public ISerializable, public INetworkedValue, public IDisposable, public NetworkedValueMarked {
 public:
     std::vector<std::shared_ptr<NetworkedKeyframe>> keys;
 

@@ -21,7 +21,7 @@
 namespace quelmark {
 
 // Base of values that synchronise themselves as a whole.
-class SyncValueSerializable : public ISerializable {
+class SyncValueSerializable : public ISerializable, public NetworkedValueMarked {
 public:
     ViewHandle view;
     std::string propertyName;

@@ -36,6 +36,7 @@ ConnectionState UnityClient::connectionState() const {
 }
 
 std::string UnityClient::address() const { return platform::net::ResolveHost(host); }
+std::string UnityClient::hostName() const { return host; }
 
 void UnityClient::Post(std::function<void()> task) {
     if (eventsFromDispatcher && dispatcher_) dispatcher_->InvokeAsync(std::move(task));
@@ -85,13 +86,20 @@ void UnityClient::Close() {
     StopKeepAlive();
     client_.reset();
     dispatcher_.reset();
+    pendingConnect_ = nullptr;  // the component is done: nobody is called back
 }
 
 void UnityClient::ResetConnection() {
     if (client_) client_->ClearHandlers();
     StopKeepAlive();
-    client_.reset();
+    client_.reset();  // never waits: a running connect is cancelled, the connection closes in the background
+    CancelPendingConnect();
     InitClient();
+}
+
+void UnityClient::CancelPendingConnect() {
+    if (auto pending = std::move(pendingConnect_)) pending();
+    pendingConnect_ = nullptr;
 }
 
 bool UnityClient::Disconnect() { return client_ ? client_->Disconnect() : false; }
@@ -148,23 +156,28 @@ void UnityClient::ConnectInBackgroundWithAuthentication(std::shared_ptr<BasicAut
     udpPort_ = static_cast<uint16_t>(udpPort);
     if (authentication) lastAuthentication_ = authentication;
     if (!isInSilentReconnect_) messagesCachedForReconnect_.clear();
+    bool withAuth = authentication != nullptr;
+    // Runs once, on the main thread (or the network thread without the dispatcher): with the
+    // result, or with a cancellation when the client is replaced before the result came.
+    auto settled = std::make_shared<bool>(false);
+    auto finish = [this, settled, withAuth, ip, tcpPort, udpPort, callback](bool ok, const std::string& failure) {
+        if (*settled) return;
+        *settled = true;
+        if (callback) callback(failure);
+        if (withAuth && ok && connectionState() == ConnectionState::Connected) StartKeepAlive();
+        if (!failure.empty()) engine::Debug::LogWarning(failure);
+        LogConnectResult(ip, tcpPort, udpPort);
+    };
+    pendingConnect_ = [finish] { finish(false, "Connection attempt cancelled."); };
     auto dispatcher = dispatcher_;
     bool viaDispatcher = eventsFromDispatcher;
-    bool withAuth = authentication != nullptr;
-    client_->ConnectInBackground(
-        ip, tcpPort_, udpPort_, noDelay_, AuthFor(authentication),
-        [this, dispatcher, viaDispatcher, withAuth, ip, tcpPort, udpPort, callback](const ConnectResult& r) {
-            // Network thread: everything that touches game state goes to the main thread.
-            std::string failure = r.ok ? std::string() : r.message;
-            auto finish = [this, withAuth, ok = r.ok, failure, ip, tcpPort, udpPort, callback] {
-                if (callback) callback(failure);
-                if (withAuth && ok && connectionState() == ConnectionState::Connected) StartKeepAlive();
-                if (!failure.empty()) engine::Debug::LogWarning(failure);
-                LogConnectResult(ip, tcpPort, udpPort);
-            };
-            if (viaDispatcher) dispatcher->InvokeAsync(std::move(finish));
-            else finish();
-        });
+    client_->ConnectInBackground(ip, tcpPort_, udpPort_, noDelay_, AuthFor(authentication),
+                                 [dispatcher, viaDispatcher, finish](const ConnectResult& r) {
+                                     // Network thread: game state is touched on the main thread only.
+                                     std::string failure = r.ok ? std::string() : r.message;
+                                     if (viaDispatcher) dispatcher->InvokeAsync([finish, ok = r.ok, failure] { finish(ok, failure); });
+                                     else finish(r.ok, failure);
+                                 });
 }
 
 // ---- sending ----

@@ -73,7 +73,9 @@ public:
     void SetPort(uint16_t p) override { tcpPort_ = p; }
     uint16_t udpPort() const override { return udpPort_; }
     void SetUdpPort(uint16_t p) override { udpPort_ = p; }
+    // Looks the host up (blocks); connecting code passes hostName() and lets the worker look up.
     std::string address() const override;
+    std::string hostName() const override;
     void SetAddress(const std::string& a) override { host = a; }
     IServer* GetOfflineServer() const override { return nullptr; }
     void InitClient() override;
@@ -116,6 +118,7 @@ protected:
 
 private:
     void Subscribe();
+    void CancelPendingConnect();
     void Post(std::function<void()> task);
     void Deliver(platform::net::Message message, platform::net::SendMode mode);
     void OnDisconnected(DisconnectedEventArgs args);
@@ -139,6 +142,7 @@ private:
     std::shared_ptr<BasicAuthentication> lastAuthentication_;
     MessageWriter writer_;  // reused for every send (main thread)
     bool closed_ = false;
+    std::function<void()> pendingConnect_;  // settles the latest background connect as cancelled
 };
 
 }  // namespace quelmark

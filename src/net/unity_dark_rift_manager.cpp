@@ -1,11 +1,13 @@
 #include "net/unity_dark_rift_manager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
 void UnityDarkRiftManager::Awake() {
     if (!instance_) instance_ = this;
+    engine::DontDestroyOnLoad(&gameObject());  // the registry lives as long as the manager
     Initialize();
 }
 
@@ -32,3 +34,18 @@ void UnityDarkRiftManager::OnDestroy() {
 }
 
 }  // namespace quelmark
+
+using QmNetworkValueTypeData = quelmark::NetworkValueTypeData;
+QM_REFLECT(QmNetworkValueTypeData) {
+    engine::reflect::Type<quelmark::NetworkValueTypeData>("NetworkValueTypeData")
+        .Field("BindToTypeName", &quelmark::NetworkValueTypeData::BindToTypeName)
+        .Field("TypeName", &quelmark::NetworkValueTypeData::TypeName);
+}
+
+using QmUnityDarkRiftManager = quelmark::UnityDarkRiftManager;
+QM_REFLECT(QmUnityDarkRiftManager) {
+    QmReflect_QmNetworkValueTypeData();
+    engine::reflect::Type<quelmark::UnityDarkRiftManager>("UnityDarkRiftManager")
+        .Base<engine::Component>()
+        .Field("customSerializeableTypeNames", &quelmark::UnityDarkRiftManager::customSerializeableTypeNames);
+}

@@ -11,10 +11,10 @@ namespace {
 
 class PoolingAssetsTest : public pooling_test::PoolTest {
 protected:
-    // A skin whose main material is text/a, with one good and one missing attachment material.
+    // A skin whose main material is mat/a, with one good and one missing attachment material.
     std::shared_ptr<SkinObject> Skin() {
-        auto skin = Identity<SkinObject>("text/a");
-        skin->materialsForAttachments = {{"scope", {"text/b", "text/missing"}}, {"grip", {"text/c"}}};
+        auto skin = Identity<SkinObject>("mat/a");
+        skin->materialsForAttachments = {{"scope", {"mat/b", "mat/missing"}}, {"grip", {"mat/c"}}};
         return skin;
     }
     static std::vector<std::string> Texts(const std::vector<std::shared_ptr<engine::TextAsset>>& list) {
@@ -22,14 +22,21 @@ protected:
         for (const auto& a : list) out.push_back(a ? a->text : "<null>");
         return out;
     }
+    static std::vector<std::string> Names(const std::vector<std::shared_ptr<SkinMaterialAsset>>& list) {
+        std::vector<std::string> out;
+        for (const auto& a : list) out.push_back(a ? a->name : "<null>");
+        return out;
+    }
     static void ExpectSkinBundle(const std::shared_ptr<AssetBundle<SkinMaterialAsset>>& bundle) {
         ASSERT_NE(bundle, nullptr);
         ASSERT_NE(bundle->mainAsset(), nullptr);
-        EXPECT_EQ(bundle->mainAsset()->text, "alpha\n");
+        EXPECT_EQ(bundle->mainAsset()->name, "alpha");
+        EXPECT_EQ(bundle->mainAsset()->shader, "Quelmark/WeaponSkin");
+        EXPECT_EQ(bundle->mainAsset()->GetColor("_BaseColor"), engine::Color::red());
         ASSERT_EQ(bundle->customAssets().size(), 2u);
         // The missing material is left out of its list.
-        EXPECT_EQ(Texts(bundle->customAssets().at("scope")), std::vector<std::string>{"beta\n"});
-        EXPECT_EQ(Texts(bundle->customAssets().at("grip")), std::vector<std::string>{"gamma\n"});
+        EXPECT_EQ(Names(bundle->customAssets().at("scope")), std::vector<std::string>{"beta"});
+        EXPECT_EQ(Names(bundle->customAssets().at("grip")), std::vector<std::string>{"gamma"});
     }
 };
 
@@ -49,10 +56,10 @@ TEST_F(PoolingAssetsTest, BundleLoadsMainAndExtrasOnceSyncAndAsync) {
         }
         ExpectSkinBundle(got[0]);
         EXPECT_EQ(got[0], got[1]) << "async " << async;
-        for (const char* address : {"text/a", "text/b", "text/c"}) EXPECT_EQ(RefCount(address), 1) << address;
+        for (const char* address : {"mat/a", "mat/b", "mat/c"}) EXPECT_EQ(RefCount(address), 1) << address;
         // Emptying the pool releases every load of the bundle.
         PoolingManager::EmptyPool();
-        for (const char* address : {"text/a", "text/b", "text/c"}) EXPECT_EQ(RefCount(address), 0) << address;
+        for (const char* address : {"mat/a", "mat/b", "mat/c"}) EXPECT_EQ(RefCount(address), 0) << address;
     }
 }
 
@@ -123,7 +130,7 @@ TEST_F(PoolingAssetsTest, PrePoolLoadsASkinAsABundleWithoutEntities) {
     PoolingManager::CreatePoolAsyncFromDictionary(counts, [&] { done = true; }, true);
     ASSERT_TRUE(runtime().RunUntil([&] { return done; }, 60));
     EXPECT_EQ(PoolingManager::FindPoolKey(*skin), key);
-    EXPECT_EQ(RefCount("text/a"), 1);
+    EXPECT_EQ(RefCount("mat/a"), 1);
 }
 
 }  // namespace

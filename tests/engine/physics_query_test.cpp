@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "engine/mesh.hpp"
 #include "engine/physics.hpp"
 #include "engine/transform.hpp"
 #include "engine/physics_helpers.hpp"
@@ -286,4 +287,20 @@ TEST_F(PhysicsQueryTest, DisabledAndInactiveCollidersLeaveTheWorld) {
     Frames(1);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}));
     EXPECT_EQ(Physics::colliderCount(), 0);
+}
+
+TEST_F(PhysicsQueryTest, MeshColliderTakesTheTrianglesOfEverySubMesh) {
+    // Sub-mesh 0 is a quad at x in [-1, 1]; sub-mesh 1 a quad at x in [4, 6]; both at y = 0.
+    auto mesh = std::make_shared<Mesh>();
+    ASSERT_TRUE(mesh->SetIndexFormat(IndexFormat::UInt32));
+    ASSERT_TRUE(mesh->SetVertices({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1},
+                                   {4, 0, -1}, {6, 0, -1}, {6, 0, 1}, {4, 0, 1}}));
+    ASSERT_TRUE(mesh->SetTriangles({0, 2, 1, 0, 3, 2}, 0));
+    ASSERT_TRUE(mesh->SetTriangles({4, 6, 5, 4, 7, 6}, 1));
+    auto* mc = Place("m", {0, 0, 0})->AddComponent<MeshCollider>();
+    mc->SetSharedMesh(mesh);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 1, 0}, {0, -1, 0}, hit));
+    EXPECT_TRUE(Physics::Raycast({5, 1, 0}, {0, -1, 0}, hit));
+    EXPECT_FALSE(Physics::Raycast({2.5f, 1, 0}, {0, -1, 0}, hit));
 }

@@ -2,6 +2,8 @@
 
 #include "engine/animator.hpp"
 #include "engine/physics.hpp"
+#include "engine/transform.hpp"
+#include "platform/audio_studio.hpp"
 #include "net/animator_sync.hpp"
 #include "net/stormvale_network.hpp"
 #include "stream_test_view.hpp"
@@ -221,6 +223,37 @@ TEST_F(ThrowableTest, ImpactGoesOffOnlyOnItsLayers) {
     g->OnCollisionEnter(hit);
     EXPECT_EQ(g->detonationCount, 1);
     EXPECT_FALSE(g->gameObject().activeSelf());
+}
+
+TEST_F(ThrowableTest, C4SticksOntoTheSpawnNormalOnlyOnItsLayers) {
+    auto& audio = platform::UseRecordingAudio();
+    auto* g = Grenade<C4Grenade>(false);
+    auto* body = g->gameObject().AddComponent<engine::Rigidbody>();
+    g->collisionLayers = 1u << 8;
+    g->stickSound.eventPath = "event:/c4/stick";
+    g->transform().SetPosition({1, 2, 3});
+    EXPECT_EQ(g->cachedNormals, engine::Vector3{});
+    NetworkHashtable data;
+    data.keys.push_back("normals");
+    data.values.push_back(std::make_shared<NetworkedValue>(RecordPtr(std::make_shared<Vector3Short>(1.0f, 0.0f, 0.0f))));
+    g->GetComponent<TestStreamView>()->Spawn(data);
+    EXPECT_EQ(g->cachedNormals, (engine::Vector3{1, 0, 0}));
+
+    engine::Collision hit;
+    hit.layer = 3;
+    g->OnCollisionEnter(hit);
+    EXPECT_FALSE(body->isKinematic());
+    EXPECT_TRUE(audio.oneShots().empty());
+    hit.layer = 8;
+    g->OnCollisionEnter(hit);
+    EXPECT_TRUE(body->isKinematic());
+    engine::Vector3 up = g->transform().up();
+    EXPECT_NEAR(up.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(up.y, 0.0f, 1e-5f);
+    ASSERT_EQ(audio.oneShots().size(), 1u);
+    EXPECT_EQ(audio.oneShots()[0].eventPath, "event:/c4/stick");
+    EXPECT_EQ(audio.oneShots()[0].position, (engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(g->detonationCount, 0);  // sticking sets nothing off
 }
 
 TEST_F(ThrowableTest, CopiesAreKinematicAndDisableStopsTheBody) {

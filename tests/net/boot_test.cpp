@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "core/core_types.hpp"
 #include "core/frame_delay_manager.hpp"
@@ -14,10 +15,30 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "net/net_types.hpp"
+#include "net/records.hpp"
+#include "net/unity_dark_rift_manager.hpp"
 #include "net/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
 
 using BootTest = testing_support::EngineTest;
+
+namespace {
+// A wire string written by hand: int32 byte count, then UTF-16LE (ASCII text only).
+void Text(std::vector<uint8_t>& out, const std::string& ascii) {
+    uint32_t n = static_cast<uint32_t>(ascii.size() * 2);
+    out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    for (char c : ascii) out.insert(out.end(), {uint8_t(c), 0});
+}
+
+void Boot() {
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    quelmark::RegisterCoreTypes();
+    quelmark::RegisterNetTypes();
+    engine::scene_file::Install();
+    engine::SceneManager::LoadScene("StartUp");
+}
+}  // namespace
 
 // The client's own start: the authored first scene hands over to the managers scene.
 TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
@@ -81,4 +102,56 @@ TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     EXPECT_EQ(engine::Application::targetFrameRate(), 31);
     EXPECT_FALSE(log.Contains("Save Version not verified, resetting settings and saving version"));
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
+}
+
+// The managers scene fills the networked-value registry from its stored list, so the booted
+// client reads plain values and registered records; destroying the manager empties it again.
+TEST_F(BootTest, BootedClientDecodesNetworkedValuesFromTheStoredTypeList) {
+    Boot();
+    Frames(5);
+    auto* manager = quelmark::UnityDarkRiftManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(log.ContainsSubstring("Couldn't support"));
+    EXPECT_TRUE(log.Contains("Found " + std::to_string(manager->customSerializeableTypeNames.size()) +
+                             " Custom Types for the network"));
+    // The authored list is what the build-time tool gives for the program's marked classes.
+    auto key = [](const quelmark::NetworkValueTypeData& d) { return d.BindToTypeName + "|" + d.TypeName; };
+    std::set<std::string> authored, made;
+    for (auto& d : manager->customSerializeableTypeNames) authored.insert(key(d));
+    for (auto& d : quelmark::DarkRiftManager::InitializeForUnity())
+        if (d.TypeName.rfind("Quelmark.Tests.", 0) != 0) made.insert(key(d));  // other tests' stand-ins
+    EXPECT_EQ(authored, made);
+
+    // keys ["i", "s", "v"]; values Int32 5, String "hi", Vector3 (1, 0, -1)
+    std::vector<uint8_t> bytes{0, 0, 0, 3};
+    Text(bytes, "i");
+    Text(bytes, "s");
+    Text(bytes, "v");
+    bytes.insert(bytes.end(), {0, 0, 0, 3});
+    Text(bytes, "Int32");
+    bytes.insert(bytes.end(), {0, 0, 0, 5});
+    Text(bytes, "String");
+    Text(bytes, "hi");
+    Text(bytes, "Vector3");
+    bytes.insert(bytes.end(), {0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0xBF, 0x80, 0, 0});
+    quelmark::NetworkHashtable table;
+    platform::net::MessageReader reader(bytes.data(), bytes.size());
+    table.Deserialize(reader);
+    EXPECT_EQ(reader.remaining(), 0u);
+    int32_t i = 0;
+    std::string text;
+    std::shared_ptr<quelmark::Vector3Short> v;
+    EXPECT_TRUE(table.TryGetValue("i", i));
+    EXPECT_EQ(i, 5);
+    EXPECT_TRUE(table.TryGetValue("s", text));
+    EXPECT_EQ(text, "hi");
+    ASSERT_TRUE(table.TryGetValue("v", v));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->x, 1.0f);
+    EXPECT_EQ(v->z, -1.0f);
+
+    engine::Destroy(&manager->gameObject());
+    Frames(1);
+    EXPECT_FALSE(quelmark::DarkRiftManager::initialized());
+    EXPECT_TRUE(quelmark::NetworkedValue::SupportedCustomTypes().empty());
 }

@@ -59,6 +59,12 @@ protected:
         EngineTest::TearDown();
         DarkRiftManager::Dispose();
     }
+    // The server accepts and stays silent; the client would wait seconds for its greeting.
+    void WaitLongForGreetings(TestServer& silent) {
+        silent.script.greeting = TestServer::Greeting::Silent;
+        client->clientSettings.greetingTimeoutMs = 4000;
+        client->ResetConnection();
+    }
     bool ConnectClient() { return client->Connect(profile, "127.0.0.1", server.tcpPort(), server.udpPort(), true); }
     int CountTag(uint16_t tag) { return static_cast<int>(server.receivedWithTag(tag).size()); }
 
@@ -365,4 +371,106 @@ TEST_F(ConnectionTest, BackgroundConnectReportsThroughTheDispatcher) {
     ASSERT_TRUE(Until([&] { return results.size() == 2; }));
     EXPECT_EQ(results[1], "Malformatted TCP auth token from server.");
     EXPECT_TRUE(log.ContainsSubstring("Connection failed to 127.0.0.1 on port"));
+}
+
+// ---- closing and never waiting on the network ----
+
+namespace {
+// Waits (really) until every network thread of the earlier steps has ended.
+bool NetworkThreadsEnded(int timeoutMs = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (platform::net::LiveNetworkThreads() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return platform::net::LiveNetworkThreads() == 0;
+}
+
+template <class F>
+double SecondsTaken(F&& f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+TEST_F(ConnectionTest, AnOrderlyCloseIsReportedAsSuccessAndAResetAsAResetWithAReconnect) {
+    std::vector<int> errors;
+    client->AddDisconnected([&](IUnityClient&, DisconnectedEventArgs& a) { errors.push_back(a.error); });
+    ASSERT_TRUE(ConnectClient());
+    server.CloseConnection();
+    ASSERT_TRUE(Until([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{SocketError::Success});
+    EXPECT_TRUE(log.Contains("Disconnected from server, error: Success"));
+    Frames(20);
+    EXPECT_FALSE(client->isInSilentReconnect());
+    EXPECT_EQ(server.connectionCount(), 1);  // no reconnection was tried
+
+    ASSERT_TRUE(ConnectClient());
+    server.DropConnection();
+    ASSERT_TRUE(Until([&] { return client->isInSilentReconnect(); }));
+    EXPECT_TRUE(log.Contains("Disconnected from server, error: ConnectionReset"));
+}
+
+TEST_F(ConnectionTest, ReplacingOrDestroyingTheClientDuringAConnectToASilentServerDoesNotWait) {
+    TestServer silent;
+    WaitLongForGreetings(silent);
+    std::vector<std::string> results;
+    auto connect = [&] {
+        client->ConnectInBackground(profile, "127.0.0.1", silent.tcpPort(), silent.udpPort(), false,
+                                    [&](const std::string& failure) { results.push_back(failure); });
+    };
+    connect();
+    ASSERT_TRUE(silent.WaitFor([&] { return silent.connectionCount() == 1; }));
+    EXPECT_LT(SecondsTaken([&] { client->ResetConnection(); }), 0.2);
+    EXPECT_EQ(results, std::vector<std::string>{"Connection attempt cancelled."});  // the caller hears of it at once
+
+    connect();
+    ASSERT_TRUE(silent.WaitFor([&] { return silent.connectionCount() == 2; }));
+    engine::Destroy(&client->gameObject());
+    EXPECT_LT(SecondsTaken([&] { Frames(1); }), 0.2);  // the greeting would take seconds
+    EXPECT_TRUE(NetworkThreadsEnded());
+    Frames(2);
+    EXPECT_EQ(results.size(), 1u);  // a destroyed client calls nobody back
+}
+
+TEST_F(ConnectionTest, ASecondBackgroundConnectCancelsTheFirstWithoutWaiting) {
+    TestServer silent;
+    WaitLongForGreetings(silent);
+    std::vector<std::string> results;
+    client->ConnectInBackground(profile, "127.0.0.1", silent.tcpPort(), silent.udpPort(), false,
+                                [&](const std::string& failure) { results.push_back("first: " + failure); });
+    ASSERT_TRUE(silent.WaitFor([&] { return silent.connectionCount() == 1; }));
+    double took = SecondsTaken([&] {
+        client->ConnectInBackground(profile, "127.0.0.1", server.tcpPort(), server.udpPort(), false,
+                                    [&](const std::string& failure) { results.push_back("second: " + failure); });
+    });
+    EXPECT_LT(took, 0.2);
+    ASSERT_TRUE(Until([&] { return results.size() == 2; }));
+    EXPECT_EQ(results, (std::vector<std::string>{"first: Connection attempt cancelled.", "second: "}));
+    EXPECT_EQ(client->connectionState(), ConnectionState::Connected);
+}
+
+TEST_F(ConnectionTest, DisconnectFromAPeerThatNeverReadsReturnsAtOnceAndClosesInBoundedTime) {
+    server.script.readAfterHandshake = false;
+    client->clientSettings.closeTimeoutMs = 300;
+    client->ResetConnection();
+    ASSERT_TRUE(ConnectClient());
+    // Far more than the socket buffers hold.
+    Message big = Message::Create(100);
+    big.payload.assign(512 * 1024, 0xAB);
+    for (int i = 0; i < 64; ++i) ASSERT_TRUE(client->SendMessage(big, SendMode::Reliable));
+    EXPECT_LT(SecondsTaken([&] { EXPECT_TRUE(client->Disconnect()); }), 0.1);
+    EXPECT_EQ(client->connectionState(), ConnectionState::Disconnected);
+    EXPECT_FALSE(client->SendMessage(big, SendMode::Reliable));  // nothing new after the close
+    EXPECT_TRUE(server.connected());
+    EXPECT_TRUE(NetworkThreadsEnded(3000));  // the close gave up after its time limit
+    engine::Destroy(&client->gameObject());
+    EXPECT_LT(SecondsTaken([&] { Frames(1); }), 0.1);
+}
+
+TEST_F(ConnectionTest, DisconnectWritesWhatWasSentBeforeItThenCloses) {
+    ASSERT_TRUE(ConnectClient());
+    client->SendMessage(uint16_t{22}, true, 0);
+    EXPECT_TRUE(client->Disconnect());
+    ASSERT_TRUE(server.WaitFor([&] { return !server.connected(); }));
+    EXPECT_EQ(CountTag(22), 1);
 }

@@ -50,6 +50,23 @@ struct FakeMatchClient : engine::Component, IUnityClient {
     const char* typeName() const override { return "FakeMatchClient"; }
 };
 
+// Records the reasons of lost game-server connections and the ends of matches until stopped.
+struct LossRecorder {
+    std::vector<DisconnectionReason> reasons;
+    int ended = 0;
+    engine::Delegate<DisconnectionReason> onLost{[this](const DisconnectionReason& r) { reasons.push_back(r); }};
+    engine::Delegate<> onEnded{[this] { ++ended; }};
+    LossRecorder() {
+        StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
+        MatchEndedEvent::AddGlobalListener(onEnded);
+    }
+    ~LossRecorder() { Stop(); }
+    void Stop() {
+        StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
+        MatchEndedEvent::RemoveGlobalListener(onEnded);
+    }
+};
+
 struct MenuRecorder : IMenuMessageListener {
     int found = 0;
     void OnFoundMatch() override { ++found; }
@@ -146,20 +163,16 @@ TEST_F(GameServerTest, LossInTheGamePhaseShowsNotice115ThenTheMenuAndTheModal) {
     gs.match.matchState = MatchState::GamePhase;
     ASSERT_TRUE(JoinMatch());
     hud.gameMode = true;
-    std::vector<DisconnectionReason> reasons;
-    engine::Delegate<DisconnectionReason> onLost([&](const DisconnectionReason& r) { reasons.push_back(r); });
-    StormvaleNetwork::gameServerDisconnect().AddGlobalListener(onLost);
-    int ended = 0;
-    engine::Delegate<> onEnded([&] { ++ended; });
-    MatchEndedEvent::AddGlobalListener(onEnded);
+    LossRecorder loss;
+    auto& reasons = loss.reasons;
+    auto& ended = loss.ended;
 
     ASSERT_TRUE(gs.SendDisconnectionReason(DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount));
     ASSERT_TRUE(Pump([&] { return StormvaleNetwork::gameserverDisconnectReason != DisconnectionReason::DefaultDisconnect; }));
     gs.SetRefusing(true);  // the silent reconnection fails too
     gs.Drop();
     ASSERT_TRUE(Pump([&] { return !reasons.empty(); }, 3000, 0.1));
-    StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(onLost);
-    MatchEndedEvent::RemoveGlobalListener(onEnded);
+    loss.Stop();
 
     EXPECT_EQ(reasons, std::vector<DisconnectionReason>{DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount});
     EXPECT_EQ(StormvaleNetwork::gameserverDisconnectReason, DisconnectionReason::DefaultDisconnect);
@@ -246,4 +259,86 @@ TEST_F(GameServerTest, PauseOf100SecondsCatchesTheClockUpAndResyncsAtMostOncePer
     runtime().SendApplicationPause(true);
     runtime().SendApplicationPause(false);
     EXPECT_TRUE(Pump([&] { return gs.Requests(GameServerClientRequestTags::ResyncMatchObjects).size() == 2; }));
+}
+
+// The server tells its reason and closes in an orderly way: the match ends at once, without
+// a silent reconnection, and the time of the loss is the local date and time.
+TEST_F(GameServerTest, AServerThatTellsItsReasonAndClosesEndsTheMatchWithoutReconnecting) {
+    AddPlayer("me");
+    gs.match.matchState = MatchState::GamePhase;
+    ASSERT_TRUE(JoinMatch());
+    hud.gameMode = true;
+    LossRecorder loss;
+    auto& reasons = loss.reasons;
+    auto& ended = loss.ended;
+    std::string oldTz = std::getenv("TZ") ? std::getenv("TZ") : "";
+    setenv("TZ", "QMT-3", 1);  // three hours east of UTC
+    tzset();
+
+    ASSERT_TRUE(gs.SendDisconnectionReason(DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount));
+    ASSERT_TRUE(Pump([&] { return StormvaleNetwork::gameserverDisconnectReason != DisconnectionReason::DefaultDisconnect; }));
+    const int64_t before = DateTimeTicks::UtcNow();
+    gs.Close();
+    ASSERT_TRUE(Pump([&] { return !reasons.empty(); }, 300));
+    const int64_t after = DateTimeTicks::UtcNow();
+    Pump([] { return false; }, 30);
+    loss.Stop();
+    if (oldTz.empty()) unsetenv("TZ");
+    else setenv("TZ", oldTz.c_str(), 1);
+    tzset();
+
+    EXPECT_EQ(reasons, std::vector<DisconnectionReason>{DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount});
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(net->currentMatch(), nullptr);
+    EXPECT_EQ(net->localMatchClient(), nullptr);
+    ASSERT_EQ(hud.notices.size(), 1u);
+    EXPECT_FALSE(log.ContainsSubstring("Silent reconnect trial"));
+    EXPECT_EQ(gs.transport().connectionCount(), 1);
+    constexpr int64_t kThreeHours = 3LL * 3600 * 10000000;
+    EXPECT_GE(net->timeOfGameServerDisconnect, before + kThreeHours);
+    EXPECT_LE(net->timeOfGameServerDisconnect, after + kThreeHours);
+}
+
+// Leaving sends the game server's LeaveMatch (22) and then closes: the 22 is on the wire
+// before the close.
+TEST_F(GameServerTest, LeavingTheMatchWritesLeaveMatchBeforeTheClose) {
+    AddPlayer("me");
+    ASSERT_TRUE(JoinMatch());
+    StormvaleNetwork::LeaveMatch(false, true);
+    ASSERT_TRUE(gs.transport().WaitFor([&] { return !gs.transport().connected(); }));
+    EXPECT_EQ(gs.Requests(GameServerClientRequestTags::LeaveMatch).size(), 1u);
+    EXPECT_TRUE(Until([&] { return !lobby.Sent(ClientLobbyRequestTags::LeaveMatch).empty(); }));
+}
+
+// Connecting a connection again to the address and ports it already holds, by the manager's
+// routine; the callback tells whether it ended connected.
+TEST_F(GameServerTest, ConnectToServerSyncReconnectsTheLobbyToItsOwnServer) {
+    auto* client = ConnectOnline();
+    ASSERT_NE(client, nullptr);
+    client->Disconnect();
+    Frames(2);
+    ASSERT_NE(client->connectionState(), ConnectionState::Connected);
+    std::vector<bool> results;
+    net->ConnectToServerSync(client, true, [&](bool ok) { results.push_back(ok); });
+    ASSERT_TRUE(Until([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(client->connectionState(), ConnectionState::Connected);
+    EXPECT_EQ(lobby.server.connectionCount(), 2);
+}
+
+TEST_F(GameServerTest, ConnectToServerSyncGivesFalseAfterTheTriesWithoutPauses) {
+    auto* fake = net->CreateMatchClient<FakeMatchClient>();
+    std::vector<bool> results;
+    net->ConnectToServerSync(fake, false, [&](bool ok) { results.push_back(ok); });
+    ASSERT_TRUE(Until([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{false});
+    ASSERT_EQ(fake->attempts.size(), static_cast<size_t>(net->maxReconnectAttempts));
+    EXPECT_LT(fake->attempts.back() - fake->attempts.front(), 0.5);  // a failed try is retried at once
+    EXPECT_EQ(fake->names[0], "Me");  // a fresh profile of the local player
+
+    fake->accept = true;
+    results.clear();
+    net->ConnectToServerSync(fake, false, [&](bool ok) { results.push_back(ok); });
+    ASSERT_TRUE(Until([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{true});
 }

@@ -78,7 +78,7 @@ struct DeathReplication : testing_support::RecordingReplication {
     }
 };
 
-class ModeSettings : public GamemodeSettings {
+class ModeSettings : public GamemodeSettings, public NetworkedValueMarked {
 public:
     int32_t rounds = 0;
     const char* TypeName() const override { return "TagTestModeSettings"; }
@@ -86,7 +86,7 @@ public:
     void Deserialize(MessageReader& r) override { rounds = r.ReadInt32(); }
 };
 
-class ModeData : public ISerializable, public IGamemodeData {
+class ModeData : public ISerializable, public IGamemodeData, public NetworkedValueMarked {
 public:
     int32_t goal = 0;
     const char* TypeName() const override { return "TagTestModeData"; }
@@ -286,7 +286,7 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
          }},
         {"match settings without a match: an error online", RS::MatchSettingsUpdate, online, false, false, Wire(round), {},
          {"settings 1"}, {}, {"settings 1"},
-         [](const After& t) { EXPECT_TRUE(t.log.ContainsSubstring("The current Match is null. New Room Settings")); }},
+         [](const After& t) { EXPECT_TRUE(t.log.Contains("The current Match is null. New Room Settings {\"round\": 3}")); }},
         {"match settings without a match: nothing more offline", RS::MatchSettingsUpdate, offline, false, false, nullptr,
          Object(round), {"settings 1"}, {}, {"settings 1"},
          [](const After& t) { EXPECT_FALSE(t.log.ContainsSubstring("The current Match is null")); }},
@@ -433,4 +433,66 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
             if (c.check) c.check(After{match, room, deaths.calls, log});
         }
     }
+}
+
+// A settings table ending with a value of a type nobody registered: nothing follows the table
+// in this message, so the keys before it are kept and the unknown key arrives without a value.
+// Where fields follow a table, their place is lost and the message is dropped with one error.
+TEST_F(GameServerTagsTest, AnUnknownValueTypeEndingATableKeepsTheKeysBeforeIt) {
+    Reset(true, false);
+    auto text = [](MessageWriter& w, const std::string& ascii) { w.Write(ascii); };
+    SendOnline(RS::MatchSettingsUpdate, [&](MessageWriter& w) {
+        w.Write(int32_t{2});
+        text(w, "map");
+        text(w, "mode");
+        w.Write(int32_t{2});
+        text(w, "String");
+        text(w, "Dust");
+        text(w, "FancyModeSettings");  // no such type here; its payload follows
+        w.Write(int32_t{77});
+    });
+    ASSERT_NE(match->settings, nullptr);
+    const NetworkHashtable& got = match->settings->matchCustomProperties;
+    EXPECT_EQ(got.keys, (std::vector<std::string>{"map", "mode"}));
+    std::string map;
+    EXPECT_TRUE(got.TryGetValue("map", map));
+    EXPECT_EQ(map, "Dust");
+    std::any mode;
+    EXPECT_TRUE(got.TryGetValue("mode", mode));
+    EXPECT_FALSE(mode.has_value());
+    EXPECT_EQ(settings.calls, Strings{"settings 2"});
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    // A player's properties end with their table as well: p2 gets the keys before it.
+    Reset(true, false);
+    SendOnline(RS::PlayerCustomPropertiesChanged, [&](MessageWriter& w) {
+        text(w, "p2");
+        w.Write(int32_t{2});
+        text(w, "round");
+        text(w, "x");
+        w.Write(int32_t{2});
+        text(w, "Int32");
+        w.Write(int32_t{4});
+        text(w, "FancyModeSettings");
+        w.Write(int32_t{77});
+    });
+    int32_t round = 0;
+    EXPECT_TRUE(match->players[1]->customProperties.TryGetValue("round", round));
+    EXPECT_EQ(round, 4);
+    EXPECT_TRUE(match->players[1]->customProperties.HasKey("x"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    // The mode change carries the mode data after the settings value: an unknown settings
+    // type leaves the data's place unknown, so the message is dropped with one error.
+    Reset(true, false);
+    SendOnline(RS::EditGamemode, [&](MessageWriter& w) {
+        w.Write(int32_t{0});
+        w.Write(int32_t{0});
+        text(w, "FancyModeSettings");
+        w.Write(int32_t{77});
+        text(w, "Int32");
+        w.Write(int32_t{1});
+    });
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("Unknown networked value type \"FancyModeSettings\""));
 }

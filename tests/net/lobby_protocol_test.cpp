@@ -262,3 +262,27 @@ TEST_F(LobbyProtocol, MalformedLobbyMessagesAreLoggedAndSkipped) {
     ASSERT_TRUE(Deliver(ScriptedLobby::Text(Tag::CreatedParty, "still-working")));
     EXPECT_EQ(net->party->partyID, "still-working");
 }
+
+// A lobby that refuses the login tells its reason and closes in an orderly way: the player
+// hears the reason, and the client does not try again.
+TEST_F(LobbyProtocol, ARefusedLoginReachesTheListenersWithItsReasonAndIsNotRetried) {
+    std::vector<DisconnectionReason> seen;
+    auto listener = engine::Delegate<DisconnectionReason>([&](DisconnectionReason r) { seen.push_back(r); });
+    LobbyServerDisconnect::AddGlobalListener(listener);
+    auto* client = net->InitializeLobbyClient<UnityClient>();
+    client->clientSettings.greetingTimeoutMs = 500;
+    client->clientSettings.clientIdTimeoutMs = 500;
+    client->InitClient();
+    client->ConnectInBackground(net->GenerateProfile(), "127.0.0.1", lobby.tcpPort(), lobby.udpPort(), true, nullptr);
+    ASSERT_TRUE(Until([&] { return client->connectionState() == ConnectionState::Connected; }));
+    ASSERT_TRUE(lobby.Send(ScriptedLobby::Reason(DisconnectionReason::InvalidAccount)));
+    lobby.server.CloseConnection();
+    ASSERT_TRUE(Until([&] { return !seen.empty(); }));
+    Frames(30);
+    LobbyServerDisconnect::RemoveGlobalListener(listener);
+    EXPECT_EQ(seen, std::vector<DisconnectionReason>{DisconnectionReason::InvalidAccount});
+    EXPECT_FALSE(net->authenticated);
+    EXPECT_FALSE(client->isInSilentReconnect());
+    EXPECT_FALSE(log.ContainsSubstring("Silent reconnect trial"));
+    EXPECT_EQ(lobby.server.connectionCount(), 1);
+}

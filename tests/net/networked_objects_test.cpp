@@ -287,3 +287,19 @@ TEST_F(RemoteSpawnTest, SpawnListOnTheWireIsReadWholeOrRefused) {
 }
 
 }  // namespace
+
+TEST_F(NetworkedObjectsTest, ADestroyedViewLeavesEveryListOfTheManager) {
+    NetworkView* gone = MakeObject("Gone");
+    NetworkView* kept = MakeObject("Kept");
+    for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
+                       &net->allNetworkedObjects}) {
+        list->clear();
+        list->push_back(gone);
+        list->push_back(kept);
+    }
+    engine::Destroy(&gone->gameObject());
+    Frames(1);
+    for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
+                       &net->allNetworkedObjects})
+        EXPECT_EQ(*list, std::vector<NetworkView*>{kept});
+}

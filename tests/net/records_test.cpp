@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "net/lobby_records.hpp"
 #include "net/networked_value.hpp"
+#include "net/replication_records.hpp"
 #include "net/records.hpp"
 #include "net/unity_dark_rift_manager.hpp"
 #include "support/engine_fixture.hpp"
@@ -29,7 +33,7 @@ Bytes Written(const T& record) {
 }
 
 // A record class with a bind name, as game-mode settings carry.
-class BombSettingsStub : public ISerializable {
+class BombSettingsStub : public ISerializable, public NetworkedValueMarked {
 public:
     int32_t rounds = 0;
     const char* TypeName() const override { return "BombDefuseGamemodeSettings"; }
@@ -302,4 +306,31 @@ TEST(WireRecords, GuidLayoutsAndTicks) {
     EXPECT_EQ(Guid::Parse(n1.ToString()), n1);
     // 2000-01-01T00:00:00Z is 630822816000000000 ticks; now is well after it.
     EXPECT_GT(DateTimeTicks::UtcNow(), 630822816000000000LL);
+}
+
+// Only classes that carry the registration travel as networked values; a class derived from a
+// marked one is registered under its own name.
+TEST_F(RegistryTest, OnlyMarkedRecordClassesAreListedAndRegistered) {
+    RegisterLobbyRecordClasses();
+    RegisterReplicationRecordClasses();
+    std::vector<std::string> listed;
+    for (auto& d : DarkRiftManager::InitializeForUnity()) listed.push_back(d.BindToTypeName + "|" + d.TypeName);
+    auto has = [&](const std::string& entry) { return std::find(listed.begin(), listed.end(), entry) != listed.end(); };
+    EXPECT_TRUE(has("Vector3|Quelmark.Net.Vector3Short"));
+    EXPECT_TRUE(has("NetworkHashtable|Quelmark.Net.NetworkHashtable"));
+    EXPECT_TRUE(has("WallSharedIndexer|Quelmark.Net.WallSharedIndexer"));  // by inheritance
+    EXPECT_TRUE(has("BombDefusePlugin|Quelmark.Tests.BombSettingsStub"));
+    EXPECT_FALSE(has("LobbyPlayer|Quelmark.Match.LobbyPlayer"));
+    EXPECT_FALSE(has("Party|Quelmark.Net.Party"));
+    EXPECT_FALSE(has("NetworkedObject|Quelmark.Net.NetworkedObject"));
+
+    DarkRiftManager::Dispose();
+    log.Clear();
+    DarkRiftManager::Initialize();
+    EXPECT_FALSE(log.ContainsSubstring("Quelmark.Match.LobbyPlayer"));
+    EXPECT_TRUE(log.Contains("Type: Quelmark.Tests.BombSettingsStub is not of type INetworkedValue, so it cant be used for sync values!"));
+    NetworkedValue v;
+    std::vector<uint8_t> party{0, 0, 0, 10, 'P', 0, 'a', 0, 'r', 0, 't', 0, 'y', 0};  // "Party"
+    MessageReader r(party.data(), party.size());
+    EXPECT_THROW(v.Deserialize(r), UnknownNetworkedValueType);  // an unmarked class cannot be built from the wire
 }

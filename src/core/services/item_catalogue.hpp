@@ -11,6 +11,7 @@
 
 #include "core/identity_type.hpp"
 #include "engine/assets.hpp"
+#include "engine/render_data.hpp"
 
 namespace quelmark {
 
@@ -50,8 +51,8 @@ public:
     virtual const ExtraAssetAddresses& extraAssets() const = 0;
 };
 
-// The asset type of skin materials (the renderer has no material type yet).
-using SkinMaterialAsset = engine::TextAsset;
+// Skin materials are material assets (".material.json" files by address).
+using SkinMaterialAsset = engine::Material;
 
 // A weapon skin: its own address is its main material, plus materials per attachment.
 class SkinObject : public ItemObject, public IAssetBundleIdentity {

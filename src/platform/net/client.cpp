@@ -2,9 +2,11 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -49,8 +51,9 @@ using asio::ip::tcp;
 using asio::ip::udp;
 
 int ToSocketError(const asio::error_code& ec) {
-    if (!ec) return SocketError::Success;
-    if (ec == asio::error::eof || ec == asio::error::connection_reset) return SocketError::ConnectionReset;
+    // An orderly close by the peer (end of stream) is no error; a reset is.
+    if (!ec || ec == asio::error::eof) return SocketError::Success;
+    if (ec == asio::error::connection_reset) return SocketError::ConnectionReset;
     if (ec == asio::error::connection_aborted) return SocketError::ConnectionAborted;
     if (ec == asio::error::timed_out) return SocketError::TimedOut;
     if (ec == asio::error::connection_refused) return SocketError::ConnectionRefused;
@@ -65,23 +68,71 @@ ConnectResult Failure(int code, std::string text) { return ConnectResult{false, 
 
 }  // namespace
 
-// One live connection: sockets, the worker thread and the receive loops.
-struct Connection : std::enable_shared_from_this<Connection> {
-    explicit Connection(NetClient::Impl* o) : owner(o), tcpSocket(io), udpSocket(io) {}
+namespace {
 
-    NetClient::Impl* owner;
+std::atomic<int> g_liveThreads{0};
+
+// Counts a network thread for as long as it runs.
+struct LiveThread {
+    LiveThread() { ++g_liveThreads; }
+    ~LiveThread() { --g_liveThreads; }
+    LiveThread(const LiveThread&) = delete;
+    LiveThread& operator=(const LiveThread&) = delete;
+};
+
+ConnectResult Cancelled() { return Failure(SocketError::ConnectionAborted, "Connection attempt cancelled."); }
+
+}  // namespace
+
+int LiveNetworkThreads() { return g_liveThreads; }
+
+struct Connection;
+
+namespace {
+// Connections whose worker may still run. At exit they are closed and their workers given a
+// moment to end, so no network thread outlives the library's statics.
+std::mutex g_trackedMutex;
+std::vector<std::weak_ptr<Connection>> g_tracked;
+constexpr auto kExitWait = std::chrono::milliseconds(2000);
+
+void CloseTrackedAtExit();
+void Track(const std::shared_ptr<Connection>& c) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The error categories the workers use are made before the exit hook is registered,
+        // so they are destroyed only after it ran.
+        (void)asio::error::get_system_category();
+        (void)asio::error::get_netdb_category();
+        (void)asio::error::get_addrinfo_category();
+        (void)asio::error::get_misc_category();
+        std::atexit(CloseTrackedAtExit);
+    });
+    std::lock_guard lock(g_trackedMutex);
+    std::erase_if(g_tracked, [](const std::weak_ptr<Connection>& w) { return w.expired(); });
+    g_tracked.push_back(c);
+}
+}  // namespace
+
+// One live connection: sockets, the worker thread and the receive loops. The worker owns the
+// connection (it is never joined), so closing never waits for the peer.
+struct Connection : std::enable_shared_from_this<Connection> {
+    explicit Connection(std::shared_ptr<NetClient::Impl> o)
+        : owner(std::move(o)), tcpSocket(io), udpSocket(io), closeTimer(io) {}
+
+    std::shared_ptr<NetClient::Impl> owner;
     asio::io_context io;
     tcp::socket tcpSocket;
     udp::socket udpSocket;
+    asio::steady_timer closeTimer;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    std::thread worker;
 
     std::array<uint8_t, 4> lengthHeader{};
     std::vector<uint8_t> frame;
     std::vector<uint8_t> datagram = std::vector<uint8_t>(65536);
     std::deque<std::vector<uint8_t>> tcpQueue;
-    std::atomic<bool> closed{false};
-    bool closeWhenWritten = false;  // io thread only
+    std::atomic<bool> closed{false};      // the sockets are closed
+    std::atomic<bool> localClose{false};  // the client closed it: nothing more is reported
+    bool closeWhenWritten = false;        // io thread only
 
     // Runs one asynchronous operation on the calling thread with a time limit.
     template <class Start>
@@ -110,6 +161,21 @@ struct Connection : std::enable_shared_from_this<Connection> {
         tcpSocket.close(ignored);
         udpSocket.close(ignored);
     }
+    // io thread (or before the worker runs): closes at once and lets the worker end.
+    void CloseNow() {
+        closed = true;
+        CloseSockets();
+        closeTimer.cancel();
+        work.reset();
+    }
+    // Any thread: closes on the io thread as soon as it gets there. Queued work holds the
+    // connection weakly, so a connection whose worker has ended is simply destroyed.
+    void Abort() {
+        asio::post(io, [w = weak_from_this()] {
+            if (auto self = w.lock()) self->CloseNow();
+        });
+    }
+    void CloseAfterFlush(int timeoutMs);
 
     void StartReceiving();
     void ReadLength();
@@ -121,14 +187,49 @@ struct Connection : std::enable_shared_from_this<Connection> {
     void WriteNext();
 };
 
-struct NetClient::Impl {
+// Whether a finished background connect may still call its owner back.
+struct OwnerToken {
+    std::recursive_mutex mutex;
+    bool alive = true;
+};
+
+struct ConnectAttempt {
+    std::atomic<bool> cancelled{false};
+};
+
+namespace {
+void CloseTrackedAtExit() {
+    std::vector<std::shared_ptr<Connection>> open;
+    {
+        std::lock_guard lock(g_trackedMutex);
+        for (auto& w : g_tracked)
+            if (auto c = w.lock()) open.push_back(std::move(c));
+        g_tracked.clear();
+    }
+    for (auto& c : open) {
+        c->localClose = true;
+        c->Abort();
+    }
+    open.clear();
+    auto end = std::chrono::steady_clock::now() + kExitWait;
+    while (g_liveThreads != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
+struct NetClient::Impl : std::enable_shared_from_this<NetClient::Impl> {
     ClientSettings settings;
     std::mutex handlersMutex;
     ClientHandlers handlers;
 
+    // conn: the established connection (or the one in the last handshake step);
+    // pendingConn: the connection of a handshake that runs; attempt: the latest background connect.
     std::mutex connMutex;
     std::shared_ptr<Connection> conn;
-    std::thread background;
+    std::shared_ptr<Connection> pendingConn;
+    std::shared_ptr<ConnectAttempt> attempt;
+    std::thread background;  // the latest background connect; it joins the one before it
+    std::shared_ptr<OwnerToken> token = std::make_shared<OwnerToken>();
 
     std::atomic<int> state{static_cast<int>(ConnectionState::Disconnected)};
     std::atomic<uint16_t> clientId{0};
@@ -162,10 +263,48 @@ struct NetClient::Impl {
         }
         waitCv.notify_all();
     }
+    // Handshake step 6: the connection counts as connected from here on, before the connecting
+    // thread wakes up, so what the server sends next can be answered at once.
+    void ClientIdReceived(Connection* c);
+    // A connection's receive loop ended with a socket error. During the handshake that is the
+    // connect's failure, reported by the connecting thread.
+    void ConnectionLost(Connection* c, int socketError) {
+        {
+            std::lock_guard lock(connMutex);
+            if (pendingConn.get() == c) {
+                ReleaseWait(false, socketError);
+                return;
+            }
+            if (conn.get() != c || GetState() != ConnectionState::Connected) return;
+            SetState(ConnectionState::Disconnected);
+        }
+        auto h = Handlers();
+        if (h.disconnected) h.disconnected(false, socketError);
+    }
+    // Stops a running handshake of a background connect (it reports itself as cancelled).
+    void CancelAttempt() {
+        {
+            std::lock_guard lock(connMutex);
+            if (attempt) attempt->cancelled = true;
+            if (pendingConn) pendingConn->Abort();
+        }
+        ReleaseWait(false, SocketError::ConnectionAborted);
+    }
+    ConnectResult Connect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
+                          const AuthWriter& auth, const ConnectAttempt* attempt);
     ConnectResult DoConnect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
-                            const AuthWriter& auth);
-    void Retire(std::shared_ptr<Connection> c);
+                            const AuthWriter& auth, const ConnectAttempt* attempt);
 };
+
+void NetClient::Impl::ClientIdReceived(Connection* c) {
+    {
+        std::lock_guard lock(connMutex);
+        if (pendingConn.get() == c && conn.get() == c && !c->closed && !c->localClose &&
+            GetState() == ConnectionState::Connecting)
+            SetState(ConnectionState::Connected);
+    }
+    ReleaseWait(true, std::nullopt);
+}
 
 void Connection::StartReceiving() {
     ReadLength();
@@ -211,6 +350,7 @@ void Connection::ReceiveDatagram() {
 }
 
 void Connection::Handle(const uint8_t* data, size_t size, SendMode mode) {
+    if (localClose) return;  // closing: nothing more reaches the client
     Message m;
     try {
         m = Message::Decode(data, size);
@@ -234,7 +374,7 @@ void Connection::Handle(const uint8_t* data, size_t size, SendMode mode) {
                     owner->ReportError(std::string("Dropped a malformed client-id command: ") + e.what());
                     return;
                 }
-                owner->ReleaseWait(true, std::nullopt);
+                owner->ClientIdReceived(this);
                 return;
             }
             case CommandTags::ReconnectRequest: {
@@ -261,23 +401,16 @@ void Connection::Handle(const uint8_t* data, size_t size, SendMode mode) {
 void Connection::Fail(int socketError) {
     bool already = closed.exchange(true);
     CloseSockets();
+    closeTimer.cancel();
     work.reset();
-    if (already) return;
-    ConnectionState was = owner->GetState();
-    owner->SetState(ConnectionState::Disconnected);
-    if (was == ConnectionState::Connecting) {
-        owner->ReleaseWait(false, socketError);
-        return;
-    }
-    if (was != ConnectionState::Connected) return;
-    auto h = owner->Handlers();
-    if (h.disconnected) h.disconnected(false, socketError);
+    if (already || localClose) return;
+    owner->ConnectionLost(this, socketError);
 }
 
 void Connection::SendRaw(std::vector<uint8_t> bytes, SendMode mode) {
-    auto self = shared_from_this();
-    asio::post(io, [self, bytes = std::move(bytes), mode]() mutable {
-        if (self->closed) return;
+    asio::post(io, [w = weak_from_this(), bytes = std::move(bytes), mode]() mutable {
+        auto self = w.lock();
+        if (!self || self->closed) return;
         if (mode == SendMode::Unreliable) {
             asio::error_code ignored;
             self->udpSocket.send(asio::buffer(bytes), 0, ignored);
@@ -294,34 +427,77 @@ void Connection::WriteNext() {
         if (ec) return self->Fail(ToSocketError(ec));
         self->tcpQueue.pop_front();
         if (!self->tcpQueue.empty()) self->WriteNext();
-        else if (self->closeWhenWritten) {
-            self->CloseSockets();
-            self->work.reset();
-        }
+        else if (self->closeWhenWritten) self->CloseNow();
     });
 }
 
+// Everything sent before the close was posted ahead of this, so it is in the queue (or
+// already written): write it out, but give up after timeoutMs.
+void Connection::CloseAfterFlush(int timeoutMs) {
+    asio::post(io, [w = weak_from_this(), timeoutMs] {
+        auto self = w.lock();
+        if (!self || self->closed) return;
+        if (self->tcpQueue.empty()) return self->CloseNow();
+        self->closeWhenWritten = true;
+        self->closeTimer.expires_after(std::chrono::milliseconds(std::max(0, timeoutMs)));
+        self->closeTimer.async_wait([self](const asio::error_code& ec) {
+            if (!ec && !self->closed) self->CloseNow();
+        });
+    });
+}
+
+ConnectResult NetClient::Impl::Connect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
+                                       const AuthWriter& auth, const ConnectAttempt* attempt) {
+    auto s = GetState();
+    if (s == ConnectionState::Connecting || s == ConnectionState::Connected)
+        return Failure(SocketError::Generic, "Already connected or connecting.");
+    std::shared_ptr<Connection> old;
+    {
+        std::lock_guard lock(connMutex);
+        old = std::move(conn);
+        conn.reset();
+    }
+    if (old) {
+        old->localClose = true;
+        old->Abort();
+    }
+    return DoConnect(host, tcpPort, udpPort, noDelay, auth, attempt);
+}
+
 ConnectResult NetClient::Impl::DoConnect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
-                                         const AuthWriter& auth) {
+                                         const AuthWriter& auth, const ConnectAttempt* attempt) {
     SetState(ConnectionState::Connecting);
     {
         std::lock_guard lock(waitMutex);
         idReceived = false;
         handshakeFailure.reset();
     }
-    auto c = std::make_shared<Connection>(this);
+    auto c = std::make_shared<Connection>(shared_from_this());
+    Track(c);
+    auto cancelled = [&] { return attempt && attempt->cancelled; };
+    {
+        std::lock_guard lock(connMutex);
+        if (cancelled()) {
+            SetState(ConnectionState::Disconnected);
+            return Cancelled();
+        }
+        pendingConn = c;
+    }
     auto fail = [&](ConnectResult r) {
-        c->closed = true;
-        c->CloseSockets();
+        c->CloseNow();
+        std::lock_guard lock(connMutex);
+        if (pendingConn == c) pendingConn.reset();
         SetState(ConnectionState::Disconnected);
-        return r;
+        return cancelled() ? Cancelled() : r;
     };
 
-    // 1. TCP connection, then the UDP socket on the same local address.
+    // 1. TCP connection, then the UDP socket on the same local address. The name is looked
+    // up here, on the connecting thread.
     asio::error_code ec;
     tcp::resolver resolver(c->io);
     auto endpoints = resolver.resolve(host, std::to_string(tcpPort), ec);
     if (ec) return fail(Failure(ToSocketError(ec), ec.message()));
+    if (cancelled()) return fail(Cancelled());
     size_t n = 0;
     ec = c->Run([&](auto h) { asio::async_connect(c->tcpSocket, endpoints, [h](const asio::error_code& e, const tcp::endpoint&) { h(e, 0); }); },
                 settings.greetingTimeoutMs, n, asio::error::timed_out);
@@ -339,6 +515,7 @@ ConnectResult NetClient::Impl::DoConnect(const std::string& host, uint16_t tcpPo
     std::array<uint8_t, 64> greeting{};
     ec = c->Run([&](auto h) { c->tcpSocket.async_read_some(asio::buffer(greeting), h); }, settings.greetingTimeoutMs,
                 n, asio::error::timed_out);
+    if (cancelled()) return fail(Cancelled());
     if (ec == asio::error::eof) n = 0;
     else if (ec) return fail(Failure(ToSocketError(ec), ec.message()));
     if (n == 0) return fail(Failure(SocketError::ConnectionAborted, "Timeout waiting for TCP auth token from server."));
@@ -368,21 +545,31 @@ ConnectResult NetClient::Impl::DoConnect(const std::string& host, uint16_t tcpPo
     std::array<uint8_t, 64> ack{};
     ec = c->Run([&](auto h) { c->udpSocket.async_receive(asio::buffer(ack), h); }, settings.greetingTimeoutMs, n,
                 asio::error::timed_out);
+    if (cancelled()) return fail(Cancelled());
     if (ec) return fail(Failure(ToSocketError(ec), ec.message()));
     if (n == 0) return fail(Failure(SocketError::ConnectionAborted, "Timeout waiting for UDP acknowledgment from server."));
     bool ackOk = version == 0 ? (n == 1 && ack[0] == 0)
                               : (n == 12 && std::equal(ack.begin(), ack.begin() + 8, greeting.begin() + 1));
     if (!ackOk) return fail(Failure(SocketError::ConnectionAborted, "Malformatted UDP acknowledgement from server."));
 
-    // 5. Receive loops on the worker thread.
+    // 5. Receive loops on the worker thread, which owns the connection from here on.
     {
         std::lock_guard lock(connMutex);
+        if (cancelled()) {
+            pendingConn.reset();
+            c->CloseNow();
+            SetState(ConnectionState::Disconnected);
+            return Cancelled();
+        }
         conn = c;
+        c->work.emplace(c->io.get_executor());
+        c->io.restart();
+        c->StartReceiving();
+        std::thread([c] {
+            LiveThread live;
+            c->io.run();
+        }).detach();
     }
-    c->work.emplace(c->io.get_executor());
-    c->io.restart();
-    c->StartReceiving();
-    c->worker = std::thread([c] { c->io.run(); });
 
     // 6. The client-id command.
     std::optional<int> failure;
@@ -394,53 +581,42 @@ ConnectResult NetClient::Impl::DoConnect(const std::string& host, uint16_t tcpPo
         gotId = idReceived;
         failure = handshakeFailure;
     }
-    if (!gotId) {
-        c->closed = true;
-        asio::post(c->io, [c] {
-            c->CloseSockets();
-            c->work.reset();
-        });
-        Retire(c);
+    std::lock_guard lock(connMutex);
+    if (pendingConn == c) pendingConn.reset();
+    bool lost = c->closed || c->localClose || conn != c;
+    if (!gotId || lost || cancelled()) {
+        c->localClose = true;
+        c->Abort();
+        if (conn == c) conn.reset();
         SetState(ConnectionState::Disconnected);
+        if (cancelled()) return Cancelled();
+        if (gotId) return Failure(SocketError::ConnectionReset, "Connection lost during the handshake.");
         if (failure) return Failure(*failure, std::string("Connection lost during the handshake: ") + SocketErrorName(*failure));
         return Failure(SocketError::TimedOut, "Timeout waiting for the client id from server.");
     }
     SetState(ConnectionState::Connected);
-    if (c->closed) {  // lost right after the id arrived
-        SetState(ConnectionState::Disconnected);
-        Retire(c);
-        return Failure(SocketError::ConnectionReset, "Connection lost during the handshake.");
-    }
     return ConnectResult{true, SocketError::Success, {}};
-}
-
-// Stops a connection's worker and forgets it (the worker thread itself cannot be joined here).
-void NetClient::Impl::Retire(std::shared_ptr<Connection> c) {
-    {
-        std::lock_guard lock(connMutex);
-        if (conn == c) conn.reset();
-    }
-    if (c->worker.joinable()) {
-        if (c->worker.get_id() == std::this_thread::get_id()) c->worker.detach();
-        else c->worker.join();
-    }
 }
 
 NetClient::NetClient(ClientSettings settings) : impl_(std::make_shared<Impl>()) { impl_->settings = settings; }
 
+// Never waits for the network: a running connect is cancelled and left to end on its own
+// thread (it no longer calls back), an open connection is closed in the background.
 NetClient::~NetClient() {
     ClearHandlers();
-    if (impl_->background.joinable()) {
-        if (impl_->background.get_id() == std::this_thread::get_id()) impl_->background.detach();
-        else impl_->background.join();
-    }
-    Disconnect();
-    std::shared_ptr<Connection> c;
     {
-        std::lock_guard lock(impl_->connMutex);
-        c = impl_->conn;
+        std::lock_guard lock(impl_->token->mutex);
+        impl_->token->alive = false;
     }
-    if (c) impl_->Retire(c);
+    impl_->CancelAttempt();
+    if (impl_->background.joinable()) impl_->background.detach();
+    Disconnect();
+    std::lock_guard lock(impl_->connMutex);
+    if (impl_->conn) {  // a connection that broke is still held: let its worker go
+        impl_->conn->localClose = true;
+        impl_->conn->Abort();
+        impl_->conn.reset();
+    }
 }
 
 void NetClient::SetHandlers(ClientHandlers handlers) {
@@ -460,25 +636,27 @@ bool NetClient::hasConnection() const {
 
 ConnectResult NetClient::Connect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
                                  AuthWriter auth) {
-    auto s = impl_->GetState();
-    if (s == ConnectionState::Connecting || s == ConnectionState::Connected)
-        return Failure(SocketError::Generic, "Already connected or connecting.");
-    std::shared_ptr<Connection> old;
-    {
-        std::lock_guard lock(impl_->connMutex);
-        old = impl_->conn;
-    }
-    if (old) impl_->Retire(old);
-    return impl_->DoConnect(host, tcpPort, udpPort, noDelay, auth);
+    return impl_->Connect(host, tcpPort, udpPort, noDelay, auth, nullptr);
 }
 
 void NetClient::ConnectInBackground(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
                                     AuthWriter auth, std::function<void(const ConnectResult&)> done) {
-    if (impl_->background.joinable()) impl_->background.join();
-    impl_->background = std::thread([this, host, tcpPort, udpPort, noDelay, auth = std::move(auth),
-                                     done = std::move(done)] {
-        ConnectResult r = Connect(host, tcpPort, udpPort, noDelay, auth);
-        if (done) done(r);
+    auto impl = impl_;
+    // A connect still running is cancelled (it reports so); this one starts once it ended.
+    impl->CancelAttempt();
+    auto attempt = std::make_shared<ConnectAttempt>();
+    {
+        std::lock_guard lock(impl->connMutex);
+        impl->attempt = attempt;
+    }
+    std::thread previous = std::move(impl->background);
+    impl->background = std::thread([impl, attempt, token = impl->token, previous = std::move(previous), host, tcpPort,
+                                    udpPort, noDelay, auth = std::move(auth), done = std::move(done)]() mutable {
+        LiveThread live;
+        if (previous.joinable()) previous.join();
+        ConnectResult r = attempt->cancelled ? Cancelled() : impl->Connect(host, tcpPort, udpPort, noDelay, auth, attempt.get());
+        std::lock_guard lock(token->mutex);
+        if (token->alive && done) done(r);
     });
 }
 
@@ -488,7 +666,7 @@ bool NetClient::SendMessage(const Message& message, SendMode mode) {
         std::lock_guard lock(impl_->connMutex);
         c = impl_->conn;
     }
-    if (!c || c->closed || impl_->GetState() != ConnectionState::Connected) return false;
+    if (!c || c->closed || c->localClose || impl_->GetState() != ConnectionState::Connected) return false;
     if (message.isPing()) {
         std::lock_guard lock(impl_->pingMutex);
         impl_->outboundPingCode = message.pingCode;
@@ -507,34 +685,27 @@ bool NetClient::SendMessage(const Message& message, SendMode mode) {
     return true;
 }
 
+// Returns at once: what was sent before is still written (for at most closeTimeoutMs), then
+// the connection closes on its worker.
 bool NetClient::Disconnect() {
     std::shared_ptr<Connection> c;
+    bool wasConnected = false;
     {
         std::lock_guard lock(impl_->connMutex);
-        c = impl_->conn;
+        c = std::move(impl_->conn);
+        impl_->conn.reset();
+        if (!c) return false;
+        if (c->localClose.exchange(true) || c->closed) return false;
+        wasConnected = impl_->GetState() == ConnectionState::Connected && impl_->pendingConn != c;
+        if (wasConnected) impl_->SetState(ConnectionState::Disconnected);
     }
-    if (!c) return false;
-    bool wasConnected = impl_->GetState() == ConnectionState::Connected;
-    if (c->closed.exchange(true)) {
-        impl_->Retire(c);
-        return false;
+    if (!wasConnected) {
+        c->Abort();
+        return true;
     }
-    impl_->SetState(ConnectionState::Disconnecting);
-    asio::post(c->io, [c] {
-        // Reliable sends queued before the disconnect still go out first.
-        if (!c->tcpQueue.empty()) {
-            c->closeWhenWritten = true;
-            return;
-        }
-        c->CloseSockets();
-        c->work.reset();
-    });
-    impl_->Retire(c);
-    impl_->SetState(ConnectionState::Disconnected);
-    if (wasConnected) {
-        auto h = impl_->Handlers();
-        if (h.disconnected) h.disconnected(true, SocketError::Disconnecting);
-    }
+    c->CloseAfterFlush(impl_->settings.closeTimeoutMs);
+    auto h = impl_->Handlers();
+    if (h.disconnected) h.disconnected(true, SocketError::Disconnecting);
     return true;
 }
 

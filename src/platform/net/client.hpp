@@ -33,6 +33,7 @@ const char* SocketErrorName(int code);
 struct ClientSettings {
     int greetingTimeoutMs = 5000;       // TCP greeting and UDP acknowledgement, each
     int clientIdTimeoutMs = 10000;      // the client-id command after the handshake
+    int closeTimeoutMs = 2000;          // a disconnect's time to write what was sent before it
 };
 
 struct ConnectResult {
@@ -44,7 +45,8 @@ struct ConnectResult {
 struct ClientHandlers {
     // Network thread. Commands never arrive here.
     std::function<void(Message&& message, SendMode mode)> messageReceived;
-    // Network thread for broken connections; the caller's thread for Disconnect().
+    // Network thread for broken connections (socket error 0 when the server closed in an
+    // orderly way); the caller's thread for Disconnect().
     std::function<void(bool localDisconnect, int socketError)> disconnected;
     std::function<void()> reconnectRequested;
     // Protocol faults (malformed or oversized messages); network thread.
@@ -72,16 +74,22 @@ public:
     // Round trip of the last acknowledged ping, in seconds (negative before any).
     double lastRoundTripSeconds() const;
 
+    // None of these wait for the network except Connect, which runs the handshake; the
+    // destructor cancels a background connect (done is then never called) and closes the
+    // connection in the background.
+
     // Blocking connect with the handshake. Without an auth writer the greeting is echoed.
     ConnectResult Connect(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
                           AuthWriter auth = nullptr);
-    // Runs Connect on a background thread; done is called there.
+    // Runs Connect on a background thread (the host name is looked up there); done is called
+    // there. A connect still running is cancelled first and reports "Connection attempt cancelled.".
     void ConnectInBackground(const std::string& host, uint16_t tcpPort, uint16_t udpPort, bool noDelay,
                              AuthWriter auth, std::function<void(const ConnectResult&)> done);
 
     // Frames and sends one message; false when there is no live connection.
     bool SendMessage(const Message& message, SendMode mode);
-    // Closes the connection; reported as a local disconnection with error 10101.
+    // Closes the connection; reported as a local disconnection with error 10101. Reliable
+    // messages sent before it are still written, for at most closeTimeoutMs.
     bool Disconnect();
 
     struct Impl;
@@ -90,7 +98,10 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-// First address of a host name ("" when it does not resolve).
+// Network threads (connection workers, background connects) still running; for tests.
+int LiveNetworkThreads();
+
+// First address of a host name ("" when it does not resolve). Blocks on the lookup.
 std::string ResolveHost(const std::string& host);
 
 // Current UTC time in .NET ticks (100 ns since 0001-01-01).

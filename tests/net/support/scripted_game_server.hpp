@@ -92,6 +92,9 @@ public:
     // Drops the current connection abruptly. A reset can take unread bytes with it: after
     // SendDisconnectionReason, wait until the client has the reason before dropping.
     void Drop();
+    // Closes the current connection in an orderly way (shutdown, then close), as a server
+    // does after it told its reason.
+    void Close() { server_.CloseConnection(); }
 
     // The client's requests with that tag, in arrival order (with their delivery).
     std::vector<TestServer::Received> Requests(quelmark::GameServerClientRequestTags tag);

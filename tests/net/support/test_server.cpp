@@ -105,6 +105,22 @@ void TestServer::DropConnection() {
     }
 }
 
+void TestServer::CloseConnection() {
+    std::lock_guard lock(sendMutex_);
+    int fd = clientFd_.exchange(-1);
+    if (fd < 0) return;
+    ::shutdown(fd, SHUT_WR);
+    // Read what is still coming until the client closes too, so the close sends no reset.
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        uint8_t chunk[4096];
+        if (::recv(fd, chunk, sizeof chunk, 0) <= 0) break;
+    }
+    ::close(fd);
+}
+
 void TestServer::Record(Message m, SendMode mode) {
     std::vector<Message> answers;
     {
@@ -180,7 +196,8 @@ void TestServer::Serve(int fd) {
     std::vector<uint8_t> buffer;
     bool handshaken = false;
     while (!stop_ && clientFd_ == fd) {
-        pollfd p[3] = {{fd, POLLIN, 0}, {udpFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
+        bool reading = !handshaken || s.readAfterHandshake;
+        pollfd p[3] = {{reading ? fd : -1, POLLIN, 0}, {udpFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
         int r = ::poll(p, 3, 20);
         if (r < 0 || stop_ || (p[2].revents & POLLIN)) break;
         if (clientFd_ != fd) return;  // dropped by the test

@@ -29,6 +29,8 @@ public:
         Ack ack = Ack::Normal;
         bool sendClientId = true;
         uint16_t clientId = 7;
+        // Off: after the handshake the server stops reading TCP (a peer that never reads).
+        bool readAfterHandshake = true;
     };
 
     struct Received {
@@ -56,6 +58,8 @@ public:
     bool SendRawTcp(const std::vector<uint8_t>& bytes);
     // Closes the current connection abruptly (the client sees a reset).
     void DropConnection();
+    // Closes the current connection in an orderly way: shutdown, then close (end of stream).
+    void CloseConnection();
 
     // What the client sent after the handshake, in arrival order.
     std::vector<Received> received();
