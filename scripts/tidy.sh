@@ -8,8 +8,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/asan}"
 cd "$root"
 jobs="$(nproc)"
-# Which sources CI checks (regexes over the database's absolute paths).
-all=("$root/src/" "$root/tests/")
+# Which sources CI checks (regexes over the database's absolute paths): the product code.
+# The test and benchmark sources are checked when they change.
+all=("$root/src/")
 
 if [ "${CI:-}" = "true" ]; then
     files=("${all[@]}")
