@@ -10,6 +10,7 @@
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
@@ -695,7 +696,7 @@ void EventSystem::Down(Pointer& p, Vector2 position, PointerButton button) {
     e.pressPosition = position;
     e.used = false;
     e.dragging = false;
-    Camera* camera = e.enterEventCamera;
+    Camera* camera = e.enterEventCamera.get();
     GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position, camera);
     e.rawPointerPress = hit;
     e.pressEventCamera = camera;

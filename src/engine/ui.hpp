@@ -223,14 +223,14 @@ struct PointerEventData {
     Vector2 pressPosition{0, 0};
     Vector2 scrollDelta{0, 0};
     // The object the pointer is over, the object that took the press, the object hit at the
-    // press, and the object that takes the drag.
-    GameObject* pointerEnter = nullptr;
-    GameObject* pointerPress = nullptr;
-    GameObject* rawPointerPress = nullptr;
-    GameObject* pointerDrag = nullptr;
-    // The event cameras of the canvases of pointerEnter and of the press (nullptr: overlay).
-    Camera* enterEventCamera = nullptr;
-    Camera* pressEventCamera = nullptr;
+    // press, and the object that takes the drag; handles, since a press may outlive its object.
+    Ref<GameObject> pointerEnter;
+    Ref<GameObject> pointerPress;
+    Ref<GameObject> rawPointerPress;
+    Ref<GameObject> pointerDrag;
+    // The event cameras of the canvases of pointerEnter and of the press (absent: overlay).
+    Ref<Camera> enterEventCamera;
+    Ref<Camera> pressEventCamera;
     bool dragging = false;
     int clickCount = 0;
     float clickTime = 0;  // unscaled time of the last press
