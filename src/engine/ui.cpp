@@ -906,7 +906,13 @@ QM_REFLECT(QmText) {
         .Field("raycastTarget", &T::raycastTarget)
         .Field("text", &T::text)
         .Field("fontSize", &T::fontSize)
-        .Field("alignment", &T::alignment);
+        .Field("alignment", &T::alignment)
+        .Field("font", &T::fontAsset)
+        .Field("fontStyle", &T::fontStyle)
+        .Field("wrapping", &T::wrapping)
+        .Field("overflow", &T::overflow)
+        .Field("lineSpacing", &T::lineSpacing)
+        .Field("supportRichText", &T::supportRichText);
 }
 using QmButton = engine::Button;
 QM_REFLECT(QmButton) {
