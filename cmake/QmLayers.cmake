@@ -1,10 +1,19 @@
-# One static library per layer: every .cpp under src/<layer>/ belongs to it.
-# A layer links only the layers below it.
+# One static library per layer (and per subsystem folder): every .cpp under src/<name>/
+# belongs to it. DEPS names the layers it may use (and outside libraries its headers expose);
+# LIBS the libraries only its .cpp files use.
+#
+# Each layer's headers are seen through an include root of its own, <build>/layers/<name>/,
+# holding one link <name> -> src/<name>: "engine/x.hpp" is found by code that links qm_engine,
+# and "net/x.hpp" from a layer below net fails to compile (no such file), because src/ itself
+# is on no include path.
 function(qm_layer name)
   cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   add_library(qm_${name} STATIC ${srcs})
-  target_include_directories(qm_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${root}/${name} SYMBOLIC)
+  target_include_directories(qm_${name} PUBLIC ${root})
   target_link_libraries(qm_${name} PUBLIC ${L_DEPS} PRIVATE ${L_LIBS})
   set_target_properties(qm_${name} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()

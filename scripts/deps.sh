@@ -12,6 +12,7 @@ QM_PACKAGES=(
   libopenal-dev libstb-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libsdl2-dev
+  clang clang-tidy libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds everything under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs the whole test suite.
+# Sets up, builds everything under AddressSanitizer and UndefinedBehaviorSanitizer (warnings
+# are errors there) and runs the whole test suite, then clang-tidy (changed sources; every
+# source when CI=true) and, when CI=true, every fuzz target for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -10,8 +11,17 @@ python3 "$root/scripts/check_random.py" "$root"
 # No sound card here: OpenAL Soft's null driver (exactly "null"; "alsa,null" does not fall back).
 export ALSOFT_DRIVERS=null
 build="$root/build/asan"
+# Layers see each other only through their include roots; a relative path would get around that.
+if grep -rnE '^\s*#\s*include\s*"\.\./' "$root/src"; then
+    echo "Include other layers' headers by their layer path (\"engine/x.hpp\"), not a relative path"
+    exit 1
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON >/dev/null
 cmake --build "$build"
+# The ten translation units that took longest in their last compile (cache hits are quick).
+echo "Slowest translation units (seconds, from $build/.ninja_log):"
+awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 } END { for (k in t) printf "%8.1f  %s\n", t[k], k }' \
+    "$build/.ninja_log" | sort -rn | head -n 10
 # The client as scripts/run.sh builds it (optimised, no sanitizers) must link and boot too.
 release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
@@ -27,3 +37,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+cd "$root"
+"$root/scripts/tidy.sh" "$build"
+if [ "${CI:-}" = "true" ]; then
+    "$root/scripts/fuzz.sh"
+fi

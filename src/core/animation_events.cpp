@@ -90,7 +90,7 @@ engine::Routine RunAnimationLerpCoroutine::UpdateAnimLerp(engine::Ref<engine::An
 }  // namespace quelmark
 
 #include "core/event_fields.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 using QmAnimationEventHandler = quelmark::AnimationEventHandler;
 QM_REFLECT(QmAnimationEventHandler) {

@@ -3,7 +3,7 @@
 #include "core/dynamic_settings.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/json_utility.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 

@@ -8,7 +8,7 @@
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "platform/audio.hpp"
 
 namespace quelmark {

@@ -4,7 +4,6 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 

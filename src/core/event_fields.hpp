@@ -1,12 +1,12 @@
 #pragma once
 // Lets registered fields hold event classes of the bus: such a field is written and read as
-// the serialisable event it is (its authored calls). Include from .cpp files after
-// "engine/reflect_json.hpp", before the registrations that name such fields.
+// the serialisable event it is (its authored calls). Include before the registrations that
+// name such fields.
 
 #include <type_traits>
 
 #include "core/event_manager.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace engine::reflect::json_codec {
 

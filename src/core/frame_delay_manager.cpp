@@ -33,7 +33,7 @@ void FrameDelayManager::Update() {
 
 }  // namespace quelmark
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 QM_REFLECT(QmFrameDelayManager) {
     engine::reflect::Type<quelmark::FrameDelayManager>("FrameDelayManager")

@@ -5,7 +5,7 @@
 
 #include "core/save_load_manager.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 

@@ -276,7 +276,7 @@ void TrackAdvertyAd::OnFailed() {
 
 }  // namespace quelmark
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 using QmAdvertyPlacement = quelmark::AdvertyPlacement;
 QM_REFLECT(QmAdvertyPlacement) {

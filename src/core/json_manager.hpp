@@ -102,10 +102,7 @@ void TraceItem(std::string_view item);
 // Throws: a dictionary entry that cannot be added fails the whole dictionary.
 [[noreturn]] void FailDictionary(std::string_view key, const char* why);
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
+using engine::reflect::json_codec::IsVector;
 template <class T>
 struct IsMap : std::false_type {};
 template <class K, class V, class C, class A>

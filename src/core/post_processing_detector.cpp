@@ -3,7 +3,7 @@
 #include "core/platform_handler.hpp"
 #include "engine/post_process.hpp"
 #include "engine/quality.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 

@@ -9,7 +9,7 @@
 #include "core/dynamic_settings.hpp"
 #include "engine/application.hpp"
 #include "engine/files.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 

@@ -1,7 +1,6 @@
 #include "core/scene_field.hpp"
 
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 
 namespace quelmark {
 

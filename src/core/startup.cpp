@@ -75,6 +75,6 @@ engine::Routine StartUp::StartUpRoutine() {
 
 }  // namespace quelmark
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 QM_REFLECT(QmStartUp) { engine::reflect::Type<quelmark::StartUp>("StartUp").Base<engine::Component>(); }

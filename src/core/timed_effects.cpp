@@ -67,7 +67,7 @@ void BillboardScript::LateUpdate() {
 
 }  // namespace quelmark
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 using QmCycleSprites = quelmark::CycleSprites;
 QM_REFLECT(QmCycleSprites) {

@@ -256,7 +256,7 @@ void VirtualControlsDisabler::OnDisable() {
 }  // namespace quelmark
 
 #include "core/event_fields.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 using QmButtonExtension = quelmark::ButtonExtension;
 QM_REFLECT(QmButtonExtension) {

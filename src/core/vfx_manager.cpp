@@ -271,7 +271,7 @@ void VFXManager::OnDestroy() {
 }  // namespace quelmark
 
 #include "core/event_fields.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 QM_REFLECT(QmVFXManager) {
     using T = quelmark::VFXManager;

@@ -294,8 +294,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::stri
             AnimatorTransition t;
             if (!readTransition(tj, t) || !resolve(t)) continue;
             int32_t fh = StringToHash(from);
-            for (auto& s : layer.states)
-                if (s.nameHash == fh) s.transitions.push_back(std::move(t));
+            // State names are unique in a layer (duplicates were skipped above).
+            auto owner = std::find_if(layer.states.begin(), layer.states.end(),
+                                      [&](const AnimatorState& s) { return s.nameHash == fh; });
+            if (owner != layer.states.end()) owner->transitions.push_back(std::move(t));
         }
         if (lj.contains("anyStateTransitions") && lj["anyStateTransitions"].is_array()) {
             place = fmt::format("layers[{}].anyStateTransitions", li);

@@ -8,7 +8,7 @@
 
 #include "engine/application.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 

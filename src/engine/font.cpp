@@ -285,7 +285,7 @@ int Font::FaceFor(uint32_t codepoint, bool bold) const {
 }
 
 FontMetrics Font::Metrics(int face, int pixelSize) const {
-    const FT_Face f = impl_->faces[static_cast<size_t>(face)]->ft;
+    FT_Face f = impl_->faces[static_cast<size_t>(face)]->ft;
     const float scale = static_cast<float>(pixelSize) / static_cast<float>(f->units_per_EM);
     return {f->ascender * scale, f->descender * scale, f->height * scale};
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "engine/log.hpp"
 #include "engine/object_internal.hpp"
 #include "engine/random.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transform.hpp"
 #include "engine/virtual_camera.hpp"

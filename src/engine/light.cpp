@@ -1,6 +1,6 @@
 #include "engine/light.hpp"
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace engine {
 

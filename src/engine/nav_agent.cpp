@@ -10,7 +10,7 @@
 
 #include "engine/log.hpp"
 #include "engine/nav_detail.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 
 namespace engine::navdetail {
@@ -288,7 +288,7 @@ struct AgentState {
                 linkPoly = sc.cornerPolys[0];
                 exact = end || link;
                 float rem = dist;
-                for (int i = 1; i < nc; ++i) rem += Vector3::Distance(V(&sc.corners[size_t(i * 3 - 3)]), V(&sc.corners[size_t(i * 3)]));
+                for (int i = 1; i < nc; ++i) rem += Vector3::Distance(V(&sc.corners[size_t(i) * 3 - 3]), V(&sc.corners[size_t(i) * 3]));
                 const bool endVisible = (sc.flags[size_t(nc - 1)] & DT_STRAIGHTPATH_END) != 0;
                 if (end && dist <= std::max(a.stoppingDistance, kArrive)) {
                     arrived = true;
@@ -465,7 +465,7 @@ float NavMeshAgent::remainingDistance() const {
     float d = st.onLink ? Vector3::Distance(st.linkPos, st.linkEnd) : 0.0f;
     Vector3 prev = navdetail::V(st.corridor.getPos());
     for (int i = 0; i < nc; ++i) {
-        Vector3 c = navdetail::V(&sc.corners[size_t(i * 3)]);
+        Vector3 c = navdetail::V(&sc.corners[size_t(i) * 3]);
         d += Vector3::Distance(prev, c);
         prev = c;
     }

@@ -734,7 +734,7 @@ void World::Build(Surface& s) {
     }
     s.mesh = mesh;
     s.query = query;
-    s.dirty.assign(size_t(s.tilesX * s.tilesZ), 0);
+    s.dirty.assign(size_t(s.tilesX) * size_t(s.tilesZ), 0);
     rcContext ctx(false);
     std::vector<int> tris;
     std::vector<unsigned char> areas;
@@ -1036,7 +1036,7 @@ NavMeshPathStatus NavQueries::Path(navdetail::Surface& s, const dtQueryFilter& f
                                   sc.cornerPolys.data(), &nc, navdetail::kMaxCorners, 0);
         out.polys_.assign(sc.polys.begin(), sc.polys.begin() + n);
         for (int i = 0; i < nc; ++i)
-            out.corners_.push_back({sc.corners[size_t(i * 3)], sc.corners[size_t(i * 3 + 1)], sc.corners[size_t(i * 3 + 2)]});
+            out.corners_.push_back({sc.corners[size_t(i) * 3], sc.corners[size_t(i) * 3 + 1], sc.corners[size_t(i) * 3 + 2]});
         out.end_ = {target[0], target[1], target[2]};
         return out.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
 }

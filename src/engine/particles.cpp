@@ -5,7 +5,7 @@
 
 #include "engine/physics.hpp"
 #include "engine/random.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"

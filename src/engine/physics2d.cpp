@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transform.hpp"
 

@@ -349,18 +349,3 @@ bool ResolveEventCall(ReadContext& ctx, Object* target, const std::string& metho
 }  // namespace json_codec
 
 }  // namespace engine::reflect
-
-namespace engine::reflect {
-template Codec CodecFor<bool>();
-template Codec CodecFor<int8_t>();
-template Codec CodecFor<uint8_t>();
-template Codec CodecFor<int16_t>();
-template Codec CodecFor<uint16_t>();
-template Codec CodecFor<int32_t>();
-template Codec CodecFor<uint32_t>();
-template Codec CodecFor<int64_t>();
-template Codec CodecFor<uint64_t>();
-template Codec CodecFor<float>();
-template Codec CodecFor<double>();
-template Codec CodecFor<std::string>();
-}  // namespace engine::reflect

@@ -3,8 +3,8 @@
 // scene and prefab files, data assets, object cloning and (later) records, networked values
 // and remote calls.
 //
-// Registering a type, in the type's .cpp (which also includes "engine/reflect_json.hpp",
-// where the field codecs live):
+// Registering a type, in the type's .cpp (this header is enough: a field's codec is built
+// from the JSON-free helpers below, the JSON work is compiled once in reflect_codecs.cpp):
 //
 //     QM_REFLECT(MyComp) {
 //         engine::reflect::Type<MyComp>("MyComp")
@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,19 @@
 namespace engine {
 class Component;
 class GameObject;
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Quaternion;
+struct Color;
+struct Rect;
+struct Bounds;
+class AnimationCurve;
+struct AssetReference;
+template <class... A>
+class SerializableEvent;
+template <class... A>
+struct PersistentCall;
 }  // namespace engine
 
 namespace engine::reflect {
@@ -64,23 +78,32 @@ struct Codec {
     explicit operator bool() const { return read && write; }
 };
 
-// The codec for values of type M. Defined in engine/reflect_json.hpp, which every file that
-// registers fields includes; the codecs of the plain value types below are also made once in
-// reflect.cpp, so a registration never depends on another file's inlined copy.
+// The codec for values of type M (defined at the end of this header). The plain and math
+// value types have theirs compiled once in reflect_codecs.cpp; containers, enums, references,
+// events and records are built here from JSON-free helpers defined there.
 template <class M>
 Codec CodecFor();
-extern template Codec CodecFor<bool>();
-extern template Codec CodecFor<int8_t>();
-extern template Codec CodecFor<uint8_t>();
-extern template Codec CodecFor<int16_t>();
-extern template Codec CodecFor<uint16_t>();
-extern template Codec CodecFor<int32_t>();
-extern template Codec CodecFor<uint32_t>();
-extern template Codec CodecFor<int64_t>();
-extern template Codec CodecFor<uint64_t>();
-extern template Codec CodecFor<float>();
-extern template Codec CodecFor<double>();
-extern template Codec CodecFor<std::string>();
+template <> Codec CodecFor<bool>();
+template <> Codec CodecFor<int8_t>();
+template <> Codec CodecFor<uint8_t>();
+template <> Codec CodecFor<int16_t>();
+template <> Codec CodecFor<uint16_t>();
+template <> Codec CodecFor<int32_t>();
+template <> Codec CodecFor<uint32_t>();
+template <> Codec CodecFor<int64_t>();
+template <> Codec CodecFor<uint64_t>();
+template <> Codec CodecFor<float>();
+template <> Codec CodecFor<double>();
+template <> Codec CodecFor<std::string>();
+template <> Codec CodecFor<Vector2>();
+template <> Codec CodecFor<Vector3>();
+template <> Codec CodecFor<Vector4>();
+template <> Codec CodecFor<Quaternion>();
+template <> Codec CodecFor<Color>();
+template <> Codec CodecFor<Rect>();
+template <> Codec CodecFor<Bounds>();
+template <> Codec CodecFor<AnimationCurve>();
+template <> Codec CodecFor<AssetReference>();
 
 struct FieldInfo {
     std::string name;
@@ -305,6 +328,188 @@ public:
 bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields, ReadContext& ctx);
 // Writes every field that is not ignored, in order.
 void WriteFields(const TypeInfo& type, const void* object, nlohmann::json& out, WriteContext& ctx);
+
+// ---------------------------------------------------------------- field codecs
+// Value forms are listed in engine/reflect_json.hpp.
+
+namespace json_codec {
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class Al>
+struct IsVector<std::vector<T, Al>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T, class C, class Al>
+struct IsStringMap<std::map<std::string, T, C, Al>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+// Field types read and written as a serialisable event (other layers add their event types).
+template <class T>
+struct IsEvent : std::false_type {};
+template <class... A>
+struct IsEvent<SerializableEvent<A...>> : std::true_type {};
+
+// The JSON-free side of the container, reference, event and record codecs: the template
+// below hands over what only it knows (sizes, element slots, casts) as plain functions.
+struct SequenceOps {
+    size_t (*size)(const void* seq);
+    void (*reset)(void* seq, size_t n);  // clear, then n default values
+    void* (*at)(void* seq, size_t i);
+};
+bool ReadSequence(const nlohmann::json& j, void* seq, ReadContext& ctx, const SequenceOps& ops, Codec element);
+void WriteSequence(nlohmann::json& j, const void* seq, WriteContext& ctx, const SequenceOps& ops, Codec element);
+
+struct StringMapOps {
+    void (*clear)(void* map);
+    void* (*slot)(void* map, const std::string& key);  // inserts a default value
+    void (*erase)(void* map, const std::string& key);  // nullptr: a failed value stays
+    // Calls visit(user, key, value) for every entry in order.
+    void (*each)(const void* map, void* user, void (*visit)(void* user, const std::string& key, const void* value));
+};
+bool ReadStringMap(const nlohmann::json& j, void* map, ReadContext& ctx, const StringMapOps& ops, Codec value);
+void WriteStringMap(nlohmann::json& j, const void* map, WriteContext& ctx, const StringMapOps& ops, Codec value);
+
+// Reads {"ref": id} or null: resets the field, then sets it once the whole file exists.
+bool ReadReference(const nlohmann::json& j, void* field, ReadContext& ctx, const std::type_info& wanted,
+                   Object* (*cast)(Object*), void (*reset)(void* field), void (*assign)(void* field, Object* o));
+void WriteReference(nlohmann::json& j, const Object* target, WriteContext& ctx);
+
+// Reads the authored calls: for each well-formed entry calls add(ctx, event, id, method)
+// while the entry's place is current (add defers the binding).
+void ReadEventCalls(const nlohmann::json& j, void* event, ReadContext& ctx,
+                    void (*add)(ReadContext& ctx, void* event, int64_t id, const std::string& method));
+void WriteEventCalls(nlohmann::json& j, const std::vector<std::pair<const Object*, const std::string*>>& calls,
+                     WriteContext& ctx);
+// Binds one authored call once the file exists: the method on the target's registered type
+// taking args (or none). False after an error.
+bool ResolveEventTarget(ReadContext& ctx, int64_t id, const std::string& method,
+                        const std::vector<std::type_index>& args, Object*& target, const MethodInfo*& m);
+
+bool ReadRecord(const nlohmann::json& j, void* value, ReadContext& ctx, std::type_index type);
+void WriteRecord(nlohmann::json& j, const void* value, WriteContext& ctx, std::type_index type);
+
+template <class M, class... A>
+Codec EventCodec(SerializableEvent<A...>*) {
+    Codec c;
+    c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+        SerializableEvent<A...>& ev = *static_cast<M*>(p);
+        ReadEventCalls(j, &ev, ctx, [](ReadContext& rc, void* e, int64_t id, const std::string& method) {
+            auto* evp = static_cast<SerializableEvent<A...>*>(e);
+            rc.Defer([evp, id, method](ReadContext& c) {
+                Object* target = nullptr;
+                const MethodInfo* m = nullptr;
+                std::vector<std::type_index> args{std::type_index(typeid(std::remove_cvref_t<A>))...};
+                if (!ResolveEventTarget(c, id, method, args, target, m)) return;
+                Ref<Object> weak(target);
+                const bool noArgs = m->args.empty();
+                const TypeInfo* ti = FindFor(target);
+                std::function<void(A...)> call = [weak, ti, mi = *m, noArgs](A... a) {
+                    Object* o = weak.get();
+                    if (!o) return;
+                    void* q = ti->Cast(o);
+                    if (noArgs) {
+                        mi.Invoke(q, nullptr, 0);
+                    } else {
+                        void* argv[sizeof...(A) + 1] = {const_cast<void*>(static_cast<const void*>(&a))...};
+                        mi.Invoke(q, argv, sizeof...(A));
+                    }
+                };
+                evp->AddPersistentCall(PersistentCall<A...>{weak, method, std::move(call)});
+            });
+        });
+        return true;
+    };
+    c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+        const SerializableEvent<A...>& ev = *static_cast<const M*>(p);
+        std::vector<std::pair<const Object*, const std::string*>> calls;
+        for (const auto& pc : ev.persistentCalls()) calls.emplace_back(pc.target.get(), &pc.method);
+        WriteEventCalls(j, calls, ctx);
+    };
+    return c;
+}
+
+}  // namespace json_codec
+
+template <class M>
+Codec CodecFor() {
+    using namespace json_codec;
+    static_assert(!std::is_arithmetic_v<M>, "no JSON codec for this number type");
+    Codec c;
+    if constexpr (std::is_enum_v<M>) {
+        using U = std::underlying_type_t<M>;
+        c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+            U u{};
+            if (!CodecFor<U>().read(j, &u, ctx)) return false;
+            *static_cast<M*>(p) = static_cast<M>(u);
+            return true;
+        };
+        c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+            const U u = static_cast<U>(*static_cast<const M*>(p));
+            CodecFor<U>().write(j, &u, ctx);
+        };
+    } else if constexpr (IsVector<M>::value) {
+        using E = typename M::value_type;
+        static_assert(!std::is_same_v<E, bool>, "std::vector<bool> fields have no codec");
+        static constexpr SequenceOps ops{
+            [](const void* s) { return static_cast<const M*>(s)->size(); },
+            [](void* s, size_t n) {
+                auto& v = *static_cast<M*>(s);
+                v.clear();
+                v.resize(n);
+            },
+            [](void* s, size_t i) -> void* { return &(*static_cast<M*>(s))[i]; }};
+        c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+            return ReadSequence(j, p, ctx, ops, CodecFor<E>());
+        };
+        c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+            WriteSequence(j, p, ctx, ops, CodecFor<E>());
+        };
+    } else if constexpr (IsStringMap<M>::value) {
+        using V = typename M::mapped_type;
+        static constexpr StringMapOps ops{
+            [](void* m) { static_cast<M*>(m)->clear(); },
+            [](void* m, const std::string& k) -> void* { return &(*static_cast<M*>(m))[k]; },
+            // A plain value that did not read is left out rather than kept as a zero.
+            std::is_arithmetic_v<V> || std::is_same_v<V, std::string>
+                ? +[](void* m, const std::string& k) { static_cast<M*>(m)->erase(k); }
+                : nullptr,
+            [](const void* m, void* user, void (*visit)(void*, const std::string&, const void*)) {
+                for (const auto& [k, v] : *static_cast<const M*>(m)) visit(user, k, &v);
+            }};
+        c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+            return ReadStringMap(j, p, ctx, ops, CodecFor<V>());
+        };
+        c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+            WriteStringMap(j, p, ctx, ops, CodecFor<V>());
+        };
+    } else if constexpr (IsRef<M>::value) {
+        using T = std::remove_cvref_t<decltype(*std::declval<M&>().get())>;
+        c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+            return ReadReference(
+                j, p, ctx, typeid(T), [](Object* x) -> Object* { return dynamic_cast<T*>(x); },
+                [](void* f) { static_cast<M*>(f)->reset(); },
+                [](void* f, Object* o) { *static_cast<M*>(f) = M(dynamic_cast<T*>(o)); });
+        };
+        c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+            const Object* o = static_cast<const M*>(p)->get();
+            WriteReference(j, o, ctx);
+        };
+    } else if constexpr (IsEvent<M>::value) {
+        c = EventCodec<M>(static_cast<M*>(nullptr));
+    } else {
+        static_assert(std::is_class_v<M>, "no JSON codec for this field type");
+        c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+            return ReadRecord(j, p, ctx, std::type_index(typeid(M)));
+        };
+        c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+            WriteRecord(j, p, ctx, std::type_index(typeid(M)));
+        };
+    }
+    return c;
+}
 
 }  // namespace engine::reflect
 

@@ -10,6 +10,7 @@
 #include "engine/mesh.hpp"
 #include "engine/quality.hpp"
 #include "engine/reflect_json.hpp"
+#include "engine/time.hpp"
 #include "engine/transform.hpp"
 
 namespace engine {

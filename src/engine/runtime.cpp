@@ -510,7 +510,8 @@ void Runtime::ResumeRoutines(int phase) {
             ready = std::visit(
                 [&](auto& v) -> bool {
                     using W = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<W, NextFrame>) return phase == kUpdate && later;
+                    if constexpr (std::is_same_v<W, NextFrame> || std::is_same_v<W, detail::NoWait>)
+                        return phase == kUpdate && later;
                     else if constexpr (std::is_same_v<W, WaitEndOfFrame>) return phase == kEndOfFrame;
                     else if constexpr (std::is_same_v<W, WaitFixedStep>)
                         return phase == kFixed && clock.fixedStepCount > s->waitFixedStep;
@@ -524,7 +525,6 @@ void Runtime::ResumeRoutines(int phase) {
                         return phase == kUpdate && later && (!v.predicate || !v.predicate());
                     else if constexpr (std::is_same_v<W, ResettableWait*>)
                         return phase == kUpdate && later && (!v || !v->keepWaiting());
-                    else if constexpr (std::is_same_v<W, detail::NoWait>) return phase == kUpdate && later;
                     else return false;  // waiting for a nested routine
                 },
                 w);

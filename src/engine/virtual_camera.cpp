@@ -4,7 +4,7 @@
 #include "engine/impulse.hpp"
 #include "engine/log.hpp"
 #include "engine/object_internal.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"

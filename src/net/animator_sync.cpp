@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
-#include "engine/reflect_json.hpp"
 
 namespace quelmark {
 

@@ -1,6 +1,6 @@
 #include "net/bot_sync.hpp"
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 

@@ -121,10 +121,10 @@ private:
         auto as = [](auto&& v) {
             return OutgoingPayload(std::in_place_type<std::decay_t<decltype(v)>>, std::forward<decltype(v)>(v));
         };
-        if constexpr (std::is_same_v<D, std::shared_ptr<NetworkedValue>>) return as(std::move(data));
+        if constexpr (std::is_same_v<D, std::shared_ptr<NetworkedValue>> || std::is_same_v<D, std::shared_ptr<MessageWriter>> ||
+                      std::is_same_v<D, std::vector<std::any>>)
+            return as(std::move(data));
         else if constexpr (std::is_same_v<D, NetworkedValue>) return as(std::make_shared<NetworkedValue>(std::move(data)));
-        else if constexpr (std::is_same_v<D, std::shared_ptr<MessageWriter>>) return as(std::move(data));
-        else if constexpr (std::is_same_v<D, std::vector<std::any>>) return as(std::move(data));
         else if constexpr (std::is_base_of_v<ISerializable, D>) return as(RecordPtr(std::make_shared<D>(std::move(data))));
         else if constexpr (detail::IsRecordPtr<D>::value) return as(RecordPtr(std::move(data)));
         else if constexpr (detail::IsRecordVector<D>::value) return as(std::vector<RecordPtr>(data.begin(), data.end()));

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 #include "engine/transform.hpp"
 #include "net/stormvale_network.hpp"
 

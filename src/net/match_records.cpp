@@ -1,5 +1,7 @@
 #include "net/match_records.hpp"
 
+#include <algorithm>
+
 #include "net/lobby_records.hpp"  // LocalPlayerId
 
 namespace quelmark {
@@ -18,14 +20,9 @@ void ReadLists(MessageReader& r, const std::vector<std::string>& weapons, Select
         auto list = r.ReadStrings();
         if (static_cast<size_t>(i) >= weapons.size()) continue;
         const std::string& key = weapons[static_cast<size_t>(i)];
-        bool replaced = false;
-        for (auto& entry : table)
-            if (entry.first == key) {
-                entry.second = std::move(list);
-                replaced = true;
-                break;
-            }
-        if (!replaced) table.emplace_back(key, std::move(list));
+        auto entry = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.first == key; });
+        if (entry != table.end()) entry->second = std::move(list);
+        else table.emplace_back(key, std::move(list));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "engine/assets.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 
 namespace quelmark {
 

@@ -1,7 +1,6 @@
 #include "net/network_static_behaviour.hpp"
 
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 #include "net/stormvale_network.hpp"
 
 namespace quelmark {

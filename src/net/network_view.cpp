@@ -7,7 +7,6 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 #include "net/stormvale_network.hpp"
 
 namespace quelmark {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 #include "net/network_view.hpp"
 

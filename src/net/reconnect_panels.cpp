@@ -2,7 +2,6 @@
 
 #include "engine/application.hpp"
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 #include "net/stormvale_network.hpp"
 
 namespace quelmark {

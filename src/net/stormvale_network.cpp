@@ -2,7 +2,6 @@
 
 #include "engine/application.hpp"
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 #include "engine/time.hpp"
 #include "net/lobby_requests.hpp"
 #include "net/networked_objects.hpp"

@@ -1,7 +1,7 @@
 #include "net/transform_sync.hpp"
 
 #include "engine/event.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 

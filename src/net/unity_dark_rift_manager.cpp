@@ -2,7 +2,6 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
-#include "engine/reflect_json.hpp"
 
 namespace quelmark {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 
 namespace platform {

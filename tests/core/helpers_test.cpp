@@ -9,7 +9,7 @@
 #include "core/core_types.hpp"
 #include "core/helpers.hpp"
 #include "engine/mesh.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
@@ -87,7 +87,7 @@ TEST_F(HelpersTest, MathTable) {
     EXPECT_FLOAT_EQ(p.x, 1);
     EXPECT_FLOAT_EQ(p.y, 1);
     Vector2 parallel = MathfExtension::CalculateInterceptPoint({0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0});
-    EXPECT_EQ(parallel, Vector2(0, 0));
+    EXPECT_EQ(parallel, Vector2::zero());
     EXPECT_TRUE(log.Contains("Delta is 0"));
 
     EXPECT_TRUE(MathfExtension::IsInsideLine({2, 2, 0}, {0, 0, 0}, 2.0, 0.0));

@@ -4,7 +4,7 @@
 
 #include "engine/services.hpp"
 #include "core/pooling.hpp"
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "pooling_fixture.hpp"
 
 using namespace quelmark;

@@ -1,6 +1,6 @@
 #include "core/services/effects_fx_services.hpp"
 
-#include "engine/reflect_json.hpp"
+#include "engine/reflect.hpp"
 #include "platform/audio.hpp"
 
 namespace quelmark {
