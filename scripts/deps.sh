@@ -10,7 +10,7 @@ QM_PACKAGES=(
   libbullet-dev librecast-dev libpolyclipping-dev
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libopenal-dev libstb-dev
-  libsdl2-dev
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
 )
 
 missing=()

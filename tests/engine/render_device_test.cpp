@@ -1,10 +1,7 @@
 // The OpenGL renderer drawing a known scene offscreen (SDL's offscreen driver: EGL on llvmpipe).
 // Pixels are compared with a tolerance of 2 of 255.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include <cmath>
 #include <filesystem>
@@ -66,21 +63,6 @@ std::shared_ptr<Mesh> FloorMesh() {
     return m;
 }
 
-// The GL driver unloads its libraries when the last context goes; leaks it keeps would then be
-// reported without a library name, which the suppression file cannot match. Keeping every
-// library loaded so far resident keeps the names.
-void PinLoadedLibraries() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    std::set<std::string> done;
-    while (std::getline(maps, line)) {
-        const auto slash = line.find('/');
-        if (slash == std::string::npos || line.find(".so") == std::string::npos) continue;
-        const std::string path = line.substr(slash);
-        if (done.insert(path).second) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-
 class RenderDeviceTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
@@ -95,7 +77,6 @@ protected:
         std::string why;
         device = RenderDevice::Create(o, &why);
         if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
-        PinLoadedLibraries();
         RenderPipeline::SetRenderScale(1.0f);
         RenderPipeline::SetMsaaSampleCount(1);
         RenderPipeline::SetSupportsHDR(false);

@@ -4,6 +4,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+#include <fstream>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -384,6 +390,25 @@ std::vector<Color32> Downsample(const std::vector<Color32>& src, int w, int h, i
         }
     return out;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver unloads its libraries with the last context; what it keeps would then be
+// reported as leaks without a library name, which the suppression file cannot match. Sanitizer
+// builds keep every library loaded so far resident.
+void PinLoadedLibraries() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    std::set<std::string> done;
+    while (std::getline(maps, line)) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos || line.find(".so") == std::string::npos) continue;
+        const std::string path = line.substr(slash);
+        if (done.insert(path).second) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+#else
+void PinLoadedLibraries() {}
+#endif
 
 struct Pending {
     std::vector<uint64_t> freed;
@@ -979,6 +1004,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& o,
         cleanup();
         return fail(why);
     }
+    PinLoadedLibraries();
     SDL_GL_SetSwapInterval(0);  // the main loop paces frames itself
     d.description = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + " (" +
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")";
