@@ -12,6 +12,7 @@
 #include "engine/camera.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh.hpp"
+#include "engine/post_process.hpp"
 #include "engine/quality.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render_data.hpp"
@@ -382,6 +383,124 @@ TEST_F(RenderDeviceTest, ScreenshotIsWrittenTopRowFirstAndReadsBackThroughThePng
     EXPECT_EQ(decoded.height, kSize);
     ExpectNear(decoded.GetPixel(10, kSize - 3), Color::red());  // rows bottom up, as GL reads them
     ExpectNear(decoded.GetPixel(10, 2), Color::blue());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderDeviceTest, HighlightFeatureTintsBodiesBehindAWall) {
+    camera = AddCamera("Main");
+    camera->transform().SetPosition({0, 0, -5});
+    AddMesh("Wall", CubeMesh(), Color::white(), {0, 0, -2}, "Unlit")->transform().SetLocalScale({4, 4, 0.2f});
+    auto* body = AddMesh("Body", CubeMesh(), kRed, {0, 0, 2}, "Unlit");
+    body->gameObject().SetLayer(14);  // an attacker's body
+    body->SetPropertyBlock([] {
+        PropertyBlock b;
+        b.SetColor("_HighlightColor", Color{1, 0, 0, 0.5f});
+        return b;
+    }());
+    auto off = Draw();
+    ExpectNear(At(*off, {0, 0, -2.1f}), Color::white());
+    ASSERT_TRUE(RenderPipeline::SetRendererFeatureActive("AttackerHighlight", true));
+    auto on = Draw();
+    ExpectNear(At(*on, {0, 0, -2.1f}), Color{1, 0.5f, 0.5f, 1}, 3.0f / 255.0f);
+    body->gameObject().SetLayer(13);  // a defender's body is not the attackers' highlight
+    ExpectNear(At(*Draw(), {0, 0, -2.1f}), Color::white());
+}
+
+TEST_F(RenderDeviceTest, DissolveHidesTheModelAsTheAmountRises) {
+    camera = AddCamera("Main");
+    camera->transform().SetPosition({0, 0, -3});
+    RenderSettings::SetAmbientLight(Color::white());
+    auto* r = AddMesh("Model", CubeMesh(), Color::white(), {0, 0, 0}, "Dissolve");
+    r->transform().SetLocalScale({3, 3, 3});
+    auto count = [&](const Texture2D& t) {
+        int n = 0;
+        for (const Color& c : t.GetPixels()) n += c.r > 0.5f && std::abs(c.r - kClear.r) > 0.05f;
+        return n;
+    };
+    r->sharedMaterials[0]->SetFloat("_Dissolve", 0.0f);
+    const int whole = count(*Draw());
+    r->sharedMaterials[0]->SetFloat("_Dissolve", 0.5f);
+    const int half = count(*Draw());
+    r->sharedMaterials[0]->SetFloat("_Dissolve", 1.01f);
+    const int gone = count(*Draw());
+    EXPECT_GT(whole, 1000);
+    EXPECT_LT(half, whole * 3 / 4);
+    EXPECT_GT(half, whole / 4);
+    EXPECT_EQ(gone, 0);
+}
+
+TEST_F(RenderDeviceTest, DamageOutlineRingsEachDamagedShardAndCutsLongArrays) {
+    camera = AddCamera("Main");
+    camera->transform().SetPosition({0, 0, -3});
+    RenderSettings::SetAmbientLight(Color::white());
+    auto* r = AddMesh("Wall", FloorMesh(), Color{0.5f, 0.5f, 0.5f, 1}, {0, 0, 0}, "DamageOutline");
+    r->transform().SetRotation(Quaternion::Euler(-90, 0, 0));  // facing the camera
+    std::vector<Vector4> shards(120, Vector4{0, 0, 0, 0});
+    shards[0] = {1, 0, 0, 0};
+    PropertyBlock b;
+    b.SetVectorArray("_shardObjectPosition", shards);
+    b.SetFloat("_shardsDamagedCount", 120);
+    b.SetFloat("_shardRadius", 0.5f);
+    b.SetFloat("_EdgeFade", 0.1f);
+    r->SetPropertyBlock(b);
+    auto shot = Draw();
+    const Color ring = At(*shot, {1.5f, 0, 0});
+    EXPECT_GT(ring.r, 0.9f);
+    EXPECT_LT(ring.b, 0.2f);
+    ExpectNear(At(*shot, {-1.2f, 1.2f, 0}), Color{0.5f, 0.5f, 0.5f, 1});  // away from every shard
+    Draw();
+    EXPECT_EQ(log.CountMessage("'_shardObjectPosition' of 'Wall' has 120 entries; the program takes 100"), 1);
+}
+
+TEST_F(RenderDeviceTest, PostProcessingAppliesTheVolumeOnlyWhenTheCameraAsks) {
+    camera = AddCamera("Main");
+    camera->backgroundColor = Color{0.4f, 0.4f, 0.4f, 1};
+    auto profile = std::make_shared<PostProcessProfile>();
+    profile->settings[PostProcessSetting::exposure] = 1.0f;  // one stop: twice as bright
+    auto* v = GameObject::Create("Volume")->AddComponent<PostProcessVolume>();
+    v->profile = profile;
+    RenderPipeline::SetPostProcessing(true);
+    ExpectNear(Draw()->GetPixel(5, 5), Color{0.4f, 0.4f, 0.4f, 1});
+    camera->renderPostProcessing = true;
+    ExpectNear(Draw()->GetPixel(5, 5), Color{0.8f, 0.8f, 0.8f, 1});
+    RenderPipeline::SetPostProcessing(false);
+    ExpectNear(Draw()->GetPixel(5, 5), Color{0.4f, 0.4f, 0.4f, 1});
+}
+
+TEST_F(RenderDeviceTest, TexturesUploadOnApplyAndDropMipLevelsByTheLimit) {
+    camera = AddCamera("Main");
+    camera->transform().SetPosition({0, 0, -1});
+    camera->orthographic = true;
+    camera->orthographicSize = 0.5f;
+    auto tex = std::make_shared<Texture2D>(8, 8, TextureFormat::RGBA32, true);
+    tex->filterMode = FilterMode::Point;
+    std::vector<Color> px(64, Color::red());
+    px[0] = Color::blue();  // one corner texel differs: averaged away when levels are dropped
+    tex->SetPixels(px);
+    tex->Apply();
+    Mesh::Geometry g;
+    g.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    g.uv0 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    g.subMeshes = {{0, 1, 2, 0, 2, 3}};
+    auto quad = std::make_shared<Mesh>();
+    ASSERT_TRUE(quad->SetGeometry(std::move(g)));
+    auto* r = AddMesh("Quad", quad, Color::white(), {0, 0, 0}, "Unlit");
+    r->sharedMaterials[0]->SetTexture("_MainTex", tex);
+    auto full = Draw();
+    ExpectNear(full->GetPixel(1, 1), Color::blue());
+    EXPECT_FALSE(tex->uploadPending());
+    tex->SetPixel(0, 0, Color::green());
+    ExpectNear(Draw()->GetPixel(1, 1), Color::blue());  // not applied yet
+    tex->Apply();
+    ExpectNear(Draw()->GetPixel(1, 1), Color::green());
+    QualitySettings::SetGlobalTextureMipmapLimit(3);  // 1 x 1
+    tex->Apply();
+    const Color c = Draw()->GetPixel(1, 1);
+    EXPECT_NEAR(c.r, 63.0f / 64.0f, 3.0f / 255.0f);
+    EXPECT_NEAR(c.g, 0.0f, 3.0f / 255.0f);
 }
 
 }  // namespace

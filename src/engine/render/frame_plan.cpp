@@ -53,7 +53,8 @@ void FramePlanner::BeginFrame() {
     renderers_.clear();
     lights_.clear();
     mainLight_ = nullptr;
-    for (GameObject* root : AllRootObjects())
+    AllRootObjects(roots_);
+    for (GameObject* root : roots_)
         root->WalkHierarchy(false, [&](const GameObject& go) {
             for (const auto& c : go.components()) {
                 if (!ComponentAlive(c.get())) continue;
@@ -75,7 +76,7 @@ void FramePlanner::BeginFrame() {
 
 const std::vector<Camera*>& FramePlanner::Cameras() {
     cameras_.clear();
-    for (GameObject* root : AllRootObjects())
+    for (GameObject* root : roots_)
         root->WalkHierarchy(false, [&](const GameObject& go) {
             for (const auto& c : go.components())
                 if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && ComponentAlive(cam)) {
@@ -84,7 +85,7 @@ const std::vector<Camera*>& FramePlanner::Cameras() {
                 }
             return true;
         });
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+    std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->creationOrder() < b->creationOrder();
     });
@@ -132,6 +133,7 @@ void FramePlanner::AddDraws(Renderer* r, const Vector3& eye, std::vector<DrawRec
         d.materialIndex = it.material;
         d.transparent = d.material->renderQueue >= kTransparentQueue;
         d.program = ProgramForShader(d.material->shader);
+        d.order = uint32_t(out.size());
         if (d.transparent && d.program == ProgramKind::Lit) d.program = ProgramKind::Transparent;
         out.push_back(d);
     }
@@ -151,15 +153,17 @@ const std::vector<DrawRecord>& FramePlanner::Build(Camera& camera) {
         if (!fr.Intersects(r->bounds())) continue;
         AddDraws(r, eye, draws_, true);
     }
-    std::stable_sort(draws_.begin(), draws_.end(), [](const DrawRecord& a, const DrawRecord& b) {
+    // std::sort with a full order (stable_sort would allocate every frame).
+    std::sort(draws_.begin(), draws_.end(), [](const DrawRecord& a, const DrawRecord& b) {
         if (a.transparent != b.transparent) return !a.transparent;
-        if (a.transparent) {
-            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-            return a.distance > b.distance;
-        }
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-        if (a.program != b.program) return a.program < b.program;
-        return a.material < b.material;
+        if (a.transparent) {
+            if (a.distance != b.distance) return a.distance > b.distance;
+        } else {
+            if (a.program != b.program) return a.program < b.program;
+            if (a.material != b.material) return a.material < b.material;
+        }
+        return a.order < b.order;
     });
     return draws_;
 }

@@ -16,6 +16,7 @@
 
 namespace engine {
 class Camera;
+class GameObject;
 class Light;
 class Material;
 class Mesh;
@@ -42,6 +43,7 @@ struct DrawRecord {
     ProgramKind program = ProgramKind::Lit;
     bool transparent = false;
     float distance = 0.0f;  // squared, from the camera to the bounds' centre
+    uint32_t order = 0;     // place in the gathered list (ties keep it)
     Matrix4x4 model;
     // Point and spot lights reaching this object, nearest first (indexes into FramePlanner::lights()).
     uint8_t lightCount = 0;
@@ -76,6 +78,7 @@ public:
 
 private:
     void AddDraws(Renderer* r, const Vector3& eye, std::vector<DrawRecord>& out, bool withLights) const;
+    std::vector<GameObject*> roots_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
     std::vector<Camera*> cameras_;

@@ -240,6 +240,12 @@ const char* kUniformNames[U_Count] = {
     "uLightCol", "uLightSpot", "uDissolve", "uShardCount", "uShardRadius", "uEdgeFade", "uShardPos",
     "uScene", "uToneMap", "uPost", "uExposure", "uContrast", "uSaturation", "uVignette", "uBloom", "uBloomThreshold"};
 
+constexpr int kPostCount = 6;
+const char* const kPostNames[kPostCount] = {PostProcessSetting::exposure, PostProcessSetting::contrast,
+                                            PostProcessSetting::saturation, PostProcessSetting::vignetteIntensity,
+                                            PostProcessSetting::bloomIntensity, PostProcessSetting::bloomThreshold};
+const Uniform kPostUniforms[kPostCount] = {U_Exposure, U_Contrast, U_Saturation, U_Vignette, U_Bloom, U_BloomThreshold};
+
 struct Program {
     GLuint id = 0;
     GLint loc[U_Count] = {};
@@ -458,8 +464,15 @@ struct RenderDevice::Impl {
     std::vector<Vector4> shardScratch;
     Matrix4x4 lightViewProj = Matrix4x4::identity();
     bool shadowsDrawn = false;
-    std::map<std::string, float> post;
+    float postValues[6] = {};
     bool postOn = false;
+    // The values of a volume's settings the composite reads; neutral where a setting is absent.
+    void SetPost(const std::map<std::string, float>& settings) {
+        for (int i = 0; i < kPostCount; ++i) {
+            auto it = settings.find(kPostNames[i]);
+            postValues[i] = it == settings.end() ? PostProcessSetting::Neutral(kPostNames[i]) : it->second;
+        }
+    }
 
     bool Compile(Program& p, const char* vs, const char* fs, const std::string& defines, const std::string& label);
     Program* ProgramFor(render::ProgramKind kind, bool specular);
@@ -747,7 +760,7 @@ void RenderDevice::Impl::Submit(const render::DrawRecord& d, Program& p, const C
         return r.HasEffectiveProperty(name, mi) ? r.EffectiveFloat(name, mi) : fallback;
     };
     Color c = colorOr("_BaseColor", colorOr("_Color", Color::white()));
-    if (d.program == render::ProgramKind::Highlight) c = colorOr("_HighlightColor", c);
+    if (d.program == render::ProgramKind::Highlight) c = colorOr("_HighlightColor", Color{c.r, c.g, c.b, 0.5f});
     c = c * colorOr("_MultiplyColor", Color::white());
     c.a *= floatOr("_Alpha", 1.0f);
     if (auto* sr = dynamic_cast<const SpriteRenderer*>(&r)) c = c * sr->color;
@@ -878,17 +891,26 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
         if (scratch.empty()) continue;
         Program* p = ProgramFor(render::ProgramKind::Highlight, false);
         if (!p) continue;
+        // Seen through walls: the scene's depth is dropped, and the highlighted bodies keep
+        // only their nearest surface, so each pixel is tinted once.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDepthFunc(GL_LESS);
         bind(p);
-        for (auto& d : scratch) {
-            d.program = render::ProgramKind::Highlight;
-            d.lightCount = 0;
-            Submit(d, *p, cam);
+        for (int pass = 0; pass < 2; ++pass) {
+            // First the depth alone, then the tint where the depth matches.
+            glColorMask(pass, pass, pass, pass);
+            glDepthFunc(pass ? GL_EQUAL : GL_LESS);
+            for (auto& d : scratch) {
+                d.program = render::ProgramKind::Highlight;
+                d.lightCount = 0;
+                Submit(d, *p, cam);
+            }
         }
-        glEnable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -913,16 +935,7 @@ void RenderDevice::Impl::Composite(bool hdr) {
     glUniform1i(loc[U_Scene], 0);
     glUniform1i(loc[U_ToneMap], hdr ? 1 : 0);
     glUniform1i(loc[U_Post], postOn ? 1 : 0);
-    auto get = [&](const char* n) {
-        auto it = post.find(n);
-        return it == post.end() ? PostProcessSetting::Neutral(n) : it->second;
-    };
-    glUniform1f(loc[U_Exposure], get(PostProcessSetting::exposure));
-    glUniform1f(loc[U_Contrast], get(PostProcessSetting::contrast));
-    glUniform1f(loc[U_Saturation], get(PostProcessSetting::saturation));
-    glUniform1f(loc[U_Vignette], get(PostProcessSetting::vignetteIntensity));
-    glUniform1f(loc[U_Bloom], get(PostProcessSetting::bloomIntensity));
-    glUniform1f(loc[U_BloomThreshold], get(PostProcessSetting::bloomThreshold));
+    for (int i = 0; i < kPostCount; ++i) glUniform1f(loc[kPostUniforms[i]], postValues[i]);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -1122,8 +1135,9 @@ void RenderDevice::RenderFrame() {
         }
         d.DrawCamera(*cam, &d.scene, sw, sh, scale);
         if (cam->renderPostProcessing && RenderPipeline::postProcessing()) {
-            d.post = PostProcessVolume::Effective(cam);
-            d.postOn = !d.post.empty();
+            const auto settings = PostProcessVolume::Effective(cam);
+            d.postOn = !settings.empty();
+            if (d.postOn) d.SetPost(settings);
         }
     }
     d.Composite(hdr);
