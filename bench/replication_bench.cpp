@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/services.hpp"
 #include "alloc_counter.hpp"
 
 #include <atomic>
@@ -82,7 +83,7 @@ void BM_StreamTickEncode(benchmark::State& state) {
     auto views = MakeViews(int(state.range(0)));
     KeepingSender sender;
     sender.sent.reserve(views.size());
-    SetObjectStreamSender(&sender);
+    engine::ServiceToken senderService = engine::RegisterService<IObjectStreamSender>(&sender);
     long allocs = 0;
     int64_t ticks = 0;
     for (auto _ : state) {
@@ -92,7 +93,7 @@ void BM_StreamTickEncode(benchmark::State& state) {
         allocs += benchsupport::allocations.load() - before;
         ++ticks;
     }
-    SetObjectStreamSender(nullptr);
+    senderService.Release();
     state.counters["allocs_per_tick"] = double(allocs) / double(ticks ? ticks : 1);
     state.counters["bytes_per_view"] = double(sender.sent.empty() ? 0 : sender.sent[0]->bytes().size());
 }
@@ -102,9 +103,10 @@ void BM_StreamTickDecode(benchmark::State& state) {
     engine::Runtime::Reset();
     auto views = MakeViews(int(state.range(0)));
     KeepingSender sender;
-    SetObjectStreamSender(&sender);
-    for (NetworkView* v : views) v->SynchronizeObjectStream();
-    SetObjectStreamSender(nullptr);
+    {
+        engine::ServiceToken senderService = engine::RegisterService<IObjectStreamSender>(&sender);
+        for (NetworkView* v : views) v->SynchronizeObjectStream();
+    }
     long allocs = 0;
     int64_t ticks = 0;
     std::string player;

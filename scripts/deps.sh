@@ -10,6 +10,7 @@ QM_PACKAGES=(
   libbullet-dev librecast-dev libpolyclipping-dev
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libopenal-dev libstb-dev
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
 )
 

@@ -4,6 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
+# Source rules no compiler checks: lifetimes of engine objects, one random source.
+python3 "$root/scripts/check_lifetimes.py" "$root"
+python3 "$root/scripts/check_random.py" "$root"
 # No sound card here: OpenAL Soft's null driver (exactly "null"; "alsa,null" does not fall back).
 export ALSOFT_DRIVERS=null
 # GL tests draw through SDL's offscreen driver (EGL on Mesa's llvmpipe, no X server); SDL's

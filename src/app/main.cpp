@@ -21,6 +21,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/services.hpp"
 #include "net/net_types.hpp"
 #include "platform/audio_studio.hpp"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     if (!assets.empty()) engine::Assets::SetRoot(assets);
     if (!data.empty()) engine::Application::SetPersistentDataPath(data);
 
+    // Every process-wide provider of this run registers here; it outlives the runtime.
+    engine::Services services;
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();

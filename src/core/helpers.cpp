@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/mesh.hpp"
+#include "engine/services.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark {
@@ -103,16 +104,8 @@ bool XmlSerializer::Deserialize(const engine::reflect::TypeInfo* type, void* ite
 // ---------------------------------------------------------------- gizmos
 
 namespace {
-GizmosUtils::LineSink& Lines() {
-    static GizmosUtils::LineSink s;
-    return s;
-}
-GizmosUtils::SphereSink& Spheres() {
-    static GizmosUtils::SphereSink s;
-    return s;
-}
 void Line(Vector3 a, Vector3 b) {
-    if (Lines()) Lines()(a, b);
+    if (const auto* lines = engine::FindService<GizmosUtils::LineSinkService>()) (*lines)(a, b);
 }
 int Steps(int steps) { return std::min(steps, GizmosUtils::kMaxSteps); }
 
@@ -139,11 +132,6 @@ Vector3 ArcPoint(Vector3 c, float r, float u) {
     return c + Vector3{r * std::cos(a), 0, r * std::sin(a)};
 }
 }  // namespace
-
-void GizmosUtils::SetSinks(LineSink lines, SphereSink spheres) {
-    Lines() = std::move(lines);
-    Spheres() = std::move(spheres);
-}
 
 // The points are not shifted by radius * pi / 360 as an earlier drawing did: the circle is centred.
 void GizmosUtils::DrawCircle(Vector3 c, float r, int steps) { Circle(c, r, steps, true); }
@@ -183,9 +171,9 @@ void GizmosUtils::DrawLocator(Vector3 c, float size) {
 }
 
 void GizmosUtils::DrawWireCapsule(Vector3 start, Vector3 end, float radius) {
-    if (Spheres()) {
-        Spheres()(start, radius);
-        Spheres()(end, radius);
+    if (const auto* spheres = engine::FindService<SphereSinkService>()) {
+        (*spheres)(start, radius);
+        (*spheres)(end, radius);
     }
     for (Vector3 d : {Vector3::forward(), Vector3::back(), Vector3::left(), Vector3::right()})
         Line(start + d * radius, end + d * radius);

@@ -106,7 +106,13 @@ struct XmlSerializer {
 struct GizmosUtils {
     using LineSink = std::function<void(engine::Vector3 from, engine::Vector3 to)>;
     using SphereSink = std::function<void(engine::Vector3 centre, float radius)>;
-    static void SetSinks(LineSink lines, SphereSink spheres = nullptr);
+    // Where the shapes go (nowhere until registered): the services of these keys.
+    struct LineSinkService {
+        using ServiceValue = LineSink;
+    };
+    struct SphereSinkService {
+        using ServiceValue = SphereSink;
+    };
 
     static void DrawCircle(engine::Vector3 centre, float radius, int steps);
     static void DrawCircle2D(engine::Vector3 centre, float radius, int steps);

@@ -295,7 +295,7 @@ std::shared_ptr<IPoolKey> PoolingManager::AddToPool(const IdentityPtr& identity,
 // ---- destruction and emptying ----
 
 void PoolingManager::DestroyPooledObject(Entity* entity) {
-    if (!engine::IsAlive(entity) || CleaningFlag()) return;
+    if (!entity || CleaningFlag()) return;
     PoolEntry* entry = entity->identityType ? FindEntry(entity->identityType->addressableHashTableID) : nullptr;
     if (!entry || !entity->identityType || entity->identityType->addressableHashTableID == 0) {
         engine::Debug::LogWarning("PoolKey is null");

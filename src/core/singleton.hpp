@@ -49,8 +49,9 @@ public:
         }
         if (!registered().alive()) {
             engine::GameObject* go = engine::GameObject::Create(FullTypeName());
-            T* made = go->template AddComponent<T>();
-            if (engine::IsAlive(made)) {
+            // Its Awake may destroy it at once: ask the handle, never the raw pointer.
+            engine::Ref<T> made = go->template AddComponentRef<T>();
+            if (made) {
                 registered() = made;
                 if (!made->destroyable && engine::Application::isPlaying()) engine::DontDestroyOnLoad(go);
             }

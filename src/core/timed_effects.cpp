@@ -1,26 +1,16 @@
 #include "core/timed_effects.hpp"
 
 #include <cmath>
-#include <random>
 
 #include "engine/log.hpp"
 #include "engine/math.hpp"
+#include "engine/random.hpp"
+#include "engine/services.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark {
 
-namespace {
-std::mt19937& Rng() {
-    static std::mt19937 rng{std::random_device{}()};
-    return rng;
-}
-BillboardScript::CameraProvider& Camera() {
-    static BillboardScript::CameraProvider p;
-    return p;
-}
-}  // namespace
-
-void CycleSprites::SeedRandom(uint32_t seed) { Rng().seed(seed); }
+void CycleSprites::SeedRandom(uint32_t seed) { engine::Random::InitState(seed); }
 
 void CycleSprites::DisplaySpriteRandomly() {
     if (sprite && sprite->activeInHierarchy()) sprite->SetActive(false);
@@ -28,8 +18,7 @@ void CycleSprites::DisplaySpriteRandomly() {
         engine::Debug::LogErrorf("CycleSprites on '{}' has no candidates to show", gameObject().GetName());
         return;
     }
-    std::uniform_int_distribution<size_t> pick(0, sprites.size() - 1);
-    sprite = sprites[pick(Rng())];
+    sprite = sprites[engine::Random::Global().Index(sprites.size())];
     if (sprite) sprite->SetActive(true);
     // One timer only: an earlier one would otherwise free the entity while it is in use again.
     if (timer_.running()) StopRoutine(timer_);
@@ -62,11 +51,11 @@ engine::Routine DisableObjectOnTimer::Timer() {
     if (e) e->SetAllowPooling(true);
 }
 
-void BillboardScript::SetCameraProvider(CameraProvider provider) { Camera() = std::move(provider); }
 
 void BillboardScript::LateUpdate() {
-    engine::Transform* cam = Camera() ? Camera()() : nullptr;
-    if (!engine::IsAlive(cam)) return;
+    const auto* provider = engine::FindService<CameraProviderService>();
+    engine::Transform* cam = provider && *provider ? (*provider)().get() : nullptr;
+    if (!cam) return;
     engine::Vector3 d = cam->position() - transform().position();
     float len = d.magnitude();
     if (len > 0.00001f) {

@@ -56,10 +56,13 @@ private:
 
 class BillboardScript : public engine::Component {
 public:
-    // The active camera of the current controller, or nullptr (no controller handler, no
-    // controller or no camera). The player-character side installs it.
-    using CameraProvider = std::function<engine::Transform*()>;
-    static void SetCameraProvider(CameraProvider provider);
+    // The active camera of the current controller, or absent (no controller handler, no
+    // controller or no camera). The player-character side registers it as the service of
+    // CameraProviderService.
+    using CameraProvider = std::function<engine::Ref<engine::Transform>()>;
+    struct CameraProviderService {
+        using ServiceValue = CameraProvider;
+    };
 
     void LateUpdate() override;
     const char* typeName() const override { return "BillboardScript"; }

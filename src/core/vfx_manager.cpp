@@ -179,7 +179,7 @@ void VFXManager::PlayClip(const std::string& videoName, engine::RawImage* image,
                           bool loop, float duration) {
     auto it = videoPlayers.find(videoName);
     if (it == videoPlayers.end() || !it->second) return;
-    if (!engine::IsAlive(image)) {
+    if (!image) {
         LogError("PlayClip: no image to play the video " + videoName + " into");
         return;
     }

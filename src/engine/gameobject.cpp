@@ -1,6 +1,7 @@
 #include "engine/gameobject.hpp"
 
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/routine.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"

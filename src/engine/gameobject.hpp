@@ -57,6 +57,15 @@ public:
         Attach(std::move(c));
         return raw;
     }
+    // The same, as a handle taken before the component's create hooks run, so a component that
+    // destroys itself there reads as absent.
+    template <class T, class... Args>
+    Ref<T> AddComponentRef(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        Ref<T> ref(c.get());
+        Attach(std::move(c));
+        return ref;
+    }
     // Adds an already constructed component (used by the type registry's factories).
     Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 

@@ -5,6 +5,8 @@
 #include "engine/camera.hpp"
 #include "engine/camera_rig.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
+#include "engine/random.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transform.hpp"
@@ -14,16 +16,9 @@ namespace engine {
 
 namespace {
 
-uint64_t SplitMix(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 // A phase in [0, 2 pi) for one sine of one impulse.
 float Phase(uint64_t seed, uint64_t index) {
-    const uint64_t h = SplitMix(seed * 0x100000001B3ull + index);
+    const uint64_t h = SplitMix64(seed * 0x100000001B3ull + index);
     return float(double(h >> 11) * (1.0 / 9007199254740992.0)) * 2.0f * Mathf::PI;
 }
 

@@ -89,7 +89,4 @@ private:
     std::shared_ptr<detail::Life> life_;
 };
 
-// True when the pointer names a live engine object.
-inline bool IsAlive(const Object* o) { return o && o->alive(); }
-
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics.hpp"
+#include "engine/random.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/render_data.hpp"
 #include "engine/time.hpp"
@@ -20,10 +21,7 @@ constexpr float kMinBurstInterval = 0.0001f;
 
 float ParticleSystem::Random01() {
     // splitmix64: small, fast and the same on every platform.
-    uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
+    const uint64_t z = SplitMixNext(rng_);
     return float(z >> 40) * (1.0f / 16777216.0f);  // [0, 1)
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/camera.hpp"
 #include "engine/math.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 
 namespace engine {

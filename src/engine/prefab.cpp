@@ -5,6 +5,7 @@
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/transform.hpp"

@@ -6,6 +6,7 @@
 
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/transform.hpp"
 

@@ -1,4 +1,5 @@
 #include "engine/render_data.hpp"
+#include "engine/rich_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -516,6 +517,8 @@ void RegisterRenderAssetLoaders() {
             return m;
         });
     RegisterTextureAssets();
+    RegisterFontAssets();
+    RegisterSpriteAtlasAssets();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/application.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 

@@ -7,6 +7,7 @@
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"

@@ -10,6 +10,7 @@
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
@@ -695,7 +696,7 @@ void EventSystem::Down(Pointer& p, Vector2 position, PointerButton button) {
     e.pressPosition = position;
     e.used = false;
     e.dragging = false;
-    Camera* camera = e.enterEventCamera;
+    Camera* camera = e.enterEventCamera.get();
     GameObject* hit = p.tracksHover ? p.hovered.get() : HitAt(position, camera);
     e.rawPointerPress = hit;
     e.pressEventCamera = camera;
@@ -905,7 +906,13 @@ QM_REFLECT(QmText) {
         .Field("raycastTarget", &T::raycastTarget)
         .Field("text", &T::text)
         .Field("fontSize", &T::fontSize)
-        .Field("alignment", &T::alignment);
+        .Field("alignment", &T::alignment)
+        .Field("font", &T::fontAsset)
+        .Field("fontStyle", &T::fontStyle)
+        .Field("wrapping", &T::wrapping)
+        .Field("overflow", &T::overflow)
+        .Field("lineSpacing", &T::lineSpacing)
+        .Field("supportRichText", &T::supportRichText);
 }
 using QmButton = engine::Button;
 QM_REFLECT(QmButton) {

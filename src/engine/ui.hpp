@@ -28,9 +28,11 @@
 #include "engine/camera.hpp"
 #include "engine/event.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/layout_element.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/render_data.hpp"
+#include "engine/text.hpp"
 
 namespace engine {
 
@@ -197,16 +199,32 @@ public:
     const char* typeName() const override { return "RawImage"; }
 };
 
-enum class TextAnchor : int32_t {
-    UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
-};
-
-class Text : public Graphic {
+// The plain interface text (TextAnchor and the layout: text.hpp). Rich-text tags act when
+// supportRichText is set; sizes are laid out through the same engine as RichText.
+class Text : public Graphic, public ILayoutElement {
 public:
     std::string text;
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
+    std::shared_ptr<Font> font;  // nullptr: the default font
+    // In data files the font is named by address and loaded when the text is created.
+    AssetReference fontAsset;
+    FontStyle fontStyle = FontStyle::Normal;
+    bool wrapping = true;
+    TextOverflow overflow = TextOverflow::Overflow;
+    float lineSpacing = 1;
+    bool supportRichText = true;
+
+    // The current layout, brought up to date.
+    const TextLayout& layout() const;
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    void Awake() override;
     const char* typeName() const override { return "Text"; }
+
+private:
+    mutable TextLayout layout_;
+    mutable bool warnedLength_ = false;
 };
 
 // ---------------------------------------------------------------- pointer events
@@ -223,14 +241,14 @@ struct PointerEventData {
     Vector2 pressPosition{0, 0};
     Vector2 scrollDelta{0, 0};
     // The object the pointer is over, the object that took the press, the object hit at the
-    // press, and the object that takes the drag.
-    GameObject* pointerEnter = nullptr;
-    GameObject* pointerPress = nullptr;
-    GameObject* rawPointerPress = nullptr;
-    GameObject* pointerDrag = nullptr;
-    // The event cameras of the canvases of pointerEnter and of the press (nullptr: overlay).
-    Camera* enterEventCamera = nullptr;
-    Camera* pressEventCamera = nullptr;
+    // press, and the object that takes the drag; handles, since a press may outlive its object.
+    Ref<GameObject> pointerEnter;
+    Ref<GameObject> pointerPress;
+    Ref<GameObject> rawPointerPress;
+    Ref<GameObject> pointerDrag;
+    // The event cameras of the canvases of pointerEnter and of the press (absent: overlay).
+    Ref<Camera> enterEventCamera;
+    Ref<Camera> pressEventCamera;
     bool dragging = false;
     int clickCount = 0;
     float clickTime = 0;  // unscaled time of the last press

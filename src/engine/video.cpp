@@ -9,15 +9,12 @@
 #include "engine/log.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/render_data.hpp"
+#include "engine/services.hpp"
 #include "engine/time.hpp"
 
 namespace engine {
 
 namespace {
-std::function<std::unique_ptr<VideoBackend>()>& BackendFactory() {
-    static std::function<std::unique_ptr<VideoBackend>()> f;
-    return f;
-}
 
 std::string FileStem(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -78,15 +75,11 @@ void VideoClip::RegisterLoader() {
 
 VideoPlayer::VideoPlayer() {
     VideoClip::RegisterLoader();
-    if (auto& f = BackendFactory()) backend_ = f();
+    if (const auto* f = FindService<BackendFactoryService>(); f && *f) backend_ = (*f)();
     if (!backend_) backend_ = std::make_unique<TimedVideoBackend>();
 }
 
 VideoPlayer::~VideoPlayer() = default;
-
-void VideoPlayer::SetBackendFactory(std::function<std::unique_ptr<VideoBackend>()> factory) {
-    BackendFactory() = std::move(factory);
-}
 
 void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
     if (c == clip_) return;

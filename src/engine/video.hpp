@@ -101,8 +101,10 @@ public:
     void AdvanceTo(double seconds, int64_t frame);
     void SetPlaying(bool playing) { playing_ = playing; }
 
-    // The backend of players created from now on (nullptr: the timed default).
-    static void SetBackendFactory(std::function<std::unique_ptr<VideoBackend>()> factory);
+    // The backend of players created from now on: the service of this key, else the timed default.
+    struct BackendFactoryService {
+        using ServiceValue = std::function<std::unique_ptr<VideoBackend>()>;
+    };
 
     // playOnAwake starts playback when the player starts (after its creator has set it up).
     void Start() override;

@@ -3,6 +3,7 @@
 #include "engine/camera_rig.hpp"
 #include "engine/impulse.hpp"
 #include "engine/log.hpp"
+#include "engine/object_internal.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"

@@ -25,7 +25,7 @@ bool UsualGuard(const StormvaleNetwork& net) {
     return true;
 }
 
-int32_t OwnerOf(const NetworkView* view) { return view && engine::IsAlive(view) ? view->currentPlayerIDHash() : 0; }
+int32_t OwnerOf(const NetworkView* view) { return view ? view->currentPlayerIDHash() : 0; }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void StormvaleNetwork::LoadedIntoScene() {
 std::shared_ptr<HitObjectRequest> StormvaleNetwork::CreateHitObject(engine::Vector3 startPosition, engine::Vector3 position,
                                                                     engine::Vector3 normal, const std::string& weaponId,
                                                                     TypeOfHit typeOfHit, engine::Collider* hitCollider) {
-    if (hitCollider && engine::IsAlive(hitCollider)) {
+    if (hitCollider) {
         auto* networked = hitCollider->gameObject().GetComponent<INetworkedCollider>();
         if (networked && networked->associatedView())
             if (auto request = networked->CreateHitRequest(startPosition, position, normal, weaponId, typeOfHit))

@@ -1,13 +1,13 @@
 #include "net/interpolation.hpp"
 
 #include "engine/log.hpp"
+#include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark {
 
 namespace {
-IPositionQueueSender* g_positionQueueSender = nullptr;
 
 void WriteV(MessageWriter& w, const engine::Vector3& v) { Vector3Short(v).Serialize(w); }
 engine::Vector3 ReadV(MessageReader& r) {
@@ -17,8 +17,7 @@ engine::Vector3 ReadV(MessageReader& r) {
 }
 }  // namespace
 
-IPositionQueueSender* PositionQueueSender() { return g_positionQueueSender; }
-void SetPositionQueueSender(IPositionQueueSender* sender) { g_positionQueueSender = sender; }
+IPositionQueueSender* PositionQueueSender() { return engine::GetService<IPositionQueueSender>(); }
 
 // ---------------------------------------------------------------- records
 

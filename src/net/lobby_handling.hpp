@@ -151,7 +151,7 @@ std::optional<uint16_t> ParsePort(const std::string& text);
 // The in-process lobby server of offline play.
 class OfflineLobby : public engine::Component, public IServer {
 public:
-    OfflineUnityClient* client = nullptr;
+    engine::Ref<OfflineUnityClient> client;
     // Called for CreateMatch (10): the in-process custom room belongs to the offline modes.
     std::function<void()> createCustomMatch;
 

@@ -46,11 +46,9 @@ void RequeueButton::ReQueue() {
 
 // ---- PartyPreview ----
 
-void PartyPreview::Awake() { StormvaleNetwork::AddNetworkListener(this); }
+void PartyPreview::Awake() { listening_ = StormvaleNetwork::Listen(this); }
 
-void PartyPreview::OnDestroy() {
-    if (StormvaleNetwork::hasInstance()) StormvaleNetwork::RemoveNetworkListener(this);
-}
+void PartyPreview::OnDestroy() { listening_.Release(); }
 
 void PartyPreview::UpdatePlayerPreview() {
     std::vector<LobbyPlayerPtr> others;

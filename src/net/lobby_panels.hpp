@@ -59,6 +59,9 @@ public:
     void OnEnable() override { UpdatePlayerPreview(); }
     void OnDestroy() override;
     const char* typeName() const override { return "PartyPreview"; }
+
+private:
+    ListenerToken listening_;
 };
 
 #ifdef QM_DEVELOPER_BUILD

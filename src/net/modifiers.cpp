@@ -28,7 +28,7 @@ float FitScale(engine::Vector2 icon, engine::Vector2 rect) {
 
 void ResizeImageAndAssignSprite(engine::Image* image, const std::shared_ptr<engine::Sprite>& icon,
                                 std::optional<engine::Vector3> fixedRotation) {
-    if (!icon || !engine::IsAlive(image)) return;
+    if (!icon || !image) return;
     engine::Vector3 rotation = fixedRotation.value_or(engine::Vector3{0, 0, 0});
     engine::Vector2 bounds{icon->rect.width / kSpritePixelsPerUnit, icon->rect.height / kSpritePixelsPerUnit};
     engine::RectTransform& rt = image->rectTransform();
@@ -40,7 +40,7 @@ void ResizeImageAndAssignSprite(engine::Image* image, const std::shared_ptr<engi
 }
 
 bool HasParameter(const engine::Animator* animator, AnimatorParameterCache& cache, int32_t nameHash) {
-    if (!engine::IsAlive(animator)) return false;
+    if (!animator) return false;
     auto read = [&](AnimatorParameterCache::Entry& e) {
         e.animator = const_cast<engine::Animator*>(animator);
         e.hashes.clear();

@@ -14,12 +14,9 @@ Match* NetworkStaticBehaviour::match() const {
 
 MatchPlayerPtr NetworkStaticBehaviour::localPlayer() const { return StormvaleNetwork::localMatchPlayer(); }
 
-void NetworkStaticBehaviour::Awake() { StormvaleNetwork::AddNetworkListener(static_cast<INetworkMessageListener*>(this)); }
+void NetworkStaticBehaviour::Awake() { listening_ = StormvaleNetwork::Listen(static_cast<INetworkMessageListener*>(this)); }
 
-void NetworkStaticBehaviour::OnDestroy() {
-    if (StormvaleNetwork::hasInstance())
-        StormvaleNetwork::RemoveNetworkListener(static_cast<INetworkMessageListener*>(this));
-}
+void NetworkStaticBehaviour::OnDestroy() { listening_.Release(); }
 
 }  // namespace quelmark
 

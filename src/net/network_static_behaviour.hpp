@@ -41,6 +41,9 @@ public:
     void OnStartCustomMatch() final {}
 
     const char* typeName() const override { return "NetworkStaticBehaviour"; }
+
+private:
+    ListenerToken listening_;
 };
 
 }  // namespace quelmark

@@ -14,7 +14,6 @@ namespace quelmark {
 
 namespace {
 
-IObjectStreamSender* g_streamSender = nullptr;
 
 // The manager when one exists; never creates one.
 StormvaleNetwork* Manager() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
@@ -36,8 +35,7 @@ MatchPlayerPtr LocalMatchPlayer() {
 
 }  // namespace
 
-IObjectStreamSender* ObjectStreamSender() { return g_streamSender; }
-void SetObjectStreamSender(IObjectStreamSender* sender) { g_streamSender = sender; }
+IObjectStreamSender* ObjectStreamSender() { return engine::GetService<IObjectStreamSender>(); }
 
 float DefaultSendRate() {
     int32_t tick = 16;
@@ -256,7 +254,7 @@ void NetworkView::OnDestroy() {
     if (StormvaleNetwork* net = Manager()) {
         for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
                            &net->allNetworkedObjects})
-            std::erase(*list, this);
+            std::erase_if(*list, [this](const engine::Ref<NetworkView>& r) { return r.identity() == this || !r; });
     }
     _currentPlayerCached.reset();
     activeState = ActiveState::Inactive;

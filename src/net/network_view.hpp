@@ -96,7 +96,6 @@ public:
 };
 // nullptr when none is installed. The caller keeps the sender alive while set.
 IObjectStreamSender* ObjectStreamSender();
-void SetObjectStreamSender(IObjectStreamSender* sender);
 
 // The seconds of one stream tick from the network settings (1 / tickRate; 1/16 by default).
 float DefaultSendRate();

@@ -50,7 +50,7 @@ ExplosiveHitableResult NetworkedCollider::GetHitables(engine::Vector3 hitPositio
     // The closest collider seen so far goes to the front; the rest keep no particular order.
     float closest = std::numeric_limits<float>::infinity();
     for (NetworkedCollider* c : networkedColliderHolder->networkedColliders()) {
-        if (!engine::IsAlive(c)) continue;
+        if (!c) continue;
         float d = engine::Vector3::Distance(c->fixedPosition(), positionOfThrowable);
         if (d < closest) {
             hitables.insert(hitables.begin(), c);

@@ -17,19 +17,19 @@ namespace {
 
 using RQ = GameServerClientRequestTags;
 
-LoadoutPreloader& Preloader() {
-    static LoadoutPreloader p;
-    return p;
+const LoadoutPreloader* Preloader() {
+    const auto* p = engine::FindService<LoadoutPreloaderService>();
+    return p && *p ? p : nullptr;
 }
 
-std::function<RecordPtr()>& StateDataFactory() {
-    static std::function<RecordPtr()> f;
-    return f;
+const std::function<RecordPtr()>* StateDataFactory() {
+    const auto* f = engine::FindService<OperatorStateDataFactoryService>();
+    return f && *f ? f : nullptr;
 }
 
 template <class V>
-void AddOnce(std::vector<V*>& list, V* v) {
-    if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
+void AddOnce(std::vector<engine::Ref<V>>& list, V* v) {
+    if (std::find(list.begin(), list.end(), engine::Ref<V>(v)) == list.end()) list.emplace_back(v);
 }
 
 MatchPlayerPtr FindPlayer(const Match& match, const std::string& id) {
@@ -137,7 +137,7 @@ engine::Routine SpawnRoutine(StormvaleNetwork* net, NetworkedObjectPtr record, M
         if (auto* r = std::any_cast<RecordPtr>(&selectionBox)) selection = std::dynamic_pointer_cast<SelectionResult>(*r);
         if (selection && Preloader()) {
             auto loaded = std::make_shared<bool>(false);
-            PoolingManager::CreatePoolAsyncFromDictionary(Preloader()(*selection), [loaded] { *loaded = true; }, true);
+            PoolingManager::CreatePoolAsyncFromDictionary((*Preloader())(*selection), [loaded] { *loaded = true; }, true);
             engine::WaitUntil preloaded{[loaded] { return *loaded; }};
             co_await preloaded;
         }
@@ -170,8 +170,6 @@ engine::Routine SpawnRoutine(StormvaleNetwork* net, NetworkedObjectPtr record, M
 
 }  // namespace
 
-void SetLoadoutPreloader(LoadoutPreloader preloader) { Preloader() = std::move(preloader); }
-void SetOperatorStateDataFactory(std::function<RecordPtr()> factory) { StateDataFactory() = std::move(factory); }
 
 // ---------------------------------------------------------------- local spawn
 
@@ -207,7 +205,7 @@ engine::GameObject* StormvaleNetwork::InstantiateOperator(const std::shared_ptr<
                                                           std::optional<engine::Quaternion> rotation, int32_t playerIdHash) {
     auto table = std::make_shared<NetworkHashtable>();
     table->Add("selection", RecordPtr(std::make_shared<SelectionResult>(selection)));
-    if (StateDataFactory()) table->Add("StateData", StateDataFactory()());
+    if (const auto* factory = StateDataFactory()) table->Add("StateData", (*factory)());
     MatchPlayerPtr local = localMatchPlayer();
     table->Add("currentOwner", playerIdHash != 0 && local ? local->playerID : std::string());
     return InstantiateObject(operatorID, position, rotation, table, playerIdHash);
@@ -264,8 +262,9 @@ void StormvaleNetwork::InstantiateObjectOther(NetworkedObjectPtr result) {
         if (it != list.end()) *it = result;
         else list.push_back(result);
     }
-    for (NetworkView* view : allNetworkedObjects) {
-        if (!view || !engine::IsAlive(view) || view->objectID != result->gameobjectID ||
+    for (const engine::Ref<NetworkView>& ref : allNetworkedObjects) {
+        NetworkView* view = ref.get();
+        if (!view || view->objectID != result->gameobjectID ||
             view->activeState != ActiveState::Active || !view->gameObject().activeInHierarchy())
             continue;
         result->SetAssociatedView(view);
@@ -344,18 +343,14 @@ bool StormvaleNetwork::TryGetObjectByGuid(const Guid& id, NetworkedObjectPtr& ne
 // ---------------------------------------------------------------- the bridge
 
 void NetworkReplication::Install() {
-    SetReplicationNetwork(this);
-    SetObjectStreamSender(this);
-    SetPositionQueueSender(this);
-    StormvaleNetwork::SetReplicationHandler(this);
+    services_[0] = engine::RegisterService<IReplicationNetwork>(this);
+    services_[1] = engine::RegisterService<IObjectStreamSender>(this);
+    services_[2] = engine::RegisterService<IPositionQueueSender>(this);
+    services_[3] = engine::RegisterService<IReplicationHandler>(this);
 }
 
 void NetworkReplication::Uninstall() {
-    if (ReplicationNetwork() == this) SetReplicationNetwork(nullptr);
-    if (ObjectStreamSender() == this) SetObjectStreamSender(nullptr);
-    if (PositionQueueSender() == this) SetPositionQueueSender(nullptr);
-    if (&StormvaleNetwork::replication() == static_cast<IReplicationHandler*>(this))
-        StormvaleNetwork::SetReplicationHandler(nullptr);
+    for (auto& token : services_) token.Release();
 }
 
 bool NetworkReplication::SendGameRecord(uint16_t tag, RecordPtr record, bool reliable, bool cache, int32_t ownerId) {
@@ -391,9 +386,9 @@ bool NetworkReplication::isOfflineMatch() const {
 const Match* NetworkReplication::currentMatch() const { return net_.currentMatch().get(); }
 MatchPlayerPtr NetworkReplication::localMatchPlayer() const { return StormvaleNetwork::localMatchPlayer(); }
 
-NetworkView* NetworkReplication::FindView(const std::vector<NetworkView*>& list, const Guid& id, bool activeOnly) {
-    for (NetworkView* v : list)
-        if (v && engine::IsAlive(v) && v->objectID == id && (!activeOnly || v->activeState == ActiveState::Active)) return v;
+NetworkView* NetworkReplication::FindView(const std::vector<engine::Ref<NetworkView>>& list, const Guid& id, bool activeOnly) {
+    for (const engine::Ref<NetworkView>& ref : list)
+        if (NetworkView* v = ref.get(); v && v->objectID == id && (!activeOnly || v->activeState == ActiveState::Active)) return v;
     return nullptr;
 }
 
@@ -421,9 +416,10 @@ void NetworkReplication::OnSyncCustomValues(GameMessagePayload& payload) {
 }
 
 namespace {
-IHitable* MyHitable(const std::vector<NetworkView*>& list, const Guid& id) {
-    for (NetworkView* v : list) {
-        if (!v || !engine::IsAlive(v) || v->activeState != ActiveState::Active || !v->isMine() || v->objectID != id) continue;
+IHitable* MyHitable(const std::vector<engine::Ref<NetworkView>>& list, const Guid& id) {
+    for (const engine::Ref<NetworkView>& ref : list) {
+        NetworkView* v = ref.get();
+        if (!v || v->activeState != ActiveState::Active || !v->isMine() || v->objectID != id) continue;
         if (auto* h = v->GetComponent<IHitable>()) return h;
     }
     return nullptr;
@@ -445,8 +441,8 @@ void NetworkReplication::OnAddHealth(GameMessagePayload& payload) {
 void NetworkReplication::OnRPC(GameMessagePayload& payload) {
     auto e = ReadRecord<RPCEvent>(payload);
     if (!e) return;
-    for (NetworkView* v : net_.rpcObjects)
-        if (v && engine::IsAlive(v) && v->objectID == e->gameobjectID && v->playerID == e->playerID) {
+    for (const engine::Ref<NetworkView>& ref : net_.rpcObjects)
+        if (NetworkView* v = ref.get(); v && v->objectID == e->gameobjectID && v->playerID == e->playerID) {
             v->OnRPC(*e, true);
             return;
         }

@@ -13,6 +13,7 @@
 
 #include "core/entity.hpp"
 #include "core/pooling.hpp"
+#include "engine/services.hpp"
 #include "net/game_server_replication.hpp"
 #include "net/network_view.hpp"
 #include "net/replication_records.hpp"
@@ -50,10 +51,14 @@ public:
 
 // The running game mode's preload counts for a loadout (empty when no game mode runs).
 using LoadoutPreloader = std::function<IdentityCounts(const SelectionResult& selection)>;
-void SetLoadoutPreloader(LoadoutPreloader preloader);
+struct LoadoutPreloaderService {
+    using ServiceValue = LoadoutPreloader;
+};
 // Makes the fresh operator state record InstantiateOperator puts under "StateData" (the
-// operator code provides it; without one the entry is left out).
-void SetOperatorStateDataFactory(std::function<RecordPtr()> factory);
+// operator code registers it; without one the entry is left out).
+struct OperatorStateDataFactoryService {
+    using ServiceValue = std::function<RecordPtr()>;
+};
 
 // Implements what replication needs of the manager (IReplicationNetwork, the stream and
 // position-queue senders) and what the manager's message handling hands to replication
@@ -66,7 +71,7 @@ public:
     explicit NetworkReplication(StormvaleNetwork& network) : net_(network) {}
 
     void Install();
-    // Clears only what still points at this bridge.
+    // Ends this bridge's registrations (the ones before them are back).
     void Uninstall();
 
     // IReplicationNetwork
@@ -101,10 +106,12 @@ public:
     void RemovePlayerObjects(const MatchPlayer& player) override;
 
     // The first view of the list with that object id (Active only when asked), or none.
-    static NetworkView* FindView(const std::vector<NetworkView*>& list, const Guid& id, bool activeOnly);
+    static NetworkView* FindView(const std::vector<engine::Ref<NetworkView>>& list, const Guid& id, bool activeOnly);
 
 private:
     StormvaleNetwork& net_;
+    // This bridge as the replication network, stream and queue senders and replication handler.
+    engine::ServiceToken services_[4];
 };
 
 }  // namespace quelmark

@@ -3,9 +3,8 @@
 #include <ctime>
 #include <sstream>
 
-#include <random>
-
 #include "engine/log.hpp"
+#include "engine/random.hpp"
 #include "platform/net/client.hpp"
 
 namespace quelmark {
@@ -34,10 +33,10 @@ int HexValue(char c) {
 }  // namespace
 
 Guid Guid::NewGuid() {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    engine::Random& rng = engine::Random::Global();
     Guid g;
     for (int i = 0; i < 16; i += 8) {
-        uint64_t v = rng();
+        uint64_t v = rng.NextBits();
         for (int k = 0; k < 8; ++k) g.bytes[i + k] = static_cast<uint8_t>(v >> (8 * k));
     }
     g.bytes[7] = static_cast<uint8_t>((g.bytes[7] & 0x0F) | 0x40);  // version 4 (third group, little-endian)

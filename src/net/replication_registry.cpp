@@ -6,11 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/services.hpp"
+
 namespace quelmark {
 
 namespace {
 
-IReplicationNetwork* g_network = nullptr;
 
 struct ReplicatedType {
     std::vector<RemoteMethodMarker> methods;
@@ -47,8 +48,7 @@ auto WalkChain(const engine::Component& component, F&& visit) -> decltype(visit(
 
 }  // namespace
 
-IReplicationNetwork* ReplicationNetwork() { return g_network; }
-void SetReplicationNetwork(IReplicationNetwork* network) { g_network = network; }
+IReplicationNetwork* ReplicationNetwork() { return engine::GetService<IReplicationNetwork>(); }
 
 namespace wire_args {
 

@@ -45,7 +45,7 @@ class SyncValueTable;
 // ---------------------------------------------------------------- what the network gives
 
 // The network manager as replication needs it. StormvaleNetwork implements it and installs
-// itself with SetReplicationNetwork while it exists; without one nothing is sent.
+// itself as the IReplicationNetwork service while it exists; without one nothing is sent.
 class IReplicationNetwork {
 public:
     virtual ~IReplicationNetwork() = default;
@@ -64,7 +64,6 @@ public:
 // nullptr when there is no network manager.
 IReplicationNetwork* ReplicationNetwork();
 // nullptr clears. The caller keeps the network alive while set.
-void SetReplicationNetwork(IReplicationNetwork* network);
 
 // ---------------------------------------------------------------- what a view gives
 

@@ -14,20 +14,13 @@ StandInLobbyFrontend& StandInFrontend() {
     static StandInLobbyFrontend f;
     return f;
 }
-ILobbyFrontend* g_frontend = nullptr;
 StandInMatchFrontend& StandInMatchUi() {
     static StandInMatchFrontend f;
     return f;
 }
-IMatchFrontend* g_matchFrontend = nullptr;
 DroppingReplicationHandler& DroppingReplication() {
     static DroppingReplicationHandler h;
     return h;
-}
-IReplicationHandler* g_replication = nullptr;
-StormvaleNetwork::OfflineServerFactory& OfflineFactory() {
-    static StormvaleNetwork::OfflineServerFactory f;
-    return f;
 }
 }  // namespace
 
@@ -57,13 +50,18 @@ MatchPlayerPtr& StormvaleNetwork::localMatchPlayerCache() {
     return p;
 }
 
-ILobbyFrontend& StormvaleNetwork::frontend() { return g_frontend ? *g_frontend : StandInFrontend(); }
-void StormvaleNetwork::SetFrontend(ILobbyFrontend* f) { g_frontend = f; }
-IMatchFrontend& StormvaleNetwork::matchFrontend() { return g_matchFrontend ? *g_matchFrontend : StandInMatchUi(); }
-void StormvaleNetwork::SetMatchFrontend(IMatchFrontend* f) { g_matchFrontend = f; }
-IReplicationHandler& StormvaleNetwork::replication() { return g_replication ? *g_replication : DroppingReplication(); }
-void StormvaleNetwork::SetReplicationHandler(IReplicationHandler* handler) { g_replication = handler; }
-void StormvaleNetwork::SetOfflineServerFactory(OfflineServerFactory factory) { OfflineFactory() = std::move(factory); }
+ILobbyFrontend& StormvaleNetwork::frontend() {
+    ILobbyFrontend* f = engine::GetService<ILobbyFrontend>();
+    return f ? *f : StandInFrontend();
+}
+IMatchFrontend& StormvaleNetwork::matchFrontend() {
+    IMatchFrontend* f = engine::GetService<IMatchFrontend>();
+    return f ? *f : StandInMatchUi();
+}
+IReplicationHandler& StormvaleNetwork::replication() {
+    IReplicationHandler* h = engine::GetService<IReplicationHandler>();
+    return h ? *h : DroppingReplication();
+}
 
 // ---- state ----
 
@@ -136,7 +134,7 @@ PlayerProfile StormvaleNetwork::GenerateProfile() const {
 
 void StormvaleNetwork::Awake() {
     LoadNetworkSettings();
-    SetCurrentMatchSource(this);
+    currentMatchService_ = engine::RegisterService<const ICurrentMatchSource>(this);
     replicationBridge_ = std::make_shared<NetworkReplication>(*this);
     replicationBridge_->Install();
 }
@@ -158,11 +156,21 @@ void StormvaleNetwork::OnDestroy() {
     SingletonMonoBehaviour::OnDestroy();
     if (replicationBridge_) replicationBridge_->Uninstall();
     cachedBehaviours_.Clear();
-    if (static_cast<const ICurrentMatchSource*>(this) == &CurrentMatchSource()) SetCurrentMatchSource(nullptr);
+    currentMatchService_.Release();
 }
 
 // ---- listener registry ----
 
+ListenerToken StormvaleNetwork::Listen(INetworkMessageListener* listener) {
+    if (!listener) return {};
+    auto* self = instance();
+    return self ? self->cachedBehaviours_.staticBehaviours.Register(listener) : ListenerToken();
+}
+ListenerToken StormvaleNetwork::Listen(ChatBase* listener) {
+    if (!listener) return {};
+    auto* self = instance();
+    return self ? self->cachedBehaviours_.chats.Register(listener) : ListenerToken();
+}
 void StormvaleNetwork::AddNetworkListener(INetworkMessageListener* listener) {
     if (!listener) return;
     if (auto* self = instance()) self->cachedBehaviours_.staticBehaviours.Add(listener);
@@ -192,10 +200,8 @@ void StormvaleNetwork::ExecuteOnChats(const std::function<void(ChatBase&)>& call
     });
 }
 
-void ChatBase::Awake() { StormvaleNetwork::AddNetworkListener(this); }
-void ChatBase::OnDestroy() {
-    if (StormvaleNetwork::hasInstance()) StormvaleNetwork::RemoveNetworkListener(this);
-}
+void ChatBase::Awake() { listening_ = StormvaleNetwork::Listen(this); }
+void ChatBase::OnDestroy() { listening_.Release(); }
 
 // ---- connections ----
 
@@ -246,12 +252,12 @@ void StormvaleNetwork::HookMatchClient(IUnityClient* client) {
 }
 
 IMatchServer* StormvaleNetwork::CreateOfflineServer(MatchGameModeType mode) {
-    auto& factory = OfflineFactory();
-    if (!factory) {
+    const auto* factory = engine::FindService<OfflineServerFactoryService>();
+    if (!factory || !*factory) {
         engine::Debug::LogError("No in-process match server is available for mode " + MatchGameModeTypeName(mode));
         return nullptr;
     }
-    return factory(gameObject(), mode);
+    return (*factory)(gameObject(), mode);
 }
 
 void StormvaleNetwork::SetupOfflineClient(MatchGameModeType mode, const std::string& mapName,

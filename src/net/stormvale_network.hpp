@@ -23,6 +23,7 @@
 #include "core/singleton.hpp"
 #include "engine/log.hpp"
 #include "engine/routine.hpp"
+#include "engine/services.hpp"
 #include "net/game_server_replication.hpp"
 #include "net/lobby_handling.hpp"
 #include "net/lobby_records.hpp"
@@ -104,8 +105,9 @@ public:
     bool authenticated = false;
     PartyPtr party = std::make_shared<Party>();
     std::vector<SvlFriendInfoPtr> friends;
-    std::vector<NetworkView*> streamableObjects, rpcObjects, fortificationObjects, syncValueObjects,
-        allNetworkedObjects;
+    // Views by use; a destroyed view reads as absent until its OnDestroy takes it out.
+    using ViewList = std::vector<engine::Ref<NetworkView>>;
+    ViewList streamableObjects, rpcObjects, fortificationObjects, syncValueObjects, allNetworkedObjects;
     bool loadedIntoMatchScene = false;
     std::shared_ptr<MatchResult> lastMatchResult;
     std::shared_ptr<ICustomLobby> currentCustomLobby;
@@ -144,12 +146,15 @@ public:
     // The settings asset, loaded on first use and cached.
     const NetworkSettings& networkSettings();
 
-    // The front-end services the lobby handling opens windows with (stand-ins until set).
+    // The front-end services the lobby handling opens windows with: the registered
+    // ILobbyFrontend service, else a stand-in.
     static ILobbyFrontend& frontend();
-    // nullptr goes back to the stand-in. The caller keeps the object alive while set.
-    static void SetFrontend(ILobbyFrontend* f);
 
     // ---- listener registry ----
+    // Registers the listener until the token dies (an empty token when there is no manager).
+    static ListenerToken Listen(INetworkMessageListener* listener);
+    static ListenerToken Listen(ChatBase* listener);
+    // Registration by hand: Remove takes out the first registration of the listener.
     static void AddNetworkListener(INetworkMessageListener* listener);
     static void AddNetworkListener(ChatBase* listener);
     static void RemoveNetworkListener(INetworkMessageListener* listener);
@@ -178,7 +183,10 @@ public:
                             std::shared_ptr<GamemodeSettings> settings, std::optional<std::vector<MatchPlayerPtr>> players);
     // Factories of the in-process match servers by mode (filled by the offline game modes).
     using OfflineServerFactory = std::function<IMatchServer*(engine::GameObject& owner, MatchGameModeType mode)>;
-    static void SetOfflineServerFactory(OfflineServerFactory factory);
+    // The service key of that factory.
+    struct OfflineServerFactoryService {
+        using ServiceValue = OfflineServerFactory;
+    };
 
     // Connects the game-server connection: first attempt at once, each further one after
     // matchDelayForReconnectInSeconds of real time; the callback gets "" or the failure text.
@@ -192,15 +200,11 @@ public:
     void CatchUpMatchTimerAfterResume();
     PlayerProfile GenerateProfile() const;
 
-    // The running game mode and its HUD (a stand-in until set).
+    // The running game mode and its HUD: the registered IMatchFrontend service, else a stand-in.
     static IMatchFrontend& matchFrontend();
-    // nullptr goes back to the stand-in. The caller keeps the object alive while set.
-    static void SetMatchFrontend(IMatchFrontend* f);
-    // Where object, view, remote-call and synchronised-value messages go (a handler that
-    // logs and drops them until set).
+    // Where object, view, remote-call and synchronised-value messages go: the registered
+    // IReplicationHandler service, else a handler that logs and drops them.
     static IReplicationHandler& replication();
-    // nullptr goes back to the dropping handler. The caller keeps the object alive while set.
-    static void SetReplicationHandler(IReplicationHandler* handler);
 
     // ---- game-server handling (game_server_handling.cpp) ----
     // Every message of the game server: tags 1 to 53 by the handling table, 65535 stores the
@@ -348,6 +352,7 @@ private:
 
     MatchPtr currentMatch_;
     std::shared_ptr<NetworkReplication> replicationBridge_;
+    engine::ServiceToken currentMatchService_;  // this manager as the current-match source
     IUnityClient* localClient_ = nullptr;
     IUnityClient* localMatchClient_ = nullptr;
     int matchDisconnectHandlerId_ = 0;  // online game-server disconnect subscription
@@ -360,11 +365,9 @@ private:
 
 template <class T>
 void StormvaleNetwork::ExecuteOnNetworkMessageListeners(const std::function<void(T&)>& callback) {
-    cachedBehaviours_.staticBehaviours.ForEach([&](INetworkMessageListener& listener) {
-        T* typed = dynamic_cast<T*>(&listener);
-        if (!typed) return;
+    cachedBehaviours_.staticBehaviours.template ForEachOf<T>([&](T& typed) {
         try {
-            callback(*typed);
+            callback(typed);
         } catch (...) {
             engine::Debug::LogCurrentException();
         }

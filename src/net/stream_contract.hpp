@@ -131,7 +131,6 @@ public:
 
 // nullptr when none is installed. The caller keeps the sender alive while set.
 IPositionQueueSender* PositionQueueSender();
-void SetPositionQueueSender(IPositionQueueSender* sender);
 
 // Raised by the client game mode when the match enters its game phase, with the phase's
 // state data.

@@ -14,7 +14,7 @@ public:
     // One entry per registered record class (DarkRiftManager::InitializeForUnity makes it).
     std::vector<NetworkValueTypeData> customSerializeableTypeNames;
 
-    static UnityDarkRiftManager* Instance() { return instance_; }
+    static UnityDarkRiftManager* Instance() { return instance_.get(); }
 
     // Runs the start-up registration (called from Awake; call again after filling the list
     // when the component was created before its list).
@@ -25,7 +25,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline UnityDarkRiftManager* instance_ = nullptr;
+    static inline engine::Ref<UnityDarkRiftManager> instance_;
     bool initialized_ = false;
 };
 

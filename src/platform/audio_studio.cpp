@@ -760,7 +760,7 @@ void StudioAudioService::BeginPlaying(Instance& in, const Description& d) {
         for (const auto& c : d.clips) total += c.weight;
         in.clip = 0;
         if (total > 0) {
-            float pick = std::uniform_real_distribution<float>(0.0f, total)(rng_);
+            float pick = rng_.Range(0.0f, total);
             for (size_t c = 0; c < d.clips.size(); ++c) {
                 in.clip = int(c);
                 if (pick < d.clips[c].weight) break;
@@ -768,7 +768,7 @@ void StudioAudioService::BeginPlaying(Instance& in, const Description& d) {
             }
         }
     }
-    in.randomPitch = d.randomPitch > 0 ? 1.0f + std::uniform_real_distribution<float>(-d.randomPitch, d.randomPitch)(rng_) : 1.0f;
+    in.randomPitch = d.randomPitch > 0 ? 1.0f + rng_.Range(-d.randomPitch, d.randomPitch) : 1.0f;
     const bool keyOff = in.keyOffAtLoopEnd || in.inTail;
     in.state = d.loop && d.hasTail && !keyOff ? PlaybackState::Sustaining : PlaybackState::Playing;
     ++in.voiceStart;

@@ -28,13 +28,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/object.hpp"
+#include "engine/random.hpp"
 #include "engine/transform.hpp"
 #include "platform/audio.hpp"
 #include "platform/audio_output.hpp"
@@ -66,7 +66,7 @@ public:
 
     bool hasDevice() const { return output_->hasDevice(); }
     AudioOutput& output() { return *output_; }
-    void SetRandomSeed(uint32_t seed) { rng_.seed(seed); }
+    void SetRandomSeed(uint32_t seed) { rng_.Seed(seed); }
 
     // What the last audio update computed for the instance (0 when it has none).
     float FinalGain(EventInstance instance) const;
@@ -232,7 +232,7 @@ private:
     int liveCount_ = 0;
     std::array<Voice, AudioOutput::kVoices> voices_{};
     mutable std::unordered_set<std::string> warned_;
-    std::mt19937 rng_{0x5eed};
+    engine::Random rng_{engine::Random::Global().NextSeed()};  // variations and random picks
     bool capacityWarned_ = false;
 
     friend class RecordingAudioService;

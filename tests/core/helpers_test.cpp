@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/services.hpp"
 #include "core/core_types.hpp"
 #include "core/helpers.hpp"
 #include "engine/mesh.hpp"
@@ -62,9 +63,10 @@ protected:
     }
     void TearDown() override {
         AdvertyPlacement::SetSdkAvailable(false);
-        GizmosUtils::SetSinks(nullptr);
+        lineService.Release();
         EngineTest::TearDown();
     }
+    engine::ServiceToken lineService;
 };
 
 TEST_F(HelpersTest, MathTable) {
@@ -136,7 +138,7 @@ TEST_F(HelpersTest, FindObjectOfTypeExpensiveLooksAtRootsOnly) {
 
 TEST_F(HelpersTest, GizmoShapes) {
     std::vector<std::pair<Vector3, Vector3>> lines;
-    GizmosUtils::SetSinks([&](Vector3 a, Vector3 b) { lines.push_back({a, b}); });
+    lineService = engine::RegisterService<GizmosUtils::LineSinkService>([&](Vector3 a, Vector3 b) { lines.push_back({a, b}); });
     GizmosUtils::DrawCircle({0, 0, 0}, 1, 8);
     EXPECT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines.back().second, lines.front().first);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/services.hpp"
 #include "core/pooling.hpp"
 #include "engine/reflect_json.hpp"
 #include "pooling_fixture.hpp"
@@ -160,11 +161,11 @@ TEST_F(PoolingSyncTest, DestroyingLastEntityReleasesLoadAndNextGetReloads) {
 }
 
 TEST_F(PoolingSyncTest, EntityWithoutKeyIsLeftAliveWithWarning) {
-    auto* e = engine::GameObject::Create("Loose")->AddComponent<Entity>();
+    engine::Ref<Entity> e = engine::GameObject::Create("Loose")->AddComponent<Entity>();
     e->identityType = Identity("pool/crate");
-    PoolingManager::DestroyPooledObject(e);
+    PoolingManager::DestroyPooledObject(e.get());
     Frames(1);
-    EXPECT_TRUE(engine::IsAlive(e));
+    EXPECT_TRUE(e.alive());
     EXPECT_TRUE(log.Contains("PoolKey is null"));
 }
 
@@ -235,7 +236,7 @@ TEST_F(PoolingSyncTest, ScenePoolablesAreFiledUnderTheirCatalogueItem) {
     StandInItemCatalogue catalogue;
     auto item = Identity<ItemObject>("pool/crate");
     catalogue.items = {nullptr, Identity<ItemObject>("pool/rifle"), item};
-    SetItemCatalogue(&catalogue);
+    engine::ServiceToken catalogueService = engine::RegisterService<IItemCatalogue>(&catalogue);
     auto* reusable = engine::GameObject::Create("Reusable")->AddComponent<ScenePoolable>();
     auto* oneShot = engine::GameObject::Create("OneShot")->AddComponent<ScenePoolable>();
     oneShot->reusable = false;
@@ -250,7 +251,7 @@ TEST_F(PoolingSyncTest, ScenePoolablesAreFiledUnderTheirCatalogueItem) {
     std::vector<Entity*> reported, customised;
     PoolingManager::GetIPoolables([&](const std::vector<Entity*>& all) { reported = all; },
                                   [&](Entity* e) { customised.push_back(e); });
-    SetItemCatalogue(nullptr);
+    catalogueService.Release();
 
     EXPECT_EQ(reported.size(), 4u);
     EXPECT_EQ(customised, (std::vector<Entity*>{reusable, oneShot}));

@@ -45,9 +45,9 @@ TEST_F(PostProcessingDetectorTest, RemovesTheVolumeOnMobileAndAtQualityLevelOneO
     QualitySettings::SetQualityLevel(0);
     auto* bare = GameObject::Create("Bare");
     bare->AddComponent<quelmark::PostProcessingDetector>();
-    auto* other = GameObject::Create("Other")->AddComponent<PostProcessVolume>();
+    Ref<PostProcessVolume> other = GameObject::Create("Other")->AddComponent<PostProcessVolume>();
     Frames(1);
-    EXPECT_TRUE(IsAlive(other));
+    EXPECT_TRUE(other.alive());
 }
 
 }  // namespace

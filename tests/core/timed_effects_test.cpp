@@ -1,5 +1,6 @@
 // Timed effects: random candidates that return to the pool, deactivation timers, billboards.
 
+#include "engine/services.hpp"
 #include "core/core_types.hpp"
 #include "core/timed_effects.hpp"
 #include "engine/transform.hpp"
@@ -17,7 +18,7 @@ protected:
         CycleSprites::SeedRandom(7);
     }
     void TearDown() override {
-        BillboardScript::SetCameraProvider(nullptr);
+        cameraService.Release();
         EngineTest::TearDown();
     }
     CycleSprites* MakeCycle(int candidates, float time) {
@@ -35,6 +36,7 @@ protected:
         return c;
     }
     Entity* entity = nullptr;
+    engine::ServiceToken cameraService;
 };
 
 TEST_F(TimedEffectsTest, CycleSpritesPicksEachCandidateAboutEvenly) {
@@ -116,7 +118,8 @@ TEST_F(TimedEffectsTest, BillboardFacesTheCamera) {
     EXPECT_EQ(go->transform().localRotation(), before);  // no controller: unchanged
     auto* cam = engine::GameObject::Create("Camera");
     cam->transform().SetPosition({10, 0, 0});
-    BillboardScript::SetCameraProvider([cam] { return &cam->transform(); });
+    engine::Ref<engine::Transform> camera = &cam->transform();
+    cameraService = engine::RegisterService<BillboardScript::CameraProviderService>([camera] { return camera; });
     Frames(1);
     auto fwd = go->transform().forward();
     EXPECT_NEAR(fwd.x, 1, 1e-5f);

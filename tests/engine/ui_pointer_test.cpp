@@ -34,7 +34,7 @@ public:
     void OnPointerEnter(engine::PointerEventData& e) override { Note("enter", e); }
     void OnPointerExit(engine::PointerEventData& e) override { Note("exit", e); }
     void OnPointerDown(engine::PointerEventData& e) override {
-        pressCamera = e.pressEventCamera;
+        pressCamera = e.pressEventCamera.get();
         Note("down", e);
     }
     void OnPointerUp(engine::PointerEventData& e) override { Note("up", e); }

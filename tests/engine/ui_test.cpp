@@ -104,3 +104,42 @@ TEST_F(UiTest, PointerEventsReachTheTopmostInteractableButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the release handlers of a press are handed.
+class PressRecorder : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+public:
+    void OnPointerDown(engine::PointerEventData& e) override { rawAtDown = e.rawPointerPress.get(); }
+    void OnPointerUp(engine::PointerEventData& e) override {
+        ++ups;
+        rawAtUp = e.rawPointerPress.get();
+        pressAtUp = e.pointerPress.get();
+    }
+    engine::GameObject* rawAtDown = nullptr;
+    engine::GameObject* rawAtUp = reinterpret_cast<engine::GameObject*>(1);
+    engine::GameObject* pressAtUp = nullptr;
+    int ups = 0;
+};
+
+TEST_F(UiTest, ReleaseAfterThePressedObjectWasDestroyedSeesItAbsent) {
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    auto* back = Widget("Back", &canvas->transform());
+    back->AddComponent<engine::Image>();
+    back->GetComponent<engine::RectTransform>()->SetSizeDelta({200, 200});
+    auto* recorder = back->AddComponent<PressRecorder>();
+    auto* label = Widget("Label", &back->transform());
+    label->AddComponent<engine::Text>();
+    auto& es = engine::EventSystem::current();
+    const engine::Vector2 centre{960, 540};
+    es.PointerDown(centre);
+    EXPECT_EQ(recorder->rawAtDown, label);
+    engine::Destroy(label);
+    Frames(1);  // the label is freed while the press is held
+    es.PointerUp(centre);
+    EXPECT_EQ(recorder->ups, 1);
+    EXPECT_EQ(recorder->rawAtUp, nullptr);
+    EXPECT_EQ(recorder->pressAtUp, back);
+}
+
+}  // namespace

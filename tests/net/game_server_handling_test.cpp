@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "core/frame_delay_manager.hpp"
 #include "net/support/game_server_fixture.hpp"
 
@@ -140,7 +141,7 @@ TEST_F(GameServerTest, OfflineFoundMatchPicksTheInProcessServerByModeThroughTheL
         void SetPlayers(std::vector<MatchPlayerPtr>) override {}
     };
     ModeServer* made = nullptr;
-    StormvaleNetwork::SetOfflineServerFactory([&](engine::GameObject& go, MatchGameModeType mode) {
+    engine::ServiceToken factory = engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>([&](engine::GameObject& go, MatchGameModeType mode) -> IMatchServer* {
         made = go.AddComponent<ModeServer>();
         made->mode = mode;
         return made;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "net/support/game_server_fixture.hpp"
 
 using namespace quelmark;
@@ -124,7 +125,7 @@ protected:
         RecordClassCatalog::Add<ModeSettings>("Quelmark.Tests.TagTestModeSettings");
         RecordClassCatalog::Add<ModeData>("Quelmark.Tests.TagTestModeData");
         DarkRiftManager::Initialize();
-        StormvaleNetwork::SetReplicationHandler(&deaths);
+        deathsService = engine::RegisterService<IReplicationHandler>(&deaths);
         client = net->InitializeMatchClient<OfflineUnityClient>();
         for (INetworkMessageListener* l : listeners()) StormvaleNetwork::AddNetworkListener(l);
         onProperties = engine::Delegate<>([this] { all.calls.push_back("properties"); });
@@ -133,6 +134,7 @@ protected:
     void TearDown() override {
         ReceivedNewCustomProperties::RemoveGlobalListener(onProperties);
         for (INetworkMessageListener* l : listeners()) StormvaleNetwork::RemoveNetworkListener(l);
+        deathsService.Release();
         GameServerTest::TearDown();
     }
     std::vector<INetworkMessageListener*> listeners() { return {&all, &state, &settings}; }
@@ -176,6 +178,7 @@ protected:
     StateRecorder state;
     SettingsRecorder settings;
     DeathReplication deaths;
+    engine::ServiceToken deathsService;
     engine::Delegate<> onProperties;
     MatchPtr match;
     std::shared_ptr<CustomLobby> room;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "engine/transform.hpp"
 #include "net/interpolation.hpp"
 #include "net/transform_sync.hpp"
@@ -17,10 +18,10 @@ class InterpolationTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        SetPositionQueueSender(&sender);
+        senderService = engine::RegisterService<IPositionQueueSender>(&sender);
     }
     void TearDown() override {
-        SetPositionQueueSender(nullptr);
+        senderService.Release();
         EngineTest::TearDown();
     }
     // An owned (or remote) rigid-body synchroniser with its view.
@@ -44,6 +45,7 @@ protected:
         return c;
     }
     RecordingQueueSender sender;
+    engine::ServiceToken senderService;  // sender as the position-queue sender
 };
 
 }  // namespace

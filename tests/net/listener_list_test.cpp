@@ -39,3 +39,50 @@ TEST(ListenerListTest, FanOutFollowsRegistrationsAsTheyStandAtEachTurn) {
     list.Remove(&a);  // the first registration goes; the second stays
     EXPECT_EQ(list.items(), (std::vector<L*>{&b, &a, &late}));
 }
+
+namespace {
+struct Base {
+    virtual ~Base() = default;
+    int id = 0;
+};
+struct Loud : virtual Base {};
+struct Quiet : virtual Base {};
+struct Both : Loud, Quiet {};
+}  // namespace
+
+// A fan-out to one interface reaches exactly the registrations implementing it, in order, and
+// follows registrations made and ended (by token) since the last fan-out and during it.
+TEST(ListenerListTest, FanOutToAnInterfaceFollowsTokensAndChanges) {
+    Loud loud;
+    Quiet quiet;
+    Both both;
+    loud.id = 1;
+    quiet.id = 2;
+    both.id = 3;
+    ListenerList<Base> list;
+    quelmark::ListenerToken tLoud = list.Register(&loud);
+    quelmark::ListenerToken tQuiet = list.Register(&quiet);
+    list.Add(&both);
+    auto loudIds = [&] {
+        std::vector<int> ids;
+        list.ForEachOf<Loud>([&](Loud& l) { ids.push_back(l.id); });
+        return ids;
+    };
+    EXPECT_EQ(loudIds(), (std::vector<int>{1, 3}));
+    std::vector<int> quietIds;
+    list.ForEachOf<Quiet>([&](Quiet& q) { quietIds.push_back(q.id); });
+    EXPECT_EQ(quietIds, (std::vector<int>{2, 3}));
+    tLoud.Release();
+    EXPECT_EQ(loudIds(), (std::vector<int>{3}));
+    // Ended during the fan-out, before its turn: not called.
+    quelmark::ListenerToken tLate = list.Register(&loud);
+    std::vector<int> calls;
+    list.ForEachOf<Loud>([&](Loud& l) {
+        calls.push_back(l.id);
+        if (l.id == 3) tLate.Release();
+    });
+    EXPECT_EQ(calls, (std::vector<int>{3}));
+    EXPECT_EQ(list.items(), (std::vector<Base*>{&quiet, &both}));
+    tQuiet = quelmark::ListenerToken();  // assigning over a token ends its registration
+    EXPECT_EQ(list.items(), (std::vector<Base*>{&both}));
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "net/lobby_panels.hpp"
@@ -55,7 +56,7 @@ class LobbyPanels : public testing_support::LobbyTest {
 protected:
     void SetUp() override {
         LobbyTest::SetUp();
-        StormvaleNetwork::SetFrontend(&front);
+        frontService = engine::RegisterService<ILobbyFrontend>(&front);
     }
     OfflineUnityClient* OfflineLobby() { return net->InitializeLobbyClient<OfflineUnityClient>(); }
     void Offer(OfflineUnityClient* c, Tag tag, std::any data = {}) {
@@ -63,6 +64,7 @@ protected:
         c->InvokeMessageReceived(a);
     }
     RecordingFrontend front;
+    engine::ServiceToken frontService;
 };
 
 // ---------------------------------------------------------------- requeue button

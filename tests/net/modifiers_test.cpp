@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "net/modifiers.hpp"
 #include "net/support/replication_fakes.hpp"
 
@@ -39,7 +40,7 @@ TEST_F(ReplicationTest, SideAndLocalPlayerTests) {
     EXPECT_TRUE(Modifiers::IsLocalPlayer(view));
     view->playerID = "owner-2";
     EXPECT_FALSE(Modifiers::IsLocalPlayer(view));
-    SetReplicationNetwork(nullptr);
+    netService.Release();
     EXPECT_FALSE(Modifiers::IsSameTeam(PlayerSide::Defender));
 }
 

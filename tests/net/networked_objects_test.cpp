@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/prefab.hpp"
 #include "engine/transform.hpp"
@@ -34,8 +35,8 @@ TEST_F(NetworkedObjectsTest, AnnouncedEntityIsFiledSentAndItsEchoOnlyRealigns) {
     EXPECT_EQ(record->playerID, "me");
     EXPECT_EQ(record->gameobjectID, view->objectID);
     EXPECT_NEAR(record->rotation.y, 270.0f, 1e-3);
-    EXPECT_EQ(net->allNetworkedObjects, std::vector<NetworkView*>{view});
-    EXPECT_EQ(net->streamableObjects, std::vector<NetworkView*>{view});
+    EXPECT_EQ(net->allNetworkedObjects, StormvaleNetwork::ViewList{view});
+    EXPECT_EQ(net->streamableObjects, StormvaleNetwork::ViewList{view});
     ASSERT_EQ(server->Count(RQ::SpawnNetworkedObject), 1);
     EXPECT_NE(view->instantiationData, nullptr) << "a missing table becomes an empty one";
 
@@ -149,7 +150,7 @@ protected:
     }
     void TearDown() override {
         StandInCatalogue().items.clear();
-        SetLoadoutPreloader(nullptr);
+        preloaderService.Release();
         NetworkedObjectsTest::TearDown();
     }
     // Filed in the catalogue, with a pool holding the template and `free` free entities.
@@ -177,7 +178,7 @@ protected:
     }
     // A spawn record of p2 whose loadout preloads three "ammo" entities.
     NetworkedObjectPtr WithLoadout() {
-        SetLoadoutPreloader([this](const SelectionResult& s) {
+        preloaderService = engine::RegisterService<LoadoutPreloaderService>([this](const SelectionResult& s) {
             preloadedFor.push_back(s.selectedOperator);
             IdentityCounts counts;
             counts.Set(ammo, preloadCount);
@@ -193,6 +194,7 @@ protected:
 
     std::shared_ptr<ItemObject> crate, ammo;
     std::vector<std::string> preloadedFor;
+    engine::ServiceToken preloaderService;
     int preloadCount = 3;
 };
 
@@ -301,5 +303,5 @@ TEST_F(NetworkedObjectsTest, ADestroyedViewLeavesEveryListOfTheManager) {
     Frames(1);
     for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
                        &net->allNetworkedObjects})
-        EXPECT_EQ(*list, std::vector<NetworkView*>{kept});
+        EXPECT_EQ(*list, StormvaleNetwork::ViewList{kept});
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/services.hpp"
 #include "net/support/replication_fakes.hpp"
 
 using namespace quelmark;
@@ -114,7 +115,7 @@ TEST_F(RpcTest, LocalRunPrecedesTheSend) {
         }
     } order;
     order.journal = &journal;
-    SetReplicationNetwork(&order);
+    engine::ServiceToken orderService = engine::RegisterService<IReplicationNetwork>(&order);
     EXPECT_TRUE(view->rpcs.RPC(*view, "Remove", RPCTypes::ToAll));
     EXPECT_EQ(journal, (std::vector<std::string>{"charge.Remove", "sent"}));
 }
@@ -180,7 +181,7 @@ TEST_F(RpcTest, WithoutAConnectionTheCallRunsHereAndReportsNothingSent) {
     net.connected = false;
     EXPECT_FALSE(view->rpcs.RPC(*view, "Remove", RPCTypes::ToAll));
     EXPECT_EQ(journal, (std::vector<std::string>{"charge.Remove"}));
-    SetReplicationNetwork(nullptr);
+    netService.Release();
     EXPECT_FALSE(view->rpcs.RPC(*view, "Remove", RPCTypes::ToMasterClient));
     EXPECT_EQ(journal.size(), 1u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services.hpp"
 #include "net/lobby_panels.hpp"
 #include "net/lobby_requests.hpp"
 #include "net/reconnect_panels.hpp"
@@ -49,7 +50,7 @@ class Manager : public testing_support::LobbyTest {
 protected:
     void Offline(OfflineUnityClient*& lobbyClient) {
         lobbyClient = net->InitializeLobbyClient<OfflineUnityClient>();
-        StormvaleNetwork::SetOfflineServerFactory([this](engine::GameObject& go, MatchGameModeType mode) {
+        offlineServerFactory = engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>([this](engine::GameObject& go, MatchGameModeType mode) -> IMatchServer* {
             modes.push_back(mode);
             server = go.AddComponent<RecordingServer>();
             return server;
@@ -99,6 +100,49 @@ TEST_F(Manager, FanOutKeepsDuplicatesAndNeverSkipsAfterASelfRemoval) {
     StormvaleNetwork::RemoveNetworkListener(&c);
     EXPECT_EQ(std::count(net->GetMessageListeners().begin(), net->GetMessageListeners().end(), &c), 1);
     for (auto* l : std::vector<INetworkMessageListener*>{&b, &c, &party, &all}) StormvaleNetwork::RemoveNetworkListener(l);
+}
+
+TEST_F(Manager, ARegistrationEndsWithItsTokenAndANewListenerIsReachedByItsInterface) {
+    std::vector<std::string> order;
+    Counting a, b;
+    a.order = b.order = &order;
+    a.name = "a";
+    b.name = "b";
+    OfflineUnityClient* lobbyClient = nullptr;
+    Offline(lobbyClient);
+    {
+        ListenerToken ta = StormvaleNetwork::Listen(&a);
+        ListenerToken tb = StormvaleNetwork::Listen(&b);
+        Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
+        EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+        ListenerToken moved = std::move(ta);  // the registration moves with its token
+        ta.Release();                        // a moved-from token ends nothing
+        Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
+        EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "a", "b"}));
+        moved.Release();
+        // The menu listeners' list is worked out again after the change: only b is left.
+        Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
+        EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "a", "b", "b"}));
+    }
+    EXPECT_TRUE(net->GetMessageListeners().empty());
+    // A listener registered later (of another interface too) is reached from then on.
+    Everything all;
+    ListenerToken tall = StormvaleNetwork::Listen(&all);
+    Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
+    EXPECT_EQ(all.queue, 1);
+    EXPECT_EQ(order.size(), 5u);
+}
+
+TEST(ListenerTokens, OutlivingTheirListDoNothing) {
+    ListenerToken token;
+    {
+        ListenerList<INetworkMessageListener> list;
+        Counting a;
+        token = list.Register(&a);
+        EXPECT_EQ(list.items().size(), 1u);
+    }
+    token.Release();  // the list is gone: nothing to touch
+    SUCCEED();
 }
 
 TEST_F(Manager, LobbyClientIsReplacedAndOfflineIsAuthenticatedAtOnce) {

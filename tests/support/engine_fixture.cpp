@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "engine/application.hpp"
+#include "engine/random.hpp"
 
 namespace testing_support {
 
@@ -14,6 +15,8 @@ void EngineTest::SetUp() {
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     engine::Runtime::Reset();
+    // Every run of a test draws the same numbers.
+    engine::Random::InitState(engine::Random::kDefaultSeed);
     engine::Application::SetPersistentDataPath(dataDir_.string());
     engine::Application::SetPlaying(true);
     engine::Application::SetPlatformForTests(engine::RuntimePlatform::LinuxPlayer);

@@ -37,7 +37,7 @@ void FrontendFx::FadeIn(engine::GameObject* object, std::function<void()> done, 
                         float speed) {
     Record(object, true, curve, speed);
     if (H().fadeIn) return H().fadeIn(object, std::move(done), curve, speed);
-    if (engine::IsAlive(object)) object->SetActive(true);
+    if (object) object->SetActive(true);
     if (done) done();
 }
 
@@ -45,7 +45,7 @@ void FrontendFx::FadeOut(engine::GameObject* object, std::function<void()> done,
                          float speed) {
     Record(object, false, curve, speed);
     if (H().fadeOut) return H().fadeOut(object, std::move(done), curve, speed);
-    if (engine::IsAlive(object)) object->SetActive(false);
+    if (object) object->SetActive(false);
     if (done) done();
 }
 

@@ -1,10 +1,9 @@
 #include "core/services/item_catalogue.hpp"
 
+#include "engine/services.hpp"
+
 namespace quelmark {
 
-namespace {
-IItemCatalogue* g_catalogue = nullptr;
-}
 
 std::shared_ptr<ItemObject> StandInItemCatalogue::GetItemFromIDSync(const std::string& id) {
     for (const auto& item : items)
@@ -18,8 +17,9 @@ StandInItemCatalogue& StandInCatalogue() {
     return standIn;
 }
 
-IItemCatalogue& ItemCatalogue() { return g_catalogue ? *g_catalogue : StandInCatalogue(); }
-
-void SetItemCatalogue(IItemCatalogue* catalogue) { g_catalogue = catalogue; }
+IItemCatalogue& ItemCatalogue() {
+    IItemCatalogue* c = engine::GetService<IItemCatalogue>();
+    return c ? *c : StandInCatalogue();
+}
 
 }  // namespace quelmark

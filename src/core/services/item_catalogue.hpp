@@ -87,10 +87,8 @@ public:
     std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) override;
 };
 
-// The catalogue in use: the one set, else a process-wide stand-in.
+// The catalogue in use: the registered IItemCatalogue service, else a process-wide stand-in.
 IItemCatalogue& ItemCatalogue();
 StandInItemCatalogue& StandInCatalogue();
-// nullptr goes back to the stand-in. The caller keeps the catalogue alive while set.
-void SetItemCatalogue(IItemCatalogue* catalogue);
 
 }  // namespace quelmark

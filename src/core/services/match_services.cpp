@@ -1,10 +1,8 @@
 #include "core/services/match_services.hpp"
 
-namespace quelmark {
+#include "engine/services.hpp"
 
-namespace {
-const ICurrentMatchSource* g_source = nullptr;
-}
+namespace quelmark {
 
 std::string MatchGameModeTypeName(MatchGameModeType mode) {
     switch (mode) {
@@ -24,8 +22,9 @@ StandInCurrentMatch& StandInMatch() {
     return standIn;
 }
 
-const ICurrentMatchSource& CurrentMatchSource() { return g_source ? *g_source : StandInMatch(); }
-
-void SetCurrentMatchSource(const ICurrentMatchSource* source) { g_source = source; }
+const ICurrentMatchSource& CurrentMatchSource() {
+    const ICurrentMatchSource* s = engine::GetService<const ICurrentMatchSource>();
+    return s ? *s : StandInMatch();
+}
 
 }  // namespace quelmark

@@ -39,9 +39,8 @@ public:
     std::optional<CurrentMatchInfo> CurrentMatch() const override { return match; }
 };
 
+// The registered `const ICurrentMatchSource` service, else the stand-in.
 const ICurrentMatchSource& CurrentMatchSource();
 StandInCurrentMatch& StandInMatch();
-// nullptr goes back to the stand-in. The caller keeps the source alive while set.
-void SetCurrentMatchSource(const ICurrentMatchSource* source);
 
 }  // namespace quelmark

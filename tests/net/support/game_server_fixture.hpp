@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services.hpp"
 #include "core/core_events.hpp"
 #include "engine/event.hpp"
 #include "net/game_server_records.hpp"
@@ -33,8 +34,8 @@ protected:
         LobbyTest::SetUp();
         quelmark::RegisterCoreRecordClasses();
         quelmark::RegisterGameServerRecordClasses();
-        quelmark::StormvaleNetwork::SetMatchFrontend(&hud);
-        quelmark::StormvaleNetwork::SetReplicationHandler(&replication);
+        hudService = engine::RegisterService<quelmark::IMatchFrontend>(&hud);
+        replicationService = engine::RegisterService<quelmark::IReplicationHandler>(&replication);
         onLoad = LoadDelegate([this](quelmark::PackagedLevel* const& level, const std::vector<std::function<void()>>& actions) {
             menuLoads.push_back(level);
             for (auto& a : actions) a();
@@ -43,8 +44,8 @@ protected:
     }
     void TearDown() override {
         quelmark::StartLoadingScenesWithActionsEvent::RemoveGlobalListener(onLoad);
-        quelmark::StormvaleNetwork::SetMatchFrontend(nullptr);
-        quelmark::StormvaleNetwork::SetReplicationHandler(nullptr);
+        hudService.Release();
+        replicationService.Release();
         LobbyTest::TearDown();
     }
     // Frames of dt virtual seconds with a short real pause (the sockets are real), pumping
@@ -74,6 +75,7 @@ protected:
     ScriptedGameServer gs;
     quelmark::StandInMatchFrontend hud;
     RecordingReplication replication;
+    engine::ServiceToken hudService, replicationService;
     std::vector<quelmark::PackagedLevel*> menuLoads;
     using LoadDelegate = engine::Delegate<quelmark::PackagedLevel*, std::vector<std::function<void()>>>;
     LoadDelegate onLoad;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services.hpp"
 #include "engine/gameobject.hpp"
 #include "net/replication_records.hpp"
 #include "net/replication_registry.hpp"
@@ -75,17 +76,18 @@ protected:
         auto* manager = go->AddComponent<UnityDarkRiftManager>();
         manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
         manager->Initialize();
-        SetReplicationNetwork(&net);
+        netService = engine::RegisterService<IReplicationNetwork>(&net);
         object = engine::GameObject::Create("Crate");
         view = object->AddComponent<FakeView>();
     }
     void TearDown() override {
-        SetReplicationNetwork(nullptr);
+        netService.Release();
         DarkRiftManager::Dispose();
         EngineTest::TearDown();
     }
 
     RecordingNetwork net;
+    engine::ServiceToken netService;  // net as the replication network
     engine::GameObject* object = nullptr;
     FakeView* view = nullptr;
 };

@@ -52,14 +52,14 @@ void LobbyTest::SetUp() {
     quelmark::StormvaleNetwork::SetPlayerName("Me");
     quelmark::StormvaleNetwork::lobbyserverDisconnectReason = quelmark::DisconnectionReason::DefaultDisconnect;
     quelmark::StormvaleNetwork::gameserverDisconnectReason = quelmark::DisconnectionReason::DefaultDisconnect;
-    quelmark::StormvaleNetwork::SetFrontend(&ui);
+    frontendService = engine::RegisterService<quelmark::ILobbyFrontend>(&ui);
     net = quelmark::StormvaleNetwork::instance();
 }
 
 void LobbyTest::TearDown() {
     EngineTest::TearDown();
-    quelmark::StormvaleNetwork::SetFrontend(nullptr);
-    quelmark::StormvaleNetwork::SetOfflineServerFactory(nullptr);
+    frontendService.Release();
+    offlineServerFactory.Release();
     quelmark::DarkRiftManager::Dispose();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services.hpp"
 #include "net/lobby_records.hpp"
 #include "net/lobby_tags.hpp"
 #include "net/support/test_server.hpp"
@@ -84,6 +85,8 @@ protected:
     bool Deliver(const platform::net::Message& m);
 
     quelmark::StandInLobbyFrontend ui;
+    engine::ServiceToken frontendService;       // ui as the lobby front end
+    engine::ServiceToken offlineServerFactory;  // for tests that make in-process match servers
     ScriptedLobby lobby;
     quelmark::StormvaleNetwork* net = nullptr;
     int handledMessages = 0;
