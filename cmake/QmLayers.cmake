@@ -29,6 +29,6 @@ function(qm_layer_tests name)
   target_link_libraries(${name}_tests PRIVATE qm_${name} qm_testsupport GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null"
+    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;XDG_RUNTIME_DIR=${QM_TEST_RUNTIME_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

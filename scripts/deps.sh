@@ -11,7 +11,7 @@ QM_PACKAGES=(
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libopenal-dev libstb-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
-  libsdl2-dev
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   clang clang-tidy libclang-rt-14-dev
 )
 

@@ -10,6 +10,13 @@ python3 "$root/scripts/check_lifetimes.py" "$root"
 python3 "$root/scripts/check_random.py" "$root"
 # No sound card here: OpenAL Soft's null driver (exactly "null"; "alsa,null" does not fall back).
 export ALSOFT_DRIVERS=null
+# GL tests draw through SDL's offscreen driver (EGL on Mesa's llvmpipe, no X server); SDL's
+# Wayland probe wants a private runtime directory.
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 build="$root/build/asan"
 # Layers see each other only through their include roots; a relative path would get around that.
 if grep -rnE '^\s*#\s*include\s*"\.\./' "$root/src"; then
@@ -34,6 +41,8 @@ smoke_data="$(mktemp -d)"
 rm -rf "$smoke_data"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# Leaks inside the GL driver and SDL are suppressed by library name; none of ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

@@ -1,9 +1,12 @@
-// The client executable: boots the engine headless into the first scene and runs frames
-// until the application quits (or for --frames N frames), optionally playing an input script.
+// The client executable: boots the engine into the first scene and runs frames until the
+// application quits (or for --frames N frames), optionally playing an input script. Headless
+// by default; --window opens the OpenGL window at the Screen resolution, --screenshot FILE
+// (which implies the window) writes the last frame as PNG.
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,6 +16,8 @@
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render/window_services.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -24,7 +29,7 @@ namespace {
 constexpr const char* kFirstScene = "StartUp";
 
 void Usage() {
-    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR] [--input-script FILE]\n");
+    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR] [--input-script FILE] [--window] [--screenshot FILE]\n");
 }
 }  // namespace
 
@@ -33,6 +38,8 @@ int main(int argc, char** argv) {
     std::string assets;
     std::string data;
     std::string inputScript;
+    std::string screenshot;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -48,6 +55,11 @@ int main(int argc, char** argv) {
             data = argv[++i];
         } else if (a == "--input-script" && i + 1 < argc) {
             inputScript = argv[++i];
+        } else if (a == "--window") {
+            window = true;
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
+            window = true;
         } else {
             Usage();
             return 2;
@@ -73,6 +85,21 @@ int main(int argc, char** argv) {
     }
     // Timed input events played headless; a file that cannot be read is logged and skipped.
     if (!inputScript.empty()) engine::InputInjector::PlayScript(inputScript);
+    std::unique_ptr<engine::RenderDevice> device;
+    if (window) {
+        engine::RenderDeviceOptions options;
+        options.fullScreen = engine::Screen::fullScreen();
+        std::string why;
+        device = engine::RenderDevice::Create(options, &why);
+        if (!device) {
+            std::fprintf(stderr, "quelmark: no OpenGL window: %s\n", why.c_str());
+            rt.SendApplicationQuit();
+            engine::Runtime::Shutdown();
+            platform::ShutdownAudio();
+            return 1;
+        }
+        engine::WindowServices::Install(engine::WindowServices::MakeSdl());
+    }
     engine::SceneManager::LoadScene(kFirstScene);
 
     using clock = std::chrono::steady_clock;
@@ -81,13 +108,22 @@ int main(int argc, char** argv) {
         auto now = clock::now();
         rt.Step(f == 0 ? 0.0 : std::chrono::duration<double>(now - last).count());
         last = now;
+        if (device) {
+            const bool lastFrame = frames >= 0 && f + 1 == frames;
+            if (!screenshot.empty() && (lastFrame || engine::Application::quitRequested()))
+                engine::ScreenCapture::CaptureScreenshot(screenshot);
+            device->RenderFrame();
+        }
         if (engine::Application::quitRequested()) break;
         int fps = engine::Application::targetFrameRate();
+        if (fps <= 0 && device) fps = device->displayRefreshRate();
         auto frameTime = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60));
         std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(frameTime));
     }
     rt.SendApplicationQuit();
     engine::Runtime::Shutdown();
+    engine::WindowServices::Install(nullptr);
+    device.reset();
     platform::ShutdownAudio();
     return 0;
 }

@@ -53,6 +53,9 @@ struct Application {
     // -1 means the platform default.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
+    // Opens an http or https address in the desktop's browser; any other address is refused
+    // with one warning (implemented with the window services).
+    static void OpenURL(const std::string& url);
 };
 
 struct SystemInfo {

@@ -140,6 +140,13 @@ void Camera::Render() {
     emptyWarned_ = false;
     SetLens(UsableLens());  // a lens set out of range from code is clamped in place
     ++renderCount_;
+    renderRequested_ = true;
+}
+
+bool Camera::TakeRenderRequest() {
+    const bool r = renderRequested_;
+    renderRequested_ = false;
+    return r;
 }
 
 Vector2 Camera::targetSize() const {

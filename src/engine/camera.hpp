@@ -83,6 +83,8 @@ public:
     void Render();
     // Renders asked for so far (headless renders are only counted).
     int renderCount() const { return renderCount_; }
+    // The renderer takes a pending Render() request once (true when there was one).
+    bool TakeRenderRequest();
 
     // The target's size in pixels: the target texture's (0 when it is not created) or the
     // window's.
@@ -122,6 +124,7 @@ private:
 
     uint64_t creation_ = 0;
     int renderCount_ = 0;
+    bool renderRequested_ = false;
     mutable bool lensWarned_ = false;
     bool emptyWarned_ = false;
 };

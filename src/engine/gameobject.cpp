@@ -133,11 +133,18 @@ void DontDestroyOnLoad(GameObject* go) {
 
 std::vector<GameObject*> AllRootObjects() {
     std::vector<GameObject*> out;
-    auto& rt = Runtime::Get();
-    for (Scene* s : rt.LoadedScenes())
-        for (GameObject* g : s->GetRootGameObjects()) out.push_back(g);
-    for (GameObject* g : rt.PersistentScene()->GetRootGameObjects()) out.push_back(g);
+    AllRootObjects(out);
     return out;
+}
+
+void AllRootObjects(std::vector<GameObject*>& out) {
+    out.clear();
+    thread_local std::vector<Scene*> scenes;
+    auto& rt = Runtime::Get();
+    rt.LoadedScenes(scenes);
+    for (Scene* s : scenes) out.insert(out.end(), s->rootObjects().begin(), s->rootObjects().end());
+    const auto& persistent = rt.PersistentScene()->rootObjects();
+    out.insert(out.end(), persistent.begin(), persistent.end());
 }
 
 }  // namespace engine

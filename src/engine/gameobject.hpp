@@ -242,6 +242,8 @@ T* FindObjectOfType(bool includeInactive = false);
 
 // Root objects of every loaded scene followed by the persistent ones, in order.
 std::vector<GameObject*> AllRootObjects();
+// The same into out, reusing its storage (per-frame callers).
+void AllRootObjects(std::vector<GameObject*>& out);
 
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {

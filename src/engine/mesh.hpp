@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gpu_resource.hpp"
 #include "engine/math.hpp"
 
 namespace engine {
@@ -39,6 +40,8 @@ public:
     Mesh(std::vector<Vector3> vertices, std::vector<int> triangles);
 
     std::string name;
+    // Identifies the device copy the renderer keeps of this mesh.
+    GpuResourceId gpuId;
 
     IndexFormat indexFormat() const { return indexFormat_; }
     // False (with an error) when switching to 16-bit while holding more than 65,535 vertices.

@@ -15,7 +15,17 @@ namespace engine {
 namespace {
 using json = nlohmann::json;
 
-std::vector<RendererFeature> DefaultFeatures() { return {{"AttackerHighlight", false}, {"DefenderHighlight", false}}; }
+// Attacker bodies are on layer 14, defender bodies on 13, spotted bodies on 30.
+constexpr uint32_t kAttackerHighlightLayers = (1u << 14) | (1u << 30);
+constexpr uint32_t kDefenderHighlightLayers = (1u << 13) | (1u << 30);
+uint32_t DefaultLayers(const std::string& feature) {
+    if (feature == "AttackerHighlight") return kAttackerHighlightLayers;
+    if (feature == "DefenderHighlight") return kDefenderHighlightLayers;
+    return 0;
+}
+std::vector<RendererFeature> DefaultFeatures() {
+    return {{"AttackerHighlight", false, kAttackerHighlightLayers}, {"DefenderHighlight", false, kDefenderHighlightLayers}};
+}
 
 QualityLevelSettings DefaultLevel(const std::string& name) {
     QualityLevelSettings s;
@@ -119,8 +129,20 @@ void ReadLevel(const json& j, const std::string& file, QualityLevelSettings& s) 
                 bad(place, "expected an object with a name; the feature is skipped");
                 continue;
             }
-            RendererFeature rf{f["name"].get<std::string>(), true};
+            RendererFeature rf{f["name"].get<std::string>(), true, 0};
+            rf.layerMask = DefaultLayers(rf.name);
             boolean(f, "isActive", place + ".", rf.isActive);
+            if (f.contains("layers")) {
+                const json& ls = f["layers"];
+                uint32_t mask = 0;
+                bool ok = ls.is_array();
+                for (size_t k = 0; ok && k < ls.size(); ++k) {
+                    ok = ls[k].is_number_integer() && ls[k].get<int>() >= 0 && ls[k].get<int>() < 32;
+                    if (ok) mask |= 1u << ls[k].get<int>();
+                }
+                if (ok) rf.layerMask = mask;
+                else bad(place + ".layers", "expected a list of layers 0 to 31");
+            }
             features.push_back(std::move(rf));
         }
         ps.rendererFeatures = std::move(features);

@@ -10,6 +10,7 @@
 //                 "mainLightShadows": 2, "postProcessing": true,
 //                 "rendererFeatures": [{"name": "AttackerHighlight", "isActive": false}]}}
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ enum class ShadowMode { None = 0, Hard = 1, Soft = 2 };
 struct RendererFeature {
     std::string name;
     bool isActive = true;
+    // Layers whose renderers the feature draws again (bit i: layer i); authored as
+    // "layers": [14, 30]. The highlight features default to the side layer and the spotted layer.
+    uint32_t layerMask = 0;
 };
 
 // The render pipeline settings of one quality level.

@@ -18,6 +18,8 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
+RenderTexture::DeviceHook g_renderTextureHook = nullptr;
+
 int& CreatedRenderTextures() {
     static int n = 0;
     return n;
@@ -69,8 +71,18 @@ bool RenderTexture::Create() {
     }
     created_ = true;
     ++CreatedRenderTextures();
+    if (g_renderTextureHook) g_renderTextureHook(*this, true);
     return true;
 }
+
+void RenderTexture::Release() {
+    if (!created_) return;
+    created_ = false;
+    --CreatedRenderTextures();
+    if (g_renderTextureHook) g_renderTextureHook(*this, false);
+}
+
+void RenderTexture::SetDeviceHook(DeviceHook hook) { g_renderTextureHook = hook; }
 
 int RenderTexture::createdCount() { return CreatedRenderTextures(); }
 
@@ -376,6 +388,12 @@ float Renderer::EffectiveFloat(std::string_view name, int materialIndex) const {
     if (block_.HasFloat(name)) return block_.GetFloat(name);
     const Material* m = MaterialAt(materialIndex);
     return m ? m->GetFloat(name) : 0.0f;
+}
+
+bool Renderer::HasEffectiveProperty(std::string_view name, int materialIndex) const {
+    if (block_.HasProperty(name)) return true;
+    const Material* m = MaterialAt(materialIndex);
+    return m && m->HasProperty(name);
 }
 
 Color Renderer::EffectiveColor(std::string_view name, int materialIndex) const {

@@ -61,11 +61,14 @@ public:
     const RenderTextureDescriptor& descriptor() const { return descriptor_; }
     // False (and nothing is created) for a size of 0 or less or above 16384.
     bool Create();
-    void Release() { created_ = false; }
+    void Release();
     bool IsCreated() const { return created_; }
     // Render textures currently created (for leak checks).
     static int createdCount();
     ~RenderTexture() override;
+    // The renderer allocates and frees the device target through this while a device exists.
+    using DeviceHook = void (*)(RenderTexture& texture, bool created);
+    static void SetDeviceHook(DeviceHook hook);
 
 private:
     RenderTextureDescriptor descriptor_;
@@ -240,6 +243,8 @@ public:
     Vector4 EffectiveVector(std::string_view name, int materialIndex = 0) const;
     std::shared_ptr<Texture> EffectiveTexture(std::string_view name, int materialIndex = 0) const;
     const std::vector<Vector4>* EffectiveVectorArray(std::string_view name, int materialIndex = 0) const;
+    // Whether the block or the material of that slot has the property.
+    bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
 
 private:
     const Material* MaterialAt(int i) const;

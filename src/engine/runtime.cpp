@@ -113,9 +113,14 @@ Scene* Runtime::FindScene(const std::string& name) {
 
 std::vector<Scene*> Runtime::LoadedScenes() {
     std::vector<Scene*> out;
+    LoadedScenes(out);
+    return out;
+}
+
+void Runtime::LoadedScenes(std::vector<Scene*>& out) {
+    out.clear();
     for (auto& s : scenes_)
         if (s->loaded_) out.push_back(s.get());
-    return out;
 }
 
 bool Runtime::SetActive(Scene* s) {

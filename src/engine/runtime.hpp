@@ -59,6 +59,8 @@ public:
     Scene* PersistentScene() { return persistentScene_.get(); }
     Scene* FindScene(const std::string& name);
     std::vector<Scene*> LoadedScenes();
+    // The same into out, reusing its storage.
+    void LoadedScenes(std::vector<Scene*>& out);
     void RegisterComponent(Component* c);
     // Runs enable (and first-time create) hooks, or disable hooks, below the object.
     void ActivationChanged(GameObject* go, bool nowActive);

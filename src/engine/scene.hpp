@@ -23,6 +23,7 @@ public:
     bool isPersistentScene() const { return persistent_; }
     size_t rootCount() const { return roots_.size(); }
     std::vector<GameObject*> GetRootGameObjects() const { return roots_; }
+    const std::vector<GameObject*>& rootObjects() const { return roots_; }
 
 private:
     friend class Runtime;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/assets.hpp"
+#include "engine/gpu_resource.hpp"
 #include "engine/math.hpp"
 
 namespace engine {
@@ -22,6 +23,8 @@ public:
     std::string name;
     int width = 0;
     int height = 0;
+    // Identifies the device copy the renderer keeps of this texture.
+    GpuResourceId gpuId;
 };
 
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };

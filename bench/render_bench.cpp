@@ -1,0 +1,106 @@
+// One frame of the OpenGL renderer for 1,000 and 5,000 mesh renderers, offscreen at 640 x 360
+// (SDL's offscreen driver): the main thread's CPU time of the frame (gathering, culling,
+// sorting and submission; llvmpipe rasterises on its own threads), beside a plain loop
+// computing the same renderers' world matrices and world bounds in the same run (ratio), and
+// the heap allocations of the measured frames. Without a GL context the benchmark is skipped.
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "engine/application.hpp"
+#include "engine/camera.hpp"
+#include "engine/light.hpp"
+#include "engine/log.hpp"
+#include "engine/mesh.hpp"
+#include "engine/quality.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render_data.hpp"
+#include "engine/runtime.hpp"
+#include "engine/transform.hpp"
+
+namespace {
+
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::shared_ptr<engine::Mesh> Cube() {
+    using engine::Vector3;
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    for (int i = 0; i < 8; ++i) v.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+    for (int f : {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3})
+        t.push_back(f);
+    auto m = std::make_shared<engine::Mesh>(v, t);
+    m->RecalculateNormals();
+    return m;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    engine::Debug::SetWriteToStderr(false);
+    engine::Runtime::Reset();
+    engine::QualitySettings::ResetForTests();
+    engine::Screen::SetResolution(640, 360, false);
+    engine::RenderDeviceOptions o;
+    o.width = 640, o.height = 360, o.visible = false;
+    auto device = engine::RenderDevice::Create(o);
+    if (!device) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    engine::RenderPipeline::SetMsaaSampleCount(1);
+    const int n = int(state.range(0));
+    auto mesh = Cube();
+    std::vector<std::shared_ptr<engine::Material>> mats;
+    for (const char* s : {"Lit", "Unlit", "Lit", "Dissolve"}) mats.push_back(std::make_shared<engine::Material>(s));
+    std::vector<engine::MeshRenderer*> renderers;
+    for (int i = 0; i < n; ++i) {
+        auto* go = engine::GameObject::Create("Box");
+        go->transform().SetPosition({float(i % 100) - 50.0f, float((i / 100) % 10), float(i / 1000) * 3.0f + 20.0f});
+        go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+        auto* r = go->AddComponent<engine::MeshRenderer>();
+        r->SetSharedMaterial(mats[size_t(i) % mats.size()]);
+        renderers.push_back(r);
+    }
+    auto* sun = engine::GameObject::Create("Sun");
+    sun->transform().SetRotation(engine::Quaternion::Euler(50, 30, 0));
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    auto* cam = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+    cam->transform().SetPosition({0, 5, -30});
+    engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+    device->RenderFrame();  // device copies made
+    std::vector<engine::Matrix4x4> matrices(renderers.size());
+    std::vector<engine::Bounds> bounds(renderers.size());
+    double frameTime = 0, plainTime = 0;
+    long allocs = 0;
+    for (auto _ : state) {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        double t0 = ThreadSeconds();
+        device->RenderFrame();
+        frameTime += ThreadSeconds() - t0;
+        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        t0 = ThreadSeconds();
+        for (size_t i = 0; i < renderers.size(); ++i) {
+            matrices[i] = renderers[i]->transform().localToWorldMatrix();
+            bounds[i] = renderers[i]->bounds();
+        }
+        plainTime += ThreadSeconds() - t0;
+        benchmark::DoNotOptimize(matrices.data());
+        benchmark::DoNotOptimize(bounds.data());
+    }
+    state.counters["ratio_to_plain_loop"] = plainTime > 0 ? frameTime / plainTime : 0;
+    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+    state.counters["draws"] = device->stats().draws;
+    engine::Runtime::Reset();
+    device.reset();
+}
+BENCHMARK(BM_RenderFrame)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
