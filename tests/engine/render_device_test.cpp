@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -72,11 +74,8 @@ protected:
         Shader::ResetForTests();
         RenderSettings::ResetForTests();
         Screen::SetResolution(kSize, kSize, false);
-        RenderDeviceOptions o;
-        o.width = o.height = kSize;
-        o.visible = false;
         std::string why;
-        device = RenderDevice::Create(o, &why);
+        device = MakeDevice(RenderDeviceOptions{}, &why);
         if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
         RenderPipeline::SetRenderScale(1.0f);
         RenderPipeline::SetMsaaSampleCount(1);
@@ -84,6 +83,11 @@ protected:
         RenderPipeline::SetMainLightShadows(ShadowMode::None);
         RenderPipeline::SetPostProcessing(false);
         RenderSettings::SetAmbientLight(kAmbient);
+    }
+    static std::unique_ptr<RenderDevice> MakeDevice(RenderDeviceOptions o, std::string* why = nullptr) {
+        o.width = o.height = kSize;
+        o.visible = false;
+        return RenderDevice::Create(o, why);
     }
     void TearDown() override {
         device.reset();
@@ -502,5 +506,76 @@ TEST_F(RenderDeviceTest, TexturesUploadOnApplyAndDropMipLevelsByTheLimit) {
     EXPECT_NEAR(c.r, 63.0f / 64.0f, 3.0f / 255.0f);
     EXPECT_NEAR(c.g, 0.0f, 3.0f / 255.0f);
 }
+
+// A scene program that fails to compile logs the driver's message once and its objects draw in
+// the error colour; the frame goes on.
+TEST_F(RenderDeviceTest, ProgramThatFailsToCompileLogsOnceAndDrawsTheErrorColour) {
+    device.reset();
+    RenderDeviceOptions o;
+    o.programPrelude = "#error deliberately broken\n";
+    device = MakeDevice(o);
+    ASSERT_TRUE(device);
+    BuildScene();
+    auto first = Draw();
+    const int failures = log.CountSubstring("failed to compile");
+    EXPECT_GE(failures, 1);
+    auto second = Draw();
+    EXPECT_EQ(log.CountSubstring("failed to compile"), failures);  // once per program, not per frame
+    ExpectNear(At(*second, {0, 1, 0}), Color{1, 0, 1, 1});
+    ExpectNear(second->GetPixel(kSize / 2, kSize - 1), kClear);
+}
+
+// A texture larger than the device allows is scaled down at upload with one warning.
+TEST_F(RenderDeviceTest, OversizedTextureIsScaledDownAtUploadWithOneWarning) {
+    device.reset();
+    RenderDeviceOptions o;
+    o.maxTextureSize = 4;
+    device = MakeDevice(o);
+    ASSERT_TRUE(device);
+    camera = AddCamera("Main");
+    camera->transform().SetPosition({0, 0, -1});
+    camera->orthographic = true;
+    camera->orthographicSize = 0.5f;
+    auto tex = std::make_shared<Texture2D>(16, 16, TextureFormat::RGBA32, false);
+    tex->name = "big";
+    tex->filterMode = FilterMode::Point;
+    std::vector<Color> px(256, Color::red());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 4; ++x) px[size_t(y * 16 + x)] = Color::blue();  // the left quarter
+    tex->SetPixels(px);
+    tex->Apply();
+    Mesh::Geometry g;
+    g.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    g.uv0 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    g.subMeshes = {{0, 1, 2, 0, 2, 3}};
+    auto quad = std::make_shared<Mesh>();
+    ASSERT_TRUE(quad->SetGeometry(std::move(g)));
+    auto* r = AddMesh("Quad", quad, Color::white(), {0, 0, 0}, "Unlit");
+    r->sharedMaterials[0]->SetTexture("_MainTex", tex);
+    auto shot = Draw();
+    EXPECT_EQ(log.CountSubstring("is larger than the device allows; scaled to 4x4"), 1);
+    ExpectNear(shot->GetPixel(2, kSize / 2), Color::blue());  // the 4 x 4 copy keeps the layout
+    ExpectNear(shot->GetPixel(kSize - 3, kSize / 2), Color::red());
+    tex->Apply();
+    Draw();
+    EXPECT_EQ(log.CountSubstring("is larger than the device allows; scaled to 4x4"), 1);
+}
+
+#ifndef NDEBUG
+// In developer builds the driver's debug messages are logged, each distinct one once.
+TEST_F(RenderDeviceTest, DriverDebugMessagesAreLoggedOnceEach) {
+    if (!(epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug")))
+        GTEST_SKIP() << "The context has no debug output";
+    const char* text = "deliberate test message";
+    for (int i = 0; i < 3; ++i)
+        glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_ERROR, 1, GL_DEBUG_SEVERITY_HIGH, -1, text);
+    glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_PERFORMANCE, 2, GL_DEBUG_SEVERITY_MEDIUM, -1,
+                         "another message");
+    EXPECT_EQ(log.CountMessage("GL: deliberate test message"), 1);
+    EXPECT_EQ(log.messages(LogType::Error).size(), 1u);
+    EXPECT_EQ(log.CountMessage("GL: another message"), 1);  // not an error: a warning
+    EXPECT_EQ(log.messages(LogType::Warning).size(), 1u);
+}
+#endif
 
 }  // namespace

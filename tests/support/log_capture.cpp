@@ -46,4 +46,9 @@ int LogCapture::CountMessage(const std::string& m) const {
     return int(std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.message == m; }));
 }
 
+int LogCapture::CountSubstring(const std::string& part) const {
+    return int(std::count_if(lines_.begin(), lines_.end(),
+                             [&](auto& l) { return l.message.find(part) != std::string::npos; }));
+}
+
 }  // namespace testing_support

@@ -27,6 +27,7 @@ public:
     bool ContainsSubstring(const std::string& part) const;
     int Count(engine::LogType type) const;
     int CountMessage(const std::string& message) const;
+    int CountSubstring(const std::string& part) const;
     void Clear() { lines_.clear(); }
 
 private:

@@ -437,6 +437,7 @@ struct RenderDevice::Impl {
     std::string description;
     int maxSamples = 1;
     int maxTextureSize = 4096;
+    std::string programPrelude;
     int refreshRate = 60;
     int drawW = 0, drawH = 0;
     int appliedW = 0, appliedH = 0;
@@ -548,6 +549,7 @@ Program* RenderDevice::Impl::ProgramFor(render::ProgramKind kind, bool specular)
             default: break;
         }
         if (lit && specular) defines += "#define SPECULAR\n";
+        if (kind != K::Error) defines = programPrelude + defines;
         Program p;
         if (Compile(p, kVertexSource, kFragmentSource, defines, "scene " + std::to_string(int(kind))))
             return &programs.emplace(key, p).first->second;
@@ -1022,6 +1024,8 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& o,
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")";
     glGetIntegerv(GL_MAX_SAMPLES, &d.maxSamples);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.maxTextureSize);
+    if (o.maxTextureSize > 0) d.maxTextureSize = std::min(d.maxTextureSize, o.maxTextureSize);
+    d.programPrelude = o.programPrelude;
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(d.window)), &mode) == 0 && mode.refresh_rate > 0)
         d.refreshRate = mode.refresh_rate;

@@ -30,6 +30,12 @@ struct RenderDeviceOptions {
     // False keeps the window hidden (offscreen tests, benchmarks).
     bool visible = true;
     std::string title = "Quelmark";
+    // 0: the device's own largest texture size; a smaller value caps it (a device that offers
+    // less), so larger textures are scaled down at upload.
+    int maxTextureSize = 0;
+    // Source lines put before the scene programs' own (not the error program's), for shader
+    // diagnostics; a prelude that does not compile makes those programs draw the error colour.
+    std::string programPrelude;
 };
 
 struct RenderStats {
