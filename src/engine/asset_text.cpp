@@ -16,4 +16,11 @@ bool Parse(const std::string& text, const std::string& source, nlohmann::json& o
     }
 }
 
+std::string FileStem(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = base.find('.');
+    return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
 }  // namespace engine::asset_text

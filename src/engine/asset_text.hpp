@@ -10,6 +10,9 @@
 
 namespace engine::asset_text {
 
+// A file's name without its folders and everything from its first dot: an asset's default name.
+std::string FileStem(const std::string& path);
+
 // Parses the text; false after logging "<source>: malformed JSON: ...".
 bool Parse(const std::string& text, const std::string& source, nlohmann::json& out);
 

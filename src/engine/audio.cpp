@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/asset_text.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/time.hpp"
@@ -16,13 +17,6 @@ namespace {
 std::vector<AudioSource*>& Sources() {
     static std::vector<AudioSource*> all;
     return all;
-}
-
-std::string FileStem(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = base.find('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
 double ClipLength(const std::shared_ptr<AudioClip>& c) { return c ? double(c->length) : 0.0; }
@@ -50,7 +44,7 @@ void AudioClip::RegisterLoader() {
             "audio", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
                 auto pcm = audio_decode::Share(path, text, error);
                 if (!pcm) return nullptr;
-                auto clip = FromData(FileStem(path), std::move(pcm));
+                auto clip = FromData(asset_text::FileStem(path), std::move(pcm));
                 clip->originalPath = path;
                 return clip;
             });
@@ -112,7 +106,7 @@ void AudioMixer::RegisterLoader() {
                     return nullptr;
                 }
                 auto mixer = std::make_shared<AudioMixer>();
-                mixer->name = FileStem(path);
+                mixer->name = asset_text::FileStem(path);
                 auto groupIndex = [&](const std::string& name) {
                     for (size_t i = 0; i < mixer->groups.size(); ++i)
                         if (mixer->groups[i].name == name) return int(i);

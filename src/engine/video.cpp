@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.hpp"
+#include "engine/asset_text.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/render_data.hpp"
@@ -15,13 +16,6 @@
 namespace engine {
 
 namespace {
-
-std::string FileStem(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = base.find('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
-}
 
 template <class T>
 bool ReadOptional(const nlohmann::json& j, const char* key, T& out, std::string& error, const std::string& path) {
@@ -53,7 +47,7 @@ void VideoClip::RegisterLoader() {
                 }
                 auto clip = std::make_shared<VideoClip>();
                 clip->originalPath = path;
-                clip->name = FileStem(path);
+                clip->name = asset_text::FileStem(path);
                 if (!ReadOptional(j, "length", clip->length, error, path) ||
                     !ReadOptional(j, "frameRate", clip->frameRate, error, path) ||
                     !ReadOptional(j, "width", clip->width, error, path) ||

@@ -140,6 +140,21 @@ protected:
         device->RenderFrame();
         return shot;
     }
+    // An unlit unit quad showing the texture, filling an orthographic camera's view.
+    void ShowTexturedQuad(const std::shared_ptr<Texture2D>& tex) {
+        camera = AddCamera("Main");
+        camera->transform().SetPosition({0, 0, -1});
+        camera->orthographic = true;
+        camera->orthographicSize = 0.5f;
+        Mesh::Geometry g;
+        g.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        g.uv0 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        g.subMeshes = {{0, 1, 2, 0, 2, 3}};
+        auto quad = std::make_shared<Mesh>();
+        ASSERT_TRUE(quad->SetGeometry(std::move(g)));
+        auto* r = AddMesh("Quad", quad, Color::white(), {0, 0, 0}, "Unlit");
+        r->sharedMaterials[0]->SetTexture("_MainTex", tex);
+    }
     // The pixel where a world point lands.
     Color At(const Texture2D& t, Vector3 world) const {
         const Vector3 s = camera->WorldToScreenPoint(world);
@@ -475,24 +490,13 @@ TEST_F(RenderDeviceTest, PostProcessingAppliesTheVolumeOnlyWhenTheCameraAsks) {
 }
 
 TEST_F(RenderDeviceTest, TexturesUploadOnApplyAndDropMipLevelsByTheLimit) {
-    camera = AddCamera("Main");
-    camera->transform().SetPosition({0, 0, -1});
-    camera->orthographic = true;
-    camera->orthographicSize = 0.5f;
     auto tex = std::make_shared<Texture2D>(8, 8, TextureFormat::RGBA32, true);
     tex->filterMode = FilterMode::Point;
     std::vector<Color> px(64, Color::red());
     px[0] = Color::blue();  // one corner texel differs: averaged away when levels are dropped
     tex->SetPixels(px);
     tex->Apply();
-    Mesh::Geometry g;
-    g.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    g.uv0 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    g.subMeshes = {{0, 1, 2, 0, 2, 3}};
-    auto quad = std::make_shared<Mesh>();
-    ASSERT_TRUE(quad->SetGeometry(std::move(g)));
-    auto* r = AddMesh("Quad", quad, Color::white(), {0, 0, 0}, "Unlit");
-    r->sharedMaterials[0]->SetTexture("_MainTex", tex);
+    ShowTexturedQuad(tex);
     auto full = Draw();
     ExpectNear(full->GetPixel(1, 1), Color::blue());
     EXPECT_FALSE(tex->uploadPending());
@@ -532,10 +536,6 @@ TEST_F(RenderDeviceTest, OversizedTextureIsScaledDownAtUploadWithOneWarning) {
     o.maxTextureSize = 4;
     device = MakeDevice(o);
     ASSERT_TRUE(device);
-    camera = AddCamera("Main");
-    camera->transform().SetPosition({0, 0, -1});
-    camera->orthographic = true;
-    camera->orthographicSize = 0.5f;
     auto tex = std::make_shared<Texture2D>(16, 16, TextureFormat::RGBA32, false);
     tex->name = "big";
     tex->filterMode = FilterMode::Point;
@@ -544,14 +544,7 @@ TEST_F(RenderDeviceTest, OversizedTextureIsScaledDownAtUploadWithOneWarning) {
         for (int x = 0; x < 4; ++x) px[size_t(y * 16 + x)] = Color::blue();  // the left quarter
     tex->SetPixels(px);
     tex->Apply();
-    Mesh::Geometry g;
-    g.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    g.uv0 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    g.subMeshes = {{0, 1, 2, 0, 2, 3}};
-    auto quad = std::make_shared<Mesh>();
-    ASSERT_TRUE(quad->SetGeometry(std::move(g)));
-    auto* r = AddMesh("Quad", quad, Color::white(), {0, 0, 0}, "Unlit");
-    r->sharedMaterials[0]->SetTexture("_MainTex", tex);
+    ShowTexturedQuad(tex);
     auto shot = Draw();
     EXPECT_EQ(log.CountSubstring("is larger than the device allows; scaled to 4x4"), 1);
     ExpectNear(shot->GetPixel(2, kSize / 2), Color::blue());  // the 4 x 4 copy keeps the layout
