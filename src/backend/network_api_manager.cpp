@@ -250,8 +250,11 @@ engine::Routine NetworkAPIManager::LoadImage(std::string url, Headers headers, S
         platform::HttpResponse response;
     };
     auto pending = std::make_shared<Pending>();
-    std::vector<std::pair<std::string, std::string>> list(headers.begin(), headers.end());
-    http_.Get(url, std::move(list), [pending](platform::HttpResponse r) {
+    platform::HttpRequest request;
+    request.url = std::move(url);
+    request.headers.assign(headers.begin(), headers.end());
+    request.maxBodyBytes = maxImageBytes;
+    http_.Send(std::move(request), [pending](platform::HttpResponse r) {
         pending->response = std::move(r);
         pending->done = true;
     });

@@ -117,6 +117,8 @@ public:
     // Ping port and timeout (from the backend settings asset).
     uint16_t pingPort = 443;
     int32_t pingTimeoutMs = 2000;
+    // Image downloads larger than this fail (logged, no callback).
+    size_t maxImageBytes = 16u << 20;
 
     void Awake() override;
     void Update() override;
