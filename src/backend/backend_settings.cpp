@@ -9,10 +9,7 @@
 namespace quelmark::backend {
 
 std::shared_ptr<BackendSettings> BackendSettings::Load() {
-    auto handle = engine::LoadAsset<BackendSettings>(kAddress);
-    handle.WaitForCompletion();
-    std::shared_ptr<BackendSettings> loaded = handle.shared();
-    handle.Release();
+    std::shared_ptr<BackendSettings> loaded = engine::LoadAssetNow<BackendSettings>(kAddress);
     if (!loaded) return std::make_shared<BackendSettings>();  // the failure was logged by the loader
     auto copy = std::make_shared<BackendSettings>(*loaded);
     const BackendSettings defaults;

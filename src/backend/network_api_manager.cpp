@@ -103,36 +103,41 @@ NetworkAPI* NetworkAPIManager::Active() {
     return m ? m->networkAPI.get() : nullptr;
 }
 
+namespace {
+// Passes a plain operation to the implementation, or fails it when there is none.
+template <class Request, class Reply>
+void Forward(NetworkAPI* api, void (NetworkAPI::*operation)(const Request&, SuccessCallback<Reply>, ErrorCallback),
+             const Request& request, SuccessCallback<Reply> success, ErrorCallback error) {
+    if (api) (api->*operation)(request, std::move(success), std::move(error));
+    else if (error) error(NoImplementationError());
+}
+}  // namespace
+
 void NetworkAPIManager::GetFriendsList(const GetFriendsListRequest& request,
                                        SuccessCallback<GetFriendsListResult> success, ErrorCallback error) {
-    if (NetworkAPI* api = Active()) api->GetFriendsList(request, std::move(success), std::move(error));
-    else if (error) error(NoImplementationError());
+    Forward(Active(), &NetworkAPI::GetFriendsList, request, std::move(success), std::move(error));
 }
 
 void NetworkAPIManager::ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest& request,
                                             SuccessCallback<UpdateUserTitleDisplayNameResult> success,
                                             ErrorCallback error) {
-    if (NetworkAPI* api = Active()) api->ChangeTitleUsername(request, std::move(success), std::move(error));
-    else if (error) error(NoImplementationError());
+    Forward(Active(), &NetworkAPI::ChangeTitleUsername, request, std::move(success), std::move(error));
 }
 
 void NetworkAPIManager::UpdateUserData(const UpdateUserDataRequest& request,
                                        SuccessCallback<UpdateUserDataResult> success, ErrorCallback error) {
-    if (NetworkAPI* api = Active()) api->UpdateUserData(request, std::move(success), std::move(error));
-    else if (error) error(NoImplementationError());
+    Forward(Active(), &NetworkAPI::UpdateUserData, request, std::move(success), std::move(error));
 }
 
 void NetworkAPIManager::GetUserReadOnlyData(const GetUserDataRequest& request,
                                             SuccessCallback<GetUserDataResult> success, ErrorCallback error) {
-    if (NetworkAPI* api = Active()) api->GetUserReadOnlyData(request, std::move(success), std::move(error));
-    else if (error) error(NoImplementationError());
+    Forward(Active(), &NetworkAPI::GetUserReadOnlyData, request, std::move(success), std::move(error));
 }
 
 void NetworkAPIManager::GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest& request,
                                               SuccessCallback<GetPlayerCombinedInfoResult> success,
                                               ErrorCallback error) {
-    if (NetworkAPI* api = networkAPI.get()) api->GetPlayerCombinedInfo(request, std::move(success), std::move(error));
-    else if (error) error(NoImplementationError());
+    Forward(networkAPI.get(), &NetworkAPI::GetPlayerCombinedInfo, request, std::move(success), std::move(error));
 }
 
 bool NetworkAPIManager::IsConnected() const {
