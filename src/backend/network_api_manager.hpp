@@ -7,7 +7,7 @@
 // call is retried. It also loads item images from the image server and times pings.
 //
 // Replies whose payload type carries IExtendedJson are read by JsonManager; all others by the
-// engine's JSON utility, which passes dictionaries over. A reply that is not a JSON object
+// engine's JSON utility, which passes dictionaries, unknown members and nulls over. A reply that is not a JSON object
 // fails the call with the parse error. Main thread only.
 
 #include <cstdint>
@@ -325,7 +325,7 @@ void NetworkAPIManager::ExecutePlayFabRequestContext<T>::OnSuccess(const Execute
     if constexpr (kIsExtendedJson<T>) {
         parsed = JsonManager::Deserialize<Result<T>>(text);
     } else {
-        engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + name + ") reply", {.ignoreMaps = true});
+        engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + name + ") reply", {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true});
     }
     if (parsed.error.empty()) {
         SuccessResult = std::move(parsed.success);

@@ -95,11 +95,14 @@ bool JsonUtility::FromJsonOverwrite(std::string_view text, const reflect::TypeIn
         ctx.Error(fmt::format("expected an object, got {}", reflect::json_codec::TypeOfJson(j)));
         return false;
     }
-    struct MapScope {
-        bool previous = reflect::json_codec::ignoreStringMaps;
-        explicit MapScope(bool ignore) { reflect::json_codec::ignoreStringMaps = ignore; }
-        ~MapScope() { reflect::json_codec::ignoreStringMaps = previous; }
-    } maps(options.ignoreMaps);
+    struct ModeScope {
+        bool& flag;
+        bool previous;
+        ModeScope(bool& f, bool value) : flag(f), previous(f) { flag = value; }
+        ~ModeScope() { flag = previous; }
+    } maps(reflect::json_codec::ignoreStringMaps, options.ignoreMaps),
+        unknown(reflect::json_codec::ignoreUnknownFields, options.ignoreUnknownFields),
+        nulls(reflect::json_codec::nullKeepsValue, options.nullKeepsValue);
     bool ok = reflect::ReadFields(type, object, j, ctx);
     ctx.ResolveDeferred();
     return ok && ctx.errors == 0;

@@ -16,9 +16,14 @@
 
 namespace engine {
 
+// Reading modes for texts from outside (the backend's plain replies use all three).
 struct JsonReadOptions {
-    // Dictionary fields are passed over and keep their values (the backend's plain replies).
+    // Dictionary fields are passed over and keep their values.
     bool ignoreMaps = false;
+    // Fields the type does not have are passed over without an error.
+    bool ignoreUnknownFields = false;
+    // A null value leaves its field as it is, without an error.
+    bool nullKeepsValue = false;
 };
 
 struct JsonUtility {

@@ -237,10 +237,12 @@ bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const FieldInfo* f = type.FindField(it.key());
         if (!f || f->ignored || !f->codec) {
+            if (json_codec::ignoreUnknownFields) continue;
             ctx.Error(fmt::format("unknown field '{}' of type '{}'", it.key(), type.name()));
             ok = false;
             continue;
         }
+        if (json_codec::nullKeepsValue && it.value().is_null()) continue;
         const bool top = ctx.fieldDepth == 0;
         ReadContext::Scope s(ctx, top ? (ctx.place.empty() ? "" : ", ") + std::string("field '") + it.key() + "'"
                                       : "." + it.key());

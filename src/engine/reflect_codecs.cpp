@@ -172,6 +172,8 @@ void WriteSequence(json& j, const void* seq, WriteContext& ctx, const SequenceOp
 }
 
 thread_local bool ignoreStringMaps = false;
+thread_local bool ignoreUnknownFields = false;
+thread_local bool nullKeepsValue = false;
 
 bool ReadStringMap(const json& j, void* map, ReadContext& ctx, const StringMapOps& ops, Codec value) {
     if (ignoreStringMaps) return true;

@@ -47,9 +47,11 @@ namespace json_codec {
 using nlohmann::json;
 
 std::string TypeOfJson(const json& j);  // "a string", "a number", ...
-// While set on a thread, reading leaves every dictionary field as it is (JsonUtility's
-// ignoreMaps reading).
+// Reading modes of JsonUtility's options, set for one read on its thread: dictionary fields
+// left as they are; unknown fields passed over silently; null values keep the field's value.
 extern thread_local bool ignoreStringMaps;
+extern thread_local bool ignoreUnknownFields;
+extern thread_local bool nullKeepsValue;
 bool ExpectNumbers(const json& j, size_t n, ReadContext& ctx, const char* what);
 // Reads {"ref": id} (or null, giving 0). False after an error.
 bool ReadRefId(const json& j, int64_t& id, ReadContext& ctx);

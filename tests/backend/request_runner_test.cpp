@@ -87,7 +87,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 const Case kCases[] = {
     {"success, the dictionary of a plain reply stays empty", Payload::Plain,
-     {R"({"success":{"name":"a","tags":{"k":"v"}},"error":""})", {}, 2}, true, true,
+     {R"({"success":{"name":"a","tags":{"k":"v"},"rank":3},"error":null})", {}, 2}, true, true,
      Opened({"routine", "Close WaitingWindowEntity", "success:a|"})},
     {"a ComplexList reply reads the dictionary", Payload::Extended,
      {R"({"success":[{"name":"a","tags":{"k":"v"}},{"name":"b"}]})", {}, 1}, true, false,
@@ -189,6 +189,8 @@ TEST_F(RequestRunnerTest, EachReplyEndsAsItsCaseSays) {
         }
         Frames(200);  // 3.3 s: every case has ended
         EXPECT_EQ(History(), c.expected);
+        // Unknown members and nulls in a reply are no errors; only the decoder's refusals log.
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0);
         // One call per request, with the parameter and the signed-in entity; nothing is retried.
         ASSERT_EQ(api->calls.size(), 1u);
         EXPECT_EQ(api->calls[0].FunctionName, "F");

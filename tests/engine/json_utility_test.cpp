@@ -46,6 +46,20 @@ TEST(JsonUtilityOptions, IgnoringMapsPassesEveryDictionaryOverAndOnlyForThatRead
     EXPECT_EQ(full->inner.counts.at("x"), 1);
 }
 
+TEST(JsonUtilityOptions, UnknownFieldsAndNullsCanBePassedOver) {
+    testing_support::LogCapture log;
+    constexpr const char* text = R"({"name":null,"extra":{"deep":[1]},"tags":{"a":"b"}})";
+    ju_test::Outer o;
+    o.name = "kept";
+    EXPECT_TRUE(engine::JsonUtility::FromJsonOverwrite(text, o, "test", {.ignoreUnknownFields = true, .nullKeepsValue = true}));
+    EXPECT_EQ(o.name, "kept");
+    EXPECT_EQ(o.tags.at("a"), "b");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    // Without the options both are errors, each logged once.
+    EXPECT_FALSE(engine::JsonUtility::FromJsonOverwrite(text, o, "test"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+}
+
 TEST(JsonUtilityOptions, IsObjectTextSaysWhyATextIsNoObject) {
     std::string why;
     EXPECT_TRUE(engine::JsonUtility::IsObjectText("{}", &why));
