@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "backend/network_api.hpp"
+#include "backend/network_api_manager.hpp"
 #include "backend_fixture.hpp"
 #include "engine/player_prefs.hpp"
 #include "support/engine_fixture.hpp"
@@ -81,7 +82,8 @@ TEST_F(MirrorStoreTest, FirstUseWritesTheEmptyRecordBeforeReturningIt) {
 }
 
 TEST_F(MirrorStoreTest, ANewImplementationReadsTheFileAsLastSaved) {
-    StoreOnlyAPI* first = MakeAPI();
+    quelmark::backend::NetworkAPIManager* manager = quelmark::backend::NetworkAPIManager::instance();
+    StoreOnlyAPI* first = manager->Initialize<StoreOnlyAPI>({});
     auto p = first->GetSaveData<Profile>("playerdata");
     p->Id = "saved";
     p->Balances["SC"] = 1000;
@@ -90,7 +92,8 @@ TEST_F(MirrorStoreTest, ANewImplementationReadsTheFileAsLastSaved) {
     first->Save("unknown");  // nothing cached under that name: nothing written
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "Offline" / "unknown.json"));
 
-    StoreOnlyAPI* second = MakeAPI();
+    // Switching the implementation starts from an empty cache.
+    StoreOnlyAPI* second = manager->Initialize<StoreOnlyAPI>({});
     auto q = second->GetSaveData<Profile>("playerdata");
     ASSERT_TRUE(q);
     EXPECT_NE(q, p);
