@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "backend/network_api.hpp"
+#include "engine/player_prefs.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace mirror_test {
+
+struct Profile {
+    std::string Id;
+    std::map<std::string, int32_t> Balances;
+};
+struct Other {
+    int32_t x = 0;
+};
+
+// An implementation that answers nothing: only the mirror store is used.
+class StoreOnlyAPI : public quelmark::backend::NetworkAPI {
+public:
+    using NetworkAPI::cachedData;
+    engine::Routine Initialize(std::function<void()> onComplete) override {
+        if (onComplete) onComplete();
+        co_return;
+    }
+    engine::Routine OnEnteringGame() override { co_return; }
+    void GetFriendsList(const quelmark::backend::GetFriendsListRequest&,
+                        quelmark::backend::SuccessCallback<quelmark::backend::GetFriendsListResult>,
+                        quelmark::backend::ErrorCallback) override {}
+    void ChangeTitleUsername(const quelmark::backend::UpdateUserTitleDisplayNameRequest&,
+                             quelmark::backend::SuccessCallback<quelmark::backend::UpdateUserTitleDisplayNameResult>,
+                             quelmark::backend::ErrorCallback) override {}
+    void ExecuteFunction(const quelmark::backend::ExecuteFunctionRequest&,
+                         quelmark::backend::SuccessCallback<quelmark::backend::ExecuteFunctionResult>,
+                         quelmark::backend::ErrorCallback) override {}
+    void GetPlayerCombinedInfo(const quelmark::backend::GetPlayerCombinedInfoRequest&,
+                               quelmark::backend::SuccessCallback<quelmark::backend::GetPlayerCombinedInfoResult>,
+                               quelmark::backend::ErrorCallback) override {}
+    void UpdateUserData(const quelmark::backend::UpdateUserDataRequest&,
+                        quelmark::backend::SuccessCallback<quelmark::backend::UpdateUserDataResult>,
+                        quelmark::backend::ErrorCallback) override {}
+    void GetUserReadOnlyData(const quelmark::backend::GetUserDataRequest&,
+                             quelmark::backend::SuccessCallback<quelmark::backend::GetUserDataResult>,
+                             quelmark::backend::ErrorCallback) override {}
+};
+
+}  // namespace mirror_test
+
+using MirrorProfile = mirror_test::Profile;
+QM_REFLECT(MirrorProfile) {
+    engine::reflect::Type<mirror_test::Profile>("MirrorProfile")
+        .Field("Id", &mirror_test::Profile::Id)
+        .Field("Balances", &mirror_test::Profile::Balances);
+}
+using MirrorOther = mirror_test::Other;
+QM_REFLECT(MirrorOther) { engine::reflect::Type<mirror_test::Other>("MirrorOther").Field("x", &mirror_test::Other::x); }
+
+namespace {
+
+using mirror_test::Profile;
+using mirror_test::StoreOnlyAPI;
+using quelmark::backend::MirrorSaveError;
+using quelmark::backend::NetworkAPI;
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class MirrorStoreTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        quelmark::JsonManager::RegisterValueTypes<std::map<std::string, int32_t>>();
+    }
+    void TearDown() override {
+        NetworkAPI::SetBeforeReplaceHookForTests({});
+        EngineTest::TearDown();
+    }
+    StoreOnlyAPI* MakeAPI() { return engine::GameObject::Create("api")->AddComponent<StoreOnlyAPI>(); }
+    std::filesystem::path File() const { return dataDir() / "Offline" / "playerdata.json"; }
+};
+
+TEST_F(MirrorStoreTest, FirstUseWritesTheEmptyRecordBeforeReturningIt) {
+    StoreOnlyAPI* api = MakeAPI();
+    EXPECT_EQ(NetworkAPI::MirrorPath("playerdata"), File().string());
+    std::shared_ptr<Profile> p = api->GetSaveData<Profile>("playerdata");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ReadFile(File()), R"({"Id":"","Balances":{}})");
+    // A second request is the same object, and a change shows before any save.
+    p->Id = "A1";
+    EXPECT_EQ(api->GetSaveData<Profile>("playerdata"), p);
+    EXPECT_EQ(ReadFile(File()), R"({"Id":"","Balances":{}})");
+    // Asked as another type, the cached record gives nothing.
+    EXPECT_EQ(api->GetSaveData<mirror_test::Other>("playerdata"), nullptr);
+}
+
+TEST_F(MirrorStoreTest, ANewImplementationReadsTheFileAsLastSaved) {
+    StoreOnlyAPI* first = MakeAPI();
+    auto p = first->GetSaveData<Profile>("playerdata");
+    p->Id = "saved";
+    p->Balances["SC"] = 1000;
+    first->Save("playerdata");
+    p->Id = "never saved";
+    first->Save("unknown");  // nothing cached under that name: nothing written
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "Offline" / "unknown.json"));
+
+    StoreOnlyAPI* second = MakeAPI();
+    auto q = second->GetSaveData<Profile>("playerdata");
+    ASSERT_TRUE(q);
+    EXPECT_NE(q, p);
+    EXPECT_EQ(q->Id, "saved");
+    EXPECT_EQ(q->Balances.at("SC"), 1000);
+}
+
+TEST_F(MirrorStoreTest, ADamagedFileIsMovedAsideAndTheOfflineMarkerDeleted) {
+    for (const std::string& damaged : {std::string("{\"Id\":\"x\""), std::string("[1,2]"), std::string("")}) {
+        SCOPED_TRACE(damaged);
+        WriteFile(File(), damaged);
+        engine::PlayerPrefs::SetString("AuthenticationOffline", "{}");
+        engine::PlayerPrefs::SetString("Authentication", "kept");
+        log.Clear();
+        StoreOnlyAPI* api = MakeAPI();
+        auto p = api->GetSaveData<Profile>("playerdata");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Id, "");
+        EXPECT_EQ(ReadFile(File().string() + ".bad"), damaged);
+        EXPECT_EQ(ReadFile(File()), R"({"Id":"","Balances":{}})");
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+        EXPECT_TRUE(log.ContainsSubstring("moved aside to " + File().string() + ".bad"));
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey("AuthenticationOffline"));
+        EXPECT_EQ(engine::PlayerPrefs::GetString("Authentication"), "kept");
+    }
+}
+
+TEST_F(MirrorStoreTest, AWriterKilledMidSaveLeavesTheOldFile) {
+    StoreOnlyAPI* api = MakeAPI();
+    auto p = api->GetSaveData<Profile>("playerdata");
+    p->Id = "old";
+    api->Save("playerdata");
+    const std::string before = ReadFile(File());
+    p->Id = "new";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        NetworkAPI::SetBeforeReplaceHookForTests([] { ::_exit(42); });
+        api->Save("playerdata");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(ReadFile(File()), before);
+    api->Save("playerdata");
+    EXPECT_EQ(ReadFile(File()), R"({"Id":"new","Balances":{}})");
+}
+
+TEST_F(MirrorStoreTest, AFailedWriteReachesTheSaverAndKeepsTheFile) {
+    StoreOnlyAPI* api = MakeAPI();
+    auto p = api->GetSaveData<Profile>("playerdata");
+    const std::string before = ReadFile(File());
+    // The temporary file's place is taken by a folder, so the write fails.
+    std::filesystem::create_directories(File().string() + ".tmp");
+    p->Id = "lost";
+    try {
+        api->Save("playerdata");
+        FAIL() << "no error reached the saver";
+    } catch (const MirrorSaveError& e) {
+        EXPECT_NE(std::string(e.what()).find("Couldnt save playerdata"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(File()), before);
+}
+
+}  // namespace
