@@ -460,6 +460,36 @@ TEST_F(OfflineBackendTest, GrantsStackAndSkipAndOperatorsComeWithTheirLoadout) {
     EXPECT_EQ(EntryOf(FileRecord(), "OPX")->CustomData.at("IsPurchased"), "True");
 }
 
+TEST_F(OfflineBackendTest, AMirrorThatCannotBeWrittenIsReportedNotAnsweredAsSuccess) {
+    OfflineNetworkAPI* api = Make();
+    ASSERT_TRUE(api->PlayerData());
+    // The temporary file's place is taken by a folder, so every save fails.
+    std::filesystem::create_directories(MirrorFile().string() + ".tmp");
+    int successes = 0;
+    std::vector<std::string> errors;
+    auto onError = [&](const PlayFabError& e) { errors.push_back(e.ErrorMessage); };
+    UpdateUserTitleDisplayNameRequest name;
+    name.DisplayName = "Ana";
+    api->ChangeTitleUsername(name, [&](const UpdateUserTitleDisplayNameResult&) { ++successes; }, onError);
+    api->UpdateUserData({}, [&](const UpdateUserDataResult&) { ++successes; }, onError);
+    EXPECT_EQ(successes, 0);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Couldnt save playerdata"), std::string::npos) << errors[0];
+
+    // The new player's function ends with the save's error in its reply.
+    bool got = false;
+    ExecuteFunctionResult result;
+    ExecuteFunctionRequest request;
+    request.FunctionName = "OnPlayerCreated";
+    api->ExecuteFunction(request, [&](const ExecuteFunctionResult& r) { result = r, got = true; }, onError);
+    RunUntil(got);
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(result.FunctionResult);
+    Result<EmptyResponse>::Register();
+    EXPECT_NE(JsonManager::Deserialize<Result<EmptyResponse>>(*result.FunctionResult).error.find("Couldnt save playerdata"),
+              std::string::npos);
+}
+
 TEST_F(OfflineBackendTest, EnteringTheGameStoresTheOfflineSignInMarker) {
     OfflineNetworkAPI* api = Make();
     api->StartRoutine(api->OnEnteringGame());
