@@ -83,7 +83,7 @@ std::string JsonUtility::ToJson(const reflect::TypeInfo& type, const void* objec
 }
 
 bool JsonUtility::FromJsonOverwrite(std::string_view text, const reflect::TypeInfo& type, void* object,
-                                    std::string_view source) {
+                                    std::string_view source, JsonReadOptions options) {
     json j = json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
         Debug::LogErrorf("{}: not valid JSON", source);
@@ -95,14 +95,25 @@ bool JsonUtility::FromJsonOverwrite(std::string_view text, const reflect::TypeIn
         ctx.Error(fmt::format("expected an object, got {}", reflect::json_codec::TypeOfJson(j)));
         return false;
     }
+    struct MapScope {
+        bool previous = reflect::json_codec::ignoreStringMaps;
+        explicit MapScope(bool ignore) { reflect::json_codec::ignoreStringMaps = ignore; }
+        ~MapScope() { reflect::json_codec::ignoreStringMaps = previous; }
+    } maps(options.ignoreMaps);
     bool ok = reflect::ReadFields(type, object, j, ctx);
     ctx.ResolveDeferred();
     return ok && ctx.errors == 0;
 }
 
-bool JsonUtility::IsObjectText(std::string_view text) {
-    json j = json::parse(text.begin(), text.end(), nullptr, false);
-    return !j.is_discarded() && j.is_object();
+bool JsonUtility::IsObjectText(std::string_view text, std::string* error) {
+    try {
+        json j = json::parse(text.begin(), text.end());
+        if (j.is_object()) return true;
+        if (error) *error = fmt::format("expected a JSON object, got {}", reflect::json_codec::TypeOfJson(j));
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+    }
+    return false;
 }
 
 std::string JsonUtility::NotRegistered(const char* typeName) {

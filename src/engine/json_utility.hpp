@@ -16,6 +16,11 @@
 
 namespace engine {
 
+struct JsonReadOptions {
+    // Dictionary fields are passed over and keep their values (the backend's plain replies).
+    bool ignoreMaps = false;
+};
+
 struct JsonUtility {
     // "{}" for a type that is not registered (after logging an error).
     static std::string ToJson(const reflect::TypeInfo& type, const void* object);
@@ -29,32 +34,34 @@ struct JsonUtility {
     // values. Malformed text, a value that is not an object, unknown fields and values of
     // the wrong type each log one error naming `source`. True when nothing was wrong.
     static bool FromJsonOverwrite(std::string_view json, const reflect::TypeInfo& type, void* object,
-                                  std::string_view source = "JSON");
+                                  std::string_view source = "JSON", JsonReadOptions options = {});
     template <class T>
-    static bool FromJsonOverwrite(std::string_view json, T& value, std::string_view source = "JSON") {
+    static bool FromJsonOverwrite(std::string_view json, T& value, std::string_view source = "JSON",
+                                  JsonReadOptions options = {}) {
         const reflect::TypeInfo* t = reflect::Find<T>();
         if (!t) {
             NotRegistered(typeid(T).name());
             return false;
         }
-        return FromJsonOverwrite(json, *t, &value, source);
+        return FromJsonOverwrite(json, *t, &value, source, options);
     }
     // A new default T read from the text; nothing when the text could not be read at all
     // (malformed, or not an object). Single bad fields keep their defaults.
     template <class T>
-    static std::optional<T> FromJson(std::string_view json, std::string_view source = "JSON") {
+    static std::optional<T> FromJson(std::string_view json, std::string_view source = "JSON",
+                                     JsonReadOptions options = {}) {
         T value{};
         const reflect::TypeInfo* t = reflect::Find<T>();
         if (!t) {
             NotRegistered(typeid(T).name());
             return std::nullopt;
         }
-        if (!FromJsonOverwrite(json, *t, &value, source) && !IsObjectText(json)) return std::nullopt;
+        if (!FromJsonOverwrite(json, *t, &value, source, options) && !IsObjectText(json)) return std::nullopt;
         return value;
     }
 
-    // True when the text parses as a JSON object.
-    static bool IsObjectText(std::string_view json);
+    // True when the text parses as a JSON object; otherwise `error` (when given) says why.
+    static bool IsObjectText(std::string_view json, std::string* error = nullptr);
 
 private:
     static std::string NotRegistered(const char* typeName);

@@ -171,7 +171,10 @@ void WriteSequence(json& j, const void* seq, WriteContext& ctx, const SequenceOp
     }
 }
 
+thread_local bool ignoreStringMaps = false;
+
 bool ReadStringMap(const json& j, void* map, ReadContext& ctx, const StringMapOps& ops, Codec value) {
+    if (ignoreStringMaps) return true;
     if (!j.is_object()) {
         ctx.Error(fmt::format("expected an object, got {}", TypeOfJson(j)));
         return false;

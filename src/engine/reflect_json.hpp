@@ -47,6 +47,9 @@ namespace json_codec {
 using nlohmann::json;
 
 std::string TypeOfJson(const json& j);  // "a string", "a number", ...
+// While set on a thread, reading leaves every dictionary field as it is (JsonUtility's
+// ignoreMaps reading).
+extern thread_local bool ignoreStringMaps;
 bool ExpectNumbers(const json& j, size_t n, ReadContext& ctx, const char* what);
 // Reads {"ref": id} (or null, giving 0). False after an error.
 bool ReadRefId(const json& j, int64_t& id, ReadContext& ctx);

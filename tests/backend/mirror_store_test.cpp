@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "backend/network_api.hpp"
+#include "backend_fixture.hpp"
 #include "engine/player_prefs.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -21,34 +22,6 @@ struct Other {
     int32_t x = 0;
 };
 
-// An implementation that answers nothing: only the mirror store is used.
-class StoreOnlyAPI : public quelmark::backend::NetworkAPI {
-public:
-    using NetworkAPI::cachedData;
-    engine::Routine Initialize(std::function<void()> onComplete) override {
-        if (onComplete) onComplete();
-        co_return;
-    }
-    engine::Routine OnEnteringGame() override { co_return; }
-    void GetFriendsList(const quelmark::backend::GetFriendsListRequest&,
-                        quelmark::backend::SuccessCallback<quelmark::backend::GetFriendsListResult>,
-                        quelmark::backend::ErrorCallback) override {}
-    void ChangeTitleUsername(const quelmark::backend::UpdateUserTitleDisplayNameRequest&,
-                             quelmark::backend::SuccessCallback<quelmark::backend::UpdateUserTitleDisplayNameResult>,
-                             quelmark::backend::ErrorCallback) override {}
-    void ExecuteFunction(const quelmark::backend::ExecuteFunctionRequest&,
-                         quelmark::backend::SuccessCallback<quelmark::backend::ExecuteFunctionResult>,
-                         quelmark::backend::ErrorCallback) override {}
-    void GetPlayerCombinedInfo(const quelmark::backend::GetPlayerCombinedInfoRequest&,
-                               quelmark::backend::SuccessCallback<quelmark::backend::GetPlayerCombinedInfoResult>,
-                               quelmark::backend::ErrorCallback) override {}
-    void UpdateUserData(const quelmark::backend::UpdateUserDataRequest&,
-                        quelmark::backend::SuccessCallback<quelmark::backend::UpdateUserDataResult>,
-                        quelmark::backend::ErrorCallback) override {}
-    void GetUserReadOnlyData(const quelmark::backend::GetUserDataRequest&,
-                             quelmark::backend::SuccessCallback<quelmark::backend::GetUserDataResult>,
-                             quelmark::backend::ErrorCallback) override {}
-};
 
 }  // namespace mirror_test
 
@@ -64,7 +37,7 @@ QM_REFLECT(MirrorOther) { engine::reflect::Type<mirror_test::Other>("MirrorOther
 namespace {
 
 using mirror_test::Profile;
-using mirror_test::StoreOnlyAPI;
+using StoreOnlyAPI = backend_testing::ScriptedAPI;
 using quelmark::backend::MirrorSaveError;
 using quelmark::backend::NetworkAPI;
 

@@ -1,0 +1,25 @@
+#pragma once
+// The backend settings asset, loaded by the address "BackendSettings": the image server's base
+// address (requests go to its path "images/"; empty until a server is configured) and the
+// port and timeout of pings.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quelmark::backend {
+
+class BackendSettings {
+public:
+    static constexpr const char* kAddress = "BackendSettings";
+
+    std::string imageServerAddress;
+    int32_t pingPort = 443;
+    float pingTimeoutSeconds = 2.0f;
+
+    // Loads the asset now. A missing or broken asset is logged once and gives the defaults; a
+    // port outside 1..65535 or a timeout not above 0 is logged and replaced by its default.
+    static std::shared_ptr<BackendSettings> Load();
+};
+
+}  // namespace quelmark::backend

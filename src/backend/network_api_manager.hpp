@@ -1,0 +1,370 @@
+#pragma once
+// The one place through which the client talks to the game backend. NetworkAPIManager owns
+// the active backend implementation (a NetworkAPI component on its own object), forwards the
+// plain operations to it, and runs named cloud functions: a waiting window while the call
+// runs, the reply parsed as Result<T>, follow-up routines, then the payload to the caller or
+// the failure in the backend error window (3 s of real time) and to the error callback. No
+// call is retried. It also loads item images from the image server and times pings.
+//
+// Replies whose payload type carries IExtendedJson are read by JsonManager; all others by the
+// engine's JSON utility, which passes dictionaries over. A reply that is not a JSON object
+// fails the call with the parse error. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "backend/backend_settings.hpp"
+#include "backend/network_api.hpp"
+#include "backend/playfab_records.hpp"
+#include "backend/result.hpp"
+#include "core/services/windows.hpp"
+#include "core/singleton.hpp"
+#include "engine/json_utility.hpp"
+#include "engine/log.hpp"
+#include "engine/routine.hpp"
+#include "engine/services.hpp"
+#include "engine/texture.hpp"
+#include "platform/http_client.hpp"
+
+namespace quelmark::backend {
+
+// Kinds of item image on the image server; the member's name is sent as the "Category" header.
+enum class ImageCategory : int32_t { None = 0, Events = 1, BattlePass = 2, News = 3 };
+const char* ImageCategoryName(ImageCategory category);
+
+// The payload of "GetPlayerLevel".
+struct LevelEXPInfo {
+    int32_t level = 0;
+    int32_t minXP = 0;
+    int32_t currentXP = 0;
+};
+void RegisterBackendFacadeRecords();
+
+// Routines to run once a reply is in, each made when its turn comes.
+using RoutineFactory = std::function<engine::Routine()>;
+
+// One cloud-function call.
+template <class T>
+struct ExecutePlayfabRequest {
+    std::string FunctionName;
+    quelmark::backend::FunctionParameter Parameter;
+    std::function<void(const T&)> SuccessCallback;
+    std::function<void(const std::string&)> ErrorCallback;
+    bool ShowWindow = true;
+    bool ShowErrorWindow = true;
+    std::string LoadingText;
+    std::vector<RoutineFactory> RoutinesAfterRequest;
+};
+
+// Makes the backend implementation of a kind (offline or online) on the manager's object;
+// the executable registers the implementations it ships.
+struct NetworkAPIFactory {
+    using ServiceValue = std::function<NetworkAPI*(engine::GameObject& owner, bool isOffline)>;
+};
+
+class NetworkAPIManager : public SingletonMonoBehaviour<NetworkAPIManager> {
+public:
+    static constexpr const char* kTypeName = "Quelmark.Backend.NetworkAPIManager";
+    const char* typeName() const override { return "NetworkAPIManager"; }
+
+    // Receives a callback's value inside a routine: pass SetValue, read Value after resuming.
+    template <class V>
+    struct ValueHolder {
+        V Value{};
+        bool hasValue = false;
+        void SetValue(const V& value) {
+            Value = value;
+            hasValue = true;
+        }
+        std::function<void(const V&)> Setter() {
+            return [this](const V& v) { SetValue(v); };
+        }
+    };
+
+    // The state of one running call.
+    template <class T>
+    struct ExecutePlayFabRequestContext {
+        ExecutePlayfabRequest<T> request;
+        T SuccessResult{};
+        bool hasSuccessResult = false;
+        std::string ErrorMessage;
+        bool IsServerError = false;
+        bool IsSuccess = false;
+
+        void OnSuccess(const ExecuteFunctionResult& reply);
+        void OnError(const PlayFabError& error) {
+            ErrorMessage = "(" + request.FunctionName + ") " + error.GenerateErrorReport();
+            IsServerError = true;
+        }
+        bool finished() const { return IsSuccess || !ErrorMessage.empty(); }
+    };
+
+    // The active implementation; none until the first Initialize.
+    engine::Ref<NetworkAPI> networkAPI;
+    // The combined player info of the last connection sequence.
+    GetPlayerCombinedInfoResult playerInfo;
+    // The backend id and the entity of the signed-in player, set by the sign-in.
+    std::string playerID;
+    EntityKey playerEntity;
+    // The image server's base address (from the backend settings asset).
+    std::string imageServerAddress;
+    // Ping port and timeout (from the backend settings asset).
+    uint16_t pingPort = 443;
+    int32_t pingTimeoutMs = 2000;
+    // Image downloads larger than this fail (logged, no callback).
+    size_t maxImageBytes = 16u << 20;
+
+    void Awake() override;
+    void Update() override;
+
+    // ---- choice of implementation and plain forwards ----
+
+    // Creates the lobby connection and the backend implementation for offline or online play.
+    // Offline also shows the waiting window, which stays until the caller closes it.
+    void InitalizeServerAndApi(bool isOffline, std::function<void()> onComplete);
+    // Replaces the active implementation by a new T and starts its initialisation.
+    template <class T>
+    T* Initialize(std::function<void()> onComplete) {
+        T* api = ReplaceImplementation<T>();
+        StartImplementation(api, std::move(onComplete));
+        return api;
+    }
+    // The active implementation if it is a T, else nothing.
+    template <class T>
+    T* GetNetworkAPI() const {
+        return dynamic_cast<T*>(networkAPI.get());
+    }
+
+    static void GetFriendsList(const GetFriendsListRequest& request, SuccessCallback<GetFriendsListResult> success,
+                               ErrorCallback error);
+    static void ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest& request,
+                                    SuccessCallback<UpdateUserTitleDisplayNameResult> success, ErrorCallback error);
+    static void UpdateUserData(const UpdateUserDataRequest& request, SuccessCallback<UpdateUserDataResult> success,
+                               ErrorCallback error);
+    static void GetUserReadOnlyData(const GetUserDataRequest& request, SuccessCallback<GetUserDataResult> success,
+                                    ErrorCallback error);
+    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest& request,
+                               SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback error);
+    const GetPlayerCombinedInfoResult& GetPlayerInfo() const { return playerInfo; }
+    // Whether the lobby connection is connected; throws std::runtime_error before one exists.
+    bool IsConnected() const;
+
+    // ---- cloud functions ----
+
+    // Starts the request routine on the manager and returns at once.
+    template <class T>
+    static void ExecutePlayFabRequest(ExecutePlayfabRequest<T> request) {
+        if (NetworkAPIManager* m = instance()) m->StartRoutine(ExecutePlayFabRequestRoutine<T>(std::move(request)));
+    }
+    template <class T>
+    static void ExecutePlayFabRequest(std::string functionName, std::function<void(const T&)> successCallback,
+                                      std::function<void(const std::string&)> errorCallback, bool showWindow = true,
+                                      std::string loadingText = {}, std::vector<RoutineFactory> routinesAfterRequest = {}) {
+        ExecutePlayFabRequest<T>(MakeRequest<T>(std::move(functionName), {}, std::move(successCallback),
+                                                std::move(errorCallback), showWindow, std::move(loadingText),
+                                                std::move(routinesAfterRequest)));
+    }
+    template <class T>
+    static void ExecutePlayFabRequest(std::string functionName, FunctionParameter parameter,
+                                      std::function<void(const T&)> successCallback,
+                                      std::function<void(const std::string&)> errorCallback, bool showWindow = true,
+                                      std::string loadingText = {}, std::vector<RoutineFactory> routinesAfterRequest = {}) {
+        ExecutePlayFabRequest<T>(MakeRequest<T>(std::move(functionName), std::move(parameter),
+                                                std::move(successCallback), std::move(errorCallback), showWindow,
+                                                std::move(loadingText), std::move(routinesAfterRequest)));
+    }
+    // The same request routine, to await inside the caller's routine.
+    template <class T>
+    static engine::Routine ExecutePlayFabRequestIEnumerator(ExecutePlayfabRequest<T> request) {
+        return ExecutePlayFabRequestRoutine<T>(std::move(request));
+    }
+    template <class T>
+    static engine::Routine ExecutePlayFabRequestIEnumerator(std::string functionName,
+                                                            std::function<void(const T&)> successCallback,
+                                                            std::function<void(const std::string&)> errorCallback,
+                                                            bool showWindow = true, std::string loadingText = {},
+                                                            std::vector<RoutineFactory> routinesAfterRequest = {}) {
+        return ExecutePlayFabRequestRoutine<T>(MakeRequest<T>(std::move(functionName), {}, std::move(successCallback),
+                                                              std::move(errorCallback), showWindow,
+                                                              std::move(loadingText), std::move(routinesAfterRequest)));
+    }
+    template <class T>
+    static engine::Routine ExecutePlayFabRequestIEnumerator(std::string functionName, FunctionParameter parameter,
+                                                            std::function<void(const T&)> successCallback,
+                                                            std::function<void(const std::string&)> errorCallback,
+                                                            bool showWindow = true, std::string loadingText = {},
+                                                            std::vector<RoutineFactory> routinesAfterRequest = {}) {
+        return ExecutePlayFabRequestRoutine<T>(MakeRequest<T>(std::move(functionName), std::move(parameter),
+                                                              std::move(successCallback), std::move(errorCallback),
+                                                              showWindow, std::move(loadingText),
+                                                              std::move(routinesAfterRequest)));
+    }
+    // The request routine itself.
+    template <class T>
+    static engine::Routine ExecutePlayFabRequestRoutine(ExecutePlayfabRequest<T> request);
+    // Waits 3 seconds of real time, then closes the backend error window.
+    static engine::Routine ClosePlayfabPanel();
+
+    // ---- error helpers (default callbacks) ----
+
+    // "ERROR WAS ENCOUNTERED: " and the error report, as an error.
+    static void DisplayError(const PlayFabError& error);
+    // "(NETWORK ERROR) " and the text, as a warning.
+    static void OnErrorDefault(const std::string& error);
+    // The error's message behind "[PlayFab] ", as a warning.
+    static void OnErrorDefault(const PlayFabError& error);
+
+    // ---- images and ping (each starts a routine on the manager; failures give no callback) ----
+
+    using Headers = std::map<std::string, std::string>;
+    using SpriteCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
+
+    static void LoadImageFromAssetServer(ImageCategory category, const std::string& imageKey,
+                                         SpriteCallback onImageLoaded);
+    template <class P>
+    static void LoadImageFromAssetServer(ImageCategory category, const std::string& imageKey,
+                                         std::function<void(std::shared_ptr<engine::Sprite>, P)> onImageLoaded,
+                                         P parameter) {
+        if (imageKey.empty()) {
+            engine::Debug::LogError("(NetworkAPIManager - LoadImageFromAssetServer) ImageKey is null or empty");
+            return;
+        }
+        StartImageLoad(ImageServerUrl(), ImageHeaders(category, imageKey), BindParameter(std::move(onImageLoaded), std::move(parameter)));
+    }
+    static void LoadImageFromURL(const std::string& url, SpriteCallback onImageLoaded, Headers headers = {});
+    template <class P>
+    static void LoadImageFromURL(const std::string& url,
+                                 std::function<void(std::shared_ptr<engine::Sprite>, P)> onImageLoaded, P parameter,
+                                 Headers headers = {}) {
+        if (url.empty()) {
+            engine::Debug::LogError("(NetworkAPIManager - LoadImageFromURL) URL is null or empty");
+            return;
+        }
+        StartImageLoad(url, std::move(headers), BindParameter(std::move(onImageLoaded), std::move(parameter)));
+    }
+    // Calls back with the round-trip time in milliseconds; never for an empty address or when
+    // no answer comes within the ping timeout.
+    static void GetPing(std::function<void(int32_t)> pingMSCallback, const std::string& ip);
+
+    // The image loading routine: GET with every header, then a sprite of the whole texture.
+    engine::Routine LoadImage(std::string url, Headers headers, SpriteCallback onImageLoaded);
+    // HTTP requests of this manager (image loads); polled once per frame in Update.
+    platform::HttpClient& http() { return http_; }
+
+private:
+    template <class T>
+    static ExecutePlayfabRequest<T> MakeRequest(std::string functionName, FunctionParameter parameter,
+                                                std::function<void(const T&)> success,
+                                                std::function<void(const std::string&)> error, bool showWindow,
+                                                std::string loadingText, std::vector<RoutineFactory> routines) {
+        ExecutePlayfabRequest<T> r;
+        r.FunctionName = std::move(functionName);
+        r.Parameter = std::move(parameter);
+        r.SuccessCallback = std::move(success);
+        r.ErrorCallback = std::move(error);
+        r.ShowWindow = showWindow;
+        r.LoadingText = std::move(loadingText);
+        r.RoutinesAfterRequest = std::move(routines);
+        return r;
+    }
+    template <class P>
+    static SpriteCallback BindParameter(std::function<void(std::shared_ptr<engine::Sprite>, P)> cb, P parameter) {
+        return [cb = std::move(cb), parameter = std::move(parameter)](std::shared_ptr<engine::Sprite> sprite) {
+            if (cb) cb(std::move(sprite), parameter);
+        };
+    }
+    template <class T>
+    T* ReplaceImplementation() {
+        DropImplementation();
+        T* api = gameObject().AddComponent<T>();
+        networkAPI = api;
+        return api;
+    }
+    void DropImplementation();
+    void StartImplementation(NetworkAPI* api, std::function<void()> onComplete);
+    static std::string ImageServerUrl();
+    static Headers ImageHeaders(ImageCategory category, const std::string& imageKey);
+    static void StartImageLoad(std::string url, Headers headers, SpriteCallback onImageLoaded);
+    // The function call of a request, sent to the active implementation; false (the context
+    // then holds the failure) when there is none.
+    static void SendFunction(const std::string& functionName, const FunctionParameter& parameter,
+                             SuccessCallback<ExecuteFunctionResult> success, ErrorCallback error);
+    static void ShowWaitingWindow(const std::string& text);
+    static void ShowErrorWindow(const std::string& message, bool isServerError);
+    // Whether the reply object has a "success" member that is not null.
+    static bool HasSuccessMember(std::string_view text);
+    static NetworkAPI* Active();
+
+    platform::HttpClient http_;
+};
+
+// ---------------------------------------------------------------- the request routine
+
+template <class T>
+void NetworkAPIManager::ExecutePlayFabRequestContext<T>::OnSuccess(const ExecuteFunctionResult& reply) {
+    const std::string& name = request.FunctionName;
+    if (!reply.FunctionResult) {
+        ErrorMessage = "(" + name + ") Couldnt parse FunctionResult";
+        return;
+    }
+    const std::string& text = *reply.FunctionResult;
+    engine::Debug::Log("[NetworkAPIManager] JSON Response for " + name + ": " + text);
+    std::string parseError;
+    if (!engine::JsonUtility::IsObjectText(text, &parseError)) {
+        ErrorMessage = "(" + name + ") " + parseError;
+        return;
+    }
+    Result<T>::Register();
+    Result<T> parsed;
+    if constexpr (kIsExtendedJson<T>) {
+        parsed = JsonManager::Deserialize<Result<T>>(text);
+    } else {
+        engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + name + ") reply", {.ignoreMaps = true});
+    }
+    if (parsed.error.empty()) {
+        SuccessResult = std::move(parsed.success);
+        hasSuccessResult = HasSuccessMember(text);
+        IsSuccess = true;
+    } else {
+        ErrorMessage = "(" + name + ") " + parsed.error;
+    }
+}
+
+template <class T>
+engine::Routine NetworkAPIManager::ExecutePlayFabRequestRoutine(ExecutePlayfabRequest<T> request) {
+    auto context = std::make_shared<ExecutePlayFabRequestContext<T>>();
+    context->request = std::move(request);
+    const ExecutePlayfabRequest<T>& r = context->request;
+    if (r.ShowWindow) ShowWaitingWindow(r.LoadingText);
+
+    SendFunction(
+        r.FunctionName, r.Parameter, [context](const ExecuteFunctionResult& reply) { context->OnSuccess(reply); },
+        [context](const PlayFabError& error) { context->OnError(error); });
+    while (!context->finished()) co_await engine::NextFrame{};
+
+    // Follow-up routines run after failures too, before the window closes and any callback.
+    for (const RoutineFactory& make : r.RoutinesAfterRequest)
+        if (make) co_await make();
+    if (r.ShowWindow) WindowManager::CloseWindow<WaitingWindowEntity>();
+
+    constexpr bool kValuePayload = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+    if (context->IsSuccess && (kValuePayload || context->hasSuccessResult)) {
+        if (r.SuccessCallback) r.SuccessCallback(context->SuccessResult);
+        co_return;
+    }
+    if (!r.ShowErrorWindow) {
+        if (r.ErrorCallback) r.ErrorCallback(context->ErrorMessage);
+        co_return;
+    }
+    ShowErrorWindow(context->ErrorMessage, context->IsServerError);
+    co_await ClosePlayfabPanel();
+    if (r.ErrorCallback) r.ErrorCallback(context->ErrorMessage);
+}
+
+}  // namespace quelmark::backend

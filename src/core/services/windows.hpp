@@ -1,0 +1,163 @@
+#pragma once
+// Stand-ins for the front end's window system as the backend calls it: WindowManager's
+// SetupWindow<T>/CloseWindow<T>, the waiting window, the backend error window and the modal
+// message window. They show nothing; each keeps what it was asked to show, and the manager
+// keeps a history of every call, until the front end's windows replace them.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "core/singleton.hpp"
+#include "engine/event.hpp"
+#include "engine/gameobject.hpp"
+
+namespace quelmark {
+
+// One call made of the window system, in order.
+struct WindowEvent {
+    std::string window;  // the window type's name
+    std::string action;  // "Setup", "Show", "Close", "SetText", "SetDescription", "SetTitle", "Copy"
+    std::string text;    // what the call was given (texts; "blocking" for a blocking show)
+    bool flag = false;   // SetDescription: server error; Show: blocking
+};
+
+class WindowEntity : public engine::Component {
+public:
+    // Raised when the window closes.
+    engine::SerializableEvent<> onCloseWindowEvent;
+
+    virtual void Show(bool blocking = false);
+    void Close();
+    bool shown() const { return shown_; }
+    bool blocking() const { return blocking_; }
+    virtual const char* windowName() const = 0;
+
+protected:
+    void Record(std::string action, std::string text = {}, bool flag = false) const;
+
+private:
+    friend class WindowManager;
+    bool shown_ = false;
+    bool blocking_ = false;
+    bool cached_ = false;
+    bool closing_ = false;  // closed and going at the end of the frame
+};
+
+// The blocking "waiting for" popup.
+class WaitingWindowEntity : public WindowEntity {
+public:
+    WaitingWindowEntity* SetWaitingForText(const std::string& text);
+    // Brings the window to the front; the text line is hidden when the text is empty.
+    void Show(bool blocking = false) override;
+    const std::string& waitingForText() const { return text_; }
+    bool textLineVisible() const { return textLineVisible_; }
+    static constexpr const char* kWindowName = "WaitingWindowEntity";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    std::string text_;
+    bool textLineVisible_ = false;
+};
+
+// The backend error window.
+class PlayFabErrorWindow : public WindowEntity {
+public:
+    static constexpr const char* kServerErrorText =
+        "Internal Server Error, you can report this incident by copying the details";
+    // Shows the description, or the generic text for a server error; Copy offers the description.
+    void SetDescription(const std::string& description, bool isServerError);
+    // The "Copy" button: the description to the clipboard; the button then reads "Copied!".
+    void Copy();
+    const std::string& description() const { return description_; }
+    const std::string& shownText() const { return shownText_; }
+    const std::string& copyButtonText() const { return copyButtonText_; }
+    bool isServerError() const { return isServerError_; }
+    static constexpr const char* kWindowName = "PlayFabErrorWindow";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    std::string description_;
+    std::string shownText_;
+    std::string copyButtonText_ = "Copy";
+    bool isServerError_ = false;
+};
+
+// A modal message box.
+class SimpleModalWindow : public WindowEntity {
+public:
+    SimpleModalWindow* SetDescription(const std::string& text);
+    SimpleModalWindow* SetTitle(const std::string& text);
+    const std::string& description() const { return description_; }
+    const std::string& title() const { return title_; }
+    static constexpr const char* kWindowName = "SimpleModalWindow";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    std::string description_;
+    std::string title_;
+};
+
+class WindowManager : public SingletonMonoBehaviour<WindowManager> {
+public:
+    static constexpr const char* kTypeName = "Quelmark.UI.WindowManager";
+    const char* typeName() const override { return "WindowManager"; }
+
+    // With cache or duplicateCheck, the open (or cached) window of type T when there is one;
+    // otherwise a new window of type T, remembered for reuse when cache is set. Nothing (after
+    // an error) when no window can be made.
+    template <class T>
+    static T* SetupWindow(bool cache = false, bool duplicateCheck = false) {
+        WindowManager* m = instance();
+        if (!m) {
+            engine::Debug::LogError("(WindowManager) No window manager: the window cannot be set up");
+            return nullptr;
+        }
+        if (cache || duplicateCheck)
+            if (WindowEntity* w = m->Existing(typeid(T))) {
+                m->Log(w->windowName(), "Setup");
+                return static_cast<T*>(w);
+            }
+        engine::GameObject* go = engine::GameObject::Create(T::kWindowName);
+        engine::DontDestroyOnLoad(go);
+        T* w = go->AddComponent<T>();
+        m->Adopt(typeid(T), w, cache);
+        return w;
+    }
+    // Closes the oldest open window of type T, if any.
+    template <class T>
+    static void CloseWindow() {
+        if (!hasInstance()) return;
+        if (WindowEntity* w = instance()->OldestShown(typeid(T))) w->Close();
+    }
+
+    // Every call made since the manager was created.
+    static const std::vector<WindowEvent>& history();
+    // The windows of type T still alive, oldest first.
+    template <class T>
+    static std::vector<T*> Windows() {
+        std::vector<T*> out;
+        if (!hasInstance()) return out;
+        for (WindowEntity* w : instance()->All(typeid(T))) out.push_back(static_cast<T*>(w));
+        return out;
+    }
+
+    void Log(std::string window, std::string action, std::string text = {}, bool flag = false);
+
+private:
+    WindowEntity* Existing(std::type_index type);
+    WindowEntity* OldestShown(std::type_index type);
+    std::vector<WindowEntity*> All(std::type_index type);
+    void Adopt(std::type_index type, WindowEntity* window, bool cache);
+
+    struct Entry {
+        std::type_index type;
+        engine::Ref<WindowEntity> window;
+    };
+    std::vector<Entry> windows_;
+    std::vector<WindowEvent> history_;
+};
+
+}  // namespace quelmark

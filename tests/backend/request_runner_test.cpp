@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/network_api_manager.hpp"
+#include "backend_fixture.hpp"
+#include "engine/time.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace runner_test {
+
+// A reply payload with a dictionary: the engine's utility passes it over, JsonManager reads it.
+struct Loadout {
+    std::string name;
+    std::map<std::string, std::string> tags;
+};
+
+}  // namespace runner_test
+
+using RunnerLoadout = runner_test::Loadout;
+QM_REFLECT(RunnerLoadout) {
+    engine::reflect::Type<runner_test::Loadout>("RunnerLoadout")
+        .Field("name", &runner_test::Loadout::name)
+        .Field("tags", &runner_test::Loadout::tags);
+}
+
+namespace {
+
+using backend_testing::ScriptedAPI;
+using backend_testing::ScriptedReply;
+using quelmark::WindowEvent;
+using quelmark::WindowManager;
+using runner_test::Loadout;
+using namespace quelmark::backend;
+
+enum class Payload { Plain, Extended, Value };
+
+std::string Describe(const Loadout& l) {
+    std::string s = l.name + "|";
+    for (const auto& [k, v] : l.tags) s += k + "=" + v + ";";
+    return s;
+}
+std::string Describe(const ComplexList<Loadout>& list) {
+    std::string s = "[";
+    for (const Loadout& l : list) s += Describe(l) + ",";
+    return s + "]";
+}
+std::string Describe(int64_t v) { return std::to_string(v); }
+
+PlayFabError Transport() {
+    PlayFabError e;
+    e.ApiEndpoint = "/CloudScript/ExecuteFunction";
+    e.ErrorMessage = "Request timed out";
+    return e;
+}
+
+struct Case {
+    const char* name;
+    Payload payload;
+    ScriptedReply reply;
+    bool showErrorWindow;
+    bool withRoutine;
+    // The calls on the window system and the test's own marks, in order. "routine" is the
+    // follow-up routine's end, "success:<payload>" and "error:<message>" the callbacks.
+    std::vector<std::string> expected;
+    bool errorWindowWaits = false;  // the error callback comes only after 3 s of real time
+};
+
+const std::vector<std::string> kOpen = {"Setup WaitingWindowEntity", "SetText WaitingWindowEntity F text",
+                                        "Show WaitingWindowEntity"};
+std::vector<std::string> Opened(std::vector<std::string> rest) {
+    std::vector<std::string> all = kOpen;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+}
+std::vector<std::string> ErrorWindow(const std::string& message, bool server) {
+    return {"Setup PlayFabErrorWindow", "SetDescription PlayFabErrorWindow " + message + (server ? " server" : ""),
+            "Show PlayFabErrorWindow", "Close PlayFabErrorWindow", "error:" + message};
+}
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Case kCases[] = {
+    {"success, the dictionary of a plain reply stays empty", Payload::Plain,
+     {R"({"success":{"name":"a","tags":{"k":"v"}},"error":""})", {}, 2}, true, true,
+     Opened({"routine", "Close WaitingWindowEntity", "success:a|"})},
+    {"a ComplexList reply reads the dictionary", Payload::Extended,
+     {R"({"success":[{"name":"a","tags":{"k":"v"}},{"name":"b"}]})", {}, 1}, true, false,
+     Opened({"Close WaitingWindowEntity", "success:[a|k=v;,b|,]"})},
+    {"error set: window for 3 s, then the callback", Payload::Plain, {R"({"error":"Not enough SC"})", {}, 0}, true,
+     true, Join(Opened({"routine", "Close WaitingWindowEntity"}), ErrorWindow("(F) Not enough SC", false)), true},
+    {"transport failure: the server-error form", Payload::Plain, {std::nullopt, Transport(), 1}, true, false,
+     Join(Opened({"Close WaitingWindowEntity"}),
+          ErrorWindow("(F) /CloudScript/ExecuteFunction: Request timed out", true)),
+     true},
+    {"empty error and no success: a failure with an empty message", Payload::Plain, {R"({"error":""})", {}, 0}, true,
+     false, Join(Opened({"Close WaitingWindowEntity"}), ErrorWindow("", false)), true},
+    {"a null success is no payload", Payload::Extended, {R"({"success":null})", {}, 0}, false, false,
+     Opened({"Close WaitingWindowEntity", "error:"})},
+    {"no function result", Payload::Plain, {std::nullopt, {}, 0}, false, true,
+     Opened({"routine", "Close WaitingWindowEntity", "error:(F) Couldnt parse FunctionResult"})},
+    {"an unparseable reply fails with the parse error and closes the window", Payload::Plain,
+     {"{\"success\":", {}, 1}, false, true,
+     Opened({"routine", "Close WaitingWindowEntity",
+             "error:(F) [json.exception.parse_error.101] parse error at line 1, column 12: syntax error while parsing "
+             "value - unexpected end of input; expected '[', '{', or a literal"})},
+    {"a reply that is no object", Payload::Extended, {"[1]", {}, 0}, false, false,
+     Opened({"Close WaitingWindowEntity", "error:(F) expected a JSON object, got an array"})},
+    {"a value-type payload", Payload::Value, {R"({"success":42})", {}, 0}, true, false,
+     Opened({"Close WaitingWindowEntity", "success:42"})},
+    {"a failed value-type payload never calls success", Payload::Value, {R"({"success":0,"error":"e"})", {}, 0},
+     false, false, Opened({"Close WaitingWindowEntity", "error:(F) e"})},
+    {"error window off: the callback at once, after the routine", Payload::Plain, {std::nullopt, Transport(), 0},
+     false, true,
+     Opened({"routine", "Close WaitingWindowEntity", "error:(F) /CloudScript/ExecuteFunction: Request timed out"})},
+};
+
+class RequestRunnerTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        manager = NetworkAPIManager::instance();
+        ASSERT_TRUE(manager);
+        api = manager->Initialize<ScriptedAPI>({});
+        quelmark::JsonManager::RegisterValueTypes<Loadout, std::map<std::string, std::string>>();
+    }
+
+    static void Mark(const std::string& what) { WindowManager::instance()->Log("test", what); }
+
+    // The window calls and marks, each as "<action> <window>[ <text>][ server]".
+    static std::vector<std::string> History() {
+        std::vector<std::string> out;
+        for (const WindowEvent& e : WindowManager::history()) {
+            if (e.window == "test") {
+                out.push_back(e.action);
+                continue;
+            }
+            std::string line = e.action + " " + e.window;
+            if (!e.text.empty() || e.action == "SetDescription") line += " " + e.text;
+            if (e.action == "SetDescription" && e.flag) line += " server";
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    template <class T>
+    void Run(const Case& c) {
+        ExecutePlayfabRequest<T> r;
+        r.FunctionName = "F";
+        r.Parameter = std::string("arg");
+        r.LoadingText = "F text";
+        r.ShowErrorWindow = c.showErrorWindow;
+        r.SuccessCallback = [](const T& v) { Mark("success:" + Describe(v)); };
+        r.ErrorCallback = [this](const std::string& m) {
+            errorAt = engine::Time::realtimeSinceStartup();
+            Mark("error:" + m);
+        };
+        if (c.withRoutine)
+            r.RoutinesAfterRequest = {[]() -> engine::Routine {
+                co_await engine::NextFrame{};
+                Mark("routine");
+            }};
+        NetworkAPIManager::ExecutePlayFabRequest<T>(std::move(r));
+    }
+
+    NetworkAPIManager* manager = nullptr;
+    ScriptedAPI* api = nullptr;
+    double errorAt = -1;
+};
+
+TEST_F(RequestRunnerTest, EachReplyEndsAsItsCaseSays) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (&c != kCases) {
+            TearDown();
+            SetUp();
+        }
+        api->next = c.reply;
+        const double start = engine::Time::realtimeSinceStartup();
+        switch (c.payload) {
+            case Payload::Plain: Run<Loadout>(c); break;
+            case Payload::Extended: Run<ComplexList<Loadout>>(c); break;
+            case Payload::Value: Run<int64_t>(c); break;
+        }
+        Frames(200);  // 3.3 s: every case has ended
+        EXPECT_EQ(History(), c.expected);
+        // One call per request, with the parameter and the signed-in entity; nothing is retried.
+        ASSERT_EQ(api->calls.size(), 1u);
+        EXPECT_EQ(api->calls[0].FunctionName, "F");
+        EXPECT_EQ(api->calls[0].FunctionParameter.ToJson(), "\"arg\"");
+        if (c.errorWindowWaits) {
+            EXPECT_GE(errorAt - start, 3.0 - 1e-6);
+        } else if (errorAt >= 0) {
+            EXPECT_LT(errorAt - start, 0.2);
+        }
+    }
+}
+
+TEST_F(RequestRunnerTest, AnEmptyLoadingTextHidesTheTextLine) {
+    api->next = {R"({"success":1})", {}, 3};
+    NetworkAPIManager::ExecutePlayFabRequest<int64_t>("F", nullptr, nullptr);
+    auto windows = WindowManager::Windows<quelmark::WaitingWindowEntity>();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0]->shown());
+    EXPECT_FALSE(windows[0]->textLineVisible());
+    EXPECT_FALSE(windows[0]->blocking());
+    Frames(5);
+    EXPECT_FALSE(windows[0]->shown());
+}
+
+TEST_F(RequestRunnerTest, TheNestedFormResumesTheCallerWhenTheCallHasEnded) {
+    api->next = {R"({"success":7})", {}, 2};
+    std::vector<std::string> order;
+    struct Caller : engine::Component {};
+    Caller* caller = engine::GameObject::Create("caller")->AddComponent<Caller>();
+    caller->StartRoutine([](std::vector<std::string>* order) -> engine::Routine {
+        order->push_back("before");
+        co_await NetworkAPIManager::ExecutePlayFabRequestIEnumerator<int64_t>(
+            "F", FunctionParameter(int32_t(5)), [order](const int64_t& v) { order->push_back(std::to_string(v)); },
+            nullptr, false);
+        order->push_back("after");
+    }(&order));
+    Frames(5);
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "7", "after"}));
+    ASSERT_EQ(api->calls.size(), 1u);
+    EXPECT_EQ(*api->calls[0].FunctionParameter.As<int32_t>(), 5);
+    // Without the waiting window nothing was shown.
+    EXPECT_TRUE(WindowManager::Windows<quelmark::WaitingWindowEntity>().empty());
+}
+
+TEST_F(RequestRunnerTest, ThePlainOperationsGoToTheActiveImplementation) {
+    std::vector<std::string> seen;
+    NetworkAPIManager::GetFriendsList({}, [&](const GetFriendsListResult& r) { seen.push_back(std::to_string(r.Friends.size())); }, nullptr);
+    NetworkAPIManager::ChangeTitleUsername({"Neo"}, [&](const UpdateUserTitleDisplayNameResult& r) { seen.push_back(r.DisplayName); }, nullptr);
+    UpdateUserDataRequest data;
+    data.Data = {{"a", "1"}, {"b", "2"}};
+    NetworkAPIManager::UpdateUserData(data, [&](const UpdateUserDataResult& r) { seen.push_back(std::to_string(r.DataVersion)); }, nullptr);
+    NetworkAPIManager::GetUserReadOnlyData({}, nullptr, [&](const PlayFabError& e) { seen.push_back(e.ErrorMessage); });
+    manager->GetPlayerCombinedInfo({}, [&](const GetPlayerCombinedInfoResult& r) { seen.push_back(r.PlayFabId); }, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"2", "Neo", "2", "read-only data refused", "P1"}));
+    EXPECT_EQ(manager->GetNetworkAPI<ScriptedAPI>(), api);
+    EXPECT_EQ(api->initializeCount, 1);
+
+    // A new implementation replaces the old one, which goes at the end of the frame.
+    bool completed = false;
+    ScriptedAPI* second = manager->Initialize<ScriptedAPI>([&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(manager->GetNetworkAPI<ScriptedAPI>(), second);
+    engine::Ref<ScriptedAPI> first(api);
+    Frames(1);
+    EXPECT_FALSE(first);
+}
+
+TEST_F(RequestRunnerTest, WithoutAnImplementationACallFailsAsAServerError) {
+    engine::DestroyImmediate(api);
+    std::string error;
+    ExecutePlayfabRequest<int64_t> r;
+    r.FunctionName = "F";
+    r.ShowErrorWindow = false;
+    r.ErrorCallback = [&](const std::string& m) { error = m; };
+    NetworkAPIManager::ExecutePlayFabRequest(std::move(r));
+    Frames(1);
+    EXPECT_EQ(error, "(F) No backend implementation is initialised");
+}
+
+TEST_F(RequestRunnerTest, ErrorHelpersLogTheirLines) {
+    PlayFabError e;
+    e.ErrorMessage = "Invalid ticket";
+    e.ApiEndpoint = "/Client/Login";
+    NetworkAPIManager::DisplayError(e);
+    NetworkAPIManager::OnErrorDefault(std::string("offline"));
+    NetworkAPIManager::OnErrorDefault(e);
+    EXPECT_TRUE(log.Contains("ERROR WAS ENCOUNTERED: /Client/Login: Invalid ticket"));
+    EXPECT_EQ(log.messages(engine::LogType::Warning),
+              (std::vector<std::string>{"(NETWORK ERROR) offline", "[PlayFab] Invalid ticket"}));
+}
+
+}  // namespace
