@@ -5,6 +5,7 @@
 #include "backend/custom_data_modifiers.hpp"
 #include "backend/event_records.hpp"
 #include "backend/inventory_records.hpp"
+#include "backend/network_api_manager.hpp"
 #include "backend/result.hpp"
 #include "core/json_manager.hpp"
 #include "engine/json_utility.hpp"
@@ -326,6 +327,12 @@ engine::Routine OfflineNetworkAPI::OnPlayerCreated(SuccessCallback<ExecuteFuncti
     ExecuteFunctionResult result;
     result.FunctionResult = JsonManager::Serialize(reply);
     if (success) success(result);
+}
+
+engine::ServiceToken RegisterOfflineBackend() {
+    return engine::RegisterService<NetworkAPIFactory>([](engine::GameObject& owner, bool isOffline) -> NetworkAPI* {
+        return isOffline ? owner.AddComponent<OfflineNetworkAPI>() : nullptr;
+    });
 }
 
 }  // namespace quelmark::backend

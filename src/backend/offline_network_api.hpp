@@ -18,6 +18,7 @@
 #include "backend/offline_records.hpp"
 #include "backend/playfab_records.hpp"
 #include "engine/assets.hpp"
+#include "engine/services.hpp"
 #include "engine/worker_tasks.hpp"
 
 namespace quelmark::backend {
@@ -93,5 +94,9 @@ private:
     std::vector<engine::AssetHandle<engine::TextAsset>> asyncOperationHandles;
     engine::WorkerTasks workers_;
 };
+
+// Makes the facade create OfflineNetworkAPI for offline play (no online implementation is
+// shipped: online starts get none) while the token lives.
+engine::ServiceToken RegisterOfflineBackend();
 
 }  // namespace quelmark::backend
