@@ -86,13 +86,13 @@ engine::Routine OfflineNetworkAPI::LoadCatalog(const char* address, std::vector<
         engine::Debug::LogError(std::string("Couldnt pull in text for settings ") + handle.error());
         co_return;
     }
-    // The worker reads only its own copy of the text and writes only its own result.
+    // The worker reads only the loaded text (nothing changes it) and writes only its own result.
     auto parsed = std::make_shared<std::optional<ParsedCatalog>>();
     workers_.Run<ParsedCatalog>(
-        [text = handle.result()->text]() {
+        [asset = std::shared_ptr<const engine::TextAsset>(handle.shared())]() {
             ParsedCatalog p;
-            if (!engine::JsonUtility::IsObjectText(text)) p.error = "the text is not a JSON object";
-            else p.catalog = JsonManager::Deserialize<CatalogExport>(text);
+            if (!engine::JsonUtility::IsObjectText(asset->text)) p.error = "the text is not a JSON object";
+            else p.catalog = JsonManager::Deserialize<CatalogExport>(asset->text);
             return p;
         },
         [parsed](ParsedCatalog p) { *parsed = std::move(p); });
