@@ -255,3 +255,5 @@ QM_REFLECT(QmOfflinePlayerAPIData) {
     Type<T>("Offline.OfflinePlayerAPIData") QM_FIELD(T, Id) QM_FIELD(T, DisplayName) QM_FIELD(T, LastLogin)
         QM_FIELD(T, FirstLogin) QM_FIELD(T, CustomData) QM_FIELD(T, VirtualCurrencyBalances) QM_FIELD(T, Inventory);
 }
+// Any lookup in the type registry also makes the records' field types known to JsonManager.
+QM_REFLECT(QmBackendRecordTypes) { quelmark::backend::RegisterBackendRecords(); }

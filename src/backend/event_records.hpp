@@ -114,7 +114,8 @@ public:
 };
 
 // Registers every record of the backend's replies, requests, catalogue data and mirror with
-// the type registry and JsonManager (idempotent; any thread).
+// the type registry and JsonManager (idempotent; any thread). It also runs with the first
+// lookup in the type registry (Result<T>::Register makes one) once this file is linked.
 void RegisterBackendRecords();
 
 }  // namespace quelmark::backend
