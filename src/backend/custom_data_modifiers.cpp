@@ -1,5 +1,7 @@
 #include "backend/custom_data_modifiers.hpp"
 
+#include <strings.h>
+
 #include <array>
 #include <utility>
 
@@ -10,13 +12,8 @@ namespace quelmark::backend {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 template <class E, size_t N>

@@ -10,7 +10,7 @@
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
 #include "engine/player_prefs.hpp"
-#include "engine/reflect.hpp"
+#include "backend/record_fields.hpp"
 #include "net/records.hpp"  // DateTimeTicks
 
 QM_REFLECT_DECLARE(QmLimitedEventTier);
@@ -201,8 +201,6 @@ namespace {
 using namespace quelmark::backend;
 using engine::reflect::Type;
 }  // namespace
-
-#define QM_FIELD(T, f) .Field(#f, &T::f)
 
 using QmLimitedEventTier = LimitedEventTier;
 QM_REFLECT(QmLimitedEventTier) {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "backend/custom_data_modifiers.hpp"
-#include "engine/reflect.hpp"
+#include "backend/record_fields.hpp"
 
 namespace quelmark::backend {
 
@@ -110,8 +110,6 @@ namespace {
 using namespace quelmark::backend;
 using engine::reflect::Type;
 }  // namespace
-
-#define QM_FIELD(T, f) .Field(#f, &T::f)
 
 using QmPlayerDataObject = PlayerDataObject;
 QM_REFLECT(QmPlayerDataObject) {

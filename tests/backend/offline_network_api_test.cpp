@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "backend/custom_data_modifiers.hpp"
@@ -15,6 +13,7 @@
 #include "engine/services.hpp"
 #include "net/records.hpp"
 #include "support/engine_fixture.hpp"
+#include "test_files.hpp"
 
 using namespace quelmark;
 using namespace quelmark::backend;
@@ -24,16 +23,9 @@ namespace {
 constexpr int64_t kNow = 638422560000000000LL + 36000000000LL;  // 2024-01-31T01:00:00Z
 constexpr int64_t kDay = 864000000000LL;
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void WriteFile(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using backend_testing::ReadFile;
+using backend_testing::RunFramesUntil;
+using backend_testing::WriteFile;
 
 // 32 lower-case hexadecimal digits in groups of 8, 4, 4, 4 and 12 joined by hyphens.
 bool IsGuidText(const std::string& t) {
@@ -77,15 +69,8 @@ protected:
     bool Initialize(OfflineNetworkAPI* api) {
         bool done = false;
         api->StartRoutine(api->Initialize([&done] { done = true; }));
-        RunUntil(done);
+        RunFramesUntil(done);
         return done;
-    }
-    void RunUntil(const bool& flag) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!flag && std::chrono::steady_clock::now() < end) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
     }
     // Calls a function and counts the frames until its reply.
     struct Reply {
@@ -482,7 +467,7 @@ TEST_F(OfflineBackendTest, AMirrorThatCannotBeWrittenIsReportedNotAnsweredAsSucc
     ExecuteFunctionRequest request;
     request.FunctionName = "OnPlayerCreated";
     api->ExecuteFunction(request, [&](const ExecuteFunctionResult& r) { result = r, got = true; }, onError);
-    RunUntil(got);
+    RunFramesUntil(got);
     ASSERT_TRUE(got);
     ASSERT_TRUE(result.FunctionResult);
     Result<EmptyResponse>::Register();

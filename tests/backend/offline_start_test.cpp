@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
@@ -13,6 +8,7 @@
 #include "engine/services.hpp"
 #include "net/records.hpp"
 #include "support/engine_fixture.hpp"
+#include "test_files.hpp"
 
 using namespace quelmark;
 using namespace quelmark::backend;
@@ -31,13 +27,6 @@ protected:
         engine::Assets::ResetForTests();
         EngineTest::TearDown();
     }
-    void RunUntil(const bool& flag) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!flag && std::chrono::steady_clock::now() < end) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
 };
 
 // A headless offline start loads both catalogues; the new player then lands in the mirror file.
@@ -49,7 +38,7 @@ TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) 
     ASSERT_TRUE(manager);
     bool ready = false;
     manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
-    RunUntil(ready);
+    backend_testing::RunFramesUntil(ready);
     ASSERT_TRUE(ready);
     OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
     ASSERT_TRUE(api);
@@ -62,13 +51,10 @@ TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) 
     NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(
         "OnPlayerCreated", [&created](const EmptyResponse&) { created = true; },
         [&failure](const std::string& e) { failure = e; }, false);
-    RunUntil(created);
+    backend_testing::RunFramesUntil(created);
     ASSERT_TRUE(created) << failure;
 
-    std::ifstream in(std::filesystem::path(NetworkAPI::MirrorPath("playerdata")), std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string text = backend_testing::ReadFile(NetworkAPI::MirrorPath("playerdata"));
     // The record's keys in order.
     size_t at = 0;
     for (const char* key : {"\"Id\":", "\"DisplayName\":", "\"LastLogin\":", "\"FirstLogin\":", "\"CustomData\":",
