@@ -123,14 +123,14 @@ bool LimitedEventCache::TryLoad(std::vector<LimitedEventPlayer>& events) {
     LimitedEventListWrapper wrapper;
     wrapper.events.resize(1);
     wrapper.events[0].progress = std::numeric_limits<int32_t>::min();
-    wrapper.events[0].id = "\x01";
+    wrapper.events[0].eventPremiumLevel = std::numeric_limits<int32_t>::min();
     if (!engine::JsonUtility::IsObjectText(text)) {
         engine::Debug::LogError("LimitedEventCache: the cached event list is not a JSON object");
         return false;
     }
     engine::JsonUtility::FromJsonOverwrite(text, wrapper, CACHE_KEY);
     if (wrapper.events.size() == 1 && wrapper.events[0].progress == std::numeric_limits<int32_t>::min() &&
-        wrapper.events[0].id == "\x01")
+        wrapper.events[0].eventPremiumLevel == std::numeric_limits<int32_t>::min())
         return false;
     events = std::move(wrapper.events);
     return true;
