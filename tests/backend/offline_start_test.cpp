@@ -82,4 +82,25 @@ TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) 
     EXPECT_EQ(owned, want);
 }
 
+// A second start while the first implementation still loads its catalogues: the replaced one
+// stops (it never completes) and the new one loads and completes.
+TEST_F(OfflineStartTest, AnImplementationReplacedWhileLoadingStopsAndTheNewOneCompletes) {
+    engine::ServiceToken backend = RegisterOfflineBackend();
+    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    ASSERT_TRUE(manager);
+    int firstDone = 0;
+    bool secondDone = false;
+    manager->InitalizeServerAndApi(true, [&firstDone] { ++firstDone; });
+    Frames(1);  // the first catalogue's text is loaded and its parse may run
+    manager->InitalizeServerAndApi(true, [&secondDone] { secondDone = true; });
+    backend_testing::RunFramesUntil(secondDone);
+    ASSERT_TRUE(secondDone);
+    Frames(3);
+    EXPECT_EQ(firstDone, 0);
+    OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
+    EXPECT_EQ(manager->gameObject().GetComponents<OfflineNetworkAPI>().size(), 1u);
+}
+
 }  // namespace

@@ -139,6 +139,14 @@ TEST_F(BackendRecords, PlainRepliesReadWithTheEngineUtilityByFieldName) {
     EXPECT_TRUE(mail->isRead);
     EXPECT_EQ(mail->created, DateTime{});
 
+    // The runner reads plain replies with maps passed over: they stay empty, the rest is read.
+    auto equipped = engine::JsonUtility::FromJson<CosmeticPlayerServerData>(
+        R"({"cosmeticPaidList":["SK010"],"cosmeticEquippedList":{"AR00":["SK010"]}})", "reply",
+        engine::JsonReadOptions{true});
+    ASSERT_TRUE(equipped);
+    EXPECT_EQ(equipped->cosmeticPaidList, std::vector<std::string>{"SK010"});
+    EXPECT_TRUE(equipped->cosmeticEquippedList.empty());
+
     // The request records write their keys as named.
     EXPECT_EQ(engine::JsonUtility::ToJson(PurchaseItemRequest{"OP10", "SG"}), R"({"itemId":"OP10","currencyCode":"SG"})");
     EXPECT_EQ(engine::JsonUtility::ToJson(RedeemTicketRequest{"T1", "OP10"}), R"({"ticketId":"T1","operatorId":"OP10"})");
