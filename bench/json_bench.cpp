@@ -1,11 +1,16 @@
 // JsonManager against nlohmann-json on the same record, and a save-store write of a
-// 200-key file.
+// 200-key file. A 2 MB backend catalogue read by JsonManager against nlohmann-json's parse of
+// the same text; and, after the benchmarks, the longest main-thread frame while the offline
+// backend parses that catalogue on its worker, against the worker's parse time.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -13,6 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "alloc_counter.hpp"
+#include "backend/event_records.hpp"
+#include "backend/offline_network_api.hpp"
+#include "backend/playfab_records.hpp"
 #include "core/json_manager.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
@@ -48,6 +57,21 @@ Inventory Make() {
         inv.totals["k" + std::to_string(i % 20)] = i;
     }
     return inv;
+}
+
+// A catalogue export of at least 2 MB: weapons with prices, tags and custom data text.
+std::string Catalog2MB() {
+    std::string text = R"({"CatalogVersion":"IGI","Catalog":[)";
+    for (int i = 0; text.size() < (2u << 20); ++i) {
+        if (i) text += ',';
+        const std::string id = "W" + std::to_string(i);
+        text += R"({"ItemId":")" + id + R"(","ItemClass":"Weapon","CatalogVersion":"IGI","DisplayName":"Weapon )" + id +
+                R"(","Description":"A weapon of the benchmark catalogue, described at some length.",)"
+                R"("VirtualCurrencyPrices":{"SC":1500,"SG":150},"IsStackable":false,"Tags":["Primary","Rare"],)"
+                R"("CustomData":"{\"attachmentIDs\":[\"SC01\",\"GR01\",\"MZ01\"],\"defaultAttachments\":[\"SC01\"],\"isInProduction\":true}",)"
+                R"("Bundle":{"BundledItems":[]}})";
+    }
+    return text + "]}";
 }
 
 }  // namespace bench
@@ -95,6 +119,25 @@ void BM_NlohmannRead(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(nlohmann::json::parse(text).get<bench::Inventory>());
 }
 
+void BM_JsonManagerReadCatalog2MB(benchmark::State& st) {
+    quelmark::backend::RegisterPlayFabRecords();
+    const std::string text = bench::Catalog2MB();
+    long allocs = 0;
+    for (auto _ : st) {
+        const long before = benchsupport::allocations.load();
+        auto c = quelmark::JsonManager::Deserialize<quelmark::backend::CatalogExport>(text);
+        allocs += benchsupport::allocations.load() - before;
+        benchmark::DoNotOptimize(c);
+    }
+    st.counters["allocs/read"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
+}
+void BM_NlohmannParseCatalog2MB(benchmark::State& st) {
+    const std::string text = bench::Catalog2MB();
+    for (auto _ : st) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
+}
+
 void BM_SaveStoreWrite200Keys(benchmark::State& st) {
     quelmark::RegisterSaveAndSettingsTypes();
     auto dir = std::filesystem::temp_directory_path() / ("quelmark-bench-" + std::to_string(::getpid()));
@@ -116,6 +159,8 @@ BENCHMARK(BM_NlohmannWrite);
 BENCHMARK(BM_JsonManagerRead);
 BENCHMARK(BM_NlohmannRead);
 BENCHMARK(BM_SaveStoreWrite200Keys);
+BENCHMARK(BM_JsonManagerReadCatalog2MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParseCatalog2MB)->Unit(benchmark::kMillisecond);
 
 namespace {
 // Mean seconds per call over a fixed number of calls.
@@ -126,6 +171,61 @@ double Time(F&& f, int calls = 200) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / calls;
 }
 }  // namespace
+
+// The offline backend loads a 2 MB catalogue (and an empty one) while frames run at 60 Hz;
+// prints the longest main-thread frame during the load beside the parse's own time on one
+// thread, and the frame's allocations.
+void LongestFrameDuringCatalogueParse() {
+    namespace fs = std::filesystem;
+    using clock = std::chrono::steady_clock;
+    const fs::path dir = fs::temp_directory_path() / ("quelmark-catalogue-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "data");
+    const std::string text = bench::Catalog2MB();
+    std::ofstream(dir / "IGI.json") << text;
+    std::ofstream(dir / "IGC.json") << R"({"CatalogVersion":"IGC","Catalog":[]})";
+    std::ofstream(dir / "manifest.json") << std::string(R"({"assets":{")") +
+                                                quelmark::backend::OfflineNetworkAPI::kIGIAddress +
+                                                R"(":{"file":"IGI.json","type":"text"},")" +
+                                                quelmark::backend::OfflineNetworkAPI::kIGCAddress +
+                                                R"(":{"file":"IGC.json","type":"text"}}})";
+    engine::Assets::SetRoot(dir.string());
+    engine::Application::SetPersistentDataPath((dir / "data").string());
+    engine::Debug::SetWriteToStderr(false);
+
+    quelmark::backend::RegisterBackendRecords();
+    const auto p0 = clock::now();
+    benchmark::DoNotOptimize(quelmark::JsonManager::Deserialize<quelmark::backend::CatalogExport>(text));
+    const double parse = std::chrono::duration<double>(clock::now() - p0).count();
+
+    auto& rt = engine::Runtime::Get();
+    auto* api = engine::GameObject::Create("backend")->AddComponent<quelmark::backend::OfflineNetworkAPI>();
+    bool done = false;
+    api->StartRoutine(api->Initialize([&done] { done = true; }));
+    double longest = 0;
+    double loadFrame = 0;
+    long frames = 0, allocs = 0;
+    while (!done && frames < 100000) {
+        const long a0 = benchsupport::allocations.load();
+        const auto t0 = clock::now();
+        rt.Step(1.0 / 60.0);
+        const double took = std::chrono::duration<double>(clock::now() - t0).count();
+        // Frame 0 completes the asset load (the file is read on the main thread); the parse
+        // runs on the worker from then on.
+        if (frames == 0) loadFrame = took;
+        else longest = std::max(longest, took);
+        allocs += benchsupport::allocations.load() - a0;
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("catalogue of %zu bytes (%zu items): parse on one thread %.1f ms; load frame %.3f ms; longest "
+                "main-thread frame during the worker parse %.3f ms over %ld frames (longest frame / parse time %.4f), "
+                "allocs/frame %.1f (the worker's included)\n",
+                text.size(), api->catalogItems.size(), parse * 1e3, loadFrame * 1e3, longest * 1e3, frames - 1,
+                longest / parse, frames ? double(allocs) / double(frames) : 0.0);
+    engine::Runtime::Reset();
+    engine::Assets::ResetForTests();
+    fs::remove_all(dir);
+}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -142,5 +242,6 @@ int main(int argc, char** argv) {
     const double r = Time([&] { benchmark::DoNotOptimize(quelmark::JsonManager::Deserialize<bench::Inventory>(ours)); }) /
                      Time([&] { benchmark::DoNotOptimize(nlohmann::json::parse(theirs).get<bench::Inventory>()); });
     std::printf("JsonManager / nlohmann-json time ratio: write %.2f, read %.2f\n", w, r);
+    LongestFrameDuringCatalogueParse();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "backend/offline_network_api.hpp"
 #include "core/core_types.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
 
     // Every process-wide provider of this run registers here; it outlives the runtime.
     engine::Services services;
+    const engine::ServiceToken offlineBackend = quelmark::backend::RegisterOfflineBackend();
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     engine::scene_file::Install();

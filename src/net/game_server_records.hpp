@@ -13,6 +13,7 @@
 #include "net/game_server_tags.hpp"
 #include "net/lobby_records.hpp"
 #include "net/match_records.hpp"
+#include "net/progression_records.hpp"
 #include "net/records.hpp"
 
 namespace quelmark {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/lobby_records.hpp"  // LocalPlayerId
+#include "net/progression_records.hpp"
 
 namespace quelmark {
 
@@ -85,40 +86,7 @@ void MatchSettings::Deserialize(MessageReader& r) {
     operatorsNotSelectableByAI.clear();
 }
 
-// ---- progression ----
-
-void LevelInfo::Serialize(MessageWriter& w) const {
-    w.Write(minXP);
-    w.Write(level);
-}
-void LevelInfo::Deserialize(MessageReader& r) {
-    minXP = r.ReadInt32();
-    level = r.ReadInt32();
-}
-
-void LevelProgress::Serialize(MessageWriter& w) const {
-    w.Write(gainedXP);
-    w.Write(currentXP);
-    w.Write(previousLevel);
-    w.Write(newLevel);
-    WriteRecordArray(w, levelInfos);
-}
-void LevelProgress::Deserialize(MessageReader& r) {
-    gainedXP = r.ReadSingle();
-    currentXP = r.ReadSingle();
-    previousLevel = r.ReadInt32();
-    newLevel = r.ReadInt32();
-    levelInfos = ReadRecordArray<LevelInfo>(r, 8);
-}
-
-void MissionProgress::Serialize(MessageWriter& w) const {
-    w.Write(missionID);
-    w.Write(currentProgress);
-}
-void MissionProgress::Deserialize(MessageReader& r) {
-    missionID = r.ReadString();
-    currentProgress = r.ReadSingle();
-}
+// ---- short battle-pass and mission forms ----
 
 void SimplifiedGenericMissionPlayer::Serialize(MessageWriter& w) const {
     w.Write(missionGUID);
@@ -150,45 +118,6 @@ void SimplifiedBattlePassPlayerObject::Deserialize(MessageReader& r) {
 void PlayerMissionResultContainer::Serialize(MessageWriter& w) const { WriteRecordArray(w, missions); }
 void PlayerMissionResultContainer::Deserialize(MessageReader& r) {
     missions = ReadRecordArray<SimplifiedGenericMissionPlayer>(r, 8);
-}
-
-void BattlepassProgress::Serialize(MessageWriter& w) const {
-    w.Write(currentMainProgress);
-    w.Write(selectedStageProgress);
-}
-void BattlepassProgress::Deserialize(MessageReader& r) {
-    currentMainProgress = r.ReadSingle();
-    selectedStageProgress = r.ReadSingle();
-}
-
-void ProgressReward::Serialize(MessageWriter& w) const {
-    w.Write(rewardID);
-    w.Write(referenceID);
-    w.Write(amount);
-    w.Write(itemID);
-    w.Write(static_cast<int16_t>(rewardType));
-    w.Write(static_cast<int16_t>(origin));
-}
-void ProgressReward::Deserialize(MessageReader& r) {
-    rewardID = r.ReadString();
-    referenceID = r.ReadString();
-    amount = r.ReadInt32();
-    itemID = r.ReadString();
-    rewardType = static_cast<RewardType>(r.ReadInt16());
-    origin = static_cast<OriginObject>(r.ReadInt16());
-}
-
-void PlayerProgressionResponse::Serialize(MessageWriter& w) const {
-    levelProgress.Serialize(w);
-    WriteRecordArray(w, missionProgresses);
-    battlepassProgress.Serialize(w);
-    WriteRecordArray(w, rewards);
-}
-void PlayerProgressionResponse::Deserialize(MessageReader& r) {
-    levelProgress.Deserialize(r);
-    missionProgresses = ReadRecordArray<MissionProgress>(r, 8);
-    battlepassProgress.Deserialize(r);
-    rewards = ReadRecordArray<ProgressReward>(r, 4 * 4 + 4 + 4);
 }
 
 // ---- match player part ----

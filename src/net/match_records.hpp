@@ -1,7 +1,7 @@
 #pragma once
 // Match-side records the game server sends and reads: the teams and sides, the loadout pick
-// (SelectionResult), the match rules (MatchSettings), the progression a match result carries,
-// and the game-server part of a match player and of a match.
+// (SelectionResult), the match rules (MatchSettings), the short battle-pass and mission
+// forms, and the game-server part of a match player and of a match.
 //
 // MatchPlayerFields and MatchFields hold what a match player and a match carry beyond their
 // lobby base records (PlayerBase, LobbyMatch), together with the wire codec of that part, so
@@ -78,70 +78,6 @@ public:
     void Deserialize(MessageReader& r) override;
 };
 using MatchSettingsPtr = std::shared_ptr<MatchSettings>;
-
-// ---------------------------------------------------------------- progression after a match
-
-class LevelInfo : public ISerializable {
-public:
-    int32_t minXP = 0;
-    int32_t level = 0;
-    const char* TypeName() const override { return "LevelInfo"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-class LevelProgress : public ISerializable {
-public:
-    float gainedXP = 0, currentXP = 0;
-    int32_t previousLevel = 0, newLevel = 0;
-    std::vector<std::shared_ptr<LevelInfo>> levelInfos;
-    const char* TypeName() const override { return "LevelProgress"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-class MissionProgress : public ISerializable {
-public:
-    std::string missionID;
-    float currentProgress = 0;
-    const char* TypeName() const override { return "MissionProgress"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-class BattlepassProgress : public ISerializable {
-public:
-    float currentMainProgress = 0, selectedStageProgress = 0;
-    const char* TypeName() const override { return "BattlepassProgress"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-enum class RewardType : int32_t { None = 0, Currency = 1, Item = 2 };  // 16-bit on the wire
-enum class OriginObject : uint16_t { Battlepass = 0, Mission = 1, Level = 2, Event = 3, Rank = 4 };
-
-class ProgressReward : public ISerializable {
-public:
-    std::string rewardID, referenceID;
-    int32_t amount = 0;
-    std::string itemID;
-    RewardType rewardType = RewardType::None;
-    OriginObject origin = OriginObject::Battlepass;
-    const char* TypeName() const override { return "ProgressReward"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
-
-class PlayerProgressionResponse : public ISerializable, public NetworkedValueMarked {
-public:
-    LevelProgress levelProgress;
-    std::vector<std::shared_ptr<MissionProgress>> missionProgresses;
-    BattlepassProgress battlepassProgress;
-    std::vector<std::shared_ptr<ProgressReward>> rewards;
-    const char* TypeName() const override { return "PlayerProgressionResponse"; }
-    void Serialize(MessageWriter& w) const override;
-    void Deserialize(MessageReader& r) override;
-};
 
 // Battle-pass and mission progress in their short wire forms (protocol vocabulary; no handler
 // of the client sends or reads them yet).

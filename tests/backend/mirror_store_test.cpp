@@ -12,6 +12,7 @@
 #include "backend_fixture.hpp"
 #include "engine/player_prefs.hpp"
 #include "support/engine_fixture.hpp"
+#include "test_files.hpp"
 
 namespace mirror_test {
 
@@ -42,16 +43,8 @@ using StoreOnlyAPI = backend_testing::ScriptedAPI;
 using quelmark::backend::MirrorSaveError;
 using quelmark::backend::NetworkAPI;
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void WriteFile(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using backend_testing::ReadFile;
+using backend_testing::WriteFile;
 
 class MirrorStoreTest : public testing_support::EngineTest {
 protected:

@@ -1,0 +1,356 @@
+#include "backend/offline_network_api.hpp"
+
+#include <utility>
+
+#include "backend/custom_data_modifiers.hpp"
+#include "backend/event_records.hpp"
+#include "backend/inventory_records.hpp"
+#include "backend/network_api_manager.hpp"
+#include "backend/result.hpp"
+#include "core/json_manager.hpp"
+#include "engine/json_utility.hpp"
+#include "engine/log.hpp"
+#include "engine/object.hpp"
+#include "engine/player_prefs.hpp"
+#include "engine/reflect.hpp"
+#include "net/records.hpp"  // Guid, DateTimeTicks
+
+namespace quelmark::backend {
+
+namespace {
+
+constexpr int64_t kTicksPerDay = 864000000000LL;
+
+// The statistics of a new player, in the order they are written.
+struct NewPlayerStatistics {
+    std::string TotalMatches = "0";
+    std::string MatchWon = "0";
+    std::string TotalMVP = "0";
+    std::string Kills = "0";
+    std::string Deaths = "0";
+};
+
+// The remembered offline sign-in (the keys of the sign-in record).
+struct OfflineSignInMarker {
+    int32_t signInPlatform = 2147483647;  // the offline platform
+    std::string identifier = "Offline";
+};
+
+// Adds the pair unless the key is there.
+template <class M, class V>
+void AddMissing(M& map, const std::string& key, V value) {
+    map.try_emplace(key, std::move(value));
+}
+
+}  // namespace
+
+OfflineNetworkAPI::OfflineNetworkAPI() {
+    RegisterBackendRecords();
+    Result<EmptyResponse>::Register();
+}
+
+// ---------------------------------------------------------------- set-up
+
+engine::Routine OfflineNetworkAPI::Initialize(std::function<void()> onComplete) {
+    // The facade may run this routine on its own object; this component can go meanwhile.
+    engine::Ref<OfflineNetworkAPI> self(this);
+    co_await PreloadCatalogs();
+    if (!self) co_return;
+    if (onComplete) onComplete();
+}
+
+engine::Routine OfflineNetworkAPI::PreloadCatalogs() {
+    if (!catalogItems.empty()) co_return;
+    engine::Ref<OfflineNetworkAPI> self(this);
+    std::vector<CatalogItem> igi, igc;
+    co_await LoadCatalog(kIGIAddress, igi);
+    if (!self) co_return;
+    co_await LoadCatalog(kIGCAddress, igc);
+    if (!self) co_return;
+    catalogItems = std::move(igi);
+    catalogItems.insert(catalogItems.end(), std::make_move_iterator(igc.begin()), std::make_move_iterator(igc.end()));
+}
+
+engine::Routine OfflineNetworkAPI::LoadCatalog(const char* address, std::vector<CatalogItem>& out) {
+    engine::Ref<OfflineNetworkAPI> self(this);
+    auto handle = engine::LoadAsset<engine::TextAsset>(address);
+    while (!handle.isDone()) {
+        co_await engine::NextFrame{};
+        if (!self) {
+            handle.Release();
+            co_return;
+        }
+    }
+    asyncOperationHandles.push_back(handle);
+    if (handle.failed() || !handle.result()) {
+        engine::Debug::LogError(std::string("Couldnt pull in text for settings ") + handle.error());
+        co_return;
+    }
+    // The worker reads only the loaded text (nothing changes it) and writes only its own result.
+    auto parsed = std::make_shared<std::optional<ParsedCatalog>>();
+    workers_.Run<ParsedCatalog>(
+        [asset = std::shared_ptr<const engine::TextAsset>(handle.shared())]() {
+            ParsedCatalog p;
+            if (!engine::JsonUtility::IsObjectText(asset->text)) p.error = "the text is not a JSON object";
+            else p.catalog = JsonManager::Deserialize<CatalogExport>(asset->text);
+            return p;
+        },
+        [parsed](ParsedCatalog p) { *parsed = std::move(p); });
+    // Checked at once, then once per frame. A task that threw has been logged by the poll
+    // and leaves nothing pending.
+    while (true) {
+        workers_.Poll();
+        if (parsed->has_value() || workers_.pending() == 0) break;
+        co_await engine::NextFrame{};
+        if (!self) co_return;
+    }
+    if (!parsed->has_value()) {
+        engine::Debug::LogErrorf("(OfflineNetworkAPI) The catalogue {} could not be read; it counts as empty", address);
+        co_return;
+    }
+    if (!(*parsed)->error.empty()) {
+        engine::Debug::LogErrorf("(OfflineNetworkAPI) The catalogue {} could not be read ({}); it counts as empty",
+                                 address, (*parsed)->error);
+        co_return;
+    }
+    out = std::move((*parsed)->catalog.Catalog);
+}
+
+void OfflineNetworkAPI::OnDestroy() {
+    for (auto& h : asyncOperationHandles)
+        if (h.isValid()) h.Release();
+    asyncOperationHandles.clear();
+    NetworkAPI::OnDestroy();
+}
+
+engine::Routine OfflineNetworkAPI::OnEnteringGame() {
+    engine::PlayerPrefs::SetString(kOfflineMarkerKey, engine::JsonUtility::ToJson(OfflineSignInMarker{}));
+    engine::PlayerPrefs::Save();
+    co_await engine::NextFrame{};
+}
+
+// ---------------------------------------------------------------- plain operations
+
+void OfflineNetworkAPI::GetFriendsList(const GetFriendsListRequest&, SuccessCallback<GetFriendsListResult> success,
+                                       ErrorCallback) {
+    if (success) success(GetFriendsListResult{});
+}
+
+namespace {
+// Saves the record; on failure the error goes to the caller's error callback instead of success.
+template <class R>
+void SaveThenAnswer(NetworkAPI& api, const char* name, const SuccessCallback<R>& success, const ErrorCallback& error,
+                    const R& result) {
+    try {
+        api.Save(name);
+    } catch (const MirrorSaveError& e) {
+        engine::Debug::LogError(e.what());
+        PlayFabError report;
+        report.ErrorMessage = e.what();
+        if (error) error(report);
+        return;
+    }
+    if (success) success(result);
+}
+}  // namespace
+
+void OfflineNetworkAPI::ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest& request,
+                                            SuccessCallback<UpdateUserTitleDisplayNameResult> success,
+                                            ErrorCallback error) {
+    auto data = PlayerData();
+    if (!data) return;
+    data->DisplayName = request.DisplayName;
+    SaveThenAnswer(*this, kPlayerDataName, success, error, UpdateUserTitleDisplayNameResult{});
+}
+
+void OfflineNetworkAPI::GetUserReadOnlyData(const GetUserDataRequest&, SuccessCallback<GetUserDataResult> success,
+                                            ErrorCallback) {
+    auto data = PlayerData();
+    GetUserDataResult result;
+    if (data)
+        for (const auto& [key, value] : data->CustomData) result.Data[key].Value = value;
+    if (success) success(result);
+}
+
+void OfflineNetworkAPI::GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest&,
+                                              SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback) {
+    auto data = PlayerData();
+    GetPlayerCombinedInfoResult result;
+    if (data) {
+        PlayerProfileModel profile;
+        profile.PlayerId = data->Id;
+        profile.DisplayName = data->DisplayName;
+        result.InfoResultPayload.PlayerProfile = profile;
+        result.InfoResultPayload.UserVirtualCurrency = data->VirtualCurrencyBalances;
+        for (const auto& [key, value] : data->CustomData) result.InfoResultPayload.UserData[key].Value = value;
+    }
+    if (success) success(result);
+}
+
+void OfflineNetworkAPI::UpdateUserData(const UpdateUserDataRequest& request,
+                                       SuccessCallback<UpdateUserDataResult> success, ErrorCallback error) {
+    auto data = PlayerData();
+    if (!data) return;
+    for (const auto& [key, value] : request.Data) AddMissing(data->CustomData, key, value);
+    SaveThenAnswer(*this, kPlayerDataName, success, error, UpdateUserDataResult{});
+}
+
+void OfflineNetworkAPI::ExecuteFunction(const ExecuteFunctionRequest& request,
+                                        SuccessCallback<ExecuteFunctionResult> success, ErrorCallback) {
+    if (request.FunctionName == "OnPlayerCreated") {
+        StartRoutine(OnPlayerCreated(std::move(success)));
+        return;
+    }
+    // Unknown here: a result without a function result.
+    if (success) success(ExecuteFunctionResult{});
+}
+
+// ---------------------------------------------------------------- grants
+
+const CatalogItem* OfflineNetworkAPI::FindCatalogItem(const std::string& itemId) const {
+    for (const CatalogItem& item : catalogItems)
+        if (item.ItemId == itemId) return &item;
+    return nullptr;
+}
+
+bool OfflineNetworkAPI::HasUserItemsInInventory(const std::vector<InventoryItemAPIData>& inventory,
+                                                const std::vector<std::string>& itemIds) {
+    for (const InventoryItemAPIData& entry : inventory)
+        for (const std::string& id : itemIds)
+            if (entry.CatalogItemId == id) return true;
+    return false;
+}
+
+std::vector<InventoryItemAPIData> OfflineNetworkAPI::GrantItemsToInventory(const std::string& catalogVersion,
+                                                                           const std::vector<std::string>& itemIds) {
+    std::vector<InventoryItemAPIData> granted;
+    auto data = PlayerData();
+    if (!data) return granted;
+    for (const std::string& id : itemIds) {
+        const CatalogItem* item = nullptr;
+        for (const CatalogItem& c : catalogItems)
+            if (c.CatalogVersion == catalogVersion && c.ItemId == id) {
+                item = &c;
+                break;
+            }
+        if (!item) continue;
+        InventoryItemAPIData* held = nullptr;
+        for (InventoryItemAPIData& e : data->Inventory)
+            if (e.CatalogItemId == id) {
+                held = &e;
+                break;
+            }
+        if (held && item->IsStackable) {
+            ++held->RemainingUses;
+            continue;
+        }
+        InventoryItemAPIData entry;
+        entry.CatalogItemId = id;
+        entry.CatalogVersion = catalogVersion;
+        entry.ClassName = item->ItemClass;
+        entry.DisplayName = item->DisplayName;
+        entry.InstanceId = Guid::NewGuid().ToString();
+        entry.RemainingUses = 1;
+        granted.push_back(entry);
+        data->Inventory.push_back(std::move(entry));
+    }
+    Save(kPlayerDataName);
+    return granted;
+}
+
+void OfflineNetworkAPI::UpdateUserInventoryItemCustomData(const std::string& instanceId,
+                                                          const std::map<std::string, std::string>& customData) {
+    if (auto data = PlayerData())
+        for (InventoryItemAPIData& e : data->Inventory)
+            if (e.InstanceId == instanceId)
+                for (const auto& [key, value] : customData) AddMissing(e.CustomData, key, value);
+    Save(kPlayerDataName);
+}
+
+bool OfflineNetworkAPI::GrantOperatorToInventory(const std::string& operatorId, bool ignoreWeapons) {
+    const CatalogItem* item = FindCatalogItem(operatorId);
+    if (!item || item->ItemClass != OperatorClassName) return false;
+    auto data = PlayerData();
+    if (!data || HasUserItemsInInventory(data->Inventory, {operatorId})) return false;
+    const auto custom = CustomDataModifiers::GetCatalogCustomData<OperatorCustomData>(*item);
+    std::vector<std::string> ids{operatorId};
+    if (!ignoreWeapons)
+        for (const std::string& weapon : custom.WeaponsAssignable)
+            if (!HasUserItemsInInventory(data->Inventory, {weapon})) ids.push_back(weapon);
+    const auto granted = GrantItemsToInventory("IGI", ids);
+    for (const InventoryItemAPIData& entry : granted) {
+        if (entry.ClassName != OperatorClassName) continue;
+        UpdateUserInventoryItemCustomData(
+            entry.InstanceId, {{"Loadout", JsonManager::Serialize(custom.StandardLoadout)},
+                               {"useableUntil", std::to_string(DateTimeTicks::UtcNow() + kTicksPerDay)}});
+        break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- new player
+
+engine::Routine OfflineNetworkAPI::OnPlayerCreated(SuccessCallback<ExecuteFunctionResult> success) {
+    Result<EmptyResponse> reply;
+    try {
+        auto data = PlayerData();
+        if (!data) co_return;
+        data->Id = playerId;
+        if (auto now = DateTime::FromTicks(DateTimeTicks::UtcNow())) data->FirstLogin = *now;
+        AddMissing(data->VirtualCurrencyBalances, "SC", 1000);
+        AddMissing(data->VirtualCurrencyBalances, "SG", 100);
+        AddMissing(data->CustomData, "Statistics", JsonManager::Serialize(NewPlayerStatistics{}));
+        AddMissing(data->CustomData, "PlayerAvatar", std::string("PR0001"));
+        AddMissing(data->CustomData, "PlayerBanner", std::string("PR0003"));
+        co_await engine::NextFrame{};
+
+        Save(kPlayerDataName);
+        std::vector<std::string> weapons;
+        std::vector<std::string> operators;
+        for (const CatalogItem& item : catalogItems) {
+            if (item.ItemClass == WeaponClassName) weapons.push_back(item.ItemId);
+            else if (item.ItemClass == OperatorClassName) operators.push_back(item.ItemId);
+        }
+        for (const std::string& op : operators) {
+            GrantOperatorToInventory(op, true);
+            co_await engine::NextFrame{};
+        }
+        GrantItemsToInventory("IGI", weapons);
+        co_await engine::NextFrame{};
+        GrantItemsToInventory("IGC", {"PR0001", "PR0002", "PR0003"});
+        co_await engine::NextFrame{};
+    } catch (const MirrorSaveError& e) {
+        // The new player is not (fully) stored: the function fails with the save's error.
+        engine::Debug::LogError(e.what());
+        reply.error = e.what();
+    }
+    ExecuteFunctionResult result;
+    result.FunctionResult = JsonManager::Serialize(reply);
+    if (success) success(result);
+}
+
+engine::ServiceToken RegisterOfflineBackend() {
+    return engine::RegisterService<NetworkAPIFactory>([](engine::GameObject& owner, bool isOffline) -> NetworkAPI* {
+        return isOffline ? owner.AddComponent<OfflineNetworkAPI>() : nullptr;
+    });
+}
+
+}  // namespace quelmark::backend
+
+using QmNewPlayerStatistics = quelmark::backend::NewPlayerStatistics;
+QM_REFLECT(QmNewPlayerStatistics) {
+    using T = QmNewPlayerStatistics;
+    engine::reflect::Type<T>("Offline.NewPlayerStatistics")
+        .Field("TotalMatches", &T::TotalMatches)
+        .Field("MatchWon", &T::MatchWon)
+        .Field("TotalMVP", &T::TotalMVP)
+        .Field("Kills", &T::Kills)
+        .Field("Deaths", &T::Deaths);
+}
+using QmOfflineSignInMarker = quelmark::backend::OfflineSignInMarker;
+QM_REFLECT(QmOfflineSignInMarker) {
+    using T = QmOfflineSignInMarker;
+    engine::reflect::Type<T>("Offline.SignInMarker")
+        .Field("signInPlatform", &T::signInPlatform)
+        .Field("identifier", &T::identifier);
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+
+#include "backend/network_api_manager.hpp"
+#include "backend/offline_network_api.hpp"
+#include "core/json_manager.hpp"
+#include "engine/assets.hpp"
+#include "engine/services.hpp"
+#include "net/records.hpp"
+#include "support/engine_fixture.hpp"
+#include "test_files.hpp"
+
+using namespace quelmark;
+using namespace quelmark::backend;
+
+namespace {
+
+class OfflineStartTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Assets::ResetForTests();
+        const char* root = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(root ? root : "assets");
+    }
+    void TearDown() override {
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+};
+
+// A headless offline start loads both catalogues; the new player then lands in the mirror file.
+TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) {
+    const int64_t now = 638422560000000000LL;  // 2024-01-31T00:00:00Z
+    engine::ServiceToken clock = engine::RegisterService<DateTimeTicks::UtcClock>([now] { return now; });
+    engine::ServiceToken backend = RegisterOfflineBackend();
+    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    ASSERT_TRUE(manager);
+    bool ready = false;
+    manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
+    backend_testing::RunFramesUntil(ready);
+    ASSERT_TRUE(ready);
+    OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
+    ASSERT_TRUE(api);
+    ASSERT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
+    EXPECT_EQ(api->catalogItems.front().CatalogVersion, "IGI");
+    EXPECT_EQ(api->catalogItems.back().CatalogVersion, "IGC");
+
+    bool created = false;
+    std::string failure;
+    NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(
+        "OnPlayerCreated", [&created](const EmptyResponse&) { created = true; },
+        [&failure](const std::string& e) { failure = e; }, false);
+    backend_testing::RunFramesUntil(created);
+    ASSERT_TRUE(created) << failure;
+
+    const std::string text = backend_testing::ReadFile(NetworkAPI::MirrorPath("playerdata"));
+    // The record's keys in order.
+    size_t at = 0;
+    for (const char* key : {"\"Id\":", "\"DisplayName\":", "\"LastLogin\":", "\"FirstLogin\":", "\"CustomData\":",
+                            "\"VirtualCurrencyBalances\":", "\"Inventory\":"}) {
+        const size_t next = text.find(key, at);
+        ASSERT_NE(next, std::string::npos) << key;
+        at = next;
+    }
+    const auto d = JsonManager::Deserialize<OfflinePlayerAPIData>(text);
+    EXPECT_EQ(d.Id, OfflineNetworkAPI::playerId);
+    EXPECT_EQ(d.FirstLogin.ticks, now);
+    EXPECT_EQ(d.VirtualCurrencyBalances, (std::map<std::string, int32_t>{{"SC", 1000}, {"SG", 100}}));
+    EXPECT_EQ(d.CustomData.at("Statistics"),
+              R"({"TotalMatches":"0","MatchWon":"0","TotalMVP":"0","Kills":"0","Deaths":"0"})");
+    EXPECT_EQ(d.CustomData.at("PlayerAvatar"), "PR0001");
+    EXPECT_EQ(d.CustomData.at("PlayerBanner"), "PR0003");
+    std::vector<std::string> owned;
+    for (const auto& e : d.Inventory) owned.push_back(e.CatalogItemId);
+    std::vector<std::string> want;
+    for (const CatalogItem& c : api->catalogItems)
+        if (c.ItemClass == "Operator") want.push_back(c.ItemId);
+    for (const CatalogItem& c : api->catalogItems)
+        if (c.ItemClass == "Weapon") want.push_back(c.ItemId);
+    for (const char* c : {"PR0001", "PR0002", "PR0003"}) want.emplace_back(c);
+    EXPECT_EQ(owned, want);
+}
+
+// A second start while the first implementation still loads its catalogues: the replaced one
+// stops (it never completes) and the new one loads and completes.
+TEST_F(OfflineStartTest, AnImplementationReplacedWhileLoadingStopsAndTheNewOneCompletes) {
+    engine::ServiceToken backend = RegisterOfflineBackend();
+    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    ASSERT_TRUE(manager);
+    int firstDone = 0;
+    bool secondDone = false;
+    manager->InitalizeServerAndApi(true, [&firstDone] { ++firstDone; });
+    Frames(1);  // the first catalogue's text is loaded and its parse may run
+    manager->InitalizeServerAndApi(true, [&secondDone] { secondDone = true; });
+    backend_testing::RunFramesUntil(secondDone);
+    ASSERT_TRUE(secondDone);
+    Frames(3);
+    EXPECT_EQ(firstDone, 0);
+    OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
+    EXPECT_EQ(manager->gameObject().GetComponents<OfflineNetworkAPI>().size(), 1u);
+}
+
+}  // namespace
