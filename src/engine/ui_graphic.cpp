@@ -358,10 +358,16 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
             if (!(tileH > 0)) tileH = std::max(y1 - y0, 1e-3f);
             // A tiny tile over a large rectangle would make millions of quads: tiles grow instead.
             constexpr double kMaxTiles = 16000;
-            const double count = std::ceil(std::max(x1 - x0, 0.0f) / tileW) * std::ceil(std::max(y1 - y0, 0.0f) / tileH);
-            if (count > kMaxTiles) {
-                const float grow = float(std::sqrt(count / kMaxTiles)) * 1.001f;
+            auto count = [&] {
+                return std::ceil(std::max(x1 - x0, 0.0f) / tileW) * std::ceil(std::max(y1 - y0, 0.0f) / tileH) +
+                       (hasBorder() ? 2 * std::ceil(std::max(x1 - x0, 0.0f) / tileW) +
+                                          2 * std::ceil(std::max(y1 - y0, 0.0f) / tileH)
+                                    : 0.0);
+            };
+            if (count() > kMaxTiles) {
+                const float grow = float(std::sqrt(count() / kMaxTiles));
                 tileW *= grow, tileH *= grow;
+                while (count() > kMaxTiles) tileW *= 1.05f, tileH *= 1.05f;
             }
             const Vector2 iMin{inner.x, inner.y}, iMax{inner.z, inner.w};
             // Tiles of [lo, hi) along one axis, the last one cut with its UVs.
