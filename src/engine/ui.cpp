@@ -245,6 +245,25 @@ std::shared_ptr<std::vector<Canvas*>> EnabledCanvasList() {
 }
 }  // namespace
 
+namespace ui_detail {
+void SortedRootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    const auto enabled = EnabledCanvasList();
+    for (Canvas* c : *enabled)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    // Draw order, the last on top: camera and world canvases by their camera's depth, then
+    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const Camera* ca = a->eventCamera();
+        const Camera* cb = b->eventCamera();
+        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
+        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+}
+}  // namespace ui_detail
+
 void Canvas::Awake() { FitToScreen(); }
 void Canvas::OnEnable() {
     auto list = EnabledCanvasList();
@@ -545,20 +564,7 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
 
 void EventSystem::BuildTargets() {
     targets_.clear();
-    canvases_.clear();
-    const auto enabled = EnabledCanvasList();
-    for (Canvas* c : *enabled)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
-    // Draw order, the last on top: camera and world canvases by their camera's depth, then
-    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
-    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        const Camera* ca = a->eventCamera();
-        const Camera* cb = b->eventCamera();
-        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
-        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
+    ui_detail::SortedRootCanvases(canvases_);
     int depth = 0;
     int rank = 0;
     for (size_t ci = 0; ci < canvases_.size(); ++ci) {

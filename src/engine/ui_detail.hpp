@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 class UILayoutComponent;
 class RectTransform;
@@ -51,6 +52,9 @@ struct Registry {
     bool remarked = false;                       // the current root was marked during its passes
     int rebuildCount = 0;
 };
+
+// The enabled root canvases in draw order, the last on top (ui.cpp).
+void SortedRootCanvases(std::vector<Canvas*>& out);
 
 // The runtime's registry (made on first use).
 std::shared_ptr<Registry> GetRegistry();

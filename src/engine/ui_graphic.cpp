@@ -11,6 +11,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_draw.hpp"
 #include "engine/ui_detail.hpp"
 #include "engine/ui_layout.hpp"
 
@@ -509,6 +510,92 @@ uint64_t RichText::geometryKey() const {
 }
 uint64_t RichText::layoutKey() const {
     return TextKey(text, font.get(), fontSize, int(fontStyle), (richText ? 1 : 0) | (enableWordWrapping ? 2 : 0));
+}
+
+}  // namespace engine
+
+// ---------------------------------------------------------------- draw list
+
+namespace engine {
+
+namespace {
+struct DrawWalk {
+    std::vector<UIDrawItem>& out;
+    std::vector<int> ranks;
+    Camera* camera = nullptr;
+    int rank = 0;
+
+    void Visit(GameObject& go, int order, float groupAlpha) {
+        if (!go.activeInHierarchy()) return;
+        if (go.transform().parent())
+            if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting)
+                order = nested->sortingOrder;
+        bool ignoreParents = false;
+        float own = 1.0f;
+        for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            own *= g->alpha;
+            ignoreParents = ignoreParents || g->ignoreParentGroups;
+        }
+        const float alpha = (ignoreParents ? 1.0f : groupAlpha) * own;
+        for (auto& c : go.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !IsAlive(g) || !g->enabled()) continue;
+            Color tint = g->canvasRendererColor();
+            tint.a *= alpha;
+            if (tint.a <= 0 || g->color.a <= 0) continue;
+            UIDrawItem item;
+            item.graphic = g;
+            item.geometry = &g->geometry();
+            item.localToWorld = go.transform().localToWorldMatrix();
+            item.texture = g->mainTexture();
+            item.tint = tint;
+            item.camera = camera;
+            item.sortingOrder = order;
+            out.push_back(item);
+            ranks.push_back(rank);
+        }
+        for (Transform* child : go.transform().children()) Visit(child->gameObject(), order, alpha);
+    }
+};
+}  // namespace
+
+void CollectInterfaceGeometry(std::vector<UIDrawItem>& out) {
+    Canvas::ForceUpdateCanvases();
+    out.clear();
+    static thread_local std::vector<Canvas*> canvases;
+    static thread_local std::vector<int> ranks;
+    ui_detail::SortedRootCanvases(canvases);
+    ranks.clear();
+    DrawWalk walk{out, std::move(ranks)};
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* canvas = canvases[i];
+        Camera* cam = canvas->eventCamera();
+        if (i > 0) {
+            Camera* prev = canvases[i - 1]->eventCamera();
+            if ((prev == nullptr) != (cam == nullptr) || (prev && prev->depth != cam->depth)) ++walk.rank;
+        }
+        walk.camera = cam;
+        float parentAlpha = 1.0f;
+        if (Transform* p = canvas->transform().parent()) parentAlpha = EffectiveGroupAlpha(p->gameObject());
+        walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha);
+    }
+    // Nested canvases that override sorting move their graphics within their camera's rank.
+    bool sorted = true;
+    for (size_t i = 1; i < out.size() && sorted; ++i)
+        sorted = walk.ranks[i - 1] < walk.ranks[i] ||
+                 (walk.ranks[i - 1] == walk.ranks[i] && out[i - 1].sortingOrder <= out[i].sortingOrder);
+    if (!sorted) {
+        std::vector<size_t> order(out.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (walk.ranks[a] != walk.ranks[b]) return walk.ranks[a] < walk.ranks[b];
+            return out[a].sortingOrder < out[b].sortingOrder;
+        });
+        std::vector<UIDrawItem> copy(out);
+        for (size_t i = 0; i < order.size(); ++i) out[i] = copy[order[i]];
+    }
+    ranks = std::move(walk.ranks);
 }
 
 }  // namespace engine

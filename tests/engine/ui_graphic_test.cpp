@@ -9,6 +9,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_draw.hpp"
 #include "engine/ui_effects.hpp"
 #include "engine/ui_layout.hpp"
 #include "support/engine_fixture.hpp"
@@ -327,6 +328,36 @@ TEST_F(UiGraphicTest, CrossFadesClampTheirTargetAndRunInUnscaledTime) {
     image->CrossFadeColor({-2, 0.5f, 3, 0}, -1, true, false, true);
     EXPECT_EQ(image->canvasRendererColor(), (engine::Color{0, 0.5f, 1, 1}));
     engine::Time::SetTimeScale(1);
+}
+
+TEST_F(UiGraphicTest, DrawListHoldsEveryVisibleGraphicInDrawOrder) {
+    auto* back = Make<engine::Image>({100, 100});
+    auto* popup = Make<engine::Image>({50, 50});
+    auto* front = Make<engine::Image>({100, 100});
+    auto* hidden = Make<engine::Image>({10, 10});
+    hidden->color.a = 0;
+    front->gameObject().AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    std::vector<engine::UIDrawItem> items;
+    engine::CollectInterfaceGeometry(items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].graphic, back);
+    EXPECT_EQ(items[1].graphic, popup);
+    EXPECT_EQ(items[2].graphic, front);
+    EXPECT_FLOAT_EQ(items[2].tint.a, 0.5f);
+    EXPECT_EQ(items[0].geometry->currentVertCount(), 4);
+    // World x and y of an overlay canvas are screen pixels.
+    const engine::Vector3 corner = items[0].localToWorld.MultiplyPoint3x4(items[0].geometry->vertices()[2].position);
+    const engine::Vector2 screen = engine::Canvas::ScreenSize();
+    EXPECT_NEAR(corner.x, screen.x / 2 + 50, 1e-3f);
+    EXPECT_NEAR(corner.y, screen.y / 2 + 50, 1e-3f);
+    // A nested canvas overriding sorting draws its graphics above the later ones.
+    auto* nested = popup->gameObject().AddComponent<engine::Canvas>();
+    nested->overrideSorting = true;
+    nested->sortingOrder = 5;
+    engine::CollectInterfaceGeometry(items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].graphic, popup);
+    EXPECT_EQ(items[2].sortingOrder, 5);
 }
 
 }  // namespace
