@@ -25,13 +25,13 @@ void NotifyRectSizeChanged(RectTransform& rect);  // ui_layout.cpp
 // ---------------------------------------------------------------- layout
 
 RectTransform& EnsureRectTransform(GameObject& go) {
-    if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
+    if (auto* rt = ui_detail::FastGet<RectTransform>(go)) return *rt;
     return *go.AddComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    return p ? ui_detail::FastGet<RectTransform>(p->gameObject()) : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -283,8 +283,10 @@ void Canvas::LateUpdate() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-    for (Canvas* c : FindObjectsOfType<Canvas>()) {
-        if (!c->isRootCanvas()) continue;
+    const auto list = EnabledCanvasList();
+    for (size_t i = 0; i < list->size(); ++i) {
+        Canvas* c = (*list)[i];
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->FitToScreen();
         EnsureRectTransform(c->gameObject()).Apply();
     }
@@ -333,7 +335,11 @@ static bool GroupsBlockRaycasts(const GameObject& go) {
 
 // ---------------------------------------------------------------- graphics
 
-Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
+Canvas* Graphic::canvas() const {
+    for (const GameObject* go = &gameObject(); go; go = go->ParentObject())
+        if (Canvas* c = ui_detail::FastGet<Canvas>(*go)) return c;
+    return nullptr;
+}
 
 
 // ---------------------------------------------------------------- selectables

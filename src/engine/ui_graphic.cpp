@@ -498,7 +498,9 @@ uint64_t Text::geometryKey() const {
     return k.h;
 }
 uint64_t Text::layoutKey() const {
-    return TextKey(text, font.get(), float(fontSize), int(fontStyle), (supportRichText ? 1 : 0) | (wrapping ? 2 : 0));
+    KeyHash k;
+    k.Add(TextKey(text, font.get(), float(fontSize), int(fontStyle), (supportRichText ? 1 : 0) | (wrapping ? 2 : 0)));
+    return k.Add(lineSpacing).h;
 }
 
 void RichText::OnPopulateMesh(VertexHelper& vh) { PopulateTextMesh(layout(), vh); }
@@ -509,7 +511,9 @@ uint64_t RichText::geometryKey() const {
     return k.h;
 }
 uint64_t RichText::layoutKey() const {
-    return TextKey(text, font.get(), fontSize, int(fontStyle), (richText ? 1 : 0) | (enableWordWrapping ? 2 : 0));
+    KeyHash k;
+    k.Add(TextKey(text, font.get(), fontSize, int(fontStyle), (richText ? 1 : 0) | (enableWordWrapping ? 2 : 0)));
+    return k.Add(lineSpacing).h;
 }
 
 }  // namespace engine
@@ -539,7 +543,7 @@ struct DrawWalk {
         }
         const float alpha = (ignoreParents ? 1.0f : groupAlpha) * own;
         for (auto& c : go.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = ui_detail::FastCast<Graphic>(c.get());
             if (!g || !IsAlive(g) || !g->enabled()) continue;
             Color tint = g->canvasRendererColor();
             tint.a *= alpha;
