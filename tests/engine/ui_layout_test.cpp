@@ -238,6 +238,52 @@ TEST_F(UiLayoutTest, MarkedLayoutsWaitForTheCanvasUpdateAndImmediateRebuildsDoNo
     EXPECT_NEAR(LeftTop(b, row).x, 10, 1e-4f);
 }
 
+TEST_F(UiLayoutTest, AChangedWidgetRelaysOutItsGroupAndClimbsOnlyWhileSizesChange) {
+    // A column of two rows sized to their contents; each row holds a text in a cell of fixed
+    // width and a text sized to itself.
+    RectTransform& column = Widget("Column", nullptr, {1000, 400});
+    auto* v = column.gameObject().AddComponent<engine::VerticalLayoutGroup>();
+    v->childForceExpandWidth = v->childForceExpandHeight = false;
+    engine::Text* fixedText[2];
+    engine::Text* freeText[2];
+    RectTransform* rows[2];
+    for (int r = 0; r < 2; ++r) {
+        rows[r] = &Widget("Row", &column.transform());
+        auto* h = rows[r]->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
+        h->childForceExpandWidth = false;
+        RectTransform& cell = Widget("Fixed", &rows[r]->transform());
+        cell.gameObject().AddComponent<engine::LayoutElement>()->preferredWidthValue = 120;
+        fixedText[r] = cell.gameObject().AddComponent<engine::Text>();
+        fixedText[r]->text = "12";
+        RectTransform& free = Widget("Free", &rows[r]->transform());
+        freeText[r] = free.gameObject().AddComponent<engine::Text>();
+        freeText[r]->text = "Name";
+        freeText[r]->wrapping = false;
+    }
+    engine::Canvas::ForceUpdateCanvases();
+    const float rowWidth = Width(*rows[1]);
+    EXPECT_NEAR(rowWidth, 120 + freeText[1]->preferredWidth(), 1e-3f);
+
+    // The fixed cell keeps its row's sizes: the row alone is laid out again.
+    int before = engine::LayoutRebuilder::rebuildCount();
+    fixedText[1]->text = "99999";
+    engine::Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(engine::LayoutRebuilder::rebuildCount(), before + 1);
+
+    // A longer free text widens its row, which the column then lays out again.
+    before = engine::LayoutRebuilder::rebuildCount();
+    freeText[1]->text = "A much longer name";
+    engine::Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(engine::LayoutRebuilder::rebuildCount(), before + 2);
+    EXPECT_NEAR(Width(*rows[1]), 120 + freeText[1]->preferredWidth(), 1e-3f);
+    EXPECT_GT(Width(*rows[1]), rowWidth);
+    EXPECT_EQ(engine::LayoutRebuilder::pendingCount(), 0);
+    // Nothing more to do after that.
+    before = engine::LayoutRebuilder::rebuildCount();
+    Frames(3);
+    EXPECT_EQ(engine::LayoutRebuilder::rebuildCount(), before);
+}
+
 TEST_F(UiLayoutTest, ScalerSetsTheCanvasScaleFactor) {
     auto* scaler = canvas_->gameObject().AddComponent<engine::CanvasScaler>();
     scaler->scaleFactor = 2;
