@@ -253,7 +253,14 @@ bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields
         } down{ctx.fieldDepth};
         if (!f->codec.read(it.value(), f->address(object), ctx)) ok = false;
     }
+    type.RunChecks(object, ctx);
     return ok;
+}
+
+void TypeInfo::RunChecks(void* object, ReadContext& ctx) const {
+    const TypeInfo* base = this->base();
+    if (base && upcast_) base->RunChecks(upcast_(object), ctx);
+    if (check_) check_(object, ctx);
 }
 
 void WriteFields(const TypeInfo& type, const void* object, nlohmann::json& out, WriteContext& ctx) {

@@ -160,6 +160,8 @@ public:
     std::shared_ptr<void> Construct() const { return construct_ ? construct_() : nullptr; }
     // Engine objects: the object as a pointer to this type, or nullptr when it is not one.
     void* Cast(Object* o) const { return fromObject_ && o ? fromObject_(o) : nullptr; }
+    // Runs the checks of the type and its bases on a value just read (ReadFields calls it).
+    void RunChecks(void* object, ReadContext& ctx) const;
 
 private:
     template <class>
@@ -175,6 +177,7 @@ private:
     std::function<Component*(GameObject&)> addTo_;
     std::function<std::shared_ptr<void>()> construct_;
     std::function<void*(Object*)> fromObject_;
+    std::function<void(void*, ReadContext&)> check_;
 
     mutable uint64_t cacheGeneration_ = 0;
     mutable std::vector<FieldInfo> allFields_;
@@ -227,6 +230,12 @@ public:
     Type& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Field: member of another type");
         info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>()});
+        return *this;
+    }
+    // A check run after the fields of a value were read from a file: it puts values out of
+    // range back in range and reports them through the context (one error naming the place).
+    Type& Check(void (*check)(T&, ReadContext&)) {
+        info_->check_ = [check](void* o, ReadContext& ctx) { check(*static_cast<T*>(o), ctx); };
         return *this;
     }
     template <class M, class C>

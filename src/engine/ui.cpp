@@ -15,19 +15,23 @@
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui_detail.hpp"
+#include "engine/ui_layout.hpp"
 
 namespace engine {
+
+void NotifyRectSizeChanged(RectTransform& rect);  // ui_layout.cpp
 
 // ---------------------------------------------------------------- layout
 
 RectTransform& EnsureRectTransform(GameObject& go) {
-    if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
+    if (auto* rt = ui_detail::FastGet<RectTransform>(go)) return *rt;
     return *go.AddComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    return p ? ui_detail::FastGet<RectTransform>(p->gameObject()) : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -47,27 +51,40 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
+    const Vector2 was = sizeDelta;
     Vector2 max = offsetMax();
     sizeDelta = {max.x - v.x, max.y - v.y};
     anchoredPosition = {v.x + sizeDelta.x * pivot.x, v.y + sizeDelta.y * pivot.y};
     Apply();
+    if (sizeDelta != was) NotifyRectSizeChanged(*this);
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
+    const Vector2 was = sizeDelta;
     Vector2 min = offsetMin();
     sizeDelta = {v.x - min.x, v.y - min.y};
     anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
     Apply();
+    if (sizeDelta != was) NotifyRectSizeChanged(*this);
+}
+
+void RectTransform::SetSizeDelta(Vector2 v) {
+    const bool changed = v.x != sizeDelta.x || v.y != sizeDelta.y;
+    sizeDelta = v;
+    Apply();
+    if (changed) NotifyRectSizeChanged(*this);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Vector2 parentSize{0, 0};
     if (RectTransform* p = parentRect()) parentSize = p->rect().size();
+    const Vector2 was = sizeDelta;
     if (axis == Axis::Horizontal)
         sizeDelta.x = size - parentSize.x * (anchorMax.x - anchorMin.x);
     else
         sizeDelta.y = size - parentSize.y * (anchorMax.y - anchorMin.y);
     Apply();
+    if (sizeDelta.x != was.x || sizeDelta.y != was.y) NotifyRectSizeChanged(*this);
 }
 
 void RectTransform::ApplySelf() {
@@ -185,6 +202,7 @@ void Canvas::FitToCamera(const Camera& cam) {
     const Vector3 centre = cam.ViewportToWorldPoint({0.5f, 0.5f, d});
     const Vector3 top = cam.ViewportToWorldPoint({0.5f, 1.0f, d});
     const float unitsPerPixel = std::max(2.0f * Vector3::Distance(centre, top) / size.y, 1e-6f);
+    ApplyCanvasScaler(*this, size);
     const float sf = std::max(scaleFactor, 1e-4f);
     rt.anchorMin = rt.anchorMax = {0, 0};
     rt.pivot = {0.5f, 0.5f};
@@ -204,6 +222,7 @@ void Canvas::FitToScreen() {
     if (renderMode == RenderMode::ScreenSpaceCamera)
         if (Camera* cam = worldCamera.get()) return FitToCamera(*cam);
     Vector2 size = ScreenSize();
+    ApplyCanvasScaler(*this, size);
     rt.anchorMin = rt.anchorMax = {0, 0};
     rt.pivot = {0.5f, 0.5f};
     rt.anchoredPosition = {0, 0};
@@ -226,6 +245,38 @@ std::shared_ptr<std::vector<Canvas*>> EnabledCanvasList() {
 }
 }  // namespace
 
+namespace ui_detail {
+void SortedRootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    const auto enabled = EnabledCanvasList();
+    for (Canvas* c : *enabled)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    // Draw order, the last on top: camera and world canvases by their camera's depth, then
+    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const Camera* ca = a->eventCamera();
+        const Camera* cb = b->eventCamera();
+        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
+        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+}
+
+bool SameRank(const Canvas& a, const Canvas& b) {
+    const Camera* ca = a.eventCamera();
+    const Camera* cb = b.eventCamera();
+    return (ca == nullptr) == (cb == nullptr) && (!ca || ca->depth == cb->depth);
+}
+
+int SortingOrderBelow(const GameObject& go, int order) {
+    if (go.transform().parent())
+        if (auto* nested = FastGet<Canvas>(go); nested && nested->enabled() && nested->overrideSorting)
+            return nested->sortingOrder;
+    return order;
+}
+}  // namespace ui_detail
+
 void Canvas::Awake() { FitToScreen(); }
 void Canvas::OnEnable() {
     auto list = EnabledCanvasList();
@@ -241,14 +292,18 @@ void Canvas::LateUpdate() {
     if (!isRootCanvas()) return;
     FitToScreen();
     EnsureRectTransform(gameObject()).Apply();
+    PerformLayoutUpdate();  // pending layouts before the frame is drawn
 }
 
 void Canvas::ForceUpdateCanvases() {
-    for (Canvas* c : FindObjectsOfType<Canvas>()) {
-        if (!c->isRootCanvas()) continue;
+    const auto list = EnabledCanvasList();
+    for (size_t i = 0; i < list->size(); ++i) {
+        Canvas* c = (*list)[i];
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->FitToScreen();
         EnsureRectTransform(c->gameObject()).Apply();
     }
+    PerformLayoutUpdate();
 }
 
 float EffectiveGroupAlpha(const GameObject& go) {
@@ -293,14 +348,12 @@ static bool GroupsBlockRaycasts(const GameObject& go) {
 
 // ---------------------------------------------------------------- graphics
 
-Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
-
-void Image::SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
-
-void Image::Awake() {
-    Graphic::Awake();
-    if (!sprite && !spriteAsset.empty()) sprite = LoadAssetNow<Sprite>(spriteAsset.address);
+Canvas* Graphic::canvas() const {
+    for (const GameObject* go = &gameObject(); go; go = go->ParentObject())
+        if (Canvas* c = ui_detail::FastGet<Canvas>(*go)) return c;
+    return nullptr;
 }
+
 
 // ---------------------------------------------------------------- selectables
 
@@ -484,6 +537,8 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
         }
     }
     blocks = ownBlocks && (ignoreParents || blocks);
+    // A nested canvas that overrides sorting takes pointers at its own order.
+    order = ui_detail::SortingOrderBelow(go, order);
     Vector2 size{0, 0};
     if (rt) {
         size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,
@@ -526,22 +581,15 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
 
 void EventSystem::BuildTargets() {
     targets_.clear();
-    canvases_.clear();
-    const auto enabled = EnabledCanvasList();
-    for (Canvas* c : *enabled)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
-    // Draw order, the last on top: camera and world canvases by their camera's depth, then
-    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
-    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        const Camera* ca = a->eventCamera();
-        const Camera* cb = b->eventCamera();
-        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
-        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
+    ui_detail::SortedRootCanvases(canvases_);
     int depth = 0;
-    for (Canvas* canvas : canvases_) {
+    int rank = 0;
+    for (size_t ci = 0; ci < canvases_.size(); ++ci) {
+        Canvas* canvas = canvases_[ci];
+        // Canvases seen through the same camera (or none) share a rank; sorting orders of
+        // nested canvases compare within it.
+        if (ci > 0 && !ui_detail::SameRank(*canvases_[ci - 1], *canvas)) ++rank;
+        const size_t first = targets_.size();
         GameObject& go = canvas->gameObject();
         Transform* parent = go.transform().parent();
         Vector2 parentSize{0, 0};
@@ -549,6 +597,16 @@ void EventSystem::BuildTargets() {
         AddTargets(go, parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), parentSize,
                    parent ? GroupsBlockRaycasts(parent->gameObject()) : true, canvas->sortingOrder,
                    canvas->eventCamera(), depth);
+        for (size_t i = first; i < targets_.size(); ++i) targets_[i].rank = rank;
+    }
+    // Only nested canvases that override sorting put targets out of order.
+    auto before = [](const Target& a, const Target& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.sortingOrder < b.sortingOrder;
+    };
+    if (!std::is_sorted(targets_.begin(), targets_.end(), before)) {
+        std::stable_sort(targets_.begin(), targets_.end(), before);
+        for (size_t i = 0; i < targets_.size(); ++i) targets_[i].depth = static_cast<int>(i) + 1;
     }
 }
 
@@ -798,6 +856,8 @@ void EventSystem::ProcessInput() {
     if (Canvas::ScreenSize() != laidOutScreen_) {
         Canvas::ForceUpdateCanvases();
         laidOutScreen_ = Canvas::ScreenSize();
+    } else {
+        PerformLayoutUpdate();
     }
     BuildTargets();
     for (const PointerInput& in : inputs) {
@@ -857,7 +917,8 @@ QM_REFLECT(QmCanvas) {
         .Field("sortingOrder", &engine::Canvas::sortingOrder)
         .Field("scaleFactor", &engine::Canvas::scaleFactor)
         .Field("worldCamera", &engine::Canvas::worldCamera)
-        .Field("planeDistance", &engine::Canvas::planeDistance);
+        .Field("planeDistance", &engine::Canvas::planeDistance)
+        .Field("overrideSorting", &engine::Canvas::overrideSorting);
 }
 using QmCanvasGroup = engine::CanvasGroup;
 QM_REFLECT(QmCanvasGroup) {
@@ -875,7 +936,8 @@ QM_REFLECT(QmSprite) {
         .Field("name", &engine::Sprite::name)
         .Field("texture", &engine::Sprite::texture)
         .Field("rect", &engine::Sprite::rect)
-        .Field("pivot", &engine::Sprite::pivot);
+        .Field("pivot", &engine::Sprite::pivot)
+        .Field("border", &engine::Sprite::border);
 }
 using QmImage = engine::Image;
 QM_REFLECT(QmImage) {
@@ -886,7 +948,19 @@ QM_REFLECT(QmImage) {
         .Field("raycastTarget", &T::raycastTarget)
         .Field("sprite", &T::spriteAsset)
         .Field("type", &T::type)
-        .Field("preserveAspect", &T::preserveAspect);
+        .Field("preserveAspect", &T::preserveAspect)
+        .Field("fillMethod", &T::fillMethod)
+        .Field("fillOrigin", &T::fillOrigin)
+        .Field("fillClockwise", &T::fillClockwise)
+        .Field("fillCenter", &T::fillCenter)
+        .Field("pixelsPerUnitMultiplier", &T::pixelsPerUnitMultiplier)
+        .Check([](T& image, engine::reflect::ReadContext& ctx) {
+            engine::ui_detail::FieldClamps c;
+            c.Within(image.fillOrigin, 0, 3, "fillOrigin");
+            if (!(image.pixelsPerUnitMultiplier > 0))
+                c.Within(image.pixelsPerUnitMultiplier, 1.0f, 1.0f, "pixelsPerUnitMultiplier");
+            c.Report(ctx);
+        });
 }
 using QmRawImage = engine::RawImage;
 QM_REFLECT(QmRawImage) {
