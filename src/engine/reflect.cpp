@@ -251,7 +251,14 @@ bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields
         } down{ctx.fieldDepth};
         if (!f->codec.read(it.value(), f->address(object), ctx)) ok = false;
     }
-    return ok;
+    const int before = ctx.errors;
+    type.RunChecks(object, ctx);
+    return ok && ctx.errors == before;
+}
+
+void TypeInfo::RunChecks(void* object, ReadContext& ctx) const {
+    if (const TypeInfo* b = base(); b && b != this && upcast_) b->RunChecks(upcast_(object), ctx);
+    if (check_) check_(object, ctx);
 }
 
 void WriteFields(const TypeInfo& type, const void* object, nlohmann::json& out, WriteContext& ctx) {

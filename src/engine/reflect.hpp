@@ -160,6 +160,9 @@ public:
     std::shared_ptr<void> Construct() const { return construct_ ? construct_() : nullptr; }
     // Engine objects: the object as a pointer to this type, or nullptr when it is not one.
     void* Cast(Object* o) const { return fromObject_ && o ? fromObject_(o) : nullptr; }
+    // Runs the range checks of the base types, then this type's, on a value just read
+    // (object: pointer to this type). A check mends what it finds and reports it through ctx.
+    void RunChecks(void* object, ReadContext& ctx) const;
 
 private:
     template <class>
@@ -175,6 +178,7 @@ private:
     std::function<Component*(GameObject&)> addTo_;
     std::function<std::shared_ptr<void>()> construct_;
     std::function<void*(Object*)> fromObject_;
+    void (*check_)(void* object, ReadContext& ctx) = nullptr;
 
     mutable uint64_t cacheGeneration_ = 0;
     mutable std::vector<FieldInfo> allFields_;
@@ -227,6 +231,12 @@ public:
     Type& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Field: member of another type");
         info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>()});
+        return *this;
+    }
+    // A check run once all fields of a value have been read (see TypeInfo::RunChecks).
+    template <void (*Fn)(T&, ReadContext&)>
+    Type& Check() {
+        info_->check_ = [](void* o, ReadContext& ctx) { Fn(*static_cast<T*>(o), ctx); };
         return *this;
     }
     template <class M, class C>
