@@ -106,6 +106,10 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     float scaleFactor = 1.0f;
+    // Sprite pixels per unit at scale 1 (set by a canvas scaler).
+    float referencePixelsPerUnit = 100.0f;
+    // A nested canvas with this set draws and takes pointers at its own sortingOrder.
+    bool overrideSorting = false;
     // The camera of a screen-space-camera canvas (and the event camera of a world-space one).
     Ref<Camera> worldCamera;
     // Distance of a screen-space-camera canvas in front of its camera.
@@ -445,11 +449,15 @@ private:
         int depth = 0;
         Vector2 origin, u, v;
         float invCross = 0, epsU = 0, epsV = 0;
+        int clip = -1;  // the innermost mask above it, in clips_ (each links to the next one out)
         bool Contains(Vector2 p) const;
     };
+    // Inside the target and inside every mask above it.
+    bool Hits(const Target& t, Vector2 p) const;
+    static bool Shape(Target& target, const Matrix4x4& world, RectTransform* rt, Vector2 size, Camera* camera);
     void BuildTargets();
     void AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
-                    Camera* camera, int& depth);
+                    Camera* camera, int& depth, int clip);
     // Re-lays out every canvas, then gathers the targets.
     void RefreshCanvases();
 
@@ -457,6 +465,7 @@ private:
     Ref<GameObject> selected_;
     std::vector<Canvas*> canvases_;
     std::vector<Target> targets_;
+    std::vector<Target> clips_;  // the rectangles of the masks (ui_mask.hpp)
     std::vector<GameObject*> chain_;
     Vector2 laidOutScreen_{0, 0};
 };

@@ -1,0 +1,78 @@
+#include "engine/ui_mask.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/reflect.hpp"
+#include "engine/transform.hpp"
+
+namespace engine {
+
+bool ClipsChildren(const GameObject& go) {
+    for (auto& c : go.components()) {
+        if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->MaskEnabled()) return true;
+        if (auto* r = dynamic_cast<RectMask*>(c.get()); r && r->MaskEnabled()) return true;
+    }
+    return false;
+}
+
+bool GraphicIsDrawn(const Graphic& graphic) {
+    const Mask* m = graphic.GetComponent<Mask>();
+    return !(m && m->MaskEnabled() && !m->showMaskGraphic);
+}
+
+namespace {
+Rect ScreenBounds(const RectTransform& rt, const Camera* camera) {
+    Vector3 c[4];
+    rt.GetWorldCorners(c);
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Vector2 lo{inf, inf}, hi{-inf, -inf};
+    for (const Vector3& w : c) {
+        const Vector2 s = RectTransformUtility::WorldToScreenPoint(camera, w);
+        lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+        hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+    }
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+}  // namespace
+
+bool UiClipRect(const Graphic& graphic, Rect& out) {
+    const Canvas* canvas = graphic.canvas();
+    const Camera* camera = canvas ? canvas->eventCamera() : nullptr;
+    bool any = false;
+    for (const GameObject* o = graphic.gameObject().ParentObject(); o; o = o->ParentObject()) {
+        if (!ClipsChildren(*o)) continue;
+        const auto* rt = o->GetComponent<RectTransform>();
+        if (!rt) continue;
+        const Rect r = ScreenBounds(*rt, camera);
+        if (!any) {
+            out = r;
+            any = true;
+            continue;
+        }
+        const float x0 = std::max(out.xMin(), r.xMin()), y0 = std::max(out.yMin(), r.yMin());
+        const float x1 = std::min(out.xMax(), r.xMax()), y1 = std::min(out.yMax(), r.yMax());
+        out = Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+    }
+    return any;
+}
+
+bool MaskedAt(const GameObject& go, Vector2 p, const Camera* camera) {
+    for (const GameObject* o = go.ParentObject(); o; o = o->ParentObject()) {
+        if (!ClipsChildren(*o)) continue;
+        const auto* rt = o->GetComponent<RectTransform>();
+        if (rt && !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, camera)) return true;
+    }
+    return false;
+}
+
+}  // namespace engine
+
+using QmMask = engine::Mask;
+QM_REFLECT(QmMask) {
+    engine::reflect::Type<engine::Mask>("Mask")
+        .Base<engine::Component>()
+        .Field("showMaskGraphic", &engine::Mask::showMaskGraphic);
+}
+using QmRectMask = engine::RectMask;
+QM_REFLECT(QmRectMask) { engine::reflect::Type<engine::RectMask>("RectMask").Base<engine::Component>(); }
