@@ -251,13 +251,13 @@ bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields
         } down{ctx.fieldDepth};
         if (!f->codec.read(it.value(), f->address(object), ctx)) ok = false;
     }
-    const int before = ctx.errors;
     type.RunChecks(object, ctx);
-    return ok && ctx.errors == before;
+    return ok;
 }
 
 void TypeInfo::RunChecks(void* object, ReadContext& ctx) const {
-    if (const TypeInfo* b = base(); b && b != this && upcast_) b->RunChecks(upcast_(object), ctx);
+    const TypeInfo* base = this->base();
+    if (base && upcast_) base->RunChecks(upcast_(object), ctx);
     if (check_) check_(object, ctx);
 }
 

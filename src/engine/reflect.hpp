@@ -160,8 +160,7 @@ public:
     std::shared_ptr<void> Construct() const { return construct_ ? construct_() : nullptr; }
     // Engine objects: the object as a pointer to this type, or nullptr when it is not one.
     void* Cast(Object* o) const { return fromObject_ && o ? fromObject_(o) : nullptr; }
-    // Runs the range checks of the base types, then this type's, on a value just read
-    // (object: pointer to this type). A check mends what it finds and reports it through ctx.
+    // Runs the checks of the type and its bases on a value just read (ReadFields calls it).
     void RunChecks(void* object, ReadContext& ctx) const;
 
 private:
@@ -178,7 +177,7 @@ private:
     std::function<Component*(GameObject&)> addTo_;
     std::function<std::shared_ptr<void>()> construct_;
     std::function<void*(Object*)> fromObject_;
-    void (*check_)(void* object, ReadContext& ctx) = nullptr;
+    std::function<void(void*, ReadContext&)> check_;
 
     mutable uint64_t cacheGeneration_ = 0;
     mutable std::vector<FieldInfo> allFields_;
@@ -233,10 +232,10 @@ public:
         info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>()});
         return *this;
     }
-    // A check run once all fields of a value have been read (see TypeInfo::RunChecks).
-    template <void (*Fn)(T&, ReadContext&)>
-    Type& Check() {
-        info_->check_ = [](void* o, ReadContext& ctx) { Fn(*static_cast<T*>(o), ctx); };
+    // A check run after the fields of a value were read from a file: it puts values out of
+    // range back in range and reports them through the context (one error naming the place).
+    Type& Check(void (*check)(T&, ReadContext&)) {
+        info_->check_ = [check](void* o, ReadContext& ctx) { check(*static_cast<T*>(o), ctx); };
         return *this;
     }
     template <class M, class C>

@@ -79,6 +79,9 @@ public:
     int lineCount() const { return layout().lineCount(); }
     int characterCount() const { return layout().characterCount(); }
     Rect renderedBounds() const { return layout().renderedBounds(); }
+    void OnPopulateMesh(VertexHelper& vh) override;
+    uint64_t geometryKey() const override;
+    uint64_t layoutKey() const override;
 
     void Awake() override;
     const char* typeName() const override { return "RichText"; }

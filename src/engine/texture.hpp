@@ -105,6 +105,8 @@ struct Sprite {
     Rect rect;
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
+    // Pixels of the rectangle kept unstretched by sliced images: left, bottom, right, top.
+    Vector4 border{0, 0, 0, 0};
     // The texture the sprite was cut from when made in code.
     std::shared_ptr<Texture2D> sourceTexture;
 

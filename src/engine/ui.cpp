@@ -15,9 +15,13 @@
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui_detail.hpp"
+#include "engine/ui_layout.hpp"
 #include "engine/ui_mask.hpp"
 
 namespace engine {
+
+void NotifyRectSizeChanged(RectTransform& rect);  // ui_layout.cpp
 
 // ---------------------------------------------------------------- layout
 
@@ -48,27 +52,40 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
+    const Vector2 was = sizeDelta;
     Vector2 max = offsetMax();
     sizeDelta = {max.x - v.x, max.y - v.y};
     anchoredPosition = {v.x + sizeDelta.x * pivot.x, v.y + sizeDelta.y * pivot.y};
     Apply();
+    if (sizeDelta != was) NotifyRectSizeChanged(*this);
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
+    const Vector2 was = sizeDelta;
     Vector2 min = offsetMin();
     sizeDelta = {v.x - min.x, v.y - min.y};
     anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
     Apply();
+    if (sizeDelta != was) NotifyRectSizeChanged(*this);
+}
+
+void RectTransform::SetSizeDelta(Vector2 v) {
+    const bool changed = v.x != sizeDelta.x || v.y != sizeDelta.y;
+    sizeDelta = v;
+    Apply();
+    if (changed) NotifyRectSizeChanged(*this);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Vector2 parentSize{0, 0};
     if (RectTransform* p = parentRect()) parentSize = p->rect().size();
+    const Vector2 was = sizeDelta;
     if (axis == Axis::Horizontal)
         sizeDelta.x = size - parentSize.x * (anchorMax.x - anchorMin.x);
     else
         sizeDelta.y = size - parentSize.y * (anchorMax.y - anchorMin.y);
     Apply();
+    if (sizeDelta.x != was.x || sizeDelta.y != was.y) NotifyRectSizeChanged(*this);
 }
 
 void RectTransform::ApplySelf() {
@@ -186,6 +203,7 @@ void Canvas::FitToCamera(const Camera& cam) {
     const Vector3 centre = cam.ViewportToWorldPoint({0.5f, 0.5f, d});
     const Vector3 top = cam.ViewportToWorldPoint({0.5f, 1.0f, d});
     const float unitsPerPixel = std::max(2.0f * Vector3::Distance(centre, top) / size.y, 1e-6f);
+    ApplyCanvasScaler(*this, size);
     const float sf = std::max(scaleFactor, 1e-4f);
     rt.anchorMin = rt.anchorMax = {0, 0};
     rt.pivot = {0.5f, 0.5f};
@@ -205,6 +223,7 @@ void Canvas::FitToScreen() {
     if (renderMode == RenderMode::ScreenSpaceCamera)
         if (Camera* cam = worldCamera.get()) return FitToCamera(*cam);
     Vector2 size = ScreenSize();
+    ApplyCanvasScaler(*this, size);
     rt.anchorMin = rt.anchorMax = {0, 0};
     rt.pivot = {0.5f, 0.5f};
     rt.anchoredPosition = {0, 0};
@@ -242,6 +261,7 @@ void Canvas::LateUpdate() {
     if (!isRootCanvas()) return;
     FitToScreen();
     EnsureRectTransform(gameObject()).Apply();
+    PerformLayoutUpdate();  // pending layouts before the frame is drawn
 }
 
 void Canvas::ForceUpdateCanvases() {
@@ -250,6 +270,7 @@ void Canvas::ForceUpdateCanvases() {
         c->FitToScreen();
         EnsureRectTransform(c->gameObject()).Apply();
     }
+    PerformLayoutUpdate();
 }
 
 float EffectiveGroupAlpha(const GameObject& go) {
@@ -296,12 +317,6 @@ static bool GroupsBlockRaycasts(const GameObject& go) {
 
 Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
 
-void Image::SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
-
-void Image::Awake() {
-    Graphic::Awake();
-    if (!sprite && !spriteAsset.empty()) sprite = LoadAssetNow<Sprite>(spriteAsset.address);
-}
 
 // ---------------------------------------------------------------- selectables
 
@@ -522,6 +537,10 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
         }
     }
     blocks = ownBlocks && (ignoreParents || blocks);
+    // A nested canvas that overrides sorting takes pointers at its own order.
+    if (go.transform().parent())
+        if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting)
+            order = nested->sortingOrder;
     Vector2 size{0, 0};
     if (rt) {
         size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,
@@ -571,7 +590,17 @@ void EventSystem::BuildTargets() {
         return a->GetInstanceID() < b->GetInstanceID();
     });
     int depth = 0;
-    for (Canvas* canvas : canvases_) {
+    int rank = 0;
+    for (size_t ci = 0; ci < canvases_.size(); ++ci) {
+        Canvas* canvas = canvases_[ci];
+        // Canvases seen through the same camera (or none) share a rank; sorting orders of
+        // nested canvases compare within it.
+        if (ci > 0) {
+            const Camera* a = canvases_[ci - 1]->eventCamera();
+            const Camera* b = canvas->eventCamera();
+            if ((a == nullptr) != (b == nullptr) || (a && a->depth != b->depth)) ++rank;
+        }
+        const size_t first = targets_.size();
         GameObject& go = canvas->gameObject();
         Transform* parent = go.transform().parent();
         Vector2 parentSize{0, 0};
@@ -579,6 +608,16 @@ void EventSystem::BuildTargets() {
         AddTargets(go, parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), parentSize,
                    parent ? GroupsBlockRaycasts(parent->gameObject()) : true, canvas->sortingOrder,
                    canvas->eventCamera(), depth, -1);
+        for (size_t i = first; i < targets_.size(); ++i) targets_[i].rank = rank;
+    }
+    // Only nested canvases that override sorting put targets out of order.
+    auto before = [](const Target& a, const Target& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.sortingOrder < b.sortingOrder;
+    };
+    if (!std::is_sorted(targets_.begin(), targets_.end(), before)) {
+        std::stable_sort(targets_.begin(), targets_.end(), before);
+        for (size_t i = 0; i < targets_.size(); ++i) targets_[i].depth = static_cast<int>(i) + 1;
     }
 }
 
@@ -828,6 +867,8 @@ void EventSystem::ProcessInput() {
     if (Canvas::ScreenSize() != laidOutScreen_) {
         Canvas::ForceUpdateCanvases();
         laidOutScreen_ = Canvas::ScreenSize();
+    } else {
+        PerformLayoutUpdate();
     }
     BuildTargets();
     for (const PointerInput& in : inputs) {
@@ -887,7 +928,8 @@ QM_REFLECT(QmCanvas) {
         .Field("sortingOrder", &engine::Canvas::sortingOrder)
         .Field("scaleFactor", &engine::Canvas::scaleFactor)
         .Field("worldCamera", &engine::Canvas::worldCamera)
-        .Field("planeDistance", &engine::Canvas::planeDistance);
+        .Field("planeDistance", &engine::Canvas::planeDistance)
+        .Field("overrideSorting", &engine::Canvas::overrideSorting);
 }
 using QmCanvasGroup = engine::CanvasGroup;
 QM_REFLECT(QmCanvasGroup) {
@@ -905,7 +947,8 @@ QM_REFLECT(QmSprite) {
         .Field("name", &engine::Sprite::name)
         .Field("texture", &engine::Sprite::texture)
         .Field("rect", &engine::Sprite::rect)
-        .Field("pivot", &engine::Sprite::pivot);
+        .Field("pivot", &engine::Sprite::pivot)
+        .Field("border", &engine::Sprite::border);
 }
 using QmImage = engine::Image;
 QM_REFLECT(QmImage) {
@@ -916,7 +959,19 @@ QM_REFLECT(QmImage) {
         .Field("raycastTarget", &T::raycastTarget)
         .Field("sprite", &T::spriteAsset)
         .Field("type", &T::type)
-        .Field("preserveAspect", &T::preserveAspect);
+        .Field("preserveAspect", &T::preserveAspect)
+        .Field("fillMethod", &T::fillMethod)
+        .Field("fillOrigin", &T::fillOrigin)
+        .Field("fillClockwise", &T::fillClockwise)
+        .Field("fillCenter", &T::fillCenter)
+        .Field("pixelsPerUnitMultiplier", &T::pixelsPerUnitMultiplier)
+        .Check([](T& image, engine::reflect::ReadContext& ctx) {
+            engine::ui_detail::FieldClamps c;
+            c.Within(image.fillOrigin, 0, 3, "fillOrigin");
+            if (!(image.pixelsPerUnitMultiplier > 0))
+                c.Within(image.pixelsPerUnitMultiplier, 1.0f, 1.0f, "pixelsPerUnitMultiplier");
+            c.Report(ctx);
+        });
 }
 using QmRawImage = engine::RawImage;
 QM_REFLECT(QmRawImage) {

@@ -33,6 +33,7 @@
 #include "engine/object.hpp"
 #include "engine/render_data.hpp"
 #include "engine/text.hpp"
+#include "engine/ui_vertex.hpp"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ public:
     void SetAnchorMax(Vector2 v) { anchorMax = v, Apply(); }
     void SetPivot(Vector2 v) { pivot = v, Apply(); }
     void SetAnchoredPosition(Vector2 v) { anchoredPosition = v, Apply(); }
-    void SetSizeDelta(Vector2 v) { sizeDelta = v, Apply(); }
+    void SetSizeDelta(Vector2 v);
     // Lower-left and upper-right corners relative to the anchors.
     Vector2 offsetMin() const;
     Vector2 offsetMax() const;
@@ -166,15 +167,62 @@ public:
     Canvas* canvas() const;
     RectTransform& rectTransform() const { return EnsureRectTransform(gameObject()); }
     // Drawn alpha: the colour's alpha times the canvas groups'.
-    float EffectiveAlpha() const { return color.a * EffectiveGroupAlpha(gameObject()); }
+    float EffectiveAlpha() const { return color.a * rendererColor_.a * EffectiveGroupAlpha(gameObject()); }
 
     void Awake() override { EnsureRectTransform(gameObject()); }
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // ---- geometry (ui_graphic.cpp)
+    // The graphic's vertices in its rectangle's local space, built again when something it
+    // depends on changed (the rectangle, the colour, its own fields, a mesh modifier) or it
+    // was marked dirty; then every enabled mesh modifier on the object runs over them.
+    const VertexHelper& geometry();
+    // Fills vh (cleared) with this graphic's vertices; the default is one quad of the rectangle.
+    virtual void OnPopulateMesh(VertexHelper& vh);
+    // A hash of what the geometry depends on beyond the rectangle and colour (a subclass that
+    // keeps public fields adds them); a change rebuilds the geometry.
+    virtual uint64_t geometryKey() const { return 0; }
+    // A hash of what the preferred size depends on; a change marks the layout for a rebuild.
+    virtual uint64_t layoutKey() const { return 0; }
+    // The texture drawn with the vertices (nullptr: white).
+    virtual const Texture* mainTexture() const { return nullptr; }
+    void SetVerticesDirty() { verticesDirty_ = true; }
+    // Marks the layout around this graphic for a rebuild.
+    void SetLayoutDirty();
+    void SetAllDirty() { SetVerticesDirty(), SetLayoutDirty(); }
+    // Times the geometry was built (tests and benchmarks: unchanged graphics are not rebuilt).
+    int geometryBuildCount() const { return buildCount_; }
+    void AddMeshModifier(IMeshModifier* m);
+    void RemoveMeshModifier(IMeshModifier* m);
+
+    // ---- cross-fades of the colour the graphic is drawn with (the vertex colour times this)
+    // Targets are clamped to 0..1; a duration of 0 or less sets the target at once. Time is
+    // unscaled with ignoreTimeScale, else scaled (a fade never ends while timeScale is 0).
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
+    Color canvasRendererColor() const { return rendererColor_; }
+    void SetCanvasRendererColor(Color c) { rendererColor_ = c; }
+
+    // Registry slot of an enabled graphic (the canvas update polls these).
+    int registrySlot_ = -1;
+    std::weak_ptr<void> registry_;
+    uint64_t lastLayoutKey_ = 0;
+
+private:
+    VertexHelper geometry_;
+    uint64_t builtKey_ = 0;
+    bool verticesDirty_ = true;
+    int buildCount_ = 0;
+    std::vector<IMeshModifier*> modifiers_;
+    Color rendererColor_ = Color::white();
+    uint64_t fadeSerial_ = 0;
 };
 
 enum class ImageType : int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
 enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
 public:
     std::shared_ptr<Sprite> sprite;
     // In data files the sprite is named by address and loaded when the image is created.
@@ -184,10 +232,28 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    bool fillCenter = true;
+    // Scales the sprite's pixels per unit (sliced borders and tiles).
+    float pixelsPerUnitMultiplier = 1.0f;
 
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1.
     void SetFillAmount(float v);
+
+    // Sizes the rectangle to the sprite's pixels (at the canvas's reference pixels per unit).
+    void SetNativeSize();
+    // Sprite pixels per rectangle unit.
+    float pixelsPerUnit() const;
+    bool hasBorder() const;
+    void OnPopulateMesh(VertexHelper& vh) override;
+    uint64_t geometryKey() const override;
+    uint64_t layoutKey() const override;
+    const Texture* mainTexture() const override;
+    // The sprite's size (simple and filled), or its borders (sliced and tiled).
+    float minWidth() const override;
+    float minHeight() const override;
+    float preferredWidth() const override;
+    float preferredHeight() const override;
 
     void Awake() override;
     const char* typeName() const override { return "Image"; }
@@ -200,6 +266,10 @@ class RawImage : public Graphic {
 public:
     std::shared_ptr<Texture> texture;
     Rect uvRect{0, 0, 1, 1};
+    void SetNativeSize();
+    void OnPopulateMesh(VertexHelper& vh) override;
+    uint64_t geometryKey() const override;
+    const Texture* mainTexture() const override { return texture.get(); }
     const char* typeName() const override { return "RawImage"; }
 };
 
@@ -223,6 +293,9 @@ public:
     const TextLayout& layout() const;
     float preferredWidth() const override;
     float preferredHeight() const override;
+    void OnPopulateMesh(VertexHelper& vh) override;
+    uint64_t geometryKey() const override;
+    uint64_t layoutKey() const override;
     void Awake() override;
     const char* typeName() const override { return "Text"; }
 
@@ -447,6 +520,7 @@ private:
         Ref<RectTransform> rect;
         int sortingOrder = 0;
         int depth = 0;
+        int rank = 0;  // canvases sharing an event camera (or none) share a rank
         Vector2 origin, u, v;
         float invCross = 0, epsU = 0, epsV = 0;
         int clip = -1;  // the innermost mask above it, in clips_ (each links to the next one out)

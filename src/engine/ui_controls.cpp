@@ -10,6 +10,7 @@
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui_detail.hpp"
 
 namespace engine {
 
@@ -734,54 +735,35 @@ struct UiControlFields {
     static constexpr auto dropdownValue = &Dropdown::value_;
 
     static void CheckSlider(Slider& s, reflect::ReadContext& ctx) {
-        if (!std::isfinite(s.minValue) || !std::isfinite(s.maxValue)) {
-            ctx.Error(fmt::format("range {}..{} is not finite; 0..1 used", s.minValue, s.maxValue));
-            s.minValue = 0, s.maxValue = 1;
-        }
+        ui_detail::FieldClamps c;
+        c.Finite(s.minValue, 0, "minValue");
+        c.Finite(s.maxValue, 1, "maxValue");
         if (s.minValue > s.maxValue) {
-            ctx.Error(fmt::format("minValue {} is above maxValue {}; swapped", s.minValue, s.maxValue));
+            c.Fixed(fmt::format("minValue {} above maxValue {}: swapped", s.minValue, s.maxValue));
             std::swap(s.minValue, s.maxValue);
         }
-        const float v = s.ClampValue(s.value_);
-        if (v != s.value_ && !(s.wholeNumbers && std::fabs(v - s.value_) < 0.5f && std::isfinite(s.value_)))
-            ctx.Error(fmt::format("value {} is outside {}..{}; clamped to {}", s.value_, s.minValue, s.maxValue, v));
-        s.value_ = v;
+        c.Within(s.value_, s.minValue, s.maxValue, "value");
+        s.value_ = s.ClampValue(s.value_);  // whole numbers round without a word
+        c.Report(ctx);
     }
     static void CheckScrollbar(Scrollbar& s, reflect::ReadContext& ctx) {
-        auto unit = [&](float& f, const char* name) {
-            if (std::isfinite(f) && f >= 0 && f <= 1) return;
-            const float fixed = std::isfinite(f) ? Mathf::Clamp01(f) : 0.0f;
-            ctx.Error(fmt::format("{} {} is outside 0..1; clamped to {}", name, f, fixed));
-            f = fixed;
-        };
-        unit(s.value_, "value");
-        unit(s.size_, "size");
-        if (s.numberOfSteps < 0) {
-            ctx.Error(fmt::format("numberOfSteps {} is below 0; 0 used", s.numberOfSteps));
-            s.numberOfSteps = 0;
-        }
+        ui_detail::FieldClamps c;
+        c.Within(s.value_, 0.0f, 1.0f, "value");
+        c.Within(s.size_, 0.0f, 1.0f, "size");
+        c.AtLeast(s.numberOfSteps, 0, "numberOfSteps");
+        c.Report(ctx);
     }
     static void CheckScrollRect(ScrollRect& s, reflect::ReadContext& ctx) {
-        if (!std::isfinite(s.elasticity) || s.elasticity < 0) {
-            ctx.Error(fmt::format("elasticity {} is below 0; 0.1 used", s.elasticity));
-            s.elasticity = 0.1f;
-        }
-        if (!std::isfinite(s.decelerationRate) || s.decelerationRate < 0 || s.decelerationRate > 1) {
-            const float fixed = std::isfinite(s.decelerationRate) ? Mathf::Clamp01(s.decelerationRate) : 0.135f;
-            ctx.Error(fmt::format("decelerationRate {} is outside 0..1; clamped to {}", s.decelerationRate, fixed));
-            s.decelerationRate = fixed;
-        }
-        if (!std::isfinite(s.scrollSensitivity)) {
-            ctx.Error("scrollSensitivity is not finite; 1 used");
-            s.scrollSensitivity = 1;
-        }
+        ui_detail::FieldClamps c;
+        c.AtLeast(s.elasticity, 0.0f, "elasticity");
+        c.Within(s.decelerationRate, 0.0f, 1.0f, "decelerationRate");
+        c.Finite(s.scrollSensitivity, 1.0f, "scrollSensitivity");
+        c.Report(ctx);
     }
     static void CheckDropdown(Dropdown& d, reflect::ReadContext& ctx) {
-        const int last = int(d.options.size()) - 1;
-        const int fixed = last < 0 ? 0 : std::clamp(d.value_, 0, last);
-        if (fixed != d.value_)
-            ctx.Error(fmt::format("value {} is outside the {} option(s); clamped to {}", d.value_, d.options.size(), fixed));
-        d.value_ = fixed;
+        ui_detail::FieldClamps c;
+        c.Within(d.value_, 0, std::max(int(d.options.size()) - 1, 0), "value");
+        c.Report(ctx);
     }
 };
 
@@ -810,7 +792,7 @@ QM_REFLECT(QmSlider) {
         .Field("wholeNumbers", &T::wholeNumbers)
         .Field("value", F::sliderValue)
         .Field("onValueChanged", &T::onValueChanged)
-        .Check<&F::CheckSlider>()
+        .Check(&F::CheckSlider)
         .Method("SetValue", &T::SetValue);
 }
 using QmToggle = engine::Toggle;
@@ -837,7 +819,7 @@ QM_REFLECT(QmScrollbar) {
         .Field("size", F::scrollbarSize)
         .Field("numberOfSteps", &T::numberOfSteps)
         .Field("onValueChanged", &T::onValueChanged)
-        .Check<&F::CheckScrollbar>()
+        .Check(&F::CheckScrollbar)
         .Method("SetValue", &T::SetValue);
 }
 using QmScrollRect = engine::ScrollRect;
@@ -857,7 +839,7 @@ QM_REFLECT(QmScrollRect) {
         .Field("horizontalScrollbar", &T::horizontalScrollbar)
         .Field("verticalScrollbar", &T::verticalScrollbar)
         .Field("onValueChanged", &T::onValueChanged)
-        .Check<&engine::UiControlFields::CheckScrollRect>();
+        .Check(&engine::UiControlFields::CheckScrollRect);
 }
 using QmDropdown = engine::Dropdown;
 QM_REFLECT(QmDropdown) {
@@ -874,7 +856,7 @@ QM_REFLECT(QmDropdown) {
         .Field("options", &T::options)
         .Field("value", F::dropdownValue)
         .Field("onValueChanged", &T::onValueChanged)
-        .Check<&F::CheckDropdown>()
+        .Check(&F::CheckDropdown)
         .Method("SetValue", &T::SetValue)
         .Method("Show", &T::Show)
         .Method("Hide", &T::Hide);

@@ -4,6 +4,7 @@
 
 #include "engine/input.hpp"
 #include "engine/reflect.hpp"
+#include "engine/ui_detail.hpp"
 
 namespace engine {
 
@@ -211,15 +212,13 @@ void InputField::Update() {
 struct UiInputFieldFields {
     static constexpr auto text = &InputField::text_;
     static void Check(InputField& f, reflect::ReadContext& ctx) {
-        if (f.characterLimit < 0) {
-            ctx.Error(fmt::format("characterLimit {} is below 0; 0 (no limit) used", f.characterLimit));
-            f.characterLimit = 0;
-        }
+        ui_detail::FieldClamps c;
+        c.AtLeast(f.characterLimit, 0, "characterLimit");
         // The authored text obeys the same rules as typed text.
         const std::string authored = f.text_;
         f.Assign(authored, false);
-        if (f.text_ != authored)
-            ctx.Error(fmt::format("text '{}' does not fit the content type or the limit; '{}' kept", authored, f.text_));
+        if (f.text_ != authored) c.Fixed(fmt::format("text '{}' -> '{}' (content type and limit)", authored, f.text_));
+        c.Report(ctx);
     }
 };
 
@@ -239,7 +238,7 @@ QM_REFLECT(QmInputField) {
         .Field("text", F::text)
         .Field("onValueChanged", &T::onValueChanged)
         .Field("onEndEdit", &T::onEndEdit)
-        .Check<&F::Check>()
+        .Check(&F::Check)
         .Method("ActivateInputField", &T::ActivateInputField)
         .Method("DeactivateInputField", &T::DeactivateInputField);
 }

@@ -222,8 +222,7 @@ TEST_F(UiControlsTest, DropdownOpensItsListChoosesAnItemAndCloses) {
     EXPECT_NEAR(Centre(&items[0]->gameObject()).y, 727 - 15, 1e-3f);
     EXPECT_NEAR(Centre(&items[2]->gameObject()).y, 727 - 75, 1e-3f);
     // The list is drawn above the button it covers.
-    EXPECT_EQ(engine::EventSystem::current().TopmostAt(Centre(&items[2]->gameObject()))->ParentObject(),
-              &items[2]->gameObject());
+    EXPECT_EQ(engine::EventSystem::current().TopmostAt(Centre(&items[2]->gameObject())), &items[2]->gameObject());
 
     Click(Centre(&items[2]->gameObject()));
     EXPECT_EQ(d->value(), 2);
@@ -290,11 +289,14 @@ TEST_F(UiControlsTest, OutOfRangeFieldsFromAFileAreMendedWithOneErrorEach) {
     ASSERT_TRUE(doc);
     auto roots = engine::scene_file::Build(*doc, engine::SceneManager::GetActiveScene());
     ASSERT_EQ(roots.size(), 1u);
-    EXPECT_EQ(log.CountSubstring("settings.scene.json: object 'Volume' (id 2), component 'Slider'"), 1);
-    EXPECT_TRUE(log.ContainsSubstring("minValue 10 is above maxValue 2; swapped"));
-    EXPECT_EQ(log.CountSubstring("'Bar' (id 3), component 'Scrollbar'"), 2);
-    EXPECT_TRUE(log.ContainsSubstring("value 9 is outside the 2 option(s); clamped to 1"));
-    EXPECT_EQ(log.CountSubstring("component 'ScrollRect'"), 2);
+    // One error per component, naming the file and the place.
+    EXPECT_EQ(log.Count(engine::LogType::Error), 4);
+    EXPECT_TRUE(log.ContainsSubstring("settings.scene.json: object 'Volume' (id 2), component 'Slider'"));
+    EXPECT_TRUE(log.ContainsSubstring("minValue 10 above maxValue 2: swapped"));
+    EXPECT_TRUE(log.ContainsSubstring("'Bar' (id 3), component 'Scrollbar'"));
+    EXPECT_TRUE(log.ContainsSubstring("size 3 -> 1, numberOfSteps -2 -> 0"));
+    EXPECT_TRUE(log.ContainsSubstring("value 9 -> 1"));
+    EXPECT_TRUE(log.ContainsSubstring("decelerationRate 4 -> 1"));
     EXPECT_EQ(log.CountSubstring("swapped"), 1);  // mended once, not again when enabled
     auto* s = roots[0]->GetComponentInChildren<engine::Slider>();
     EXPECT_FLOAT_EQ(s->minValue, 2);
@@ -306,7 +308,7 @@ TEST_F(UiControlsTest, OutOfRangeFieldsFromAFileAreMendedWithOneErrorEach) {
     EXPECT_EQ(roots[0]->GetComponentInChildren<engine::Dropdown>()->value(), 1);
     auto* scroll = roots[0]->GetComponentInChildren<engine::ScrollRect>();
     EXPECT_FLOAT_EQ(scroll->decelerationRate, 1);
-    EXPECT_FLOAT_EQ(scroll->elasticity, 0.1f);
+    EXPECT_FLOAT_EQ(scroll->elasticity, 0);
 }
 
 }  // namespace

@@ -150,8 +150,9 @@ TEST_F(UiInputFieldTest, ANegativeLimitFromAFileIsMendedWithOneError) {
     auto* f = roots[0]->GetComponent<engine::InputField>();
     EXPECT_EQ(f->characterLimit, 0);
     EXPECT_EQ(f->text(), "12");
-    EXPECT_EQ(log.CountSubstring("window.prefab.json: object 'Name' (id 1), component 'InputField'"), 2);
-    EXPECT_TRUE(log.ContainsSubstring("characterLimit -3 is below 0"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("window.prefab.json: object 'Name' (id 1), component 'InputField'"));
+    EXPECT_TRUE(log.ContainsSubstring("characterLimit -3 -> 0, text '12ab' -> '12'"));
 }
 
 }  // namespace
