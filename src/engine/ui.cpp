@@ -537,10 +537,13 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
         }
     }
     blocks = ownBlocks && (ignoreParents || blocks);
-    // A nested canvas that overrides sorting takes pointers at its own order.
+    // A nested canvas that overrides sorting takes pointers at its own order, above the masks
+    // of the canvas it sits in.
     if (go.transform().parent())
-        if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting)
+        if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) {
             order = nested->sortingOrder;
+            clip = -1;
+        }
     Vector2 size{0, 0};
     if (rt) {
         size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,

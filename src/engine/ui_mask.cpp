@@ -16,6 +16,14 @@ bool ClipsChildren(const GameObject& go) {
     return false;
 }
 
+namespace {
+// A nested canvas sorted on its own is drawn above the masks of the canvas around it.
+bool ClipStopsAt(const GameObject& go) {
+    const Canvas* c = go.GetComponent<Canvas>();
+    return c && c->enabled() && c->overrideSorting && go.ParentObject();
+}
+}  // namespace
+
 bool GraphicIsDrawn(const Graphic& graphic) {
     const Mask* m = graphic.GetComponent<Mask>();
     return !(m && m->MaskEnabled() && !m->showMaskGraphic);
@@ -40,28 +48,32 @@ bool UiClipRect(const Graphic& graphic, Rect& out) {
     const Canvas* canvas = graphic.canvas();
     const Camera* camera = canvas ? canvas->eventCamera() : nullptr;
     bool any = false;
-    for (const GameObject* o = graphic.gameObject().ParentObject(); o; o = o->ParentObject()) {
-        if (!ClipsChildren(*o)) continue;
-        const auto* rt = o->GetComponent<RectTransform>();
-        if (!rt) continue;
-        const Rect r = ScreenBounds(*rt, camera);
-        if (!any) {
-            out = r;
-            any = true;
-            continue;
+    for (const GameObject* o = &graphic.gameObject(); o; o = o->ParentObject()) {
+        if (o != &graphic.gameObject() && ClipsChildren(*o)) {
+            if (const auto* rt = o->GetComponent<RectTransform>()) {
+                const Rect r = ScreenBounds(*rt, camera);
+                if (!any) {
+                    out = r;
+                    any = true;
+                } else {
+                    const float x0 = std::max(out.xMin(), r.xMin()), y0 = std::max(out.yMin(), r.yMin());
+                    const float x1 = std::min(out.xMax(), r.xMax()), y1 = std::min(out.yMax(), r.yMax());
+                    out = Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+                }
+            }
         }
-        const float x0 = std::max(out.xMin(), r.xMin()), y0 = std::max(out.yMin(), r.yMin());
-        const float x1 = std::min(out.xMax(), r.xMax()), y1 = std::min(out.yMax(), r.yMax());
-        out = Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+        if (ClipStopsAt(*o)) break;
     }
     return any;
 }
 
 bool MaskedAt(const GameObject& go, Vector2 p, const Camera* camera) {
-    for (const GameObject* o = go.ParentObject(); o; o = o->ParentObject()) {
-        if (!ClipsChildren(*o)) continue;
-        const auto* rt = o->GetComponent<RectTransform>();
-        if (rt && !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, camera)) return true;
+    for (const GameObject* o = &go; o; o = o->ParentObject()) {
+        if (o != &go && ClipsChildren(*o)) {
+            const auto* rt = o->GetComponent<RectTransform>();
+            if (rt && !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, camera)) return true;
+        }
+        if (ClipStopsAt(*o)) break;
     }
     return false;
 }
