@@ -378,7 +378,8 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 p) {
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
-    if (!LeftButton(e) || !isActiveAndEnabled() || !content) return;
+    if (!LeftButton(e) || !isActiveAndEnabled() || !content || dragging_) return;
+    dragPointer_ = e.pointerId;
     velocity_ = {0, 0};
     pointerStart_ = {0, 0};
     PointerIn(viewRect(), e, pointerStart_);
@@ -387,7 +388,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
-    if (!dragging_ || !LeftButton(e) || !isActiveAndEnabled() || !content) return;
+    if (!dragging_ || e.pointerId != dragPointer_ || !isActiveAndEnabled() || !content) return;
     Vector2 local;
     if (!PointerIn(viewRect(), e, local)) return;
     Vector2 pos = contentStart_ + (local - pointerStart_);
@@ -403,7 +404,7 @@ void ScrollRect::OnDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnEndDrag(PointerEventData& e) {
-    if (LeftButton(e)) dragging_ = false;
+    if (e.pointerId == dragPointer_) dragging_ = false;
 }
 
 void ScrollRect::OnScroll(PointerEventData& e) {

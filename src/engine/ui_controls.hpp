@@ -201,6 +201,7 @@ private:
     void UpdateScrollbars(Vector2 offset);
     void Report();
     bool dragging_ = false;
+    int dragPointer_ = 0;  // the pointer that began the drag; others do not move the content
     Vector2 velocity_{0, 0};
     Vector2 pointerStart_{0, 0};
     Vector2 contentStart_{0, 0};

@@ -165,9 +165,23 @@ void InputField::DeactivateInputField() {
         EventSystem::current().SetSelectedGameObject(nullptr);
 }
 
+int InputField::CaretAt(const PointerEventData& e) const {
+    const Text* t = textComponent.get();
+    Vector2 local;
+    if (!t || !RectTransformUtility::ScreenPointToLocalPointInRectangle(t->rectTransform(), e.position,
+                                                                        e.pressEventCamera.get(), local))
+        return int(CountChars(text_, text_.size()));
+    // Before the first character whose middle lies right of the point.
+    for (const GlyphQuad& q : t->layout().quads())
+        if (q.rect.center().x > local.x) return q.character;
+    return int(CountChars(text_, text_.size()));
+}
+
 void InputField::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);
-    if (e.button == PointerButton::Left) ActivateInputField();
+    if (e.button != PointerButton::Left) return;
+    ActivateInputField();
+    if (focused_) SetCaretPosition(CaretAt(e));
 }
 
 void InputField::OnDeselect(PointerEventData& e) {

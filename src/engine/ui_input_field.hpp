@@ -1,5 +1,6 @@
 #pragma once
-// A one-line text entry on Selectable. A press focuses it (the caret goes to the end), a press
+// A one-line text entry on Selectable. A press focuses it (the caret goes to the character
+// nearest the press; to the end when it was not focused from a press on the text), a press
 // anywhere else, Return or DeactivateInputField ends the edit (onEndEdit); Escape ends it too,
 // giving back the text it had when the edit began. While focused it takes the frame's typed
 // text from Input and the editing keys: Backspace, Delete, the left and right arrows, Home and
@@ -72,6 +73,8 @@ private:
     void Changed();
     void Show() const;
     void EndEdit(bool cancel);
+    // The caret position nearest the screen point along the shown text.
+    int CaretAt(const PointerEventData& e) const;
     std::string text_;
     std::string original_;
     size_t caret_ = 0;  // byte offset, on a character boundary

@@ -1,5 +1,6 @@
 // Sliders, toggles and drop-downs, from code and from injected pointers.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,43 @@ TEST_F(UiControlsTest, OutOfRangeFieldsFromAFileAreMendedWithOneErrorEach) {
     auto* scroll = roots[0]->GetComponentInChildren<engine::ScrollRect>();
     EXPECT_FLOAT_EQ(scroll->decelerationRate, 1);
     EXPECT_FLOAT_EQ(scroll->elasticity, 0);
+}
+
+TEST_F(UiControlsTest, DropdownOptionImagesShowInTheCaptionAndTheItems) {
+    auto parts = MakeDropdown(*this, {0, 0});
+    auto* d = parts.dropdown;
+    auto* icon = Make("Caption Icon", &d->gameObject(), {20, 20});
+    d->captionImage = icon->GetComponent<engine::Image>();
+    auto flag = std::make_shared<engine::Sprite>();
+    d->AddOptions(std::vector<engine::DropdownOption>{{"Plain", nullptr}, {"Flag", flag}});
+    EXPECT_FALSE(d->captionImage->enabled());
+    d->SetValue(1);
+    EXPECT_EQ(d->captionImage->sprite, flag);
+    EXPECT_TRUE(d->captionImage->enabled());
+    Frames(1);
+    d->Show();
+    ASSERT_TRUE(d->IsExpanded());
+    auto items = d->list()->GetComponentsInChildren<engine::Toggle>();
+    ASSERT_EQ(items.size(), 2u);
+    auto* firstIcon = items[0]->gameObject().GetComponentInChildren<engine::Image>(true);
+    auto images = items[1]->gameObject().GetComponentsInChildren<engine::Image>(true);
+    ASSERT_EQ(images.size(), 2u);  // the item's own and its icon
+    EXPECT_EQ(images[1]->sprite, flag);
+    EXPECT_TRUE(images[1]->enabled());
+    (void)firstIcon;
+    EXPECT_FALSE(items[0]->gameObject().GetComponentsInChildren<engine::Image>(true)[1]->enabled());
+}
+
+TEST_F(UiControlsTest, ADropdownDestroyedWhileOpenTakesItsListAndBlockerWithIt) {
+    auto parts = MakeDropdown(*this, {0, 0});
+    parts.dropdown->AddOptions(std::vector<std::string>{"a", "b"});
+    Frames(1);
+    parts.dropdown->Show();
+    ASSERT_TRUE(parts.dropdown->IsExpanded());
+    engine::Destroy(&parts.dropdown->gameObject());
+    Frames(2);
+    EXPECT_EQ(canvas->transform().children().size(), 0u);
+    Click({960, 540});  // nothing left to take it
 }
 
 }  // namespace

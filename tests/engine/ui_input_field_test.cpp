@@ -91,8 +91,16 @@ TEST_F(UiInputFieldTest, APressFocusesItAndTypedTextBackspaceAndTheLimitApply) {
 
 TEST_F(UiInputFieldTest, APressElsewhereEndsTheEditAndEscapeGivesBackTheText) {
     field->SetTextWithoutNotify("abc");
-    Click({960, 540});
+    Click({960, 540});  // right of the text: the caret goes to its end
     Type("d");
+    EXPECT_EQ(field->text(), "abcd");
+    Click({816, 540});  // at the text's left edge: before the first character
+    EXPECT_EQ(field->caretPosition(), 0);
+    Type(">");
+    Press(KeyCode::Delete);
+    Press(KeyCode::Delete);
+    EXPECT_EQ(field->text(), ">cd");
+    field->SetText("abcd");
     Click({960, 840});  // the other widget
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ends, (std::vector<std::string>{"abcd"}));

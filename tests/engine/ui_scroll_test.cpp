@@ -51,6 +51,9 @@ protected:
 
 TEST_F(UiScrollTest, DragWheelAndCodeMoveTheViewAndItsScrollbarBothWays) {
     Build(600, engine::MovementType::Clamped, false);
+    // The bar's listeners hear the view move as they hear the bar dragged.
+    std::vector<float> barHeard;
+    bar->onValueChanged.AddListener([&](float v) { barHeard.push_back(v); });
     EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1);
     EXPECT_FLOAT_EQ(bar->value(), 1);
     EXPECT_NEAR(bar->size(), 1.0f / 3, 1e-5f);
@@ -61,6 +64,8 @@ TEST_F(UiScrollTest, DragWheelAndCodeMoveTheViewAndItsScrollbarBothWays) {
     EXPECT_FLOAT_EQ(bar->value(), 0.75f);
     ASSERT_FALSE(reported.empty());
     EXPECT_FLOAT_EQ(reported.back(), 0.75f);
+    ASSERT_FALSE(barHeard.empty());
+    EXPECT_FLOAT_EQ(barHeard.back(), 0.75f);
     // The wheel toward the user shows what is below.
     view->scrollSensitivity = 50;
     InputInjector::MouseMove({960, 540});
@@ -84,6 +89,29 @@ TEST_F(UiScrollTest, DragWheelAndCodeMoveTheViewAndItsScrollbarBothWays) {
     Drag({960, 540}, {{960, 560}, {960, 900}});
     EXPECT_FLOAT_EQ(contentY(), 400);
     EXPECT_FLOAT_EQ(bar->value(), 0);
+}
+
+TEST_F(UiScrollTest, ASecondFingerDoesNotTakeOverADrag) {
+    Build(600, engine::MovementType::Clamped, false);
+    InputInjector::TouchBegin(0, {960, 540});
+    Frames(1);
+    InputInjector::TouchMove(0, {960, 560});
+    InputInjector::TouchMove(0, {960, 600});
+    Frames(1);
+    EXPECT_FLOAT_EQ(contentY(), 40);
+    InputInjector::TouchBegin(1, {900, 500});
+    Frames(1);
+    InputInjector::TouchMove(1, {900, 520});
+    InputInjector::TouchMove(1, {900, 620});
+    Frames(1);
+    EXPECT_FLOAT_EQ(contentY(), 40);
+    InputInjector::TouchEnd(1, {900, 620});
+    InputInjector::TouchMove(0, {960, 620});
+    Frames(1);
+    EXPECT_FLOAT_EQ(contentY(), 60);
+    InputInjector::TouchEnd(0, {960, 620});
+    Frames(1);
+    EXPECT_FALSE(view->dragging());
 }
 
 TEST_F(UiScrollTest, ElasticEdgesGiveAndSpringBack) {
