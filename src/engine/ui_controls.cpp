@@ -1,9 +1,9 @@
 #include "engine/ui_controls.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
@@ -16,16 +16,21 @@ namespace engine {
 
 namespace {
 
-bool LeftButton(const PointerEventData& e) { return e.button == PointerButton::Left; }
+bool LeftButton(const PointerEventData& e) {
+    return e.button == PointerButton::Left;
+}
 
 // The pointer in the rectangle's local space, through the camera that saw the press.
 bool PointerIn(const RectTransform& rt, const PointerEventData& e, Vector2& local) {
-    return RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, e.position, e.pressEventCamera.get(), local);
+    return RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, e.position, e.pressEventCamera.get(),
+                                                                    local);
 }
 
 // Clamps toward lo first, so a range briefly reversed by a caller setting its ends one by
 // one gives the same value as it will once the other end is set.
-float ClampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float ClampTo(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // Anchors along the axis of a rectangle stretched across its parent on the other axis.
 void SetAxisAnchors(RectTransform& rt, int axis, float lo, float hi) {
@@ -51,7 +56,9 @@ Canvas* RootCanvasOf(const GameObject& go) {
 
 // ---------------------------------------------------------------- slider
 
-float Slider::value() const { return value_; }
+float Slider::value() const {
+    return value_;
+}
 
 float Slider::ClampValue(float v) const {
     if (!std::isfinite(v)) v = minValue;
@@ -61,8 +68,8 @@ float Slider::ClampValue(float v) const {
 
 void Slider::FixRange() {
     if (minValue <= maxValue) return;
-    Debug::LogWarningf("Slider '{}': minimum {} is above maximum {}; swapped", gameObject().GetName(), minValue,
-                       maxValue);
+    Debug::LogWarningf("Slider '{}': minimum {} is above maximum {}; swapped", gameObject().GetName(),
+                       minValue, maxValue);
     std::swap(minValue, maxValue);
 }
 
@@ -75,15 +82,21 @@ void Slider::Set(float v, bool notify) {
     if (notify) onValueChanged.InvokeGuarded(value_);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 float Slider::normalizedValue() const {
     if (Mathf::Approximately(minValue, maxValue)) return 0;
     return Mathf::Clamp01(Mathf::InverseLerp(minValue, maxValue, value_));
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(Mathf::Lerp(minValue, maxValue, Mathf::Clamp01(v))); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(Mathf::Lerp(minValue, maxValue, Mathf::Clamp01(v)));
+}
 
 // The ends are taken as given (a caller may set them one by one); the value follows at once.
 void Slider::SetMinValue(float v) {
@@ -150,7 +163,8 @@ void Slider::OnPointerDown(PointerEventData& e) {
     offset_ = {0, 0};
     // Taken by the handle: it keeps the point it was held at; elsewhere it jumps there.
     if (RectTransform* handle = handleRect.get())
-        if (RectTransformUtility::RectangleContainsScreenPoint(*handle, e.position, e.pressEventCamera.get())) {
+        if (RectTransformUtility::RectangleContainsScreenPoint(*handle, e.position,
+                                                               e.pressEventCamera.get())) {
             Vector2 local;
             if (PointerIn(*handle, e, local)) offset_ = local - handle->rect().center();
             return;
@@ -164,7 +178,9 @@ void Slider::OnDrag(PointerEventData& e) {
     if (LeftButton(e) && IsInteractable()) UpdateDrag(e);
 }
 
-void Slider::OnEnable() { Set(value_, false); }
+void Slider::OnEnable() {
+    Set(value_, false);
+}
 
 // ---------------------------------------------------------------- toggle
 
@@ -179,14 +195,20 @@ void Toggle::Set(bool on, bool notify) {
     if (notify) onValueChanged.InvokeGuarded(isOn_);
 }
 
-void Toggle::SetIsOn(bool on) { Set(on, true); }
-void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
+void Toggle::SetIsOn(bool on) {
+    Set(on, true);
+}
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    Set(on, false);
+}
 
 void Toggle::OnPointerClick(PointerEventData& e) {
     if (LeftButton(e) && IsInteractable()) SetIsOn(!isOn_);
 }
 
-void Toggle::OnEnable() { ShowCheck(); }
+void Toggle::OnEnable() {
+    ShowCheck();
+}
 
 // ---------------------------------------------------------------- scrollbar
 
@@ -200,8 +222,12 @@ void Scrollbar::Set(float v, bool notify) {
     if (notify) onValueChanged.InvokeGuarded(value_);
 }
 
-void Scrollbar::SetValue(float v) { Set(v, true); }
-void Scrollbar::SetValueWithoutNotify(float v) { Set(v, false); }
+void Scrollbar::SetValue(float v) {
+    Set(v, true);
+}
+void Scrollbar::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Scrollbar::SetSize(float s) {
     size_ = std::isfinite(s) ? Mathf::Clamp01(s) : 1.0f;
@@ -259,7 +285,9 @@ void Scrollbar::OnDrag(PointerEventData& e) {
     if (LeftButton(e) && IsInteractable()) UpdateDrag(e);
 }
 
-void Scrollbar::OnEnable() { UpdateVisuals(); }
+void Scrollbar::OnEnable() {
+    UpdateVisuals();
+}
 
 // ---------------------------------------------------------------- scroll view
 
@@ -345,7 +373,9 @@ float ScrollRect::NormalizedPosition(int axis) const {
     return (view.min[axis] - box.min[axis]) / hidden;
 }
 
-Vector2 ScrollRect::normalizedPosition() const { return {NormalizedPosition(0), NormalizedPosition(1)}; }
+Vector2 ScrollRect::normalizedPosition() const {
+    return {NormalizedPosition(0), NormalizedPosition(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
     SetNormalizedPosition(p.x, 0);
@@ -481,7 +511,8 @@ void ScrollRect::Report() {
     Bounds(view, box);
     const Vector2 pos = c->anchoredPosition;
     const bool changed = !havePrev_ || pos != prevPosition_ || view.min != prevView_.min ||
-                         view.max != prevView_.max || box.min != prevContent_.min || box.max != prevContent_.max;
+                         view.max != prevView_.max || box.min != prevContent_.min ||
+                         box.max != prevContent_.max;
     if (!changed) return;
     prevPosition_ = pos;
     prevView_ = view;
@@ -548,8 +579,12 @@ void Dropdown::Set(int v, bool notify) {
     if (notify) onValueChanged.InvokeGuarded(value_);
 }
 
-void Dropdown::SetValue(int v) { Set(v, true); }
-void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+void Dropdown::SetValue(int v) {
+    Set(v, true);
+}
+void Dropdown::SetValueWithoutNotify(int v) {
+    Set(v, false);
+}
 
 void Dropdown::RefreshShownValue() {
     const DropdownOption* shown =
@@ -683,7 +718,8 @@ void Dropdown::Show() {
         if (!item) continue;
         item->SetName(fmt::format("Item {}: {}", i, options[i].text));
         item->SetActive(true);
-        if (auto* rt = item->GetComponent<RectTransform>()) rt->SetAnchoredPosition({first.x, first.y - itemHeight * float(i)});
+        if (auto* rt = item->GetComponent<RectTransform>())
+            rt->SetAnchoredPosition({first.x, first.y - itemHeight * float(i)});
         if (hasText)
             if (GameObject* o = Follow(*item, textPath))
                 if (auto* t = o->GetComponent<Text>()) t->text = options[i].text;
@@ -696,7 +732,8 @@ void Dropdown::Show() {
         if (auto* toggle = item->GetComponent<Toggle>()) {
             toggle->SetIsOnWithoutNotify(int(i) == value_);
             const int index = int(i);
-            toggle->onValueChanged.AddListener(Delegate<bool>::Bind(this, [this, index](bool) { ChooseItem(index); }));
+            toggle->onValueChanged.AddListener(
+                Delegate<bool>::Bind(this, [this, index](bool) { ChooseItem(index); }));
         }
     }
     // The content grows to hold every item; the list shrinks when the content needs less room.

@@ -22,6 +22,14 @@ struct UiControlFields;
 
 // The axis and sense a slider or scrollbar grows along.
 enum class SliderDirection : int32_t { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+// 0 along x, 1 along y.
+constexpr int AxisOf(SliderDirection d) {
+    return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
+}
+// Growing toward the left or the bottom.
+constexpr bool Reversed(SliderDirection d) {
+    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
+}
 
 // The value, in [min, max], along the direction of its rectangles: the fill rectangle spans
 // from the start to the value, the handle rectangle sits at the value (both by their anchors
@@ -65,8 +73,8 @@ private:
     void Set(float v, bool notify);
     float ClampValue(float v) const;
     void FixRange();
-    bool reverse() const { return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom; }
-    int axis() const { return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1; }
+    bool reverse() const { return Reversed(direction); }
+    int axis() const { return AxisOf(direction); }
     // Moves the value to the pointer's place along the click area.
     void UpdateDrag(const PointerEventData& e);
     float value_ = 0;
@@ -122,8 +130,8 @@ public:
 private:
     friend struct UiControlFields;
     void Set(float v, bool notify);
-    bool reverse() const { return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom; }
-    int axis() const { return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1; }
+    bool reverse() const { return Reversed(direction); }
+    int axis() const { return AxisOf(direction); }
     void UpdateDrag(const PointerEventData& e);
     float value_ = 0;
     float size_ = 0.2f;

@@ -10,7 +10,9 @@ namespace engine {
 
 namespace {
 
-bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Byte length of the UTF-8 character starting at s[i] (1 for a stray byte).
 size_t CharLength(std::string_view s, size_t i) {
@@ -33,7 +35,9 @@ size_t CountChars(std::string_view s, size_t end) {
     return n;
 }
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -44,7 +48,8 @@ bool InputField::Accepts(ContentType type, std::string_view text, size_t at, std
     const char c = ch[0];
     const bool ascii = ch.size() == 1;
     switch (type) {
-        case ContentType::Standard: return true;
+        case ContentType::Standard:
+            return true;
         case ContentType::Alphanumeric:
             return ascii && (Digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
         case ContentType::IntegerNumber:
@@ -53,7 +58,8 @@ bool InputField::Accepts(ContentType type, std::string_view text, size_t at, std
             if (Digit(c)) return !(at == 0 && !text.empty() && text[0] == '-');
             if (c == '-') return at == 0 && (text.empty() || text[0] != '-');
             if (c == '.' && type == ContentType::DecimalNumber)
-                return text.find('.') == std::string_view::npos && !(at == 0 && !text.empty() && text[0] == '-');
+                return text.find('.') == std::string_view::npos &&
+                       !(at == 0 && !text.empty() && text[0] == '-');
             return false;
         }
     }
@@ -87,10 +93,16 @@ void InputField::Assign(std::string_view t, bool notify) {
     if (notify && text_ != before) onValueChanged.InvokeGuarded(text_);
 }
 
-void InputField::SetText(std::string_view t) { Assign(t, true); }
-void InputField::SetTextWithoutNotify(std::string_view t) { Assign(t, false); }
+void InputField::SetText(std::string_view t) {
+    Assign(t, true);
+}
+void InputField::SetTextWithoutNotify(std::string_view t) {
+    Assign(t, false);
+}
 
-int InputField::caretPosition() const { return int(CountChars(text_, caret_)); }
+int InputField::caretPosition() const {
+    return int(CountChars(text_, caret_));
+}
 
 void InputField::SetCaretPosition(int characters) {
     size_t i = 0;
@@ -189,7 +201,9 @@ void InputField::OnDeselect(PointerEventData& e) {
     EndEdit(false);
 }
 
-void InputField::OnEnable() { Show(); }
+void InputField::OnEnable() {
+    Show();
+}
 
 void InputField::OnDisable() {
     Selectable::OnDisable();
@@ -215,7 +229,8 @@ void InputField::Update() {
     if (Input::GetKeyDown(KeyCode::Home)) caret_ = 0;
     if (Input::GetKeyDown(KeyCode::End)) caret_ = text_.size();
     if (changed) Changed();
-    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)) return DeactivateInputField();
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
+        return DeactivateInputField();
     if (Input::GetKeyDown(KeyCode::Escape)) {
         EndEdit(true);
         if (EventSystem::current().currentSelectedGameObject() == &gameObject())
@@ -231,7 +246,8 @@ struct UiInputFieldFields {
         // The authored text obeys the same rules as typed text.
         const std::string authored = f.text_;
         f.Assign(authored, false);
-        if (f.text_ != authored) c.Fixed(fmt::format("text '{}' -> '{}' (content type and limit)", authored, f.text_));
+        if (f.text_ != authored)
+            c.Fixed(fmt::format("text '{}' -> '{}' (content type and limit)", authored, f.text_));
         c.Report(ctx);
     }
 };

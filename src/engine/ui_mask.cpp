@@ -82,9 +82,10 @@ bool MaskedAt(const GameObject& go, Vector2 p, const Camera* camera) {
 
 using QmMask = engine::Mask;
 QM_REFLECT(QmMask) {
-    engine::reflect::Type<engine::Mask>("Mask")
-        .Base<engine::Component>()
-        .Field("showMaskGraphic", &engine::Mask::showMaskGraphic);
+    engine::reflect::Type<engine::Mask>("Mask").Base<engine::Component>().Field(
+        "showMaskGraphic", &engine::Mask::showMaskGraphic);
 }
 using QmRectMask = engine::RectMask;
-QM_REFLECT(QmRectMask) { engine::reflect::Type<engine::RectMask>("RectMask").Base<engine::Component>(); }
+QM_REFLECT(QmRectMask) {
+    engine::reflect::Type<engine::RectMask>("RectMask").Base<engine::Component>();
+}

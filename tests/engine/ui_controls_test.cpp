@@ -1,5 +1,7 @@
 // Sliders, toggles and drop-downs, from code and from injected pointers.
 
+#include "engine/ui_controls.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "engine/input.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
-#include "engine/ui_controls.hpp"
 #include "support/ui_fixture.hpp"
 
 namespace {
@@ -160,26 +161,14 @@ DropdownParts MakeDropdown(UiTest& t, Vector2 offset) {
     UiTest::Stretch(label);
     auto* caption = label->AddComponent<engine::Text>();
     auto* templ = t.Make("Template", go, {0, 150});
-    auto& tr = engine::EnsureRectTransform(*templ);
-    tr.anchorMin = {0, 0};
-    tr.anchorMax = {1, 0};
-    tr.pivot = {0.5f, 1};
-    tr.anchoredPosition = {0, 2};
-    tr.Apply();
+    auto& tr = UiTest::Anchor(templ, {0, 0}, {1, 0}, {0.5f, 1});
+    tr.SetAnchoredPosition({0, 2});
     auto* viewport = t.Make("Viewport", templ, {0, 0}, {0, 0}, false);
     UiTest::Stretch(viewport);
     auto* content = t.Make("Content", viewport, {0, 30}, {0, 0}, false);
-    auto& cr = engine::EnsureRectTransform(*content);
-    cr.anchorMin = {0, 1};
-    cr.anchorMax = {1, 1};
-    cr.pivot = {0.5f, 1};
-    cr.Apply();
+    UiTest::Anchor(content, {0, 1}, {1, 1}, {0.5f, 1});
     auto* item = t.Make("Item", content, {0, 30});
-    auto& ir = engine::EnsureRectTransform(*item);
-    ir.anchorMin = {0, 1};
-    ir.anchorMax = {1, 1};
-    ir.pivot = {0.5f, 1};
-    ir.Apply();
+    UiTest::Anchor(item, {0, 1}, {1, 1}, {0.5f, 1});
     auto* toggle = item->AddComponent<engine::Toggle>();
     auto* itemLabel = t.Make("Item Label", item, {0, 0}, {0, 0}, false);
     UiTest::Stretch(itemLabel);
@@ -223,7 +212,8 @@ TEST_F(UiControlsTest, DropdownOpensItsListChoosesAnItemAndCloses) {
     EXPECT_NEAR(Centre(&items[0]->gameObject()).y, 727 - 15, 1e-3f);
     EXPECT_NEAR(Centre(&items[2]->gameObject()).y, 727 - 75, 1e-3f);
     // The list is drawn above the button it covers.
-    EXPECT_EQ(engine::EventSystem::current().TopmostAt(Centre(&items[2]->gameObject())), &items[2]->gameObject());
+    EXPECT_EQ(engine::EventSystem::current().TopmostAt(Centre(&items[2]->gameObject())),
+              &items[2]->gameObject());
 
     Click(Centre(&items[2]->gameObject()));
     EXPECT_EQ(d->value(), 2);

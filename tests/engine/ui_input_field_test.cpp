@@ -1,12 +1,13 @@
 // Text entry typed into with injected text and keys.
 
+#include "engine/ui_input_field.hpp"
+
 #include <string>
 #include <vector>
 
 #include "engine/input.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
-#include "engine/ui_input_field.hpp"
 #include "support/ui_fixture.hpp"
 
 namespace {
@@ -78,8 +79,8 @@ TEST_F(UiInputFieldTest, APressFocusesItAndTypedTextBackspaceAndTheLimitApply) {
     Press(KeyCode::End);
     Type("!");
     EXPECT_EQ(field->text(), "ll!");
-    EXPECT_EQ(changes, (std::vector<std::string>{"h\xC3\xA9llo", "h\xC3\xA9llo ", "h\xC3\xA9llo", "h\xC3\xA9ll",
-                                                 "\xC3\xA9ll", "ll", "ll!"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"h\xC3\xA9llo", "h\xC3\xA9llo ", "h\xC3\xA9llo",
+                                                 "h\xC3\xA9ll", "\xC3\xA9ll", "ll", "ll!"}));
     EXPECT_GT(field->caretRect().xMin(), label->rectTransform().rect().xMin());
     // Return ends the edit.
     Press(KeyCode::Return);
@@ -149,7 +150,8 @@ TEST_F(UiInputFieldTest, TypedTextIsCheckedAgainstTheContentType) {
 }
 
 TEST_F(UiInputFieldTest, ANegativeLimitFromAFileIsMendedWithOneError) {
-    const std::string text = R"({"objects": [{"id": 1, "name": "Name", "components": [{"type": "RectTransform"},
+    const std::string text =
+        R"({"objects": [{"id": 1, "name": "Name", "components": [{"type": "RectTransform"},
         {"type": "InputField", "fields": {"characterLimit": -3, "contentType": 1, "text": "12ab"}}]}]})";
     auto doc = engine::scene_file::ParseText(text, "window.prefab.json");
     ASSERT_TRUE(doc);

@@ -1,6 +1,7 @@
 // Masks hide what lies outside them from pointers and from drawing.
 
 #include "engine/ui_mask.hpp"
+
 #include "support/ui_fixture.hpp"
 
 namespace {

@@ -21,11 +21,7 @@ protected:
         auto* go = Make("Scroll View", nullptr, {300, 200});
         go->AddComponent<engine::RectMask>();
         auto* content = Make("Content", go, {0, contentHeight});
-        auto& cr = engine::EnsureRectTransform(*content);
-        cr.anchorMin = {0, 1};
-        cr.anchorMax = {1, 1};
-        cr.pivot = {0.5f, 1};
-        cr.Apply();
+        auto& cr = Anchor(content, {0, 1}, {1, 1}, {0.5f, 1});
         auto* barGo = Make("Scrollbar", nullptr, {20, 200}, {170, 0});
         auto* area = Make("Sliding Area", barGo, {0, 0}, {0, 0}, false);
         Stretch(area);

@@ -48,7 +48,19 @@ public:
         rt.Apply();
         return rt;
     }
-    static engine::Vector2 Centre(engine::GameObject* go) { return engine::ScreenCenterOf(engine::EnsureRectTransform(*go)); }
+    // Sets the anchors and the pivot (the offsets stay).
+    static engine::RectTransform& Anchor(engine::GameObject* go, engine::Vector2 min, engine::Vector2 max,
+                                         engine::Vector2 pivot) {
+        auto& rt = engine::EnsureRectTransform(*go);
+        rt.anchorMin = min;
+        rt.anchorMax = max;
+        rt.pivot = pivot;
+        rt.Apply();
+        return rt;
+    }
+    static engine::Vector2 Centre(engine::GameObject* go) {
+        return engine::ScreenCenterOf(engine::EnsureRectTransform(*go));
+    }
 
     // The left mouse button pressed and let go at p, in one frame.
     void Click(engine::Vector2 p) {
