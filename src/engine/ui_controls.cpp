@@ -664,6 +664,7 @@ void Dropdown::Show() {
                          tmpl ? "not under a canvas" : "has no template");
         return;
     }
+    tmpl->gameObject().SetActive(false);  // the template itself is never shown
     Toggle* itemProto = tmpl->gameObject().GetComponentInChildren<Toggle>(true);
     if (!itemProto) {
         Debug::LogErrorf("Dropdown '{}': the template has no item (a Toggle); the list is not shown",
