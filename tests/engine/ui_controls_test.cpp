@@ -56,6 +56,13 @@ TEST_F(UiControlsTest, SliderSetFromCodeRaisesItsHandlerButNotWithoutNotify) {
     s->SetValue(7.6f);
     EXPECT_FLOAT_EQ(s->value(), 8);
     EXPECT_FLOAT_EQ(s->normalizedValue(), 7.0f / 49.0f);
+    // A filled fill image shows the value by its fill amount and spans its area.
+    auto* fill = s->fillRect->gameObject().GetComponent<engine::Image>();
+    fill->type = engine::ImageType::Filled;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    s->SetValue(25.5f);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 25.0f / 49.0f);
+    EXPECT_EQ(s->fillRect->anchorMax, (Vector2{1, 1}));
 }
 
 TEST_F(UiControlsTest, SliderPlacesFillAndHandleAlongItsDirection) {
