@@ -26,13 +26,13 @@ void NotifyRectSizeChanged(RectTransform& rect);  // ui_layout.cpp
 // ---------------------------------------------------------------- layout
 
 RectTransform& EnsureRectTransform(GameObject& go) {
-    if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
+    if (auto* rt = ui_detail::FastGet<RectTransform>(go)) return *rt;
     return *go.AddComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    return p ? ui_detail::FastGet<RectTransform>(p->gameObject()) : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -246,6 +246,25 @@ std::shared_ptr<std::vector<Canvas*>> EnabledCanvasList() {
 }
 }  // namespace
 
+namespace ui_detail {
+void SortedRootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    const auto enabled = EnabledCanvasList();
+    for (Canvas* c : *enabled)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    // Draw order, the last on top: camera and world canvases by their camera's depth, then
+    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const Camera* ca = a->eventCamera();
+        const Camera* cb = b->eventCamera();
+        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
+        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+}
+}  // namespace ui_detail
+
 void Canvas::Awake() { FitToScreen(); }
 void Canvas::OnEnable() {
     auto list = EnabledCanvasList();
@@ -265,8 +284,10 @@ void Canvas::LateUpdate() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-    for (Canvas* c : FindObjectsOfType<Canvas>()) {
-        if (!c->isRootCanvas()) continue;
+    const auto list = EnabledCanvasList();
+    for (size_t i = 0; i < list->size(); ++i) {
+        Canvas* c = (*list)[i];
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->FitToScreen();
         EnsureRectTransform(c->gameObject()).Apply();
     }
@@ -315,7 +336,11 @@ static bool GroupsBlockRaycasts(const GameObject& go) {
 
 // ---------------------------------------------------------------- graphics
 
-Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
+Canvas* Graphic::canvas() const {
+    for (const GameObject* go = &gameObject(); go; go = go->ParentObject())
+        if (Canvas* c = ui_detail::FastGet<Canvas>(*go)) return c;
+    return nullptr;
+}
 
 
 // ---------------------------------------------------------------- selectables
@@ -578,20 +603,7 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
 void EventSystem::BuildTargets() {
     targets_.clear();
     clips_.clear();
-    canvases_.clear();
-    const auto enabled = EnabledCanvasList();
-    for (Canvas* c : *enabled)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) canvases_.push_back(c);
-    // Draw order, the last on top: camera and world canvases by their camera's depth, then
-    // overlay canvases; within each, lower sorting orders first, equal ones as they were made.
-    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        const Camera* ca = a->eventCamera();
-        const Camera* cb = b->eventCamera();
-        if ((ca == nullptr) != (cb == nullptr)) return ca != nullptr;
-        if (ca && ca->depth != cb->depth) return ca->depth < cb->depth;
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
+    ui_detail::SortedRootCanvases(canvases_);
     int depth = 0;
     int rank = 0;
     for (size_t ci = 0; ci < canvases_.size(); ++ci) {

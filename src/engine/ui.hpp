@@ -13,6 +13,9 @@
 // RectTransformUtility converts between screen points and rectangles through a camera
 // (nullptr: overlay pixels).
 //
+// Automatic layout (groups, fitters, scaler) is in ui_layout.hpp, the geometry each graphic
+// builds in ui_vertex.hpp and the draw list in ui_draw.hpp.
+//
 // Pointer input: EventSystem::current() takes every pointer (fingers and mouse buttons from
 // Input in the frame's first step, or one pointer injected by tests), ray-casts the graphics
 // of every active canvas (highest sortingOrder first, later siblings above earlier ones;

@@ -10,16 +10,46 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/reflect.hpp"
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 class UILayoutComponent;
 class RectTransform;
 
 namespace ui_detail {
+
+// The component as I, or nullptr: what dynamic_cast gives, remembered per dynamic type as the
+// pointer's offset, since the layout passes ask every component of every widget several times.
+template <class I>
+I* FastCast(Component* c) {
+    if (!c) return nullptr;
+    constexpr ptrdiff_t kNone = PTRDIFF_MIN;
+    struct Entry {
+        const std::type_info* type;
+        ptrdiff_t offset;
+    };
+    static thread_local std::vector<Entry> cache;
+    const std::type_info* t = &typeid(*c);
+    for (const Entry& e : cache)
+        if (e.type == t)
+            return e.offset == kNone ? nullptr : reinterpret_cast<I*>(reinterpret_cast<char*>(c) + e.offset);
+    I* i = dynamic_cast<I*>(c);
+    cache.push_back({t, i ? reinterpret_cast<char*>(i) - reinterpret_cast<char*>(c) : kNone});
+    return i;
+}
+
+// The first live component of type T on the object.
+template <class T>
+T* FastGet(const GameObject& go) {
+    for (auto& c : go.components())
+        if (T* t = FastCast<T>(c.get()); t && c->alive()) return t;
+    return nullptr;
+}
 
 // FNV-1a over the bytes of the values added.
 struct KeyHash {
@@ -51,6 +81,9 @@ struct Registry {
     bool remarked = false;                       // the current root was marked during its passes
     int rebuildCount = 0;
 };
+
+// The enabled root canvases in draw order, the last on top (ui.cpp).
+void SortedRootCanvases(std::vector<Canvas*>& out);
 
 // The runtime's registry (made on first use).
 std::shared_ptr<Registry> GetRegistry();

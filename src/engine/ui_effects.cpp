@@ -24,15 +24,15 @@ void BaseMeshEffect::OnDisable() {
 }
 
 namespace {
-// The position of a point along the direction across the rectangle, 0 at the start, 1 at the end.
+// The position of a point along the direction across the rectangle, 0 at the start, 1 at the
+// end. The angle is taken in the rectangle's unit square, so 45 degrees runs corner to corner.
 float AlongDirection(Vector2 p, const Rect& r, float angleDegrees) {
     const float a = std::isfinite(angleDegrees) ? angleDegrees * Mathf::Deg2Rad : 0.0f;
     const Vector2 d{std::cos(a), std::sin(a)};
-    const Vector2 c = r.center();
-    const float half = std::fabs(d.x) * r.width * 0.5f + std::fabs(d.y) * r.height * 0.5f;
-    if (half <= 1e-6f) return 0.5f;
-    const float proj = (p.x - c.x) * d.x + (p.y - c.y) * d.y;
-    return (proj / half + 1.0f) * 0.5f;
+    if (std::fabs(r.width) <= 1e-6f || std::fabs(r.height) <= 1e-6f) return 0.5f;
+    const Vector2 u{(p.x - r.x) / r.width - 0.5f, (p.y - r.y) / r.height - 0.5f};
+    const float half = (std::fabs(d.x) + std::fabs(d.y)) * 0.5f;
+    return ((u.x * d.x + u.y * d.y) / half + 1.0f) * 0.5f;
 }
 
 Color32 Multiply(Color32 v, Color c) {

@@ -20,8 +20,9 @@ private:
 };
 
 // Multiplies the vertex colours by a blend from color1 to color2 along the direction at angle
-// (degrees, counter-clockwise; 0 runs from the left edge to the right, 90 from the bottom up)
-// over the graphic's rectangle.
+// (degrees, counter-clockwise; 0 runs from the left edge to the right, 90 from the bottom up,
+// 45 from the bottom-left corner to the top-right one: angles are in the rectangle's unit
+// square) over the graphic's rectangle.
 class UIGradient : public BaseMeshEffect {
 public:
     Color color1 = Color::white();

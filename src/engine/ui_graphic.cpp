@@ -11,6 +11,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_draw.hpp"
 #include "engine/ui_detail.hpp"
 #include "engine/ui_layout.hpp"
 
@@ -358,10 +359,16 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
             if (!(tileH > 0)) tileH = std::max(y1 - y0, 1e-3f);
             // A tiny tile over a large rectangle would make millions of quads: tiles grow instead.
             constexpr double kMaxTiles = 16000;
-            const double count = std::ceil(std::max(x1 - x0, 0.0f) / tileW) * std::ceil(std::max(y1 - y0, 0.0f) / tileH);
-            if (count > kMaxTiles) {
-                const float grow = float(std::sqrt(count / kMaxTiles)) * 1.001f;
+            auto count = [&] {
+                return std::ceil(std::max(x1 - x0, 0.0f) / tileW) * std::ceil(std::max(y1 - y0, 0.0f) / tileH) +
+                       (hasBorder() ? 2 * std::ceil(std::max(x1 - x0, 0.0f) / tileW) +
+                                          2 * std::ceil(std::max(y1 - y0, 0.0f) / tileH)
+                                    : 0.0);
+            };
+            if (count() > kMaxTiles) {
+                const float grow = float(std::sqrt(count() / kMaxTiles));
                 tileW *= grow, tileH *= grow;
+                while (count() > kMaxTiles) tileW *= 1.05f, tileH *= 1.05f;
             }
             const Vector2 iMin{inner.x, inner.y}, iMax{inner.z, inner.w};
             // Tiles of [lo, hi) along one axis, the last one cut with its UVs.
@@ -491,7 +498,9 @@ uint64_t Text::geometryKey() const {
     return k.h;
 }
 uint64_t Text::layoutKey() const {
-    return TextKey(text, font.get(), float(fontSize), int(fontStyle), (supportRichText ? 1 : 0) | (wrapping ? 2 : 0));
+    KeyHash k;
+    k.Add(TextKey(text, font.get(), float(fontSize), int(fontStyle), (supportRichText ? 1 : 0) | (wrapping ? 2 : 0)));
+    return k.Add(lineSpacing).h;
 }
 
 void RichText::OnPopulateMesh(VertexHelper& vh) { PopulateTextMesh(layout(), vh); }
@@ -502,7 +511,95 @@ uint64_t RichText::geometryKey() const {
     return k.h;
 }
 uint64_t RichText::layoutKey() const {
-    return TextKey(text, font.get(), fontSize, int(fontStyle), (richText ? 1 : 0) | (enableWordWrapping ? 2 : 0));
+    KeyHash k;
+    k.Add(TextKey(text, font.get(), fontSize, int(fontStyle), (richText ? 1 : 0) | (enableWordWrapping ? 2 : 0)));
+    return k.Add(lineSpacing).h;
+}
+
+}  // namespace engine
+
+// ---------------------------------------------------------------- draw list
+
+namespace engine {
+
+namespace {
+struct DrawWalk {
+    std::vector<UIDrawItem>& out;
+    std::vector<int> ranks;
+    Camera* camera = nullptr;
+    int rank = 0;
+
+    void Visit(GameObject& go, int order, float groupAlpha) {
+        if (!go.activeInHierarchy()) return;
+        if (go.transform().parent())
+            if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting)
+                order = nested->sortingOrder;
+        bool ignoreParents = false;
+        float own = 1.0f;
+        for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            own *= g->alpha;
+            ignoreParents = ignoreParents || g->ignoreParentGroups;
+        }
+        const float alpha = (ignoreParents ? 1.0f : groupAlpha) * own;
+        for (auto& c : go.components()) {
+            auto* g = ui_detail::FastCast<Graphic>(c.get());
+            if (!g || !IsAlive(g) || !g->enabled()) continue;
+            Color tint = g->canvasRendererColor();
+            tint.a *= alpha;
+            if (tint.a <= 0 || g->color.a <= 0) continue;
+            UIDrawItem item;
+            item.graphic = g;
+            item.geometry = &g->geometry();
+            item.localToWorld = go.transform().localToWorldMatrix();
+            item.texture = g->mainTexture();
+            item.tint = tint;
+            item.camera = camera;
+            item.sortingOrder = order;
+            out.push_back(item);
+            ranks.push_back(rank);
+        }
+        for (Transform* child : go.transform().children()) Visit(child->gameObject(), order, alpha);
+    }
+};
+}  // namespace
+
+void CollectInterfaceGeometry(std::vector<UIDrawItem>& out) {
+    Canvas::ForceUpdateCanvases();
+    out.clear();
+    static thread_local std::vector<Canvas*> canvases;
+    static thread_local std::vector<int> ranks;
+    ui_detail::SortedRootCanvases(canvases);
+    ranks.clear();
+    DrawWalk walk{out, std::move(ranks)};
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* canvas = canvases[i];
+        Camera* cam = canvas->eventCamera();
+        if (i > 0) {
+            Camera* prev = canvases[i - 1]->eventCamera();
+            if ((prev == nullptr) != (cam == nullptr) || (prev && prev->depth != cam->depth)) ++walk.rank;
+        }
+        walk.camera = cam;
+        float parentAlpha = 1.0f;
+        if (Transform* p = canvas->transform().parent()) parentAlpha = EffectiveGroupAlpha(p->gameObject());
+        walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha);
+    }
+    // Nested canvases that override sorting move their graphics within their camera's rank.
+    bool sorted = true;
+    for (size_t i = 1; i < out.size() && sorted; ++i)
+        sorted = walk.ranks[i - 1] < walk.ranks[i] ||
+                 (walk.ranks[i - 1] == walk.ranks[i] && out[i - 1].sortingOrder <= out[i].sortingOrder);
+    if (!sorted) {
+        std::vector<size_t> order(out.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (walk.ranks[a] != walk.ranks[b]) return walk.ranks[a] < walk.ranks[b];
+            return out[a].sortingOrder < out[b].sortingOrder;
+        });
+        std::vector<UIDrawItem> copy(out);
+        for (size_t i = 0; i < order.size(); ++i) out[i] = copy[order[i]];
+    }
+    ranks = std::move(walk.ranks);
 }
 
 }  // namespace engine

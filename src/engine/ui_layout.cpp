@@ -36,7 +36,7 @@ template <class I, class F>
 void ForEach(const GameObject& go, F&& f) {
     for (auto& c : go.components()) {
         if (!IsAlive(c.get()) || !c->enabled()) continue;
-        if (auto* i = dynamic_cast<I*>(c.get())) f(*i);
+        if (auto* i = ui_detail::FastCast<I>(c.get())) f(*i);
     }
 }
 
@@ -65,7 +65,7 @@ void CalculateInputs(RectTransform& rect, int axis) {
     if (!go.activeInHierarchy()) return;
     if (HasGroup(go))
         for (Transform* child : go.transform().children())
-            if (auto* crt = child->gameObject().GetComponent<RectTransform>()) CalculateInputs(*crt, axis);
+            if (auto* crt = ui_detail::FastGet<RectTransform>(child->gameObject())) CalculateInputs(*crt, axis);
     ForEach<ILayoutElement>(go, [&](ILayoutElement& e) {
         if (axis == 0)
             e.CalculateLayoutInputHorizontal();
@@ -86,14 +86,22 @@ void ControlLayout(RectTransform& rect, int axis) {
                 c.SetLayoutVertical();
         });
     };
-    ForEach<ILayoutController>(go, [&](ILayoutController& c) {
-        if (dynamic_cast<ILayoutSelfController*>(&c)) run(c);
-    });
-    ForEach<ILayoutController>(go, [&](ILayoutController& c) {
-        if (!dynamic_cast<ILayoutSelfController*>(&c)) run(c);
-    });
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& c : go.components()) {
+            if (!IsAlive(c.get()) || !c->enabled()) continue;
+            auto* controller = ui_detail::FastCast<ILayoutController>(c.get());
+            if (!controller) continue;
+            const bool self = ui_detail::FastCast<ILayoutSelfController>(c.get()) != nullptr;
+            if (self == (pass == 0)) run(*controller);
+        }
     for (Transform* child : go.transform().children())
-        if (auto* crt = child->gameObject().GetComponent<RectTransform>()) ControlLayout(*crt, axis);
+        if (auto* crt = ui_detail::FastGet<RectTransform>(child->gameObject())) ControlLayout(*crt, axis);
+    // Laid out: what the layout components see now is what the next update compares with, so
+    // sizes this rebuild gave them ask for no other.
+    if (axis == 1)
+        for (auto& c : go.components())
+            if (auto* l = ui_detail::FastCast<UILayoutComponent>(c.get()); l && IsAlive(c.get()))
+                l->lastKey_ = l->layoutInputKey();
 }
 
 // Enough for a fitter under a group under a fitter; a layout that still moves after this many
@@ -138,18 +146,21 @@ namespace {
 float Property(const RectTransform& rect, float (*get)(const ILayoutElement&), float fallback) {
     float best = fallback;
     int priority = INT32_MIN;
-    ForEach<ILayoutElement>(rect.gameObject(), [&](ILayoutElement& e) {
-        if (auto* ig = dynamic_cast<ILayoutIgnorer*>(&e); ig && ig->ignoreLayout()) return;
-        const float v = get(e);
-        if (!(v >= 0)) return;  // no wish (also NaN)
-        const int p = e.layoutPriority();
+    for (auto& c : rect.gameObject().components()) {
+        if (!IsAlive(c.get()) || !c->enabled()) continue;
+        auto* e = ui_detail::FastCast<ILayoutElement>(c.get());
+        if (!e) continue;
+        if (auto* ig = ui_detail::FastCast<ILayoutIgnorer>(c.get()); ig && ig->ignoreLayout()) continue;
+        const float v = get(*e);
+        if (!(v >= 0)) continue;  // no wish (also NaN)
+        const int p = e->layoutPriority();
         if (p > priority) {
             priority = p;
             best = v;
         } else if (p == priority && v > best) {
             best = v;
         }
-    });
+    }
     return best;
 }
 }  // namespace
@@ -175,9 +186,14 @@ float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
     if (!IsAlive(&rect)) return;
+    // The nearest rectangle whose layout depends on it: its own controllers, else its parent's
+    // group. Parents further up are rebuilt only when this one's sizes change (RebuildPending).
     RectTransform* root = &rect;
-    for (RectTransform* p = ParentRectOf(rect); p && HasGroup(p->gameObject()); p = ParentRectOf(*p)) root = p;
-    if (root == &rect && !HasController(rect.gameObject())) return;
+    if (!HasController(rect.gameObject())) {
+        RectTransform* p = ParentRectOf(rect);
+        if (!p || !HasGroup(p->gameObject())) return;
+        root = p;
+    }
     auto reg = ui_detail::GetRegistry();
     // Marked by the passes of a rebuild that covers it: that rebuild runs its passes again.
     if (reg->currentRoot && IsBelow(*root, *reg->currentRoot)) {
@@ -194,26 +210,55 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
     Rebuild(rect);
 }
 
+namespace {
+struct LayoutInputs {
+    float v[6];
+    explicit LayoutInputs(const RectTransform& r) {
+        for (int axis = 0; axis < 2; ++axis) {
+            v[axis * 3] = LayoutUtility::GetMinSize(r, axis);
+            v[axis * 3 + 1] = LayoutUtility::GetPreferredSize(r, axis);
+            v[axis * 3 + 2] = LayoutUtility::GetFlexibleSize(r, axis);
+        }
+    }
+    bool operator==(const LayoutInputs& o) const {
+        for (int i = 0; i < 6; ++i)
+            if (v[i] != o.v[i]) return false;
+        return true;
+    }
+};
+// Passes of pending roots per update: a change climbs one group per pass at most.
+constexpr int kMaxPendingPasses = 32;
+}  // namespace
+
 void LayoutRebuilder::RebuildPending() {
     auto reg = ui_detail::GetRegistry();
-    if (reg->pending.empty() || reg->currentRoot) return;
-    std::swap(reg->rebuilding, reg->pending);
-    reg->pending.clear();
-    auto& roots = reg->rebuilding;
-    // Parents first; a root below another root is rebuilt with it.
-    std::stable_sort(roots.begin(), roots.end(), [](const Ref<RectTransform>& a, const Ref<RectTransform>& b) {
-        const int da = a ? Depth(*a) : 0, db = b ? Depth(*b) : 0;
-        return da < db;
-    });
-    for (size_t i = 0; i < roots.size(); ++i) {
-        RectTransform* r = roots[i].get();
-        if (!r || !r->gameObject().activeInHierarchy()) continue;
-        bool covered = false;
-        for (size_t j = 0; j < i && !covered; ++j)
-            if (RectTransform* o = roots[j].get()) covered = o->gameObject().activeInHierarchy() && IsBelow(*r, *o);
-        if (!covered) Rebuild(*r);
+    if (reg->currentRoot) return;
+    for (int pass = 0; pass < kMaxPendingPasses && !reg->pending.empty(); ++pass) {
+        std::swap(reg->rebuilding, reg->pending);
+        reg->pending.clear();
+        auto& roots = reg->rebuilding;
+        // Parents first (an insertion sort: stable, and no buffer); a root below another root
+        // is rebuilt with it.
+        for (size_t i = 1; i < roots.size(); ++i) {
+            const int d = roots[i] ? Depth(*roots[i]) : 0;
+            for (size_t j = i; j > 0 && (roots[j - 1] ? Depth(*roots[j - 1]) : 0) > d; --j) std::swap(roots[j], roots[j - 1]);
+        }
+        for (size_t i = 0; i < roots.size(); ++i) {
+            RectTransform* r = roots[i].get();
+            if (!r || !r->gameObject().activeInHierarchy()) continue;
+            bool covered = false;
+            for (size_t j = 0; j < i && !covered; ++j)
+                if (RectTransform* o = roots[j].get()) covered = o->gameObject().activeInHierarchy() && IsBelow(*r, *o);
+            if (covered) continue;
+            const LayoutInputs before(*r);
+            Rebuild(*r);
+            if (!IsAlive(r)) continue;
+            // Sizes that changed move the group above, which is rebuilt in the next pass.
+            if (RectTransform* p = ParentRectOf(*r); p && HasGroup(p->gameObject()) && !(LayoutInputs(*r) == before))
+                MarkLayoutForRebuild(*p);
+        }
+        roots.clear();
     }
-    roots.clear();
 }
 
 int LayoutRebuilder::pendingCount() { return static_cast<int>(ui_detail::GetRegistry()->pending.size()); }
@@ -305,7 +350,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     for (Transform* child : transform().children()) {
         GameObject& go = child->gameObject();
         if (!go.activeInHierarchy()) continue;
-        auto* rt = go.GetComponent<RectTransform>();
+        auto* rt = ui_detail::FastGet<RectTransform>(go);
         if (!rt || IgnoresLayout(go)) continue;
         children_.push_back(rt);
     }

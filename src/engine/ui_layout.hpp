@@ -11,9 +11,12 @@
 // again at once, a few times at most, so the layout settles in one rebuild instead of asking
 // for another every frame.
 //
-// Rebuilds are asked for with LayoutRebuilder::MarkLayoutForRebuild (the topmost layout group
-// above the rectangle is the root); the canvases rebuild pending roots in
-// Canvas::ForceUpdateCanvases, before every ray cast and in their late update, before drawing.
+// Rebuilds are asked for with LayoutRebuilder::MarkLayoutForRebuild: the root is the nearest
+// rectangle whose layout depends on the marked one (its own controllers, else its parent's
+// group); a rebuilt root whose own sizes changed marks the group above it in turn, so a
+// changed label in a fixed-width cell relays out its row and not the whole screen. The
+// canvases rebuild pending roots in Canvas::ForceUpdateCanvases, before every ray cast and in
+// their late update, before drawing.
 // A changed text or sprite, an enabled or disabled child, and a changed group, element or
 // fitter field are noticed by the canvas update and mark their layout.
 
@@ -67,7 +70,7 @@ struct LayoutUtility {
 
 struct LayoutRebuilder {
     // Asks for a rebuild of the layout the rectangle takes part in, before the next ray cast or
-    // draw. Nothing when neither it nor a parent group controls a layout.
+    // draw. Nothing when neither it nor its parent's group controls a layout.
     static void MarkLayoutForRebuild(RectTransform& rect);
     // Rebuilds the layout below the rectangle now (the rectangle itself is the root).
     static void ForceRebuildLayoutImmediate(RectTransform& rect);
