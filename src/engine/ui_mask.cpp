@@ -5,15 +5,26 @@
 
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui_detail.hpp"
 
 namespace engine {
 
-bool ClipsChildren(const GameObject& go) {
+void MaskState(const GameObject& go, bool& clipsChildren, bool& hidesGraphics) {
+    clipsChildren = hidesGraphics = false;
     for (auto& c : go.components()) {
-        if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->MaskEnabled()) return true;
-        if (auto* r = dynamic_cast<RectMask*>(c.get()); r && r->MaskEnabled()) return true;
+        if (auto* m = ui_detail::FastCast<Mask>(c.get()); m && m->MaskEnabled()) {
+            clipsChildren = true;
+            hidesGraphics = hidesGraphics || !m->showMaskGraphic;
+        } else if (auto* r = ui_detail::FastCast<RectMask>(c.get()); r && r->MaskEnabled()) {
+            clipsChildren = true;
+        }
     }
-    return false;
+}
+
+bool ClipsChildren(const GameObject& go) {
+    bool clips = false, hides = false;
+    MaskState(go, clips, hides);
+    return clips;
 }
 
 namespace {
@@ -29,7 +40,6 @@ bool GraphicIsDrawn(const Graphic& graphic) {
     return !(m && m->MaskEnabled() && !m->showMaskGraphic);
 }
 
-namespace {
 Rect ScreenBounds(const RectTransform& rt, const Camera* camera) {
     Vector3 c[4];
     rt.GetWorldCorners(c);
@@ -42,7 +52,12 @@ Rect ScreenBounds(const RectTransform& rt, const Camera* camera) {
     }
     return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
 }
-}  // namespace
+
+Rect Intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
 
 bool UiClipRect(const Graphic& graphic, Rect& out) {
     const Canvas* canvas = graphic.canvas();
@@ -52,14 +67,8 @@ bool UiClipRect(const Graphic& graphic, Rect& out) {
         if (o != &graphic.gameObject() && ClipsChildren(*o)) {
             if (const auto* rt = o->GetComponent<RectTransform>()) {
                 const Rect r = ScreenBounds(*rt, camera);
-                if (!any) {
-                    out = r;
-                    any = true;
-                } else {
-                    const float x0 = std::max(out.xMin(), r.xMin()), y0 = std::max(out.yMin(), r.yMin());
-                    const float x1 = std::min(out.xMax(), r.xMax()), y1 = std::min(out.yMax(), r.yMax());
-                    out = Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
-                }
+                out = any ? Intersect(out, r) : r;
+                any = true;
             }
         }
         if (ClipStopsAt(*o)) break;

@@ -30,6 +30,12 @@ public:
 
 // True when the object clips what lies below it (an enabled Mask or RectMask on it).
 bool ClipsChildren(const GameObject& go);
+// Both facts of one object at once: it clips its children; its own graphics are not drawn.
+void MaskState(const GameObject& go, bool& clipsChildren, bool& hidesGraphics);
+// The screen bounds of a rectangle seen through the camera (nullptr: overlay).
+Rect ScreenBounds(const RectTransform& rt, const Camera* camera);
+// The overlap of two rectangles (empty, at the first's corner, when they do not meet).
+Rect Intersect(Rect a, Rect b);
 // False for the graphic of a Mask that hides it; true otherwise.
 bool GraphicIsDrawn(const Graphic& graphic);
 // The screen rectangle the masks above the graphic leave visible (their rectangles' screen

@@ -2,6 +2,9 @@
 
 #include "engine/ui_mask.hpp"
 
+#include <vector>
+
+#include "engine/ui_draw.hpp"
 #include "support/ui_fixture.hpp"
 
 namespace {
@@ -29,6 +32,14 @@ TEST_F(UiMaskTest, RaycastsSkipWhatAMaskHides) {
     EXPECT_FALSE(engine::GraphicIsDrawn(*maskGo->GetComponent<engine::Graphic>()));
     EXPECT_TRUE(engine::GraphicIsDrawn(*child->GetComponent<engine::Graphic>()));
     EXPECT_EQ(es.TopmostAt({960, 630}), maskGo);
+    // The draw list leaves the hidden mask graphic out and clips the child to the mask.
+    std::vector<engine::UIDrawItem> items;
+    engine::CollectInterfaceGeometry(items);
+    ASSERT_EQ(items.size(), 3u);  // behind, child, inner
+    EXPECT_EQ(&items[1].graphic->gameObject(), child);
+    EXPECT_FALSE(items[0].clipped);
+    EXPECT_TRUE(items[2].clipped);
+    EXPECT_EQ(items[2].clipRect, engine::Rect::MinMaxRect(860, 440, 1060, 640));
     // Switched off, it clips nothing.
     mask->SetEnabled(false);
     EXPECT_EQ(es.TopmostAt({1210, 540}), inner);

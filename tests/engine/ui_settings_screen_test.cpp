@@ -7,6 +7,7 @@
 
 #include "engine/input.hpp"
 #include "engine/ui_controls.hpp"
+#include "engine/ui_draw.hpp"
 #include "engine/ui_input_field.hpp"
 #include "engine/ui_layout.hpp"
 #include "engine/ui_mask.hpp"
@@ -266,6 +267,19 @@ TEST_F(UiSettingsScreenTest, InjectedPointersAndTextDriveEveryRowAndEveryWidgetH
         ++drawn;
     }
     EXPECT_GT(drawn, 40);
+    // The draw list the renderer takes: the same graphics, those in the list with their clip.
+    std::vector<engine::UIDrawItem> drawList;
+    engine::CollectInterfaceGeometry(drawList);
+    EXPECT_GE(int(drawList.size()), drawn);
+    int clipped = 0;
+    for (const engine::UIDrawItem& item : drawList) {
+        const bool inList = item.graphic->transform().IsChildOf(&view->content->transform());
+        EXPECT_EQ(item.clipped, inList) << item.graphic->gameObject().GetName();
+        if (!inList) continue;
+        EXPECT_EQ(item.clipRect, viewOnScreen);
+        ++clipped;
+    }
+    EXPECT_GT(clipped, 30);
     // The caption shows the choice; the checkmark of the row switched on is drawn.
     EXPECT_EQ(quality->captionText->text, "High");
     EXPECT_TRUE(vibration->graphic->enabled());
