@@ -87,6 +87,45 @@ TEST_F(UiScrollTest, DragWheelAndCodeMoveTheViewAndItsScrollbarBothWays) {
     EXPECT_FLOAT_EQ(bar->value(), 0);
 }
 
+TEST_F(UiScrollTest, ScrollbarHandleFollowsValueSizeAndDirection) {
+    struct Case {
+        engine::SliderDirection dir;
+        Vector2 min, max;
+    };
+    const Case cases[] = {
+        {engine::SliderDirection::LeftToRight, {0.125f, 0}, {0.625f, 1}},
+        {engine::SliderDirection::RightToLeft, {0.375f, 0}, {0.875f, 1}},
+        {engine::SliderDirection::BottomToTop, {0, 0.125f}, {1, 0.625f}},
+        {engine::SliderDirection::TopToBottom, {0, 0.375f}, {1, 0.875f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.dir));
+        auto* go = Make("Bar", nullptr, {200, 200});
+        auto* handle = Make("Handle", go, {0, 0});
+        auto* b = go->AddComponent<engine::Scrollbar>();
+        b->handleRect = &engine::EnsureRectTransform(*handle);
+        b->direction = c.dir;
+        b->SetSize(0.5f);
+        b->SetValue(0.25f);
+        EXPECT_EQ(b->handleRect->anchorMin, c.min);
+        EXPECT_EQ(b->handleRect->anchorMax, c.max);
+        engine::DestroyImmediate(go);
+    }
+    // A press on the track off the handle pages one handle length toward it.
+    auto* go = Make("Bar", nullptr, {400, 20});  // x 760 .. 1160
+    auto* handle = Make("Handle", go, {0, 0});
+    auto* b = go->AddComponent<engine::Scrollbar>();
+    b->handleRect = &engine::EnsureRectTransform(*handle);
+    b->SetSize(0.25f);
+    b->SetValue(0);
+    Frames(1);
+    Click({1100, 540});
+    EXPECT_FLOAT_EQ(b->value(), 0.25f);
+    b->numberOfSteps = 3;
+    b->SetValue(0.3f);
+    EXPECT_FLOAT_EQ(b->value(), 0.5f);
+}
+
 TEST_F(UiScrollTest, ASecondFingerDoesNotTakeOverADrag) {
     Build(600, engine::MovementType::Clamped, false);
     InputInjector::TouchBegin(0, {960, 540});
