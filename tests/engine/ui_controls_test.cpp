@@ -1,6 +1,7 @@
 // Sliders, toggles and drop-downs, from code and from injected pointers.
 
 #include "engine/ui_controls.hpp"
+#include "engine/ui_mask.hpp"
 
 #include <memory>
 #include <string>
@@ -281,7 +282,10 @@ TEST_F(UiControlsTest, OutOfRangeFieldsFromAFileAreMendedWithOneErrorEach) {
         {"id": 4, "name": "List", "parent": 1, "components": [{"type": "RectTransform"},
             {"type": "Dropdown", "fields": {"options": [{"text": "a"}, {"text": "b"}], "value": 9}}]},
         {"id": 5, "name": "Scroll", "parent": 1, "components": [{"type": "RectTransform"},
-            {"type": "ScrollRect", "fields": {"decelerationRate": 4, "elasticity": -1}}]}
+            {"type": "ScrollRect", "fields": {"decelerationRate": 4, "elasticity": -1}}]},
+        {"id": 6, "name": "Vibration", "parent": 1, "components": [{"type": "RectTransform"},
+            {"type": "Toggle", "fields": {"isOn": true}}, {"type": "Mask", "fields": {"showMaskGraphic": false}},
+            {"type": "RectMask"}]}
     ]})";
     auto doc = engine::scene_file::ParseText(text, "settings.scene.json");
     ASSERT_TRUE(doc);
@@ -307,6 +311,9 @@ TEST_F(UiControlsTest, OutOfRangeFieldsFromAFileAreMendedWithOneErrorEach) {
     auto* scroll = roots[0]->GetComponentInChildren<engine::ScrollRect>();
     EXPECT_FLOAT_EQ(scroll->decelerationRate, 1);
     EXPECT_FLOAT_EQ(scroll->elasticity, 0);
+    EXPECT_TRUE(roots[0]->GetComponentInChildren<engine::Toggle>()->isOn());
+    EXPECT_FALSE(roots[0]->GetComponentInChildren<engine::Mask>()->showMaskGraphic);
+    EXPECT_NE(roots[0]->GetComponentInChildren<engine::RectMask>(), nullptr);
 }
 
 TEST_F(UiControlsTest, DropdownOptionImagesShowInTheCaptionAndTheItems) {
