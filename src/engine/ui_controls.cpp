@@ -747,6 +747,38 @@ void Dropdown::Show() {
         }
     }
     list->SetActive(true);
+    KeepOnCanvas(*list, *root);
+}
+
+// A list that would hang off the canvas along an axis is mirrored to the dropdown's other side
+// there (a list opening below the screen's bottom opens upward instead).
+void Dropdown::KeepOnCanvas(GameObject& list, Canvas& root) {
+    auto* rt = list.GetComponent<RectTransform>();
+    if (!rt) return;
+    RectTransform& canvasRect = EnsureRectTransform(root.gameObject());
+    const Rect bounds = canvasRect.rect();
+    Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    for (int axis = 0; axis < 2; ++axis) {
+        bool outside = false;
+        for (const Vector3& w : corners) {
+            const Vector3 l = canvasRect.transform().InverseTransformPoint(w);
+            const float v = axis == 0 ? l.x : l.y;
+            outside = outside || v < bounds.min()[axis] - 0.5f || v > bounds.max()[axis] + 0.5f;
+        }
+        if (!outside) continue;
+        Vector2 amin = rt->anchorMin, amax = rt->anchorMax, pivot = rt->pivot, pos = rt->anchoredPosition;
+        const float lo = amin[axis];
+        amin[axis] = 1 - amax[axis];
+        amax[axis] = 1 - lo;
+        pivot[axis] = 1 - pivot[axis];
+        pos[axis] = -pos[axis];
+        rt->anchorMin = amin;
+        rt->anchorMax = amax;
+        rt->pivot = pivot;
+        rt->anchoredPosition = pos;
+        rt->Apply();
+    }
 }
 
 void Dropdown::Hide() {

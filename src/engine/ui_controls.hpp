@@ -266,6 +266,7 @@ private:
     friend struct UiControlFields;
     void Set(int v, bool notify);
     void ChooseItem(int index);
+    void KeepOnCanvas(GameObject& list, Canvas& root);
     int value_ = 0;
     Ref<GameObject> list_;
     Ref<GameObject> blocker_;

@@ -1,7 +1,6 @@
 // Sliders, toggles and drop-downs, from code and from injected pointers.
 
 #include "engine/ui_controls.hpp"
-#include "engine/ui_mask.hpp"
 
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 #include "engine/input.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/ui_mask.hpp"
 #include "support/ui_fixture.hpp"
 
 namespace {
@@ -242,6 +242,19 @@ TEST_F(UiControlsTest, DropdownOpensItsListChoosesAnItemAndCloses) {
     Frames(1);
     Click({960, 400});
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(UiControlsTest, ADropdownNearTheScreensBottomOpensUpward) {
+    auto parts = MakeDropdown(*this, {0, -480});  // y 45 .. 75: no room for 150 below
+    parts.dropdown->AddOptions(std::vector<std::string>{"a", "b", "c", "d", "e"});
+    Frames(1);
+    Click(Centre(&parts.dropdown->gameObject()));
+    ASSERT_TRUE(parts.dropdown->IsExpanded());
+    engine::Vector3 corners[4];
+    engine::EnsureRectTransform(*parts.dropdown->list()).GetWorldCorners(corners);
+    EXPECT_NEAR(corners[0].y, 73, 1e-3f);  // mirrored: it overlaps the top edge by 2 as it did the bottom
+    EXPECT_GE(corners[0].y, 0);
+    EXPECT_LE(corners[1].y, 1080);
 }
 
 TEST_F(UiControlsTest, DropdownValueIsClampedAndNoOptionsShowAnEmptyCaption) {
