@@ -263,6 +263,19 @@ void SortedRootCanvases(std::vector<Canvas*>& out) {
         return a->GetInstanceID() < b->GetInstanceID();
     });
 }
+
+bool SameRank(const Canvas& a, const Canvas& b) {
+    const Camera* ca = a.eventCamera();
+    const Camera* cb = b.eventCamera();
+    return (ca == nullptr) == (cb == nullptr) && (!ca || ca->depth == cb->depth);
+}
+
+int SortingOrderBelow(const GameObject& go, int order) {
+    if (go.transform().parent())
+        if (auto* nested = FastGet<Canvas>(go); nested && nested->enabled() && nested->overrideSorting)
+            return nested->sortingOrder;
+    return order;
+}
 }  // namespace ui_detail
 
 void Canvas::Awake() { FitToScreen(); }
@@ -564,11 +577,8 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
     blocks = ownBlocks && (ignoreParents || blocks);
     // A nested canvas that overrides sorting takes pointers at its own order, above the masks
     // of the canvas it sits in.
-    if (go.transform().parent())
-        if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) {
-            order = nested->sortingOrder;
-            clip = -1;
-        }
+    order = ui_detail::SortingOrderBelow(go, order);
+    if (EscapesMasks(go)) clip = -1;
     Vector2 size{0, 0};
     if (rt) {
         size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,
@@ -610,11 +620,7 @@ void EventSystem::BuildTargets() {
         Canvas* canvas = canvases_[ci];
         // Canvases seen through the same camera (or none) share a rank; sorting orders of
         // nested canvases compare within it.
-        if (ci > 0) {
-            const Camera* a = canvases_[ci - 1]->eventCamera();
-            const Camera* b = canvas->eventCamera();
-            if ((a == nullptr) != (b == nullptr) || (a && a->depth != b->depth)) ++rank;
-        }
+        if (ci > 0 && !ui_detail::SameRank(*canvases_[ci - 1], *canvas)) ++rank;
         const size_t first = targets_.size();
         GameObject& go = canvas->gameObject();
         Transform* parent = go.transform().parent();

@@ -84,6 +84,11 @@ struct Registry {
 
 // The enabled root canvases in draw order, the last on top (ui.cpp).
 void SortedRootCanvases(std::vector<Canvas*>& out);
+// Whether two root canvases next to each other in draw order are seen through the same kind
+// of camera at the same depth (one rank: sorting orders of nested canvases compare within it).
+bool SameRank(const Canvas& a, const Canvas& b);
+// The sorting order below the object: its own, when it is a nested canvas overriding sorting.
+int SortingOrderBelow(const GameObject& go, int order);
 
 // The runtime's registry (made on first use).
 std::shared_ptr<Registry> GetRegistry();

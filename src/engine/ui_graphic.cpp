@@ -532,11 +532,8 @@ struct DrawWalk {
 
     void Visit(GameObject& go, int order, float groupAlpha, const Rect* clip) {
         if (!go.activeInHierarchy()) return;
-        if (go.transform().parent())
-            if (auto* nested = go.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) {
-                order = nested->sortingOrder;
-                clip = nullptr;  // drawn above the masks around it
-            }
+        order = ui_detail::SortingOrderBelow(go, order);
+        if (EscapesMasks(go)) clip = nullptr;  // drawn above the masks around it
         bool clipsChildren = false, hidesGraphics = false;
         MaskState(go, clipsChildren, hidesGraphics);
         bool ignoreParents = false;
@@ -588,12 +585,8 @@ void CollectInterfaceGeometry(std::vector<UIDrawItem>& out) {
     DrawWalk walk{out, std::move(ranks)};
     for (size_t i = 0; i < canvases.size(); ++i) {
         Canvas* canvas = canvases[i];
-        Camera* cam = canvas->eventCamera();
-        if (i > 0) {
-            Camera* prev = canvases[i - 1]->eventCamera();
-            if ((prev == nullptr) != (cam == nullptr) || (prev && prev->depth != cam->depth)) ++walk.rank;
-        }
-        walk.camera = cam;
+        if (i > 0 && !ui_detail::SameRank(*canvases[i - 1], *canvas)) ++walk.rank;
+        walk.camera = canvas->eventCamera();
         float parentAlpha = 1.0f;
         if (Transform* p = canvas->transform().parent()) parentAlpha = EffectiveGroupAlpha(p->gameObject());
         walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha, nullptr);

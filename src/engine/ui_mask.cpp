@@ -27,13 +27,11 @@ bool ClipsChildren(const GameObject& go) {
     return clips;
 }
 
-namespace {
-// A nested canvas sorted on its own is drawn above the masks of the canvas around it.
-bool ClipStopsAt(const GameObject& go) {
-    const Canvas* c = go.GetComponent<Canvas>();
-    return c && c->enabled() && c->overrideSorting && go.ParentObject();
+bool EscapesMasks(const GameObject& go) {
+    if (!go.ParentObject()) return false;
+    const Canvas* c = ui_detail::FastGet<Canvas>(go);
+    return c && c->enabled() && c->overrideSorting;
 }
-}  // namespace
 
 bool GraphicIsDrawn(const Graphic& graphic) {
     const Mask* m = graphic.GetComponent<Mask>();
@@ -71,7 +69,7 @@ bool UiClipRect(const Graphic& graphic, Rect& out) {
                 any = true;
             }
         }
-        if (ClipStopsAt(*o)) break;
+        if (EscapesMasks(*o)) break;
     }
     return any;
 }
@@ -82,7 +80,7 @@ bool MaskedAt(const GameObject& go, Vector2 p, const Camera* camera) {
             const auto* rt = o->GetComponent<RectTransform>();
             if (rt && !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, camera)) return true;
         }
-        if (ClipStopsAt(*o)) break;
+        if (EscapesMasks(*o)) break;
     }
     return false;
 }

@@ -32,6 +32,9 @@ public:
 bool ClipsChildren(const GameObject& go);
 // Both facts of one object at once: it clips its children; its own graphics are not drawn.
 void MaskState(const GameObject& go, bool& clipsChildren, bool& hidesGraphics);
+// A nested canvas that overrides sorting: drawn above the masks of the canvas around it, so
+// they do not clip it.
+bool EscapesMasks(const GameObject& go);
 // The screen bounds of a rectangle seen through the camera (nullptr: overlay).
 Rect ScreenBounds(const RectTransform& rt, const Camera* camera);
 // The overlap of two rectangles (empty, at the first's corner, when they do not meet).
