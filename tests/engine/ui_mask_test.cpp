@@ -9,8 +9,6 @@
 
 namespace {
 
-using engine::Vector2;
-
 class UiMaskTest : public testing_support::UiTest {};
 
 TEST_F(UiMaskTest, RaycastsSkipWhatAMaskHides) {
