@@ -115,6 +115,7 @@ void BM_HudChangedTenthBesideFullRebuild(benchmark::State& state) {
     long allocs = 0, roots = 0;
     int flip = 0;
     for (auto _ : state) {
+        (void)_;
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         const int rebuildsBefore = engine::LayoutRebuilder::rebuildCount();
         auto t0 = Clock::now();

@@ -374,7 +374,9 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
             const Vector2 iMin{inner.x, inner.y}, iMax{inner.z, inner.w};
             // Tiles of [lo, hi) along one axis, the last one cut with its UVs.
             auto tiles = [&](float lo, float hi, float tile, float uvLo, float uvHi, auto&& emit) {
-                for (float p = lo; p < hi - 1e-5f; p += tile) {
+                const int n = hi - lo > 1e-5f ? static_cast<int>(std::ceil((hi - lo - 1e-5f) / tile)) : 0;
+                for (int i = 0; i < n; ++i) {
+                    const float p = lo + tile * float(i);
                     const float q = std::min(p + tile, hi);
                     emit(p, q, uvLo, uvLo + (uvHi - uvLo) * (q - p) / tile);
                 }
@@ -450,7 +452,12 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     // Counter-clockwise sweeps start where the clockwise ones end.
     const float a0 = fillClockwise ? cwStart - sweep * f : cwStart - sweep;
     const float a1 = fillClockwise ? cwStart : a0 + sweep * f;
-    for (float s = a0; s < a1 - 1e-6f; s += 90.0f) AddWedge(vh, centre, s, std::min(s + 90.0f, a1), vMin, vMax, tMin, tMax, c32);
+    // In pieces of at most 90 degrees, each a convex part of the square.
+    const int pieces = static_cast<int>(std::ceil((a1 - a0) / 90.0f - 1e-6f));
+    for (int i = 0; i < pieces; ++i) {
+        const float s = a0 + 90.0f * float(i);
+        AddWedge(vh, centre, s, std::min(s + 90.0f, a1), vMin, vMax, tMin, tMax, c32);
+    }
 }
 
 void Image::Awake() {

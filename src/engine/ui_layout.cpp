@@ -364,7 +364,8 @@ void LayoutGroup::SetLayoutInputForAxis(float min, float preferred, float flexib
 
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {
     const int a = static_cast<int>(childAlignment);
-    return axis == 0 ? float(a % 3) * 0.5f : float(a / 3) * 0.5f;
+    const int step = axis == 0 ? a % 3 : a / 3;  // column or row of the anchor, 0..2
+    return float(step) * 0.5f;
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {

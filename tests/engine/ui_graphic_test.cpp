@@ -136,8 +136,8 @@ TEST_F(UiGraphicTest, SlicedImagesKeepTheirBorders) {
     // Column x = 1, row y = 1 is the centre quad: from (10, 20) to (170, 80).
     const auto& v = vh.vertices();
     const int centre = (1 * 3 + 1) * 4;
-    EXPECT_EQ(v[size_t(centre)].position, engine::Vector3(10, 20, 0));
-    EXPECT_EQ(v[size_t(centre + 2)].position, engine::Vector3(170, 80, 0));
+    EXPECT_EQ(v[size_t(centre)].position, (engine::Vector3{10, 20, 0}));
+    EXPECT_EQ(v[size_t(centre + 2)].position, (engine::Vector3{170, 80, 0}));
     EXPECT_NEAR(v[size_t(centre)].uv0.x, (100 + 10) / 200.0f, 1e-6f);
     EXPECT_NEAR(v[size_t(centre)].uv0.y, 20 / 100.0f, 1e-6f);
     EXPECT_NEAR(v[size_t(centre + 2)].uv0.x, (200 - 30) / 200.0f, 1e-6f);
@@ -181,11 +181,11 @@ TEST_F(UiGraphicTest, RawImageUsesItsUVRectangleAndSimpleImagesTheirSprite) {
     raw->color = {1, 0.5f, 0, 1};
     const auto& v = raw->geometry().vertices();
     ASSERT_EQ(v.size(), 4u);
-    EXPECT_EQ(v[0].uv0, Vector2(0.25f, 0.5f));
-    EXPECT_EQ(v[1].uv0, Vector2(0.25f, 0.75f));
-    EXPECT_EQ(v[2].uv0, Vector2(0.75f, 0.75f));
-    EXPECT_EQ(v[3].uv0, Vector2(0.75f, 0.5f));
-    EXPECT_EQ(v[2].position, engine::Vector3(64, 32, 0));
+    EXPECT_EQ(v[0].uv0, (Vector2{0.25f, 0.5f}));
+    EXPECT_EQ(v[1].uv0, (Vector2{0.25f, 0.75f}));
+    EXPECT_EQ(v[2].uv0, (Vector2{0.75f, 0.75f}));
+    EXPECT_EQ(v[3].uv0, (Vector2{0.75f, 0.5f}));
+    EXPECT_EQ(v[2].position, (engine::Vector3{64, 32, 0}));
     // 0.5 x 255 = 127.5 rounds to the even 128.
     EXPECT_EQ(v[0].color, (engine::Color32{255, 128, 0, 255}));
     EXPECT_EQ(raw->geometry().indices(), (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
@@ -193,8 +193,8 @@ TEST_F(UiGraphicTest, RawImageUsesItsUVRectangleAndSimpleImagesTheirSprite) {
     auto* image = Make<engine::Image>({10, 10});
     image->sprite = SpriteOf();
     image->SetNativeSize();
-    EXPECT_EQ(image->rectTransform().rect().size(), Vector2(100, 100));
-    EXPECT_EQ(image->geometry().vertices()[0].uv0, Vector2(0.5f, 0));
+    EXPECT_EQ(image->rectTransform().rect().size(), (Vector2{100, 100}));
+    EXPECT_EQ(image->geometry().vertices()[0].uv0, (Vector2{0.5f, 0}));
 }
 
 TEST_F(UiGraphicTest, GeometryIsBuiltAgainOnlyWhenItsInputsChange) {
@@ -246,7 +246,7 @@ TEST_F(UiGraphicTest, TextGeometryIsItsGlyphQuads) {
     EXPECT_EQ(vh.currentVertCount(), int(text->layout().quads().size()) * 4);
     EXPECT_EQ(vh.currentVertCount(), 5 * 4);
     const engine::GlyphQuad& q = text->layout().quads()[0];
-    EXPECT_EQ(vh.vertices()[0].position, engine::Vector3(q.rect.xMin(), q.rect.yMin(), 0));
+    EXPECT_EQ(vh.vertices()[0].position, (engine::Vector3{q.rect.xMin(), q.rect.yMin(), 0}));
     EXPECT_EQ(vh.vertices()[2].uv0, q.uv.max());
 }
 

@@ -109,8 +109,8 @@ TEST_F(UiLayoutTest, VerticalGroupStacksTopDownAndStretchesAcross) {
     RectTransform& free = Widget("Free", &group.transform(), {10, 10});
     free.gameObject().AddComponent<engine::LayoutElement>()->ignoreLayoutValue = true;
     engine::LayoutRebuilder::ForceRebuildLayoutImmediate(group);
-    EXPECT_EQ(LeftTop(a, group), engine::Vector2(4, 10));
-    EXPECT_EQ(LeftTop(b, group), engine::Vector2(4, 55));
+    EXPECT_EQ(LeftTop(a, group), (engine::Vector2{4, 10}));
+    EXPECT_EQ(LeftTop(b, group), (engine::Vector2{4, 55}));
     EXPECT_FLOAT_EQ(Width(a), 190);
     EXPECT_FLOAT_EQ(a.rect().height, 40);
     EXPECT_FLOAT_EQ(b.rect().height, 60);
