@@ -17,6 +17,7 @@
 #include "engine/transform.hpp"
 #include "engine/ui_detail.hpp"
 #include "engine/ui_layout.hpp"
+#include "engine/ui_mask.hpp"
 
 namespace engine {
 
@@ -476,6 +477,8 @@ T* As(Component* c) {
     if (type == &typeid(Transform)) return nullptr;
     if (type == &typeid(RectTransform)) return std::is_same_v<T, RectTransform> ? static_cast<T*>(c) : nullptr;
     if (type == &typeid(CanvasGroup)) return std::is_same_v<T, CanvasGroup> ? static_cast<T*>(c) : nullptr;
+    if (type == &typeid(Mask)) return std::is_same_v<T, Mask> ? static_cast<T*>(c) : nullptr;
+    if (type == &typeid(RectMask)) return std::is_same_v<T, RectMask> ? static_cast<T*>(c) : nullptr;
     if (type == &typeid(Image) || type == &typeid(Text) || type == &typeid(RawImage))
         return std::is_same_v<T, Graphic> ? static_cast<T*>(c) : nullptr;
     return dynamic_cast<T*>(c);
@@ -513,23 +516,58 @@ bool EventSystem::Target::Contains(Vector2 p) const {
         RectTransform* r = rect.get();
         return cam && r && cam->pixelRect().Contains(p) && RectTransformUtility::RectangleContainsScreenPoint(*r, p, cam);
     }
-    Vector2 d = p - origin;
+    const Vector2 d = p - origin;
     float a = (d.x * v.y - d.y * v.x) * invCross;
     float b = (u.x * d.y - u.y * d.x) * invCross;
     return a >= -epsU && a <= 1 + epsU && b >= -epsV && b <= 1 + epsV;
 }
 
+bool EventSystem::Hits(const Target& t, Vector2 p) const {
+    if (!t.Contains(p)) return false;
+    for (int c = t.clip; c >= 0; c = clips_[size_t(c)].clip)
+        if (!clips_[size_t(c)].Contains(p)) return false;
+    return true;
+}
+
+// The target's hit shape: its rectangle as a corner and two edge vectors on the screen, or for a
+// camera canvas the rectangle itself (tested through the camera). False for a degenerate one.
+bool EventSystem::Shape(Target& target, const Matrix4x4& world, RectTransform* rt, Vector2 size, Camera* camera) {
+    if (camera) {
+        target.camera = camera;
+        target.rect = rt;
+        return true;
+    }
+    Vector2 lo{-rt->pivot.x * size.x, -rt->pivot.y * size.y};
+    Vector3 c0 = world.MultiplyPoint3x4({lo.x, lo.y, 0});
+    Vector3 cx = world.MultiplyPoint3x4({lo.x + size.x, lo.y, 0});
+    Vector3 cy = world.MultiplyPoint3x4({lo.x, lo.y + size.y, 0});
+    target.origin = {c0.x, c0.y};
+    target.u = {cx.x - c0.x, cx.y - c0.y};
+    target.v = {cy.x - c0.x, cy.y - c0.y};
+    float cross = target.u.x * target.v.y - target.u.y * target.v.x;
+    if (std::fabs(cross) < 1e-12f) return false;
+    target.invCross = 1.0f / cross;
+    // The rectangle's edges count as inside, with a little slack in local units.
+    target.epsU = 1e-4f / std::max(std::fabs(size.x), 1e-6f);
+    target.epsV = 1e-4f / std::max(std::fabs(size.y), 1e-6f);
+    return true;
+}
+
 void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
-                             Camera* camera, int& depth) {
+                             Camera* camera, int& depth, int clip) {
     if (!go.activeInHierarchy()) return;
     const Transform& t = go.transform();
     const Matrix4x4 world = parentWorld * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
     RectTransform* rt = nullptr;
-    bool ownBlocks = true, ignoreParents = false;
+    bool ownBlocks = true, ignoreParents = false, masks = false;
     for (auto& c : go.components()) {
         if (!IsAlive(c.get())) continue;
         if (auto* r = As<RectTransform>(c.get())) {
             if (!rt) rt = r;
+        } else if (auto* m = As<Mask>(c.get())) {
+            masks = masks || m->MaskEnabled();
+        } else if (auto* rm = As<RectMask>(c.get())) {
+            masks = masks || rm->MaskEnabled();
         } else if (auto* g = As<CanvasGroup>(c.get())) {
             if (!g->enabled()) continue;
             ownBlocks = ownBlocks && g->blocksRaycasts;
@@ -537,8 +575,10 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
         }
     }
     blocks = ownBlocks && (ignoreParents || blocks);
-    // A nested canvas that overrides sorting takes pointers at its own order.
+    // A nested canvas that overrides sorting takes pointers at its own order, above the masks
+    // of the canvas it sits in.
     order = ui_detail::SortingOrderBelow(go, order);
+    if (EscapesMasks(go)) clip = -1;
     Vector2 size{0, 0};
     if (rt) {
         size = {(rt->anchorMax.x - rt->anchorMin.x) * parentSize.x + rt->sizeDelta.x,
@@ -552,35 +592,27 @@ void EventSystem::AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vecto
             target.graphic = g;
             target.sortingOrder = order;
             target.depth = depth;
-            if (camera) {
-                target.camera = camera;
-                target.rect = rt;
-                targets_.push_back(std::move(target));
-                continue;
-            }
-            Vector2 lo{-rt->pivot.x * size.x, -rt->pivot.y * size.y};
-            Vector3 c0 = world.MultiplyPoint3x4({lo.x, lo.y, 0});
-            Vector3 cx = world.MultiplyPoint3x4({lo.x + size.x, lo.y, 0});
-            Vector3 cy = world.MultiplyPoint3x4({lo.x, lo.y + size.y, 0});
-            target.origin = {c0.x, c0.y};
-            target.u = {cx.x - c0.x, cx.y - c0.y};
-            target.v = {cy.x - c0.x, cy.y - c0.y};
-            float cross = target.u.x * target.v.y - target.u.y * target.v.x;
-            if (std::fabs(cross) < 1e-12f) continue;
-            target.invCross = 1.0f / cross;
-            // The rectangle's edges count as inside, with a little slack in local units.
-            target.epsU = 1e-4f / std::max(std::fabs(size.x), 1e-6f);
-            target.epsV = 1e-4f / std::max(std::fabs(size.y), 1e-6f);
-            targets_.push_back(std::move(target));
+            target.clip = clip;
+            if (Shape(target, world, rt, size, camera)) targets_.push_back(std::move(target));
         }
+    }
+    // A mask clips everything below it, and is clipped by the masks above it.
+    if (masks && rt) {
+        Target area;
+        area.clip = clip;
+        // A mask without area hides everything below it.
+        if (!Shape(area, world, rt, size, camera)) area.origin = {std::nanf(""), std::nanf("")};
+        clips_.push_back(std::move(area));
+        clip = int(clips_.size()) - 1;
     }
     const Vector2 childParentSize = rt ? size : Vector2{0, 0};
     for (Transform* child : t.children())
-        AddTargets(child->gameObject(), world, childParentSize, blocks, order, camera, depth);
+        AddTargets(child->gameObject(), world, childParentSize, blocks, order, camera, depth, clip);
 }
 
 void EventSystem::BuildTargets() {
     targets_.clear();
+    clips_.clear();
     ui_detail::SortedRootCanvases(canvases_);
     int depth = 0;
     int rank = 0;
@@ -596,7 +628,7 @@ void EventSystem::BuildTargets() {
         if (RectTransform* prt = EnsureRectTransform(go).parentRect()) parentSize = prt->rect().size();
         AddTargets(go, parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), parentSize,
                    parent ? GroupsBlockRaycasts(parent->gameObject()) : true, canvas->sortingOrder,
-                   canvas->eventCamera(), depth);
+                   canvas->eventCamera(), depth, -1);
         for (size_t i = first; i < targets_.size(); ++i) targets_[i].rank = rank;
     }
     // Only nested canvases that override sorting put targets out of order.
@@ -623,7 +655,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
     for (size_t i = targets_.size(); i-- > 0;) {
         const Target& t = targets_[i];
         Graphic* g = t.graphic.get();
-        if (g && g->isActiveAndEnabled() && t.Contains(p))
+        if (g && g->isActiveAndEnabled() && Hits(t, p))
             hits.push_back({&g->gameObject(), g, t.sortingOrder, t.depth, t.camera.get()});
     }
     return hits;
@@ -645,7 +677,7 @@ GameObject* EventSystem::HitAt(Vector2 p, Camera*& camera) {
     camera = nullptr;
     for (size_t i = targets_.size(); i-- > 0;) {
         const Target& t = targets_[i];
-        if (!t.Contains(p)) continue;
+        if (!Hits(t, p)) continue;
         Graphic* g = t.graphic.get();
         if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
         camera = t.camera.get();

@@ -526,11 +526,15 @@ private:
         int rank = 0;  // canvases sharing an event camera (or none) share a rank
         Vector2 origin, u, v;
         float invCross = 0, epsU = 0, epsV = 0;
+        int clip = -1;  // the innermost mask above it, in clips_ (each links to the next one out)
         bool Contains(Vector2 p) const;
     };
+    // Inside the target and inside every mask above it.
+    bool Hits(const Target& t, Vector2 p) const;
+    static bool Shape(Target& target, const Matrix4x4& world, RectTransform* rt, Vector2 size, Camera* camera);
     void BuildTargets();
     void AddTargets(GameObject& go, const Matrix4x4& parentWorld, Vector2 parentSize, bool blocks, int order,
-                    Camera* camera, int& depth);
+                    Camera* camera, int& depth, int clip);
     // Re-lays out every canvas, then gathers the targets.
     void RefreshCanvases();
 
@@ -538,6 +542,7 @@ private:
     Ref<GameObject> selected_;
     std::vector<Canvas*> canvases_;
     std::vector<Target> targets_;
+    std::vector<Target> clips_;  // the rectangles of the masks (ui_mask.hpp)
     std::vector<GameObject*> chain_;
     Vector2 laidOutScreen_{0, 0};
 };

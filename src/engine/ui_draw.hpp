@@ -17,10 +17,14 @@ struct UIDrawItem {
     Color tint = Color::white();
     Camera* camera = nullptr;  // nullptr: overlay
     int sortingOrder = 0;
+    // Inside masks (ui_mask.hpp): drawn only within clipRect, in screen pixels.
+    bool clipped = false;
+    Rect clipRect;
 };
 
 // Brings pending layouts up to date, rebuilds the geometry that changed and fills out (cleared
-// first; its storage is reused). Graphics fully transparent by tint are left out.
+// first; its storage is reused). Graphics fully transparent by tint, and mask graphics not
+// shown, are left out.
 void CollectInterfaceGeometry(std::vector<UIDrawItem>& out);
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/ui_draw.hpp"
 #include "engine/ui_detail.hpp"
 #include "engine/ui_layout.hpp"
+#include "engine/ui_mask.hpp"
 
 namespace engine {
 
@@ -536,9 +537,12 @@ struct DrawWalk {
     Camera* camera = nullptr;
     int rank = 0;
 
-    void Visit(GameObject& go, int order, float groupAlpha) {
+    void Visit(GameObject& go, int order, float groupAlpha, const Rect* clip) {
         if (!go.activeInHierarchy()) return;
         order = ui_detail::SortingOrderBelow(go, order);
+        if (EscapesMasks(go)) clip = nullptr;  // drawn above the masks around it
+        bool clipsChildren = false, hidesGraphics = false;
+        MaskState(go, clipsChildren, hidesGraphics);
         bool ignoreParents = false;
         float own = 1.0f;
         for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
@@ -549,7 +553,7 @@ struct DrawWalk {
         const float alpha = (ignoreParents ? 1.0f : groupAlpha) * own;
         for (auto& c : go.components()) {
             auto* g = ui_detail::FastCast<Graphic>(c.get());
-            if (!g || !IsAlive(g) || !g->enabled()) continue;
+            if (!g || !IsAlive(g) || !g->enabled() || hidesGraphics) continue;
             Color tint = g->canvasRendererColor();
             tint.a *= alpha;
             if (tint.a <= 0 || g->color.a <= 0) continue;
@@ -561,10 +565,19 @@ struct DrawWalk {
             item.tint = tint;
             item.camera = camera;
             item.sortingOrder = order;
+            item.clipped = clip != nullptr;
+            if (clip) item.clipRect = *clip;
             out.push_back(item);
             ranks.push_back(rank);
         }
-        for (Transform* child : go.transform().children()) Visit(child->gameObject(), order, alpha);
+        Rect inner;
+        if (clipsChildren)
+            if (auto* rt = go.GetComponent<RectTransform>()) {
+                inner = ScreenBounds(*rt, camera);
+                if (clip) inner = Intersect(inner, *clip);
+                clip = &inner;
+            }
+        for (Transform* child : go.transform().children()) Visit(child->gameObject(), order, alpha, clip);
     }
 };
 }  // namespace
@@ -583,7 +596,7 @@ void CollectInterfaceGeometry(std::vector<UIDrawItem>& out) {
         walk.camera = canvas->eventCamera();
         float parentAlpha = 1.0f;
         if (Transform* p = canvas->transform().parent()) parentAlpha = EffectiveGroupAlpha(p->gameObject());
-        walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha);
+        walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha, nullptr);
     }
     // Nested canvases that override sorting move their graphics within their camera's rank.
     bool sorted = true;
