@@ -193,10 +193,24 @@ void AddOps(std::type_index type, ValueOps ops) {
 }
 
 const ValueOps* FindOps(std::type_index type) {
+    // Entries are never replaced once added, so a found one may be remembered by each thread:
+    // a small direct-mapped cache in front of the locked table (misses are not remembered, a
+    // type may be registered later).
+    // Keyed by the address of the type's name, which is one per type and costs no hashing.
+    struct Cached {
+        const char* name = nullptr;
+        const ValueOps* ops = nullptr;
+    };
+    static thread_local Cached cache[64];
+    const char* name = type.name();
+    Cached& slot = cache[(reinterpret_cast<uintptr_t>(name) >> 3) % 64];
+    if (slot.name == name) return slot.ops;
     RegisterBuiltins();
     std::shared_lock lock(T().mutex);
     auto it = T().ops.find(type);
-    return it == T().ops.end() ? nullptr : &it->second;
+    if (it == T().ops.end()) return nullptr;
+    slot = {name, &it->second};
+    return &it->second;
 }
 
 void AddEnumNames(std::type_index type, std::vector<std::pair<std::string, int64_t>> names) {
@@ -230,7 +244,12 @@ void LogReadException() { engine::Debug::LogCurrentException(); }
 void WriteString(std::string& out, std::string_view text) {
     static const char* kHex = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
+    size_t plain = 0;  // start of the run of characters written as they are
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -240,15 +259,12 @@ void WriteString(std::string& out, std::string_view text) {
             case '\b': out += "\\b"; break;
             case '\f': out += "\\f"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += kHex[(c >> 4) & 0xF];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += c;
-                }
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0xF];
+                out += kHex[c & 0xF];
         }
     }
+    out.append(text.data() + plain, text.size() - plain);
     out += '"';
 }
 
@@ -269,8 +285,16 @@ void WriteFloating(std::string& out, F v, bool asKey) {
 }  // namespace
 
 void WriteBool(std::string& out, bool v, bool asKey) { Quoted(out, v ? "true" : "false", asKey); }
-void WriteInt(std::string& out, int64_t v, bool asKey) { Quoted(out, std::to_string(v), asKey); }
-void WriteUInt(std::string& out, uint64_t v, bool asKey) { Quoted(out, std::to_string(v), asKey); }
+namespace {
+template <class I>
+void WriteInteger(std::string& out, I v, bool asKey) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    Quoted(out, std::string_view(buf, size_t(r.ptr - buf)), asKey);
+}
+}  // namespace
+void WriteInt(std::string& out, int64_t v, bool asKey) { WriteInteger(out, v, asKey); }
+void WriteUInt(std::string& out, uint64_t v, bool asKey) { WriteInteger(out, v, asKey); }
 void WriteDouble(std::string& out, double v, bool asKey) { WriteFloating(out, v, asKey); }
 void WriteFloat(std::string& out, float v, bool asKey) { WriteFloating(out, v, asKey); }
 
@@ -290,7 +314,6 @@ void WriteDateTime(std::string& out, DateTime v) {
 void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const void* object) {
     out += '{';
     bool first = true;
-    std::string value;
     for (const engine::reflect::FieldInfo& f : type.fields()) {
         if (f.ignored) continue;
         const ValueOps* ops = FindOps(f.type);
@@ -299,14 +322,19 @@ void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const 
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f.name, type.name());
             continue;
         }
-        value.clear();
-        ops->write(value, f.address(const_cast<void*>(object)));
-        if (value.empty()) continue;  // a record type that is not registered
+        // Name and value go straight into out; a value that writes nothing (a record type that
+        // is not registered) takes its name back out.
+        const size_t mark = out.size();
         if (!first) out += ',';
-        first = false;
         WriteString(out, f.name);
         out += ':';
-        out += value;
+        const size_t valueAt = out.size();
+        ops->write(out, f.address(const_cast<void*>(object)));
+        if (out.size() == valueAt) {
+            out.resize(mark);
+            continue;
+        }
+        first = false;
     }
     out += '}';
 }
