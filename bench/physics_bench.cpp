@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -151,17 +152,47 @@ float RayBox(Vector3 o, Vector3 d, const Bounds& b, float maxDist) {
 Vector3 RayOrigin(int i) { return {-5.0f, 1.0f + float(i % 7), float(i % 160)}; }
 Vector3 RayDir(int i) { return Vector3{1.0f, -0.02f * float(i % 5), 0.1f * float((i % 11) - 5)}.normalized(); }
 
-void BM_RaycastClosest(benchmark::State& state) {
+// Game-length shots: from shoulder height inside the field, level-ish, up to 60 m.
+Vector3 ShotOrigin(int i) { return {float(i * 37 % 190) + 1.0f, 1.6f, float(i * 53 % 150) + 1.0f}; }
+Vector3 ShotDir(int i) {
+    const float a = float(i % 360) * 0.0174533f;
+    return Vector3{std::cos(a), -0.01f * float(i % 3), std::sin(a)}.normalized();
+}
+constexpr float kShotRange = 60.0f;
+
+// The closest hit of each ray, through the engine and straight on the bare Bullet world.
+template <Vector3 (*Origin)(int), Vector3 (*Dir)(int)>
+void EngineClosest(benchmark::State& state, float range) {
     Static();
     int i = 0, hits = 0;
     for (auto _ : state) {
         RaycastHit h;
-        hits += Physics::Raycast(RayOrigin(i), RayDir(i), h, 300.0f);
+        hits += Physics::Raycast(Origin(i), Dir(i), h, range);
         ++i;
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
 }
+template <Vector3 (*Origin)(int), Vector3 (*Dir)(int)>
+void BulletClosest(benchmark::State& state, float range) {
+    BareWorld& w = Bare();
+    int i = 0, hits = 0;
+    for (auto _ : state) {
+        const btVector3 from = Bt(Origin(i)), to = Bt(Origin(i) + Dir(i) * range);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        w.world.rayTest(from, to, cb);
+        hits += cb.hasHit();
+        ++i;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RaycastClosest(benchmark::State& state) { EngineClosest<RayOrigin, RayDir>(state, 300.0f); }
+void BM_RaycastClosestBullet(benchmark::State& state) { BulletClosest<RayOrigin, RayDir>(state, 300.0f); }
+void BM_ShotClosest(benchmark::State& state) { EngineClosest<ShotOrigin, ShotDir>(state, kShotRange); }
+void BM_ShotClosestBullet(benchmark::State& state) { BulletClosest<ShotOrigin, ShotDir>(state, kShotRange); }
+
 
 void BM_RaycastClosestBruteForceBounds(benchmark::State& state) {
     Scene& s = Static();
@@ -209,19 +240,6 @@ void BM_RaycastAllBruteForceBounds(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RaycastClosestBullet(benchmark::State& state) {
-    BareWorld& w = Bare();
-    int i = 0, hits = 0;
-    for (auto _ : state) {
-        const btVector3 from = Bt(RayOrigin(i)), to = Bt(RayOrigin(i) + RayDir(i) * 300.0f);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        w.world.rayTest(from, to, cb);
-        hits += cb.hasHit();
-        ++i;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations());
-}
 
 void BM_RaycastAllBullet(benchmark::State& state) {
     BareWorld& w = Bare();
@@ -238,39 +256,8 @@ void BM_RaycastAllBullet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Game-length shots: from shoulder height inside the field, level-ish, up to 60 m.
-Vector3 ShotOrigin(int i) { return {float(i * 37 % 190) + 1.0f, 1.6f, float(i * 53 % 150) + 1.0f}; }
-Vector3 ShotDir(int i) {
-    const float a = float(i % 360) * 0.0174533f;
-    return Vector3{std::cos(a), -0.01f * float(i % 3), std::sin(a)}.normalized();
-}
-constexpr float kShotRange = 60.0f;
 
-void BM_ShotClosest(benchmark::State& state) {
-    Static();
-    int i = 0, hits = 0;
-    for (auto _ : state) {
-        RaycastHit h;
-        hits += Physics::Raycast(ShotOrigin(i), ShotDir(i), h, kShotRange);
-        ++i;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations());
-}
 
-void BM_ShotClosestBullet(benchmark::State& state) {
-    BareWorld& w = Bare();
-    int i = 0, hits = 0;
-    for (auto _ : state) {
-        const btVector3 from = Bt(ShotOrigin(i)), to = Bt(ShotOrigin(i) + ShotDir(i) * kShotRange);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        w.world.rayTest(from, to, cb);
-        hits += cb.hasHit();
-        ++i;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations());
-}
 
 Vector3 SphereCentre(int i) { return {float(i * 7 % 200), 2.0f, float(i * 13 % 160)}; }
 
@@ -298,9 +285,8 @@ void BM_OverlapSphereBruteForceBounds(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Bullet's own overlap: a sphere object tested against the world, every contact reported.
-void BM_OverlapSphereBullet(benchmark::State& state) {
-    BareWorld& w = Bare();
+// Bullet's own overlap: a sphere object tested against the world, every contact counted.
+struct SphereProbe {
     struct Count : btCollisionWorld::ContactResultCallback {
         int n = 0;
         btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
@@ -309,19 +295,50 @@ void BM_OverlapSphereBullet(benchmark::State& state) {
             return 0;
         }
     };
-    btSphereShape sphere(3.0f);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
+    btSphereShape sphere{3.0f};
+    btCollisionObject object;
+    SphereProbe() { object.setCollisionShape(&sphere); }
+    int Contacts(btCollisionWorld& world, Vector3 centre) {
+        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(centre)));
+        Count cb;
+        world.contactTest(&object, cb);
+        return cb.n;
+    }
+};
+
+void BM_OverlapSphereBullet(benchmark::State& state) {
+    BareWorld& w = Bare();
+    SphereProbe probe;
     int i = 0, n = 0;
     for (auto _ : state) {
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(SphereCentre(i))));
-        Count cb;
-        w.world.contactTest(&probe, cb);
-        n += cb.n;
+        n += probe.Contacts(w.world, SphereCentre(i));
         ++i;
     }
     benchmark::DoNotOptimize(n);
     state.SetItemsProcessed(state.iterations());
+}
+
+// The engine's overlap and Bullet's own timed in turns within one benchmark, so that the
+// machine's load moving between two rows does not move the ratio (engine time over Bullet's).
+void BM_OverlapSphereOverBullet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Static();
+    BareWorld& w = Bare();
+    SphereProbe probe;
+    Collider* buf[32];
+    Clock::duration ours{}, theirs{};
+    int i = 0, n = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 64; ++k) n += Physics::OverlapSphere(SphereCentre(i + k), 3.0f, buf);
+        const auto t1 = Clock::now();
+        for (int k = 0; k < 64; ++k) n += probe.Contacts(w.world, SphereCentre(i + k));
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+        i += 64;
+    }
+    benchmark::DoNotOptimize(n);
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
 }
 
 // 100 dynamic boxes tumbling onto a floor among the static scene.
@@ -395,6 +412,7 @@ BENCHMARK(BM_ShotClosestBullet);
 BENCHMARK(BM_OverlapSphere);
 BENCHMARK(BM_OverlapSphereBullet);
 BENCHMARK(BM_OverlapSphereBruteForceBounds);
+BENCHMARK(BM_OverlapSphereOverBullet);
 BENCHMARK(BM_FixedStep100Bodies);
 BENCHMARK(BM_FixedStep100BodiesBullet);
 BENCHMARK(BM_FixedStep100BodiesBruteForceBounds);

@@ -93,6 +93,9 @@ double ReadDouble(std::string_view text);
 DateTime ReadDateTime(std::string_view text);
 void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, void* object);
 std::vector<std::string> SplitArray(std::string_view text);
+// The items SplitArray gives, one call each in order, without copying an item that needs no
+// white space taken out of it (the view is valid during the call).
+void ForEachArrayItem(std::string_view text, void (*item)(void* context, std::string_view text), void* context);
 void SplitDictionary(std::string_view text, std::vector<std::string>& keys, std::vector<std::string>& values);
 void ReportValue(std::string_view what, std::string_view text);
 // The debug trace of a simple value and of a dictionary entry (only while debugging).
@@ -227,13 +230,16 @@ void Read(std::string_view text, M& v) {
             v = ReadDateTime(text);
         } else if constexpr (IsVector<M>::value) {
             v.clear();
-            for (const std::string& item : SplitArray(text)) {
-                if (IsEmptyValue(item)) continue;
-                TraceItem(item);
-                typename M::value_type x{};
-                Read(item, x);
-                v.push_back(std::move(x));
-            }
+            ForEachArrayItem(
+                text,
+                [](void* list, std::string_view item) {
+                    if (IsEmptyValue(item)) return;
+                    TraceItem(item);
+                    typename M::value_type x{};
+                    Read(item, x);
+                    static_cast<M*>(list)->push_back(std::move(x));
+                },
+                &v);
         } else if constexpr (IsMap<M>::value) {
             using K = typename M::key_type;
             using V = typename M::mapped_type;

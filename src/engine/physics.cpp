@@ -876,7 +876,11 @@ public:
         const btCollisionObject* probe;
         std::vector<Collider*> found;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return w->Accept(ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+            Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            // An object is in this world's broadphase exactly while its collider is linked to
+            // this world, so a query that takes every layer and triggers needs no more.
+            if (mask == 0xFFFFFFFFu && triggers) return c != nullptr;
+            return w->Accept(c, mask, triggers);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
