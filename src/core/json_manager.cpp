@@ -51,12 +51,13 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Character classes of the scans, so that runs of ordinary characters are passed in a tight
 // loop: kQuoting (backslash, double quote) matter everywhere, kNesting (braces, brackets,
 // comma) and kBlank (white space) outside strings.
-enum : uint8_t { kQuoting = 1, kNesting = 2, kBlank = 4 };
+enum : uint8_t { kQuoting = 1, kNesting = 2, kBlank = 4, kControl = 8 };
 constexpr auto kClass = [] {
     std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[size_t(c)] = kControl;
     t[uint8_t('\\')] = t[uint8_t('"')] = kQuoting;
     for (char c : {'{', '}', '[', ']', ','}) t[uint8_t(c)] = kNesting;
-    for (char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] = kBlank;
+    for (char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] |= kBlank;
     return t;
 }();
 // The index of the first character at or after i whose class is in mask (or s.size()).
@@ -209,6 +210,11 @@ std::string_view CutObject(std::string_view s) {
 
 }  // namespace
 
+WriteBuffer& ThreadWriteBuffer() {
+    static thread_local WriteBuffer buffer;
+    return buffer;
+}
+
 void AddOps(std::type_index type, ValueOps ops) {
     std::unique_lock lock(T().mutex);
     T().ops.try_emplace(type, ops);
@@ -267,9 +273,8 @@ void WriteString(std::string& out, std::string_view text) {
     static const char* kHex = "0123456789abcdef";
     out += '"';
     size_t plain = 0;  // start of the run of characters written as they are
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; (i = Skip(text, i, kQuoting | kControl)) < text.size(); ++i) {
         const char c = text[i];
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
         out.append(text.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
