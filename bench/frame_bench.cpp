@@ -1,4 +1,6 @@
-// Frame overhead of the engine kernel with 10,000 idle components.
+// Frame overhead of the engine kernel with 10,000 idle components: ones that override
+// Update with an empty body, and ones that override no frame hook at all (they cost a phase
+// only when they have its hook).
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +13,13 @@ struct Idle : engine::Component {
     void Update() override {}
 };
 
-void BM_FrameWithIdleComponents(benchmark::State& state) {
+struct Bare : engine::Component {};
+
+template <class C>
+void BM_Frame(benchmark::State& state) {
     engine::Runtime::Reset();
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) engine::GameObject::Create("idle")->AddComponent<Idle>();
+    for (int i = 0; i < n; ++i) engine::GameObject::Create("idle")->AddComponent<C>();
     auto& rt = engine::Runtime::Get();
     rt.Step(1.0 / 60.0);  // first frame runs every Start
     for (auto _ : state) rt.Step(1.0 / 60.0);
@@ -23,8 +28,12 @@ void BM_FrameWithIdleComponents(benchmark::State& state) {
     engine::Runtime::Reset();
 }
 
+void BM_FrameWithIdleComponents(benchmark::State& state) { BM_Frame<Idle>(state); }
+void BM_FrameWithComponentsWithoutHooks(benchmark::State& state) { BM_Frame<Bare>(state); }
+
 }  // namespace
 
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithComponentsWithoutHooks)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

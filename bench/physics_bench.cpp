@@ -1,11 +1,19 @@
-// Physics queries and stepping against a brute-force loop over the colliders' bounds, run
-// side by side so the ratio is from the same machine and run.
+// Physics queries and stepping against the same work done straight on a bare Bullet world
+// holding the same shapes (the baseline the engine's figures are held to), and against a
+// brute-force loop over the colliders' bounds, run side by side so the ratios are from the
+// same machine and run. Two query scenes: rays across the whole field of 2,000 static
+// colliders, and game-length rays (shots from inside the field that stop at the first thing
+// they hit within 60 m).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
@@ -17,9 +25,17 @@ using namespace engine;
 
 namespace {
 
+// What each static collider is, to build the same shapes in the bare Bullet world.
+struct Shape {
+    bool sphere;
+    Vector3 position;
+    Vector3 size;  // the box's size, or the sphere's radius in x
+};
+
 struct Scene {
     std::vector<Collider*> colliders;
     std::vector<Bounds> bounds;
+    std::vector<Shape> shapes;
 };
 
 // 2,000 static boxes and spheres on a 50 x 40 grid with varying heights.
@@ -33,15 +49,20 @@ Scene BuildStatic() {
     };
     for (int i = 0; i < 2000; ++i) {
         auto* go = GameObject::Create("c");
-        go->transform().SetPosition({float(i % 50) * 4.0f, rnd() * 6.0f, float(i / 50) * 4.0f});
+        const Vector3 at{float(i % 50) * 4.0f, rnd() * 6.0f, float(i / 50) * 4.0f};
+        go->transform().SetPosition(at);
         Collider* c;
         if (i % 3 == 0) {
             auto* sp = go->AddComponent<SphereCollider>();
-            sp->SetRadius(0.5f + rnd());
+            const float radius = 0.5f + rnd();
+            sp->SetRadius(radius);
+            s.shapes.push_back({true, at, {radius, 0, 0}});
             c = sp;
         } else {
             auto* b = go->AddComponent<BoxCollider>();
-            b->SetSize({0.5f + rnd() * 2, 0.5f + rnd() * 4, 0.5f + rnd() * 2});
+            const Vector3 size{0.5f + rnd() * 2, 0.5f + rnd() * 4, 0.5f + rnd() * 2};
+            b->SetSize(size);
+            s.shapes.push_back({false, at, size});
             c = b;
         }
         s.colliders.push_back(c);
@@ -53,6 +74,61 @@ Scene BuildStatic() {
 Scene& Static() {
     static Scene s = BuildStatic();
     return s;
+}
+
+btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
+
+// A bare Bullet world with the same static shapes (and, for the step, the same bodies and
+// floor as BuildDynamic), made with Bullet's defaults.
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<std::unique_ptr<btDefaultMotionState>> motions;
+
+    explicit BareWorld(const Scene& s) {
+        world.setGravity({0, -9.81f, 0});
+        for (const Shape& sh : s.shapes) {
+            if (sh.sphere) shapes.push_back(std::make_unique<btSphereShape>(sh.size.x));
+            else shapes.push_back(std::make_unique<btBoxShape>(Bt(sh.size * 0.5f)));
+            AddStatic(shapes.back().get(), sh.position);
+        }
+    }
+    ~BareWorld() {
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
+            world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    }
+    void AddStatic(btCollisionShape* shape, Vector3 at) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(at)));
+        world.addCollisionObject(o.get());
+        objects.push_back(std::move(o));
+    }
+    void AddBodies() {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+        btCollisionShape* box = shapes.back().get();
+        btVector3 inertia;
+        box->calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < 100; ++i) {
+            const Vector3 at{float(i % 10) * 1.1f + 2.0f, 12.0f + float(i / 10) * 1.1f, 2.0f};
+            motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), Bt(at))));
+            auto body = std::make_unique<btRigidBody>(1.0f, motions.back().get(), box, inertia);
+            world.addRigidBody(body.get());
+            objects.push_back(std::move(body));
+        }
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(200, 0.5f, 200)));
+        AddStatic(shapes.back().get(), {100, -0.5f, 80});
+    }
+};
+
+BareWorld& Bare() {
+    static BareWorld w(Static());
+    return w;
 }
 
 // Slab test of a ray against a box; returns the entry distance or -1.
@@ -76,17 +152,47 @@ float RayBox(Vector3 o, Vector3 d, const Bounds& b, float maxDist) {
 Vector3 RayOrigin(int i) { return {-5.0f, 1.0f + float(i % 7), float(i % 160)}; }
 Vector3 RayDir(int i) { return Vector3{1.0f, -0.02f * float(i % 5), 0.1f * float((i % 11) - 5)}.normalized(); }
 
-void BM_RaycastClosest(benchmark::State& state) {
+// Game-length shots: from shoulder height inside the field, level-ish, up to 60 m.
+Vector3 ShotOrigin(int i) { return {float(i * 37 % 190) + 1.0f, 1.6f, float(i * 53 % 150) + 1.0f}; }
+Vector3 ShotDir(int i) {
+    const float a = float(i % 360) * 0.0174533f;
+    return Vector3{std::cos(a), -0.01f * float(i % 3), std::sin(a)}.normalized();
+}
+constexpr float kShotRange = 60.0f;
+
+// The closest hit of each ray, through the engine and straight on the bare Bullet world.
+template <Vector3 (*Origin)(int), Vector3 (*Dir)(int)>
+void EngineClosest(benchmark::State& state, float range) {
     Static();
     int i = 0, hits = 0;
     for (auto _ : state) {
         RaycastHit h;
-        hits += Physics::Raycast(RayOrigin(i), RayDir(i), h, 300.0f);
+        hits += Physics::Raycast(Origin(i), Dir(i), h, range);
         ++i;
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
 }
+template <Vector3 (*Origin)(int), Vector3 (*Dir)(int)>
+void BulletClosest(benchmark::State& state, float range) {
+    BareWorld& w = Bare();
+    int i = 0, hits = 0;
+    for (auto _ : state) {
+        const btVector3 from = Bt(Origin(i)), to = Bt(Origin(i) + Dir(i) * range);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        w.world.rayTest(from, to, cb);
+        hits += cb.hasHit();
+        ++i;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RaycastClosest(benchmark::State& state) { EngineClosest<RayOrigin, RayDir>(state, 300.0f); }
+void BM_RaycastClosestBullet(benchmark::State& state) { BulletClosest<RayOrigin, RayDir>(state, 300.0f); }
+void BM_ShotClosest(benchmark::State& state) { EngineClosest<ShotOrigin, ShotDir>(state, kShotRange); }
+void BM_ShotClosestBullet(benchmark::State& state) { BulletClosest<ShotOrigin, ShotDir>(state, kShotRange); }
+
 
 void BM_RaycastClosestBruteForceBounds(benchmark::State& state) {
     Scene& s = Static();
@@ -134,6 +240,25 @@ void BM_RaycastAllBruteForceBounds(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+
+void BM_RaycastAllBullet(benchmark::State& state) {
+    BareWorld& w = Bare();
+    int i = 0;
+    size_t hits = 0;
+    for (auto _ : state) {
+        const btVector3 from = Bt(RayOrigin(i)), to = Bt(RayOrigin(i) + RayDir(i) * 300.0f);
+        btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+        w.world.rayTest(from, to, cb);
+        hits += size_t(cb.m_collisionObjects.size());
+        ++i;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+
+
+
+
 Vector3 SphereCentre(int i) { return {float(i * 7 % 200), 2.0f, float(i * 13 % 160)}; }
 
 void BM_OverlapSphere(benchmark::State& state) {
@@ -160,6 +285,62 @@ void BM_OverlapSphereBruteForceBounds(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Bullet's own overlap: a sphere object tested against the world, every contact counted.
+struct SphereProbe {
+    struct Count : btCollisionWorld::ContactResultCallback {
+        int n = 0;
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            ++n;
+            return 0;
+        }
+    };
+    btSphereShape sphere{3.0f};
+    btCollisionObject object;
+    SphereProbe() { object.setCollisionShape(&sphere); }
+    int Contacts(btCollisionWorld& world, Vector3 centre) {
+        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(centre)));
+        Count cb;
+        world.contactTest(&object, cb);
+        return cb.n;
+    }
+};
+
+void BM_OverlapSphereBullet(benchmark::State& state) {
+    BareWorld& w = Bare();
+    SphereProbe probe;
+    int i = 0, n = 0;
+    for (auto _ : state) {
+        n += probe.Contacts(w.world, SphereCentre(i));
+        ++i;
+    }
+    benchmark::DoNotOptimize(n);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The engine's overlap and Bullet's own timed in turns within one benchmark, so that the
+// machine's load moving between two rows does not move the ratio (engine time over Bullet's).
+void BM_OverlapSphereOverBullet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Static();
+    BareWorld& w = Bare();
+    SphereProbe probe;
+    Collider* buf[32];
+    Clock::duration ours{}, theirs{};
+    int i = 0, n = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 64; ++k) n += Physics::OverlapSphere(SphereCentre(i + k), 3.0f, buf);
+        const auto t1 = Clock::now();
+        for (int k = 0; k < 64; ++k) n += probe.Contacts(w.world, SphereCentre(i + k));
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+        i += 64;
+    }
+    benchmark::DoNotOptimize(n);
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
+}
+
 // 100 dynamic boxes tumbling onto a floor among the static scene.
 std::vector<Rigidbody*> BuildDynamic() {
     Static();
@@ -181,6 +362,17 @@ void BM_FixedStep100Bodies(benchmark::State& state) {
     static std::vector<Rigidbody*> bodies = BuildDynamic();
     for (auto _ : state) Runtime::Get().Step(Time::fixedDeltaTime());
     benchmark::DoNotOptimize(bodies.data());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same bodies, floor and static shapes stepped by a bare Bullet world.
+void BM_FixedStep100BodiesBullet(benchmark::State& state) {
+    static BareWorld* w = [] {
+        auto* world = new BareWorld(Static());
+        world->AddBodies();
+        return world;
+    }();
+    for (auto _ : state) w->world.stepSimulation(0.02f, 0, 0.02f);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -210,12 +402,19 @@ void BM_FixedStep100BodiesBruteForceBounds(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RaycastClosest);
+BENCHMARK(BM_RaycastClosestBullet);
 BENCHMARK(BM_RaycastClosestBruteForceBounds);
 BENCHMARK(BM_RaycastAll);
+BENCHMARK(BM_RaycastAllBullet);
 BENCHMARK(BM_RaycastAllBruteForceBounds);
+BENCHMARK(BM_ShotClosest);
+BENCHMARK(BM_ShotClosestBullet);
 BENCHMARK(BM_OverlapSphere);
+BENCHMARK(BM_OverlapSphereBullet);
 BENCHMARK(BM_OverlapSphereBruteForceBounds);
+BENCHMARK(BM_OverlapSphereOverBullet);
 BENCHMARK(BM_FixedStep100Bodies);
+BENCHMARK(BM_FixedStep100BodiesBullet);
 BENCHMARK(BM_FixedStep100BodiesBruteForceBounds);
 
 BENCHMARK_MAIN();

@@ -106,10 +106,12 @@ public:
     static int listenerCount() { return listeners().count(); }
 
     void Invoke(const P&... args) {
-        try {
-            this->InvokeBlock(args...);
-        } catch (...) {
-            engine::Debug::LogCurrentException();
+        if (this->hasCalls()) {
+            try {
+                this->InvokeBlock(args...);
+            } catch (...) {
+                engine::Debug::LogCurrentException();
+            }
         }
         auto& list = listeners();
         ++list.depth_;
@@ -132,7 +134,7 @@ public:
                 continue;
             }
             try {
-                e.fn(args...);
+                e.fn.CallSet(args...);
             } catch (...) {
                 engine::Debug::LogCurrentException();
             }

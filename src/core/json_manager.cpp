@@ -1,6 +1,7 @@
 #include "core/json_manager.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,24 @@ std::string TypeName(std::type_index type) {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Character classes of the scans, so that runs of ordinary characters are passed in a tight
+// loop: kQuoting (backslash, double quote) matter everywhere, kNesting (braces, brackets,
+// comma) and kBlank (white space) outside strings.
+enum : uint8_t { kQuoting = 1, kNesting = 2, kBlank = 4, kControl = 8 };
+constexpr auto kClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[size_t(c)] = kControl;
+    t[uint8_t('\\')] = t[uint8_t('"')] = kQuoting;
+    for (char c : {'{', '}', '[', ']', ','}) t[uint8_t(c)] = kNesting;
+    for (char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] |= kBlank;
+    return t;
+}();
+// The index of the first character at or after i whose class is in mask (or s.size()).
+size_t Skip(std::string_view s, size_t i, uint8_t mask) {
+    while (i < s.size() && !(kClass[uint8_t(s[i])] & mask)) ++i;
+    return i;
+}
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -139,6 +158,8 @@ std::string_view CopyValue(std::string_view s, size_t start, size_t& end) {
     bool inString = false;
     int braces = 0, brackets = 0;
     for (; i < s.size(); ++i) {
+        i = Skip(s, i, inString ? kQuoting : kQuoting | kNesting);
+        if (i >= s.size()) break;
         const char c = s[i];
         if (c == '\\') {
             if (i + 1 < s.size()) ++i;
@@ -171,6 +192,8 @@ std::string_view CutObject(std::string_view s) {
     bool inString = false;
     int depth = 0;
     for (size_t i = 0; i < s.size(); ++i) {
+        i = Skip(s, i, inString ? kQuoting : kQuoting | kNesting);
+        if (i >= s.size()) break;
         const char c = s[i];
         if (c == '\\') {
             ++i;
@@ -187,16 +210,35 @@ std::string_view CutObject(std::string_view s) {
 
 }  // namespace
 
+WriteBuffer& ThreadWriteBuffer() {
+    static thread_local WriteBuffer buffer;
+    return buffer;
+}
+
 void AddOps(std::type_index type, ValueOps ops) {
     std::unique_lock lock(T().mutex);
     T().ops.try_emplace(type, ops);
 }
 
 const ValueOps* FindOps(std::type_index type) {
+    // Entries are never replaced once added, so a found one may be remembered by each thread:
+    // a small direct-mapped cache in front of the locked table (misses are not remembered, a
+    // type may be registered later).
+    // Keyed by the address of the type's name, which is one per type and costs no hashing.
+    struct Cached {
+        const char* name = nullptr;
+        const ValueOps* ops = nullptr;
+    };
+    static thread_local Cached cache[64];
+    const char* name = type.name();
+    Cached& slot = cache[(reinterpret_cast<uintptr_t>(name) >> 3) % 64];
+    if (slot.name == name) return slot.ops;
     RegisterBuiltins();
     std::shared_lock lock(T().mutex);
     auto it = T().ops.find(type);
-    return it == T().ops.end() ? nullptr : &it->second;
+    if (it == T().ops.end()) return nullptr;
+    slot = {name, &it->second};
+    return &it->second;
 }
 
 void AddEnumNames(std::type_index type, std::vector<std::pair<std::string, int64_t>> names) {
@@ -230,7 +272,11 @@ void LogReadException() { engine::Debug::LogCurrentException(); }
 void WriteString(std::string& out, std::string_view text) {
     static const char* kHex = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
+    size_t plain = 0;  // start of the run of characters written as they are
+    for (size_t i = 0; (i = Skip(text, i, kQuoting | kControl)) < text.size(); ++i) {
+        const char c = text[i];
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -240,15 +286,12 @@ void WriteString(std::string& out, std::string_view text) {
             case '\b': out += "\\b"; break;
             case '\f': out += "\\f"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += kHex[(c >> 4) & 0xF];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += c;
-                }
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0xF];
+                out += kHex[c & 0xF];
         }
     }
+    out.append(text.data() + plain, text.size() - plain);
     out += '"';
 }
 
@@ -269,8 +312,16 @@ void WriteFloating(std::string& out, F v, bool asKey) {
 }  // namespace
 
 void WriteBool(std::string& out, bool v, bool asKey) { Quoted(out, v ? "true" : "false", asKey); }
-void WriteInt(std::string& out, int64_t v, bool asKey) { Quoted(out, std::to_string(v), asKey); }
-void WriteUInt(std::string& out, uint64_t v, bool asKey) { Quoted(out, std::to_string(v), asKey); }
+namespace {
+template <class I>
+void WriteInteger(std::string& out, I v, bool asKey) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    Quoted(out, std::string_view(buf, size_t(r.ptr - buf)), asKey);
+}
+}  // namespace
+void WriteInt(std::string& out, int64_t v, bool asKey) { WriteInteger(out, v, asKey); }
+void WriteUInt(std::string& out, uint64_t v, bool asKey) { WriteInteger(out, v, asKey); }
 void WriteDouble(std::string& out, double v, bool asKey) { WriteFloating(out, v, asKey); }
 void WriteFloat(std::string& out, float v, bool asKey) { WriteFloating(out, v, asKey); }
 
@@ -290,7 +341,6 @@ void WriteDateTime(std::string& out, DateTime v) {
 void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const void* object) {
     out += '{';
     bool first = true;
-    std::string value;
     for (const engine::reflect::FieldInfo& f : type.fields()) {
         if (f.ignored) continue;
         const ValueOps* ops = FindOps(f.type);
@@ -299,14 +349,19 @@ void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const 
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f.name, type.name());
             continue;
         }
-        value.clear();
-        ops->write(value, f.address(const_cast<void*>(object)));
-        if (value.empty()) continue;  // a record type that is not registered
+        // Name and value go straight into out; a value that writes nothing (a record type that
+        // is not registered) takes its name back out.
+        const size_t mark = out.size();
         if (!first) out += ',';
-        first = false;
         WriteString(out, f.name);
         out += ':';
-        out += value;
+        const size_t valueAt = out.size();
+        ops->write(out, f.address(const_cast<void*>(object)));
+        if (out.size() == valueAt) {
+            out.resize(mark);
+            continue;
+        }
+        first = false;
     }
     out += '}';
 }
@@ -332,6 +387,21 @@ std::string ReadText(std::string_view text) {
     size_t end = 0;
     return Unquote(text, end);
 }
+
+namespace {
+// What ReadText gives, as a view of the text itself unless escapes must be undone (then of
+// scratch).
+std::string_view TextView(std::string_view text, std::string& scratch) {
+    text = Trim(text);
+    if (text.empty() || text.front() != '"') return text;
+    const size_t stop = text.find_first_of("\"\\", 1);
+    if (stop == std::string_view::npos) return text.substr(1);  // not closed: up to the end
+    if (text[stop] == '"') return text.substr(1, stop - 1);
+    size_t end = 0;
+    scratch = Unquote(text, end);
+    return scratch;
+}
+}  // namespace
 
 void ReportValue(std::string_view what, std::string_view text) {
     engine::Debug::LogErrorf("JsonManager: expected {}, got '{}'; the default is used", what, text);
@@ -359,15 +429,16 @@ void FailDictionary(std::string_view key, const char* why) {
 }
 
 bool ReadBool(std::string_view text) {
-    std::string t = ReadText(text);
+    std::string scratch;
+    const std::string_view t = TextView(text, scratch);
     if (EqualsIgnoreCase(t, "true")) return true;
     if (!EqualsIgnoreCase(t, "false") && !t.empty() && t != "null") ReportValue("true or false", text);
     return false;
 }
 
 std::optional<int64_t> ReadInt(std::string_view text) {
-    std::string t = ReadText(text);
-    std::string_view v = Trim(t);
+    std::string scratch;
+    std::string_view v = Trim(TextView(text, scratch));
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int64_t n = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -376,8 +447,8 @@ std::optional<int64_t> ReadInt(std::string_view text) {
 }
 
 std::optional<uint64_t> ReadUInt(std::string_view text) {
-    std::string t = ReadText(text);
-    std::string_view v = Trim(t);
+    std::string scratch;
+    std::string_view v = Trim(TextView(text, scratch));
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     uint64_t n = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -386,12 +457,18 @@ std::optional<uint64_t> ReadUInt(std::string_view text) {
 }
 
 double ReadDouble(std::string_view text) {
-    std::string t = ReadText(text);
+    std::string scratch;
+    std::string_view view = TextView(text, scratch);
     // Thousands separators in the whole part are allowed ("1,234.5").
-    const size_t point = t.find_first_of(".eE");
-    t.erase(std::remove(t.begin(), t.begin() + std::ptrdiff_t(point == std::string::npos ? t.size() : point), ','),
-            t.begin() + std::ptrdiff_t(point == std::string::npos ? t.size() : point));
-    std::string_view v = Trim(t);
+    const size_t point = view.find_first_of(".eE");
+    const size_t whole = point == std::string_view::npos ? view.size() : point;
+    if (view.substr(0, whole).find(',') != std::string_view::npos) {
+        std::string t(view);
+        t.erase(std::remove(t.begin(), t.begin() + std::ptrdiff_t(whole), ','), t.begin() + std::ptrdiff_t(whole));
+        scratch = std::move(t);
+        view = scratch;
+    }
+    std::string_view v = Trim(view);
     if (v.empty() || v == "null") return 0.0;
     if (v == "NaN") return std::nan("");
     if (v == "Infinity") return HUGE_VAL;
@@ -480,7 +557,14 @@ void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, vo
             name.clear();
         } else if (c == '"') {
             size_t end = 0;
-            name += Unquote(cut.substr(i), end);
+            const std::string_view rest = cut.substr(i);
+            const size_t stop = rest.find_first_of("\"\\", 1);
+            if (stop != std::string_view::npos && rest[stop] == '"') {
+                name.append(rest.substr(1, stop - 1));  // no escapes: the name as it stands
+                end = stop + 1;
+            } else {
+                name += Unquote(rest, end);
+            }
             i += end;
             continue;
         } else if (c == '{' || c == '[') {
@@ -530,18 +614,59 @@ struct Splitter {
 };
 }  // namespace
 
-std::vector<std::string> SplitArray(std::string_view text) {
-    std::vector<std::string> items;
+void ForEachArrayItem(std::string_view text, void (*item)(void*, std::string_view), void* context) {
     const size_t open = text.find('[');
-    if (open == std::string_view::npos) return items;
-    Splitter sp;
+    if (open == std::string_view::npos) return;
+    // The splitter's rules, with the item kept as a view of the text while every character
+    // it keeps is contiguous (white space dropped only before or after them); a character
+    // dropped between kept ones moves the item into a copy.
+    Splitter sp;  // only its counters and string state; text stays empty unless copying
+    size_t first = std::string_view::npos, last = 0;
+    bool gap = false, copying = false;
+    auto keep = [&](size_t i) {
+        if (copying) {
+            sp.text += text[i];
+        } else if (first == std::string_view::npos) {
+            first = i;
+        } else if (gap) {
+            copying = true;
+            sp.text.assign(text.substr(first, last - first + 1));
+            sp.text += text[i];
+        }
+        last = i;
+        gap = false;
+    };
     auto add = [&] {
-        std::string item = sp.Take();
-        if (!item.empty()) items.push_back(std::move(item));
+        std::string_view v;
+        if (copying) v = Trim(sp.text);
+        else if (first != std::string_view::npos) v = Trim(text.substr(first, last - first + 1));
+        if (!v.empty()) item(context, v);
+        sp.text.clear();
+        first = std::string_view::npos;
+        gap = copying = false;
     };
     for (size_t i = open + 1; i < text.size(); ++i) {
+        if (!sp.escaped) {
+            // A run of characters kept as they are: ordinary ones, and inside a string all
+            // but the quoting ones.
+            const size_t run = Skip(text, i, sp.inString ? kQuoting : kQuoting | kNesting | kBlank);
+            if (run > i) {
+                keep(i);
+                if (copying) sp.text.append(text.substr(i + 1, run - i - 1));
+                last = run - 1;
+                i = run;
+                if (i >= text.size()) break;
+            }
+        }
         const char c = text[i];
-        if (sp.Literal(c)) continue;
+        if (sp.escaped || c == '\\' || c == '"' || sp.inString) {
+            // Splitter::Literal without its copy
+            if (sp.escaped) sp.escaped = false;
+            else if (c == '\\') sp.escaped = true;
+            else if (c == '"') sp.inString = !sp.inString;
+            keep(i);
+            continue;
+        }
         if (c == ',' && sp.AtZero()) {
             add();
             sp.braces = sp.brackets = 0;
@@ -549,15 +674,27 @@ std::vector<std::string> SplitArray(std::string_view text) {
         }
         if (c == ']' && sp.brackets == 0) {
             add();
-            return items;
+            return;
         }
         if (c == '[') ++sp.brackets;
         else if (c == '{') ++sp.braces;
         else if (c == ']') --sp.brackets;
         else if (c == '}') --sp.braces;
-        sp.Copy(c);
+        if (IsSpace(c) && sp.AtZero()) {
+            if (first != std::string_view::npos) gap = true;
+        } else {
+            keep(i);
+        }
     }
-    return items;  // not closed: the pending item is dropped
+    // not closed: the pending item is dropped
+}
+
+std::vector<std::string> SplitArray(std::string_view text) {
+    std::vector<std::string> items;
+    ForEachArrayItem(
+        text, [](void* list, std::string_view v) { static_cast<std::vector<std::string>*>(list)->emplace_back(v); },
+        &items);
+    return items;
 }
 
 void SplitDictionary(std::string_view text, std::vector<std::string>& keys, std::vector<std::string>& values) {

@@ -31,6 +31,7 @@
 // restored when the conversion ends, so a worker thread may parse while the main thread
 // converts. Type registration is guarded and may happen on any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -93,6 +94,9 @@ double ReadDouble(std::string_view text);
 DateTime ReadDateTime(std::string_view text);
 void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, void* object);
 std::vector<std::string> SplitArray(std::string_view text);
+// The items SplitArray gives, one call each in order, without copying an item that needs no
+// white space taken out of it (the view is valid during the call).
+void ForEachArrayItem(std::string_view text, void (*item)(void* context, std::string_view text), void* context);
 void SplitDictionary(std::string_view text, std::vector<std::string>& keys, std::vector<std::string>& values);
 void ReportValue(std::string_view what, std::string_view text);
 // The debug trace of a simple value and of a dictionary entry (only while debugging).
@@ -119,6 +123,36 @@ constexpr bool kSimpleKey = std::is_arithmetic_v<M> || std::is_enum_v<M> || std:
 
 template <class M>
 void Register();
+
+// A thread's reusable output of Serialize; a text beyond 1 MiB is not kept after its call.
+struct WriteBuffer {
+    std::string text;
+    bool busy = false;
+    struct Use {
+        explicit Use(WriteBuffer& b) : buffer(b) {
+            buffer.busy = true;
+            buffer.text.clear();
+        }
+        ~Use() {
+            buffer.busy = false;
+            if (buffer.text.capacity() > (size_t(1) << 20)) std::string().swap(buffer.text);
+        }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        WriteBuffer& buffer;
+    };
+};
+WriteBuffer& ThreadWriteBuffer();
+
+// The registry entry of a record type. An entry stays at its address once made (registering
+// the type again refills it), so it is looked up until found and then kept.
+template <class M>
+const engine::reflect::TypeInfo* RecordType() {
+    static std::atomic<const engine::reflect::TypeInfo*> known{nullptr};
+    const engine::reflect::TypeInfo* t = known.load(std::memory_order_acquire);
+    if (!t && (t = engine::reflect::Find<M>())) known.store(t, std::memory_order_release);
+    return t;
+}
 
 template <class M>
 void Write(std::string& out, const M& v, bool asKey = false) {
@@ -168,7 +202,7 @@ void Write(std::string& out, const M& v, bool asKey = false) {
         out += '}';
     } else {
         static_assert(std::is_class_v<M>, "JsonManager cannot write this type");
-        if (const engine::reflect::TypeInfo* t = engine::reflect::Find<M>()) WriteRecord(out, *t, &v);
+        if (const engine::reflect::TypeInfo* t = RecordType<M>()) WriteRecord(out, *t, &v);
     }
 }
 
@@ -227,13 +261,16 @@ void Read(std::string_view text, M& v) {
             v = ReadDateTime(text);
         } else if constexpr (IsVector<M>::value) {
             v.clear();
-            for (const std::string& item : SplitArray(text)) {
-                if (IsEmptyValue(item)) continue;
-                TraceItem(item);
-                typename M::value_type x{};
-                Read(item, x);
-                v.push_back(std::move(x));
-            }
+            ForEachArrayItem(
+                text,
+                [](void* list, std::string_view item) {
+                    if (IsEmptyValue(item)) return;
+                    TraceItem(item);
+                    typename M::value_type x{};
+                    Read(item, x);
+                    static_cast<M*>(list)->push_back(std::move(x));
+                },
+                &v);
         } else if constexpr (IsMap<M>::value) {
             using K = typename M::key_type;
             using V = typename M::mapped_type;
@@ -258,7 +295,7 @@ void Read(std::string_view text, M& v) {
             }
         } else {
             v = M{};
-            if (const engine::reflect::TypeInfo* t = engine::reflect::Find<M>()) ReadRecord(text, *t, &v);
+            if (const engine::reflect::TypeInfo* t = RecordType<M>()) ReadRecord(text, *t, &v);
         }
     } catch (...) {
         LogReadException();
@@ -311,9 +348,17 @@ public:
     static std::string Serialize(const T& value, bool debug = false) {
         json_manager_detail::Register<T>();
         CallState state(debug);
-        std::string out;
-        json_manager_detail::Write(out, value);
-        return out;
+        // The text is built in this thread's reused buffer and copied out once; a conversion
+        // nested in a field writer builds its own.
+        json_manager_detail::WriteBuffer& buffer = json_manager_detail::ThreadWriteBuffer();
+        if (buffer.busy) {
+            std::string out;
+            json_manager_detail::Write(out, value);
+            return out;
+        }
+        json_manager_detail::WriteBuffer::Use use(buffer);
+        json_manager_detail::Write(buffer.text, value);
+        return buffer.text;
     }
 
     // The value read from the text; the type's default when it cannot be read.

@@ -1,6 +1,7 @@
 #include "core/pooling.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "core/services/weapon_services.hpp"
@@ -103,6 +104,34 @@ void PoolingManager::KeepLoad(const std::shared_ptr<IPoolKey>& key, engine::Asse
 
 // ---- claim rules ----
 
+namespace {
+// Whether a dynamic_cast of the object to T succeeds. That depends on the object's dynamic type
+// alone, so the answer is kept per type, keyed by the virtual table the object points to (one
+// per type and base); the claim walk then casts only objects that do convert. Main thread only,
+// as the pool is.
+template <class T, class U>
+bool ConvertsTo(const U* object) {
+    static std::vector<std::pair<const void*, bool>> known;
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(object), sizeof table);
+    for (const auto& [t, yes] : known)
+        if (t == table) return yes;
+    const bool yes = dynamic_cast<const T*>(object) != nullptr;
+    known.emplace_back(table, yes);
+    return yes;
+}
+
+// The entity's IPoolable component, as GameObject::GetComponent<IPoolable> finds it.
+IPoolable* FindPoolable(const Entity& entity) {
+    for (const auto& c : entity.gameObject().components())
+        if (ConvertsTo<IPoolable>(c.get()))
+            if (auto* p = dynamic_cast<IPoolable*>(c.get()); p && engine::ComponentAlive(c.get())) return p;
+    return nullptr;
+}
+
+bool IsThirdPerson(const Entity& entity) { return ConvertsTo<Weapon>(&entity) && IsThirdPersonWeapon(&entity); }
+}  // namespace
+
 bool PoolingManager::ClaimRule(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
     const engine::GameObject& go = entity.gameObject();
     const bool claimable =
@@ -117,8 +146,8 @@ bool PoolingManager::ClaimRule(Entity& entity, bool activateOnStart, bool onlyRe
 }
 
 bool PoolingManager::TryTake(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
-    if (IsThirdPersonWeapon(&entity)) return false;
-    if (auto* poolable = entity.GetComponent<IPoolable>()) {
+    if (IsThirdPerson(entity)) return false;
+    if (auto* poolable = FindPoolable(entity)) {
         if (poolable->reuseEvenWhenActive() && !poolable->isUsed()) {
             if (entity.gameObject().activeSelf() != activateOnStart) entity.gameObject().SetActive(activateOnStart);
             poolable->SetIsUsed(true);

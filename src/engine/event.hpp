@@ -72,7 +72,7 @@ public:
         d.identity_ = detail::TargetIdentity(target);
         d.life_ = detail::TargetLife(target);
         d.key_ = &detail::FunctionKey<M>::tag;
-        d.invoke_ = [](void* t, void*, const A&... a) { std::invoke(M, static_cast<T*>(t), a...); };
+        d.invoke_ = [](void* t, void*, const A&... a) { (static_cast<T*>(t)->*M)(a...); };
         return d;
     }
 
@@ -89,7 +89,7 @@ public:
     template <class R, class... P>
     Delegate(R (*fn)(P...)) {
         if (!fn) return;
-        fn_ = reinterpret_cast<void (*)()>(fn);
+        target_ = reinterpret_cast<void*>(fn);  // the call's first argument
         key_ = reinterpret_cast<const void*>(fn);
         invoke_ = [](void* t, void*, const A&... a) {
             auto f = reinterpret_cast<R (*)(P...)>(reinterpret_cast<void (*)()>(t));
@@ -128,12 +128,16 @@ public:
     // Calls the function. Reads everything it needs before the call, so the delegate object
     // itself may move or go away while the function runs.
     void operator()(const A&... args) const {
+        if (!invoke_) throw std::bad_function_call();
+        CallSet(args...);
+    }
+
+    // The call of a delegate known to be set (the global event lists test that first).
+    void CallSet(const A&... args) const {
         auto inv = invoke_;
-        if (!inv) throw std::bad_function_call();
         if (life_ && !life_->alive)
             throw MissingReferenceError("The object of this listener has been destroyed but you are still trying to call it");
-        void* first = fn_ ? reinterpret_cast<void*>(fn_) : target_;
-        inv(first, state_.get(), args...);
+        inv(target_, state_.get(), args...);
     }
 
     friend bool operator==(const Delegate& a, const Delegate& b) {
@@ -152,8 +156,7 @@ private:
 
     using Invoker = void (*)(void* target, void* state, const A&...);
     Invoker invoke_ = nullptr;
-    void* target_ = nullptr;
-    void (*fn_)() = nullptr;
+    void* target_ = nullptr;  // the bound object, or the plain function itself
     const void* identity_ = nullptr;
     const void* key_ = nullptr;
     std::shared_ptr<detail::Life> life_;
@@ -224,6 +227,8 @@ public:
     }
 
 protected:
+    // Whether Invoke has anything to run: authored calls or run-time listeners.
+    bool hasCalls() const { return !persistent_.empty() || !listeners_.empty(); }
     void InvokeBlock(const A&... args) {
         ++depth_;
         struct Exit {

@@ -76,6 +76,8 @@ void GameObject::SetActive(bool value) {
 
 // ---------------------------------------------------------------- Component
 
+Component::Component() { detail::NoteBaseComponentTable(this); }
+
 Component::~Component() = default;
 
 Transform& Component::transform() const { return gameObject_->transform(); }

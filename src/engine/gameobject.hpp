@@ -147,7 +147,7 @@ private:
 
 class Component : public Object {
 public:
-    Component() = default;
+    Component();
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -218,7 +218,7 @@ private:
     bool started_ = false;
     bool enabledHookActive_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
-    int slot_ = -1;                   // index in the runtime's update list
+    uint8_t hooks_ = 0;               // the frame hooks its type overrides (runtime's phase lists)
     int order_ = 0;                   // executionOrder() taken when registered
     uint64_t sequence_ = 0;           // creation order for stable execution order
 };

@@ -100,6 +100,9 @@ public:
         world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                            config_.get());
         world_->setGravity(B(gravity_));
+        // Boxes of resting objects are not recomputed every step: whatever moves them (the
+        // transform sync, placing) updates them itself.
+        world_->setForceUpdateAllAabbs(false);
         for (auto& m : collideMask_) m = 0xFFFFFFFFu;
         hook_ = Runtime::Get().AddFixedStepHook([this](float dt) { Step(dt); });
     }
@@ -208,6 +211,9 @@ public:
             s.body->setAngularVelocity(B(rb->angularVelocity_));
         } else {
             world_->addCollisionObject(s.object.get(), group, mask);
+            // A static collider rests as Bullet rests its own static bodies, so the step leaves its
+            // box alone; the transform sync wakes it when code moves it.
+            if (!s.moving) s.object->setActivationState(ISLAND_SLEEPING);
         }
         s.world = this;
         ++insertsSinceOptimize_;
@@ -438,8 +444,15 @@ public:
         if (s.body) {
             s.body->setInterpolationWorldTransform(xf);
             if (!s.body->isKinematicObject()) s.body->activate(true);
+        } else {
+            WakeMoved(s);
         }
         world_->updateSingleAabb(s.object.get());
+    }
+
+    // A resting collider moved by code takes part in the step again (as it did before resting).
+    static void WakeMoved(ColliderState& s) {
+        if (!s.body && s.object->getActivationState() == ISLAND_SLEEPING) s.object->setActivationState(ACTIVE_TAG);
     }
 
     void Place(Collider* c, Vector3 position) {
@@ -448,6 +461,7 @@ public:
         s.position = position;
         btTransform xf = WorldTransform(s);
         s.object->setWorldTransform(xf);
+        WakeMoved(s);
         world_->updateSingleAabb(s.object.get());
     }
 
@@ -862,7 +876,11 @@ public:
         const btCollisionObject* probe;
         std::vector<Collider*> found;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return w->Accept(ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+            Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            // An object is in this world's broadphase exactly while its collider is linked to
+            // this world, so a query that takes every layer and triggers needs no more.
+            if (mask == 0xFFFFFFFFu && triggers) return c != nullptr;
+            return w->Accept(c, mask, triggers);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
@@ -876,6 +894,14 @@ public:
     };
 
     std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& xf, uint32_t mask, bool triggers) {
+        std::vector<Collider*> found;
+        Overlap(shape, xf, mask, triggers, found);
+        return found;
+    }
+    // The same into found (cleared first), reusing its storage.
+    void Overlap(btCollisionShape& shape, const btTransform& xf, uint32_t mask, bool triggers,
+                 std::vector<Collider*>& found) {
+        found.clear();
         btCollisionObject probe;
         probe.setCollisionShape(&shape);
         probe.setWorldTransform(xf);
@@ -886,8 +912,9 @@ public:
         cb.probe = &probe;
         cb.m_collisionFilterGroup = -1;
         cb.m_collisionFilterMask = -1;
+        std::swap(cb.found, found);
         world_->contactTest(&probe, cb);
-        return std::move(cb.found);
+        std::swap(cb.found, found);
     }
 
     // Distance from p to the collider's surface (0 inside); bounds for meshes.
@@ -918,9 +945,12 @@ public:
     int OverlapQuery(btCollisionShape& shape, const btTransform& xf, Vector3 centre, std::span<Collider*> results,
                      uint32_t mask, QueryTriggerInteraction q) {
         SyncIfNeeded();
-        std::vector<Collider*> found = Overlap(shape, xf, mask, HitTriggers(q));
-        std::vector<std::pair<float, Collider*>> order;
-        order.reserve(found.size());
+        // Scratch lists kept between queries (main thread only): an overlap allocates nothing
+        // once they have grown.
+        std::vector<Collider*>& found = overlapFound_;
+        std::vector<std::pair<float, Collider*>>& order = overlapOrder_;
+        Overlap(shape, xf, mask, HitTriggers(q), found);
+        order.clear();
         for (Collider* c : found) order.emplace_back(DistanceTo(c, centre), c);
         std::sort(order.begin(), order.end(), [](auto& a, auto& b) {
             if (a.first != b.first) return a.first < b.first;
@@ -1030,6 +1060,8 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::vector<Collider*> overlapFound_;
+    std::vector<std::pair<float, Collider*>> overlapOrder_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     btGhostPairCallback ghostCallback_;

@@ -1,6 +1,7 @@
 #include "engine/runtime.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/application.hpp"
 #include "engine/input.hpp"
@@ -144,6 +145,7 @@ void Runtime::MakePersistent(GameObject* go) { MoveToScene(go, persistentScene_.
 void Runtime::RegisterComponent(Component* c) {
     c->sequence_ = nextSequence_++;
     c->order_ = c->executionOrder();
+    c->hooks_ = detail::OverriddenHooks(c);
     pendingComponents_.push_back(c);
     if (!deferHooks_ && c->gameObject().activeInHierarchy()) {
         c->awoken_ = true;
@@ -231,10 +233,7 @@ void Runtime::DestroyObjectTree(GameObject* go) {
         for (auto& c : g->components_) {
             StopRoutinesOf(c.get());
             c->MarkDead();
-            if (c->slot_ >= 0 && c->slot_ < int(components_.size()) && components_[c->slot_] == c.get())
-                components_[c->slot_] = nullptr;
-            std::erase(pendingComponents_, c.get());
-            componentsDirty_ = true;
+            RemoveFromLists(c.get());
         }
         g->MarkDead();
     }
@@ -250,9 +249,7 @@ void Runtime::DestroyComponent(Component* c) {
     if (c->awoken_) Guarded([&] { c->OnDestroy(); });
     StopRoutinesOf(c);
     c->MarkDead();
-    if (c->slot_ >= 0 && c->slot_ < int(components_.size()) && components_[c->slot_] == c) components_[c->slot_] = nullptr;
-    std::erase(pendingComponents_, c);
-    componentsDirty_ = true;
+    RemoveFromLists(c);
     auto& list = c->gameObject().components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -268,24 +265,115 @@ void Runtime::DestroyPending() {
         if (Object* o = p.target.get()) DestroyNow(o);
 }
 
-// ---------------------------------------------------------------- update list
+// ---------------------------------------------------------------- phase lists
+
+namespace detail {
+namespace {
+const void* const* g_baseTable = nullptr;
+
+const void* const* TableOf(const Component* c) {
+    const void* const* table;
+    std::memcpy(&table, static_cast<const void*>(c), sizeof table);
+    return table;
+}
+
+// The entry of the virtual member M in the table, or null when the layout is not known.
+template <auto M>
+const void* Slot(const void* const* table) {
+#if defined(__GXX_ABI_VERSION)
+    // Itanium C++ ABI: a pointer to a virtual member holds its byte offset in the table, marked
+    // by the low bit of the pointer (x86) or of the adjustment (ARM).
+    struct Repr {
+        uintptr_t ptr;
+        ptrdiff_t adj;
+    };
+    using P = decltype(M);
+    static_assert(sizeof(P) == sizeof(Repr));
+    P pmf = M;
+    Repr r;
+    std::memcpy(&r, &pmf, sizeof r);
+#if defined(__arm__) || defined(__aarch64__)
+    if (!(r.adj & 1)) return nullptr;
+    const uintptr_t offset = r.ptr;
+#else
+    if (!(r.ptr & 1)) return nullptr;
+    const uintptr_t offset = r.ptr - 1;
+#endif
+    const void* entry;
+    std::memcpy(&entry, reinterpret_cast<const char*>(table) + offset, sizeof entry);
+    return entry;
+#else
+    (void)table;
+    return nullptr;
+#endif
+}
+
+template <auto M>
+bool Overrides(const void* const* table) {
+    const void* mine = Slot<M>(table);
+    return !mine || !g_baseTable || mine != Slot<M>(g_baseTable);
+}
+}  // namespace
+
+void NoteBaseComponentTable(const Component* c) {
+    // Inside Component's constructor the object's table is Component's own.
+    if (!g_baseTable) g_baseTable = TableOf(c);
+}
+
+uint8_t OverriddenHooks(const Component* c) {
+    const void* const* table = TableOf(c);
+    uint8_t hooks = 0;
+    if (Overrides<&Component::FixedUpdate>(table)) hooks |= kHookFixedUpdate;
+    if (Overrides<&Component::Update>(table)) hooks |= kHookUpdate;
+    if (Overrides<&Component::LateUpdate>(table)) hooks |= kHookLateUpdate;
+    if (Overrides<&Component::OnEndOfFrame>(table)) hooks |= kHookEndOfFrame;
+    return hooks;
+}
+}  // namespace detail
+
+void Runtime::RemoveFromLists(Component* c) {
+    std::erase(pendingComponents_, c);
+    for (int l = 0; l < kListCount; ++l) {
+        auto& list = lists_[l];
+        auto it = std::lower_bound(list.begin(), list.end(), std::pair(c->order_, c->sequence_),
+                                   [](const PhaseEntry& e, const std::pair<int, uint64_t>& key) {
+                                       return e.order != key.first ? e.order < key.first : e.sequence < key.second;
+                                   });
+        if (it != list.end() && it->c == c) {
+            it->c = nullptr;
+            listDirty_[l] = true;
+        }
+    }
+}
 
 void Runtime::CompactComponents() {
     if (iterating_) return;
-    if (!pendingComponents_.empty()) {
-        for (Component* c : pendingComponents_)
-            if (c->alive()) components_.push_back(c);
-        pendingComponents_.clear();
-        componentsDirty_ = true;
+    for (int l = 0; l < kListCount; ++l)
+        if (listDirty_[l]) {
+            std::erase_if(lists_[l], [](const PhaseEntry& e) { return e.c == nullptr; });
+            listDirty_[l] = false;
+        }
+    if (pendingComponents_.empty()) return;
+    auto byFrameOrder = [](const PhaseEntry& a, const PhaseEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    };
+    // New components merge into each list they belong to; the rest of the list stays put.
+    std::vector<PhaseEntry> added;
+    added.reserve(pendingComponents_.size());
+    for (Component* c : pendingComponents_)
+        if (c->alive()) added.push_back({c->order_, c->sequence_, c});
+    pendingComponents_.clear();
+    std::sort(added.begin(), added.end(), byFrameOrder);
+    static constexpr uint8_t kListHook[kListCount] = {0, detail::kHookFixedUpdate, detail::kHookUpdate,
+                                                      detail::kHookLateUpdate, detail::kHookEndOfFrame};
+    for (int l = 0; l < kListCount; ++l) {
+        auto& list = lists_[l];
+        const auto mid = list.size();
+        for (const PhaseEntry& e : added)
+            if (l == kListStart || (e.c->hooks_ & kListHook[l])) list.push_back(e);
+        if (list.size() != mid)
+            std::inplace_merge(list.begin(), list.begin() + std::ptrdiff_t(mid), list.end(), byFrameOrder);
     }
-    if (!componentsDirty_) return;
-    std::erase(components_, nullptr);
-    std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
-        if (a->order_ != b->order_) return a->order_ < b->order_;
-        return a->sequence_ < b->sequence_;
-    });
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = int(i);
-    componentsDirty_ = false;
 }
 
 // A component queued for destruction (itself, its object or an ancestor of its object) gets
@@ -299,21 +387,26 @@ bool Runtime::Doomed(const Component* c) {
 }
 
 template <class F>
-void Runtime::ForEachComponent(F&& f) {
+void Runtime::ForEachComponent(PhaseList which, F&& f) {
     CompactComponents();
     ++iterating_;
-    size_t n = components_.size();
+    auto& list = lists_[which];
+    // Nothing is marked for destruction while no destruction is queued.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->alive() && c->enabledHookActive_ && !Doomed(c)) Guarded([&] { f(c); });
+        Component* c = list[i].c;
+        // A listed component is alive: every death takes it off the lists in the same call.
+        if (c && c->enabledHookActive_ && !(AnyDoomed() && Doomed(c))) Guarded([&] { f(c, list[i]); });
     }
     --iterating_;
 }
 
 void Runtime::StartPass() {
-    ForEachComponent([](Component* c) {
+    ForEachComponent(kListStart, [this](Component* c, PhaseEntry& entry) {
         if (!c->started_) {
             c->started_ = true;
+            entry.c = nullptr;
+            listDirty_[kListStart] = true;
             c->Start();
         }
     });
@@ -341,7 +434,7 @@ void Runtime::Step(double realDelta) {
         clock.inFixedStep = true;
         clock.deltaTime = clock.fixedDeltaTime;
         clock.fixedTime += clock.fixedDeltaTime;
-        ForEachComponent([](Component* c) {
+        ForEachComponent(kListFixed, [](Component* c, PhaseEntry&) {
             if (c->started_) c->FixedUpdate();
         });
         for (size_t i = 0; i < fixedHooks_.size(); ++i) {
@@ -356,16 +449,16 @@ void Runtime::Step(double realDelta) {
     if (clock.fixedAccumulator < 0) clock.fixedAccumulator = 0;
 
     StartPass();
-    ForEachComponent([](Component* c) {
+    ForEachComponent(kListUpdate, [](Component* c, PhaseEntry&) {
         if (c->started_) c->Update();
     });
     ResumeRoutines(kUpdate);
-    ForEachComponent([](Component* c) {
+    ForEachComponent(kListLate, [](Component* c, PhaseEntry&) {
         if (c->started_) c->LateUpdate();
     });
     RunHooks(frameHooks_);
     ResumeRoutines(kEndOfFrame);
-    ForEachComponent([](Component* c) {
+    ForEachComponent(kListEndOfFrame, [](Component* c, PhaseEntry&) {
         if (c->started_) c->OnEndOfFrame();
     });
     RunHooks(endOfFrameHooks_);

@@ -24,6 +24,15 @@
 
 namespace engine {
 
+namespace detail {
+// The frame hooks a component's type overrides, read from its virtual table against the one
+// of Component itself (noted by Component's constructor). Where the ABI is not known every
+// hook counts as overridden.
+enum FrameHook : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookEndOfFrame = 8 };
+void NoteBaseComponentTable(const Component* c);
+uint8_t OverriddenHooks(const Component* c);
+}  // namespace detail
+
 class Runtime {
 public:
     static Runtime& Get();
@@ -112,11 +121,21 @@ public:
 
 private:
     Runtime();
+    // Per phase, the components that take part in it, by executionOrder() then creation: the
+    // Start list holds those not started yet, the others those whose type overrides the hook.
+    enum PhaseList { kListStart, kListFixed, kListUpdate, kListLate, kListEndOfFrame, kListCount };
+    struct PhaseEntry {
+        int order;
+        uint64_t sequence;
+        Component* c;  // null once removed; the list drops it at the next compaction
+    };
     void StartPass();
     static bool Doomed(const Component* c);
+    bool AnyDoomed() const { return !pendingDestroy_.empty(); }
     template <class F>
-    void ForEachComponent(F&& f);
+    void ForEachComponent(PhaseList list, F&& f);
     void CompactComponents();
+    void RemoveFromLists(Component* c);
     void ResumeRoutines(int phase);
     void ResumeState(RoutineState* s);
     void ProcessSceneRequests();
@@ -134,9 +153,9 @@ private:
     Scene* activeScene_ = nullptr;
     int nextSceneHandle_ = 1;
 
-    std::vector<Component*> components_;  // update order; null entries are removed later
+    std::vector<PhaseEntry> lists_[kListCount];
+    bool listDirty_[kListCount] = {};
     std::vector<Component*> pendingComponents_;
-    bool componentsDirty_ = false;
     int iterating_ = 0;
     uint64_t nextSequence_ = 1;
 

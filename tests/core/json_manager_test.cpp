@@ -371,3 +371,24 @@ TEST_F(JsonManagerTest, CallStateIsRestoredAfterEachConversion) {
 }
 
 }  // namespace
+
+// Items and values are read in place unless white space has to be taken out between kept
+// characters; both ways give the same items.
+TEST_F(JsonManagerTest, ItemsReadInPlaceOrJoinedGiveTheSameValues) {
+    using Texts = std::vector<std::string>;
+    // Spaces inside strings stay; a space between two strings joins them, and the joined
+    // text reads up to its first closing quote.
+    EXPECT_EQ(JsonManager::Deserialize<Texts>(R"([ "a b" , "c\"d" "e" ,"f"])"), (Texts{"a b", "c\"d", "f"}));
+    // Records keep the white space inside their braces.
+    auto records = JsonManager::Deserialize<std::vector<jm_test::Inner>>(R"([ {"a": 1} , {"a" : 2 ,"b":"x y"} ])");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].a, 1);
+    EXPECT_EQ(records[1].a, 2);
+    EXPECT_EQ(records[1].b, "x y");
+    // Numbers in quotes, with and without escapes or thousands separators.
+    EXPECT_EQ(JsonManager::Deserialize<double>(R"("1,234.5")"), 1234.5);
+    EXPECT_EQ(JsonManager::Deserialize<double>(R"("2.5")"), 2.5);
+    EXPECT_EQ(JsonManager::Deserialize<int32_t>(R"("\u0037")"), 7);
+    EXPECT_TRUE(JsonManager::Deserialize<bool>(R"("TRUE")"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}

@@ -496,3 +496,61 @@ TEST_F(RuntimeTest, UnknownSceneFailsWithOneError) {
     EXPECT_TRUE(op->failed());
     EXPECT_EQ(log.Count(LogType::Error), 1);
 }
+
+namespace {
+// Components that override only some frame hooks; each phase reaches exactly those that have it.
+struct OnlyLate : Component {
+    std::string tag;
+    int order;
+    OnlyLate(std::string t, int o) : tag(std::move(t)), order(o) {}
+    int executionOrder() const override { return order; }
+    void Start() override { g_calls.push_back(tag + ".Start"); }
+    void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+};
+struct UpdatesBase : Component {
+    void Update() override { g_calls.push_back("base.Update"); }
+};
+struct InheritsUpdate : UpdatesBase {};  // the hook comes from its base
+struct NoHooks : Component {
+    void Start() override { g_calls.push_back("bare.Start"); }
+};
+// Adds a component of lower order, destroys one and disables one while the frame runs.
+struct Meddler : Component {
+    Component* victim = nullptr;
+    Component* paused = nullptr;
+    bool done = false;
+    void Update() override {
+        g_calls.push_back("meddler.Update");
+        if (done) return;
+        done = true;
+        gameObject().AddComponent<OnlyLate>("added", -10);
+        DestroyImmediate(victim);
+        paused->SetEnabled(false);
+    }
+};
+}  // namespace
+
+TEST_F(RuntimeTest, EachPhaseRunsTheComponentsWithItsHookInFrameOrder) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<NoHooks>();
+    auto* late2 = go->AddComponent<OnlyLate>("late2", 5);
+    auto* late1 = go->AddComponent<OnlyLate>("late1", 0);
+    go->AddComponent<InheritsUpdate>();
+    auto* meddler = go->AddComponent<Meddler>();
+    meddler->victim = late2;
+    meddler->paused = late1;
+    g_calls.clear();
+    Frames(1, 0.001);  // no fixed step
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"bare.Start", "late1.Start", "late2.Start", "base.Update",
+                                                 "meddler.Update"}));
+    g_calls.clear();
+    Frames(1, 0.001);
+    // The added component starts in the next frame's first pass and runs before the others by
+    // its order; the destroyed one and the disabled one are gone from the late phase.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"added.Start", "base.Update", "meddler.Update", "added.LateUpdate"}));
+    g_calls.clear();
+    late1->SetEnabled(true);
+    Frames(1, 0.001);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"base.Update", "meddler.Update", "added.LateUpdate",
+                                                 "late1.LateUpdate"}));
+}
