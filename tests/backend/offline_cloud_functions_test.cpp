@@ -6,11 +6,9 @@
 
 #include "backend/event_records.hpp"
 #include "backend/inventory_records.hpp"
-#include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
 #include "backend/result.hpp"
 #include "core/json_manager.hpp"
-#include "engine/assets.hpp"
 #include "engine/services.hpp"
 #include "net/records.hpp"
 #include "support/engine_fixture.hpp"
@@ -80,27 +78,8 @@ protected:
         api_->catalogItems = SmallCatalogue();
     }
 
-    struct Reply {
-        int frames = -1;  // frames run before the reply; -1: none within the limit
-        ExecuteFunctionResult result;
-        std::string text() const { return result.FunctionResult.value_or("<none>"); }
-    };
-    Reply Execute(const std::string& name, int maxFrames = 60) {
-        Reply reply;
-        bool got = false;
-        ExecuteFunctionRequest request;
-        request.FunctionName = name;
-        api_->ExecuteFunction(
-            request, [&](const ExecuteFunctionResult& r) { reply.result = r, got = true; },
-            [](const PlayFabError&) { ADD_FAILURE() << "the offline backend reported an error"; });
-        int frames = 0;
-        while (!got && frames < maxFrames) {
-            Frames(1);
-            ++frames;
-        }
-        if (got) reply.frames = frames;
-        return reply;
-    }
+    using Reply = backend_testing::FunctionReply;
+    Reply Execute(const std::string& name) { return backend_testing::ExecuteCountingFrames(*api_, name, 60); }
     template <class T>
     static T Payload(const Reply& reply) {
         Result<T>::Register();
@@ -373,64 +352,6 @@ TEST_F(OfflineCloudFunctionsTest, ARoutineStopsWithItsComponentWithoutAnswering)
     engine::Destroy(&api_->gameObject());
     Frames(10);
     EXPECT_FALSE(answered);
-}
-
-// Through the facade's runner on the authored catalogue: the exact name answers, a name that
-// differs only in letter case is unknown here and fails as an unparsable result.
-class OfflineCloudFunctionsRunnerTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
-    }
-    void TearDown() override {
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
-};
-
-TEST_F(OfflineCloudFunctionsRunnerTest, ANameDifferingOnlyInLetterCaseFailsThroughTheRunner) {
-    engine::ServiceToken backend = RegisterOfflineBackend();
-    NetworkAPIManager* manager = NetworkAPIManager::instance();
-    ASSERT_TRUE(manager);
-    bool ready = false;
-    manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
-    backend_testing::RunFramesUntil(ready);
-    ASSERT_TRUE(ready);
-
-    bool created = false;
-    NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(
-        "OnPlayerCreated", [&](const EmptyResponse&) { created = true; },
-        [](const std::string& e) { ADD_FAILURE() << e; }, false);
-    backend_testing::RunFramesUntil(created);
-    ASSERT_TRUE(created);
-
-    std::optional<PlayerStatisticsResponse> stats;
-    std::vector<std::string> failures;
-    NetworkAPIManager::ExecutePlayFabRequest<PlayerStatisticsResponse>(
-        "GetPlayerStatistics", [&](const PlayerStatisticsResponse& r) { stats = r; },
-        [&](const std::string& e) { failures.push_back(e); }, false);
-    NetworkAPIManager::ExecutePlayFabRequest<PlayerStatisticsResponse>(
-        "getPlayerStatistics", [&](const PlayerStatisticsResponse&) { ADD_FAILURE() << "answered"; },
-        [&](const std::string& e) { failures.push_back(e); }, false);
-    // The failure comes after the error window's three seconds.
-    for (int i = 0; i < 600 && !(stats && failures.size() == 1); ++i) Frames(1);
-    ASSERT_TRUE(stats);
-    EXPECT_EQ(stats->statistics, (std::map<std::string, std::string>{{"TotalMatches", "0"},
-                                                                       {"MatchWon", "0"},
-                                                                       {"TotalMVP", "0"},
-                                                                       {"Kills", "0"},
-                                                                       {"Deaths", "0"}}));
-    EXPECT_EQ(failures, std::vector<std::string>{"(getPlayerStatistics) Couldnt parse FunctionResult"});
-
-    bool inventory = false;
-    NetworkAPIManager::ExecutePlayFabRequest<PlayerInvData>(
-        "GetPlayerInventory", [&](const PlayerInvData& inv) { inventory = !inv.operators.empty(); },
-        [](const std::string& e) { ADD_FAILURE() << e; }, false);
-    for (int i = 0; i < 60 && !inventory; ++i) Frames(1);
-    EXPECT_TRUE(inventory);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 
+#include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
 #include "core/json_manager.hpp"
@@ -101,6 +102,50 @@ TEST_F(OfflineStartTest, AnImplementationReplacedWhileLoadingStopsAndTheNewOneCo
     ASSERT_TRUE(api);
     EXPECT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
     EXPECT_EQ(manager->gameObject().GetComponents<OfflineNetworkAPI>().size(), 1u);
+}
+
+// Through the facade's runner: the exact name answers, a name that differs only in letter case
+// is unknown here and fails as an unparsable result.
+TEST_F(OfflineStartTest, ANameDifferingOnlyInLetterCaseFailsThroughTheRunner) {
+    engine::ServiceToken backend = RegisterOfflineBackend();
+    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    ASSERT_TRUE(manager);
+    bool ready = false;
+    manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
+    backend_testing::RunFramesUntil(ready);
+    ASSERT_TRUE(ready);
+
+    bool created = false;
+    NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(
+        "OnPlayerCreated", [&](const EmptyResponse&) { created = true; },
+        [](const std::string& e) { ADD_FAILURE() << e; }, false);
+    backend_testing::RunFramesUntil(created);
+    ASSERT_TRUE(created);
+
+    std::optional<PlayerStatisticsResponse> stats;
+    std::vector<std::string> failures;
+    NetworkAPIManager::ExecutePlayFabRequest<PlayerStatisticsResponse>(
+        "GetPlayerStatistics", [&](const PlayerStatisticsResponse& r) { stats = r; },
+        [&](const std::string& e) { failures.push_back(e); }, false);
+    NetworkAPIManager::ExecutePlayFabRequest<PlayerStatisticsResponse>(
+        "getPlayerStatistics", [&](const PlayerStatisticsResponse&) { ADD_FAILURE() << "answered"; },
+        [&](const std::string& e) { failures.push_back(e); }, false);
+    // The failure comes after the error window's three seconds.
+    for (int i = 0; i < 600 && !(stats && failures.size() == 1); ++i) Frames(1);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->statistics, (std::map<std::string, std::string>{{"TotalMatches", "0"},
+                                                                       {"MatchWon", "0"},
+                                                                       {"TotalMVP", "0"},
+                                                                       {"Kills", "0"},
+                                                                       {"Deaths", "0"}}));
+    EXPECT_EQ(failures, std::vector<std::string>{"(getPlayerStatistics) Couldnt parse FunctionResult"});
+
+    bool inventory = false;
+    NetworkAPIManager::ExecutePlayFabRequest<PlayerInvData>(
+        "GetPlayerInventory", [&](const PlayerInvData& inv) { inventory = !inv.operators.empty(); },
+        [](const std::string& e) { ADD_FAILURE() << e; }, false);
+    for (int i = 0; i < 60 && !inventory; ++i) Frames(1);
+    EXPECT_TRUE(inventory);
 }
 
 }  // namespace
