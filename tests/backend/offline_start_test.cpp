@@ -28,19 +28,25 @@ protected:
         engine::Assets::ResetForTests();
         EngineTest::TearDown();
     }
+    // Starts the facade offline; the manager once the implementation is ready, else nullptr.
+    NetworkAPIManager* StartOffline() {
+        backend_ = RegisterOfflineBackend();
+        NetworkAPIManager* manager = NetworkAPIManager::instance();
+        if (!manager) return nullptr;
+        bool ready = false;
+        manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
+        backend_testing::RunFramesUntil(ready);
+        return ready ? manager : nullptr;
+    }
+    engine::ServiceToken backend_;
 };
 
 // A headless offline start loads both catalogues; the new player then lands in the mirror file.
 TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) {
     const int64_t now = 638422560000000000LL;  // 2024-01-31T00:00:00Z
     engine::ServiceToken clock = engine::RegisterService<DateTimeTicks::UtcClock>([now] { return now; });
-    engine::ServiceToken backend = RegisterOfflineBackend();
-    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    NetworkAPIManager* manager = StartOffline();
     ASSERT_TRUE(manager);
-    bool ready = false;
-    manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
-    backend_testing::RunFramesUntil(ready);
-    ASSERT_TRUE(ready);
     OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
     ASSERT_TRUE(api);
     ASSERT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
@@ -107,13 +113,8 @@ TEST_F(OfflineStartTest, AnImplementationReplacedWhileLoadingStopsAndTheNewOneCo
 // Through the facade's runner: the exact name answers, a name that differs only in letter case
 // is unknown here and fails as an unparsable result.
 TEST_F(OfflineStartTest, ANameDifferingOnlyInLetterCaseFailsThroughTheRunner) {
-    engine::ServiceToken backend = RegisterOfflineBackend();
-    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    NetworkAPIManager* manager = StartOffline();
     ASSERT_TRUE(manager);
-    bool ready = false;
-    manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
-    backend_testing::RunFramesUntil(ready);
-    ASSERT_TRUE(ready);
 
     bool created = false;
     NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(
