@@ -301,6 +301,7 @@ TEST_F(OfflineCloudFunctionsTest, AnIsPurchasedTextThatIsNoBooleanCountsAsNotPur
 
 TEST_F(OfflineCloudFunctionsTest, HeldPlainItemsAreListedAndUnreadableCustomDataGivesDefaults) {
     Entry("BOOST").RemainingUses = 4;
+    Entry("GHOST");  // an entry for an item the catalogue lacks is passed over
     api_->catalogItems[8].IsStackable = true;
     // Damaged custom data: the operator counts as out of production, the weapon has no lists.
     api_->catalogItems[0].CustomData = R"({"InProduction":tru)";
