@@ -124,10 +124,11 @@ void RoundTrip(benchmark::State& state, platform::net::SendMode mode) {
     platform::net::NetClient client;
     platform::net::ClientHandlers handlers;
     handlers.messageReceived = [&](Message&& m, platform::net::SendMode) {
-        if (m.tag != kEcho) return;
+        if (m.tag != kEcho) return true;
         std::lock_guard lock(mutex);
         ++echoes;
         arrived.notify_one();
+        return true;
     };
     client.SetHandlers(std::move(handlers));
     auto result = client.Connect("127.0.0.1", server.tcpPort(), server.udpPort(), /*noDelay=*/true);

@@ -38,16 +38,18 @@ ConnectionState UnityClient::connectionState() const {
 std::string UnityClient::address() const { return platform::net::ResolveHost(host); }
 std::string UnityClient::hostName() const { return host; }
 
+// Settles the connection (its disconnection): queued even when the dispatcher is full.
 void UnityClient::Post(std::function<void()> task) {
-    if (eventsFromDispatcher && dispatcher_) dispatcher_->InvokeAsync(std::move(task));
+    if (eventsFromDispatcher && dispatcher_) dispatcher_->InvokeAsyncPastBound(std::move(task));
     else task();
 }
 
 void UnityClient::Subscribe() {
     auto dispatcher = dispatcher_;
     platform::net::ClientHandlers h;
-    h.messageReceived = [this](Message&& m, SendMode mode) { Deliver(std::move(m), mode); };
+    h.messageReceived = [this](Message&& m, SendMode mode) { return Deliver(std::move(m), mode); };
     h.disconnected = [this](bool local, int error) { OnDisconnected(DisconnectedEventArgs{local, error}); };
+    // These two are dropped while the dispatcher is full: the next message closes the connection.
     h.reconnectRequested = [dispatcher, this] {
         dispatcher->InvokeAsync([this] { StartSilentReconnect(std::nullopt); });
     };
@@ -60,7 +62,7 @@ void UnityClient::Subscribe() {
 void UnityClient::InitClient() {
     closed_ = false;
     client_ = std::make_unique<NetClient>(clientSettings);
-    if (!dispatcher_) dispatcher_ = std::make_shared<platform::net::Dispatcher>();
+    if (!dispatcher_) dispatcher_ = std::make_shared<platform::net::Dispatcher>(dispatcherCapacity);
     Subscribe();
     if (connectOnStart) Connect(host, tcpPort_, tcpPort_, noDelay);
 }
@@ -175,7 +177,8 @@ void UnityClient::ConnectInBackgroundWithAuthentication(std::shared_ptr<BasicAut
                                  [dispatcher, viaDispatcher, finish](const ConnectResult& r) {
                                      // Network thread: game state is touched on the main thread only.
                                      std::string failure = r.ok ? std::string() : r.message;
-                                     if (viaDispatcher) dispatcher->InvokeAsync([finish, ok = r.ok, failure] { finish(ok, failure); });
+                                     if (viaDispatcher)
+                                         dispatcher->InvokeAsyncPastBound([finish, ok = r.ok, failure] { finish(ok, failure); });
                                      else finish(r.ok, failure);
                                  });
 }
@@ -240,7 +243,7 @@ void UnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool isReli
 
 // ---- receiving ----
 
-void UnityClient::Deliver(Message message, SendMode mode) {
+bool UnityClient::Deliver(Message message, SendMode mode) {
     auto raise = [this](MessageReceivedEventArgs& args) {
         if (sniffData)
             engine::Debug::Log("Message Received: Tag = " + std::to_string(args.tag()) +
@@ -249,11 +252,16 @@ void UnityClient::Deliver(Message message, SendMode mode) {
     };
     if (eventsFromDispatcher && dispatcher_) {
         auto args = std::make_shared<MessageReceivedEventArgs>(MessageReceivedEventArgs{std::move(message), mode});
-        dispatcher_->InvokeAsync([raise, args] { raise(*args); });
-    } else {
-        MessageReceivedEventArgs args{std::move(message), mode};
-        raise(args);
+        if (dispatcher_->InvokeAsync([raise, args] { raise(*args); })) return true;
+        // The server outruns the main thread: the connection refuses it and closes, once.
+        std::string text = "Protocol error: " + std::to_string(dispatcher_->capacity()) +
+                           " received messages wait for the main thread; closing the connection";
+        dispatcher_->InvokeAsyncPastBound([text] { engine::Debug::LogError(text); });
+        return false;
     }
+    MessageReceivedEventArgs args{std::move(message), mode};
+    raise(args);
+    return true;
 }
 
 void UnityClient::OnDisconnected(DisconnectedEventArgs args) {

@@ -56,6 +56,9 @@ public:
     platform::net::ClientSettings clientSettings;
     // Time between connect tries of a silent reconnection, in seconds of real time.
     float reconnectTryDelay = 1.5f;
+    // Tasks the dispatcher holds (taken when the client is made): a connection whose received
+    // messages would overflow it is closed as a protocol error.
+    size_t dispatcherCapacity = platform::net::Dispatcher::kDefaultCapacity;
 
     // Raised on the main thread; a failing listener is logged and the reconnection goes on.
     std::vector<std::function<void()>> silentReconnectStartedEvent;
@@ -120,7 +123,7 @@ private:
     void Subscribe();
     void CancelPendingConnect();
     void Post(std::function<void()> task);
-    void Deliver(platform::net::Message message, platform::net::SendMode mode);
+    bool Deliver(platform::net::Message message, platform::net::SendMode mode);
     void OnDisconnected(DisconnectedEventArgs args);
     void StartSilentReconnect(std::optional<DisconnectedEventArgs> args);
     void FinishSilentReconnect(bool ok, std::optional<DisconnectedEventArgs> args);

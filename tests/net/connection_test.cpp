@@ -353,6 +353,30 @@ TEST_F(ConnectionTest, OversizedFrameClosesTheConnectionAsAProtocolError) {
     EXPECT_TRUE(log.ContainsSubstring("frame length 1048577 exceeds the limit"));
 }
 
+TEST_F(ConnectionTest, OverflowingTheDispatcherClosesTheConnectionAsAProtocolErrorWithOneLine) {
+    client->Close();
+    client->dispatcherCapacity = 4;
+    client->InitClient();
+    std::vector<uint16_t> tags;
+    client->AddMessageReceived([&](IUnityClient&, MessageReceivedEventArgs& args) { tags.push_back(args.tag()); });
+    int raised = 0;
+    client->AddDisconnected([&](IUnityClient&, DisconnectedEventArgs&) { ++raised; });
+    ASSERT_TRUE(ConnectClient());
+    server.script.greeting = TestServer::Greeting::CloseWithoutSending;  // and no way back
+    for (uint16_t tag = 60; tag < 70; ++tag) server.SendReliable(Message::Create(tag));
+    // No frame runs meanwhile: four messages, the error line and the disconnection wait.
+    auto* dispatcher = client->Dispatcher();
+    ASSERT_TRUE(server.WaitFor([&] { return dispatcher->Count() == 6; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(dispatcher->Count(), 6u);  // nothing after the refusal is queued
+    ASSERT_TRUE(Until([&] { return client->isInSilentReconnect(); }));
+    EXPECT_EQ(tags, (std::vector<uint16_t>{60, 61, 62, 63}));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("Protocol error: 4 received messages wait for the main thread"));
+    EXPECT_TRUE(log.Contains("Disconnected from server, error: ConnectionAborted"));
+    EXPECT_EQ(raised, 0);  // a broken connection: reconnected silently first
+}
+
 TEST_F(ConnectionTest, BackgroundConnectReportsThroughTheDispatcher) {
     std::vector<std::string> results;
     client->ConnectInBackground(profile, "127.0.0.1", server.tcpPort(), server.udpPort(), false,
