@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/services.hpp"
 #include "alloc_counter.hpp"
+#include "engine/services.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -16,9 +16,9 @@
 #include "engine/application.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/runtime.hpp"
-#include "net/network_listeners.hpp"
-#include "net/network_view.hpp"
-#include "net/stormvale_network.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/session/network_listeners.hpp"
+#include "net/session/stormvale_network.hpp"
 
 
 

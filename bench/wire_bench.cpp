@@ -14,9 +14,9 @@
 #include <mutex>
 #include <new>
 
-#include "net/networked_value.hpp"
-#include "net/records.hpp"
 #include "net/support/test_server.hpp"
+#include "net/wire/networked_value.hpp"
+#include "net/wire/records.hpp"
 #include "platform/net/client.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/networked_value.hpp"
-#include "net/records.hpp"
+#include "net/wire/networked_value.hpp"
+#include "net/wire/records.hpp"
 #include "platform/net/message.hpp"
 
 namespace wire_fuzz {

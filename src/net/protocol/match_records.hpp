@@ -1,0 +1,267 @@
+#pragma once
+// Match-side records the game server sends and reads: the teams and sides, the loadout pick
+// (SelectionResult), the match rules (MatchSettings), the progression a match result carries,
+// and the game-server part of a match player and of a match.
+//
+// MatchPlayerFields and MatchFields hold what a match player and a match carry beyond their
+// lobby base records (PlayerBase, LobbyMatch), together with the wire codec of that part, so
+// the MatchPlayer and Match classes are completed by deriving from them:
+//
+//   MatchPlayer wire: PlayerBase part, then MatchPlayerFields::WritePlayerPart
+//   Match wire:       LobbyMatch part, MatchFields::WriteHead, players array, MatchFields::WriteTail
+//
+// This header does not depend on those classes, so their header can include it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/protocol/lobby_tags.hpp"
+#include "net/wire/records.hpp"
+
+namespace quelmark {
+
+// 32-bit in memory, unsigned 16-bit on the wire.
+enum class PlayerTeam : int32_t { None = 0, Resistance = 1, LastOrder = 2 };
+enum class PlayerSide : int32_t { None = 0, Attacker = 1, Defender = 2 };
+
+// ---------------------------------------------------------------- loadout pick
+
+// A player's pick before a round or a respawn. The two tables are keyed by weapon id and
+// travel as their lists only, in insertion order; reading keys the i-th list by the i-th
+// weapon and drops lists beyond the weapon count.
+class SelectionResult : public ISerializable, public NetworkedValueMarked {
+public:
+    using ItemTable = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+    std::string selectedOperator;
+    std::shared_ptr<std::vector<std::string>> selectedWeapons = std::make_shared<std::vector<std::string>>();
+    ItemTable selectedCosmetics;
+    ItemTable selectedAttachments;
+    int32_t spawnPointID = -1;
+    std::string selectionOfPlayerID;
+
+    // No weapons, the local player's id.
+    static SelectionResult Empty();
+    bool IsEmpty() const { return selectedOperator.empty() || !selectedWeapons || selectedWeapons->empty(); }
+    // Keeps the player id and the weapon list object.
+    void Reset();
+    SelectionResult& SetOperator(std::string id) { selectedOperator = std::move(id); return *this; }
+    SelectionResult& SetWeapons(std::shared_ptr<std::vector<std::string>> ids) { selectedWeapons = std::move(ids); return *this; }
+    SelectionResult& SetAttachments(ItemTable t) { selectedAttachments = std::move(t); return *this; }
+    SelectionResult& SetCosmetics(ItemTable t) { selectedCosmetics = std::move(t); return *this; }
+
+    const char* TypeName() const override { return "SelectionResult"; }
+    // operator, weapons, player id, attachment count + lists, spawn point, cosmetic count + lists.
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// ---------------------------------------------------------------- match rules
+
+class MatchSettings : public ISerializable {
+public:
+    int32_t maxPlayers = 10;
+    int32_t minPlayers = 1;
+    bool isFriendlyFire = false;
+    bool useBots = true;
+    float respawnTime = 5.0f;
+    std::vector<std::string> notAllowedOperators;
+    std::vector<std::string> operatorsNotSelectableByAI;  // never on the wire
+    NetworkHashtable matchCustomProperties;
+
+    const char* TypeName() const override { return "MatchSettings"; }
+    // maxPlayers, table, minPlayers, isFriendlyFire, respawnTime, notAllowedOperators, useBots.
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+using MatchSettingsPtr = std::shared_ptr<MatchSettings>;
+
+// ---------------------------------------------------------------- progression after a match
+
+class LevelInfo : public ISerializable {
+public:
+    int32_t minXP = 0;
+    int32_t level = 0;
+    const char* TypeName() const override { return "LevelInfo"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class LevelProgress : public ISerializable {
+public:
+    float gainedXP = 0, currentXP = 0;
+    int32_t previousLevel = 0, newLevel = 0;
+    std::vector<std::shared_ptr<LevelInfo>> levelInfos;
+    const char* TypeName() const override { return "LevelProgress"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class MissionProgress : public ISerializable {
+public:
+    std::string missionID;
+    float currentProgress = 0;
+    const char* TypeName() const override { return "MissionProgress"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class BattlepassProgress : public ISerializable {
+public:
+    float currentMainProgress = 0, selectedStageProgress = 0;
+    const char* TypeName() const override { return "BattlepassProgress"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+enum class RewardType : int32_t { None = 0, Currency = 1, Item = 2 };  // 16-bit on the wire
+enum class OriginObject : uint16_t { Battlepass = 0, Mission = 1, Level = 2, Event = 3, Rank = 4 };
+
+class ProgressReward : public ISerializable {
+public:
+    std::string rewardID, referenceID;
+    int32_t amount = 0;
+    std::string itemID;
+    RewardType rewardType = RewardType::None;
+    OriginObject origin = OriginObject::Battlepass;
+    const char* TypeName() const override { return "ProgressReward"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class PlayerProgressionResponse : public ISerializable, public NetworkedValueMarked {
+public:
+    LevelProgress levelProgress;
+    std::vector<std::shared_ptr<MissionProgress>> missionProgresses;
+    BattlepassProgress battlepassProgress;
+    std::vector<std::shared_ptr<ProgressReward>> rewards;
+    const char* TypeName() const override { return "PlayerProgressionResponse"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// Battle-pass and mission progress in their short wire forms (protocol vocabulary; no handler
+// of the client sends or reads them yet).
+class SimplifiedGenericMissionPlayer : public ISerializable {
+public:
+    std::string missionGUID;
+    float missionProgress = 0;
+    const char* TypeName() const override { return "SimplifiedGenericMissionPlayer"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class SimplifiedBattlePassPlayerStage : public ISerializable {
+public:
+    int32_t stageID = 0;
+    std::vector<std::shared_ptr<SimplifiedGenericMissionPlayer>> missions;
+    const char* TypeName() const override { return "SimplifiedBattlePassPlayerStage"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class SimplifiedBattlePassPlayerObject : public ISerializable {
+public:
+    std::string id;
+    std::vector<std::shared_ptr<SimplifiedBattlePassPlayerStage>> stages;
+    const char* TypeName() const override { return "SimplifiedBattlePassPlayerObject"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class PlayerMissionResultContainer : public ISerializable {
+public:
+    std::vector<std::shared_ptr<SimplifiedGenericMissionPlayer>> missions;
+    const char* TypeName() const override { return "PlayerMissionResultContainer"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// ---------------------------------------------------------------- match player and match parts
+
+// What a match player carries beyond PlayerBase.
+class MatchPlayerFields {
+public:
+    std::string avatarId;
+    std::string bannerId;
+    NetworkHashtable customProperties;
+    SelectionResult selectionResult;
+    bool selectedLoadout = false;
+    bool loadedIntoScene = false;  // local only
+    bool readyForMatch = false;
+    bool spectating = false;
+    bool killedByHeadshot = false;  // local only
+    PlayerTeam team = PlayerTeam::None;
+    PlayerSide side = PlayerSide::None;
+
+    void SetTeam(PlayerTeam t) { team = t; }
+    void SetSide(PlayerSide s) { side = s; }
+    void SelectedLoadout(const SelectionResult& result) {
+        selectionResult = result;
+        selectedLoadout = true;
+    }
+    void ResetLoadout() {
+        selectionResult.Reset();
+        selectedLoadout = false;
+    }
+    void OverrideCustomProperties(const NetworkHashtable& table) { customProperties = table; }
+    // The spectating flag (the controllers deselect the local player's controller when it
+    // stops spectating).
+    void UpdateSpectating(bool value) { spectating = value; }
+    void IsReadyForMatch(bool select) { readyForMatch = select; }
+    // "hasObjectiveUtility" holds the boolean true.
+    bool hasObjectiveUtility() const;
+    // The float "Ping", or -1.
+    float ping() const;
+
+    // customProperties, selectedLoadout, readyForMatch, spectating, team u16, side u16,
+    // selectionResult, playerIDHash i32, avatarId, bannerId.
+    void WritePlayerPart(MessageWriter& w, int32_t playerIDHash) const;
+    void ReadPlayerPart(MessageReader& r, int32_t& playerIDHash);
+};
+
+// What a match carries beyond LobbyMatch, other than its player and object lists.
+class MatchFields {
+public:
+    MatchSettingsPtr settings;  // none in a fresh record; a new one from the wire
+    float timeLeft = 0;         // carried, not read
+    uint64_t serverFrame = 0;   // carried, not read
+    uint32_t defaultStartMatchTime = 0;  // carried, not read
+    bool isRoundBased = false;  // never on the wire
+    MatchState matchState = MatchState::WaitingForMorePlayersInLobbyPhase;
+    std::string masterClientID;
+    uint32_t matchTimer = 0;
+    bool hasBeenInitialized = false;
+    bool started = false;
+    bool isOffline = false;  // never on the wire
+
+    // Whole seconds, truncated toward zero; a negative value is kept as its 32-bit pattern.
+    void UpdateTimer(float seconds) { matchTimer = static_cast<uint32_t>(static_cast<int64_t>(seconds)); }
+    void UpdateMatchState(MatchState s) { matchState = s; }
+    void UpdateMasterClient(const std::string& id) { masterClientID = id; }
+    void SetMatchStarted(bool c) { started = c; }
+    void SetMatchInitialized(bool c) { hasBeenInitialized = c; }
+    // The match's custom properties (none without settings).
+    NetworkHashtable* matchCustomProperties() { return settings ? &settings->matchCustomProperties : nullptr; }
+
+    // settings (an empty default record when there are none), timeLeft, matchState u16,
+    // masterClientID, matchTimer u32.
+    void WriteHead(MessageWriter& w) const;
+    void ReadHead(MessageReader& r);
+    // defaultStartMatchTime u32, hasBeenInitialized, started, serverFrame u64.
+    void WriteTail(MessageWriter& w) const;
+    void ReadTail(MessageReader& r);
+};
+
+// Least wire sizes, for checking counts against what remains.
+inline constexpr size_t kPlayerBaseMinBytes = 4 * 5 + 2;
+inline constexpr size_t kSelectionResultMinBytes = 4 * 6;
+inline constexpr size_t kMatchPlayerMinBytes = kPlayerBaseMinBytes + 8 + 3 + 4 + kSelectionResultMinBytes + 4 + 8;
+
+// Declares this file's record classes to the record catalog. Safe to call more than once.
+void RegisterMatchRecordClasses();
+
+}  // namespace quelmark

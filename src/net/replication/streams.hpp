@@ -1,0 +1,197 @@
+#pragma once
+// The stream vocabulary: the typed stream records (one object's streamed state as a
+// self-serialising record), the match stream records and the curve records that let an
+// animation curve travel as a networked value. Vectors travel as Vector3Short (three float32). The animator sections carry the animator
+// records of net/replication/replication_records.hpp (AnimationUpdate, Parameter).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/curve.hpp"
+#include "engine/math.hpp"
+#include "net/protocol/lobby_tags.hpp"
+#include "net/protocol/stream_contract.hpp"
+#include "net/replication/replication_records.hpp"
+#include "net/wire/networked_value.hpp"
+#include "net/wire/records.hpp"
+
+namespace quelmark {
+
+// Stance of an operator (32-bit; uint16 on the wire).
+enum class StanceState : int32_t { Stand = 0, Crouch = 1, Prone = 2, KnockedOut = 3, Grapple = 4 };
+
+// ---------------------------------------------------------------- typed stream records
+
+// Base of the typed stream records: only isCurrentlyUsed travels (one byte).
+class DarkRiftStream : public ISerializable {
+public:
+    bool isReading = false;
+    bool isWriting = false;
+    bool isCurrentlyUsed = false;
+
+    virtual void EnableWriting() {
+        isWriting = true;
+        isReading = false;
+    }
+    virtual void EnableReading() {
+        isReading = true;
+        isWriting = false;
+    }
+    const char* TypeName() const override { return "DarkRiftStream"; }
+    void Serialize(MessageWriter& w) const override { w.Write(isCurrentlyUsed); }
+    void Deserialize(MessageReader& r) override { isCurrentlyUsed = r.ReadBoolean(); }
+};
+
+class AmmoPickupStream : public DarkRiftStream {
+public:
+    bool enabled = true;
+
+    const char* TypeName() const override { return "AmmoPickupStream"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class ThrowableStream : public DarkRiftStream {
+public:
+    engine::Vector3 velocity, position, rotation;
+    float health = 0;
+
+    const char* TypeName() const override { return "ThrowableStream"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+class DroneStream : public DarkRiftStream {
+public:
+    engine::Vector3 velocity, position, rotation, endPosition;
+    float health = 0;
+    float controllerHeight = 0;
+    ModifyTransformState state = ModifyTransformState::None;  // uint16 on the wire
+
+    const char* TypeName() const override { return "DroneStream"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// Layout: base byte, position, rotation, endPosition, animators (int32 count, then each),
+// health, controllerHeight, cameraRotationX, fwdVector, velocity, leanSelector, leanControl,
+// state uint16, stanceState uint16.
+class OperatorStream : public DarkRiftStream {
+public:
+    engine::Vector3 position, rotation, velocity, endPosition;
+    std::vector<AnimationUpdate> animators;
+    float health = 0;
+    float controllerHeight = 0;
+    float cameraRotationX = 0;
+    float leanSelector = 0;
+    float leanControl = 0;
+    ModifyTransformState state = ModifyTransformState::None;
+    engine::Vector3 fwdVector;
+    StanceState stanceState = StanceState::Stand;
+
+    // Also empties animators.
+    void EnableWriting() override;
+    const char* TypeName() const override { return "OperatorStream"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// One object's stream: type uint16, object id (16-byte array), owner id string, then the
+// stream record. Must hold a stream to be written.
+class StreamContainer : public ISerializable {
+public:
+    StreamObjectType streamObjectType = StreamObjectType::NotBuildIn;
+    Guid gameobjectID;
+    std::string playerID;
+    std::shared_ptr<DarkRiftStream> stream;
+
+    StreamContainer() = default;
+    StreamContainer(StreamObjectType type, Guid id, std::string player)
+        : streamObjectType(type), gameobjectID(id), playerID(std::move(player)) {}
+
+    void UpdateStream(std::shared_ptr<DarkRiftStream> s) { stream = std::move(s); }
+
+    const char* TypeName() const override { return "StreamContainer"; }
+    // std::logic_error when no stream is held.
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// Maps a stream type to its record class: Operator, AmmoPickup, Throwable and Drone to their
+// own, every other value to the base.
+struct StreamCreator {
+    static std::shared_ptr<DarkRiftStream> CreateNewStream(StreamObjectType type);
+    static std::shared_ptr<DarkRiftStream> ReadFromStream(StreamObjectType type, MessageReader& reader);
+};
+
+// ---------------------------------------------------------------- match stream records
+
+// Only timeLeft travels (uint32); currentState and matchData stay local.
+class MatchStream : public ISerializable {
+public:
+    uint32_t timeLeft = 0;
+    MatchState currentState = MatchState::WaitingForMorePlayersInLobbyPhase;
+    NetworkHashtable matchData;
+
+    MatchStream() = default;
+    MatchStream(uint32_t time, MatchState state, NetworkHashtable data)
+        : timeLeft(time), currentState(state), matchData(std::move(data)) {}
+
+    const char* TypeName() const override { return "MatchStream"; }
+    void Serialize(MessageWriter& w) const override { w.Write(timeLeft); }
+    void Deserialize(MessageReader& r) override { timeLeft = r.ReadUInt32(); }
+};
+
+class FreeForAllStream : public MatchStream {
+public:
+    uint32_t highestKills = 0;
+
+    using MatchStream::MatchStream;
+    const char* TypeName() const override { return "FreeForAllStream"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// ---------------------------------------------------------------- curve records
+
+// Wire: value, time, inTangent, outTangent (float32 each).
+class NetworkedKeyframe : public ISerializable {
+public:
+    float value = 0, time = 0, outTangent = 0, inTangent = 0;
+
+    NetworkedKeyframe() = default;
+    NetworkedKeyframe(float v, float t, float outT, float inT) : value(v), time(t), outTangent(outT), inTangent(inT) {}
+
+    const char* TypeName() const override { return "NetworkedKeyframe"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// An animation curve as a networked value (bound name "AnimationCurve"): keys as an array of
+// keyframe records. Copies made by CreateFrom share the keyframe objects but not the list.
+class NetworkedAnimationCurve : public ISerializable, public INetworkedValue, public IDisposable, public NetworkedValueMarked {
+public:
+    std::vector<std::shared_ptr<NetworkedKeyframe>> keys;
+
+    NetworkedAnimationCurve() = default;
+    // One keyframe per key of the curve; none for a missing curve.
+    explicit NetworkedAnimationCurve(const engine::AnimationCurve* curve);
+    explicit NetworkedAnimationCurve(const engine::AnimationCurve& curve) : NetworkedAnimationCurve(&curve) {}
+
+    engine::AnimationCurve ToAnimationCurve() const;
+    int length() const { return static_cast<int>(keys.size()); }
+    void SetLength(int) {}  // assigning the length has no effect
+
+    RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;
+    void Dispose() override { keys.clear(); }
+    const char* TypeName() const override { return "NetworkedAnimationCurve"; }
+    void Serialize(MessageWriter& w) const override;
+    void Deserialize(MessageReader& r) override;
+};
+
+// Declares the curve record to the networked-value registry under "AnimationCurve". Safe to
+// call more than once.
+void RegisterStreamRecordClasses();
+
+}  // namespace quelmark
