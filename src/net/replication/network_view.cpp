@@ -71,6 +71,7 @@ void NetworkView::SetPlayerValues(const MatchPlayerPtr& player, const Guid& id, 
     }
     _currentPlayerCached = player;
     objectID = id;
+    directoryFiling_.KeyChanged(objectID);
     if (player) {
         playerIDHash = player->playerIDHash;
         controlledBy = ControlledBy::Player;
@@ -249,12 +250,7 @@ void NetworkView::ForceDisableObject() {
 }
 
 void NetworkView::OnDestroy() {
-    // A destroyed view must not stay behind in the manager's lists.
-    if (StormvaleNetwork* net = Manager()) {
-        for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
-                           &net->allNetworkedObjects})
-            std::erase_if(*list, [this](const engine::Ref<NetworkView>& r) { return r.identity() == this || !r; });
-    }
+    directoryFiling_.Release();  // a destroyed view is never found
     _currentPlayerCached.reset();
     activeState = ActiveState::Inactive;
     DisableSyncRoutine();

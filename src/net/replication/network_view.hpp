@@ -7,7 +7,8 @@
 // sends its stream every send interval of real time.
 //
 // The view does not register itself: the network manager's spawn code calls SetPlayerValues
-// and EnableView and files it into its lists (networked_objects.hpp).
+// and EnableView and files it into the object directory (object_directory.hpp), which the
+// view leaves when it goes.
 //
 // AINetworkView is the bot variant: never mine; the client named by its synchronised
 // property currentOwner runs the bot, streams it and may change its values.
@@ -25,6 +26,7 @@
 #include "engine/routine.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/protocol/stream_contract.hpp"
+#include "net/replication/object_directory.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/replication/rpc.hpp"
@@ -217,10 +219,14 @@ public:
     const char* typeName() const override { return "NetworkView"; }
 
 protected:
+    friend class ObjectDirectory;
     // The creation steps shared with the bot view: send rate and binding of the lists.
     void BindLists();
     // One send of the stream layout with the given owner id.
     bool SendStream(int32_t ownerId);
+
+private:
+    DirectoryFiling directoryFiling_;  // where the view is filed; ends with the view
 };
 
 class AIClaimedByPlayerEvent : public EventManager<AIClaimedByPlayerEvent, class AINetworkView*> {

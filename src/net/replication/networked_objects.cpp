@@ -27,11 +27,6 @@ const std::function<RecordPtr()>* StateDataFactory() {
     return f && *f ? f : nullptr;
 }
 
-template <class V>
-void AddOnce(std::vector<engine::Ref<V>>& list, V* v) {
-    if (std::find(list.begin(), list.end(), engine::Ref<V>(v)) == list.end()) list.emplace_back(v);
-}
-
 MatchPlayerPtr FindPlayer(const Match& match, const std::string& id) {
     for (const auto& p : match.players)
         if (p && p->playerID == id) return p;
@@ -262,13 +257,12 @@ void StormvaleNetwork::InstantiateObjectOther(NetworkedObjectPtr result) {
         if (it != list.end()) *it = result;
         else list.push_back(result);
     }
-    for (const engine::Ref<NetworkView>& ref : allNetworkedObjects) {
-        NetworkView* view = ref.get();
-        if (!view || view->objectID != result->gameobjectID ||
-            view->activeState != ActiveState::Active || !view->gameObject().activeInHierarchy())
-            continue;
-        result->SetAssociatedView(view);
-        PlaceLike(view->transform(), *result);
+    NetworkView* live = allNetworkedObjects().FindIf(result->gameobjectID, [](const NetworkView& v) {
+        return v.activeState == ActiveState::Active && v.gameObject().activeInHierarchy();
+    });
+    if (live) {
+        result->SetAssociatedView(live);
+        PlaceLike(live->transform(), *result);
         return;
     }
     StartRoutine(SpawnRoutine(this, result, owner));
@@ -276,11 +270,36 @@ void StormvaleNetwork::InstantiateObjectOther(NetworkedObjectPtr result) {
 
 void StormvaleNetwork::PutInNetworkedList(NetworkView* view) {
     if (!view) return;
-    if (view->usesStream()) AddOnce(streamableObjects, view);
-    if (view->usesRPCs()) AddOnce(rpcObjects, view);
-    if (view->usesSyncValues()) AddOnce(syncValueObjects, view);
-    if (view->GetComponent<IFortificationZone>()) AddOnce(fortificationObjects, view);
-    AddOnce(allNetworkedObjects, view);
+    ViewUse uses = ViewUse::None;
+    if (view->usesStream()) uses = uses | ViewUse::Streamable;
+    if (view->usesRPCs()) uses = uses | ViewUse::RemoteCall;
+    if (view->usesSyncValues()) uses = uses | ViewUse::SyncValue;
+    if (view->GetComponent<IFortificationZone>()) uses = uses | ViewUse::Fortification;
+    objects().File(*view, uses);
+}
+
+ObjectDirectory& StormvaleNetwork::objects() {
+    if (!objects_) objects_ = std::make_shared<ObjectDirectory>();
+    return *objects_;
+}
+
+namespace {
+const ObjectDirectory& NoViews() {
+    static const ObjectDirectory none;
+    return none;
+}
+}  // namespace
+
+const ViewSet& StormvaleNetwork::streamableObjects() const { return (objects_ ? *objects_ : NoViews()).streamable(); }
+const ViewSet& StormvaleNetwork::rpcObjects() const { return (objects_ ? *objects_ : NoViews()).remoteCalls(); }
+const ViewSet& StormvaleNetwork::fortificationObjects() const {
+    return (objects_ ? *objects_ : NoViews()).fortifications();
+}
+const ViewSet& StormvaleNetwork::syncValueObjects() const { return (objects_ ? *objects_ : NoViews()).syncValues(); }
+const ViewSet& StormvaleNetwork::allNetworkedObjects() const { return (objects_ ? *objects_ : NoViews()).all(); }
+
+void StormvaleNetwork::ClearViewLists() {
+    if (objects_) objects_->Clear();
 }
 
 // ---------------------------------------------------------------- removal
@@ -300,7 +319,7 @@ void StormvaleNetwork::Destroy(engine::GameObject* gameObject) {
 }
 
 void StormvaleNetwork::RemoveObjectsFromList(const std::string& playerID, const Guid& objectID, bool dontDestroyObject) {
-    NetworkView* view = NetworkReplication::FindView(allNetworkedObjects, objectID, false);
+    NetworkView* view = allNetworkedObjects().Find(objectID);
     if (view) {
         if (dontDestroyObject) return;
         view->DisableObject();
@@ -390,12 +409,6 @@ bool NetworkReplication::isOfflineMatch() const {
 const Match* NetworkReplication::currentMatch() const { return net_.currentMatch().get(); }
 MatchPlayerPtr NetworkReplication::localMatchPlayer() const { return StormvaleNetwork::localMatchPlayer(); }
 
-NetworkView* NetworkReplication::FindView(const std::vector<engine::Ref<NetworkView>>& list, const Guid& id, bool activeOnly) {
-    for (const engine::Ref<NetworkView>& ref : list)
-        if (NetworkView* v = ref.get(); v && v->objectID == id && (!activeOnly || v->activeState == ActiveState::Active)) return v;
-    return nullptr;
-}
-
 void NetworkReplication::OnSpawnedNetworkedObject(GameMessagePayload& payload) {
     if (auto record = ReadRecord<NetworkedObject>(payload)) net_.InstantiateObjectOther(record);
 }
@@ -409,7 +422,7 @@ void NetworkReplication::OnSyncCustomValues(GameMessagePayload& payload) {
         Guid id = Guid::ReadBytes(r);
         std::string sender;
         r.ReadString(sender);
-        if (NetworkView* view = FindView(net_.streamableObjects, id, true)) view->OnSyncCustomValues(r);
+        if (NetworkView* view = net_.streamableObjects().Find(id, true)) view->OnSyncCustomValues(r);
     };
     if (payload.isOffline()) {
         MessageReader r = payload.offline->GetAsReader();
@@ -420,42 +433,38 @@ void NetworkReplication::OnSyncCustomValues(GameMessagePayload& payload) {
 }
 
 namespace {
-IHitable* MyHitable(const std::vector<engine::Ref<NetworkView>>& list, const Guid& id) {
-    for (const engine::Ref<NetworkView>& ref : list) {
-        NetworkView* v = ref.get();
-        if (!v || v->activeState != ActiveState::Active || !v->isMine() || v->objectID != id) continue;
-        if (auto* h = v->GetComponent<IHitable>()) return h;
-    }
-    return nullptr;
+IHitable* MyHitable(const ViewSet& set, const Guid& id) {
+    NetworkView* v = set.FindIf(id, [](const NetworkView& view) {
+        return view.activeState == ActiveState::Active && view.isMine() && view.GetComponent<IHitable>();
+    });
+    return v ? v->GetComponent<IHitable>() : nullptr;
 }
 }  // namespace
 
 void NetworkReplication::OnDecreaseHealth(GameMessagePayload& payload) {
     auto e = ReadRecord<DecreaseHealthEvent>(payload);
     if (!e) return;
-    if (IHitable* h = MyHitable(net_.streamableObjects, e->gameobjectID)) h->DecreaseHealth(*e);
+    if (IHitable* h = MyHitable(net_.streamableObjects(), e->gameobjectID)) h->DecreaseHealth(*e);
 }
 
 void NetworkReplication::OnAddHealth(GameMessagePayload& payload) {
     auto e = ReadRecord<AddHealthEvent>(payload);
     if (!e) return;
-    if (IHitable* h = MyHitable(net_.streamableObjects, e->gameobjectID)) h->AddHealth(*e);
+    if (IHitable* h = MyHitable(net_.streamableObjects(), e->gameobjectID)) h->AddHealth(*e);
 }
 
 void NetworkReplication::OnRPC(GameMessagePayload& payload) {
     auto e = ReadRecord<RPCEvent>(payload);
     if (!e) return;
-    for (const engine::Ref<NetworkView>& ref : net_.rpcObjects)
-        if (NetworkView* v = ref.get(); v && v->objectID == e->gameobjectID && v->playerID == e->playerID) {
-            v->OnRPC(*e, true);
-            return;
-        }
+    const std::string& player = e->playerID;
+    if (NetworkView* v = net_.rpcObjects().FindIf(e->gameobjectID, [&](const NetworkView& view) { return view.playerID == player; }))
+        v->OnRPC(*e, true);
 }
 
 void NetworkReplication::OnRequestPlayerQueue(GameMessagePayload& payload) {
     auto request = ReadRecord<InterpolationRequest>(payload);
     if (!request) return;
-    if (NetworkView* v = FindView(net_.streamableObjects, request->gameobjectID, false))
+    if (NetworkView* v = net_.streamableObjects().Find(request->gameobjectID))
         AnswerQueueRequest(v->GetComponent<NetworkedInterpolation>(), *request);
 }
 
@@ -463,14 +472,14 @@ void NetworkReplication::OnReceivedSyncValue(GameMessagePayload& payload) {
     if (payload.isOffline()) {
         auto change = payload.offline->GetDataAs<SyncVar>();
         if (!change) return;
-        if (NetworkView* v = FindView(net_.syncValueObjects, change->gameobjectID, false)) v->OnSyncValueChange(*change);
+        if (NetworkView* v = net_.syncValueObjects().Find(change->gameobjectID)) v->OnSyncValueChange(*change);
         return;
     }
     MessageReader& r = *payload.reader;
     std::string sender;
     r.ReadString(sender);
     Guid id = Guid::ReadBytes(r);
-    if (NetworkView* v = FindView(net_.syncValueObjects, id, false)) {
+    if (NetworkView* v = net_.syncValueObjects().Find(id)) {
         v->OnSyncValueChange(r);
         return;
     }

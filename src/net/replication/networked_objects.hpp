@@ -5,7 +5,8 @@
 // manager's message handling reaches this code (NetworkReplication).
 //
 // Records live with the match: the match's serverObjects and each player's attachedObjects.
-// Views live in the manager's five lists, each without duplicates, until the match is left.
+// Views live in the manager's object directory (object_directory.hpp), each set without
+// duplicates, until the match is left.
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/pooling.hpp"
 #include "engine/services.hpp"
 #include "net/replication/network_view.hpp"
+#include "net/replication/object_directory.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/session/game_server_replication.hpp"
@@ -105,8 +107,8 @@ public:
     void RemoveObjectsFromList(const std::string& playerID, const Guid& objectID, bool markOnly) override;
     void RemovePlayerObjects(const MatchPlayer& player) override;
 
-    // The first view of the list with that object id (Active only when asked), or none.
-    static NetworkView* FindView(const std::vector<engine::Ref<NetworkView>>& list, const Guid& id, bool activeOnly);
+    // The first view of the set with that object id (Active only when asked), or none.
+    static NetworkView* FindView(const ViewSet& set, const Guid& id, bool activeOnly) { return set.Find(id, activeOnly); }
 
 private:
     StormvaleNetwork& net_;

@@ -142,14 +142,6 @@ void StormvaleNetwork::LoadNetworkSettings() {
     engine::Debug::Log("Network had been initialized!");
 }
 
-void StormvaleNetwork::ClearViewLists() {
-    streamableObjects.clear();
-    rpcObjects.clear();
-    fortificationObjects.clear();
-    syncValueObjects.clear();
-    allNetworkedObjects.clear();
-}
-
 void StormvaleNetwork::OnDestroy() {
     SingletonMonoBehaviour::OnDestroy();
     if (replicationBridge_) replicationBridge_->Uninstall();

@@ -37,6 +37,8 @@
 namespace quelmark {
 
 class NetworkView;  // a networked view of the current match
+class ObjectDirectory;  // the views of the current match by Guid (net/replication/object_directory.hpp)
+class ViewSet;
 class NetworkedObject;
 class Entity;
 class ItemObject;
@@ -104,9 +106,6 @@ public:
     bool authenticated = false;
     PartyPtr party = std::make_shared<Party>();
     std::vector<SvlFriendInfoPtr> friends;
-    // Views by use; a destroyed view reads as absent until its OnDestroy takes it out.
-    using ViewList = std::vector<engine::Ref<NetworkView>>;
-    ViewList streamableObjects, rpcObjects, fortificationObjects, syncValueObjects, allNetworkedObjects;
     bool loadedIntoMatchScene = false;
     std::shared_ptr<MatchResult> lastMatchResult;
     std::shared_ptr<ICustomLobby> currentCustomLobby;
@@ -267,6 +266,13 @@ public:
     void ChangeUsername(const std::string& username);
 
     // ---- networked objects (networked_objects.cpp) ----
+    // The views of the match by use, found by Guid; emptied when the match is left.
+    ObjectDirectory& objects();
+    const ViewSet& streamableObjects() const;
+    const ViewSet& rpcObjects() const;
+    const ViewSet& fortificationObjects() const;
+    const ViewSet& syncValueObjects() const;
+    const ViewSet& allNetworkedObjects() const;
     // Local spawn of a catalogue item from the pool, announced to the server; playerIdHash 0
     // spawns for the local player, another value for the match player with that hash.
     engine::GameObject* InstantiateObject(const std::shared_ptr<ItemObject>& identity,
@@ -351,6 +357,7 @@ private:
 
     MatchPtr currentMatch_;
     std::shared_ptr<IReplicationBridge> replicationBridge_;
+    std::shared_ptr<ObjectDirectory> objects_;  // made on first use (networked_objects.cpp)
     engine::ServiceToken currentMatchService_;  // this manager as the current-match source
     IUnityClient* localClient_ = nullptr;
     IUnityClient* localMatchClient_ = nullptr;

@@ -35,8 +35,8 @@ TEST_F(NetworkedObjectsTest, AnnouncedEntityIsFiledSentAndItsEchoOnlyRealigns) {
     EXPECT_EQ(record->playerID, "me");
     EXPECT_EQ(record->gameobjectID, view->objectID);
     EXPECT_NEAR(record->rotation.y, 270.0f, 1e-3);
-    EXPECT_EQ(net->allNetworkedObjects, StormvaleNetwork::ViewList{view});
-    EXPECT_EQ(net->streamableObjects, StormvaleNetwork::ViewList{view});
+    EXPECT_EQ(net->allNetworkedObjects().Views(), std::vector<NetworkView*>{view});
+    EXPECT_EQ(net->streamableObjects().Views(), std::vector<NetworkView*>{view});
     ASSERT_EQ(server->Count(RQ::SpawnNetworkedObject), 1);
     EXPECT_NE(view->instantiationData, nullptr) << "a missing table becomes an empty one";
 
@@ -48,7 +48,7 @@ TEST_F(NetworkedObjectsTest, AnnouncedEntityIsFiledSentAndItsEchoOnlyRealigns) {
     EXPECT_EQ(match->players[0]->attachedObjects.size(), 1u);
     EXPECT_EQ(match->players[0]->attachedObjects[0], echo) << "the record with the same Guid is replaced";
     net->PutInNetworkedList(view);
-    EXPECT_EQ(net->allNetworkedObjects.size(), 1u);
+    EXPECT_EQ(net->allNetworkedObjects().size(), 1u);
 }
 
 TEST_F(NetworkedObjectsTest, AnnounceWithoutAnOwnerSpawnsNothing) {
@@ -79,7 +79,7 @@ TEST_F(NetworkedObjectsTest, UnknownCatalogueIdLogsAndSpawnsNothing) {
     EXPECT_TRUE(log.Contains("Wasnt able to find Entity while trying to instantiate over the network: Tried to pool the ID: "
                              "no-such-item for player with ID: p2"));
     EXPECT_EQ(match->players[1]->attachedObjects.size(), 1u) << "the record stays filed without a view";
-    EXPECT_TRUE(net->allNetworkedObjects.empty());
+    EXPECT_TRUE(net->allNetworkedObjects().empty());
 }
 
 TEST_F(NetworkedObjectsTest, DestroyBeforeTheSpawnMarksTheRecord) {
@@ -99,7 +99,7 @@ TEST_F(NetworkedObjectsTest, RemovalKeepsADeadBodyAndDisablesOtherwise) {
     net->RemoveObjectsFromList("me", id, false);
     EXPECT_EQ(view->activeState, ActiveState::Inactive);
     EXPECT_TRUE(match->players[0]->attachedObjects.empty());
-    EXPECT_EQ(net->allNetworkedObjects.size(), 1u) << "views stay listed until the match is left";
+    EXPECT_EQ(net->allNetworkedObjects().size(), 1u) << "views stay listed until the match is left";
 }
 
 TEST_F(NetworkedObjectsTest, DestroyIsRefusedForOthersObjectsUnlessMasterClient) {
@@ -190,7 +190,7 @@ protected:
         record->instantiationData->Add("selection", RecordPtr(selection));
         return record;
     }
-    NetworkView* ViewOf(const Guid& id) { return NetworkReplication::FindView(net->allNetworkedObjects, id, false); }
+    NetworkView* ViewOf(const Guid& id) { return NetworkReplication::FindView(net->allNetworkedObjects(), id, false); }
 
     std::shared_ptr<ItemObject> crate, ammo;
     std::vector<std::string> preloadedFor;
@@ -233,7 +233,7 @@ TEST_F(RemoteSpawnTest, DestroyArrivingWhileThePoolLoadsPlacesNothing) {
     Frames(30);
     EXPECT_TRUE(log.Contains("crate was destroyed before it got fully instantiated"));
     EXPECT_EQ(ViewOf(record->gameobjectID), nullptr);
-    EXPECT_TRUE(net->allNetworkedObjects.empty());
+    EXPECT_TRUE(net->allNetworkedObjects().empty());
     EXPECT_TRUE(match->players[1]->attachedObjects.empty()) << "the record leaves its owner";
     EXPECT_EQ(FreeIn(*crate), 1u) << "the entity goes back to its pool";
 }
@@ -258,7 +258,7 @@ TEST_F(RemoteSpawnTest, SpawnListSpawnsOneObjectPerFrame) {
     std::vector<size_t> perFrame;
     for (int i = 0; i < 5; ++i) {
         Frames(1);
-        perFrame.push_back(net->allNetworkedObjects.size());
+        perFrame.push_back(net->allNetworkedObjects().size());
     }
     ASSERT_EQ(perFrame.back(), 3u);
     for (size_t i = 1; i < perFrame.size(); ++i)
@@ -293,15 +293,12 @@ TEST_F(RemoteSpawnTest, SpawnListOnTheWireIsReadWholeOrRefused) {
 TEST_F(NetworkedObjectsTest, ADestroyedViewLeavesEveryListOfTheManager) {
     NetworkView* gone = MakeObject("Gone");
     NetworkView* kept = MakeObject("Kept");
-    for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
-                       &net->allNetworkedObjects}) {
-        list->clear();
-        list->push_back(gone);
-        list->push_back(kept);
-    }
+    const ViewUse every = ViewUse::Streamable | ViewUse::RemoteCall | ViewUse::Fortification | ViewUse::SyncValue;
+    net->objects().File(*gone, every);
+    net->objects().File(*kept, every);
     engine::Destroy(&gone->gameObject());
     Frames(1);
-    for (auto* list : {&net->streamableObjects, &net->rpcObjects, &net->fortificationObjects, &net->syncValueObjects,
-                       &net->allNetworkedObjects})
-        EXPECT_EQ(*list, StormvaleNetwork::ViewList{kept});
+    for (const ViewSet* set : {&net->streamableObjects(), &net->rpcObjects(), &net->fortificationObjects(),
+                               &net->syncValueObjects(), &net->allNetworkedObjects()})
+        EXPECT_EQ(set->Views(), std::vector<NetworkView*>{kept});
 }

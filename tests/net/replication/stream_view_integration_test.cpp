@@ -128,7 +128,7 @@ TEST_F(StreamViewIntegrationTest, OwnerStreamsOnRealTimeTicksAndTheCopyReadsEach
     engine::Animator* copyBody = NewAnimator("copy-body");
     NetworkView* copy = Operator("copy", match->players[1], id, copyBody);
     copy->EnableView();
-    net->streamableObjects.push_back(copy);
+    net->objects().File(*copy, ViewUse::Streamable);
     log.Clear();
     Receive(GameServerResponseTags::SyncCustomValues, lastStream);
     EXPECT_FALSE(log.ContainsSubstring("Failed to read stream properly"));
@@ -150,7 +150,7 @@ TEST_F(StreamViewIntegrationTest, QueueRequestIsAnsweredUnreliablyThroughTheInst
     auto* interpolation = view->gameObject().AddComponent<StillInterpolation>();
     view->toDisposeableObjects = {interpolation};
     view->SetPlayerValues(match->players[0], id, std::make_shared<NetworkHashtable>(), nullptr);
-    net->streamableObjects.push_back(view);
+    net->objects().File(*view, ViewUse::Streamable);
     view->EnableView();
     ASSERT_TRUE(interpolation->recording());
     for (int i = 0; i < 5; ++i) {
