@@ -6,22 +6,6 @@
 
 namespace quelmark {
 
-namespace {
-
-void WriteV(MessageWriter& w, const std::shared_ptr<Vector3Short>& v, const char* field) {
-    if (!v) throw std::logic_error(std::string("HitObjectRequest: ") + field + " is not set");
-    v->Serialize(w);
-}
-
-std::shared_ptr<Vector3Short> ReadV(MessageReader& r) {
-    auto v = std::make_shared<Vector3Short>();
-    v->Deserialize(r);
-    return v;
-}
-
-
-}  // namespace
-
 // ---------------------------------------------------------------- HitObjectRequest
 
 HitObjectRequest::HitObjectRequest(engine::Vector3 rootPos, engine::Vector3 pos, engine::Vector3 normalPos,
@@ -38,26 +22,7 @@ HitObjectRequest::HitObjectRequest(engine::Vector3 rootPos, engine::Vector3 pos,
                                    std::string weapon, TypeOfHit hit)
     : HitObjectRequest(rootPos, pos, normalPos, std::move(weapon), std::string(), Guid(), hit) {}
 
-void HitObjectRequest::Serialize(MessageWriter& w) const {
-    w.Write(static_cast<uint8_t>(hitType()));
-    WriteV(w, position, "position");
-    w.Write(weaponID);
-    w.Write(hitPlayerID);
-    gameobjectID.WriteBytes(w);
-    WriteV(w, rootPosition, "rootPosition");
-    WriteV(w, normalPosition, "normalPosition");
-    w.Write(static_cast<uint16_t>(typeOfHit));
-}
-
-void HitObjectRequest::Deserialize(MessageReader& r) {
-    position = ReadV(r);
-    r.ReadString(weaponID);
-    r.ReadString(hitPlayerID);
-    gameobjectID = Guid::ReadBytes(r);
-    rootPosition = ReadV(r);
-    normalPosition = ReadV(r);
-    typeOfHit = static_cast<TypeOfHit>(r.ReadUInt16());
-}
+QM_WIRE_FIELDS(HitObjectRequest)
 
 std::vector<std::shared_ptr<HitObjectRequest>> HitObjectRequest::ReadRequests(const std::any& data) {
     std::vector<std::shared_ptr<HitObjectRequest>> out;
@@ -84,54 +49,19 @@ HitBodyPartRequest::HitBodyPartRequest(std::string playerID, Guid id, BodyPartTy
                                        engine::Vector3 hitPoint, engine::Vector3 normal, std::string weapon, TypeOfHit hit)
     : HitObjectRequest(shotStart, hitPoint, normal, std::move(weapon), std::move(playerID), id, hit), bodyPart(part) {}
 
-void HitBodyPartRequest::Serialize(MessageWriter& w) const {
-    HitObjectRequest::Serialize(w);
-    w.Write(static_cast<uint16_t>(bodyPart));
-}
-
-void HitBodyPartRequest::Deserialize(MessageReader& r) {
-    HitObjectRequest::Deserialize(r);
-    bodyPart = static_cast<BodyPartTypes>(r.ReadUInt16());
-}
+QM_WIRE_FIELDS(HitBodyPartRequest)
 
 // ---------------------------------------------------------------- HitObjectReponse
 
-void HitObjectReponse::Serialize(MessageWriter& w) const {
-    Vector3Short zero;
-    (position ? *position : zero).Serialize(w);
-    w.Write(weaponID);
-    w.Write(senderID);
-    gameobjectID.WriteText(w);
-    (rootPosition ? *rootPosition : zero).Serialize(w);
-    w.Write(damage);
-    (normalPosition ? *normalPosition : zero).Serialize(w);
-    w.Write(static_cast<uint16_t>(typeOfHit));
-}
-
-void HitObjectReponse::Deserialize(MessageReader& r) {
-    position = ReadV(r);
-    r.ReadString(weaponID);
-    r.ReadString(senderID);
-    gameobjectID = Guid::ReadText(r);
-    rootPosition = ReadV(r);
-    damage = r.ReadSingle();
-    normalPosition = ReadV(r);
-    typeOfHit = static_cast<TypeOfHit>(r.ReadUInt16());
-}
+QM_WIRE_FIELDS(HitObjectReponse)
 
 // ---------------------------------------------------------------- others
 
-void ExplosiveHitableResult::Serialize(MessageWriter& w) const {
-    objectID.WriteBytes(w);
-    WriteVector3(w, position);
-}
+QM_WIRE_FIELDS(ScanObjectsResult)
 
-void ExplosiveHitableResult::Deserialize(MessageReader& r) {
-    objectID = Guid::ReadBytes(r);
-    position = ReadVector3(r);
-}
+QM_WIRE_FIELDS(ExplosiveHitableResult)
 
-void ScanObjectsResult::Serialize(MessageWriter& w) const {
+void ScanObjectsResult::WriteObjects(MessageWriter& w) const {
     if (scannedObjects.size() > kMaxObjects)
         throw std::length_error("A scan of " + std::to_string(scannedObjects.size()) +
                                 " objects does not fit one record; split it");
@@ -140,7 +70,7 @@ void ScanObjectsResult::Serialize(MessageWriter& w) const {
     for (const Guid& g : scannedObjects) g.WriteBytes(w);
 }
 
-void ScanObjectsResult::Deserialize(MessageReader& r) {
+void ScanObjectsResult::ReadObjects(MessageReader& r) {
     amountOfScannedObjects = r.ReadUInt16();
     // Each Guid takes 20 bytes: refuse a count that cannot fit before reserving.
     if (static_cast<size_t>(amountOfScannedObjects) * 20 > r.remaining())
@@ -149,31 +79,9 @@ void ScanObjectsResult::Deserialize(MessageReader& r) {
     for (uint16_t i = 0; i < amountOfScannedObjects; ++i) scannedObjects.push_back(Guid::ReadBytes(r));
 }
 
-void PingPositionResponse::Serialize(MessageWriter& w) const {
-    WriteVector3(w, pingPosition);
-    w.Write(senderID);
-    w.Write(static_cast<int32_t>(pingType));
-    WriteVector3(w, normal);
-    w.Write(physicsLayer);
-}
+QM_WIRE_FIELDS(PingPositionResponse)
 
-void PingPositionResponse::Deserialize(MessageReader& r) {
-    pingPosition = ReadVector3(r);
-    r.ReadString(senderID);
-    pingType = static_cast<PingType>(r.ReadInt32());
-    normal = ReadVector3(r);
-    physicsLayer = r.ReadInt32();
-}
-
-void ConstructFortification::Serialize(MessageWriter& w) const {
-    objectID.WriteText(w);
-    w.Write(constructed);
-}
-
-void ConstructFortification::Deserialize(MessageReader& r) {
-    objectID = Guid::ReadText(r);
-    constructed = r.ReadBoolean();
-}
+QM_WIRE_FIELDS(ConstructFortification)
 
 SerializeableTransform::SerializeableTransform(const engine::Transform* transform) {
     if (!transform) return;

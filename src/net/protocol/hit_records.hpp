@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/math.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -52,6 +53,20 @@ public:
     void Serialize(MessageWriter& w) const override;
     // Reads fields 2 to 8 (the caller has read the leading byte).
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        if constexpr (S::kWriting) {
+            HitRequestType kind = hitType();  // read by ReadTagged, which picks the kind
+            s.Enum("hitType", kind, kU8, HitRequestType::Default, HitRequestType::BodyPart);
+        }
+        s.Required("position", position);
+        s("weaponID", weaponID);
+        s("hitPlayerID", hitPlayerID);
+        s.Guid16("gameobjectID", gameobjectID);
+        s.Required("rootPosition", rootPosition);
+        s.Required("normalPosition", normalPosition);
+        s.Enum("typeOfHit", typeOfHit, kU16, TypeOfHit::Shot, TypeOfHit::Knife);
+    }
 
     // The requests of a received payload: one request (as RecordPtr) or a list of them. Other
     // elements are skipped.
@@ -75,6 +90,11 @@ public:
     const char* TypeName() const override { return "HitBodyPartRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        HitObjectRequest::Fields(s);
+        s.Enum("bodyPart", bodyPart, kU16, BodyPartTypes::Head, BodyPartTypes::Breakables);
+    }
 };
 
 // The server's verdict on one hit. Wire: position V, weaponID, senderID, gameobjectID as text,
@@ -115,6 +135,17 @@ public:
     const char* TypeName() const override { return "HitObjectReponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.Shared("position", position);
+        s("weaponID", weaponID);
+        s("senderID", senderID);
+        s.GuidText("gameobjectID", gameobjectID);
+        s.Shared("rootPosition", rootPosition);
+        s("damage", damage);
+        s.Shared("normalPosition", normalPosition);
+        s.Enum("typeOfHit", typeOfHit, kU16, TypeOfHit::Shot, TypeOfHit::Knife);
+    }
 };
 using HitObjectReponsePtr = std::shared_ptr<HitObjectReponse>;
 
@@ -130,6 +161,11 @@ public:
     const char* TypeName() const override { return "ExplosiveHitableResult"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.Guid16("objectID", objectID);
+        s("position", position);
+    }
 };
 
 // The objects a scan spotted. Wire: count uint16, then the Guids as bytes. At most 65,535
@@ -147,6 +183,14 @@ public:
     void Serialize(MessageWriter& w) const override;
     // Appends the read Guids.
     void Deserialize(MessageReader& r) override;
+    void WriteObjects(MessageWriter& w) const;
+    void ReadObjects(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        s.Custom(
+            "scannedObjects", [&](MessageWriter& w) { WriteObjects(w); },
+            [&](MessageReader& r) { ReadObjects(r); });
+    }
 };
 
 // A position ping as the server relays it. Wire: pingPosition V, senderID, pingType int32,
@@ -166,6 +210,14 @@ public:
     const char* TypeName() const override { return "PingPositionResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("pingPosition", pingPosition);
+        s("senderID", senderID);
+        s.Enum("pingType", pingType, kI32, PingType::DefaultPing, PingType::RallyOnMe);
+        s("normal", normal);
+        s("physicsLayer", physicsLayer);
+    }
 };
 
 // Wire: objectID as text, constructed bool. No message of the client carries it.
@@ -177,6 +229,11 @@ public:
     const char* TypeName() const override { return "ConstructFortification"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.GuidText("objectID", objectID);
+        s("constructed", constructed);
+    }
 };
 
 // ---------------------------------------------------------------- map data (JSON only)

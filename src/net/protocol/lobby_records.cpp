@@ -4,81 +4,17 @@
 
 namespace quelmark {
 
-namespace {
-// Least wire sizes, used to refuse counts that cannot fit in what remains.
-constexpr size_t kPlayerBaseMin = kPlayerBaseMinBytes;
-constexpr size_t kLobbyPlayerMin = kPlayerBaseMin + 8 + 8;  // + empty table + two strings
-constexpr size_t kLobbyMatchMin = 2 + 4 + 4 + 2 + 4;
-
-template <class E>
-uint16_t U16(E e) {
-    return static_cast<uint16_t>(e);
-}
-}  // namespace
-
 // ---- players ----
 
-void PlayerBase::Serialize(MessageWriter& w) const {
-    w.Write(playerName);
-    w.Write(cachedLevel);
-    w.Write(cachedRank);
-    w.Write(matchID);
-    w.Write(partyID);
-    w.Write(playerID);
-}
+QM_WIRE_FIELDS(PlayerBase)
 
-void PlayerBase::Deserialize(MessageReader& r) {
-    playerName = r.ReadString();
-    cachedLevel = r.ReadUInt16();
-    cachedRank = r.ReadString();
-    matchID = r.ReadString();
-    partyID = r.ReadString();
-    playerID = r.ReadString();
-}
+QM_WIRE_FIELDS(LobbyPlayer)
 
-void LobbyPlayer::Serialize(MessageWriter& w) const {
-    PlayerBase::Serialize(w);
-    if (customPartyProperties) customPartyProperties->Serialize(w);
-    else NetworkHashtable().Serialize(w);
-    w.Write(avatarId);
-    w.Write(bannerId);
-}
-
-void LobbyPlayer::Deserialize(MessageReader& r) {
-    PlayerBase::Deserialize(r);
-    auto table = std::make_shared<NetworkHashtable>();
-    table->Deserialize(r);
-    customPartyProperties = std::move(table);
-    avatarId = r.ReadString();
-    bannerId = r.ReadString();
-}
-
-void MatchPlayer::Serialize(MessageWriter& w) const {
-    PlayerBase::Serialize(w);
-    WritePlayerPart(w, playerIDHash);
-}
-void MatchPlayer::Deserialize(MessageReader& r) {
-    PlayerBase::Deserialize(r);
-    ReadPlayerPart(r, playerIDHash);
-}
+QM_WIRE_FIELDS(MatchPlayer)
 
 // ---- matches ----
 
-void LobbyMatch::Serialize(MessageWriter& w) const {
-    w.Write(static_cast<uint16_t>(gamemode));
-    w.Write(matchID);
-    w.Write(matchName);
-    w.Write(static_cast<uint16_t>(matchType));
-    w.Write(playerIDs);
-}
-
-void LobbyMatch::Deserialize(MessageReader& r) {
-    gamemode = static_cast<MatchGameModeType>(r.ReadUInt16());
-    matchID = r.ReadString();
-    matchName = r.ReadString();
-    matchType = static_cast<MatchType>(r.ReadUInt16());
-    playerIDs = r.ReadStrings();
-}
+QM_WIRE_FIELDS(LobbyMatch)
 
 std::optional<std::string> Match::mapName() const {
     if (!settings) return std::nullopt;
@@ -91,18 +27,7 @@ void Match::SetMapName(const std::string& map) {
     settings->matchCustomProperties.UpdateKeyValue("map", map);
 }
 
-void Match::Serialize(MessageWriter& w) const {
-    LobbyMatch::Serialize(w);
-    WriteHead(w);
-    WriteRecordArray(w, players);
-    WriteTail(w);
-}
-void Match::Deserialize(MessageReader& r) {
-    LobbyMatch::Deserialize(r);
-    ReadHead(r);
-    players = ReadRecordArray<MatchPlayer>(r, kMatchPlayerMinBytes);
-    ReadTail(r);
-}
+QM_WIRE_FIELDS(Match)
 
 void CustomLobby::Deserialize(MessageReader& r) {
     CustomLobbyModeValues values = ReadCustomLobby(r, *this);
@@ -119,61 +44,15 @@ void CustomLobby::Deserialize(MessageReader& r) {
 
 // ---- requests and answers ----
 
-void SearchMatchRequest::Serialize(MessageWriter& w) const {
-    w.Write(U16(matchType));
-    w.Write(U16(gameModeType));
-    w.Write(preferredMap);
-}
-void SearchMatchRequest::Deserialize(MessageReader& r) {
-    matchType = static_cast<MatchType>(r.ReadUInt16());
-    gameModeType = static_cast<MatchGameModeType>(r.ReadUInt16());
-    preferredMap = r.ReadString();
-}
+QM_WIRE_FIELDS(SearchMatchRequest)
 
-void MatchFoundResponse::Serialize(MessageWriter& w) const {
-    w.Write(ipAddress);
-    w.Write(tcpPort);
-    w.Write(udpPort);
-}
-void MatchFoundResponse::Deserialize(MessageReader& r) {
-    ipAddress = r.ReadString();
-    tcpPort = r.ReadUInt16();
-    udpPort = r.ReadUInt16();
-}
+QM_WIRE_FIELDS(MatchFoundResponse)
 
-void MatchUpdate::Serialize(MessageWriter& w) const {
-    w.Write(lastUpdateTime);
-    WriteRecordArray(w, matches);
-}
-void MatchUpdate::Deserialize(MessageReader& r) {
-    lastUpdateTime = r.ReadString();
-    matches = ReadRecordArray<LobbyMatch>(r, kLobbyMatchMin);
-}
+QM_WIRE_FIELDS(MatchUpdate)
 
-void CustomMatchCodeResponse::Serialize(MessageWriter& w) const {
-    w.Write(matchID);
-    w.Write(code);
-}
-void CustomMatchCodeResponse::Deserialize(MessageReader& r) {
-    matchID = r.ReadString();
-    code = r.ReadString();
-}
+QM_WIRE_FIELDS(CustomMatchCodeResponse)
 
-void Invite::Serialize(MessageWriter& w) const {
-    // The record itself keeps the replacement, as a written invite carries it.
-    auto& self = const_cast<Invite&>(*this);
-    if (!self.partyID || self.partyID->empty()) self.partyID = std::string();
-    w.Write(senderID);
-    w.Write(senderName);
-    w.Write(receiverID);
-    w.Write(*partyID);
-}
-void Invite::Deserialize(MessageReader& r) {
-    senderID = r.ReadString();
-    senderName = r.ReadString();
-    receiverID = r.ReadString();
-    partyID = r.ReadString();
-}
+QM_WIRE_FIELDS(Invite)
 
 bool Party::IsPartyMember(const std::string& id) const {
     for (auto& p : players)
@@ -181,37 +60,9 @@ bool Party::IsPartyMember(const std::string& id) const {
     return false;
 }
 
-void Party::Serialize(MessageWriter& w) const {
-    auto& self = const_cast<Party&>(*this);
-    if (self.partyID.empty()) self.partyID = kEmptyGuidText;
-    w.Write(partyID);
-    w.Write(maxPlayers);
-    WriteRecordArray(w, players);
-    w.Write(host.value_or(std::string()));
-}
-void Party::Deserialize(MessageReader& r) {
-    partyID = r.ReadString();
-    maxPlayers = r.ReadUInt32();
-    players = ReadRecordArray<LobbyPlayer>(r, kLobbyPlayerMin);
-    host = r.ReadString();
-}
+QM_WIRE_FIELDS(Party)
 
-void ChatMessage::Serialize(MessageWriter& w) const {
-    w.Write(U16(chatType));
-    w.Write(senderId);
-    w.Write(receiverID);
-    w.Write(playerName);
-    w.Write(isSystemMessage);
-    w.Write(content);
-}
-void ChatMessage::Deserialize(MessageReader& r) {
-    chatType = static_cast<ChatType>(r.ReadUInt16());
-    senderId = r.ReadString();
-    receiverID = r.ReadString();
-    playerName = r.ReadString();
-    isSystemMessage = r.ReadBoolean();
-    content = r.ReadString();
-}
+QM_WIRE_FIELDS(ChatMessage)
 
 SvlFriendInfo SvlFriendInfo::FromBackend(const std::string& displayName, const std::string& friendId,
                                          const std::function<std::optional<std::string>(const std::string&)>& data) {
@@ -226,31 +77,9 @@ SvlFriendInfo SvlFriendInfo::FromBackend(const std::string& displayName, const s
     return f;
 }
 
-void SvlFriendInfo::Serialize(MessageWriter& w) const {
-    w.Write(username);
-    w.Write(id);
-    w.Write(static_cast<uint8_t>(status));
-    if (status == FriendStatus::Playing) w.Write(roomId);
-    w.Write(avatarId);
-    w.Write(bannerId);
-}
-void SvlFriendInfo::Deserialize(MessageReader& r) {
-    username = r.ReadString();
-    id = r.ReadString();
-    status = static_cast<FriendStatus>(r.ReadByte());
-    roomId = status == FriendStatus::Playing ? r.ReadString() : std::string();
-    avatarId = r.ReadString();
-    bannerId = r.ReadString();
-}
+QM_WIRE_FIELDS(SvlFriendInfo)
 
-void UpdateCustomProperties::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    customProperties.Serialize(w);
-}
-void UpdateCustomProperties::Deserialize(MessageReader& r) {
-    playerID = r.ReadString();
-    customProperties.Deserialize(r);
-}
+QM_WIRE_FIELDS(UpdateCustomProperties)
 
 void RegisterLobbyRecordClasses() {
     RecordClassCatalog::Add<LobbyPlayer>("Quelmark.Match.LobbyPlayer");

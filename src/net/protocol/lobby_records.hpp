@@ -14,6 +14,7 @@
 #include "engine/object.hpp"
 #include "net/protocol/lobby_tags.hpp"
 #include "net/protocol/match_records.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -29,6 +30,10 @@ class NetworkedObject;  // spawn record of a networked object (replication_recor
 const std::string& LocalPlayerId();
 
 // ---------------------------------------------------------------- players
+
+// Least wire sizes, used to refuse counts that cannot fit in what remains.
+inline constexpr size_t kLobbyPlayerMinBytes = kPlayerBaseMinBytes + 8 + 8;  // + empty table + two strings
+inline constexpr size_t kLobbyMatchMinBytes = 2 + 4 + 4 + 2 + 4;
 
 class PlayerBase : public ISerializable {
 public:
@@ -47,6 +52,15 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("playerName", playerName);
+        s("cachedLevel", cachedLevel);
+        s("cachedRank", cachedRank);
+        s("matchID", matchID);
+        s("partyID", partyID);
+        s("playerID", playerID);
+    }
 };
 
 class LobbyPlayer : public PlayerBase {
@@ -59,6 +73,13 @@ public:
     // An absent table is written as an empty one.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        PlayerBase::Fields(s);
+        s.Shared("customPartyProperties", customPartyProperties);
+        s("avatarId", avatarId);
+        s("bannerId", bannerId);
+    }
 };
 using LobbyPlayerPtr = std::shared_ptr<LobbyPlayer>;
 
@@ -72,6 +93,11 @@ public:
     const char* TypeName() const override { return "MatchPlayer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        PlayerBase::Fields(s);
+        PlayerPartFields(s, playerIDHash);
+    }
 };
 using MatchPlayerPtr = std::shared_ptr<MatchPlayer>;
 
@@ -96,6 +122,14 @@ public:
     // gamemode uint16, matchID, matchName, matchType uint16, playerIDs string array.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.Enum("gamemode", gamemode, kU16, MatchGameModeType::FreeForAll, MatchGameModeType::Tutorial);
+        s("matchID", matchID);
+        s("matchName", matchName);
+        s.Enum("matchType", matchType, kU16, MatchType::Custom, MatchType::PlayerCreated);
+        s("playerIDs", playerIDs);
+    }
 
 private:
     std::optional<std::string> mapName_;
@@ -118,6 +152,13 @@ public:
     // Listing, head, players array, tail.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        LobbyMatch::Fields(s);
+        HeadFields(s);
+        s.List("players", players, kMatchPlayerMinBytes);
+        TailFields(s);
+    }
 };
 using MatchPtr = std::shared_ptr<Match>;
 
@@ -195,6 +236,13 @@ public:
     const char* TypeName() const override { return "SearchMatchRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.Enum("matchType", matchType, kU16, MatchType::Custom, MatchType::PlayerCreated);
+        s.Enum("gameModeType", gameModeType, kU16, MatchGameModeType::FreeForAll,
+               MatchGameModeType::Tutorial);
+        s("preferredMap", preferredMap);
+    }
 };
 
 class MatchFoundResponse : public ISerializable {
@@ -209,6 +257,12 @@ public:
     const char* TypeName() const override { return "MatchFoundResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("ipAddress", ipAddress);
+        s("tcpPort", tcpPort);
+        s("udpPort", udpPort);
+    }
 };
 
 class MatchUpdate : public ISerializable {
@@ -219,18 +273,28 @@ public:
     const char* TypeName() const override { return "MatchUpdate"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("lastUpdateTime", lastUpdateTime);
+        s.List("matches", matches, kLobbyMatchMinBytes);
+    }
 };
 
 // One string field; the classes below differ only in name and meaning.
 template <class Self>
 class OneStringRecord : public ISerializable {
 public:
-    void Serialize(MessageWriter& w) const override { w.Write(static_cast<const Self*>(this)->field()); }
-    void Deserialize(MessageReader& r) override { static_cast<Self*>(this)->field() = r.ReadString(); }
+    void Serialize(MessageWriter& w) const override { WriteFields(w, *this); }
+    void Deserialize(MessageReader& r) override { ReadFields(r, *this); }
+    template <class S>
+    void Fields(S& s) {
+        s(Self::kField, static_cast<Self*>(this)->field());
+    }
 };
 
 class MatchID : public OneStringRecord<MatchID> {
 public:
+    static constexpr const char* kField = "matchID";
     std::string matchID;
     MatchID() = default;
     explicit MatchID(std::string id) : matchID(std::move(id)) {}
@@ -241,6 +305,7 @@ public:
 
 class CustomMatchCodeRequest : public OneStringRecord<CustomMatchCodeRequest> {
 public:
+    static constexpr const char* kField = "matchID";
     std::string matchID;
     CustomMatchCodeRequest() = default;
     explicit CustomMatchCodeRequest(std::string id) : matchID(std::move(id)) {}
@@ -258,6 +323,11 @@ public:
     const char* TypeName() const override { return "CustomMatchCodeResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("matchID", matchID);
+        s("code", code);
+    }
 };
 
 class Invite : public ISerializable {
@@ -269,10 +339,21 @@ public:
     // An absent party id becomes the empty string in the record itself before writing.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("senderID", senderID);
+        s("senderName", senderName);
+        s("receiverID", receiverID);
+        // The record itself keeps the replacement, as a written invite carries it.
+        if constexpr (S::kWriting)
+            if (!partyID || partyID->empty()) partyID = std::string();
+        s("partyID", partyID);
+    }
 };
 
 class KickMember : public OneStringRecord<KickMember> {
 public:
+    static constexpr const char* kField = "playerToKickID";
     std::string playerToKickID;
     const std::string& field() const { return playerToKickID; }
     std::string& field() { return playerToKickID; }
@@ -282,6 +363,7 @@ public:
 // The party to join (payload of the JoinParty request).
 class PlayerJoinedParty : public OneStringRecord<PlayerJoinedParty> {
 public:
+    static constexpr const char* kField = "partyID";
     std::string partyID;
     const std::string& field() const { return partyID; }
     std::string& field() { return partyID; }
@@ -290,6 +372,7 @@ public:
 
 class PartyCreated : public OneStringRecord<PartyCreated> {
 public:
+    static constexpr const char* kField = "partyID";
     std::string partyID;
     const std::string& field() const { return partyID; }
     std::string& field() { return partyID; }
@@ -298,6 +381,7 @@ public:
 
 class TransferLeadershipRequest : public OneStringRecord<TransferLeadershipRequest> {
 public:
+    static constexpr const char* kField = "newOwnerID";
     std::string newOwnerID;
     const std::string& field() const { return newOwnerID; }
     std::string& field() { return newOwnerID; }
@@ -332,6 +416,15 @@ public:
     // an absent host is written as the empty string.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        if constexpr (S::kWriting)
+            if (partyID.empty()) partyID = kEmptyGuidText;
+        s("partyID", partyID);
+        s("maxPlayers", maxPlayers);
+        s.List("players", players, kLobbyPlayerMinBytes);
+        s("host", host);
+    }
 };
 using PartyPtr = std::shared_ptr<Party>;
 
@@ -347,6 +440,15 @@ public:
     const char* TypeName() const override { return "ChatMessage"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.Enum("chatType", chatType, kU16, ChatType::GlobalChat, ChatType::MatchChat);
+        s("senderId", senderId);
+        s("receiverID", receiverID);
+        s("playerName", playerName);
+        s("isSystemMessage", isSystemMessage);
+        s("content", content);
+    }
 };
 
 class SvlFriendInfo : public ISerializable {
@@ -366,6 +468,19 @@ public:
     const char* TypeName() const override { return "SvlFriendInfo"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("username", username);
+        s("id", id);
+        s.EnumOf("status", status, kU8,
+                 {FriendStatus::Offline, FriendStatus::Online, FriendStatus::Playing, FriendStatus::None});
+        if (status == FriendStatus::Playing)
+            s("roomId", roomId);
+        else if constexpr (S::kReading)
+            roomId.clear();
+        s("avatarId", avatarId);
+        s("bannerId", bannerId);
+    }
 };
 using SvlFriendInfoPtr = std::shared_ptr<SvlFriendInfo>;
 
@@ -378,6 +493,11 @@ public:
     const char* TypeName() const override { return "UpdateCustomProperties"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("playerID", playerID);
+        s("customProperties", customProperties);
+    }
 };
 
 // Declares the lobby record classes to the record catalog. Safe to call more than once.

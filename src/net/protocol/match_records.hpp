@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "net/protocol/lobby_tags.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/records.hpp"
 
 namespace quelmark {
@@ -35,6 +36,10 @@ enum class PlayerSide : int32_t { None = 0, Attacker = 1, Defender = 2 };
 class SelectionResult : public ISerializable, public NetworkedValueMarked {
 public:
     using ItemTable = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    // An int32 count of string lists; on reading, the i-th list is keyed by the i-th weapon and
+    // lists beyond the weapons are read and dropped.
+    static void WriteItemLists(MessageWriter& w, const ItemTable& table);
+    static void ReadItemLists(MessageReader& r, const std::vector<std::string>& weapons, ItemTable& table);
 
     std::string selectedOperator;
     std::shared_ptr<std::vector<std::string>> selectedWeapons = std::make_shared<std::vector<std::string>>();
@@ -57,6 +62,26 @@ public:
     // operator, weapons, player id, attachment count + lists, spawn point, cosmetic count + lists.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("selectedOperator", selectedOperator);
+        s.Custom(
+            "selectedWeapons",
+            [&](MessageWriter& w) {
+                w.Write(selectedWeapons ? *selectedWeapons : std::vector<std::string>());
+            },
+            [&](MessageReader& r) {
+                selectedWeapons = std::make_shared<std::vector<std::string>>(r.ReadStrings());
+            });
+        s("selectionOfPlayerID", selectionOfPlayerID);
+        s.Custom(
+            "selectedAttachments", [&](MessageWriter& w) { WriteItemLists(w, selectedAttachments); },
+            [&](MessageReader& r) { ReadItemLists(r, *selectedWeapons, selectedAttachments); });
+        s("spawnPointID", spawnPointID);
+        s.Custom(
+            "selectedCosmetics", [&](MessageWriter& w) { WriteItemLists(w, selectedCosmetics); },
+            [&](MessageReader& r) { ReadItemLists(r, *selectedWeapons, selectedCosmetics); });
+    }
 };
 
 // ---------------------------------------------------------------- match rules
@@ -76,6 +101,17 @@ public:
     // maxPlayers, table, minPlayers, isFriendlyFire, respawnTime, notAllowedOperators, useBots.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("maxPlayers", maxPlayers);
+        s("matchCustomProperties", matchCustomProperties);
+        s("minPlayers", minPlayers);
+        s("isFriendlyFire", isFriendlyFire);
+        s("respawnTime", respawnTime);
+        s("notAllowedOperators", notAllowedOperators);
+        s("useBots", useBots);
+        if constexpr (S::kReading) operatorsNotSelectableByAI.clear();
+    }
 };
 using MatchSettingsPtr = std::shared_ptr<MatchSettings>;
 
@@ -88,6 +124,11 @@ public:
     const char* TypeName() const override { return "LevelInfo"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("minXP", minXP);
+        s("level", level);
+    }
 };
 
 class LevelProgress : public ISerializable {
@@ -98,6 +139,14 @@ public:
     const char* TypeName() const override { return "LevelProgress"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("gainedXP", gainedXP);
+        s("currentXP", currentXP);
+        s("previousLevel", previousLevel);
+        s("newLevel", newLevel);
+        s.List("levelInfos", levelInfos, 8);
+    }
 };
 
 class MissionProgress : public ISerializable {
@@ -107,6 +156,11 @@ public:
     const char* TypeName() const override { return "MissionProgress"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("missionID", missionID);
+        s("currentProgress", currentProgress);
+    }
 };
 
 class BattlepassProgress : public ISerializable {
@@ -115,6 +169,11 @@ public:
     const char* TypeName() const override { return "BattlepassProgress"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("currentMainProgress", currentMainProgress);
+        s("selectedStageProgress", selectedStageProgress);
+    }
 };
 
 enum class RewardType : int32_t { None = 0, Currency = 1, Item = 2 };  // 16-bit on the wire
@@ -130,6 +189,15 @@ public:
     const char* TypeName() const override { return "ProgressReward"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("rewardID", rewardID);
+        s("referenceID", referenceID);
+        s("amount", amount);
+        s("itemID", itemID);
+        s.Enum("rewardType", rewardType, kI16, RewardType::None, RewardType::Item);
+        s.Enum("origin", origin, kI16, OriginObject::Battlepass, OriginObject::Rank);
+    }
 };
 
 class PlayerProgressionResponse : public ISerializable, public NetworkedValueMarked {
@@ -141,6 +209,13 @@ public:
     const char* TypeName() const override { return "PlayerProgressionResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("levelProgress", levelProgress);
+        s.List("missionProgresses", missionProgresses, 8);
+        s("battlepassProgress", battlepassProgress);
+        s.List("rewards", rewards, 4 * 4 + 4 + 4);
+    }
 };
 
 // Battle-pass and mission progress in their short wire forms (protocol vocabulary; no handler
@@ -152,6 +227,11 @@ public:
     const char* TypeName() const override { return "SimplifiedGenericMissionPlayer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("missionGUID", missionGUID);
+        s("missionProgress", missionProgress);
+    }
 };
 
 class SimplifiedBattlePassPlayerStage : public ISerializable {
@@ -161,6 +241,11 @@ public:
     const char* TypeName() const override { return "SimplifiedBattlePassPlayerStage"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("stageID", stageID);
+        s.List("missions", missions, 8);
+    }
 };
 
 class SimplifiedBattlePassPlayerObject : public ISerializable {
@@ -170,6 +255,11 @@ public:
     const char* TypeName() const override { return "SimplifiedBattlePassPlayerObject"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("id", id);
+        s.List("stages", stages, 8);
+    }
 };
 
 class PlayerMissionResultContainer : public ISerializable {
@@ -178,6 +268,10 @@ public:
     const char* TypeName() const override { return "PlayerMissionResultContainer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.List("missions", missions, 8);
+    }
 };
 
 // ---------------------------------------------------------------- match player and match parts
@@ -221,6 +315,20 @@ public:
     // selectionResult, playerIDHash i32, avatarId, bannerId.
     void WritePlayerPart(MessageWriter& w, int32_t playerIDHash) const;
     void ReadPlayerPart(MessageReader& r, int32_t& playerIDHash);
+    template <class S>
+    void PlayerPartFields(S& s, int32_t& playerIDHash) {
+        s("customProperties", customProperties);
+        s("selectedLoadout", selectedLoadout);
+        s("readyForMatch", readyForMatch);
+        s("spectating", spectating);
+        s.Enum("team", team, kU16, PlayerTeam::None, PlayerTeam::LastOrder);
+        s.Enum("side", side, kU16, PlayerSide::None, PlayerSide::Defender);
+        if constexpr (S::kReading) selectionResult = SelectionResult();
+        s("selectionResult", selectionResult);
+        s("playerIDHash", playerIDHash);
+        s("avatarId", avatarId);
+        s("bannerId", bannerId);
+    }
 };
 
 // What a match carries beyond LobbyMatch, other than its player and object lists.
@@ -251,9 +359,25 @@ public:
     // masterClientID, matchTimer u32.
     void WriteHead(MessageWriter& w) const;
     void ReadHead(MessageReader& r);
+    template <class S>
+    void HeadFields(S& s) {
+        s.Shared("settings", settings);
+        s("timeLeft", timeLeft);
+        s.Enum("matchState", matchState, kU16, MatchState::WaitingForMorePlayersInLobbyPhase,
+               MatchState::CustomMatch);
+        s("masterClientID", masterClientID);
+        s("matchTimer", matchTimer);
+    }
     // defaultStartMatchTime u32, hasBeenInitialized, started, serverFrame u64.
     void WriteTail(MessageWriter& w) const;
     void ReadTail(MessageReader& r);
+    template <class S>
+    void TailFields(S& s) {
+        s("defaultStartMatchTime", defaultStartMatchTime);
+        s("hasBeenInitialized", hasBeenInitialized);
+        s("started", started);
+        s("serverFrame", serverFrame);
+    }
 };
 
 // Least wire sizes, for checking counts against what remains.

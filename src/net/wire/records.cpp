@@ -6,6 +6,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/services.hpp"
+#include "net/wire/fields.hpp"
 #include "platform/net/client.hpp"
 
 namespace quelmark {
@@ -107,17 +108,7 @@ Guid Guid::ReadText(MessageReader& r) {
 
 // ---- Vector3Short ----
 
-void Vector3Short::Serialize(MessageWriter& w) const {
-    w.Write(x);
-    w.Write(y);
-    w.Write(z);
-}
-
-void Vector3Short::Deserialize(MessageReader& r) {
-    x = r.ReadSingle();
-    y = r.ReadSingle();
-    z = r.ReadSingle();
-}
+QM_WIRE_FIELDS(Vector3Short)
 
 RecordPtr Vector3Short::CreateFrom(const ISerializable* objectToCopy) const {
     auto* v = dynamic_cast<const Vector3Short*>(objectToCopy);
@@ -294,19 +285,7 @@ RecordPtr NetworkHashtable::CreateFrom(const ISerializable* objectToCopy) const 
 
 // ---- authentication records ----
 
-void BasicAuthentication::Serialize(MessageWriter& w) const {
-    w.Write(name);
-    w.Write(id);
-    w.Write(token);
-    w.Write(dateTimeInTicks);
-}
-
-void BasicAuthentication::Deserialize(MessageReader& r) {
-    r.ReadString(name);
-    r.ReadString(id);
-    token = r.ReadInt64();
-    dateTimeInTicks = r.ReadInt64();
-}
+QM_WIRE_FIELDS(BasicAuthentication)
 
 PlayerProfile PlayerProfile::Generate(const std::string& name, const std::string& playerID, const PartyReference* party,
                                       const std::string& appVersion, bool isSilentReconnect) {
@@ -323,32 +302,9 @@ PlayerProfile PlayerProfile::Generate(const std::string& name, const std::string
     return p;
 }
 
-void PlayerProfile::Serialize(MessageWriter& w) const {
-    BasicAuthentication::Serialize(w);
-    w.Write(applicationVersion);
-    w.Write(isSilentReconnect);
-    w.Write(false);
-    w.Write(partyID);
-}
+QM_WIRE_FIELDS(PlayerProfile)
 
-void PlayerProfile::Deserialize(MessageReader& r) {
-    BasicAuthentication::Deserialize(r);
-    r.ReadString(applicationVersion);
-    isSilentReconnect = r.ReadBoolean();
-    r.ReadString(partyID);
-}
-
-void ProfileChangeEvent::Serialize(MessageWriter& w) const {
-    w.Write(avatarId);
-    w.Write(bannerId);
-    w.Write(playerId);
-}
-
-void ProfileChangeEvent::Deserialize(MessageReader& r) {
-    r.ReadString(avatarId);
-    r.ReadString(bannerId);
-    r.ReadString(playerId);
-}
+QM_WIRE_FIELDS(ProfileChangeEvent)
 
 void RegisterCoreRecordClasses() {
     RecordClassCatalog::Add<Vector3Short>("Quelmark.Net.Vector3Short", "Vector3");

@@ -83,6 +83,12 @@ public:
     const char* TypeName() const override { return "Vector3Short"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("x", x);
+        s("y", y);
+        s("z", z);
+    }
     RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;
     void Dispose() override {}
 };
@@ -180,6 +186,13 @@ public:
     const char* TypeName() const override { return "BasicAuthentication"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("name", name);
+        s("id", id);
+        s("token", token);
+        s("dateTimeInTicks", dateTimeInTicks);
+    }
 };
 
 // A party as far as the profile needs it.
@@ -203,8 +216,19 @@ public:
 
     const char* TypeName() const override { return "PlayerProfile"; }
     void Serialize(MessageWriter& w) const override;
-    // Reads without the constant byte the writer puts before partyID (as the servers do).
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        // Read without the constant byte the writer puts before partyID (as the servers do).
+        BasicAuthentication::Fields(s);
+        s("applicationVersion", applicationVersion);
+        s("isSilentReconnect", isSilentReconnect);
+        if constexpr (S::kWriting) {
+            bool reserved = false;
+            s("reserved", reserved);
+        }
+        s("partyID", partyID);
+    }
 };
 
 class ProfileChangeEvent : public ISerializable {
@@ -214,6 +238,12 @@ public:
     const char* TypeName() const override { return "ProfileChangeEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("avatarId", avatarId);
+        s("bannerId", bannerId);
+        s("playerId", playerId);
+    }
 };
 
 // Declares this file's record classes to the catalog (Vector3Short under "Vector3",
