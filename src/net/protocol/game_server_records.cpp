@@ -1,4 +1,5 @@
 #include "net/protocol/game_server_records.hpp"
+#include "engine/reflect.hpp"
 
 #include <stdexcept>
 
@@ -179,3 +180,10 @@ void RegisterGameServerRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmGameServerRecordsNames) {
+    engine::reflect::Type<quelmark::PlayerTeamUpdate>("PlayerTeamUpdate");
+    engine::reflect::Type<quelmark::MatchResult>("MatchResult");
+    engine::reflect::Type<quelmark::UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent");
+}

@@ -76,7 +76,6 @@ public:
     PlayerSide playerSide = PlayerSide::None;
     PlayerTeam playerTeam = PlayerTeam::None;
 
-    const char* TypeName() const override { return "PlayerTeamUpdate"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -90,7 +89,6 @@ public:
     MatchType type = MatchType::Custom;
     NetworkHashtable customData;  // "rankUpdate" after a ranked match
 
-    const char* TypeName() const override { return "MatchResult"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -106,7 +104,6 @@ public:
     std::shared_ptr<NetworkedValue> gamemodePlugin;
     std::shared_ptr<NetworkedValue> gamemodeData;
 
-    const char* TypeName() const override { return "UpdateGamemodeDataEvent"; }
     // Only servers send it: writing throws std::logic_error.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;

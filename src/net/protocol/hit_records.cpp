@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/transform.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -105,3 +106,14 @@ void RegisterHitRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmHitRecordsNames) {
+    engine::reflect::Type<quelmark::HitObjectRequest>("HitObjectRequest");
+    engine::reflect::Type<quelmark::HitBodyPartRequest>("HitBodyPartRequest");
+    engine::reflect::Type<quelmark::HitObjectReponse>("HitObjectReponse");
+    engine::reflect::Type<quelmark::ExplosiveHitableResult>("ExplosiveHitableResult");
+    engine::reflect::Type<quelmark::ScanObjectsResult>("ScanObjectsResult");
+    engine::reflect::Type<quelmark::PingPositionResponse>("PingPositionResponse");
+    engine::reflect::Type<quelmark::ConstructFortification>("ConstructFortification");
+}

@@ -48,7 +48,6 @@ public:
 
     virtual HitRequestType hitType() const { return HitRequestType::Default; }
 
-    const char* TypeName() const override { return "HitObjectRequest"; }
     // Throws std::logic_error while a vector is unset (a record from the empty constructor).
     void Serialize(MessageWriter& w) const override;
     // Reads fields 2 to 8 (the caller has read the leading byte).
@@ -87,7 +86,6 @@ public:
                        engine::Vector3 normal, std::string weapon, TypeOfHit hit);
 
     HitRequestType hitType() const override { return HitRequestType::BodyPart; }
-    const char* TypeName() const override { return "HitBodyPartRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -132,7 +130,6 @@ public:
         return r;
     }
 
-    const char* TypeName() const override { return "HitObjectReponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -158,7 +155,6 @@ public:
     ExplosiveHitableResult() = default;
     ExplosiveHitableResult(Guid id, engine::Vector3 pos) : objectID(id), position(pos) {}
 
-    const char* TypeName() const override { return "ExplosiveHitableResult"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -179,7 +175,6 @@ public:
     ScanObjectsResult() = default;
     explicit ScanObjectsResult(std::vector<Guid> objects) : scannedObjects(std::move(objects)) {}
 
-    const char* TypeName() const override { return "ScanObjectsResult"; }
     void Serialize(MessageWriter& w) const override;
     // Appends the read Guids.
     void Deserialize(MessageReader& r) override;
@@ -207,7 +202,6 @@ public:
     PingPositionResponse(engine::Vector3 pos, std::string sender, PingType type, engine::Vector3 n, int32_t layer)
         : pingPosition(pos), pingType(type), senderID(std::move(sender)), normal(n), physicsLayer(layer) {}
 
-    const char* TypeName() const override { return "PingPositionResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -226,7 +220,6 @@ public:
     Guid objectID;
     bool constructed = false;
 
-    const char* TypeName() const override { return "ConstructFortification"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>

@@ -1,6 +1,7 @@
 #include "net/protocol/lobby_records.hpp"
 
 #include "net/protocol/game_server_records.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -102,3 +103,27 @@ void RegisterLobbyRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmLobbyRecordsNames) {
+    engine::reflect::Type<quelmark::LobbyPlayer>("LobbyPlayer");
+    engine::reflect::Type<quelmark::MatchPlayer>("MatchPlayer");
+    engine::reflect::Type<quelmark::LobbyMatch>("LobbyMatch");
+    engine::reflect::Type<quelmark::Match>("Match");
+    engine::reflect::Type<quelmark::CustomLobby>("CustomLobby");
+    engine::reflect::Type<quelmark::SearchMatchRequest>("SearchMatchRequest");
+    engine::reflect::Type<quelmark::MatchFoundResponse>("MatchFoundResponse");
+    engine::reflect::Type<quelmark::MatchUpdate>("MatchUpdate");
+    engine::reflect::Type<quelmark::MatchID>("MatchID");
+    engine::reflect::Type<quelmark::CustomMatchCodeRequest>("CustomMatchCodeRequest");
+    engine::reflect::Type<quelmark::CustomMatchCodeResponse>("CustomMatchCodeResponse");
+    engine::reflect::Type<quelmark::Invite>("Invite");
+    engine::reflect::Type<quelmark::KickMember>("KickMember");
+    engine::reflect::Type<quelmark::PlayerJoinedParty>("PlayerJoinedParty");
+    engine::reflect::Type<quelmark::PartyCreated>("PartyCreated");
+    engine::reflect::Type<quelmark::TransferLeadershipRequest>("TransferLeadershipRequest");
+    engine::reflect::Type<quelmark::Party>("Party");
+    engine::reflect::Type<quelmark::ChatMessage>("ChatMessage");
+    engine::reflect::Type<quelmark::SvlFriendInfo>("SvlFriendInfo");
+    engine::reflect::Type<quelmark::UpdateCustomProperties>("UpdateCustomProperties");
+}

@@ -69,7 +69,6 @@ public:
     std::string avatarId;
     std::string bannerId;
 
-    const char* TypeName() const override { return "LobbyPlayer"; }
     // An absent table is written as an empty one.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -90,7 +89,6 @@ public:
     std::vector<std::shared_ptr<NetworkedObject>> attachedObjects;
     engine::Ref<engine::Component> currentOperator;
 
-    const char* TypeName() const override { return "MatchPlayer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -118,7 +116,6 @@ public:
     virtual void SetMapName(const std::string& map) { mapName_ = map; }
     virtual uint32_t currentPlayerCount() const { return static_cast<uint32_t>(playerIDs.size()); }
 
-    const char* TypeName() const override { return "LobbyMatch"; }
     // gamemode uint16, matchID, matchName, matchType uint16, playerIDs string array.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -148,7 +145,6 @@ public:
     std::optional<std::string> mapName() const override;
     void SetMapName(const std::string& map) override;
 
-    const char* TypeName() const override { return "Match"; }
     // Listing, head, players array, tail.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -214,7 +210,6 @@ public:
     std::vector<MatchPlayerPtr>& players() override { return players_; }
     bool IsLocalPlayerCreator() const override { return creatorId_ == LocalPlayerId(); }
 
-    const char* TypeName() const override { return "CustomLobby"; }
     // The room only travels from server to client: writing produces nothing.
     void Serialize(MessageWriter&) const override {}
     // The room as the game server sends it; a mode value of the wrong kind leaves its field.
@@ -233,7 +228,6 @@ public:
     SearchMatchRequest(MatchType type, MatchGameModeType mode, std::optional<std::string> map)
         : matchType(type), gameModeType(mode), preferredMap(map.value_or(std::string())) {}
 
-    const char* TypeName() const override { return "SearchMatchRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -254,7 +248,6 @@ public:
     MatchGameModeType gamemode = MatchGameModeType::FreeForAll;
     std::string preferredMap;
 
-    const char* TypeName() const override { return "MatchFoundResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -270,7 +263,6 @@ public:
     std::string lastUpdateTime;
     std::vector<LobbyMatchPtr> matches;
 
-    const char* TypeName() const override { return "MatchUpdate"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -300,7 +292,6 @@ public:
     explicit MatchID(std::string id) : matchID(std::move(id)) {}
     const std::string& field() const { return matchID; }
     std::string& field() { return matchID; }
-    const char* TypeName() const override { return "MatchID"; }
 };
 
 class CustomMatchCodeRequest : public OneStringRecord<CustomMatchCodeRequest> {
@@ -311,7 +302,6 @@ public:
     explicit CustomMatchCodeRequest(std::string id) : matchID(std::move(id)) {}
     const std::string& field() const { return matchID; }
     std::string& field() { return matchID; }
-    const char* TypeName() const override { return "CustomMatchCodeRequest"; }
 };
 
 class CustomMatchCodeResponse : public ISerializable {
@@ -320,7 +310,6 @@ public:
     std::string code;
     CustomMatchCodeResponse() = default;
     CustomMatchCodeResponse(std::string id, std::string c) : matchID(std::move(id)), code(std::move(c)) {}
-    const char* TypeName() const override { return "CustomMatchCodeResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -335,7 +324,6 @@ public:
     std::string senderID, senderName, receiverID;
     std::optional<std::string> partyID;
 
-    const char* TypeName() const override { return "Invite"; }
     // An absent party id becomes the empty string in the record itself before writing.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -357,7 +345,6 @@ public:
     std::string playerToKickID;
     const std::string& field() const { return playerToKickID; }
     std::string& field() { return playerToKickID; }
-    const char* TypeName() const override { return "KickMember"; }
 };
 
 // The party to join (payload of the JoinParty request).
@@ -367,7 +354,6 @@ public:
     std::string partyID;
     const std::string& field() const { return partyID; }
     std::string& field() { return partyID; }
-    const char* TypeName() const override { return "PlayerJoinedParty"; }
 };
 
 class PartyCreated : public OneStringRecord<PartyCreated> {
@@ -376,7 +362,6 @@ public:
     std::string partyID;
     const std::string& field() const { return partyID; }
     std::string& field() { return partyID; }
-    const char* TypeName() const override { return "PartyCreated"; }
 };
 
 class TransferLeadershipRequest : public OneStringRecord<TransferLeadershipRequest> {
@@ -385,7 +370,6 @@ public:
     std::string newOwnerID;
     const std::string& field() const { return newOwnerID; }
     std::string& field() { return newOwnerID; }
-    const char* TypeName() const override { return "TransferLeadershipRequest"; }
 };
 
 class Party : public ISerializable, public PartyReference {
@@ -411,7 +395,6 @@ public:
     void SetPartyID(std::string id) { partyID = std::move(id); }
     void UpdateHost(std::string id) { host = std::move(id); }
 
-    const char* TypeName() const override { return "Party"; }
     // An empty party id becomes the empty Guid text in the record itself before writing;
     // an absent host is written as the empty string.
     void Serialize(MessageWriter& w) const override;
@@ -437,7 +420,6 @@ public:
     bool isSystemMessage = false;
     std::string content;
 
-    const char* TypeName() const override { return "ChatMessage"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -465,7 +447,6 @@ public:
     static SvlFriendInfo FromBackend(const std::string& displayName, const std::string& friendId,
                                      const std::function<std::optional<std::string>(const std::string&)>& data);
 
-    const char* TypeName() const override { return "SvlFriendInfo"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -490,7 +471,6 @@ public:
     std::string playerID;
     NetworkHashtable customProperties;
 
-    const char* TypeName() const override { return "UpdateCustomProperties"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/protocol/lobby_records.hpp"  // LocalPlayerId
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -131,3 +132,19 @@ void RegisterMatchRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmMatchRecordsNames) {
+    engine::reflect::Type<quelmark::SelectionResult>("SelectionResult");
+    engine::reflect::Type<quelmark::MatchSettings>("MatchSettings");
+    engine::reflect::Type<quelmark::LevelInfo>("LevelInfo");
+    engine::reflect::Type<quelmark::LevelProgress>("LevelProgress");
+    engine::reflect::Type<quelmark::MissionProgress>("MissionProgress");
+    engine::reflect::Type<quelmark::BattlepassProgress>("BattlepassProgress");
+    engine::reflect::Type<quelmark::ProgressReward>("ProgressReward");
+    engine::reflect::Type<quelmark::PlayerProgressionResponse>("PlayerProgressionResponse");
+    engine::reflect::Type<quelmark::SimplifiedGenericMissionPlayer>("SimplifiedGenericMissionPlayer");
+    engine::reflect::Type<quelmark::SimplifiedBattlePassPlayerStage>("SimplifiedBattlePassPlayerStage");
+    engine::reflect::Type<quelmark::SimplifiedBattlePassPlayerObject>("SimplifiedBattlePassPlayerObject");
+    engine::reflect::Type<quelmark::PlayerMissionResultContainer>("PlayerMissionResultContainer");
+}

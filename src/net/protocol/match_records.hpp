@@ -58,7 +58,6 @@ public:
     SelectionResult& SetAttachments(ItemTable t) { selectedAttachments = std::move(t); return *this; }
     SelectionResult& SetCosmetics(ItemTable t) { selectedCosmetics = std::move(t); return *this; }
 
-    const char* TypeName() const override { return "SelectionResult"; }
     // operator, weapons, player id, attachment count + lists, spawn point, cosmetic count + lists.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -97,7 +96,6 @@ public:
     std::vector<std::string> operatorsNotSelectableByAI;  // never on the wire
     NetworkHashtable matchCustomProperties;
 
-    const char* TypeName() const override { return "MatchSettings"; }
     // maxPlayers, table, minPlayers, isFriendlyFire, respawnTime, notAllowedOperators, useBots.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -121,7 +119,6 @@ class LevelInfo : public ISerializable {
 public:
     int32_t minXP = 0;
     int32_t level = 0;
-    const char* TypeName() const override { return "LevelInfo"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -136,7 +133,6 @@ public:
     float gainedXP = 0, currentXP = 0;
     int32_t previousLevel = 0, newLevel = 0;
     std::vector<std::shared_ptr<LevelInfo>> levelInfos;
-    const char* TypeName() const override { return "LevelProgress"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -153,7 +149,6 @@ class MissionProgress : public ISerializable {
 public:
     std::string missionID;
     float currentProgress = 0;
-    const char* TypeName() const override { return "MissionProgress"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -166,7 +161,6 @@ public:
 class BattlepassProgress : public ISerializable {
 public:
     float currentMainProgress = 0, selectedStageProgress = 0;
-    const char* TypeName() const override { return "BattlepassProgress"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -186,7 +180,6 @@ public:
     std::string itemID;
     RewardType rewardType = RewardType::None;
     OriginObject origin = OriginObject::Battlepass;
-    const char* TypeName() const override { return "ProgressReward"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -206,7 +199,6 @@ public:
     std::vector<std::shared_ptr<MissionProgress>> missionProgresses;
     BattlepassProgress battlepassProgress;
     std::vector<std::shared_ptr<ProgressReward>> rewards;
-    const char* TypeName() const override { return "PlayerProgressionResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -224,7 +216,6 @@ class SimplifiedGenericMissionPlayer : public ISerializable {
 public:
     std::string missionGUID;
     float missionProgress = 0;
-    const char* TypeName() const override { return "SimplifiedGenericMissionPlayer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -238,7 +229,6 @@ class SimplifiedBattlePassPlayerStage : public ISerializable {
 public:
     int32_t stageID = 0;
     std::vector<std::shared_ptr<SimplifiedGenericMissionPlayer>> missions;
-    const char* TypeName() const override { return "SimplifiedBattlePassPlayerStage"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -252,7 +242,6 @@ class SimplifiedBattlePassPlayerObject : public ISerializable {
 public:
     std::string id;
     std::vector<std::shared_ptr<SimplifiedBattlePassPlayerStage>> stages;
-    const char* TypeName() const override { return "SimplifiedBattlePassPlayerObject"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -265,7 +254,6 @@ public:
 class PlayerMissionResultContainer : public ISerializable {
 public:
     std::vector<std::shared_ptr<SimplifiedGenericMissionPlayer>> missions;
-    const char* TypeName() const override { return "PlayerMissionResultContainer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>

@@ -5,6 +5,7 @@
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/networked_objects.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -158,3 +159,8 @@ void StormvaleNetwork::RequestRespawn() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmGameplayRequestsNames) {
+    engine::reflect::Type<quelmark::PingRequest>("PingRequest");
+}

@@ -29,7 +29,6 @@ public:
     PingRequest(PingType type, engine::Vector3 pos, engine::Vector3 n, int32_t layer)
         : pingType(type), position(pos), normal(n), physicsLayer(layer) {}
 
-    const char* TypeName() const override { return "PingRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };

@@ -4,6 +4,7 @@
 #include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -256,3 +257,10 @@ bool AnswerQueueRequest(NetworkedInterpolation* target, const InterpolationReque
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmInterpolationNames) {
+    engine::reflect::Type<quelmark::InterpolationData>("InterpolationData");
+    engine::reflect::Type<quelmark::InterpolationRequest>("InterpolationRequest");
+    engine::reflect::Type<quelmark::InterpolationResponse>("InterpolationResponse");
+}

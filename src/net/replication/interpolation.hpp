@@ -33,7 +33,6 @@ public:
         : position(p), state(s), velocity(v), currentInterpolationTick(tick) {}
 
     static constexpr size_t kWireSize = 21;
-    const char* TypeName() const override { return "InterpolationData"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -47,7 +46,6 @@ public:
     float lastFrameVelocity = 0;
     uint64_t lastFrame = 0;
 
-    const char* TypeName() const override { return "InterpolationRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -63,7 +61,6 @@ public:
 
     const std::deque<InterpolationData>& data() const { return queue_ ? *queue_ : own_; }
 
-    const char* TypeName() const override { return "InterpolationResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 

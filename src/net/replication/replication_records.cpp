@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "net/connection/offline_unity_client.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -360,3 +361,16 @@ void RegisterReplicationRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmReplicationRecordsNames) {
+    engine::reflect::Type<quelmark::NetworkBaseClass>("NetworkBaseClass");
+    engine::reflect::Type<quelmark::NetworkedObject>("NetworkedObject");
+    engine::reflect::Type<quelmark::DecreaseHealthEvent>("DecreaseHealthEvent");
+    engine::reflect::Type<quelmark::AddHealthEvent>("AddHealthEvent");
+    engine::reflect::Type<quelmark::PlayerDiedEvent>("PlayerDiedEvent");
+    engine::reflect::Type<quelmark::ObjectDestroyedEvent>("ObjectDestroyedEvent");
+    engine::reflect::Type<quelmark::Parameter>("Parameter");
+    engine::reflect::Type<quelmark::AnimationUpdate>("AnimationUpdate");
+    engine::reflect::Type<quelmark::WallSharedIndexer>("WallSharedIndexer");
+}

@@ -42,7 +42,6 @@ public:
     NetworkBaseClass() = default;
     NetworkBaseClass(std::string pId, Guid gID) : playerID(std::move(pId)), gameobjectID(gID) {}
 
-    const char* TypeName() const override { return "NetworkBaseClass"; }
     // playerID string, gameobjectID as 16 bytes.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -103,7 +102,6 @@ public:
     // Equal when the other is a spawn record with the same object id.
     bool operator==(const NetworkedObject& other) const { return gameobjectID == other.gameobjectID; }
 
-    const char* TypeName() const override { return "NetworkedObject"; }
     // objectID, position, rotation, scale (three float32 each), instantiationData, playerID,
     // gameobjectID (16 bytes), a reserved bool (false) and a reserved string (empty).
     void Serialize(MessageWriter& w) const override;
@@ -128,7 +126,6 @@ public:
     DecreaseHealthEvent(float d, std::string offender, engine::Vector3 pos, Guid id)
         : damage(d), offenderID(std::move(offender)), offenderPosition(pos), gameobjectID(id) {}
 
-    const char* TypeName() const override { return "DecreaseHealthEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -140,7 +137,6 @@ public:
     std::string playerID;
     Guid gameobjectID;
 
-    const char* TypeName() const override { return "AddHealthEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -167,7 +163,6 @@ public:
           position(pos),
           headshot(head) {}
 
-    const char* TypeName() const override { return "PlayerDiedEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -179,7 +174,6 @@ public:
     std::string ownerID;
     Guid gameobjectID;
 
-    const char* TypeName() const override { return "ObjectDestroyedEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -209,7 +203,6 @@ public:
     AnimatorValue GetParameterValue(MessageReader& r) const;
     void WriteParameterValue(MessageWriter& w) const;
 
-    const char* TypeName() const override { return "Parameter"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -223,7 +216,6 @@ public:
     AnimationUpdate() = default;
     explicit AnimationUpdate(std::vector<Parameter> p) : parameters(std::move(p)) {}
 
-    const char* TypeName() const override { return "AnimationUpdate"; }
     // At most 255 parameters travel: a longer list logs an error and writes its first 255
     // (the count byte always equals the parameters that follow).
     void Serialize(MessageWriter& w) const override;
@@ -271,7 +263,6 @@ public:
     // Takes over the other set's byte array (the same array).
     void UpdateValue(const SyncValueSerializable* value) override;
 
-    const char* TypeName() const override { return "WallSharedIndexer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;

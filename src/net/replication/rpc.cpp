@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -159,3 +160,8 @@ void RemoteMethodTable::OnRPC(IReplicatedView& view, const RPCEvent& rpcEvent, b
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmRpcNames) {
+    engine::reflect::Type<quelmark::RPCEvent>("RPCEvent");
+}

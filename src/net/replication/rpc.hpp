@@ -39,7 +39,6 @@ public:
     // it (the receiving side will then refuse the call for its parameter count).
     RPCEvent& InjectParameter(const std::any& value);
 
-    const char* TypeName() const override { return "RPCEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };

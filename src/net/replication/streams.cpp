@@ -1,4 +1,5 @@
 #include "net/replication/streams.hpp"
+#include "engine/reflect.hpp"
 
 #include <stdexcept>
 
@@ -207,3 +208,17 @@ void RegisterStreamRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmStreamsNames) {
+    engine::reflect::Type<quelmark::DarkRiftStream>("DarkRiftStream");
+    engine::reflect::Type<quelmark::AmmoPickupStream>("AmmoPickupStream");
+    engine::reflect::Type<quelmark::ThrowableStream>("ThrowableStream");
+    engine::reflect::Type<quelmark::DroneStream>("DroneStream");
+    engine::reflect::Type<quelmark::OperatorStream>("OperatorStream");
+    engine::reflect::Type<quelmark::StreamContainer>("StreamContainer");
+    engine::reflect::Type<quelmark::MatchStream>("MatchStream");
+    engine::reflect::Type<quelmark::FreeForAllStream>("FreeForAllStream");
+    engine::reflect::Type<quelmark::NetworkedKeyframe>("NetworkedKeyframe");
+    engine::reflect::Type<quelmark::NetworkedAnimationCurve>("NetworkedAnimationCurve");
+}

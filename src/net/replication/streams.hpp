@@ -38,7 +38,6 @@ public:
         isReading = true;
         isWriting = false;
     }
-    const char* TypeName() const override { return "DarkRiftStream"; }
     void Serialize(MessageWriter& w) const override { w.Write(isCurrentlyUsed); }
     void Deserialize(MessageReader& r) override { isCurrentlyUsed = r.ReadBoolean(); }
 };
@@ -47,7 +46,6 @@ class AmmoPickupStream : public DarkRiftStream {
 public:
     bool enabled = true;
 
-    const char* TypeName() const override { return "AmmoPickupStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -57,7 +55,6 @@ public:
     engine::Vector3 velocity, position, rotation;
     float health = 0;
 
-    const char* TypeName() const override { return "ThrowableStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -69,7 +66,6 @@ public:
     float controllerHeight = 0;
     ModifyTransformState state = ModifyTransformState::None;  // uint16 on the wire
 
-    const char* TypeName() const override { return "DroneStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -92,7 +88,6 @@ public:
 
     // Also empties animators.
     void EnableWriting() override;
-    const char* TypeName() const override { return "OperatorStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -112,7 +107,6 @@ public:
 
     void UpdateStream(std::shared_ptr<DarkRiftStream> s) { stream = std::move(s); }
 
-    const char* TypeName() const override { return "StreamContainer"; }
     // std::logic_error when no stream is held.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -138,7 +132,6 @@ public:
     MatchStream(uint32_t time, MatchState state, NetworkHashtable data)
         : timeLeft(time), currentState(state), matchData(std::move(data)) {}
 
-    const char* TypeName() const override { return "MatchStream"; }
     void Serialize(MessageWriter& w) const override { w.Write(timeLeft); }
     void Deserialize(MessageReader& r) override { timeLeft = r.ReadUInt32(); }
 };
@@ -148,7 +141,6 @@ public:
     uint32_t highestKills = 0;
 
     using MatchStream::MatchStream;
-    const char* TypeName() const override { return "FreeForAllStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -163,7 +155,6 @@ public:
     NetworkedKeyframe() = default;
     NetworkedKeyframe(float v, float t, float outT, float inT) : value(v), time(t), outTangent(outT), inTangent(inT) {}
 
-    const char* TypeName() const override { return "NetworkedKeyframe"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };
@@ -185,7 +176,6 @@ public:
 
     RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;
     void Dispose() override { keys.clear(); }
-    const char* TypeName() const override { return "NetworkedAnimationCurve"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };

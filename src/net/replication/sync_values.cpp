@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -318,3 +319,8 @@ void SyncValueTable::InjectSnycValues(IReplicatedView& view, const std::vector<S
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmSyncValuesNames) {
+    engine::reflect::Type<quelmark::SyncVar>("SyncVar");
+}

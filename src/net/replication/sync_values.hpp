@@ -64,7 +64,6 @@ public:
         return value->TryGetValue(out);
     }
 
-    const char* TypeName() const override { return "SyncVar"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
 };

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -328,3 +329,8 @@ void NetworkedValue::Dispose() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmNetworkedValueNames) {
+    engine::reflect::Type<quelmark::NetworkedValue>("NetworkedValue");
+}

@@ -231,7 +231,6 @@ public:
     static bool IsSupported(const std::any& value);
     static bool IsSupported(const NetworkedValue* value);
 
-    const char* TypeName() const override { return "NetworkedValue"; }
     void Serialize(MessageWriter& writer) const override;
     // Throws WireError on a type name that matches nothing (the rest could not be read in step).
     void Deserialize(MessageReader& reader) override;

@@ -8,6 +8,7 @@
 #include "engine/services.hpp"
 #include "net/wire/fields.hpp"
 #include "platform/net/client.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -312,3 +313,12 @@ void RegisterCoreRecordClasses() {
 }
 
 }  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmRecordsNames) {
+    engine::reflect::Type<quelmark::Vector3Short>("Vector3Short");
+    engine::reflect::Type<quelmark::NetworkHashtable>("NetworkHashtable");
+    engine::reflect::Type<quelmark::BasicAuthentication>("BasicAuthentication");
+    engine::reflect::Type<quelmark::PlayerProfile>("PlayerProfile");
+    engine::reflect::Type<quelmark::ProfileChangeEvent>("ProfileChangeEvent");
+}

@@ -80,7 +80,6 @@ public:
     explicit Vector3Short(const engine::Vector3& v) : x(v.x), y(v.y), z(v.z) {}
 
     engine::Vector3 GetVector3() const { return engine::Vector3{x, y, z}; }
-    const char* TypeName() const override { return "Vector3Short"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -160,7 +159,6 @@ public:
     void Clear();
     size_t size() const { return keys.size(); }
 
-    const char* TypeName() const override { return "NetworkHashtable"; }
     // The entries as text for logs: {"map": "Dust", "round": 3, "curve": NetworkedAnimationCurve}.
     std::string ToString() const;
     void Serialize(MessageWriter& w) const override;
@@ -183,7 +181,6 @@ public:
     BasicAuthentication(std::string name_, std::string id_, int64_t ticks)
         : name(std::move(name_)), id(std::move(id_)), dateTimeInTicks(ticks) {}
 
-    const char* TypeName() const override { return "BasicAuthentication"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -214,7 +211,6 @@ public:
     static PlayerProfile Generate(const std::string& name, const std::string& playerID, const PartyReference* party,
                                   int64_t dateTimeInTicks, const std::string& appVersion, bool isSilentReconnect);
 
-    const char* TypeName() const override { return "PlayerProfile"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
@@ -235,7 +231,6 @@ class ProfileChangeEvent : public ISerializable {
 public:
     std::string avatarId, bannerId, playerId;
 
-    const char* TypeName() const override { return "ProfileChangeEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>

@@ -3,7 +3,14 @@
 #include <bit>
 #include <limits>
 
+#include "engine/reflect.hpp"
+
 namespace platform::net {
+
+const char* ISerializable::TypeName() const {
+    const engine::reflect::TypeInfo* type = engine::reflect::Find(std::type_index(typeid(*this)));
+    return type ? type->name().c_str() : "";
+}
 
 namespace {
 
