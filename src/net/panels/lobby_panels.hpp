@@ -35,7 +35,6 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    const char* typeName() const override { return "RequeueButton"; }
 
 private:
     void ShowPressable(bool pressable);
@@ -58,7 +57,6 @@ public:
     void Awake() override;
     void OnEnable() override { UpdatePlayerPreview(); }
     void OnDestroy() override;
-    const char* typeName() const override { return "PartyPreview"; }
 
 private:
     ListenerToken listening_;
@@ -84,7 +82,6 @@ public:
     void ClearCache();
     // Closes the clients with the tester; see the definition for why not through ClearCache.
     void OnDestroy() override;
-    const char* typeName() const override { return "ServerStressTest"; }
 
 private:
     engine::Routine StressTest();

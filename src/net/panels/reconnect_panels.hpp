@@ -29,7 +29,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    const char* typeName() const override { return "ReAuthenticatePanel"; }
 
 private:
     bool hidePending_ = false;  // the retry routine never deactivates its own object
@@ -50,7 +49,6 @@ public:
     void GetToMenu();
     void OnEnable() override;
     void OnDisable() override;
-    const char* typeName() const override { return "ReconnectToMatchPanel"; }
 
 private:
     void SetText(const std::string& t) {

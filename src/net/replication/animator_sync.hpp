@@ -72,7 +72,6 @@ public:
 
     void Start() override;
     void OnDisable() override;
-    const char* typeName() const override { return "AnimationNetwork"; }
 
 private:
     void Cache(AnimatorType type, engine::Animator* animator);
@@ -97,7 +96,6 @@ public:
     // Stops the body, runs the view's disabling and deactivates the object.
     void DisableObject() override;
     void OnDisable() override;
-    const char* typeName() const override { return "ThrowableNetwork"; }
 
 private:
     void StopBody();
@@ -112,7 +110,6 @@ public:
     int detonationCount = 0;
 
     virtual void Detonate() { ++detonationCount; }
-    const char* typeName() const override { return "DetonationComponent"; }
 };
 
 class FragGrenade : public DetonationComponent, public IDisposableComponent {
@@ -124,7 +121,6 @@ public:
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
     void DisposeObject() override;
     bool fuseRunning() const { return cachedTimerRoutine.running(); }
-    const char* typeName() const override { return "FragGrenade"; }
 
 private:
     engine::Routine Fuse(float seconds);
@@ -134,7 +130,6 @@ private:
 class ImpactGrenade : public DetonationComponent {
 public:
     void OnCollisionEnter(const engine::Collision& collision) override;
-    const char* typeName() const override { return "ImpactGrenade"; }
 };
 
 // A sticking charge: its spawn data carries the surface normal ("normals", a Vector3Short);
@@ -149,7 +144,6 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
     void DisposeObject() override {}
-    const char* typeName() const override { return "C4Grenade"; }
 };
 
 }  // namespace quelmark

@@ -21,7 +21,6 @@ public:
 
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
     void OnAgentOwnerChanged() override;
-    const char* typeName() const override { return "AIAgentControllerNetwork"; }
 
 private:
     mutable engine::Ref<engine::NavMeshAgent> m_agent;

@@ -47,7 +47,6 @@ public:
                              const NetworkedValue& /*value*/) {
         return false;
     }
-    const char* typeName() const override { return "OfflineComponent"; }
 };
 
 // A component type to add in offline matches.
@@ -216,7 +215,6 @@ public:
     RemoteMethodTable& remoteMethods() override { return rpcs; }
     SyncValueTable& syncValues() override { return syncValueInfos; }
 
-    const char* typeName() const override { return "NetworkView"; }
 
 protected:
     friend class ObjectDirectory;
@@ -259,7 +257,6 @@ public:
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
     void DisposeObject() override;
 
-    const char* typeName() const override { return "AINetworkView"; }
 
 private:
     void Claimed(bool byLocal);

@@ -46,7 +46,6 @@ public:
 
 class NetworkedCollider : public engine::Component, public INetworkedCollider, public IExplosiveHitable {
 public:
-    const char* typeName() const override { return "NetworkedCollider"; }
 
     engine::Ref<NetworkView> associatedNetworkView;
     engine::Ref<engine::Collider> associatedCollider;
@@ -86,7 +85,6 @@ public:
 // A body part of a character: its hit requests name the part.
 class NetworkedBodyPartCollider : public NetworkedCollider {
 public:
-    const char* typeName() const override { return "NetworkedBodyPartCollider"; }
     std::shared_ptr<HitObjectRequest> CreateHitRequest(engine::Vector3 rootPos, engine::Vector3 pos,
                                                        engine::Vector3 normalPos, const std::string& weaponId,
                                                        TypeOfHit hit) override;

@@ -43,7 +43,6 @@ public:
     void ResetPositionInGamePhase(const NetworkHashtable& stateData);
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
-    const char* typeName() const override { return "TransformNetwork"; }
 
     bool easing() const { return cachedSyncRoutine.running(); }
 
@@ -66,7 +65,6 @@ public:
     void ReadFromStream(MessageReader& reader) override;
     void WriteToStream(MessageWriter& writer) override;
     bool InterpolateToPosition() override;
-    const char* typeName() const override { return "RigidbodyNetwork"; }
 
 private:
     engine::Vector3 newRot_;
@@ -127,7 +125,6 @@ public:
     void WriteToStream(MessageWriter& writer) override;
     bool InterpolateToPosition() override;
     void OnDestroy() override;
-    const char* typeName() const override { return "CharacterControllerNetwork"; }
 
 protected:
     engine::Routine HandleControllerInterpolation() override;

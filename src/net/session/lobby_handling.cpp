@@ -4,6 +4,7 @@
 
 #include "engine/application.hpp"
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark {
@@ -424,3 +425,6 @@ bool StormvaleNetwork::CacheRankUpdateFromMatchResult(const NetworkHashtable* cu
 }
 
 }  // namespace quelmark
+
+using QmOfflineLobby = quelmark::OfflineLobby;
+QM_REFLECT(QmOfflineLobby) { engine::reflect::Type<quelmark::OfflineLobby>("OfflineLobby").Base<engine::Component>(); }

@@ -160,7 +160,6 @@ public:
     void MessageReceived(OfflineMessageReceivedEventsArgs& args) override;
     // Answers Authenticated (21) at once.
     void Authenticate(const std::string& mapName) override;
-    const char* typeName() const override { return "OfflineLobby"; }
 
 private:
     void Answer(OfflineMessageReceivedEventsArgs args);

@@ -184,7 +184,6 @@ public:
     void OnDestroy() override;
     virtual void ReceivedMessage(const ChatMessage&) {}
     virtual void ReceivedMatchMessage(const ChatMessage&) {}
-    const char* typeName() const override { return "ChatBase"; }
 
 private:
     ListenerToken listening_;

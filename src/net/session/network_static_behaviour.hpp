@@ -40,7 +40,6 @@ public:
     void OnCreatorChanged(const std::string&) final {}
     void OnStartCustomMatch() final {}
 
-    const char* typeName() const override { return "NetworkStaticBehaviour"; }
 
 private:
     ListenerToken listening_;

@@ -382,3 +382,6 @@ QM_REFLECT(QmStormvaleNetwork) {
         .Field("maxReconnectAttempts", &quelmark::StormvaleNetwork::maxReconnectAttempts)
         .Field("matchDelayForReconnectInSeconds", &quelmark::StormvaleNetwork::matchDelayForReconnectInSeconds);
 }
+
+using QmChatBase = quelmark::ChatBase;
+QM_REFLECT(QmChatBase) { engine::reflect::Type<quelmark::ChatBase>("ChatBase").Base<engine::Component>(); }

@@ -319,7 +319,6 @@ public:
     // ICurrentMatchSource
     std::optional<CurrentMatchInfo> CurrentMatch() const override;
 
-    const char* typeName() const override { return "StormvaleNetwork"; }
 
     void Awake() override;
     void OnDestroy() override;

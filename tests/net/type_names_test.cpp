@@ -5,17 +5,29 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/gameobject.hpp"
 #include "engine/reflect.hpp"
+#include "net/panels/lobby_panels.hpp"
+#include "net/panels/reconnect_panels.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/protocol/match_records.hpp"
+#include "net/replication/animator_sync.hpp"
+#include "net/replication/bot_sync.hpp"
 #include "net/replication/gameplay_requests.hpp"
 #include "net/replication/interpolation.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/replication/networked_collider.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/streams.hpp"
 #include "net/replication/sync_values.hpp"
+#include "net/replication/transform_sync.hpp"
+#include "net/session/lobby_handling.hpp"
+#include "net/session/network_listeners.hpp"
+#include "net/session/network_static_behaviour.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -120,5 +132,40 @@ TEST(RecordTypeNames, EveryRecordIsRegisteredUnderTheNameItCarriesOnTheWire) {
         ASSERT_NE(info, nullptr) << r.name << " is not in the type registry";
         EXPECT_EQ(info->name(), r.name);
         EXPECT_EQ(engine::reflect::Find(r.name), info) << r.name;
+    }
+}
+
+// The network components answer typeName() from the same registry entries.
+TEST(RecordTypeNames, EveryNetworkComponentIsRegisteredUnderItsName) {
+    const std::vector<std::pair<std::type_index, std::string>> components = {
+        {typeid(RequeueButton), "RequeueButton"},
+        {typeid(PartyPreview), "PartyPreview"},
+        {typeid(ServerStressTest), "ServerStressTest"},
+        {typeid(ReAuthenticatePanel), "ReAuthenticatePanel"},
+        {typeid(ReconnectToMatchPanel), "ReconnectToMatchPanel"},
+        {typeid(AnimationNetwork), "AnimationNetwork"},
+        {typeid(ThrowableNetwork), "ThrowableNetwork"},
+        {typeid(DetonationComponent), "DetonationComponent"},
+        {typeid(FragGrenade), "FragGrenade"},
+        {typeid(ImpactGrenade), "ImpactGrenade"},
+        {typeid(C4Grenade), "C4Grenade"},
+        {typeid(AIAgentControllerNetwork), "AIAgentControllerNetwork"},
+        {typeid(OfflineComponent), "OfflineComponent"},
+        {typeid(NetworkView), "NetworkView"},
+        {typeid(AINetworkView), "AINetworkView"},
+        {typeid(NetworkedCollider), "NetworkedCollider"},
+        {typeid(NetworkedBodyPartCollider), "NetworkedBodyPartCollider"},
+        {typeid(TransformNetwork), "TransformNetwork"},
+        {typeid(RigidbodyNetwork), "RigidbodyNetwork"},
+        {typeid(CharacterControllerNetwork), "CharacterControllerNetwork"},
+        {typeid(OfflineLobby), "OfflineLobby"},
+        {typeid(ChatBase), "ChatBase"},
+        {typeid(NetworkStaticBehaviour), "NetworkStaticBehaviour"},
+        {typeid(StormvaleNetwork), "StormvaleNetwork"},
+    };
+    for (const auto& [type, name] : components) {
+        const engine::reflect::TypeInfo* info = engine::reflect::Find(type);
+        ASSERT_NE(info, nullptr) << name << " is not in the type registry";
+        EXPECT_EQ(info->name(), name);
     }
 }
