@@ -4,50 +4,17 @@
 #include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
-
-namespace {
-
-void WriteV(MessageWriter& w, const engine::Vector3& v) { Vector3Short(v).Serialize(w); }
-engine::Vector3 ReadV(MessageReader& r) {
-    Vector3Short s;
-    s.Deserialize(r);
-    return s.GetVector3();
-}
-}  // namespace
 
 IPositionQueueSender* PositionQueueSender() { return engine::GetService<IPositionQueueSender>(); }
 
 // ---------------------------------------------------------------- records
 
-void InterpolationData::Serialize(MessageWriter& w) const {
-    WriteV(w, position);
-    w.Write(velocity);
-    w.Write(static_cast<uint8_t>(state));
-    w.Write(currentInterpolationTick);
-}
+QM_WIRE_FIELDS(InterpolationData)
 
-void InterpolationData::Deserialize(MessageReader& r) {
-    position = ReadV(r);
-    velocity = r.ReadSingle();
-    state = static_cast<ModifyTransformState>(r.ReadByte());
-    currentInterpolationTick = r.ReadUInt32();
-}
-
-void InterpolationRequest::Serialize(MessageWriter& w) const {
-    NetworkBaseClass::Serialize(w);
-    WriteV(w, lastFramePosition);
-    w.Write(lastFrameVelocity);
-    w.Write(lastFrame);
-}
-
-void InterpolationRequest::Deserialize(MessageReader& r) {
-    NetworkBaseClass::Deserialize(r);
-    lastFramePosition = ReadV(r);
-    lastFrameVelocity = r.ReadSingle();
-    lastFrame = r.ReadUInt64();
-}
+QM_WIRE_FIELDS(InterpolationRequest)
 
 void InterpolationResponse::Serialize(MessageWriter& w) const {
     NetworkBaseClass::Serialize(w);

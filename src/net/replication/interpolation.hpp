@@ -36,6 +36,13 @@ public:
     const char* TypeName() const override { return "InterpolationData"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("position", position);  // as a Vector3Short: three float32
+        s("velocity", velocity);
+        s.Enum("state", state, kU8, ModifyTransformState::None, ModifyTransformState::GrappleBreach);
+        s("currentInterpolationTick", currentInterpolationTick);
+    }
 };
 
 // The game server's request for an object's recorded snapshots, with the position and speed
@@ -50,6 +57,13 @@ public:
     const char* TypeName() const override { return "InterpolationRequest"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        NetworkBaseClass::Fields(s);
+        s("lastFramePosition", lastFramePosition);
+        s("lastFrameVelocity", lastFrameVelocity);
+        s("lastFrame", lastFrame);
+    }
 };
 
 // The owner's answer: the object-message base (playerID, gameobjectID as 16 bytes), int32

@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "net/connection/offline_unity_client.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
 
@@ -12,20 +13,11 @@ namespace {
 // ObjectDestroyed, game response 8.
 constexpr uint16_t kObjectDestroyedTag = 8;
 
-
 }  // namespace
 
 // ---------------------------------------------------------------- NetworkBaseClass
 
-void NetworkBaseClass::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
-}
-
-void NetworkBaseClass::Deserialize(MessageReader& r) {
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
-}
+QM_WIRE_FIELDS(NetworkBaseClass)
 
 // ---------------------------------------------------------------- NetworkedObject
 
@@ -86,92 +78,17 @@ NetworkBaseClass NetworkedObject::Destroy(OfflineUnityClient* client, bool sendI
     return record;
 }
 
-void NetworkedObject::Serialize(MessageWriter& w) const {
-    w.Write(objectID);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    WriteVector3(w, scale);
-    if (instantiationData) instantiationData->Serialize(w);
-    else NetworkHashtable().Serialize(w);
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
-    w.Write(false);                // reserved flag
-    w.Write(std::string_view());   // reserved text
-}
-
-void NetworkedObject::Deserialize(MessageReader& r) {
-    r.ReadString(objectID);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    scale = ReadVector3(r);
-    auto table = std::make_shared<NetworkHashtable>();
-    table->Deserialize(r);
-    instantiationData = std::move(table);
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
-    (void)r.ReadBoolean();  // reserved flag
-    (void)r.ReadString();   // reserved text
-}
+QM_WIRE_FIELDS(NetworkedObject)
 
 // ---------------------------------------------------------------- health and death
 
-void DecreaseHealthEvent::Serialize(MessageWriter& w) const {
-    w.Write(damage);
-    w.Write(offenderID);
-    gameobjectID.WriteText(w);
-    WriteVector3(w, offenderPosition);
-}
+QM_WIRE_FIELDS(DecreaseHealthEvent)
 
-void DecreaseHealthEvent::Deserialize(MessageReader& r) {
-    damage = r.ReadSingle();
-    r.ReadString(offenderID);
-    gameobjectID = Guid::ReadText(r);
-    offenderPosition = ReadVector3(r);
-}
+QM_WIRE_FIELDS(AddHealthEvent)
 
-void AddHealthEvent::Serialize(MessageWriter& w) const {
-    w.Write(amount);
-    w.Write(playerID);
-    gameobjectID.WriteText(w);
-}
+QM_WIRE_FIELDS(PlayerDiedEvent)
 
-void AddHealthEvent::Deserialize(MessageReader& r) {
-    amount = r.ReadSingle();
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadText(r);
-}
-
-void PlayerDiedEvent::Serialize(MessageWriter& w) const {
-    w.Write(offenderID);
-    w.Write(playerWhoDiedID);
-    w.Write(weaponID);
-    gameobjectIDOfPlayerWhoDied.WriteText(w);
-    gameobjectIDOfOffender.WriteText(w);
-    WriteVector3(w, position);
-    w.Write(headshot);
-}
-
-void PlayerDiedEvent::Deserialize(MessageReader& r) {
-    r.ReadString(offenderID);
-    r.ReadString(playerWhoDiedID);
-    r.ReadString(weaponID);
-    gameobjectIDOfPlayerWhoDied = Guid::ReadText(r);
-    gameobjectIDOfOffender = Guid::ReadText(r);
-    position = ReadVector3(r);
-    headshot = r.ReadBoolean();
-}
-
-void ObjectDestroyedEvent::Serialize(MessageWriter& w) const {
-    w.Write(offenderID);
-    w.Write(ownerID);
-    gameobjectID.WriteText(w);
-}
-
-void ObjectDestroyedEvent::Deserialize(MessageReader& r) {
-    r.ReadString(offenderID);
-    r.ReadString(ownerID);
-    gameobjectID = Guid::ReadText(r);
-}
+QM_WIRE_FIELDS(ObjectDestroyedEvent)
 
 // ---------------------------------------------------------------- Parameter
 
@@ -220,17 +137,7 @@ void Parameter::WriteParameterValue(MessageWriter& w) const {
     }
 }
 
-void Parameter::Serialize(MessageWriter& w) const {
-    w.Write(parameterType);
-    w.Write(ID);
-    WriteParameterValue(w);
-}
-
-void Parameter::Deserialize(MessageReader& r) {
-    parameterType = r.ReadUInt16();
-    ID = r.ReadInt32();
-    value = GetParameterValue(r);
-}
+QM_WIRE_FIELDS(Parameter)
 
 // ---------------------------------------------------------------- AnimationUpdate
 

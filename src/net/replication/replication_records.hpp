@@ -19,6 +19,7 @@
 #include "engine/math.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/replication/sync_values.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -46,6 +47,11 @@ public:
     // playerID string, gameobjectID as 16 bytes.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("playerID", playerID);
+        s.Guid16("gameobjectID", gameobjectID);
+    }
 };
 using NetworkBaseClassPtr = std::shared_ptr<NetworkBaseClass>;
 
@@ -108,6 +114,20 @@ public:
     // gameobjectID (16 bytes), a reserved bool (false) and a reserved string (empty).
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("objectID", objectID);
+        s("position", position);
+        s("rotation", rotation);
+        s("scale", scale);
+        s.Shared("instantiationData", instantiationData);
+        s("playerID", playerID);
+        s.Guid16("gameobjectID", gameobjectID);
+        bool reservedFlag = false;  // written false, read and dropped
+        std::string reservedText;   // written empty, read and dropped
+        s("reservedFlag", reservedFlag);
+        s("reservedText", reservedText);
+    }
 
 private:
     std::shared_ptr<ItemObject> m_itemObjectRef;
@@ -131,6 +151,13 @@ public:
     const char* TypeName() const override { return "DecreaseHealthEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("damage", damage);
+        s("offenderID", offenderID);
+        s.GuidText("gameobjectID", gameobjectID);
+        s("offenderPosition", offenderPosition);
+    }
 };
 
 // Game response AddHealth (16). Wire: amount, playerID, gameobjectID (text).
@@ -143,6 +170,12 @@ public:
     const char* TypeName() const override { return "AddHealthEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("amount", amount);
+        s("playerID", playerID);
+        s.GuidText("gameobjectID", gameobjectID);
+    }
 };
 
 // Game response PlayerDied (17). Wire in declaration order; the two Guids as text.
@@ -170,6 +203,16 @@ public:
     const char* TypeName() const override { return "PlayerDiedEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("offenderID", offenderID);
+        s("playerWhoDiedID", playerWhoDiedID);
+        s("weaponID", weaponID);
+        s.GuidText("gameobjectIDOfPlayerWhoDied", gameobjectIDOfPlayerWhoDied);
+        s.GuidText("gameobjectIDOfOffender", gameobjectIDOfOffender);
+        s("position", position);
+        s("headshot", headshot);
+    }
 };
 
 // Wire: offenderID, ownerID, gameobjectID (text). No message of the client carries it.
@@ -182,6 +225,12 @@ public:
     const char* TypeName() const override { return "ObjectDestroyedEvent"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("offenderID", offenderID);
+        s("ownerID", ownerID);
+        s.GuidText("gameobjectID", gameobjectID);
+    }
 };
 
 // ---------------------------------------------------------------- animator records
@@ -212,6 +261,14 @@ public:
     const char* TypeName() const override { return "Parameter"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("parameterType", parameterType);
+        s("ID", ID);
+        s.Custom(
+            "value", [&](MessageWriter& w) { WriteParameterValue(w); },
+            [&](MessageReader& r) { value = GetParameterValue(r); });
+    }
 };
 
 // The parameters of one animator at one stream tick. Wire: uint8 count, then the records.

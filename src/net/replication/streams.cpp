@@ -2,54 +2,17 @@
 
 #include <stdexcept>
 
+#include "net/wire/fields.hpp"
+
 namespace quelmark {
 
 // ---------------------------------------------------------------- typed stream records
 
-void AmmoPickupStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    w.Write(enabled);
-}
-void AmmoPickupStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    enabled = r.ReadBoolean();
-}
+QM_WIRE_FIELDS(AmmoPickupStream)
 
-void ThrowableStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    WriteVector3(w, velocity);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    w.Write(health);
-}
-void ThrowableStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    velocity = ReadVector3(r);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    health = r.ReadSingle();
-}
+QM_WIRE_FIELDS(ThrowableStream)
 
-void DroneStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    WriteVector3(w, velocity);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    WriteVector3(w, endPosition);
-    w.Write(health);
-    w.Write(controllerHeight);
-    w.Write(static_cast<uint16_t>(state));
-}
-void DroneStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    velocity = ReadVector3(r);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    endPosition = ReadVector3(r);
-    health = r.ReadSingle();
-    controllerHeight = r.ReadSingle();
-    state = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
-}
+QM_WIRE_FIELDS(DroneStream)
 
 void OperatorStream::EnableWriting() {
     DarkRiftStream::EnableWriting();
@@ -139,29 +102,11 @@ std::shared_ptr<DarkRiftStream> StreamCreator::ReadFromStream(StreamObjectType t
 
 // ---------------------------------------------------------------- match stream records
 
-void FreeForAllStream::Serialize(MessageWriter& w) const {
-    MatchStream::Serialize(w);
-    w.Write(highestKills);
-}
-void FreeForAllStream::Deserialize(MessageReader& r) {
-    MatchStream::Deserialize(r);
-    highestKills = r.ReadUInt32();
-}
+QM_WIRE_FIELDS(FreeForAllStream)
 
 // ---------------------------------------------------------------- curve records
 
-void NetworkedKeyframe::Serialize(MessageWriter& w) const {
-    w.Write(value);
-    w.Write(time);
-    w.Write(inTangent);
-    w.Write(outTangent);
-}
-void NetworkedKeyframe::Deserialize(MessageReader& r) {
-    value = r.ReadSingle();
-    time = r.ReadSingle();
-    inTangent = r.ReadSingle();
-    outTangent = r.ReadSingle();
-}
+QM_WIRE_FIELDS(NetworkedKeyframe)
 
 NetworkedAnimationCurve::NetworkedAnimationCurve(const engine::AnimationCurve* curve) {
     if (!curve) return;
@@ -186,21 +131,7 @@ RecordPtr NetworkedAnimationCurve::CreateFrom(const ISerializable* objectToCopy)
     return copy;
 }
 
-void NetworkedAnimationCurve::Serialize(MessageWriter& w) const {
-    w.Write(static_cast<int32_t>(keys.size()));
-    for (const auto& k : keys) (k ? *k : NetworkedKeyframe{}).Serialize(w);
-}
-
-void NetworkedAnimationCurve::Deserialize(MessageReader& r) {
-    const int32_t n = r.ReadCount(16);
-    keys.clear();
-    keys.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto k = std::make_shared<NetworkedKeyframe>();
-        k->Deserialize(r);
-        keys.push_back(std::move(k));
-    }
-}
+QM_WIRE_FIELDS(NetworkedAnimationCurve)
 
 void RegisterStreamRecordClasses() {
     RecordClassCatalog::Add<NetworkedAnimationCurve>("Quelmark.Net.NetworkedAnimationCurve", "AnimationCurve");

@@ -13,6 +13,7 @@
 #include "net/protocol/lobby_tags.hpp"
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/replication_records.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -39,8 +40,12 @@ public:
         isWriting = false;
     }
     const char* TypeName() const override { return "DarkRiftStream"; }
-    void Serialize(MessageWriter& w) const override { w.Write(isCurrentlyUsed); }
-    void Deserialize(MessageReader& r) override { isCurrentlyUsed = r.ReadBoolean(); }
+    void Serialize(MessageWriter& w) const override { WriteFields(w, *this); }
+    void Deserialize(MessageReader& r) override { ReadFields(r, *this); }
+    template <class S>
+    void Fields(S& s) {
+        s("isCurrentlyUsed", isCurrentlyUsed);
+    }
 };
 
 class AmmoPickupStream : public DarkRiftStream {
@@ -50,6 +55,11 @@ public:
     const char* TypeName() const override { return "AmmoPickupStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("enabled", enabled);
+    }
 };
 
 class ThrowableStream : public DarkRiftStream {
@@ -60,6 +70,14 @@ public:
     const char* TypeName() const override { return "ThrowableStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("velocity", velocity);
+        s("position", position);
+        s("rotation", rotation);
+        s("health", health);
+    }
 };
 
 class DroneStream : public DarkRiftStream {
@@ -72,6 +90,26 @@ public:
     const char* TypeName() const override { return "DroneStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("velocity", velocity);
+        s("position", position);
+        s("rotation", rotation);
+        s("endPosition", endPosition);
+        s("health", health);
+        s("controllerHeight", controllerHeight);
+        // uint16 on the wire; only its low byte is the state.
+        s.Custom(
+            "state", [&](MessageWriter& w) { w.Write(static_cast<uint16_t>(state)); },
+            [&](MessageReader& r) {
+                auto raw = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
+                if (!fields::EnumInRange(static_cast<uint8_t>(raw), ModifyTransformState::None,
+                                         ModifyTransformState::GrappleBreach))
+                    fields::RefuseEnum(static_cast<int64_t>(raw));
+                state = raw;
+            });
+    }
 };
 
 // Layout: base byte, position, rotation, endPosition, animators (int32 count, then each),
@@ -139,8 +177,13 @@ public:
         : timeLeft(time), currentState(state), matchData(std::move(data)) {}
 
     const char* TypeName() const override { return "MatchStream"; }
-    void Serialize(MessageWriter& w) const override { w.Write(timeLeft); }
-    void Deserialize(MessageReader& r) override { timeLeft = r.ReadUInt32(); }
+    // currentState and matchData travel outside the record (the match stream's head).
+    void Serialize(MessageWriter& w) const override { WriteFields(w, *this); }
+    void Deserialize(MessageReader& r) override { ReadFields(r, *this); }
+    template <class S>
+    void Fields(S& s) {
+        s("timeLeft", timeLeft);
+    }
 };
 
 class FreeForAllStream : public MatchStream {
@@ -151,6 +194,11 @@ public:
     const char* TypeName() const override { return "FreeForAllStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        MatchStream::Fields(s);
+        s("highestKills", highestKills);
+    }
 };
 
 // ---------------------------------------------------------------- curve records
@@ -166,6 +214,13 @@ public:
     const char* TypeName() const override { return "NetworkedKeyframe"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("value", value);
+        s("time", time);
+        s("inTangent", inTangent, AnyFloat{});  // a stepped key has infinite tangents
+        s("outTangent", outTangent, AnyFloat{});
+    }
 };
 
 // An animation curve as a networked value (bound name "AnimationCurve"): keys as an array of
@@ -188,6 +243,10 @@ public:
     const char* TypeName() const override { return "NetworkedAnimationCurve"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.List("keys", keys, 16);
+    }
 };
 
 // Declares the curve record to the networked-value registry under "AnimationCurve". Safe to
