@@ -19,62 +19,9 @@ void OperatorStream::EnableWriting() {
     animators.clear();
 }
 
-void OperatorStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    WriteVector3(w, endPosition);
-    w.Write(static_cast<int32_t>(animators.size()));
-    for (auto& a : animators) a.Serialize(w);
-    w.Write(health);
-    w.Write(controllerHeight);
-    w.Write(cameraRotationX);
-    WriteVector3(w, fwdVector);
-    WriteVector3(w, velocity);
-    w.Write(leanSelector);
-    w.Write(leanControl);
-    w.Write(static_cast<uint16_t>(state));
-    w.Write(static_cast<uint16_t>(static_cast<uint32_t>(stanceState) & 0xFFFF));
-}
+QM_WIRE_FIELDS(OperatorStream)
 
-void OperatorStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    endPosition = ReadVector3(r);
-    const int32_t n = r.ReadCount(1);  // every update holds at least its count byte
-    animators.clear();
-    animators.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        AnimationUpdate u;
-        u.Deserialize(r);
-        animators.push_back(std::move(u));
-    }
-    health = r.ReadSingle();
-    controllerHeight = r.ReadSingle();
-    cameraRotationX = r.ReadSingle();
-    fwdVector = ReadVector3(r);
-    velocity = ReadVector3(r);
-    leanSelector = r.ReadSingle();
-    leanControl = r.ReadSingle();
-    state = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
-    stanceState = static_cast<StanceState>(r.ReadUInt16());
-}
-
-void StreamContainer::Serialize(MessageWriter& w) const {
-    if (!stream) throw std::logic_error("StreamContainer written without a stream");
-    w.Write(static_cast<uint16_t>(streamObjectType));
-    gameobjectID.WriteBytes(w);
-    w.Write(playerID);
-    stream->Serialize(w);
-}
-
-void StreamContainer::Deserialize(MessageReader& r) {
-    streamObjectType = static_cast<StreamObjectType>(r.ReadUInt16());
-    gameobjectID = Guid::ReadBytes(r);
-    r.ReadString(playerID);
-    stream = StreamCreator::ReadFromStream(streamObjectType, r);
-}
+QM_WIRE_FIELDS(StreamContainer)
 
 std::shared_ptr<DarkRiftStream> StreamCreator::CreateNewStream(StreamObjectType type) {
     switch (type) {

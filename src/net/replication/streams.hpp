@@ -24,6 +24,19 @@ enum class StanceState : int32_t { Stand = 0, Crouch = 1, Prone = 2, KnockedOut 
 
 // ---------------------------------------------------------------- typed stream records
 
+// A movement state carried as uint16, of which only the low byte is the state.
+template <class S>
+void LowByteStateField(S& s, ModifyTransformState& state) {
+    s.Custom(
+        "state", [&](MessageWriter& w) { w.Write(static_cast<uint16_t>(state)); },
+        [&](MessageReader& r) {
+            auto raw = static_cast<uint8_t>(r.ReadUInt16() & 0xFF);
+            if (!fields::EnumInRange(raw, ModifyTransformState::None, ModifyTransformState::GrappleBreach))
+                fields::RefuseEnum(raw);
+            state = static_cast<ModifyTransformState>(raw);
+        });
+}
+
 // Base of the typed stream records: only isCurrentlyUsed travels (one byte).
 class DarkRiftStream : public ISerializable {
 public:
@@ -99,16 +112,7 @@ public:
         s("endPosition", endPosition);
         s("health", health);
         s("controllerHeight", controllerHeight);
-        // uint16 on the wire; only its low byte is the state.
-        s.Custom(
-            "state", [&](MessageWriter& w) { w.Write(static_cast<uint16_t>(state)); },
-            [&](MessageReader& r) {
-                auto raw = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
-                if (!fields::EnumInRange(static_cast<uint8_t>(raw), ModifyTransformState::None,
-                                         ModifyTransformState::GrappleBreach))
-                    fields::RefuseEnum(static_cast<int64_t>(raw));
-                state = raw;
-            });
+        LowByteStateField(s, state);
     }
 };
 
@@ -133,6 +137,38 @@ public:
     const char* TypeName() const override { return "OperatorStream"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("position", position);
+        s("rotation", rotation);
+        s("endPosition", endPosition);
+        s.Custom(
+            "animators",
+            [&](MessageWriter& w) {
+                w.Write(static_cast<int32_t>(animators.size()));
+                for (auto& a : animators) a.Serialize(w);
+            },
+            [&](MessageReader& r) {
+                const int32_t n = r.ReadCount(1);  // every update holds at least its count byte
+                animators.clear();
+                animators.reserve(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i) {
+                    AnimationUpdate u;
+                    u.Deserialize(r);
+                    animators.push_back(std::move(u));
+                }
+            });
+        s("health", health);
+        s("controllerHeight", controllerHeight);
+        s("cameraRotationX", cameraRotationX);
+        s("fwdVector", fwdVector);
+        s("velocity", velocity);
+        s("leanSelector", leanSelector);
+        s("leanControl", leanControl);
+        LowByteStateField(s, state);
+        s.Enum("stanceState", stanceState, kU16, StanceState::Stand, StanceState::Grapple);
+    }
 };
 
 // One object's stream: type uint16, object id (16-byte array), owner id string, then the
@@ -154,6 +190,8 @@ public:
     // std::logic_error when no stream is held.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s);
 };
 
 // Maps a stream type to its record class: Operator, AmmoPickup, Throwable and Drone to their
@@ -162,6 +200,21 @@ struct StreamCreator {
     static std::shared_ptr<DarkRiftStream> CreateNewStream(StreamObjectType type);
     static std::shared_ptr<DarkRiftStream> ReadFromStream(StreamObjectType type, MessageReader& reader);
 };
+
+template <class S>
+void StreamContainer::Fields(S& s) {
+    s.Enum("streamObjectType", streamObjectType, kU16, StreamObjectType::NotBuildIn,
+           StreamObjectType::DeathCamera);
+    s.Guid16("gameobjectID", gameobjectID);
+    s("playerID", playerID);
+    s.Custom(
+        "stream",
+        [&](MessageWriter& w) {
+            if (!stream) throw std::logic_error("StreamContainer written without a stream");
+            stream->Serialize(w);
+        },
+        [&](MessageReader& r) { stream = StreamCreator::ReadFromStream(streamObjectType, r); });
+}
 
 // ---------------------------------------------------------------- match stream records
 
