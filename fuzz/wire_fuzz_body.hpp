@@ -21,6 +21,7 @@
 #include "net/replication/replication_records.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/streams.hpp"
+#include "net/replication/sync_values.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 #include "platform/net/message.hpp"
@@ -71,7 +72,8 @@ inline const std::vector<Factory>& RecordTypes() {
         Make<Parameter>(), Make<InterpolationData>(), Make<InterpolationRequest>(), Make<RPCEvent>(),
         Make<PingRequest>(), Make<AmmoPickupStream>(), Make<ThrowableStream>(), Make<DroneStream>(),
         Make<OperatorStream>(), Make<StreamContainer>(), Make<FreeForAllStream>(), Make<NetworkedKeyframe>(),
-        Make<NetworkedAnimationCurve>(),
+        Make<NetworkedAnimationCurve>(), Make<AnimationUpdate>(), Make<WallSharedIndexer>(), Make<SyncVar>(),
+        Make<InterpolationResponse>(),
     };
     return all;
 }

@@ -16,15 +16,13 @@ QM_WIRE_FIELDS(InterpolationData)
 
 QM_WIRE_FIELDS(InterpolationRequest)
 
-void InterpolationResponse::Serialize(MessageWriter& w) const {
-    NetworkBaseClass::Serialize(w);
+void InterpolationResponse::WriteQueue(MessageWriter& w) const {
     const auto& q = data();
     w.Write(static_cast<int32_t>(q.size()));
     for (const auto& d : q) d.Serialize(w);
 }
 
-void InterpolationResponse::Deserialize(MessageReader& r) {
-    NetworkBaseClass::Deserialize(r);
+void InterpolationResponse::ReadQueue(MessageReader& r) {
     const int32_t n = r.ReadCount(InterpolationData::kWireSize);
     queue_ = nullptr;
     own_.clear();
@@ -34,6 +32,8 @@ void InterpolationResponse::Deserialize(MessageReader& r) {
         own_.push_back(d);
     }
 }
+
+QM_WIRE_FIELDS(InterpolationResponse)
 
 // ---------------------------------------------------------------- base component
 

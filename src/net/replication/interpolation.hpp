@@ -80,6 +80,14 @@ public:
     const char* TypeName() const override { return "InterpolationResponse"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    void WriteQueue(MessageWriter& w) const;
+    void ReadQueue(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        NetworkBaseClass::Fields(s);
+        s.Custom(
+            "queue", [&](MessageWriter& w) { WriteQueue(w); }, [&](MessageReader& r) { ReadQueue(r); });
+    }
 
 private:
     const std::deque<InterpolationData>* queue_ = nullptr;

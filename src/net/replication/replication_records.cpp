@@ -141,7 +141,7 @@ QM_WIRE_FIELDS(Parameter)
 
 // ---------------------------------------------------------------- AnimationUpdate
 
-void AnimationUpdate::Serialize(MessageWriter& w) const {
+void AnimationUpdate::WriteParameters(MessageWriter& w) const {
     size_t n = parameters.size();
     if (n > kMaxParameters) {
         engine::Debug::LogErrorf("An animation update holds {} parameters; only the first {} are sent", n, kMaxParameters);
@@ -151,7 +151,7 @@ void AnimationUpdate::Serialize(MessageWriter& w) const {
     for (size_t i = 0; i < n; ++i) parameters[i].Serialize(w);
 }
 
-void AnimationUpdate::Deserialize(MessageReader& r) {
+void AnimationUpdate::ReadParameters(MessageReader& r) {
     uint8_t n = r.ReadByte();
     parameters.reserve(parameters.size() + n);
     for (uint8_t i = 0; i < n; ++i) {
@@ -160,6 +160,8 @@ void AnimationUpdate::Deserialize(MessageReader& r) {
         parameters.push_back(std::move(p));
     }
 }
+
+QM_WIRE_FIELDS(AnimationUpdate)
 
 AnimationValues::AnimationValues(const engine::AnimatorControllerParameter& parameter, const engine::Animator& animator)
     : type(parameter.type) {
@@ -233,12 +235,16 @@ void WallSharedIndexer::UpdateValue(const SyncValueSerializable* value) {
     if (auto* other = dynamic_cast<const WallSharedIndexer*>(value)) cachedBytes = other->cachedBytes;
 }
 
-void WallSharedIndexer::Serialize(MessageWriter& w) const {
+void WallSharedIndexer::WriteCachedBytes(MessageWriter& w) const {
     static const std::vector<uint8_t> kEmpty;
     w.Write(cachedBytes ? *cachedBytes : kEmpty);
 }
 
-void WallSharedIndexer::Deserialize(MessageReader& r) { cachedBytes = std::make_shared<std::vector<uint8_t>>(r.ReadBytes()); }
+void WallSharedIndexer::ReadCachedBytes(MessageReader& r) {
+    cachedBytes = std::make_shared<std::vector<uint8_t>>(r.ReadBytes());
+}
+
+QM_WIRE_FIELDS(WallSharedIndexer)
 
 RecordPtr WallSharedIndexer::CreateFrom(const ISerializable* objectToCopy) const {
     auto* other = dynamic_cast<const WallSharedIndexer*>(objectToCopy);

@@ -286,6 +286,14 @@ public:
     void Serialize(MessageWriter& w) const override;
     // Appends the read parameters.
     void Deserialize(MessageReader& r) override;
+    void WriteParameters(MessageWriter& w) const;
+    void ReadParameters(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        s.Custom(
+            "parameters", [&](MessageWriter& w) { WriteParameters(w); },
+            [&](MessageReader& r) { ReadParameters(r); });
+    }
 };
 
 // An animator parameter's old and new value (not a wire record).
@@ -331,6 +339,14 @@ public:
     const char* TypeName() const override { return "WallSharedIndexer"; }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    void WriteCachedBytes(MessageWriter& w) const;
+    void ReadCachedBytes(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        s.Custom(
+            "cachedBytes", [&](MessageWriter& w) { WriteCachedBytes(w); },
+            [&](MessageReader& r) { ReadCachedBytes(r); });
+    }
     RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;
 
 private:
