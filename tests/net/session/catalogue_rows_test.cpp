@@ -1,4 +1,4 @@
-// Every record row of the game-server response catalogue against bytes written by hand: the
+// Every record row of the game-server catalogues against bytes written by hand: the
 // record decodes from them using every byte, writes them back unchanged, and a copy one byte
 // short is refused naming the record and its last field; where the session reads the message
 // itself, that refusal is one logged error naming the tag and the field.
@@ -13,6 +13,7 @@
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/protocol/hit_records.hpp"
+#include "net/replication/gameplay_requests.hpp"
 #include "net/replication/interpolation.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/replication/rpc.hpp"
@@ -142,6 +143,12 @@ std::map<std::string, RecordCase> Cases() {
                             .emptyTable()
                             .b,
                         "MatchResult.customData"};
+    // Requests the client writes.
+    c["ScanObjectsResult"] = {Make<ScanObjectsResult>(), B().u16(1).guid16().b, "ScanObjectsResult.scannedObjects"};
+    c["PingRequest"] = {Make<PingRequest>(), B().i32(3).vec(1, 2, 3).vec(0, 1, 0).i32(9).b, "PingRequest.physicsLayer"};
+    c["InterpolationResponse"] = {Make<InterpolationResponse>(),
+                                  B().str("p1").guid16().i32(1).vec(1, 2, 3).f32(2).u8(4).u32(8).b,
+                                  "InterpolationResponse.queue"};
     c["ProfileChangeEvent"] = {Make<ProfileChangeEvent>(), B().str("PR0001").str("PR0003").str("p2").b,
                                "ProfileChangeEvent.playerId"};
     return c;
@@ -150,6 +157,9 @@ std::map<std::string, RecordCase> Cases() {
 // Records the server only sends and the client only reads, with readers of their own: they
 // decode in the handling tests and are left out here.
 const std::set<std::string> kReadOnly = {"CustomLobby", "UpdateGamemodeDataEvent"};
+
+// Request records of subsystems that are not built yet.
+const std::set<std::string> kNotBuilt = {"VerifiedDetonationResult"};
 
 // Rows whose record the session reads itself (the others go on to the replication code).
 const std::set<RS> kSessionReads = {RS::NewPlayerJoined,
@@ -236,6 +246,37 @@ TEST_F(CatalogueRowsTest, EveryRecordRowDecodesReencodesAndRefusesAShortCopyNami
         }
     }
     EXPECT_GE(rows, 20);
+}
+
+TEST_F(CatalogueRowsTest, EveryRecordRowOfTheRequestsDecodesReencodesAndRefusesAShortCopy) {
+    auto cases = Cases();
+    int rows = 0;
+    for (const auto& row : detail::kRequests) {
+        if (row.payload != GamePayload::Record) continue;
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.recordName, nullptr);
+        if (kNotBuilt.count(row.recordName)) continue;
+        auto found = cases.find(row.recordName);
+        ASSERT_NE(found, cases.end()) << "no golden bytes for the record " << row.recordName;
+        const RecordCase& c = found->second;
+        ++rows;
+        auto record = c.make();
+        MessageReader r(c.golden.data(), c.golden.size());
+        ASSERT_NO_THROW(record->Deserialize(r));
+        EXPECT_EQ(r.remaining(), 0u);
+        MessageWriter w;
+        record->Serialize(w);
+        EXPECT_EQ(w.bytes(), c.golden);
+        Bytes shorter(c.golden.begin(), c.golden.end() - 1);
+        MessageReader s(shorter.data(), shorter.size());
+        try {
+            c.make()->Deserialize(s);
+            ADD_FAILURE() << "a copy one byte short was taken";
+        } catch (const FieldError& e) {
+            EXPECT_EQ(e.record() + "." + e.field(), c.lastField);
+        }
+    }
+    EXPECT_GE(rows, 8);
 }
 
 // ---- constraints ----
