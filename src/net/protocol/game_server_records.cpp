@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "net/wire/fields.hpp"
+
 namespace quelmark {
 
 namespace {
@@ -108,34 +110,9 @@ DisconnectionReason ReadDisconnectionReason(MessageReader& r) { return static_ca
 
 // ---- records ----
 
-void PlayerTeamUpdate::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    w.Write(static_cast<uint16_t>(playerSide));
-    w.Write(static_cast<uint16_t>(playerTeam));
-}
+QM_WIRE_FIELDS(PlayerTeamUpdate)
 
-void PlayerTeamUpdate::Deserialize(MessageReader& r) {
-    playerID = r.ReadString();
-    playerSide = static_cast<PlayerSide>(r.ReadUInt16());
-    playerTeam = static_cast<PlayerTeam>(r.ReadUInt16());
-}
-
-void MatchResult::Serialize(MessageWriter& w) const {
-    WritePlayers(w, players);
-    w.Write(static_cast<int32_t>(type));
-    w.Write(static_cast<int32_t>(gamemode));
-    progression.Serialize(w);
-    customData.Serialize(w);
-}
-
-void MatchResult::Deserialize(MessageReader& r) {
-    players = ReadPlayers(r);
-    type = static_cast<MatchType>(r.ReadInt32());
-    gamemode = static_cast<MatchGameModeType>(r.ReadInt32());
-    progression = PlayerProgressionResponse();
-    progression.Deserialize(r);
-    customData.Deserialize(r);
-}
+QM_WIRE_FIELDS(MatchResult)
 
 void UpdateGamemodeDataEvent::Serialize(MessageWriter&) const {
     throw std::logic_error("UpdateGamemodeDataEvent is only sent by servers");

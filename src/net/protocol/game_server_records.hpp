@@ -78,6 +78,12 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("playerID", playerID);
+        s.Enum("playerSide", playerSide, kU16, PlayerSide::None, PlayerSide::Defender);
+        s.Enum("playerTeam", playerTeam, kU16, PlayerTeam::None, PlayerTeam::LastOrder);
+    }
 };
 
 // The end of a match (tag 40): players, type i32, gamemode i32, progression, custom data.
@@ -91,6 +97,15 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.List("players", players, kMatchPlayerMinBytes);
+        s.Enum("type", type, kI32, MatchType::Custom, MatchType::PlayerCreated);
+        s.Enum("gamemode", gamemode, kI32, MatchGameModeType::FreeForAll, MatchGameModeType::Tutorial);
+        if constexpr (S::kReading) progression = PlayerProgressionResponse();
+        s("progression", progression);
+        s("customData", customData);
+    }
 };
 using MatchResultPtr = std::shared_ptr<MatchResult>;
 

@@ -6,6 +6,7 @@
 #include "net/replication/networked_objects.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
 
@@ -30,22 +31,7 @@ int32_t OwnerOf(const NetworkView* view) { return view ? view->currentPlayerIDHa
 
 }  // namespace
 
-void PingRequest::Serialize(MessageWriter& w) const {
-    w.Write(static_cast<int32_t>(pingType));
-    Vector3Short(position).Serialize(w);
-    Vector3Short(normal).Serialize(w);
-    w.Write(physicsLayer);
-}
-
-void PingRequest::Deserialize(MessageReader& r) {
-    pingType = static_cast<PingType>(r.ReadInt32());
-    Vector3Short p, n;
-    p.Deserialize(r);
-    n.Deserialize(r);
-    position = {p.x, p.y, p.z};
-    normal = {n.x, n.y, n.z};
-    physicsLayer = r.ReadInt32();
-}
+QM_WIRE_FIELDS(PingRequest)
 
 void RegisterGameplayRequestClasses() {
     static const bool once = [] {

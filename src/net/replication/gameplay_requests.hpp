@@ -31,6 +31,13 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.Enum("pingType", pingType, kI32, PingType::DefaultPing, PingType::RallyOnMe);
+        s("position", position);  // as a Vector3Short: three float32
+        s("normal", normal);
+        s("physicsLayer", physicsLayer);
+    }
 };
 
 // A collider of a networked object that hit requests name (the player's and objects' hit

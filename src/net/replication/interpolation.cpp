@@ -5,60 +5,25 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
-
-namespace {
-
-void WriteV(MessageWriter& w, const engine::Vector3& v) { Vector3Short(v).Serialize(w); }
-engine::Vector3 ReadV(MessageReader& r) {
-    Vector3Short s;
-    s.Deserialize(r);
-    return s.GetVector3();
-}
-}  // namespace
 
 IPositionQueueSender* PositionQueueSender() { return engine::GetService<IPositionQueueSender>(); }
 
 // ---------------------------------------------------------------- records
 
-void InterpolationData::Serialize(MessageWriter& w) const {
-    WriteV(w, position);
-    w.Write(velocity);
-    w.Write(static_cast<uint8_t>(state));
-    w.Write(currentInterpolationTick);
-}
+QM_WIRE_FIELDS(InterpolationData)
 
-void InterpolationData::Deserialize(MessageReader& r) {
-    position = ReadV(r);
-    velocity = r.ReadSingle();
-    state = static_cast<ModifyTransformState>(r.ReadByte());
-    currentInterpolationTick = r.ReadUInt32();
-}
+QM_WIRE_FIELDS(InterpolationRequest)
 
-void InterpolationRequest::Serialize(MessageWriter& w) const {
-    NetworkBaseClass::Serialize(w);
-    WriteV(w, lastFramePosition);
-    w.Write(lastFrameVelocity);
-    w.Write(lastFrame);
-}
-
-void InterpolationRequest::Deserialize(MessageReader& r) {
-    NetworkBaseClass::Deserialize(r);
-    lastFramePosition = ReadV(r);
-    lastFrameVelocity = r.ReadSingle();
-    lastFrame = r.ReadUInt64();
-}
-
-void InterpolationResponse::Serialize(MessageWriter& w) const {
-    NetworkBaseClass::Serialize(w);
+void InterpolationResponse::WriteQueue(MessageWriter& w) const {
     const auto& q = data();
     w.Write(static_cast<int32_t>(q.size()));
     for (const auto& d : q) d.Serialize(w);
 }
 
-void InterpolationResponse::Deserialize(MessageReader& r) {
-    NetworkBaseClass::Deserialize(r);
+void InterpolationResponse::ReadQueue(MessageReader& r) {
     const int32_t n = r.ReadCount(InterpolationData::kWireSize);
     queue_ = nullptr;
     own_.clear();
@@ -68,6 +33,8 @@ void InterpolationResponse::Deserialize(MessageReader& r) {
         own_.push_back(d);
     }
 }
+
+QM_WIRE_FIELDS(InterpolationResponse)
 
 // ---------------------------------------------------------------- base component
 

@@ -35,6 +35,13 @@ public:
     static constexpr size_t kWireSize = 21;
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("position", position);  // as a Vector3Short: three float32
+        s("velocity", velocity);
+        s.Enum("state", state, kU8, ModifyTransformState::None, ModifyTransformState::GrappleBreach);
+        s("currentInterpolationTick", currentInterpolationTick);
+    }
 };
 
 // The game server's request for an object's recorded snapshots, with the position and speed
@@ -48,6 +55,13 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        NetworkBaseClass::Fields(s);
+        s("lastFramePosition", lastFramePosition);
+        s("lastFrameVelocity", lastFrameVelocity);
+        s("lastFrame", lastFrame);
+    }
 };
 
 // The owner's answer: the object-message base (playerID, gameobjectID as 16 bytes), int32
@@ -63,6 +77,14 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    void WriteQueue(MessageWriter& w) const;
+    void ReadQueue(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        NetworkBaseClass::Fields(s);
+        s.Custom(
+            "queue", [&](MessageWriter& w) { WriteQueue(w); }, [&](MessageReader& r) { ReadQueue(r); });
+    }
 
 private:
     const std::deque<InterpolationData>* queue_ = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/log.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
 
@@ -13,20 +14,11 @@ namespace {
 // ObjectDestroyed, game response 8.
 constexpr uint16_t kObjectDestroyedTag = 8;
 
-
 }  // namespace
 
 // ---------------------------------------------------------------- NetworkBaseClass
 
-void NetworkBaseClass::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
-}
-
-void NetworkBaseClass::Deserialize(MessageReader& r) {
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
-}
+QM_WIRE_FIELDS(NetworkBaseClass)
 
 // ---------------------------------------------------------------- NetworkedObject
 
@@ -87,92 +79,17 @@ NetworkBaseClass NetworkedObject::Destroy(OfflineUnityClient* client, bool sendI
     return record;
 }
 
-void NetworkedObject::Serialize(MessageWriter& w) const {
-    w.Write(objectID);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    WriteVector3(w, scale);
-    if (instantiationData) instantiationData->Serialize(w);
-    else NetworkHashtable().Serialize(w);
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
-    w.Write(false);                // reserved flag
-    w.Write(std::string_view());   // reserved text
-}
-
-void NetworkedObject::Deserialize(MessageReader& r) {
-    r.ReadString(objectID);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    scale = ReadVector3(r);
-    auto table = std::make_shared<NetworkHashtable>();
-    table->Deserialize(r);
-    instantiationData = std::move(table);
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
-    (void)r.ReadBoolean();  // reserved flag
-    (void)r.ReadString();   // reserved text
-}
+QM_WIRE_FIELDS(NetworkedObject)
 
 // ---------------------------------------------------------------- health and death
 
-void DecreaseHealthEvent::Serialize(MessageWriter& w) const {
-    w.Write(damage);
-    w.Write(offenderID);
-    gameobjectID.WriteText(w);
-    WriteVector3(w, offenderPosition);
-}
+QM_WIRE_FIELDS(DecreaseHealthEvent)
 
-void DecreaseHealthEvent::Deserialize(MessageReader& r) {
-    damage = r.ReadSingle();
-    r.ReadString(offenderID);
-    gameobjectID = Guid::ReadText(r);
-    offenderPosition = ReadVector3(r);
-}
+QM_WIRE_FIELDS(AddHealthEvent)
 
-void AddHealthEvent::Serialize(MessageWriter& w) const {
-    w.Write(amount);
-    w.Write(playerID);
-    gameobjectID.WriteText(w);
-}
+QM_WIRE_FIELDS(PlayerDiedEvent)
 
-void AddHealthEvent::Deserialize(MessageReader& r) {
-    amount = r.ReadSingle();
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadText(r);
-}
-
-void PlayerDiedEvent::Serialize(MessageWriter& w) const {
-    w.Write(offenderID);
-    w.Write(playerWhoDiedID);
-    w.Write(weaponID);
-    gameobjectIDOfPlayerWhoDied.WriteText(w);
-    gameobjectIDOfOffender.WriteText(w);
-    WriteVector3(w, position);
-    w.Write(headshot);
-}
-
-void PlayerDiedEvent::Deserialize(MessageReader& r) {
-    r.ReadString(offenderID);
-    r.ReadString(playerWhoDiedID);
-    r.ReadString(weaponID);
-    gameobjectIDOfPlayerWhoDied = Guid::ReadText(r);
-    gameobjectIDOfOffender = Guid::ReadText(r);
-    position = ReadVector3(r);
-    headshot = r.ReadBoolean();
-}
-
-void ObjectDestroyedEvent::Serialize(MessageWriter& w) const {
-    w.Write(offenderID);
-    w.Write(ownerID);
-    gameobjectID.WriteText(w);
-}
-
-void ObjectDestroyedEvent::Deserialize(MessageReader& r) {
-    r.ReadString(offenderID);
-    r.ReadString(ownerID);
-    gameobjectID = Guid::ReadText(r);
-}
+QM_WIRE_FIELDS(ObjectDestroyedEvent)
 
 // ---------------------------------------------------------------- Parameter
 
@@ -221,21 +138,11 @@ void Parameter::WriteParameterValue(MessageWriter& w) const {
     }
 }
 
-void Parameter::Serialize(MessageWriter& w) const {
-    w.Write(parameterType);
-    w.Write(ID);
-    WriteParameterValue(w);
-}
-
-void Parameter::Deserialize(MessageReader& r) {
-    parameterType = r.ReadUInt16();
-    ID = r.ReadInt32();
-    value = GetParameterValue(r);
-}
+QM_WIRE_FIELDS(Parameter)
 
 // ---------------------------------------------------------------- AnimationUpdate
 
-void AnimationUpdate::Serialize(MessageWriter& w) const {
+void AnimationUpdate::WriteParameters(MessageWriter& w) const {
     size_t n = parameters.size();
     if (n > kMaxParameters) {
         engine::Debug::LogErrorf("An animation update holds {} parameters; only the first {} are sent", n, kMaxParameters);
@@ -245,7 +152,7 @@ void AnimationUpdate::Serialize(MessageWriter& w) const {
     for (size_t i = 0; i < n; ++i) parameters[i].Serialize(w);
 }
 
-void AnimationUpdate::Deserialize(MessageReader& r) {
+void AnimationUpdate::ReadParameters(MessageReader& r) {
     uint8_t n = r.ReadByte();
     parameters.reserve(parameters.size() + n);
     for (uint8_t i = 0; i < n; ++i) {
@@ -254,6 +161,8 @@ void AnimationUpdate::Deserialize(MessageReader& r) {
         parameters.push_back(std::move(p));
     }
 }
+
+QM_WIRE_FIELDS(AnimationUpdate)
 
 AnimationValues::AnimationValues(const engine::AnimatorControllerParameter& parameter, const engine::Animator& animator)
     : type(parameter.type) {
@@ -327,12 +236,16 @@ void WallSharedIndexer::UpdateValue(const SyncValueSerializable* value) {
     if (auto* other = dynamic_cast<const WallSharedIndexer*>(value)) cachedBytes = other->cachedBytes;
 }
 
-void WallSharedIndexer::Serialize(MessageWriter& w) const {
+void WallSharedIndexer::WriteCachedBytes(MessageWriter& w) const {
     static const std::vector<uint8_t> kEmpty;
     w.Write(cachedBytes ? *cachedBytes : kEmpty);
 }
 
-void WallSharedIndexer::Deserialize(MessageReader& r) { cachedBytes = std::make_shared<std::vector<uint8_t>>(r.ReadBytes()); }
+void WallSharedIndexer::ReadCachedBytes(MessageReader& r) {
+    cachedBytes = std::make_shared<std::vector<uint8_t>>(r.ReadBytes());
+}
+
+QM_WIRE_FIELDS(WallSharedIndexer)
 
 RecordPtr WallSharedIndexer::CreateFrom(const ISerializable* objectToCopy) const {
     auto* other = dynamic_cast<const WallSharedIndexer*>(objectToCopy);

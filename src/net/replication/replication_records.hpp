@@ -19,6 +19,7 @@
 #include "engine/math.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/replication/sync_values.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -45,6 +46,11 @@ public:
     // playerID string, gameobjectID as 16 bytes.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("playerID", playerID);
+        s.Guid16("gameobjectID", gameobjectID);
+    }
 };
 using NetworkBaseClassPtr = std::shared_ptr<NetworkBaseClass>;
 
@@ -106,6 +112,20 @@ public:
     // gameobjectID (16 bytes), a reserved bool (false) and a reserved string (empty).
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("objectID", objectID);
+        s("position", position);
+        s("rotation", rotation);
+        s("scale", scale);
+        s.Shared("instantiationData", instantiationData);
+        s("playerID", playerID);
+        s.Guid16("gameobjectID", gameobjectID);
+        bool reservedFlag = false;  // written false, read and dropped
+        std::string reservedText;   // written empty, read and dropped
+        s("reservedFlag", reservedFlag);
+        s("reservedText", reservedText);
+    }
 
 private:
     std::shared_ptr<ItemObject> m_itemObjectRef;
@@ -128,6 +148,13 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("damage", damage);
+        s("offenderID", offenderID);
+        s.GuidText("gameobjectID", gameobjectID);
+        s("offenderPosition", offenderPosition);
+    }
 };
 
 // Game response AddHealth (16). Wire: amount, playerID, gameobjectID (text).
@@ -139,6 +166,12 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("amount", amount);
+        s("playerID", playerID);
+        s.GuidText("gameobjectID", gameobjectID);
+    }
 };
 
 // Game response PlayerDied (17). Wire in declaration order; the two Guids as text.
@@ -165,6 +198,16 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("offenderID", offenderID);
+        s("playerWhoDiedID", playerWhoDiedID);
+        s("weaponID", weaponID);
+        s.GuidText("gameobjectIDOfPlayerWhoDied", gameobjectIDOfPlayerWhoDied);
+        s.GuidText("gameobjectIDOfOffender", gameobjectIDOfOffender);
+        s("position", position);
+        s("headshot", headshot);
+    }
 };
 
 // Wire: offenderID, ownerID, gameobjectID (text). No message of the client carries it.
@@ -176,6 +219,12 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("offenderID", offenderID);
+        s("ownerID", ownerID);
+        s.GuidText("gameobjectID", gameobjectID);
+    }
 };
 
 // ---------------------------------------------------------------- animator records
@@ -205,6 +254,14 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("parameterType", parameterType);
+        s("ID", ID);
+        s.Custom(
+            "value", [&](MessageWriter& w) { WriteParameterValue(w); },
+            [&](MessageReader& r) { value = GetParameterValue(r); });
+    }
 };
 
 // The parameters of one animator at one stream tick. Wire: uint8 count, then the records.
@@ -221,6 +278,14 @@ public:
     void Serialize(MessageWriter& w) const override;
     // Appends the read parameters.
     void Deserialize(MessageReader& r) override;
+    void WriteParameters(MessageWriter& w) const;
+    void ReadParameters(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        s.Custom(
+            "parameters", [&](MessageWriter& w) { WriteParameters(w); },
+            [&](MessageReader& r) { ReadParameters(r); });
+    }
 };
 
 // An animator parameter's old and new value (not a wire record).
@@ -265,6 +330,14 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    void WriteCachedBytes(MessageWriter& w) const;
+    void ReadCachedBytes(MessageReader& r);
+    template <class S>
+    void Fields(S& s) {
+        s.Custom(
+            "cachedBytes", [&](MessageWriter& w) { WriteCachedBytes(w); },
+            [&](MessageReader& r) { ReadCachedBytes(r); });
+    }
     RecordPtr CreateFrom(const ISerializable* objectToCopy) const override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
 
@@ -32,30 +33,7 @@ RPCEvent& RPCEvent::InjectParameter(const std::any& value) {
     return *this;
 }
 
-void RPCEvent::Serialize(MessageWriter& w) const {
-    NetworkBaseClass::Serialize(w);
-    w.Write(methodName);
-    w.Write(static_cast<int32_t>(itemValues.size()));
-    for (const auto& v : itemValues) {
-        if (v) v->Serialize(w);
-    }
-    w.Write(static_cast<uint16_t>(rpc));
-}
-
-void RPCEvent::Deserialize(MessageReader& r) {
-    NetworkBaseClass::Deserialize(r);
-    r.ReadString(methodName);
-    // A networked value takes at least its type name's count.
-    int32_t n = r.ReadCount(4);
-    itemValues.clear();
-    itemValues.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto v = std::make_shared<NetworkedValue>();
-        v->Deserialize(r);
-        itemValues.push_back(std::move(v));
-    }
-    rpc = static_cast<RPCTypes>(r.ReadUInt16());
-}
+QM_WIRE_FIELDS(RPCEvent)
 
 // ---------------------------------------------------------------- DRPC
 

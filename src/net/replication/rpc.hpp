@@ -16,6 +16,7 @@
 
 #include "net/replication/replication_records.hpp"
 #include "net/replication/replication_registry.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 
 namespace quelmark {
@@ -41,6 +42,29 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        NetworkBaseClass::Fields(s);
+        s("methodName", methodName);
+        s.Custom(
+            "itemValues",
+            [&](MessageWriter& w) {
+                w.Write(static_cast<int32_t>(itemValues.size()));
+                for (const auto& v : itemValues)
+                    if (v) v->Serialize(w);
+            },
+            [&](MessageReader& r) {
+                int32_t n = r.ReadCount(4);  // a networked value takes at least its type name's count
+                itemValues.clear();
+                itemValues.reserve(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i) {
+                    auto v = std::make_shared<NetworkedValue>();
+                    v->Deserialize(r);
+                    itemValues.push_back(std::move(v));
+                }
+            });
+        s.Enum("rpc", rpc, kU16, RPCTypes::ToAll, RPCTypes::ToTeam);
+    }
 };
 using RPCEventPtr = std::shared_ptr<RPCEvent>;
 

@@ -3,116 +3,26 @@
 
 #include <stdexcept>
 
+#include "net/wire/fields.hpp"
+
 namespace quelmark {
 
 // ---------------------------------------------------------------- typed stream records
 
-void AmmoPickupStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    w.Write(enabled);
-}
-void AmmoPickupStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    enabled = r.ReadBoolean();
-}
+QM_WIRE_FIELDS(AmmoPickupStream)
 
-void ThrowableStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    WriteVector3(w, velocity);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    w.Write(health);
-}
-void ThrowableStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    velocity = ReadVector3(r);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    health = r.ReadSingle();
-}
+QM_WIRE_FIELDS(ThrowableStream)
 
-void DroneStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    WriteVector3(w, velocity);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    WriteVector3(w, endPosition);
-    w.Write(health);
-    w.Write(controllerHeight);
-    w.Write(static_cast<uint16_t>(state));
-}
-void DroneStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    velocity = ReadVector3(r);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    endPosition = ReadVector3(r);
-    health = r.ReadSingle();
-    controllerHeight = r.ReadSingle();
-    state = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
-}
+QM_WIRE_FIELDS(DroneStream)
 
 void OperatorStream::EnableWriting() {
     DarkRiftStream::EnableWriting();
     animators.clear();
 }
 
-void OperatorStream::Serialize(MessageWriter& w) const {
-    DarkRiftStream::Serialize(w);
-    WriteVector3(w, position);
-    WriteVector3(w, rotation);
-    WriteVector3(w, endPosition);
-    w.Write(static_cast<int32_t>(animators.size()));
-    for (auto& a : animators) a.Serialize(w);
-    w.Write(health);
-    w.Write(controllerHeight);
-    w.Write(cameraRotationX);
-    WriteVector3(w, fwdVector);
-    WriteVector3(w, velocity);
-    w.Write(leanSelector);
-    w.Write(leanControl);
-    w.Write(static_cast<uint16_t>(state));
-    w.Write(static_cast<uint16_t>(static_cast<uint32_t>(stanceState) & 0xFFFF));
-}
+QM_WIRE_FIELDS(OperatorStream)
 
-void OperatorStream::Deserialize(MessageReader& r) {
-    DarkRiftStream::Deserialize(r);
-    position = ReadVector3(r);
-    rotation = ReadVector3(r);
-    endPosition = ReadVector3(r);
-    const int32_t n = r.ReadCount(1);  // every update holds at least its count byte
-    animators.clear();
-    animators.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        AnimationUpdate u;
-        u.Deserialize(r);
-        animators.push_back(std::move(u));
-    }
-    health = r.ReadSingle();
-    controllerHeight = r.ReadSingle();
-    cameraRotationX = r.ReadSingle();
-    fwdVector = ReadVector3(r);
-    velocity = ReadVector3(r);
-    leanSelector = r.ReadSingle();
-    leanControl = r.ReadSingle();
-    state = static_cast<ModifyTransformState>(r.ReadUInt16() & 0xFF);
-    stanceState = static_cast<StanceState>(r.ReadUInt16());
-}
-
-void StreamContainer::Serialize(MessageWriter& w) const {
-    if (!stream) throw std::logic_error("StreamContainer written without a stream");
-    w.Write(static_cast<uint16_t>(streamObjectType));
-    gameobjectID.WriteBytes(w);
-    w.Write(playerID);
-    stream->Serialize(w);
-}
-
-void StreamContainer::Deserialize(MessageReader& r) {
-    streamObjectType = static_cast<StreamObjectType>(r.ReadUInt16());
-    gameobjectID = Guid::ReadBytes(r);
-    r.ReadString(playerID);
-    stream = StreamCreator::ReadFromStream(streamObjectType, r);
-}
+QM_WIRE_FIELDS(StreamContainer)
 
 std::shared_ptr<DarkRiftStream> StreamCreator::CreateNewStream(StreamObjectType type) {
     switch (type) {
@@ -140,29 +50,11 @@ std::shared_ptr<DarkRiftStream> StreamCreator::ReadFromStream(StreamObjectType t
 
 // ---------------------------------------------------------------- match stream records
 
-void FreeForAllStream::Serialize(MessageWriter& w) const {
-    MatchStream::Serialize(w);
-    w.Write(highestKills);
-}
-void FreeForAllStream::Deserialize(MessageReader& r) {
-    MatchStream::Deserialize(r);
-    highestKills = r.ReadUInt32();
-}
+QM_WIRE_FIELDS(FreeForAllStream)
 
 // ---------------------------------------------------------------- curve records
 
-void NetworkedKeyframe::Serialize(MessageWriter& w) const {
-    w.Write(value);
-    w.Write(time);
-    w.Write(inTangent);
-    w.Write(outTangent);
-}
-void NetworkedKeyframe::Deserialize(MessageReader& r) {
-    value = r.ReadSingle();
-    time = r.ReadSingle();
-    inTangent = r.ReadSingle();
-    outTangent = r.ReadSingle();
-}
+QM_WIRE_FIELDS(NetworkedKeyframe)
 
 NetworkedAnimationCurve::NetworkedAnimationCurve(const engine::AnimationCurve* curve) {
     if (!curve) return;
@@ -187,21 +79,7 @@ RecordPtr NetworkedAnimationCurve::CreateFrom(const ISerializable* objectToCopy)
     return copy;
 }
 
-void NetworkedAnimationCurve::Serialize(MessageWriter& w) const {
-    w.Write(static_cast<int32_t>(keys.size()));
-    for (const auto& k : keys) (k ? *k : NetworkedKeyframe{}).Serialize(w);
-}
-
-void NetworkedAnimationCurve::Deserialize(MessageReader& r) {
-    const int32_t n = r.ReadCount(16);
-    keys.clear();
-    keys.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto k = std::make_shared<NetworkedKeyframe>();
-        k->Deserialize(r);
-        keys.push_back(std::move(k));
-    }
-}
+QM_WIRE_FIELDS(NetworkedAnimationCurve)
 
 void RegisterStreamRecordClasses() {
     RecordClassCatalog::Add<NetworkedAnimationCurve>("Quelmark.Net.NetworkedAnimationCurve", "AnimationCurve");

@@ -13,6 +13,7 @@
 #include "net/protocol/lobby_tags.hpp"
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/replication_records.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -22,6 +23,19 @@ namespace quelmark {
 enum class StanceState : int32_t { Stand = 0, Crouch = 1, Prone = 2, KnockedOut = 3, Grapple = 4 };
 
 // ---------------------------------------------------------------- typed stream records
+
+// A movement state carried as uint16, of which only the low byte is the state.
+template <class S>
+void LowByteStateField(S& s, ModifyTransformState& state) {
+    s.Custom(
+        "state", [&](MessageWriter& w) { w.Write(static_cast<uint16_t>(state)); },
+        [&](MessageReader& r) {
+            auto raw = static_cast<uint8_t>(r.ReadUInt16() & 0xFF);
+            if (!fields::EnumInRange(raw, ModifyTransformState::None, ModifyTransformState::GrappleBreach))
+                fields::RefuseEnum(raw);
+            state = static_cast<ModifyTransformState>(raw);
+        });
+}
 
 // Base of the typed stream records: only isCurrentlyUsed travels (one byte).
 class DarkRiftStream : public ISerializable {
@@ -38,8 +52,12 @@ public:
         isReading = true;
         isWriting = false;
     }
-    void Serialize(MessageWriter& w) const override { w.Write(isCurrentlyUsed); }
-    void Deserialize(MessageReader& r) override { isCurrentlyUsed = r.ReadBoolean(); }
+    void Serialize(MessageWriter& w) const override { WriteFields(w, *this); }
+    void Deserialize(MessageReader& r) override { ReadFields(r, *this); }
+    template <class S>
+    void Fields(S& s) {
+        s("isCurrentlyUsed", isCurrentlyUsed);
+    }
 };
 
 class AmmoPickupStream : public DarkRiftStream {
@@ -48,6 +66,11 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("enabled", enabled);
+    }
 };
 
 class ThrowableStream : public DarkRiftStream {
@@ -57,6 +80,14 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("velocity", velocity);
+        s("position", position);
+        s("rotation", rotation);
+        s("health", health);
+    }
 };
 
 class DroneStream : public DarkRiftStream {
@@ -68,6 +99,17 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("velocity", velocity);
+        s("position", position);
+        s("rotation", rotation);
+        s("endPosition", endPosition);
+        s("health", health);
+        s("controllerHeight", controllerHeight);
+        LowByteStateField(s, state);
+    }
 };
 
 // Layout: base byte, position, rotation, endPosition, animators (int32 count, then each),
@@ -90,6 +132,38 @@ public:
     void EnableWriting() override;
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        DarkRiftStream::Fields(s);
+        s("position", position);
+        s("rotation", rotation);
+        s("endPosition", endPosition);
+        s.Custom(
+            "animators",
+            [&](MessageWriter& w) {
+                w.Write(static_cast<int32_t>(animators.size()));
+                for (auto& a : animators) a.Serialize(w);
+            },
+            [&](MessageReader& r) {
+                const int32_t n = r.ReadCount(1);  // every update holds at least its count byte
+                animators.clear();
+                animators.reserve(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i) {
+                    AnimationUpdate u;
+                    u.Deserialize(r);
+                    animators.push_back(std::move(u));
+                }
+            });
+        s("health", health);
+        s("controllerHeight", controllerHeight);
+        s("cameraRotationX", cameraRotationX);
+        s("fwdVector", fwdVector);
+        s("velocity", velocity);
+        s("leanSelector", leanSelector);
+        s("leanControl", leanControl);
+        LowByteStateField(s, state);
+        s.Enum("stanceState", stanceState, kU16, StanceState::Stand, StanceState::Grapple);
+    }
 };
 
 // One object's stream: type uint16, object id (16-byte array), owner id string, then the
@@ -110,6 +184,8 @@ public:
     // std::logic_error when no stream is held.
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s);
 };
 
 // Maps a stream type to its record class: Operator, AmmoPickup, Throwable and Drone to their
@@ -118,6 +194,21 @@ struct StreamCreator {
     static std::shared_ptr<DarkRiftStream> CreateNewStream(StreamObjectType type);
     static std::shared_ptr<DarkRiftStream> ReadFromStream(StreamObjectType type, MessageReader& reader);
 };
+
+template <class S>
+void StreamContainer::Fields(S& s) {
+    s.Enum("streamObjectType", streamObjectType, kU16, StreamObjectType::NotBuildIn,
+           StreamObjectType::DeathCamera);
+    s.Guid16("gameobjectID", gameobjectID);
+    s("playerID", playerID);
+    s.Custom(
+        "stream",
+        [&](MessageWriter& w) {
+            if (!stream) throw std::logic_error("StreamContainer written without a stream");
+            stream->Serialize(w);
+        },
+        [&](MessageReader& r) { stream = StreamCreator::ReadFromStream(streamObjectType, r); });
+}
 
 // ---------------------------------------------------------------- match stream records
 
@@ -132,8 +223,13 @@ public:
     MatchStream(uint32_t time, MatchState state, NetworkHashtable data)
         : timeLeft(time), currentState(state), matchData(std::move(data)) {}
 
-    void Serialize(MessageWriter& w) const override { w.Write(timeLeft); }
-    void Deserialize(MessageReader& r) override { timeLeft = r.ReadUInt32(); }
+    // currentState and matchData travel outside the record (the match stream's head).
+    void Serialize(MessageWriter& w) const override { WriteFields(w, *this); }
+    void Deserialize(MessageReader& r) override { ReadFields(r, *this); }
+    template <class S>
+    void Fields(S& s) {
+        s("timeLeft", timeLeft);
+    }
 };
 
 class FreeForAllStream : public MatchStream {
@@ -143,6 +239,11 @@ public:
     using MatchStream::MatchStream;
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        MatchStream::Fields(s);
+        s("highestKills", highestKills);
+    }
 };
 
 // ---------------------------------------------------------------- curve records
@@ -157,6 +258,13 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("value", value);
+        s("time", time);
+        s("inTangent", inTangent, AnyFloat{});  // a stepped key has infinite tangents
+        s("outTangent", outTangent, AnyFloat{});
+    }
 };
 
 // An animation curve as a networked value (bound name "AnimationCurve"): keys as an array of
@@ -178,6 +286,10 @@ public:
     void Dispose() override { keys.clear(); }
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s.List("keys", keys, 16);
+    }
 };
 
 // Declares the curve record to the networked-value registry under "AnimationCurve". Safe to

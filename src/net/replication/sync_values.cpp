@@ -5,6 +5,7 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/fields.hpp"
 
 namespace quelmark {
 
@@ -42,20 +43,7 @@ bool SyncValueSerializable::Synchronize() {
 
 std::string SyncVar::ToString() const { return value ? wire_args::FormatValue(value->Value) : std::string(); }
 
-void SyncVar::Serialize(MessageWriter& w) const {
-    w.Write(playerID);
-    gameobjectID.WriteBytes(w);
-    w.Write(propertyName);
-    if (value) value->Serialize(w);
-}
-
-void SyncVar::Deserialize(MessageReader& r) {
-    r.ReadString(playerID);
-    gameobjectID = Guid::ReadBytes(r);
-    r.ReadString(propertyName);
-    value = std::make_shared<NetworkedValue>();
-    value->Deserialize(r);
-}
+QM_WIRE_FIELDS(SyncVar)
 
 // ---------------------------------------------------------------- SyncValueAttribute
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/replication/replication_registry.hpp"
+#include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
@@ -66,6 +67,21 @@ public:
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    template <class S>
+    void Fields(S& s) {
+        s("playerID", playerID);
+        s.Guid16("gameobjectID", gameobjectID);
+        s("propertyName", propertyName);
+        s.Custom(
+            "value",
+            [&](MessageWriter& w) {
+                if (value) value->Serialize(w);
+            },
+            [&](MessageReader& r) {
+                value = std::make_shared<NetworkedValue>();
+                value->Deserialize(r);
+            });
+    }
 };
 
 // The entry of one synchronised property in a view's list.

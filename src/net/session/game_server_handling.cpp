@@ -2,6 +2,7 @@
 // match stream and state changes, and the loss of the game-server connection.
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <string>
 
@@ -114,8 +115,17 @@ void RemovePlayer(std::vector<MatchPlayerPtr>& players, const std::string& id) {
     if (it != players.end()) players.erase(it);
 }
 
-// Decodes the online payload of tags 1 to 53 that the manager reads itself.
-void DecodeOnline(uint16_t tag, MessageReader& r, StormvaleNetwork::GameMessage& m);
+// Where a payload comes from: the online reader, or the loopback's payload object.
+struct PayloadSource {
+    MessageReader* reader = nullptr;
+    const OfflineMessageReceivedEventsArgs* offline = nullptr;
+};
+using GameMessage = StormvaleNetwork::GameMessage;
+using Decoder = void (*)(const PayloadSource&, GameMessage&);
+
+// The decoder of each tag the manager reads itself (none: no payload, one not read, or one the
+// replication code reads); the same row serves online and offline.
+Decoder DecoderOf(uint16_t tag);
 
 }  // namespace
 
@@ -132,7 +142,7 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, MessageReceive
         if (tag < 1 || tag > kLastGameServerResponseTag) return;
         GameMessage m;
         m.payload.reader = &r;
-        DecodeOnline(tag, r, m);
+        if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{&r, nullptr}, m);
         ApplyGameMessage(tag, m);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Game-server message " + TagText(tag) + " could not be handled: " + e.what());
@@ -152,52 +162,12 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessage
         GameMessage m;
         m.offline = true;
         m.payload.offline = &args;
-        MessageReader streamReader;
-        switch (static_cast<RS>(tag)) {
-            case RS::SyncCustomValues:
-            case RS::SendMatchStream:
-                streamReader = args.GetAsReader();
-                m.payload.reader = &streamReader;
-                break;
-            case RS::NewPlayerJoined:
-            case RS::PlayerIsReadyForMatch:
-            case RS::OnPlayerJoinedCustomMatch:
-            case RS::OnPlayerLeftCustomMatch:
-            case RS::ChangeTeamCustomMatch: m.player = Payload<MatchPlayer>(args); break;
-            case RS::OldPlayerLeft:
-            case RS::MasterClientChanged:
-            case RS::ShowScoreFeed:
-            case RS::ShowCustomPopupMessage:
-            case RS::ChangeCreatorCustomMatch:
-            case RS::EditMapName:
-                m.text = std::any_cast<std::string>(args.data);
-                m.valueFits = true;
-                break;
-            case RS::MatchSettingsUpdate:
-            case RS::DetectedObjects: m.table = Payload<NetworkHashtable>(args); break;
-            case RS::ReceivedMatchChatMessage: m.chat = Payload<ChatMessage>(args); break;
-            case RS::PlayerCustomPropertiesChanged: m.properties = Payload<UpdateCustomProperties>(args); break;
-            case RS::PlayerChangedTeam: m.team = Payload<PlayerTeamUpdate>(args); break;
-            case RS::PlayerSelectedLoadout: m.selection = Payload<SelectionResult>(args); break;
-            case RS::Authenticated: m.match = Payload<Match>(args); break;
-            case RS::MatchResult: m.result = Payload<MatchResult>(args); break;
-            case RS::AuthenticatedForCustomMatch:
-                if (auto* room = std::any_cast<std::shared_ptr<ICustomLobby>>(&args.data)) m.room = *room;
-                else if (auto* record = std::any_cast<RecordPtr>(&args.data)) m.room = std::dynamic_pointer_cast<ICustomLobby>(*record);
-                if (!m.room) throw std::runtime_error("missing custom room payload");
-                break;
-            case RS::EditGamemode: m.gamemodeEvent = Payload<UpdateGamemodeDataEvent>(args); break;
-            case RS::EditGamemodePlugin:
-                if (auto* s = std::any_cast<std::shared_ptr<GamemodeSettings>>(&args.data)) m.settings = *s;
-                else m.settings = args.GetDataAs<GamemodeSettings>();
-                m.valueFits = true;
-                break;
-            case RS::EditGamemodeData:
-                m.valueFits = AsGamemodeData(args.data, m.data);
-                if (!m.valueFits) throw std::runtime_error("payload is no game mode data");
-                break;
-            default: break;  // no payload, or one the replication code reads
+        MessageReader streamReader;  // object and match streams travel as a writer offline
+        if (tag == TagOf(RS::SyncCustomValues) || tag == TagOf(RS::SendMatchStream)) {
+            streamReader = args.GetAsReader();
+            m.payload.reader = &streamReader;
         }
+        if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{nullptr, &args}, m);
         ApplyGameMessage(tag, m);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Offline game-server message " + TagText(tag) + " could not be handled: " + e.what());
@@ -206,46 +176,109 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessage
 
 namespace {
 
-void DecodeOnline(uint16_t tag, MessageReader& r, StormvaleNetwork::GameMessage& m) {
-    switch (static_cast<RS>(tag)) {
-        case RS::NewPlayerJoined:
-        case RS::PlayerIsReadyForMatch:
-        case RS::OnPlayerJoinedCustomMatch:
-        case RS::OnPlayerLeftCustomMatch:
-        case RS::ChangeTeamCustomMatch: m.player = Read<MatchPlayer>(r); break;
-        case RS::OldPlayerLeft:
-        case RS::MasterClientChanged:
-        case RS::ShowScoreFeed:
-        case RS::ShowCustomPopupMessage:
-        case RS::ChangeCreatorCustomMatch: m.text = r.ReadString(); break;
-        case RS::MatchSettingsUpdate:
-        case RS::DetectedObjects: m.table = ReadLast<NetworkHashtable>(r); break;
-        case RS::ReceivedMatchChatMessage: m.chat = Read<ChatMessage>(r); break;
-        case RS::PlayerCustomPropertiesChanged: m.properties = ReadLast<UpdateCustomProperties>(r); break;
-        case RS::PlayerChangedTeam: m.team = Read<PlayerTeamUpdate>(r); break;
-        case RS::PlayerSelectedLoadout: m.selection = Read<SelectionResult>(r); break;
-        case RS::Authenticated: m.match = Read<Match>(r); break;
-        case RS::MatchResult: m.result = Read<MatchResult>(r); break;
-        case RS::AuthenticatedForCustomMatch: m.room = Read<CustomLobby>(r); break;
-        case RS::EditGamemode: m.gamemodeEvent = Read<UpdateGamemodeDataEvent>(r); break;
-        case RS::UpdateProfile: m.profile = Read<ProfileChangeEvent>(r); break;
-        case RS::EditMapName: {
-            NetworkedValue v = std::move(*ReadLast<NetworkedValue>(r));
-            m.valueFits = !v.Value.has_value() || v.TryGetValue(m.text);
-            break;
-        }
-        case RS::EditGamemodePlugin: {
-            NetworkedValue v = std::move(*ReadLast<NetworkedValue>(r));
-            m.valueFits = AsSettings(&v, m.settings);
-            break;
-        }
-        case RS::EditGamemodeData: {
-            NetworkedValue v = std::move(*ReadLast<NetworkedValue>(r));
-            m.valueFits = AsGamemodeData(v.Value, m.data);
-            break;
-        }
-        default: break;  // no payload, one not read, or one the replication code reads
+// A record into its field of the message: read online (ReadLast: a table may end it), the
+// loopback's object offline.
+template <class T, auto Field, bool EndsMessage = false>
+void RecordInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline)
+        m.*Field = Payload<T>(*s.offline);
+    else if constexpr (EndsMessage)
+        m.*Field = ReadLast<T>(*s.reader);
+    else
+        m.*Field = Read<T>(*s.reader);
+}
+
+void TextInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) {
+        m.text = std::any_cast<std::string>(s.offline->data);
+        m.valueFits = true;
+    } else {
+        m.text = s.reader->ReadString();
     }
+}
+
+// Tags 45, 47 and 48 carry a networked value online and the object itself offline.
+NetworkedValue ValueOf(const PayloadSource& s) {
+    return std::move(*ReadLast<NetworkedValue>(*s.reader));
+}
+
+void MapNameInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) return TextInto(s, m);
+    NetworkedValue v = ValueOf(s);
+    m.valueFits = !v.Value.has_value() || v.TryGetValue(m.text);
+}
+
+void ModeSettingsInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) {
+        const auto& args = *s.offline;
+        if (auto* settings = std::any_cast<std::shared_ptr<GamemodeSettings>>(&args.data))
+            m.settings = *settings;
+        else
+            m.settings = args.GetDataAs<GamemodeSettings>();
+        m.valueFits = true;
+        return;
+    }
+    NetworkedValue v = ValueOf(s);
+    m.valueFits = AsSettings(&v, m.settings);
+}
+
+void ModeDataInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) {
+        m.valueFits = AsGamemodeData(s.offline->data, m.data);
+        if (!m.valueFits) throw std::runtime_error("payload is no game mode data");
+        return;
+    }
+    NetworkedValue v = ValueOf(s);
+    m.valueFits = AsGamemodeData(v.Value, m.data);
+}
+
+void RoomInto(const PayloadSource& s, GameMessage& m) {
+    if (!s.offline) {
+        m.room = Read<CustomLobby>(*s.reader);
+        return;
+    }
+    const auto& args = *s.offline;
+    if (auto* room = std::any_cast<std::shared_ptr<ICustomLobby>>(&args.data))
+        m.room = *room;
+    else if (auto* record = std::any_cast<RecordPtr>(&args.data))
+        m.room = std::dynamic_pointer_cast<ICustomLobby>(*record);
+    if (!m.room) throw std::runtime_error("missing custom room payload");
+}
+
+constexpr std::pair<RS, Decoder> kDecoders[] = {
+    {RS::NewPlayerJoined, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::PlayerIsReadyForMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::OnPlayerJoinedCustomMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::OnPlayerLeftCustomMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::ChangeTeamCustomMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::OldPlayerLeft, TextInto},
+    {RS::MasterClientChanged, TextInto},
+    {RS::ShowScoreFeed, TextInto},
+    {RS::ShowCustomPopupMessage, TextInto},
+    {RS::ChangeCreatorCustomMatch, TextInto},
+    {RS::MatchSettingsUpdate, RecordInto<NetworkHashtable, &GameMessage::table, true>},
+    {RS::DetectedObjects, RecordInto<NetworkHashtable, &GameMessage::table, true>},
+    {RS::ReceivedMatchChatMessage, RecordInto<ChatMessage, &GameMessage::chat>},
+    {RS::PlayerCustomPropertiesChanged, RecordInto<UpdateCustomProperties, &GameMessage::properties, true>},
+    {RS::PlayerChangedTeam, RecordInto<PlayerTeamUpdate, &GameMessage::team>},
+    {RS::PlayerSelectedLoadout, RecordInto<SelectionResult, &GameMessage::selection>},
+    {RS::Authenticated, RecordInto<Match, &GameMessage::match>},
+    {RS::MatchResult, RecordInto<MatchResult, &GameMessage::result>},
+    {RS::AuthenticatedForCustomMatch, RoomInto},
+    {RS::EditGamemode, RecordInto<UpdateGamemodeDataEvent, &GameMessage::gamemodeEvent>},
+    {RS::UpdateProfile, RecordInto<ProfileChangeEvent, &GameMessage::profile>},
+    {RS::EditMapName, MapNameInto},
+    {RS::EditGamemodePlugin, ModeSettingsInto},
+    {RS::EditGamemodeData, ModeDataInto},
+};
+
+Decoder DecoderOf(uint16_t tag) {
+    static const auto byTag = [] {
+        std::array<Decoder, kLastGameServerResponseTag + 1> table{};
+        for (const auto& [t, decode] : kDecoders) table[TagOf(t)] = decode;
+        return table;
+    }();
+    return tag < byTag.size() ? byTag[tag] : nullptr;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace quelmark {
 using Tag = LobbyServerResponseTags;
 
 namespace {
-constexpr size_t kLobbyPlayerMin = 4 * 5 + 2 + 8 + 8;
 constexpr size_t kFriendMin = 4 + 4 + 1 + 4 + 4;
 
 // Offline payloads: a record, or a list of records (either kind of list).
@@ -38,6 +37,88 @@ std::shared_ptr<T> RecordOf(const OfflineMessageReceivedEventsArgs& args) {
 }
 
 std::string TagName(uint16_t tag) { return std::to_string(tag); }
+
+// Where a lobby payload comes from: the online reader, or the in-process lobby's object.
+struct LobbyPayload {
+    MessageReader* reader = nullptr;
+    const OfflineMessageReceivedEventsArgs* offline = nullptr;
+};
+// Fills the context from the payload; false when this path does not read the tag.
+using LobbyDecoder = bool (*)(const LobbyPayload&, LobbyMessageContext&);
+
+bool NoPayload(const LobbyPayload&, LobbyMessageContext&) {
+    return true;
+}
+
+bool TextInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    ctx.text = p.offline ? std::any_cast<std::string>(p.offline->data) : p.reader->ReadString();
+    return true;
+}
+
+template <class T, auto Field, bool OnlineOnly = false>
+bool RecordInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    if (p.offline) {
+        if constexpr (OnlineOnly)
+            return false;
+        else
+            ctx.*Field = RecordOf<T>(*p.offline);
+    } else {
+        auto record = std::make_shared<T>();
+        record->Deserialize(*p.reader);
+        ctx.*Field = std::move(record);
+    }
+    return true;
+}
+
+template <class T, auto Field, size_t MinBytes>
+bool ListInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    ctx.*Field = p.offline ? ListOf<T>(p.offline->data) : ReadRecordArray<T>(*p.reader, MinBytes);
+    return true;
+}
+
+bool ReasonInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    if (!p.offline)
+        ctx.reason = static_cast<DisconnectionReason>(p.reader->ReadUInt16());
+    else if (auto* reason = std::any_cast<DisconnectionReason>(&p.offline->data))
+        ctx.reason = *reason;
+    else
+        ctx.reason = static_cast<DisconnectionReason>(std::any_cast<uint16_t>(p.offline->data));
+    return true;
+}
+
+using C = LobbyMessageContext;
+// One row per tag the client reads, for both paths; other tags are not read.
+constexpr std::pair<Tag, LobbyDecoder> kLobbyDecoders[] = {
+    {Tag::SERVERMAINTNANCE, TextInto},
+    {Tag::BannedPlayer, TextInto},
+    {Tag::CreatedParty, TextInto},
+    {Tag::Notification, TextInto},
+    {Tag::MatchListUpdate, RecordInto<MatchUpdate, &C::update>},
+    {Tag::FoundMatch, RecordInto<MatchFoundResponse, &C::found>},
+    {Tag::MatchMakerInitialized, ListInto<LobbyPlayer, &C::players, kLobbyPlayerMinBytes>},
+    {Tag::MatchMakerPlayerAdded, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::MatchMakerPlayerRemoved, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::LeftParty, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::PlayerJoinedParty, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::InvitedToParty, RecordInto<quelmark::Invite, &C::invite>},
+    {Tag::TransferedPartyLeadership, RecordInto<TransferLeadershipRequest, &C::leadership>},
+    {Tag::KickedMember, NoPayload},
+    {Tag::Authenticated, NoPayload},
+    {Tag::JoinedParty, RecordInto<Party, &C::party>},
+    {Tag::PartyJoinedRoom, RecordInto<Match, &C::match>},
+    {Tag::ReceivedChatMessage, RecordInto<ChatMessage, &C::chat>},
+    {Tag::FriendListUpdate, ListInto<SvlFriendInfo, &C::friends, kFriendMin>},
+    {Tag::UpdateProfile, RecordInto<ProfileChangeEvent, &C::profile>},
+    {Tag::CustomMatchCode,
+     RecordInto<CustomMatchCodeResponse, &C::code, true>},  // the in-process lobby has no codes
+    {Tag::DisconnectionReason, ReasonInto},
+};
+
+LobbyDecoder LobbyDecoderOf(uint16_t tag) {
+    for (const auto& [t, decode] : kLobbyDecoders)
+        if (static_cast<uint16_t>(t) == tag) return decode;
+    return nullptr;
+}
 }  // namespace
 
 // ---- ports ----
@@ -131,41 +212,10 @@ void StormvaleNetwork::OnLobbyMessage(IUnityClient&, MessageReceivedEventArgs& a
     uint16_t tag = args.tag();
     MessageReader r = args.GetReader();
     LobbyMessageContext ctx;
+    LobbyDecoder decode = LobbyDecoderOf(tag);
+    if (!decode) return;  // tags the client does not read
     try {
-        switch (static_cast<Tag>(tag)) {
-            case Tag::SERVERMAINTNANCE:
-            case Tag::BannedPlayer:
-            case Tag::CreatedParty:
-            case Tag::Notification: ctx.text = r.ReadString(); break;
-            case Tag::MatchListUpdate: ctx.update = std::make_shared<MatchUpdate>(r.ReadSerializable<MatchUpdate>()); break;
-            case Tag::FoundMatch: ctx.found = std::make_shared<MatchFoundResponse>(r.ReadSerializable<MatchFoundResponse>()); break;
-            case Tag::MatchMakerInitialized: ctx.players = ReadRecordArray<LobbyPlayer>(r, kLobbyPlayerMin); break;
-            case Tag::MatchMakerPlayerAdded:
-            case Tag::MatchMakerPlayerRemoved:
-            case Tag::LeftParty:
-            case Tag::PlayerJoinedParty: ctx.player = std::make_shared<LobbyPlayer>(r.ReadSerializable<LobbyPlayer>()); break;
-            case Tag::InvitedToParty: ctx.invite = std::make_shared<quelmark::Invite>(r.ReadSerializable<quelmark::Invite>()); break;
-            case Tag::TransferedPartyLeadership:
-                ctx.leadership = std::make_shared<TransferLeadershipRequest>(r.ReadSerializable<TransferLeadershipRequest>());
-                break;
-            case Tag::KickedMember:
-            case Tag::Authenticated: break;
-            case Tag::JoinedParty: ctx.party = std::make_shared<Party>(r.ReadSerializable<Party>()); break;
-            case Tag::PartyJoinedRoom: {
-                auto match = std::make_shared<Match>();
-                match->Deserialize(r);
-                ctx.match = std::move(match);
-                break;
-            }
-            case Tag::ReceivedChatMessage: ctx.chat = std::make_shared<ChatMessage>(r.ReadSerializable<ChatMessage>()); break;
-            case Tag::FriendListUpdate: ctx.friends = ReadRecordArray<SvlFriendInfo>(r, kFriendMin); break;
-            case Tag::UpdateProfile: ctx.profile = std::make_shared<ProfileChangeEvent>(r.ReadSerializable<ProfileChangeEvent>()); break;
-            case Tag::CustomMatchCode:
-                ctx.code = std::make_shared<CustomMatchCodeResponse>(r.ReadSerializable<CustomMatchCodeResponse>());
-                break;
-            case Tag::DisconnectionReason: ctx.reason = static_cast<DisconnectionReason>(r.ReadUInt16()); break;
-            default: return;  // tags the client does not read
-        }
+        decode(LobbyPayload{&r, nullptr}, ctx);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Lobby message " + TagName(tag) + " could not be read: " + e.what());
         return;
@@ -176,34 +226,10 @@ void StormvaleNetwork::OnLobbyMessage(IUnityClient&, MessageReceivedEventArgs& a
 void StormvaleNetwork::OnOfflineLobbyMessage(IUnityClient&, OfflineMessageReceivedEventsArgs& args) {
     uint16_t tag = args.Tag;
     LobbyMessageContext ctx;
+    LobbyDecoder decode = LobbyDecoderOf(tag);
+    if (!decode) return;
     try {
-        switch (static_cast<Tag>(tag)) {
-            case Tag::SERVERMAINTNANCE:
-            case Tag::BannedPlayer:
-            case Tag::CreatedParty:
-            case Tag::Notification: ctx.text = std::any_cast<std::string>(args.data); break;
-            case Tag::MatchListUpdate: ctx.update = RecordOf<MatchUpdate>(args); break;
-            case Tag::FoundMatch: ctx.found = RecordOf<MatchFoundResponse>(args); break;
-            case Tag::MatchMakerInitialized: ctx.players = ListOf<LobbyPlayer>(args.data); break;
-            case Tag::MatchMakerPlayerAdded:
-            case Tag::MatchMakerPlayerRemoved:
-            case Tag::LeftParty:
-            case Tag::PlayerJoinedParty: ctx.player = RecordOf<LobbyPlayer>(args); break;
-            case Tag::InvitedToParty: ctx.invite = RecordOf<quelmark::Invite>(args); break;
-            case Tag::TransferedPartyLeadership: ctx.leadership = RecordOf<TransferLeadershipRequest>(args); break;
-            case Tag::KickedMember:
-            case Tag::Authenticated: break;
-            case Tag::JoinedParty: ctx.party = RecordOf<Party>(args); break;
-            case Tag::PartyJoinedRoom: ctx.match = RecordOf<Match>(args); break;
-            case Tag::ReceivedChatMessage: ctx.chat = RecordOf<ChatMessage>(args); break;
-            case Tag::FriendListUpdate: ctx.friends = ListOf<SvlFriendInfo>(args.data); break;
-            case Tag::UpdateProfile: ctx.profile = RecordOf<ProfileChangeEvent>(args); break;
-            case Tag::DisconnectionReason:
-                if (auto* reason = std::any_cast<DisconnectionReason>(&args.data)) ctx.reason = *reason;
-                else ctx.reason = static_cast<DisconnectionReason>(std::any_cast<uint16_t>(args.data));
-                break;
-            default: return;  // CustomMatchCode included: the in-process lobby has no codes
-        }
+        if (!decode(LobbyPayload{nullptr, &args}, ctx)) return;
     } catch (const std::exception& e) {
         engine::Debug::LogError("Offline lobby message " + TagName(tag) + " has an unexpected payload: " + e.what());
         return;
