@@ -1,11 +1,13 @@
 // Replication costs: one stream tick of 64 views with transform- and animator-sized
 // sections, encoded and decoded (ns per tick, heap allocations per steady-state tick), and
-// the fan-out of one message to 200 message listeners (ns per message, allocations).
+// the fan-out of one message to 200 message listeners (ns per message, allocations), and
+// the object directory's lookup of a view by Guid among 256 views beside a walk of a list of
+// handles, as the views were searched before (ns per lookup, allocations).
 
 #include <benchmark/benchmark.h>
 
-#include "engine/services.hpp"
 #include "alloc_counter.hpp"
+#include "engine/services.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -16,9 +18,10 @@
 #include "engine/application.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/runtime.hpp"
-#include "net/network_listeners.hpp"
-#include "net/network_view.hpp"
-#include "net/stormvale_network.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/replication/object_directory.hpp"
+#include "net/session/network_listeners.hpp"
+#include "net/session/stormvale_network.hpp"
 
 
 
@@ -159,6 +162,48 @@ void BM_MessageFanOut(benchmark::State& state) {
     state.counters["calls"] = double(listeners.empty() ? 0 : listeners[0]->calls);
 }
 BENCHMARK(BM_MessageFanOut)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// One lookup per view, in a shuffled order; `directory` false walks the list instead.
+void DirectoryLookup(benchmark::State& state, bool directory) {
+    engine::Runtime::Reset();
+    auto views = MakeViews(int(state.range(0)));
+    ObjectDirectory objects;
+    std::vector<engine::Ref<NetworkView>> list;
+    std::vector<Guid> ids;
+    for (NetworkView* v : views) {
+        objects.File(*v, ViewUse::Streamable);
+        list.emplace_back(v);
+        ids.push_back(v->objectID);
+    }
+    for (size_t i = ids.size(); i > 1; --i) std::swap(ids[i - 1], ids[(i * 7919) % i]);
+    long allocs = 0;
+    int64_t lookups = 0;
+    for (auto _ : state) {
+        long before = benchsupport::allocations.load();
+        for (const Guid& id : ids) {
+            NetworkView* found = nullptr;
+            if (directory) {
+                found = objects.streamable().Find(id, true);
+            } else {
+                for (const engine::Ref<NetworkView>& ref : list)
+                    if (NetworkView* v = ref.get(); v && v->objectID == id && v->activeState == ActiveState::Active) {
+                        found = v;
+                        break;
+                    }
+            }
+            benchmark::DoNotOptimize(found);
+        }
+        allocs += benchsupport::allocations.load() - before;
+        lookups += int64_t(ids.size());
+    }
+    state.counters["allocs_per_lookup"] = double(allocs) / double(lookups ? lookups : 1);
+    state.counters["ns_per_lookup"] = benchmark::Counter(double(lookups), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    engine::Runtime::Reset();
+}
+void BM_DirectoryLookup(benchmark::State& state) { DirectoryLookup(state, true); }
+void BM_DirectoryLookupListBaseline(benchmark::State& state) { DirectoryLookup(state, false); }
+BENCHMARK(BM_DirectoryLookup)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectoryLookupListBaseline)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

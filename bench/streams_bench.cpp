@@ -13,7 +13,7 @@
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
-#include "net/transform_sync.hpp"
+#include "net/replication/transform_sync.hpp"
 
 
 using namespace quelmark;

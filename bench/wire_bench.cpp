@@ -14,9 +14,9 @@
 #include <mutex>
 #include <new>
 
-#include "net/networked_value.hpp"
-#include "net/records.hpp"
 #include "net/support/test_server.hpp"
+#include "net/wire/networked_value.hpp"
+#include "net/wire/records.hpp"
 #include "platform/net/client.hpp"
 
 namespace {
@@ -124,10 +124,11 @@ void RoundTrip(benchmark::State& state, platform::net::SendMode mode) {
     platform::net::NetClient client;
     platform::net::ClientHandlers handlers;
     handlers.messageReceived = [&](Message&& m, platform::net::SendMode) {
-        if (m.tag != kEcho) return;
+        if (m.tag != kEcho) return true;
         std::lock_guard lock(mutex);
         ++echoes;
         arrived.notify_one();
+        return true;
     };
     client.SetHandlers(std::move(handlers));
     auto result = client.Connect("127.0.0.1", server.tcpPort(), server.udpPort(), /*noDelay=*/true);

@@ -6,16 +6,27 @@
 # holding one link <name> -> src/<name>: "engine/x.hpp" is found by code that links qm_engine,
 # and "net/x.hpp" from a layer below net fails to compile (no such file), because src/ itself
 # is on no include path.
+#
+# A layer may be split into sub-layers by role: qm_layer(net/wire ...) builds qm_net_wire from
+# src/net/wire/ with the root <build>/layers/net_wire/ holding net/wire -> src/net/wire, so
+# "net/wire/x.hpp" is seen only by what links qm_net_wire. The parent then takes FLAT (only the
+# .cpp files directly in its folder) and links its sub-layers.
 function(qm_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
-  add_library(qm_${name} STATIC ${srcs})
-  set(root ${CMAKE_BINARY_DIR}/layers/${name})
-  file(MAKE_DIRECTORY ${root})
+  cmake_parse_arguments(L "FLAT" "" "DEPS;LIBS" ${ARGN})
+  string(REPLACE "/" "_" target ${name})
+  if(L_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  endif()
+  add_library(qm_${target} STATIC ${srcs})
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${root}/${name} SYMBOLIC)
-  target_include_directories(qm_${name} PUBLIC ${root})
-  target_link_libraries(qm_${name} PUBLIC ${L_DEPS} PRIVATE ${L_LIBS})
-  set_target_properties(qm_${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(qm_${target} PUBLIC ${root})
+  target_link_libraries(qm_${target} PUBLIC ${L_DEPS} PRIVATE ${L_LIBS})
+  set_target_properties(qm_${target} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
 # One GoogleTest binary per layer from tests/<layer>/*_test.cpp.

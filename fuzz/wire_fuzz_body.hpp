@@ -1,12 +1,29 @@
 #pragma once
 // Feeds one input to the message reader: the header, then the payload read as a networked
-// value, a key/value table and each small record. Bad input must only raise WireError.
+// value, a key/value table and each small record; tags from 256 up read the payload as one
+// record of every record type with a field list (the first payload byte picks it), and a
+// record read whole must write bytes that read back to the same bytes. Bad input must only
+// raise WireError.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "net/networked_value.hpp"
-#include "net/records.hpp"
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "net/protocol/game_server_records.hpp"
+#include "net/protocol/hit_records.hpp"
+#include "net/protocol/lobby_records.hpp"
+#include "net/protocol/match_records.hpp"
+#include "net/replication/gameplay_requests.hpp"
+#include "net/replication/interpolation.hpp"
+#include "net/replication/replication_records.hpp"
+#include "net/replication/rpc.hpp"
+#include "net/replication/streams.hpp"
+#include "net/replication/sync_values.hpp"
+#include "net/wire/networked_value.hpp"
+#include "net/wire/records.hpp"
 #include "platform/net/message.hpp"
 
 namespace wire_fuzz {
@@ -28,6 +45,61 @@ void Try(F&& f) {
     }
 }
 
+using Factory = std::function<std::shared_ptr<platform::net::ISerializable>()>;
+
+template <class T>
+Factory Make() {
+    return [] { return std::make_shared<T>(); };
+}
+
+// Every record type with a field list, of the lobby, match, game-server and replication records.
+inline const std::vector<Factory>& RecordTypes() {
+    using namespace quelmark;
+    static const std::vector<Factory> all = {
+        Make<Vector3Short>(), Make<BasicAuthentication>(), Make<ProfileChangeEvent>(),
+        Make<LobbyPlayer>(), Make<MatchPlayer>(), Make<LobbyMatch>(), Make<Match>(), Make<SearchMatchRequest>(),
+        Make<MatchFoundResponse>(), Make<MatchUpdate>(), Make<MatchID>(), Make<CustomMatchCodeRequest>(),
+        Make<CustomMatchCodeResponse>(), Make<Invite>(), Make<KickMember>(), Make<PlayerJoinedParty>(),
+        Make<PartyCreated>(), Make<TransferLeadershipRequest>(), Make<Party>(), Make<ChatMessage>(),
+        Make<SvlFriendInfo>(), Make<UpdateCustomProperties>(), Make<SelectionResult>(), Make<MatchSettings>(),
+        Make<LevelInfo>(), Make<LevelProgress>(), Make<MissionProgress>(), Make<BattlepassProgress>(),
+        Make<ProgressReward>(), Make<PlayerProgressionResponse>(), Make<SimplifiedGenericMissionPlayer>(),
+        Make<SimplifiedBattlePassPlayerStage>(), Make<SimplifiedBattlePassPlayerObject>(),
+        Make<PlayerMissionResultContainer>(), Make<HitObjectReponse>(), Make<ExplosiveHitableResult>(),
+        Make<ScanObjectsResult>(), Make<PingPositionResponse>(), Make<ConstructFortification>(),
+        Make<PlayerTeamUpdate>(), Make<MatchResult>(), Make<NetworkBaseClass>(), Make<NetworkedObject>(),
+        Make<DecreaseHealthEvent>(), Make<AddHealthEvent>(), Make<PlayerDiedEvent>(), Make<ObjectDestroyedEvent>(),
+        Make<Parameter>(), Make<InterpolationData>(), Make<InterpolationRequest>(), Make<RPCEvent>(),
+        Make<PingRequest>(), Make<AmmoPickupStream>(), Make<ThrowableStream>(), Make<DroneStream>(),
+        Make<OperatorStream>(), Make<StreamContainer>(), Make<FreeForAllStream>(), Make<NetworkedKeyframe>(),
+        Make<NetworkedAnimationCurve>(), Make<AnimationUpdate>(), Make<WallSharedIndexer>(), Make<SyncVar>(),
+        Make<InterpolationResponse>(),
+    };
+    return all;
+}
+
+// One record from the payload; a record read whole is written and read again, and must give
+// the same bytes the second time (what a field list writes, it reads). The profile is left
+// out: its writer adds a byte its reader does not take, as the servers read it.
+inline void FeedRecord(const platform::net::Message& m) {
+    if (m.payload.empty()) return;
+    const auto& types = RecordTypes();
+    const Factory& make = types[m.payload[0] % types.size()];
+    Try([&] {
+        platform::net::MessageReader r(m.payload.data() + 1, m.payload.size() - 1);
+        auto record = make();
+        record->Deserialize(r);
+        platform::net::MessageWriter first;
+        record->Serialize(first);
+        platform::net::MessageReader again(first.data(), first.length());
+        auto copy = make();
+        copy->Deserialize(again);
+        platform::net::MessageWriter second;
+        copy->Serialize(second);
+        if (first.bytes() != second.bytes() || again.remaining() != 0) __builtin_trap();
+    });
+}
+
 inline void FeedWireInput(const uint8_t* data, size_t size) {
     EnsureRegistry();
     platform::net::Message m;
@@ -36,6 +108,7 @@ inline void FeedWireInput(const uint8_t* data, size_t size) {
     } catch (const platform::net::WireError&) {
         return;
     }
+    if (m.tag >= 256) return FeedRecord(m);
     // Low bits of the tag pick what the payload is read as.
     auto reader = [&] { return m.GetReader(); };
     switch (m.tag % 6) {

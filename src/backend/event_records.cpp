@@ -11,7 +11,7 @@
 #include "engine/log.hpp"
 #include "engine/player_prefs.hpp"
 #include "backend/record_fields.hpp"
-#include "net/records.hpp"  // DateTimeTicks
+#include "net/wire/records.hpp"  // DateTimeTicks
 
 QM_REFLECT_DECLARE(QmLimitedEventTier);
 QM_REFLECT_DECLARE(QmPlayerDataObject);

@@ -13,7 +13,7 @@
 #include "core/date_time.hpp"
 #include "core/event_manager.hpp"
 #include "engine/object.hpp"
-#include "net/progression_records.hpp"  // RewardObject
+#include "net/protocol/match_records.hpp"  // RewardObject
 
 namespace quelmark::backend {
 

@@ -17,8 +17,7 @@
 #include "backend/playfab_records.hpp"
 #include "core/date_time.hpp"
 #include "core/extended_json.hpp"
-#include "net/match_records.hpp"         // PlayerSide
-#include "net/progression_records.hpp"   // RewardObject
+#include "net/protocol/match_records.hpp"  // PlayerSide, RewardObject
 
 namespace quelmark::backend {
 

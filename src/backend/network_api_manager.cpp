@@ -4,9 +4,9 @@
 
 #include "core/json_manager.hpp"
 #include "engine/reflect.hpp"
-#include "net/offline_unity_client.hpp"
-#include "net/stormvale_network.hpp"
-#include "net/unity_client.hpp"
+#include "net/connection/offline_unity_client.hpp"
+#include "net/session/stormvale_network.hpp"
+#include "net/connection/unity_client.hpp"
 #include "platform/ping.hpp"
 
 namespace quelmark::backend {

@@ -21,7 +21,7 @@
 #include "core/json_manager.hpp"
 #include "engine/log.hpp"
 #include "engine/routine.hpp"
-#include "net/records.hpp"  // DateTimeTicks
+#include "net/wire/records.hpp"  // DateTimeTicks
 
 namespace quelmark::backend {
 

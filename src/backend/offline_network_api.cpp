@@ -13,7 +13,7 @@
 #include "engine/object.hpp"
 #include "engine/player_prefs.hpp"
 #include "engine/reflect.hpp"
-#include "net/records.hpp"  // Guid, DateTimeTicks
+#include "net/wire/records.hpp"  // Guid, DateTimeTicks
 
 namespace quelmark::backend {
 

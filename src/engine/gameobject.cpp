@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/object_internal.hpp"
+#include "engine/reflect.hpp"
 #include "engine/routine.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
@@ -98,6 +99,11 @@ void Component::SetEnabled(bool value) {
         enabledHookActive_ = false;
         Guarded([&] { OnDisable(); });
     }
+}
+
+const char* Component::typeName() const {
+    const reflect::TypeInfo* type = reflect::FindFor(this);
+    return type ? type->name().c_str() : "";
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) { return Runtime::Get().StartRoutine(this, std::move(routine)); }

@@ -207,7 +207,7 @@ public:
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
     // The registered type name (empty for types not registered with the type registry).
-    virtual const char* typeName() const { return ""; }
+    virtual const char* typeName() const;
 
 private:
     friend class GameObject;

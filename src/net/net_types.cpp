@@ -2,15 +2,15 @@
 
 #include "engine/nav_mesh.hpp"
 #include "engine/reflect.hpp"
-#include "net/lobby_panels.hpp"
-#include "net/lobby_records.hpp"
-#include "net/records.hpp"
-#include "net/streams.hpp"
-#include "net/game_server_records.hpp"
-#include "net/gameplay_requests.hpp"
-#include "net/hit_records.hpp"
-#include "net/network_view.hpp"
-#include "net/replication_records.hpp"
+#include "net/panels/lobby_panels.hpp"
+#include "net/protocol/game_server_records.hpp"
+#include "net/protocol/hit_records.hpp"
+#include "net/protocol/lobby_records.hpp"
+#include "net/replication/gameplay_requests.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/replication/replication_records.hpp"
+#include "net/replication/streams.hpp"
+#include "net/wire/records.hpp"
 
 QM_REFLECT_DECLARE(QmStormvaleNetwork);
 QM_REFLECT_DECLARE(QmNetworkSettings);

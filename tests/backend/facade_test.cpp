@@ -4,8 +4,8 @@
 
 #include "backend/network_api_manager.hpp"
 #include "backend_fixture.hpp"
-#include "net/offline_unity_client.hpp"
-#include "net/stormvale_network.hpp"
+#include "net/connection/offline_unity_client.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "backend/result.hpp"
 #include "core/json_manager.hpp"
 #include "engine/services.hpp"
-#include "net/records.hpp"
+#include "net/wire/records.hpp"
 #include "support/engine_fixture.hpp"
 #include "test_files.hpp"
 

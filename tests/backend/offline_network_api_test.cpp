@@ -11,7 +11,7 @@
 #include "engine/assets.hpp"
 #include "engine/player_prefs.hpp"
 #include "engine/services.hpp"
-#include "net/records.hpp"
+#include "net/wire/records.hpp"
 #include "support/engine_fixture.hpp"
 #include "test_files.hpp"
 

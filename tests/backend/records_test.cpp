@@ -8,7 +8,7 @@
 #include "engine/json_utility.hpp"
 #include "engine/player_prefs.hpp"
 #include "engine/services.hpp"
-#include "net/records.hpp"
+#include "net/wire/records.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace quelmark;

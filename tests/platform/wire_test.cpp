@@ -150,3 +150,20 @@ TEST(Dispatcher, RunsQueuedTasksInOrderAndLogsAThrowingOne) {
     d.ExecuteDispatcherTasks();
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
 }
+
+TEST(Dispatcher, RefusesTasksPastItsCapacityExceptTheOnesThatMustArrive) {
+    Dispatcher d(2);
+    std::vector<int> ran;
+    EXPECT_TRUE(d.InvokeAsync([&] { ran.push_back(1); }));
+    EXPECT_TRUE(d.InvokeAsync([&] { ran.push_back(2); }));
+    EXPECT_FALSE(d.InvokeAsync([&] { ran.push_back(3); }));  // refused, never runs
+    d.InvokeAsyncPastBound([&] { ran.push_back(4); });
+    EXPECT_EQ(d.Count(), 3u);
+    EXPECT_FALSE(d.InvokeAsync([&] { ran.push_back(5); }));
+    d.ExecuteDispatcherTasks();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(d.InvokeAsync([&] { ran.push_back(6); }));  // room again once run
+    d.ExecuteDispatcherTasks();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 4, 6}));
+    EXPECT_EQ(Dispatcher().capacity(), Dispatcher::kDefaultCapacity);
+}

@@ -350,7 +350,7 @@ void Connection::ReceiveDatagram() {
 }
 
 void Connection::Handle(const uint8_t* data, size_t size, SendMode mode) {
-    if (localClose) return;  // closing: nothing more reaches the client
+    if (localClose || closed) return;  // closing: nothing more reaches the client
     Message m;
     try {
         m = Message::Decode(data, size);
@@ -395,7 +395,7 @@ void Connection::Handle(const uint8_t* data, size_t size, SendMode mode) {
         }
     }
     auto h = owner->Handlers();
-    if (h.messageReceived) h.messageReceived(std::move(m), mode);
+    if (h.messageReceived && !h.messageReceived(std::move(m), mode)) Fail(SocketError::ConnectionAborted);
 }
 
 void Connection::Fail(int socketError) {

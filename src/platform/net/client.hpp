@@ -43,8 +43,10 @@ struct ConnectResult {
 };
 
 struct ClientHandlers {
-    // Network thread. Commands never arrive here.
-    std::function<void(Message&& message, SendMode mode)> messageReceived;
+    // Network thread. Commands never arrive here. Returning false refuses the message as a
+    // protocol error (the handler logs why): the connection is closed and reported as broken
+    // with error 10053, and nothing more it received is handed on.
+    std::function<bool(Message&& message, SendMode mode)> messageReceived;
     // Network thread for broken connections (socket error 0 when the server closed in an
     // orderly way); the caller's thread for Disconnect().
     std::function<void(bool localDisconnect, int socketError)> disconnected;

@@ -4,7 +4,16 @@
 
 namespace platform::net {
 
-void Dispatcher::InvokeAsync(std::function<void()> task) {
+Dispatcher::Dispatcher(size_t capacity) : capacity_(capacity) {}
+
+bool Dispatcher::InvokeAsync(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    if (tasks_.size() >= capacity_) return false;
+    tasks_.push_back(std::move(task));
+    return true;
+}
+
+void Dispatcher::InvokeAsyncPastBound(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
 }

@@ -2,8 +2,26 @@
 
 #include <bit>
 #include <limits>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/reflect.hpp"
 
 namespace platform::net {
+
+const char* ISerializable::TypeName() const {
+    // Records are named per message: the registry (behind its lock) is asked once per type and
+    // thread. Its entries are never freed, so a remembered entry stays valid.
+    thread_local std::unordered_map<std::type_index, const engine::reflect::TypeInfo*> known;
+    const std::type_index type(typeid(*this));
+    auto it = known.find(type);
+    if (it == known.end()) {
+        const engine::reflect::TypeInfo* info = engine::reflect::Find(type);
+        if (!info) return "";  // not registered (yet): asked again next time
+        it = known.emplace(type, info).first;
+    }
+    return it->second->name().c_str();
+}
 
 namespace {
 

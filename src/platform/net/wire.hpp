@@ -29,8 +29,9 @@ class MessageReader;
 class ISerializable {
 public:
     virtual ~ISerializable() = default;
-    // Short class name, as carried in front of networked values.
-    virtual const char* TypeName() const = 0;
+    // Short class name, as carried in front of networked values: the name the record's type
+    // is registered under in the type registry (engine/reflect.hpp), "" for an unregistered one.
+    virtual const char* TypeName() const;
     virtual void Serialize(MessageWriter& writer) const = 0;
     virtual void Deserialize(MessageReader& reader) = 0;
 };

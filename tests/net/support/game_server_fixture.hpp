@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/services.hpp"
 #include "core/core_events.hpp"
 #include "engine/event.hpp"
-#include "net/game_server_records.hpp"
-#include "net/match_frontend.hpp"
+#include "engine/services.hpp"
+#include "net/protocol/game_server_records.hpp"
+#include "net/session/match_frontend.hpp"
 #include "net/support/scripted_game_server.hpp"
 #include "net/support/scripted_lobby.hpp"
 

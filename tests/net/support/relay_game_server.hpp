@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "net/game_server_tags.hpp"
+#include "net/protocol/game_server_tags.hpp"
 #include "net/support/scripted_game_server.hpp"
 
 namespace testing_support {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/services.hpp"
 #include "engine/gameobject.hpp"
-#include "net/replication_records.hpp"
-#include "net/replication_registry.hpp"
-#include "net/rpc.hpp"
-#include "net/sync_values.hpp"
-#include "net/unity_dark_rift_manager.hpp"
+#include "engine/services.hpp"
+#include "net/replication/replication_records.hpp"
+#include "net/replication/replication_registry.hpp"
+#include "net/replication/rpc.hpp"
+#include "net/replication/sync_values.hpp"
+#include "net/wire/unity_dark_rift_manager.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace replication_test {

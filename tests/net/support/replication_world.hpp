@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/pooling.hpp"
-#include "net/game_server_records.hpp"
-#include "net/game_server_tags.hpp"
+#include "net/connection/offline_unity_client.hpp"
 #include "net/net_types.hpp"
-#include "net/networked_objects.hpp"
-#include "net/offline_unity_client.hpp"
-#include "net/stormvale_network.hpp"
-#include "net/unity_dark_rift_manager.hpp"
+#include "net/protocol/game_server_records.hpp"
+#include "net/protocol/game_server_tags.hpp"
+#include "net/replication/networked_objects.hpp"
+#include "net/session/stormvale_network.hpp"
+#include "net/wire/unity_dark_rift_manager.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace replication_world {

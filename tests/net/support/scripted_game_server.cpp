@@ -1,6 +1,6 @@
 #include "net/support/scripted_game_server.hpp"
 
-#include "net/iunity_client.hpp"
+#include "net/connection/iunity_client.hpp"
 
 namespace testing_support {
 

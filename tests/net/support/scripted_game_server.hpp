@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "net/game_server_records.hpp"
-#include "net/game_server_tags.hpp"
-#include "net/lobby_records.hpp"
-#include "net/match_records.hpp"
+#include "net/protocol/game_server_records.hpp"
+#include "net/protocol/game_server_tags.hpp"
+#include "net/protocol/lobby_records.hpp"
+#include "net/protocol/match_records.hpp"
 #include "net/support/test_server.hpp"
 
 namespace testing_support {

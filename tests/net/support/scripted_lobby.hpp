@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/services.hpp"
-#include "net/lobby_records.hpp"
-#include "net/lobby_tags.hpp"
+#include "net/protocol/lobby_records.hpp"
+#include "net/protocol/lobby_tags.hpp"
 #include "net/support/test_server.hpp"
 #include "platform/net/message.hpp"
 
@@ -66,8 +66,8 @@ public:
 #include <chrono>
 #include <thread>
 
-#include "net/lobby_handling.hpp"
-#include "net/stormvale_network.hpp"
+#include "net/session/lobby_handling.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace testing_support {

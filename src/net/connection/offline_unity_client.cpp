@@ -1,0 +1,52 @@
+#include "net/connection/offline_unity_client.hpp"
+
+#include "engine/log.hpp"
+
+namespace quelmark {
+
+MessageReader OfflineMessageReceivedEventsArgs::GetAsReader() const {
+    auto* w = std::any_cast<std::shared_ptr<MessageWriter>>(&data);
+    if (!w || !*w) throw std::runtime_error("Only a writer can be converted to a reader");
+    return MessageReader(std::vector<uint8_t>((*w)->data(), (*w)->data() + (*w)->length()));
+}
+
+bool OfflineUnityClient::ConnectWithAuthentication(std::shared_ptr<BasicAuthentication>, const std::string&, int, int,
+                                                   bool) {
+    engine::Debug::Log("Connected to offline Client");
+    return true;
+}
+
+void OfflineUnityClient::ConnectInBackgroundWithAuthentication(std::shared_ptr<BasicAuthentication>,
+                                                               const std::string&, int, int, bool, ConnectCallback) {
+    engine::Debug::Log("Connected to offline Client");
+}
+
+void OfflineUnityClient::Hand(OfflineMessageReceivedEventsArgs args) {
+    if (!server) {
+        engine::Debug::LogError("The offline client has no server to send tag " + std::to_string(args.Tag) + " to");
+        return;
+    }
+    server->MessageReceived(args);
+}
+
+void OfflineUnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool, bool, int playerID) {
+    std::any data = std::visit(Overloaded{[](std::monostate) { return std::any{}; },
+                                          [](RecordPtr& r) { return r ? std::any(std::move(r)) : std::any{}; },
+                                          [](std::shared_ptr<NetworkedValue>& v) {
+                                              return v ? std::any(RecordPtr(std::move(v))) : std::any{};
+                                          },
+                                          [](std::any& a) { return std::move(a); },
+                                          [](auto& other) { return std::any(std::move(other)); }},
+                               payload);
+    Hand({playerID, tag, std::move(data)});
+}
+
+bool OfflineUnityClient::Disconnect() {
+    if (auto* component = dynamic_cast<engine::Component*>(server)) engine::Destroy(component);
+    server = nullptr;
+    OfflineDisconnectEventArgs args;
+    InvokeDisconnect(args);
+    return true;
+}
+
+}  // namespace quelmark

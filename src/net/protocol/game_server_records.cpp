@@ -1,0 +1,166 @@
+#include "net/protocol/game_server_records.hpp"
+#include "engine/reflect.hpp"
+
+#include <stdexcept>
+
+#include "net/wire/fields.hpp"
+
+namespace quelmark {
+
+namespace {
+
+std::vector<MatchPlayerPtr> ReadPlayers(MessageReader& r) {
+    int32_t n = r.ReadCount(kMatchPlayerMinBytes);
+    std::vector<MatchPlayerPtr> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        auto p = std::make_shared<MatchPlayer>();
+        p->Deserialize(r);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void WritePlayers(MessageWriter& w, const std::vector<MatchPlayerPtr>& players) {
+    w.Write(static_cast<int32_t>(players.size()));
+    for (auto& p : players) {
+        if (p) p->Serialize(w);
+        else MatchPlayer().Serialize(w);
+    }
+}
+
+std::shared_ptr<NetworkedValue> ReadValue(MessageReader& r) {
+    auto v = std::make_shared<NetworkedValue>();
+    v->Deserialize(r);
+    return v;
+}
+
+void WriteValue(MessageWriter& w, const NetworkedValue* v) {
+    if (v && v->Value.has_value()) v->Serialize(w);
+    else NetworkedValue(std::string()).Serialize(w);  // an empty value could not be read back
+}
+
+}  // namespace
+
+// ---- match stream ----
+
+void WriteMatchStream(MessageWriter& w, float timeLeft, MatchState state, const NetworkHashtable* stateData) {
+    w.Write(timeLeft);
+    w.Write(static_cast<uint16_t>(state));
+    if (stateData) stateData->Serialize(w);
+}
+
+MatchStreamHead ReadMatchStreamHead(MessageReader& r) {
+    MatchStreamHead h;
+    h.timeLeft = r.ReadSingle();
+    h.state = static_cast<MatchState>(r.ReadUInt16());
+    return h;
+}
+
+std::optional<NetworkHashtable> ReadMatchStreamStateData(MessageReader& r) {
+    if (r.remaining() == 0) return std::nullopt;
+    NetworkHashtable table;
+    table.Deserialize(r);
+    return table;
+}
+
+// ---- object stream ----
+
+void WriteObjectStreamHeader(MessageWriter& w, const Guid& objectID, const std::string& senderId) {
+    objectID.WriteBytes(w);
+    w.Write(senderId);
+}
+
+ObjectStreamHeader ReadObjectStreamHeader(MessageReader& r) {
+    ObjectStreamHeader h;
+    h.objectID = Guid::ReadBytes(r);
+    h.senderId = r.ReadString();
+    return h;
+}
+
+// ---- synchronised value ----
+
+void WriteSyncValue(MessageWriter& w, const std::string& senderId, const Guid& objectID, const std::string& propertyName,
+                    const NetworkedValue& value) {
+    w.Write(senderId);
+    objectID.WriteBytes(w);
+    w.Write(propertyName);
+    WriteValue(w, &value);
+}
+
+SyncValueHeader ReadSyncValueHeader(MessageReader& r) {
+    SyncValueHeader h;
+    h.senderId = r.ReadString();
+    h.objectID = Guid::ReadBytes(r);
+    return h;
+}
+
+SyncValueBody ReadSyncValueBody(MessageReader& r) {
+    SyncValueBody b;
+    b.propertyName = r.ReadString();
+    b.value.Deserialize(r);
+    return b;
+}
+
+// ---- disconnection reason ----
+
+void WriteDisconnectionReason(MessageWriter& w, DisconnectionReason reason) { w.Write(static_cast<uint16_t>(reason)); }
+
+DisconnectionReason ReadDisconnectionReason(MessageReader& r) { return static_cast<DisconnectionReason>(r.ReadUInt16()); }
+
+// ---- records ----
+
+QM_WIRE_FIELDS(PlayerTeamUpdate)
+
+QM_WIRE_FIELDS(MatchResult)
+
+void UpdateGamemodeDataEvent::Serialize(MessageWriter&) const {
+    throw std::logic_error("UpdateGamemodeDataEvent is only sent by servers");
+}
+
+void UpdateGamemodeDataEvent::Deserialize(MessageReader& r) {
+    gamemode = static_cast<MatchGameModeType>(r.ReadInt32());
+    players = ReadPlayers(r);
+    gamemodePlugin = ReadValue(r);
+    gamemodeData = ReadValue(r);
+}
+
+CustomLobbyModeValues ReadCustomLobby(MessageReader& r, CustomLobby& room) {
+    room.matchID_ = r.ReadString();
+    room.matchName_ = r.ReadString();
+    room.gamemode_ = static_cast<MatchGameModeType>(r.ReadInt32());
+    room.creatorId_ = r.ReadString();
+    room.players_ = ReadPlayers(r);
+    room.mapName_ = r.ReadString();
+    CustomLobbyModeValues values;
+    values.gamemodePlugin = ReadValue(r);
+    values.gamemodeData = ReadValue(r);
+    return values;
+}
+
+void WriteCustomLobby(MessageWriter& w, const CustomLobby& room, const NetworkedValue* gamemodePlugin,
+                      const NetworkedValue* gamemodeData) {
+    w.Write(room.matchID_);
+    w.Write(room.matchName_);
+    w.Write(static_cast<int32_t>(room.gamemode_));
+    w.Write(room.creatorId_);
+    WritePlayers(w, room.players_);
+    w.Write(room.mapName_);
+    WriteValue(w, gamemodePlugin);
+    WriteValue(w, gamemodeData);
+}
+
+void RegisterGameServerRecordClasses() {
+    RegisterMatchRecordClasses();
+    RecordClassCatalog::Add<PlayerTeamUpdate>("Quelmark.Match.PlayerTeamUpdate");
+    RecordClassCatalog::Add<MatchResult>("Quelmark.Match.MatchResult");
+}
+
+}  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmGameServerRecordsNames) {
+    engine::reflect::Type<quelmark::PlayerTeamUpdate>("PlayerTeamUpdate");
+    engine::reflect::Type<quelmark::MatchResult>("MatchResult");
+    engine::reflect::Type<quelmark::UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent");
+}

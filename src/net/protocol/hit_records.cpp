@@ -1,0 +1,119 @@
+#include "net/protocol/hit_records.hpp"
+
+#include <stdexcept>
+
+#include "engine/transform.hpp"
+#include "engine/reflect.hpp"
+
+namespace quelmark {
+
+// ---------------------------------------------------------------- HitObjectRequest
+
+HitObjectRequest::HitObjectRequest(engine::Vector3 rootPos, engine::Vector3 pos, engine::Vector3 normalPos,
+                                   std::string weapon, std::string playerID, Guid id, TypeOfHit hit)
+    : position(std::make_shared<Vector3Short>(pos)),
+      rootPosition(std::make_shared<Vector3Short>(rootPos)),
+      normalPosition(std::make_shared<Vector3Short>(normalPos)),
+      weaponID(std::move(weapon)),
+      hitPlayerID(std::move(playerID)),
+      gameobjectID(id),
+      typeOfHit(hit) {}
+
+HitObjectRequest::HitObjectRequest(engine::Vector3 rootPos, engine::Vector3 pos, engine::Vector3 normalPos,
+                                   std::string weapon, TypeOfHit hit)
+    : HitObjectRequest(rootPos, pos, normalPos, std::move(weapon), std::string(), Guid(), hit) {}
+
+QM_WIRE_FIELDS(HitObjectRequest)
+
+std::vector<std::shared_ptr<HitObjectRequest>> HitObjectRequest::ReadRequests(const std::any& data) {
+    std::vector<std::shared_ptr<HitObjectRequest>> out;
+    auto take = [&](const RecordPtr& rec) {
+        if (auto req = std::dynamic_pointer_cast<HitObjectRequest>(rec)) out.push_back(std::move(req));
+    };
+    if (auto* one = std::any_cast<RecordPtr>(&data)) take(*one);
+    else if (auto* many = std::any_cast<std::vector<RecordPtr>>(&data))
+        for (const auto& rec : *many) take(rec);
+    return out;
+}
+
+std::shared_ptr<HitObjectRequest> HitObjectRequest::ReadTagged(MessageReader& r) {
+    uint8_t kind = r.ReadByte();
+    std::shared_ptr<HitObjectRequest> req;
+    if (kind == static_cast<uint8_t>(HitRequestType::Default)) req = std::make_shared<HitObjectRequest>();
+    else if (kind == static_cast<uint8_t>(HitRequestType::BodyPart)) req = std::make_shared<HitBodyPartRequest>();
+    else throw WireError("Unknown hit request kind " + std::to_string(kind));
+    req->Deserialize(r);
+    return req;
+}
+
+HitBodyPartRequest::HitBodyPartRequest(std::string playerID, Guid id, BodyPartTypes part, engine::Vector3 shotStart,
+                                       engine::Vector3 hitPoint, engine::Vector3 normal, std::string weapon, TypeOfHit hit)
+    : HitObjectRequest(shotStart, hitPoint, normal, std::move(weapon), std::move(playerID), id, hit), bodyPart(part) {}
+
+QM_WIRE_FIELDS(HitBodyPartRequest)
+
+// ---------------------------------------------------------------- HitObjectReponse
+
+QM_WIRE_FIELDS(HitObjectReponse)
+
+// ---------------------------------------------------------------- others
+
+QM_WIRE_FIELDS(ScanObjectsResult)
+
+QM_WIRE_FIELDS(ExplosiveHitableResult)
+
+void ScanObjectsResult::WriteObjects(MessageWriter& w) const {
+    if (scannedObjects.size() > kMaxObjects)
+        throw std::length_error("A scan of " + std::to_string(scannedObjects.size()) +
+                                " objects does not fit one record; split it");
+    amountOfScannedObjects = static_cast<uint16_t>(scannedObjects.size());
+    w.Write(amountOfScannedObjects);
+    for (const Guid& g : scannedObjects) g.WriteBytes(w);
+}
+
+void ScanObjectsResult::ReadObjects(MessageReader& r) {
+    amountOfScannedObjects = r.ReadUInt16();
+    // Each Guid takes 20 bytes: refuse a count that cannot fit before reserving.
+    if (static_cast<size_t>(amountOfScannedObjects) * 20 > r.remaining())
+        throw WireError("Scan result announces " + std::to_string(amountOfScannedObjects) + " objects, more than the message holds");
+    scannedObjects.reserve(scannedObjects.size() + amountOfScannedObjects);
+    for (uint16_t i = 0; i < amountOfScannedObjects; ++i) scannedObjects.push_back(Guid::ReadBytes(r));
+}
+
+QM_WIRE_FIELDS(PingPositionResponse)
+
+QM_WIRE_FIELDS(ConstructFortification)
+
+SerializeableTransform::SerializeableTransform(const engine::Transform* transform) {
+    if (!transform) return;
+    position = Vector3Short(transform->position());
+    rotation = Vector3Short(transform->eulerAngles());
+    scale = Vector3Short(transform->localScale());
+}
+
+void RegisterHitRecordClasses() {
+    static const bool once = [] {
+        RecordClassCatalog::Add<HitObjectRequest>("Quelmark.Net.HitObjectRequest");
+        RecordClassCatalog::Add<HitBodyPartRequest>("Quelmark.Net.HitBodyPartRequest");
+        RecordClassCatalog::Add<HitObjectReponse>("Quelmark.Net.HitObjectReponse");
+        RecordClassCatalog::Add<ExplosiveHitableResult>("Quelmark.Net.ExplosiveHitableResult");
+        RecordClassCatalog::Add<ScanObjectsResult>("Quelmark.Net.ScanObjectsResult");
+        RecordClassCatalog::Add<PingPositionResponse>("Quelmark.Net.PingPositionResponse");
+        RecordClassCatalog::Add<ConstructFortification>("Quelmark.Net.ConstructFortification");
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmHitRecordsNames) {
+    engine::reflect::Type<quelmark::HitObjectRequest>("HitObjectRequest");
+    engine::reflect::Type<quelmark::HitBodyPartRequest>("HitBodyPartRequest");
+    engine::reflect::Type<quelmark::HitObjectReponse>("HitObjectReponse");
+    engine::reflect::Type<quelmark::ExplosiveHitableResult>("ExplosiveHitableResult");
+    engine::reflect::Type<quelmark::ScanObjectsResult>("ScanObjectsResult");
+    engine::reflect::Type<quelmark::PingPositionResponse>("PingPositionResponse");
+    engine::reflect::Type<quelmark::ConstructFortification>("ConstructFortification");
+}

@@ -1,0 +1,150 @@
+#include "net/protocol/match_records.hpp"
+
+#include <algorithm>
+
+#include "net/protocol/lobby_records.hpp"  // LocalPlayerId
+#include "engine/reflect.hpp"
+
+namespace quelmark {
+
+void SelectionResult::WriteItemLists(MessageWriter& w, const ItemTable& table) {
+    w.Write(static_cast<int32_t>(table.size()));
+    for (auto& [key, list] : table) w.Write(list);
+}
+
+void SelectionResult::ReadItemLists(MessageReader& r, const std::vector<std::string>& weapons,
+                                    ItemTable& table) {
+    int32_t n = r.ReadCount(4);
+    for (int32_t i = 0; i < n; ++i) {
+        auto list = r.ReadStrings();
+        if (static_cast<size_t>(i) >= weapons.size()) continue;
+        const std::string& key = weapons[static_cast<size_t>(i)];
+        auto entry = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.first == key; });
+        if (entry != table.end()) entry->second = std::move(list);
+        else table.emplace_back(key, std::move(list));
+    }
+}
+
+// ---- SelectionResult ----
+
+SelectionResult SelectionResult::Empty() {
+    SelectionResult s;
+    s.selectionOfPlayerID = LocalPlayerId();
+    return s;
+}
+
+void SelectionResult::Reset() {
+    selectedOperator.clear();
+    if (selectedWeapons) selectedWeapons->clear();
+    selectedCosmetics.clear();
+    selectedAttachments.clear();
+    spawnPointID = -1;
+}
+
+QM_WIRE_FIELDS(SelectionResult)
+
+// ---- MatchSettings ----
+
+QM_WIRE_FIELDS(MatchSettings)
+
+// ---- progression ----
+
+QM_WIRE_FIELDS(LevelInfo)
+
+QM_WIRE_FIELDS(LevelProgress)
+
+QM_WIRE_FIELDS(MissionProgress)
+
+QM_WIRE_FIELDS(SimplifiedGenericMissionPlayer)
+
+QM_WIRE_FIELDS(SimplifiedBattlePassPlayerStage)
+
+QM_WIRE_FIELDS(SimplifiedBattlePassPlayerObject)
+
+QM_WIRE_FIELDS(PlayerMissionResultContainer)
+
+QM_WIRE_FIELDS(BattlepassProgress)
+
+QM_WIRE_FIELDS(ProgressReward)
+
+QM_WIRE_FIELDS(PlayerProgressionResponse)
+
+// ---- match player part ----
+
+bool MatchPlayerFields::hasObjectiveUtility() const {
+    bool v = false;
+    return customProperties.TryGetValue("hasObjectiveUtility", v) && v;
+}
+
+float MatchPlayerFields::ping() const {
+    float v = 0;
+    return customProperties.TryGetValue("Ping", v) ? v : -1.0f;
+}
+
+void MatchPlayerFields::WritePlayerPart(MessageWriter& w, int32_t playerIDHash) const {
+    FieldWriter v(w);
+    const_cast<MatchPlayerFields&>(*this).PlayerPartFields(v, playerIDHash);
+}
+
+void MatchPlayerFields::ReadPlayerPart(MessageReader& r, int32_t& playerIDHash) {
+    FieldReader v(r);
+    try {
+        PlayerPartFields(v, playerIDHash);
+    } catch (const WireError&) {
+        fields::RethrowNamed("MatchPlayer", v.current);
+    }
+}
+
+// ---- match part ----
+
+void MatchFields::WriteHead(MessageWriter& w) const {
+    FieldWriter v(w);
+    const_cast<MatchFields&>(*this).HeadFields(v);
+}
+
+void MatchFields::ReadHead(MessageReader& r) {
+    FieldReader v(r);
+    try {
+        HeadFields(v);
+    } catch (const WireError&) {
+        fields::RethrowNamed("Match", v.current);
+    }
+}
+
+void MatchFields::WriteTail(MessageWriter& w) const {
+    FieldWriter v(w);
+    const_cast<MatchFields&>(*this).TailFields(v);
+}
+
+void MatchFields::ReadTail(MessageReader& r) {
+    FieldReader v(r);
+    try {
+        TailFields(v);
+    } catch (const WireError&) {
+        fields::RethrowNamed("Match", v.current);
+    }
+}
+
+void RegisterMatchRecordClasses() {
+    RecordClassCatalog::Add<SelectionResult>("Quelmark.Match.SelectionResult");
+    RecordClassCatalog::Add<MatchSettings>("Quelmark.Match.MatchSettings");
+    RecordClassCatalog::Add<PlayerProgressionResponse>("Quelmark.Progression.PlayerProgressionResponse");
+}
+
+}  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmMatchRecordsNames) {
+    engine::reflect::Type<quelmark::SelectionResult>("SelectionResult");
+    engine::reflect::Type<quelmark::MatchSettings>("MatchSettings");
+    engine::reflect::Type<quelmark::LevelInfo>("LevelInfo");
+    engine::reflect::Type<quelmark::LevelProgress>("LevelProgress");
+    engine::reflect::Type<quelmark::MissionProgress>("MissionProgress");
+    engine::reflect::Type<quelmark::BattlepassProgress>("BattlepassProgress");
+    engine::reflect::Type<quelmark::ProgressReward>("ProgressReward");
+    engine::reflect::Type<quelmark::PlayerProgressionResponse>("PlayerProgressionResponse");
+    engine::reflect::Type<quelmark::SimplifiedGenericMissionPlayer>("SimplifiedGenericMissionPlayer");
+    engine::reflect::Type<quelmark::SimplifiedBattlePassPlayerStage>("SimplifiedBattlePassPlayerStage");
+    engine::reflect::Type<quelmark::SimplifiedBattlePassPlayerObject>("SimplifiedBattlePassPlayerObject");
+    engine::reflect::Type<quelmark::PlayerMissionResultContainer>("PlayerMissionResultContainer");
+}

@@ -1,0 +1,647 @@
+// The network manager's handling of game-server messages, the authentication answer, the
+// match stream and state changes, and the loss of the game-server connection.
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <string>
+
+#include "core/frame_delay_manager.hpp"
+#include "engine/log.hpp"
+#include "net/protocol/game_server_records.hpp"
+#include "net/protocol/game_server_tags.hpp"
+#include "net/session/lobby_requests.hpp"
+#include "net/session/stormvale_network.hpp"
+
+namespace quelmark {
+
+using RS = GameServerResponseTags;
+
+void DroppingReplicationHandler::Drop(const char* operation) {
+    ++dropped;
+    engine::Debug::LogWarning(std::string(operation) + ": no replication handler, game-server message dropped");
+}
+
+// The values decoded from one game-server message (online from the reader, offline from the
+// payload object); the handling works on them.
+struct StormvaleNetwork::GameMessage {
+    bool offline = false;
+    GameMessagePayload payload;
+    std::string text;
+    MatchPlayerPtr player;
+    std::shared_ptr<NetworkHashtable> table;
+    std::shared_ptr<ChatMessage> chat;
+    std::shared_ptr<UpdateCustomProperties> properties;
+    std::shared_ptr<PlayerTeamUpdate> team;
+    std::shared_ptr<SelectionResult> selection;
+    MatchPtr match;
+    MatchResultPtr result;
+    std::shared_ptr<ICustomLobby> room;
+    std::shared_ptr<UpdateGamemodeDataEvent> gamemodeEvent;
+    std::shared_ptr<ProfileChangeEvent> profile;
+    // Tags 45, 47 and 48: the value is of the kind the tag carries (or holds nothing).
+    bool valueFits = false;
+    std::shared_ptr<GamemodeSettings> settings;
+    std::shared_ptr<IGamemodeData> data;
+};
+
+namespace {
+
+std::string TagText(uint16_t tag) {
+    auto t = ToGameServerResponseTag(tag);
+    return t ? std::string(ResponseInfo(*t).name) + " (" + std::to_string(tag) + ")" : std::to_string(tag);
+}
+
+template <class T>
+std::shared_ptr<T> Read(MessageReader& r) {
+    auto record = std::make_shared<T>();
+    record->Deserialize(r);
+    return record;
+}
+
+// A record that ends the message: a value of an unknown type inside it arrives null (with
+// what was read before it), as nothing after it needs to be found.
+template <class T>
+std::shared_ptr<T> ReadLast(MessageReader& r) {
+    auto record = std::make_shared<T>();
+    try {
+        record->Deserialize(r);
+    } catch (const UnknownNetworkedValueType& e) {
+        engine::Debug::LogWarning("Unknown networked value type \"" + e.typeName + "\" received; it arrives without a value");
+    }
+    return record;
+}
+
+// The payload record of a loopback message; a missing one is an error.
+template <class T>
+std::shared_ptr<T> Payload(const OfflineMessageReceivedEventsArgs& args) {
+    if (auto* typed = std::any_cast<std::shared_ptr<T>>(&args.data)) {
+        if (*typed) return *typed;
+    } else if (auto r = args.GetDataAs<T>()) {
+        return r;
+    }
+    throw std::runtime_error(std::string("missing ") + T().TypeName() + " payload");
+}
+
+// A mode-data object from a boxed value: a record implementing it, or the object itself.
+bool AsGamemodeData(const std::any& value, std::shared_ptr<IGamemodeData>& out) {
+    out = nullptr;
+    if (!value.has_value()) return true;
+    if (auto* r = std::any_cast<RecordPtr>(&value)) {
+        out = std::dynamic_pointer_cast<IGamemodeData>(*r);
+        return out != nullptr || !*r;
+    }
+    if (auto* d = std::any_cast<std::shared_ptr<IGamemodeData>>(&value)) {
+        out = *d;
+        return true;
+    }
+    return false;
+}
+
+bool AsSettings(const NetworkedValue* value, std::shared_ptr<GamemodeSettings>& out) {
+    out = nullptr;
+    if (!value) return true;
+    return value->TryGetValue(out);
+}
+
+MatchPlayerPtr FindPlayer(const std::vector<MatchPlayerPtr>& players, const std::string& id) {
+    for (auto& p : players)
+        if (p && p->playerID == id) return p;
+    return nullptr;
+}
+
+void RemovePlayer(std::vector<MatchPlayerPtr>& players, const std::string& id) {
+    auto it = std::find_if(players.begin(), players.end(), [&](const MatchPlayerPtr& p) { return p && p->playerID == id; });
+    if (it != players.end()) players.erase(it);
+}
+
+// Where a payload comes from: the online reader, or the loopback's payload object.
+struct PayloadSource {
+    MessageReader* reader = nullptr;
+    const OfflineMessageReceivedEventsArgs* offline = nullptr;
+};
+using GameMessage = StormvaleNetwork::GameMessage;
+using Decoder = void (*)(const PayloadSource&, GameMessage&);
+
+// The decoder of each tag the manager reads itself (none: no payload, one not read, or one the
+// replication code reads); the same row serves online and offline.
+Decoder DecoderOf(uint16_t tag);
+
+}  // namespace
+
+// ---------------------------------------------------------------- frames
+
+void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, MessageReceivedEventArgs& args) {
+    uint16_t tag = args.tag();
+    try {
+        MessageReader r = args.GetReader();
+        if (tag == TagOf(RS::DisconnectionReason)) {
+            gameserverDisconnectReason = ReadDisconnectionReason(r);
+            return;
+        }
+        if (tag < 1 || tag > kLastGameServerResponseTag) return;
+        GameMessage m;
+        m.payload.reader = &r;
+        if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{&r, nullptr}, m);
+        ApplyGameMessage(tag, m);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Game-server message " + TagText(tag) + " could not be handled: " + e.what());
+    }
+}
+
+void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessageReceivedEventsArgs& args) {
+    uint16_t tag = args.Tag;
+    try {
+        if (tag == TagOf(RS::DisconnectionReason)) {
+            if (auto* reason = std::any_cast<DisconnectionReason>(&args.data)) gameserverDisconnectReason = *reason;
+            else gameserverDisconnectReason = static_cast<DisconnectionReason>(std::any_cast<uint16_t>(args.data));
+            return;
+        }
+        // UpdateProfile (53) does not exist offline.
+        if (tag < 1 || tag >= TagOf(RS::UpdateProfile)) return;
+        GameMessage m;
+        m.offline = true;
+        m.payload.offline = &args;
+        MessageReader streamReader;  // object and match streams travel as a writer offline
+        if (tag == TagOf(RS::SyncCustomValues) || tag == TagOf(RS::SendMatchStream)) {
+            streamReader = args.GetAsReader();
+            m.payload.reader = &streamReader;
+        }
+        if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{nullptr, &args}, m);
+        ApplyGameMessage(tag, m);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Offline game-server message " + TagText(tag) + " could not be handled: " + e.what());
+    }
+}
+
+namespace {
+
+// A record into its field of the message: read online (ReadLast: a table may end it), the
+// loopback's object offline.
+template <class T, auto Field, bool EndsMessage = false>
+void RecordInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline)
+        m.*Field = Payload<T>(*s.offline);
+    else if constexpr (EndsMessage)
+        m.*Field = ReadLast<T>(*s.reader);
+    else
+        m.*Field = Read<T>(*s.reader);
+}
+
+void TextInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) {
+        m.text = std::any_cast<std::string>(s.offline->data);
+        m.valueFits = true;
+    } else {
+        m.text = s.reader->ReadString();
+    }
+}
+
+// Tags 45, 47 and 48 carry a networked value online and the object itself offline.
+NetworkedValue ValueOf(const PayloadSource& s) {
+    return std::move(*ReadLast<NetworkedValue>(*s.reader));
+}
+
+void MapNameInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) return TextInto(s, m);
+    NetworkedValue v = ValueOf(s);
+    m.valueFits = !v.Value.has_value() || v.TryGetValue(m.text);
+}
+
+void ModeSettingsInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) {
+        const auto& args = *s.offline;
+        if (auto* settings = std::any_cast<std::shared_ptr<GamemodeSettings>>(&args.data))
+            m.settings = *settings;
+        else
+            m.settings = args.GetDataAs<GamemodeSettings>();
+        m.valueFits = true;
+        return;
+    }
+    NetworkedValue v = ValueOf(s);
+    m.valueFits = AsSettings(&v, m.settings);
+}
+
+void ModeDataInto(const PayloadSource& s, GameMessage& m) {
+    if (s.offline) {
+        m.valueFits = AsGamemodeData(s.offline->data, m.data);
+        if (!m.valueFits) throw std::runtime_error("payload is no game mode data");
+        return;
+    }
+    NetworkedValue v = ValueOf(s);
+    m.valueFits = AsGamemodeData(v.Value, m.data);
+}
+
+void RoomInto(const PayloadSource& s, GameMessage& m) {
+    if (!s.offline) {
+        m.room = Read<CustomLobby>(*s.reader);
+        return;
+    }
+    const auto& args = *s.offline;
+    if (auto* room = std::any_cast<std::shared_ptr<ICustomLobby>>(&args.data))
+        m.room = *room;
+    else if (auto* record = std::any_cast<RecordPtr>(&args.data))
+        m.room = std::dynamic_pointer_cast<ICustomLobby>(*record);
+    if (!m.room) throw std::runtime_error("missing custom room payload");
+}
+
+constexpr std::pair<RS, Decoder> kDecoders[] = {
+    {RS::NewPlayerJoined, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::PlayerIsReadyForMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::OnPlayerJoinedCustomMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::OnPlayerLeftCustomMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::ChangeTeamCustomMatch, RecordInto<MatchPlayer, &GameMessage::player>},
+    {RS::OldPlayerLeft, TextInto},
+    {RS::MasterClientChanged, TextInto},
+    {RS::ShowScoreFeed, TextInto},
+    {RS::ShowCustomPopupMessage, TextInto},
+    {RS::ChangeCreatorCustomMatch, TextInto},
+    {RS::MatchSettingsUpdate, RecordInto<NetworkHashtable, &GameMessage::table, true>},
+    {RS::DetectedObjects, RecordInto<NetworkHashtable, &GameMessage::table, true>},
+    {RS::ReceivedMatchChatMessage, RecordInto<ChatMessage, &GameMessage::chat>},
+    {RS::PlayerCustomPropertiesChanged, RecordInto<UpdateCustomProperties, &GameMessage::properties, true>},
+    {RS::PlayerChangedTeam, RecordInto<PlayerTeamUpdate, &GameMessage::team>},
+    {RS::PlayerSelectedLoadout, RecordInto<SelectionResult, &GameMessage::selection>},
+    {RS::Authenticated, RecordInto<Match, &GameMessage::match>},
+    {RS::MatchResult, RecordInto<MatchResult, &GameMessage::result>},
+    {RS::AuthenticatedForCustomMatch, RoomInto},
+    {RS::EditGamemode, RecordInto<UpdateGamemodeDataEvent, &GameMessage::gamemodeEvent>},
+    {RS::UpdateProfile, RecordInto<ProfileChangeEvent, &GameMessage::profile>},
+    {RS::EditMapName, MapNameInto},
+    {RS::EditGamemodePlugin, ModeSettingsInto},
+    {RS::EditGamemodeData, ModeDataInto},
+};
+
+Decoder DecoderOf(uint16_t tag) {
+    static const auto byTag = [] {
+        std::array<Decoder, kLastGameServerResponseTag + 1> table{};
+        for (const auto& [t, decode] : kDecoders) table[TagOf(t)] = decode;
+        return table;
+    }();
+    return tag < byTag.size() ? byTag[tag] : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the handling table
+
+void StormvaleNetwork::ApplyGameMessage(uint16_t tag, GameMessage& m) {
+    IReplicationHandler& rep = replication();
+    auto gameplay = [this](const std::function<void(IGameplayMessageListener&)>& f) {
+        ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(f);
+    };
+    auto custom = [this](const std::function<void(ICustomMatchListener&)>& f) {
+        ExecuteOnNetworkMessageListeners<ICustomMatchListener>(f);
+    };
+    const MatchPtr match = currentMatch_;
+
+    switch (static_cast<RS>(tag)) {
+        case RS::SpawnedNetworkedObject: rep.OnSpawnedNetworkedObject(m.payload); break;
+        case RS::InitializeMatch:
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>([](IMenuMessageListener& l) { l.OnInitializeMatch(); });
+            break;
+        case RS::CancelInitializeMatch:
+            if (match) {
+                match->SetMatchInitialized(false);
+                if (MatchPlayerPtr local = localMatchPlayer()) local->IsReadyForMatch(true);
+            }
+            gameplay([](IGameplayMessageListener& l) { l.OnMatchCanceled(); });
+            break;
+        case RS::StartMatch:
+            if (match) match->SetMatchStarted(true);
+            gameplay([](IGameplayMessageListener& l) { l.OnMatchStarted(); });
+            break;
+        case RS::NewPlayerJoined:
+            if (match) match->players.push_back(m.player);
+            gameplay([&](IGameplayMessageListener& l) { l.OnNewPlayerJoinedMatch(m.player); });
+            receivedNewCustomProperties.Invoke();
+            break;
+        case RS::OldPlayerLeft: ApplyOldPlayerLeft(m.text, m.offline); break;
+        case RS::MatchSettingsUpdate:
+            ExecuteOnNetworkMessageListeners<IMatchGameplayMessageListener>(
+                [&](IMatchGameplayMessageListener& l) { l.OnMatchCustomSettingsUpdated(*m.table); });
+            if (currentMatch_) {
+                if (!currentMatch_->settings) currentMatch_->settings = std::make_shared<MatchSettings>();
+                currentMatch_->settings->matchCustomProperties = *m.table;
+            } else if (!m.offline) {
+                engine::Debug::LogError("The current Match is null. New Room Settings " + m.table->ToString());
+            }
+            break;
+        case RS::ObjectDestroyed: rep.OnObjectDestroyed(m.payload); break;
+        case RS::MasterClientChanged: {
+            if (!match) break;
+            match->UpdateMasterClient(m.text);
+            MatchPlayerPtr master = FindPlayer(match->players, m.text);
+            gameplay([&](IGameplayMessageListener& l) { l.OnMasterClientChanged(master); });
+            break;
+        }
+        case RS::SyncCustomValues: rep.OnSyncCustomValues(m.payload); break;
+        case RS::ReceivedMatchChatMessage: ExecuteOnChats([&](ChatBase& c) { c.ReceivedMatchMessage(*m.chat); }); break;
+        case RS::PlayerCustomPropertiesChanged: {
+            const UpdateCustomProperties& change = *m.properties;
+            if (!m.offline && currentCustomLobby) {
+                if (MatchPlayerPtr p = FindPlayer(currentCustomLobby->players(), change.playerID)) {
+                    p->OverrideCustomProperties(change.customProperties);
+                    receivedNewCustomProperties.Invoke();
+                }
+                break;
+            }
+            if (!match) break;
+            MatchPlayerPtr p = FindPlayer(match->players, change.playerID);
+            if (!p) break;
+            bool hadUtility = p->hasObjectiveUtility();
+            p->OverrideCustomProperties(change.customProperties);
+            if (hadUtility != p->hasObjectiveUtility())
+                gameplay([&](IGameplayMessageListener& l) { l.OnDefuserHasBeenPickedUp(p); });
+            receivedNewCustomProperties.Invoke();
+            break;
+        }
+        case RS::PlayerRespawned: gameplay([](IGameplayMessageListener& l) { l.OnMatchPlayerRespawned(); }); break;
+        case RS::HitObject:
+            if (auto hits = rep.ReadHitObjects(m.payload)) gameplay([&](IGameplayMessageListener& l) { l.OnHitObject(*hits); });
+            break;
+        case RS::DecreaseHealth: rep.OnDecreaseHealth(m.payload); break;
+        case RS::AddHealth: rep.OnAddHealth(m.payload); break;
+        case RS::PlayerDied:
+            if (auto died = rep.ReadPlayerDied(m.payload)) ApplyPlayerDied(*died, m.offline);
+            break;
+        case RS::DetectedObjects: gameplay([&](IGameplayMessageListener& l) { l.OnSpottedEnemies(*m.table); }); break;
+        case RS::RPC: rep.OnRPC(m.payload); break;
+        case RS::PlayerChangedTeam:
+            if (match)
+                if (MatchPlayerPtr p = FindPlayer(match->players, m.team->playerID)) {
+                    p->SetTeam(m.team->playerTeam);
+                    p->SetSide(m.team->playerSide);
+                }
+            break;
+        case RS::DefuserPlanted: gameplay([](IGameplayMessageListener& l) { l.OnDefuserPlanted(); }); break;
+        case RS::ShowScoreFeed: gameplay([&](IGameplayMessageListener& l) { l.OnDisplayScoreFeedEntry(m.text); }); break;
+        case RS::ShowCustomPopupMessage:
+            gameplay([&](IGameplayMessageListener& l) { l.OnShowCustomInfo(m.text, nullptr, 2.0f, -1); });
+            break;
+        case RS::PingPosition:
+            if (auto ping = rep.ReadPingPosition(m.payload))
+                gameplay([&](IGameplayMessageListener& l) {
+                    l.OnPingPosition(ping->senderID, ping->pingPosition, ping->pingType, ping->normal, ping->physicsLayer);
+                });
+            break;
+        case RS::SendMatchStream: ApplyMatchStream(*m.payload.reader); break;
+        case RS::PlayerSelectedLoadout:
+            if (match)
+                if (MatchPlayerPtr p = FindPlayer(match->players, m.selection->selectionOfPlayerID)) {
+                    p->SelectedLoadout(*m.selection);
+                    ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(
+                        [&](IPlayerStateMessageListener& l) { l.OnPlayerToggledLoadout(p); });
+                }
+            break;
+        case RS::PlayerIsReadyForMatch:
+            if (match)
+                if (MatchPlayerPtr p = FindPlayer(match->players, m.player->playerID)) p->IsReadyForMatch(true);
+            break;
+        case RS::Authenticated: ApplyAuthenticated(m.match, m.offline); break;
+        case RS::RequestPlayerQueue: rep.OnRequestPlayerQueue(m.payload); break;
+        case RS::ReceivedSyncValue: rep.OnReceivedSyncValue(m.payload); break;
+        case RS::DefuserHasBeenDropped: gameplay([](IGameplayMessageListener& l) { l.OnDefuserHasBeenDropped(); }); break;
+        case RS::SpawnMultipleNetworkedObjects: {
+            // A late join or a resynchronisation brings every object at once: one per frame.
+            std::vector<std::function<void()>> spawns;
+            try {
+                rep.ReadSpawnList(m.payload, spawns);
+            } catch (const std::exception& e) {
+                engine::Debug::LogError(std::string("SpawnMultipleNetworkedObjects could not be read whole: ") + e.what());
+            }
+            for (size_t i = 0; i < spawns.size(); ++i) FrameDelayManager::DelayMethod(spawns[i], static_cast<int32_t>(i));
+            break;
+        }
+        case RS::DestroyMultipleNetworkedObjects: {
+            std::vector<std::function<void()>> removals;
+            rep.ReadRemovalList(m.payload, removals);
+            for (size_t i = 0; i < removals.size(); ++i)
+                FrameDelayManager::DelayMethod(removals[i], static_cast<int32_t>(i));
+            break;
+        }
+        case RS::MatchResult:
+            lastMatchResult = m.result;
+            if (!m.offline) CacheRankUpdateFromMatchResult(&m.result->customData);
+            EndMatchFromServer();
+            break;
+        case RS::DefuserDefused: gameplay([](IGameplayMessageListener& l) { l.OnDefuserDefused(); }); break;
+        case RS::AuthenticatedForCustomMatch:
+            currentCustomLobby = m.room;
+            ExecuteOnNetworkMessageListeners<IFoundCustomMatchListener>(
+                [](IFoundCustomMatchListener& l) { l.OnFoundCustomMatch(); });
+            break;
+        case RS::OnPlayerJoinedCustomMatch:
+            if (currentCustomLobby) currentCustomLobby->players().push_back(m.player);
+            custom([&](ICustomMatchListener& l) { l.OnNewPlayerJoinedCustomMatch(m.player); });
+            break;
+        case RS::OnPlayerLeftCustomMatch:
+            if (currentCustomLobby) RemovePlayer(currentCustomLobby->players(), m.player->playerID);
+            custom([&](ICustomMatchListener& l) { l.OnOldPlayerLeftCustomMatch(m.player); });
+            break;
+        case RS::EditMapName:
+            if (!m.valueFits) break;  // a value of another kind changes nothing
+            if (currentCustomLobby) currentCustomLobby->SetMapName(m.text);
+            custom([&](ICustomMatchListener& l) { l.OnEditMapName(m.text); });
+            break;
+        case RS::EditGamemode: {
+            const UpdateGamemodeDataEvent& e = *m.gamemodeEvent;
+            if (currentCustomLobby) {
+                currentCustomLobby->SetGamemode(e.gamemode);
+                currentCustomLobby->players() = e.players;
+                std::shared_ptr<GamemodeSettings> settings;
+                if (AsSettings(e.gamemodePlugin.get(), settings)) currentCustomLobby->SetGamemodePlugin(settings);
+                std::shared_ptr<IGamemodeData> data;
+                if (AsGamemodeData(e.gamemodeData ? e.gamemodeData->Value : std::any{}, data))
+                    currentCustomLobby->SetGamemodeData(data);
+            }
+            custom([&](ICustomMatchListener& l) { l.OnEditGamemode(e.gamemode); });
+            break;
+        }
+        case RS::EditGamemodePlugin:
+            if (!m.valueFits) break;
+            if (currentCustomLobby) currentCustomLobby->SetGamemodePlugin(m.settings);
+            custom([&](ICustomMatchListener& l) { l.OnEditGamemodeSettings(m.settings); });
+            break;
+        case RS::EditGamemodeData:
+            if (!m.valueFits) break;
+            if (currentCustomLobby) currentCustomLobby->SetGamemodeData(m.data);
+            custom([&](ICustomMatchListener& l) { l.OnEditGamemodeData(m.data); });
+            break;
+        case RS::ChangeCreatorCustomMatch:
+            if (currentCustomLobby) currentCustomLobby->SetCreatorId(m.text);
+            custom([&](ICustomMatchListener& l) { l.OnCreatorChanged(m.text); });
+            break;
+        case RS::StartCustomMatch: custom([](ICustomMatchListener& l) { l.OnStartCustomMatch(); }); break;
+        case RS::ChangeTeamCustomMatch: {
+            MatchPlayerPtr p = currentCustomLobby ? FindPlayer(currentCustomLobby->players(), m.player->playerID) : nullptr;
+            if (p) {
+                p->SetSide(m.player->side);
+                p->SetTeam(m.player->team);
+            }
+            custom([&](ICustomMatchListener& l) { l.OnPlayerChangedTeam(p); });
+            break;
+        }
+        case RS::KickFromCustomMatch: custom([](ICustomMatchListener& l) { l.OnKickedFromCustomMatch(); }); break;
+        case RS::UpdateProfile: {
+            const ProfileChangeEvent& e = *m.profile;
+            auto apply = [&](const MatchPlayerPtr& p) {
+                if (!p) return;
+                p->avatarId = e.avatarId;
+                p->bannerId = e.bannerId;
+            };
+            if (match) apply(FindPlayer(match->players, e.playerId));
+            if (currentCustomLobby) apply(FindPlayer(currentCustomLobby->players(), e.playerId));
+            ExecuteOnNetworkMessageListeners<IPlayerProfileMatchListener>(
+                [&](IPlayerProfileMatchListener& l) { l.ProfileChanged(e); });
+            break;
+        }
+        default: break;  // tags whose payload is not read
+    }
+}
+
+// ---------------------------------------------------------------- authentication and players
+
+void StormvaleNetwork::ApplyAuthenticated(MatchPtr match, bool offline) {
+    if (offline) match->isOffline = true;
+    currentCustomLobby = nullptr;
+    SetCurrentMatch(match);
+    localPlayer().matchID = match->matchID;
+    ExecuteOnNetworkMessageListeners<IMenuMessageListener>([](IMenuMessageListener& l) { l.OnFoundMatch(); });
+    isRejoining = false;
+    isInQueue = false;
+    wasQueuedAndInMatch = true;
+}
+
+void StormvaleNetwork::ApplyOldPlayerLeft(const std::string& playerId, bool offline) {
+    const MatchPtr match = currentMatch_;
+    if (!match) return;
+    MatchPlayerPtr player = FindPlayer(match->players, playerId);
+    if (!player) return;
+    ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(
+        [&](IGameplayMessageListener& l) { l.OnOldPlayerLeftMatch(player); });
+    replication().RemovePlayerObjects(*player);
+    auto it = std::find(match->players.begin(), match->players.end(), player);
+    if (it != match->players.end()) match->players.erase(it);
+    receivedNewCustomProperties.Invoke();
+    if (offline) return;
+    // The party follows its host: when the host leaves, so do the members.
+    if (party && party->IsHost(playerId) && playerId != playfabId()) {
+        LeaveMatch(false, false);
+        ReturnToMenu("You will return to the menu since your party host left the match", "Your party host left the match");
+    }
+}
+
+void StormvaleNetwork::ApplyPlayerDied(const PlayerDiedInfo& died, bool offline) {
+    MatchPlayerPtr victim, offender;
+    if (currentMatch_) {
+        victim = FindPlayer(currentMatch_->players, died.playerWhoDiedID);
+        offender = FindPlayer(currentMatch_->players, died.offenderID);
+    }
+    if (victim) {
+        victim->UpdateSpectating(true);
+        victim->killedByHeadshot = died.headshot;
+    }
+    auto call = [&](IPlayerStateMessageListener& l) { l.OnPlayerDied(victim, offender, died.weaponID, died.position); };
+    if (offline) ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(call);
+    else ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(call);
+    if (victim) victim->killedByHeadshot = false;
+    replication().RemoveObjectsFromList(died.playerWhoDiedID, died.gameobjectIDOfPlayerWhoDied, true);
+}
+
+// ---------------------------------------------------------------- match stream and state
+
+void StormvaleNetwork::ApplyMatchStream(MessageReader& r) {
+    if (!currentMatch_) return;
+    MatchStreamHead head = ReadMatchStreamHead(r);
+    currentMatch_->UpdateTimer(head.timeLeft);
+    // Whether the state data is there is told by the bytes: a stream that carries it is read
+    // whole even when the state matches ours, so the client never falls out of step.
+    std::optional<NetworkHashtable> stateData = ReadMatchStreamStateData(r);
+    ExecuteOnNetworkMessageListeners<IGameplayMessageListener>([](IGameplayMessageListener& l) { l.OnMatchStreamReceived(); });
+    if (!currentMatch_ || head.state == currentMatch_->matchState) return;
+    if (!stateData) {
+        engine::Debug::LogWarning("The match stream announced state " + std::to_string(static_cast<int>(head.state)) +
+                                  " without its state data; it is applied with none");
+        stateData.emplace();
+    }
+    OnMatchStateChanged(head.state, *stateData);
+}
+
+void StormvaleNetwork::OnMatchStateChanged(MatchState newState, const NetworkHashtable& stateData) {
+    const MatchPtr match = currentMatch_;
+    if (!match) return;
+    MatchState oldState = match->matchState;
+    if (newState == MatchState::WaitingForPlayersToBeReadyInMatchPhase) {
+        for (auto& p : match->players) {
+            if (!p) continue;
+            p->ResetLoadout();
+            p->UpdateSpectating(false);
+        }
+    }
+    if (newState == MatchState::MatchEndedPhase) matchEndedEvent.Invoke();
+    match->UpdateMatchState(newState);
+    ExecuteOnNetworkMessageListeners<IMatchMessageListener>(
+        [&](IMatchMessageListener& l) { l.OnMatchStateChanged(oldState, newState, stateData); });
+    if (newState == MatchState::MatchEndedPhase) SetCurrentMatch(nullptr);
+}
+
+// ---------------------------------------------------------------- losing the server
+
+void StormvaleNetwork::OnGameServerDisconnected(bool offline) {
+    // Closing what is left of the connection below may report the close once more.
+    if (handlingGameServerLoss_) return;
+    handlingGameServerLoss_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{handlingGameServerLoss_};
+
+    timeOfGameServerDisconnect = DateTimeTicks::LocalNow();
+    gameServerDisconnect().Invoke(gameserverDisconnectReason);
+    if (!currentMatch_) return;
+    matchEndedEvent.Invoke();
+    if (matchFrontend().gameModeExists() && currentMatch_ && currentMatch_->matchState != MatchState::MatchEndedPhase) {
+        ReturnToMenu("You got disconnected, you will get back into the menu", "You lost connection to the game");
+        if (!offline) DestroyConnection(localMatchClient_);
+    }
+    EndMatchFromServer();
+    gameserverDisconnectReason = DisconnectionReason::DefaultDisconnect;
+}
+
+void StormvaleNetwork::EndMatchFromServer() {
+    bool wasHandling = handlingGameServerLoss_;
+    handlingGameServerLoss_ = true;  // closing the connection here is no loss to report
+    if (isInLobby()) {
+        LeaveMatch(false, false);
+    } else {
+        // The lobby is down as well: nobody to tell there, but the match is over here.
+        IUnityClient* match = localMatchClient_;
+        LeaveMatch(true, false);
+        if (match && match == localMatchClient_) {
+            try {
+                if (match->connectionState() == ConnectionState::Connected) match->SendMessage(GameRequest::LeaveMatch, true, 0);
+                match->Disconnect();
+            } catch (const std::exception& e) {
+                engine::Debug::LogWarning(std::string("Leaving the match server failed: ") + e.what());
+            }
+        }
+    }
+    handlingGameServerLoss_ = wasHandling;
+}
+
+void StormvaleNetwork::ReturnToMenu(const std::string& notice, const std::string& modalText) {
+    // Runs later (after the notice): the manager may be gone by then.
+    auto toMenu = [modalText] {
+        if (!StormvaleNetwork::hasInstance()) return;
+        std::vector<std::function<void()>> actions{[modalText] {
+            StormvaleNetwork::matchFrontend().ShowSimpleModal(SimpleModal{"Disconnect", modalText, "Ok"});
+        }};
+        StormvaleNetwork::instance()->loadSceneWithActions.Invoke(frontend().menuScene(), actions);
+    };
+    IMatchFrontend& ui = matchFrontend();
+    if (ui.gameModeExists() && ui.hudExists()) ui.ShowCustomInfo(notice, toMenu, 2.0f, 115);
+    else toMenu();
+}
+
+}  // namespace quelmark

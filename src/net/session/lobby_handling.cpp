@@ -1,0 +1,456 @@
+#include "net/session/lobby_handling.hpp"
+
+#include <charconv>
+
+#include "engine/application.hpp"
+#include "engine/log.hpp"
+#include "engine/reflect.hpp"
+#include "net/session/stormvale_network.hpp"
+
+namespace quelmark {
+
+using Tag = LobbyServerResponseTags;
+
+namespace {
+constexpr size_t kFriendMin = 4 + 4 + 1 + 4 + 4;
+
+// Offline payloads: a record, or a list of records (either kind of list).
+template <class T>
+std::vector<std::shared_ptr<T>> ListOf(const std::any& data) {
+    std::vector<std::shared_ptr<T>> out;
+    if (!data.has_value()) return out;
+    if (auto* typed = std::any_cast<std::vector<std::shared_ptr<T>>>(&data)) return *typed;
+    const auto& records = std::any_cast<const std::vector<RecordPtr>&>(data);
+    for (auto& r : records) {
+        auto cast = std::dynamic_pointer_cast<T>(r);
+        if (!cast) throw std::bad_cast();
+        out.push_back(std::move(cast));
+    }
+    return out;
+}
+
+template <class T>
+std::shared_ptr<T> RecordOf(const OfflineMessageReceivedEventsArgs& args) {
+    auto r = args.GetDataAs<T>();
+    if (!r) throw std::bad_cast();
+    return r;
+}
+
+std::string TagName(uint16_t tag) { return std::to_string(tag); }
+
+// Where a lobby payload comes from: the online reader, or the in-process lobby's object.
+struct LobbyPayload {
+    MessageReader* reader = nullptr;
+    const OfflineMessageReceivedEventsArgs* offline = nullptr;
+};
+// Fills the context from the payload; false when this path does not read the tag.
+using LobbyDecoder = bool (*)(const LobbyPayload&, LobbyMessageContext&);
+
+bool NoPayload(const LobbyPayload&, LobbyMessageContext&) {
+    return true;
+}
+
+bool TextInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    ctx.text = p.offline ? std::any_cast<std::string>(p.offline->data) : p.reader->ReadString();
+    return true;
+}
+
+template <class T, auto Field, bool OnlineOnly = false>
+bool RecordInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    if (p.offline) {
+        if constexpr (OnlineOnly)
+            return false;
+        else
+            ctx.*Field = RecordOf<T>(*p.offline);
+    } else {
+        auto record = std::make_shared<T>();
+        record->Deserialize(*p.reader);
+        ctx.*Field = std::move(record);
+    }
+    return true;
+}
+
+template <class T, auto Field, size_t MinBytes>
+bool ListInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    ctx.*Field = p.offline ? ListOf<T>(p.offline->data) : ReadRecordArray<T>(*p.reader, MinBytes);
+    return true;
+}
+
+bool ReasonInto(const LobbyPayload& p, LobbyMessageContext& ctx) {
+    if (!p.offline)
+        ctx.reason = static_cast<DisconnectionReason>(p.reader->ReadUInt16());
+    else if (auto* reason = std::any_cast<DisconnectionReason>(&p.offline->data))
+        ctx.reason = *reason;
+    else
+        ctx.reason = static_cast<DisconnectionReason>(std::any_cast<uint16_t>(p.offline->data));
+    return true;
+}
+
+using C = LobbyMessageContext;
+// One row per tag the client reads, for both paths; other tags are not read.
+constexpr std::pair<Tag, LobbyDecoder> kLobbyDecoders[] = {
+    {Tag::SERVERMAINTNANCE, TextInto},
+    {Tag::BannedPlayer, TextInto},
+    {Tag::CreatedParty, TextInto},
+    {Tag::Notification, TextInto},
+    {Tag::MatchListUpdate, RecordInto<MatchUpdate, &C::update>},
+    {Tag::FoundMatch, RecordInto<MatchFoundResponse, &C::found>},
+    {Tag::MatchMakerInitialized, ListInto<LobbyPlayer, &C::players, kLobbyPlayerMinBytes>},
+    {Tag::MatchMakerPlayerAdded, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::MatchMakerPlayerRemoved, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::LeftParty, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::PlayerJoinedParty, RecordInto<LobbyPlayer, &C::player>},
+    {Tag::InvitedToParty, RecordInto<quelmark::Invite, &C::invite>},
+    {Tag::TransferedPartyLeadership, RecordInto<TransferLeadershipRequest, &C::leadership>},
+    {Tag::KickedMember, NoPayload},
+    {Tag::Authenticated, NoPayload},
+    {Tag::JoinedParty, RecordInto<Party, &C::party>},
+    {Tag::PartyJoinedRoom, RecordInto<Match, &C::match>},
+    {Tag::ReceivedChatMessage, RecordInto<ChatMessage, &C::chat>},
+    {Tag::FriendListUpdate, ListInto<SvlFriendInfo, &C::friends, kFriendMin>},
+    {Tag::UpdateProfile, RecordInto<ProfileChangeEvent, &C::profile>},
+    {Tag::CustomMatchCode,
+     RecordInto<CustomMatchCodeResponse, &C::code, true>},  // the in-process lobby has no codes
+    {Tag::DisconnectionReason, ReasonInto},
+};
+
+LobbyDecoder LobbyDecoderOf(uint16_t tag) {
+    for (const auto& [t, decode] : kLobbyDecoders)
+        if (static_cast<uint16_t>(t) == tag) return decode;
+    return nullptr;
+}
+}  // namespace
+
+// ---- ports ----
+
+std::optional<uint16_t> ParsePort(const std::string& text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+// ---- stand-in front end ----
+
+void StandInLobbyFrontend::ShowConnectionNotice(const PlainText& text, std::function<void()> buttonAction) {
+    engine::Debug::Log("Connection notice: " + text.value);
+    shown.push_back({"notice", "", text.value, 0});
+    noticeActions.push_back(std::move(buttonAction));
+}
+void StandInLobbyFrontend::ShowNotification(const std::string& title, const PlainText& message, float duration) {
+    engine::Debug::Log(title + ": " + message.value);
+    shown.push_back({"notification", title, message.value, duration});
+}
+void StandInLobbyFrontend::ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
+                                             const std::string& title, const PlainText& message, float duration) {
+    engine::Debug::Log(title + ": " + message.value);
+    shown.push_back({"acceptDecline", title, message.value, duration});
+    lastAccept = std::move(accept);
+    lastDecline = std::move(decline);
+}
+void StandInLobbyFrontend::QuitApplication() {
+    ++quitRequests;
+    engine::Application::Quit();
+}
+std::shared_ptr<engine::Sprite> StandInLobbyFrontend::ProfileCosmeticSprite(const std::string&) { return nullptr; }
+void StandInLobbyFrontend::RetrieveLobbyServerFromAPI(
+    const std::string& server, std::function<void(const LobbyServerInfo&, const std::string&)> done) {
+    if (lookup) {
+        lookup(server, std::move(done));
+        return;
+    }
+    if (done) done(LobbyServerInfo{}, "No backend is available to look the lobby server up");
+}
+
+// ---- in-process lobby ----
+
+void OfflineLobby::Answer(OfflineMessageReceivedEventsArgs args) {
+    if (client) client->InvokeMessageReceived(args);
+}
+
+void OfflineLobby::Authenticate(const std::string&) {
+    Answer(OfflineMessageReceivedEventsArgs(static_cast<uint16_t>(Tag::Authenticated)));
+}
+
+void OfflineLobby::MessageReceived(OfflineMessageReceivedEventsArgs& args) {
+    switch (static_cast<ClientLobbyRequestTags>(args.Tag)) {
+        case ClientLobbyRequestTags::SearchForMatch: {
+            std::shared_ptr<SearchMatchRequest> request;
+            try {
+                request = args.GetDataAs<SearchMatchRequest>();
+            } catch (const std::exception&) {
+            }
+            if (!request) {
+                engine::Debug::LogError("Offline lobby: a search without a search request was ignored");
+                return;
+            }
+            auto found = std::make_shared<MatchFoundResponse>();
+            found->gamemode = request->gameModeType;
+            found->preferredMap = request->preferredMap;
+            Answer(OfflineMessageReceivedEventsArgs(static_cast<uint16_t>(Tag::FoundMatch), RecordPtr(found)));
+            return;
+        }
+        case ClientLobbyRequestTags::JoinMatch:
+            Answer(OfflineMessageReceivedEventsArgs(static_cast<uint16_t>(Tag::Notification),
+                                                    std::string("No room found associated with that ID!")));
+            return;
+        case ClientLobbyRequestTags::CreateMatch:
+            if (createCustomMatch) createCustomMatch();
+            else engine::Debug::LogWarning("Offline lobby: custom matches are not available in this build");
+            return;
+        default:
+            return;
+    }
+}
+
+// ---- the manager's lobby handlers ----
+
+void StormvaleNetwork::OnLobbyMessage(IUnityClient&, MessageReceivedEventArgs& args) {
+    uint16_t tag = args.tag();
+    MessageReader r = args.GetReader();
+    LobbyMessageContext ctx;
+    LobbyDecoder decode = LobbyDecoderOf(tag);
+    if (!decode) return;  // tags the client does not read
+    try {
+        decode(LobbyPayload{&r, nullptr}, ctx);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Lobby message " + TagName(tag) + " could not be read: " + e.what());
+        return;
+    }
+    ApplyLobbyMessage(static_cast<Tag>(tag), ctx, false);
+}
+
+void StormvaleNetwork::OnOfflineLobbyMessage(IUnityClient&, OfflineMessageReceivedEventsArgs& args) {
+    uint16_t tag = args.Tag;
+    LobbyMessageContext ctx;
+    LobbyDecoder decode = LobbyDecoderOf(tag);
+    if (!decode) return;
+    try {
+        if (!decode(LobbyPayload{nullptr, &args}, ctx)) return;
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Offline lobby message " + TagName(tag) + " has an unexpected payload: " + e.what());
+        return;
+    }
+    ApplyLobbyMessage(static_cast<Tag>(tag), ctx, true);
+}
+
+void StormvaleNetwork::ApplyLobbyMessage(Tag tag, LobbyMessageContext& ctx, bool offline) {
+    switch (tag) {
+        case Tag::SERVERMAINTNANCE:
+        case Tag::BannedPlayer: ReceivedNotification(ctx.text); break;
+        case Tag::MatchListUpdate:
+            latestMatches = ctx.update;
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                [&](IMenuMessageListener& l) { l.OnMatchListUpdate(ctx.update->matches); });
+            break;
+        case Tag::FoundMatch: {
+            gameServerDetails = ctx.found;
+            playersInQueue.clear();
+            if (!offline) InitializeMatchClient<UnityClient>();
+            engine::Debug::Log("Match has been found!");
+            auto details = gameServerDetails;
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                [&](IMenuMessageListener& l) { l.OnMatchServerFound(*details); });
+            if (offline) SetupOfflineClient(details->gamemode, details->preferredMap, nullptr, nullptr, std::nullopt);
+            else ConnectToGameServer(details->ipAddress, details->tcpPort, details->udpPort, nullptr);
+            break;
+        }
+        case Tag::MatchMakerInitialized:
+            playersInQueue = ctx.players;
+            isInQueue = true;
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>([](IMenuMessageListener& l) { l.JoinedQueue(); });
+            break;
+        case Tag::MatchMakerPlayerAdded:
+            playersInQueue.push_back(ctx.player);
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                [&](IMenuMessageListener& l) { l.PlayerJoinedQueue(ctx.player); });
+            break;
+        case Tag::MatchMakerPlayerRemoved: {
+            // Only the local player's own removal takes it out of the queue.
+            if (ctx.player->playerID == playfabId()) isInQueue = false;
+            auto it = std::find_if(playersInQueue.begin(), playersInQueue.end(),
+                                   [&](const LobbyPlayerPtr& p) { return p && p->playerID == ctx.player->playerID; });
+            if (it != playersInQueue.end()) playersInQueue.erase(it);
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                [&](IMenuMessageListener& l) { l.PlayerLeftQueue(ctx.player); });
+            break;
+        }
+        case Tag::InvitedToParty:
+            HandlePartyInvite(*ctx.invite);
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                [&](IPartyMessageListener& l) { l.OnInviteReceived(*ctx.invite); });
+            break;
+        case Tag::LeftParty: OnDepartedPartyMember(ctx.player); break;
+        case Tag::PlayerJoinedParty: {
+            auto& members = party->players;
+            auto it = offline ? members.end()
+                              : std::find_if(members.begin(), members.end(), [&](const LobbyPlayerPtr& p) {
+                                    return p && p->playerID == ctx.player->playerID;
+                                });
+            if (it != members.end()) *it = ctx.player;
+            else members.push_back(ctx.player);
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([&](IPartyMessageListener& l) {
+                l.PlayerJoinedParty(ctx.player, ctx.player->customPartyProperties);
+            });
+            break;
+        }
+        case Tag::CreatedParty:
+            localPlayer().partyID = ctx.text;
+            party->partyID = ctx.text;
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.OnJoinedParty(); });
+            break;
+        case Tag::TransferedPartyLeadership:
+            party->UpdateHost(ctx.leadership->newOwnerID);
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                [](IPartyMessageListener& l) { l.PartyOwnershipChanged(); });
+            break;
+        case Tag::KickedMember:
+            party = std::make_shared<Party>();
+            localPlayer().partyID = kEmptyGuidText;
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.OnKickedFromParty(); });
+            break;
+        case Tag::JoinedParty:
+            party = ctx.party;
+            localPlayer().partyID = party->partyID;
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.OnJoinedParty(); });
+            break;
+        case Tag::PartyJoinedRoom:
+            SetCurrentMatch(ctx.match);
+            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.ReceivedPartyRoom(); });
+            break;
+        case Tag::ReceivedChatMessage: ExecuteOnChats([&](ChatBase& c) { c.ReceivedMessage(*ctx.chat); }); break;
+        case Tag::Authenticated: authenticated = true; break;
+        case Tag::FriendListUpdate:
+            friends = ctx.friends;
+            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                [&](IMenuMessageListener& l) { l.OnFriendListChanged(friends); });
+            break;
+        case Tag::Notification: HandleNotification(ctx.text); break;
+        case Tag::UpdateProfile:
+            ApplyProfileChange(*ctx.profile);
+            ExecuteOnNetworkMessageListeners<IPlayerProfileLobbyListener>(
+                [&](IPlayerProfileLobbyListener& l) { l.ProfileChanged(*ctx.profile); });
+            break;
+        case Tag::CustomMatchCode: {
+            auto it = customMatchCodeCallbacks.find(ctx.code->matchID);
+            if (it == customMatchCodeCallbacks.end()) break;
+            auto callback = std::move(it->second);
+            customMatchCodeCallbacks.erase(it);
+            if (callback) {
+                try {
+                    callback(ctx.code->code);
+                } catch (...) {
+                    engine::Debug::LogCurrentException();
+                }
+            }
+            break;
+        }
+        case Tag::DisconnectionReason: lobbyserverDisconnectReason = ctx.reason; break;
+        default: break;
+    }
+}
+
+void StormvaleNetwork::OnDepartedPartyMember(const LobbyPlayerPtr& received) {
+    auto& members = party->players;
+    auto it = std::find_if(members.begin(), members.end(),
+                           [&](const LobbyPlayerPtr& p) { return p && p->playerID == received->playerID; });
+    if (it == members.end()) {
+        engine::Debug::Log("Player " + received->playerID + " left the party, but couldn't be found in the clients party cache");
+        return;
+    }
+    LobbyPlayerPtr member = *it;
+    members.erase(it);
+    bool local = member->playerID == playfabId();
+    if (local) members.clear();
+    ExecuteOnNetworkMessageListeners<IPartyMessageListener>([&](IPartyMessageListener& l) { l.PlayerLeftParty(member); });
+    if (local) party = std::make_shared<Party>();
+}
+
+void StormvaleNetwork::ApplyProfileChange(const ProfileChangeEvent& change) {
+    for (auto& m : party->players)
+        if (m && m->playerID == change.playerId) {
+            m->avatarId = change.avatarId;
+            m->bannerId = change.bannerId;
+            break;
+        }
+    for (auto& f : friends)
+        if (f && f->id == change.playerId) {
+            f->avatarId = change.avatarId;
+            f->bannerId = change.bannerId;
+            break;
+        }
+}
+
+void StormvaleNetwork::OnLobbyDisconnected() {
+    lobbyServerDisconnect().Invoke(lobbyserverDisconnectReason);
+    loadedIntoMatchScene = false;
+    lobbyserverDisconnectReason = DisconnectionReason::DefaultDisconnect;
+}
+
+// ---- notices and invitations ----
+
+void StormvaleNetwork::ReceivedNotification(const std::string& message) {
+    frontend().ShowConnectionNotice(PlainText{message}, [] { frontend().QuitApplication(); });
+}
+
+void StormvaleNetwork::HandleNotification(const std::string& message) {
+    frontend().ShowNotification("Notice", PlainText{message}, 5.0f);
+    frontend().CloseWaitingWindow();
+}
+
+void StormvaleNetwork::HandlePartyInvite(const quelmark::Invite& invite) {
+    std::string partyID = invite.partyID.value_or(std::string());
+    std::string sender = invite.senderName;
+    frontend().ShowAcceptDecline(
+        [partyID] {
+            if (auto* self = instance()) self->JoinParty(partyID, nullptr);
+        },
+        [sender] { engine::Debug::Log("Declined party invite from: " + sender); }, "Party Invitation",
+        PlainText{"You received a party invite from: " + sender}, 10.0f);
+}
+
+// ---- rank update ----
+
+int StormvaleNetwork::ReadInt(const NetworkHashtable& table, const std::string& key) {
+    int32_t v = 0;
+    return table.TryGetValue(key, v) ? v : 0;
+}
+bool StormvaleNetwork::ReadBool(const NetworkHashtable& table, const std::string& key) {
+    bool v = false;
+    return table.TryGetValue(key, v) ? v : false;
+}
+std::string StormvaleNetwork::ReadString(const NetworkHashtable& table, const std::string& key) {
+    std::string v;
+    return table.TryGetValue(key, v) ? v : std::string();
+}
+
+bool StormvaleNetwork::CacheRankUpdateFromMatchResult(const NetworkHashtable* customData) {
+    if (!customData) return false;
+    std::shared_ptr<NetworkHashtable> rank;
+    if (!customData->TryGetValue("rankUpdate", rank) || !rank) return false;
+    if (!frontend().itemDatabaseAvailable()) return false;
+    RankPlayerData d;
+    d.playerId = playfabId();
+    d.seasonId = ReadString(*rank, "seasonId");
+    d.rankTier = ReadInt(*rank, "tierAfter");
+    d.division = ReadInt(*rank, "divisionAfter");
+    d.currentRp = ReadInt(*rank, "rpAfter");
+    d.isUnranked = ReadBool(*rank, "isUnrankedAfter");
+    d.placementMatchesPlayed = ReadInt(*rank, "placementMatchesPlayedAfter");
+    d.statistics.wins = ReadInt(*rank, "winsAfter");
+    d.statistics.losses = ReadInt(*rank, "lossesAfter");
+    d.statistics.currentStreak = ReadInt(*rank, "streakAfter");
+    d.statistics.bestStreak = ReadInt(*rank, "bestStreakAfter");
+    d.statistics.totalMatchesPlayed = ReadInt(*rank, "totalMatchesAfter");
+    d.lastUpdated = DateTimeTicks::UtcNow();
+    frontend().CachePlayerRankData(d);
+    return true;
+}
+
+}  // namespace quelmark
+
+using QmOfflineLobby = quelmark::OfflineLobby;
+QM_REFLECT(QmOfflineLobby) { engine::reflect::Type<quelmark::OfflineLobby>("OfflineLobby").Base<engine::Component>(); }

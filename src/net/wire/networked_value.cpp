@@ -1,0 +1,336 @@
+#include "net/wire/networked_value.hpp"
+
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/log.hpp"
+#include "engine/reflect.hpp"
+
+namespace quelmark {
+
+namespace {
+
+struct Codec {
+    std::type_index key;
+    std::string shortName;
+    DarkRiftManager::Decoder read;
+    DarkRiftManager::Encoder write;
+};
+
+struct Registry {
+    std::vector<Codec> codecs;  // in the order they were added
+    std::unordered_map<std::type_index, size_t> byKey;
+};
+
+Registry& Reg() {
+    static Registry r;
+    return r;
+}
+
+const std::unordered_map<std::type_index, const char*>& PrimitiveNames() {
+    static const std::unordered_map<std::type_index, const char*> names = {
+        {typeid(uint8_t), "Byte"},
+        {typeid(int8_t), "SByte"},
+        {typeid(bool), "Boolean"},
+        {typeid(char16_t), "Char"},
+        {typeid(int16_t), "Int16"},
+        {typeid(uint16_t), "UInt16"},
+        {typeid(int32_t), "Int32"},
+        {typeid(uint32_t), "UInt32"},
+        {typeid(int64_t), "Int64"},
+        {typeid(uint64_t), "UInt64"},
+        {typeid(float), "Single"},
+        {typeid(double), "Double"},
+        {typeid(std::string), "String"},
+        {typeid(std::vector<uint8_t>), "Byte[]"},
+        {typeid(std::vector<int8_t>), "SByte[]"},
+        {typeid(std::vector<bool>), "Boolean[]"},
+        {typeid(std::vector<int16_t>), "Int16[]"},
+        {typeid(std::vector<uint16_t>), "UInt16[]"},
+        {typeid(std::vector<int32_t>), "Int32[]"},
+        {typeid(std::vector<uint32_t>), "UInt32[]"},
+        {typeid(std::vector<int64_t>), "Int64[]"},
+        {typeid(std::vector<uint64_t>), "UInt64[]"},
+        {typeid(std::vector<float>), "Single[]"},
+        {typeid(std::vector<double>), "Double[]"},
+        {typeid(std::vector<std::string>), "String[]"},
+        {typeid(std::u16string), "Char[]"},
+        {typeid(RecordPtr), "ISerializable"},
+        {typeid(RecordArray), "ISerializable[]"},
+    };
+    return names;
+}
+
+void AddEntry(Registry& r, std::type_index key, DarkRiftManager::Decoder read, DarkRiftManager::Encoder write) {
+    if (r.byKey.count(key)) return;  // a key already present keeps its codec
+    r.byKey.emplace(key, r.codecs.size());
+    r.codecs.push_back(Codec{key, PrimitiveNames().at(key), std::move(read), std::move(write)});
+}
+
+template <class T>
+void AddCodec(Registry& r, DarkRiftManager::Decoder read) {
+    AddEntry(r, typeid(T), std::move(read),
+             [](MessageWriter& w, const std::any& v) { w.Write(std::any_cast<const T&>(v)); });
+}
+
+template <class T, class F>
+void AddSimple(Registry& r, F readFn) {
+    AddCodec<T>(r, [readFn](MessageReader& rd, const WireType&) { return std::any(readFn(rd)); });
+}
+
+struct CatalogData {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<RecordClass>> classes;
+    std::vector<std::string> bindNames;
+};
+CatalogData& Catalog() {
+    static CatalogData c;
+    return c;
+}
+
+}  // namespace
+
+// ---- catalog ----
+
+const RecordClass& RecordClassCatalog::AddClass(RecordClass c, std::string bindName) {
+    auto& cat = Catalog();
+    std::lock_guard lock(cat.mutex);
+    for (size_t i = 0; i < cat.classes.size(); ++i)
+        if (cat.classes[i]->fullName == c.fullName) return *cat.classes[i];
+    cat.classes.push_back(std::make_unique<RecordClass>(std::move(c)));
+    cat.bindNames.push_back(std::move(bindName));
+    return *cat.classes.back();
+}
+
+const RecordClass* RecordClassCatalog::Find(const std::string& fullName) {
+    auto& cat = Catalog();
+    std::lock_guard lock(cat.mutex);
+    for (auto& c : cat.classes)
+        if (c->fullName == fullName) return c.get();
+    return nullptr;
+}
+
+std::vector<RecordClassCatalog::Entry> RecordClassCatalog::Entries() {
+    auto& cat = Catalog();
+    std::lock_guard lock(cat.mutex);
+    std::vector<Entry> out;
+    for (size_t i = 0; i < cat.classes.size(); ++i) out.push_back({cat.classes[i].get(), cat.bindNames[i]});
+    return out;
+}
+
+NetworkedValueAttribute NetworkedValueAttribute::CreateFrom(const NetworkValueTypeData& data) {
+    const RecordClass* type = RecordClassCatalog::Find(data.TypeName);
+    if (!type) throw std::runtime_error("No record class is named " + data.TypeName);
+    NetworkedValueAttribute a(data.BindToTypeName);
+    a.Type = type;
+    a.DefaultTypeName = type->shortName;
+    return a;
+}
+
+// ---- names ----
+
+std::string ShortTypeName(const std::any& value) {
+    if (!value.has_value()) return {};
+    if (auto* r = std::any_cast<RecordPtr>(&value)) return *r ? (*r)->TypeName() : "ISerializable";
+    if (auto* a = std::any_cast<RecordArray>(&value)) return a->elementTypeName + "[]";
+    auto& names = PrimitiveNames();
+    auto it = names.find(value.type());
+    if (it != names.end()) return it->second;
+    return value.type().name();
+}
+
+// ---- registry ----
+
+void DarkRiftManager::InitializeDefaultTypes() {
+    auto& r = Reg();
+    AddSimple<uint8_t>(r, [](MessageReader& rd) { return rd.ReadByte(); });
+    AddSimple<int8_t>(r, [](MessageReader& rd) { return rd.ReadSByte(); });
+    AddSimple<bool>(r, [](MessageReader& rd) { return rd.ReadBoolean(); });
+    AddSimple<char16_t>(r, [](MessageReader& rd) { return rd.ReadChar(); });
+    AddSimple<int16_t>(r, [](MessageReader& rd) { return rd.ReadInt16(); });
+    AddSimple<uint16_t>(r, [](MessageReader& rd) { return rd.ReadUInt16(); });
+    AddSimple<int32_t>(r, [](MessageReader& rd) { return rd.ReadInt32(); });
+    AddSimple<uint32_t>(r, [](MessageReader& rd) { return rd.ReadUInt32(); });
+    AddSimple<int64_t>(r, [](MessageReader& rd) { return rd.ReadInt64(); });
+    AddSimple<uint64_t>(r, [](MessageReader& rd) { return rd.ReadUInt64(); });
+    AddSimple<float>(r, [](MessageReader& rd) { return rd.ReadSingle(); });
+    AddSimple<double>(r, [](MessageReader& rd) { return rd.ReadDouble(); });
+    AddSimple<std::string>(r, [](MessageReader& rd) { return rd.ReadString(); });
+    AddSimple<std::vector<uint8_t>>(r, [](MessageReader& rd) { return rd.ReadBytes(); });
+    AddSimple<std::vector<int8_t>>(r, [](MessageReader& rd) { return rd.ReadSBytes(); });
+    AddSimple<std::vector<bool>>(r, [](MessageReader& rd) { return rd.ReadBooleans(); });
+    AddSimple<std::vector<int16_t>>(r, [](MessageReader& rd) { return rd.ReadArray<int16_t>(); });
+    AddSimple<std::vector<uint16_t>>(r, [](MessageReader& rd) { return rd.ReadArray<uint16_t>(); });
+    AddSimple<std::vector<int32_t>>(r, [](MessageReader& rd) { return rd.ReadArray<int32_t>(); });
+    AddSimple<std::vector<uint32_t>>(r, [](MessageReader& rd) { return rd.ReadArray<uint32_t>(); });
+    AddSimple<std::vector<int64_t>>(r, [](MessageReader& rd) { return rd.ReadArray<int64_t>(); });
+    AddSimple<std::vector<uint64_t>>(r, [](MessageReader& rd) { return rd.ReadArray<uint64_t>(); });
+    AddSimple<std::vector<float>>(r, [](MessageReader& rd) { return rd.ReadArray<float>(); });
+    AddSimple<std::vector<double>>(r, [](MessageReader& rd) { return rd.ReadArray<double>(); });
+    AddSimple<std::vector<std::string>>(r, [](MessageReader& rd) { return rd.ReadStrings(); });
+    AddSimple<std::u16string>(r, [](MessageReader& rd) { return rd.ReadChars(); });
+
+    // Generic record codecs: build the concrete class, let it read or write its fields.
+    AddEntry(
+        r, typeid(RecordPtr),
+        [](MessageReader& rd, const WireType& t) -> std::any {
+            if (!t.record || !t.record->create) return std::any{};
+            RecordPtr rec = t.record->create();
+            rec->Deserialize(rd);
+            return rec;
+        },
+        [](MessageWriter& w, const std::any& v) {
+            if (auto& rec = std::any_cast<const RecordPtr&>(v)) rec->Serialize(w);
+        });
+    AddEntry(
+        r, typeid(RecordArray),
+        [](MessageReader& rd, const WireType& t) -> std::any {
+            if (!t.record || !t.record->create) return std::any{};
+            RecordArray a;
+            a.elementTypeName = t.record->shortName;
+            int32_t n = rd.ReadCount(0);
+            for (int32_t i = 0; i < n; ++i) {
+                if (rd.remaining() == 0) throw WireError("Record array count exceeds the message");
+                RecordPtr rec = t.record->create();
+                rec->Deserialize(rd);
+                a.items.push_back(std::move(rec));
+            }
+            return a;
+        },
+        [](MessageWriter& w, const std::any& v) {
+            auto& a = std::any_cast<const RecordArray&>(v);
+            w.Write(static_cast<int32_t>(a.items.size()));
+            for (auto& rec : a.items)
+                if (rec) rec->Serialize(w);
+        });
+}
+
+void DarkRiftManager::Register(NetworkedValueAttribute attribute, const RecordClass* type) {
+    if (!type) return;
+    if (attribute.BindToTypeName.empty()) attribute.BindToTypeName = type->shortName;
+    attribute.Type = type;
+    attribute.DefaultTypeName = type->shortName;
+    if (!type->serializable) return;
+    if (!type->networkedValue)
+        engine::Debug::Log("Type: " + type->fullName + " is not of type INetworkedValue, so it cant be used for sync values!");
+    NetworkedValue::SupportedCustomTypes().push_back(std::move(attribute));
+}
+
+void DarkRiftManager::Initialize() {
+    for (auto& e : RecordClassCatalog::Entries())
+        if (e.type->marked) Register(NetworkedValueAttribute(e.bindName), e.type);
+    InitializeDefaultTypes();
+}
+
+std::vector<NetworkValueTypeData> DarkRiftManager::InitializeForUnity() {
+    std::vector<NetworkValueTypeData> out;
+    for (auto& e : RecordClassCatalog::Entries())
+        if (e.type->marked && e.type->serializable) out.push_back({e.bindName.empty() ? e.type->shortName : e.bindName, e.type->fullName});
+    return out;
+}
+
+bool DarkRiftManager::IsTypeSupported(std::type_index type) { return Reg().byKey.count(type) != 0; }
+
+bool DarkRiftManager::IsTypeSupported(const std::string& nameOfType, WireType& type) {
+    for (auto& c : Reg().codecs) {
+        if (c.shortName == nameOfType) {
+            type = WireType{c.key, nullptr};
+            return true;
+        }
+    }
+    type = WireType{};
+    return false;
+}
+
+bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& reader, std::any& value) {
+    // A record of the class to read that nobody else holds is read again in place.
+    auto* held = typeToRead.record ? std::any_cast<RecordPtr>(&value) : nullptr;
+    bool inPlace = held && *held && held->use_count() == 1 && typeToRead.record->shortName == (*held)->TypeName();
+    const Codec* codec = nullptr;
+    if (!inPlace) {
+        value.reset();
+        auto& r = Reg();
+        auto it = r.byKey.find(typeToRead.record ? std::type_index(typeid(RecordPtr)) : typeToRead.key);
+        if (it == r.byKey.end()) return false;
+        codec = &r.codecs[it->second];
+    }
+    try {
+        if (inPlace) (*held)->Deserialize(reader);
+        else value = codec->read(reader, typeToRead);
+        return true;
+    } catch (const WireError&) {
+        value.reset();
+        throw;  // the message cannot be read further
+    } catch (const std::exception&) {
+        value.reset();
+        return false;
+    }
+}
+
+void DarkRiftManager::WriteToWriter(const std::any& data, MessageWriter& writer) {
+    if (!data.has_value()) return;
+    auto& r = Reg();
+    auto it = r.byKey.find(data.type());
+    if (it == r.byKey.end()) return;
+    r.codecs[it->second].write(writer, data);
+}
+
+void DarkRiftManager::Dispose() {
+    Reg().codecs.clear();
+    Reg().byKey.clear();
+    NetworkedValue::SupportedCustomTypes().clear();
+}
+
+bool DarkRiftManager::initialized() { return !Reg().codecs.empty(); }
+
+// ---- NetworkedValue ----
+
+std::vector<NetworkedValueAttribute>& NetworkedValue::SupportedCustomTypes() {
+    static std::vector<NetworkedValueAttribute> types;
+    return types;
+}
+
+bool NetworkedValue::IsSupported(const std::any& value) {
+    if (!value.has_value()) return false;
+    if (auto* rec = std::any_cast<RecordPtr>(&value); rec && !*rec) return false;
+    return DarkRiftManager::IsTypeSupported(value.type());
+}
+
+bool NetworkedValue::IsSupported(const NetworkedValue* value) { return value && IsSupported(value->Value); }
+
+void NetworkedValue::Serialize(MessageWriter& writer) const {
+    if (!Value.has_value()) return;
+    writer.Write(NameOfType);
+    DarkRiftManager::WriteToWriter(Value, writer);
+}
+
+void NetworkedValue::Deserialize(MessageReader& reader) {
+    reader.ReadString(NameOfType);
+    WireType type;
+    bool found = false;
+    for (auto& a : SupportedCustomTypes()) {
+        if (a.BindToTypeName == NameOfType || a.DefaultTypeName == NameOfType) {
+            type.record = a.Type;
+            found = true;
+            break;
+        }
+    }
+    if (!found) found = DarkRiftManager::IsTypeSupported(NameOfType, type);
+    if (!found) throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
+    DarkRiftManager::ReadFromReader(type, reader, Value);
+}
+
+void NetworkedValue::Dispose() {
+    if (!Value.has_value()) return;
+    if (auto* rec = std::any_cast<RecordPtr>(&Value))
+        if (auto* d = dynamic_cast<IDisposable*>(rec->get())) d->Dispose();
+    Value.reset();
+}
+
+}  // namespace quelmark
+
+// The records of this file in the type registry: their names, as carried on the wire.
+QM_REFLECT(QmNetworkedValueNames) {
+    engine::reflect::Type<quelmark::NetworkedValue>("NetworkedValue");
+}

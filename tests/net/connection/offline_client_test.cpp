@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "net/connection/offline_unity_client.hpp"
+#include "support/engine_fixture.hpp"
+
+using namespace quelmark;
+
+namespace {
+
+class EchoServer : public engine::Component, public IServer {
+public:
+    OfflineUnityClient* client = nullptr;
+    std::vector<OfflineMessageReceivedEventsArgs> got;
+    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
+        got.push_back(args);
+        if (args.Tag == 2) {
+            if (auto v = args.GetDataAs<Vector3Short>()) v->x = 99;  // shared with the sender
+        }
+        OfflineMessageReceivedEventsArgs answer(args.Tag, args.data);
+        client->InvokeMessageReceived(answer);
+    }
+    void Authenticate(const std::string&) override {}
+};
+
+class OfflineClientTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto* go = engine::GameObject::Create("offline");
+        client = go->AddComponent<OfflineUnityClient>();
+        server = go->AddComponent<EchoServer>();
+        server->client = client;
+        client->server = server;
+    }
+    OfflineUnityClient* client = nullptr;
+    EchoServer* server = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OfflineClientTest, PayloadsArriveAsTheObjectsThemselves) {
+    EXPECT_EQ(client->connectionState(), ConnectionState::Connected);
+    std::vector<OfflineMessageReceivedEventsArgs> answers;
+    client->AddMessageReceived([&](IUnityClient&, OfflineMessageReceivedEventsArgs& a) { answers.push_back(a); });
+    enum class Req : uint16_t { Value = 1, Record = 2, Boxed = 3, Writer = 4, TagOnly = 5 };
+    client->SendMessage(Req::Value, int32_t{3}, true, 9);
+    auto vec = std::make_shared<Vector3Short>(1, 2, 3);
+    client->SendMessage(Req::Record, vec, false, 0);
+    auto boxed = std::make_shared<NetworkedValue>(int32_t{4});
+    client->SendMessage(Req::Boxed, boxed);
+    auto writer = std::make_shared<MessageWriter>();
+    writer->Write(int32_t{77});
+    client->SendMessage(Req::Writer, writer, true, false, 0);
+    client->SendMessage(Req::TagOnly, true, 0);
+
+    ASSERT_EQ(server->got.size(), 5u);
+    EXPECT_EQ(server->got[0].customPlayerId, 9);
+    EXPECT_EQ(server->got[0].GetDataAs<int32_t>(), 3);  // the plain value, not wrapped
+    EXPECT_EQ(vec->x, 99);                              // the server changed the sender's record
+    EXPECT_EQ(server->got[2].GetDataAs<NetworkedValue>(), boxed);
+    EXPECT_THROW(server->got[2].GetDataAs<Vector3Short>(), std::bad_cast);
+    EXPECT_EQ(server->got[3].GetAsReader().ReadInt32(), 77);
+    EXPECT_THROW(server->got[0].GetAsReader(), std::runtime_error);
+    EXPECT_FALSE(server->got[4].GetData().has_value());
+    EXPECT_EQ(server->got[4].GetDataAs<Vector3Short>(), nullptr);
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[2].GetDataAs<NetworkedValue>(), boxed);  // a boxed value arrives as itself
+}
+
+TEST_F(OfflineClientTest, ConnectLogsAndDisconnectRaisesOnceAndDestroysTheServer) {
+    int disconnects = 0;
+    client->AddDisconnected([&](IUnityClient&, OfflineDisconnectEventArgs&) { ++disconnects; });
+    EXPECT_TRUE(client->Connect(PlayerProfile("a", "b"), "x", 1, 2, true));
+    bool called = false;
+    client->ConnectInBackground(PlayerProfile("a", "b"), "x", 1, 2, true, [&](const std::string&) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(log.CountMessage("Connected to offline Client"), 2);
+    engine::Ref<EchoServer> ref(server);
+    EXPECT_TRUE(client->Disconnect());
+    Frames(1);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(ref);
+    client->SendMessage(uint16_t{1}, int32_t{1}, true, 0);  // no server: one error, no crash
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
