@@ -224,6 +224,7 @@ public:
     // with the manager; a later subsystem subscribes its own tags here.
     GameMessageRouter& gameRouter() { return gameRouter_; }
     const GameMessageRouter& gameRouter() const { return gameRouter_; }
+    LobbyMessageRouter& lobbyRouter() { return lobbyRouter_; }
 
     // Replacement game-server handlers for tests and tools; an empty one leaves the
     // handling above in place.
@@ -345,8 +346,11 @@ private:
     // lobby and closing the game-server connection as far as they are up.
     void EndMatchFromServer();
     bool handlingGameServerLoss_ = false;
-    // Applies one decoded lobby message: state first, then the listeners.
-    void ApplyLobbyMessage(LobbyServerResponseTags tag, LobbyMessageContext& ctx, bool offline);
+    // Decodes one lobby message whole, then its subscription applies it: state first, then
+    // the listeners.
+    void DispatchLobbyMessage(uint16_t tag, MessageReader* reader, const OfflineMessageReceivedEventsArgs* offline);
+    static LobbyMessageRouter MakeLobbyRouter();
+    LobbyMessageRouter lobbyRouter_ = MakeLobbyRouter();
     void OnDepartedPartyMember(const LobbyPlayerPtr& member);
     void ApplyProfileChange(const ProfileChangeEvent& change);
     void ClearViewLists();
