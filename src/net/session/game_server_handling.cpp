@@ -112,9 +112,7 @@ Decoder DecoderOf(uint16_t tag);
 template <class Handle>
 void DispatchGameMessage(uint16_t tag, bool offline, Handle&& handle) {
     try {
-        GameMessage m;
-        m.offline = offline;
-        handle(m);
+        handle();
     } catch (const std::exception& e) {
         engine::Debug::LogError(
             std::string(offline ? "Offline game-server message " : "Game-server message ") + TagText(tag) +
@@ -128,13 +126,14 @@ void DispatchGameMessage(uint16_t tag, bool offline, Handle&& handle) {
 
 void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, MessageReceivedEventArgs& args) {
     const uint16_t tag = args.tag();
-    DispatchGameMessage(tag, false, [&](GameMessage& m) {
+    DispatchGameMessage(tag, false, [&] {
         MessageReader r = args.GetReader();
         if (tag == TagOf(RS::DisconnectionReason)) {
             gameserverDisconnectReason = ReadDisconnectionReason(r);
             return;
         }
         if (tag < 1 || tag > kLastGameServerResponseTag) return;
+        GameMessage m;
         m.payload.reader = &r;
         if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{&r, nullptr}, m);
         gameRouter_.Dispatch(tag, *this, m);
@@ -143,7 +142,7 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, MessageReceive
 
 void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessageReceivedEventsArgs& args) {
     const uint16_t tag = args.Tag;
-    DispatchGameMessage(tag, true, [&](GameMessage& m) {
+    DispatchGameMessage(tag, true, [&] {
         if (tag == TagOf(RS::DisconnectionReason)) {
             if (auto* reason = std::any_cast<DisconnectionReason>(&args.data))
                 gameserverDisconnectReason = *reason;
@@ -154,8 +153,10 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessage
         }
         // UpdateProfile (53) does not exist offline.
         if (tag < 1 || tag >= TagOf(RS::UpdateProfile)) return;
-        m.payload.offline = &args;
         MessageReader streamReader;  // object and match streams travel as a writer offline
+        GameMessage m;
+        m.offline = true;
+        m.payload.offline = &args;
         if (tag == TagOf(RS::SyncCustomValues) || tag == TagOf(RS::SendMatchStream)) {
             streamReader = args.GetAsReader();
             m.payload.reader = &streamReader;
