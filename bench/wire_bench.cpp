@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 
+#include "net/session/tag_router.hpp"
 #include "net/support/test_server.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
@@ -109,6 +110,43 @@ void BM_MemcpyBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(writer.length()));
 }
 BENCHMARK(BM_MemcpyBaseline);
+
+// Routing a decoded message to its tag's handler, against calling the handler directly.
+struct RouteContext {
+    long applied = 0;
+};
+struct RoutedMessage {
+    int value = 1;
+};
+using BenchRouter = quelmark::TagRouter<RouteContext, RoutedMessage, 54>;
+void Apply(RouteContext& c, RoutedMessage& m) { c.applied += m.value; }
+
+void BM_RouteMessage(benchmark::State& state) {
+    BenchRouter router;
+    for (uint16_t tag = 1; tag < 54; ++tag) router.Subscribe(tag, Apply);
+    RouteContext context;
+    RoutedMessage message;
+    uint16_t tag = 1;
+    long before = benchsupport::allocations;
+    for (auto _ : state) {
+        router.Dispatch(tag, context, message);
+        tag = tag == 53 ? 1 : tag + 1;
+        benchmark::DoNotOptimize(context.applied);
+    }
+    state.counters["allocs/msg"] = benchmark::Counter(double(benchsupport::allocations - before) / double(state.iterations()));
+}
+BENCHMARK(BM_RouteMessage);
+
+void BM_DirectCallBaseline(benchmark::State& state) {
+    RouteContext context;
+    RoutedMessage message;
+    void (*volatile apply)(RouteContext&, RoutedMessage&) = Apply;
+    for (auto _ : state) {
+        apply(context, message);
+        benchmark::DoNotOptimize(context.applied);
+    }
+}
+BENCHMARK(BM_DirectCallBaseline);
 
 // Round trip over loopback: send one object-sized message, wait for the echo.
 void RoundTrip(benchmark::State& state, platform::net::SendMode mode) {

@@ -49,9 +49,14 @@ public:
         s.Custom(
             "itemValues",
             [&](MessageWriter& w) {
-                w.Write(static_cast<int32_t>(itemValues.size()));
+                // A null or empty value writes nothing, so the count covers only the values
+                // that are written: the receiver reads exactly that many.
+                int32_t written = 0;
                 for (const auto& v : itemValues)
-                    if (v) v->Serialize(w);
+                    if (v && v->Value.has_value()) ++written;
+                w.Write(written);
+                for (const auto& v : itemValues)
+                    if (v && v->Value.has_value()) v->Serialize(w);
             },
             [&](MessageReader& r) {
                 int32_t n = r.ReadCount(4);  // a networked value takes at least its type name's count

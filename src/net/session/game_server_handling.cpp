@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
+#include "net/session/game_message.hpp"
 #include "net/session/lobby_requests.hpp"
 #include "net/session/stormvale_network.hpp"
 
@@ -19,31 +20,9 @@ using RS = GameServerResponseTags;
 
 void DroppingReplicationHandler::Drop(const char* operation) {
     ++dropped;
-    engine::Debug::LogWarning(std::string(operation) + ": no replication handler, game-server message dropped");
+    engine::Debug::LogWarning(std::string(operation) +
+                              ": no replication handler, game-server message dropped");
 }
-
-// The values decoded from one game-server message (online from the reader, offline from the
-// payload object); the handling works on them.
-struct StormvaleNetwork::GameMessage {
-    bool offline = false;
-    GameMessagePayload payload;
-    std::string text;
-    MatchPlayerPtr player;
-    std::shared_ptr<NetworkHashtable> table;
-    std::shared_ptr<ChatMessage> chat;
-    std::shared_ptr<UpdateCustomProperties> properties;
-    std::shared_ptr<PlayerTeamUpdate> team;
-    std::shared_ptr<SelectionResult> selection;
-    MatchPtr match;
-    MatchResultPtr result;
-    std::shared_ptr<ICustomLobby> room;
-    std::shared_ptr<UpdateGamemodeDataEvent> gamemodeEvent;
-    std::shared_ptr<ProfileChangeEvent> profile;
-    // Tags 45, 47 and 48: the value is of the kind the tag carries (or holds nothing).
-    bool valueFits = false;
-    std::shared_ptr<GamemodeSettings> settings;
-    std::shared_ptr<IGamemodeData> data;
-};
 
 namespace {
 
@@ -67,7 +46,8 @@ std::shared_ptr<T> ReadLast(MessageReader& r) {
     try {
         record->Deserialize(r);
     } catch (const UnknownNetworkedValueType& e) {
-        engine::Debug::LogWarning("Unknown networked value type \"" + e.typeName + "\" received; it arrives without a value");
+        engine::Debug::LogWarning("Unknown networked value type \"" + e.typeName +
+                                  "\" received; it arrives without a value");
     }
     return record;
 }
@@ -111,7 +91,8 @@ MatchPlayerPtr FindPlayer(const std::vector<MatchPlayerPtr>& players, const std:
 }
 
 void RemovePlayer(std::vector<MatchPlayerPtr>& players, const std::string& id) {
-    auto it = std::find_if(players.begin(), players.end(), [&](const MatchPlayerPtr& p) { return p && p->playerID == id; });
+    auto it = std::find_if(players.begin(), players.end(),
+                           [&](const MatchPlayerPtr& p) { return p && p->playerID == id; });
     if (it != players.end()) players.erase(it);
 }
 
@@ -120,20 +101,32 @@ struct PayloadSource {
     MessageReader* reader = nullptr;
     const OfflineMessageReceivedEventsArgs* offline = nullptr;
 };
-using GameMessage = StormvaleNetwork::GameMessage;
 using Decoder = void (*)(const PayloadSource&, GameMessage&);
 
 // The decoder of each tag the manager reads itself (none: no payload, one not read, or one the
 // replication code reads); the same row serves online and offline.
 Decoder DecoderOf(uint16_t tag);
 
+// The one place a game-server message that cannot be read or applied is caught: its tag and
+// what failed (a field error names the record and the field) are logged, and it is skipped.
+template <class Handle>
+void DispatchGameMessage(uint16_t tag, bool offline, Handle&& handle) {
+    try {
+        handle();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(
+            std::string(offline ? "Offline game-server message " : "Game-server message ") + TagText(tag) +
+            " could not be handled: " + e.what());
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- frames
 
 void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, MessageReceivedEventArgs& args) {
-    uint16_t tag = args.tag();
-    try {
+    const uint16_t tag = args.tag();
+    DispatchGameMessage(tag, false, [&] {
         MessageReader r = args.GetReader();
         if (tag == TagOf(RS::DisconnectionReason)) {
             gameserverDisconnectReason = ReadDisconnectionReason(r);
@@ -143,35 +136,34 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, MessageReceive
         GameMessage m;
         m.payload.reader = &r;
         if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{&r, nullptr}, m);
-        ApplyGameMessage(tag, m);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Game-server message " + TagText(tag) + " could not be handled: " + e.what());
-    }
+        gameRouter_.Dispatch(tag, *this, m);
+    });
 }
 
 void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessageReceivedEventsArgs& args) {
-    uint16_t tag = args.Tag;
-    try {
+    const uint16_t tag = args.Tag;
+    DispatchGameMessage(tag, true, [&] {
         if (tag == TagOf(RS::DisconnectionReason)) {
-            if (auto* reason = std::any_cast<DisconnectionReason>(&args.data)) gameserverDisconnectReason = *reason;
-            else gameserverDisconnectReason = static_cast<DisconnectionReason>(std::any_cast<uint16_t>(args.data));
+            if (auto* reason = std::any_cast<DisconnectionReason>(&args.data))
+                gameserverDisconnectReason = *reason;
+            else
+                gameserverDisconnectReason =
+                    static_cast<DisconnectionReason>(std::any_cast<uint16_t>(args.data));
             return;
         }
         // UpdateProfile (53) does not exist offline.
         if (tag < 1 || tag >= TagOf(RS::UpdateProfile)) return;
+        MessageReader streamReader;  // object and match streams travel as a writer offline
         GameMessage m;
         m.offline = true;
         m.payload.offline = &args;
-        MessageReader streamReader;  // object and match streams travel as a writer offline
         if (tag == TagOf(RS::SyncCustomValues) || tag == TagOf(RS::SendMatchStream)) {
             streamReader = args.GetAsReader();
             m.payload.reader = &streamReader;
         }
         if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{nullptr, &args}, m);
-        ApplyGameMessage(tag, m);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Offline game-server message " + TagText(tag) + " could not be handled: " + e.what());
-    }
+        gameRouter_.Dispatch(tag, *this, m);
+    });
 }
 
 namespace {
@@ -283,221 +275,246 @@ Decoder DecoderOf(uint16_t tag) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- the handling table
+// ---------------------------------------------------------------- the session's subscriptions
 
-void StormvaleNetwork::ApplyGameMessage(uint16_t tag, GameMessage& m) {
-    IReplicationHandler& rep = replication();
-    auto gameplay = [this](const std::function<void(IGameplayMessageListener&)>& f) {
-        ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(f);
-    };
-    auto custom = [this](const std::function<void(ICustomMatchListener&)>& f) {
-        ExecuteOnNetworkMessageListeners<ICustomMatchListener>(f);
-    };
-    const MatchPtr match = currentMatch_;
+namespace {
+template <class F>
+void Gameplay(StormvaleNetwork& n, F&& f) {
+    n.ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(std::forward<F>(f));
+}
+template <class F>
+void Custom(StormvaleNetwork& n, F&& f) {
+    n.ExecuteOnNetworkMessageListeners<ICustomMatchListener>(std::forward<F>(f));
+}
+}  // namespace
 
-    switch (static_cast<RS>(tag)) {
-        case RS::SpawnedNetworkedObject: rep.OnSpawnedNetworkedObject(m.payload); break;
-        case RS::InitializeMatch:
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>([](IMenuMessageListener& l) { l.OnInitializeMatch(); });
-            break;
-        case RS::CancelInitializeMatch:
-            if (match) {
-                match->SetMatchInitialized(false);
-                if (MatchPlayerPtr local = localMatchPlayer()) local->IsReadyForMatch(true);
+// The session applies the messages about the match, its players and the custom room; the
+// replication code subscribes its own tags (SubscribeReplicationTags).
+GameMessageRouter StormvaleNetwork::MakeGameRouter() {
+    static const GameMessageRouter::Route kSessionRoutes[] = {
+    {TagOf(RS::InitializeMatch), [](StormvaleNetwork& n, GameMessage&) {
+        n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>([](IMenuMessageListener& l) { l.OnInitializeMatch(); });
+     }},
+    {TagOf(RS::CancelInitializeMatch), [](StormvaleNetwork& n, GameMessage&) {
+        const MatchPtr match = n.currentMatch();
+        if (match) {
+            match->SetMatchInitialized(false);
+            if (MatchPlayerPtr local = n.localMatchPlayer()) local->IsReadyForMatch(true);
+        }
+        Gameplay(n, [](IGameplayMessageListener& l) { l.OnMatchCanceled(); });
+     }},
+    {TagOf(RS::StartMatch), [](StormvaleNetwork& n, GameMessage&) {
+        const MatchPtr match = n.currentMatch();
+        if (match) match->SetMatchStarted(true);
+        Gameplay(n, [](IGameplayMessageListener& l) { l.OnMatchStarted(); });
+     }},
+    {TagOf(RS::NewPlayerJoined), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        if (match) match->players.push_back(m.player);
+        Gameplay(n, [&](IGameplayMessageListener& l) { l.OnNewPlayerJoinedMatch(m.player); });
+        n.receivedNewCustomProperties.Invoke();
+     }},
+    {TagOf(RS::OldPlayerLeft), [](StormvaleNetwork& n, GameMessage& m) {
+        n.ApplyOldPlayerLeft(m.text, m.offline);
+     }},
+    {TagOf(RS::MatchSettingsUpdate), [](StormvaleNetwork& n, GameMessage& m) {
+        n.ExecuteOnNetworkMessageListeners<IMatchGameplayMessageListener>(
+            [&](IMatchGameplayMessageListener& l) { l.OnMatchCustomSettingsUpdated(*m.table); });
+        if (n.currentMatch()) {
+            if (!n.currentMatch()->settings) n.currentMatch()->settings = std::make_shared<MatchSettings>();
+            n.currentMatch()->settings->matchCustomProperties = *m.table;
+        } else if (!m.offline) {
+            engine::Debug::LogError("The current Match is null. New Room Settings " + m.table->ToString());
+        }
+     }},
+    {TagOf(RS::MasterClientChanged), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        if (!match) return;
+        match->UpdateMasterClient(m.text);
+        MatchPlayerPtr master = FindPlayer(match->players, m.text);
+        Gameplay(n, [&](IGameplayMessageListener& l) { l.OnMasterClientChanged(master); });
+     }},
+    {TagOf(RS::ReceivedMatchChatMessage), [](StormvaleNetwork& n, GameMessage& m) {
+        n.ExecuteOnChats([&](ChatBase& c) { c.ReceivedMatchMessage(*m.chat); });
+     }},
+    {TagOf(RS::PlayerCustomPropertiesChanged), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        const UpdateCustomProperties& change = *m.properties;
+        if (!m.offline && n.currentCustomLobby) {
+            if (MatchPlayerPtr p = FindPlayer(n.currentCustomLobby->players(), change.playerID)) {
+                p->OverrideCustomProperties(change.customProperties);
+                n.receivedNewCustomProperties.Invoke();
             }
-            gameplay([](IGameplayMessageListener& l) { l.OnMatchCanceled(); });
-            break;
-        case RS::StartMatch:
-            if (match) match->SetMatchStarted(true);
-            gameplay([](IGameplayMessageListener& l) { l.OnMatchStarted(); });
-            break;
-        case RS::NewPlayerJoined:
-            if (match) match->players.push_back(m.player);
-            gameplay([&](IGameplayMessageListener& l) { l.OnNewPlayerJoinedMatch(m.player); });
-            receivedNewCustomProperties.Invoke();
-            break;
-        case RS::OldPlayerLeft: ApplyOldPlayerLeft(m.text, m.offline); break;
-        case RS::MatchSettingsUpdate:
-            ExecuteOnNetworkMessageListeners<IMatchGameplayMessageListener>(
-                [&](IMatchGameplayMessageListener& l) { l.OnMatchCustomSettingsUpdated(*m.table); });
-            if (currentMatch_) {
-                if (!currentMatch_->settings) currentMatch_->settings = std::make_shared<MatchSettings>();
-                currentMatch_->settings->matchCustomProperties = *m.table;
-            } else if (!m.offline) {
-                engine::Debug::LogError("The current Match is null. New Room Settings " + m.table->ToString());
+            return;
+        }
+        if (!match) return;
+        MatchPlayerPtr p = FindPlayer(match->players, change.playerID);
+        if (!p) return;
+        bool hadUtility = p->hasObjectiveUtility();
+        p->OverrideCustomProperties(change.customProperties);
+        if (hadUtility != p->hasObjectiveUtility())
+            Gameplay(n, [&](IGameplayMessageListener& l) { l.OnDefuserHasBeenPickedUp(p); });
+        n.receivedNewCustomProperties.Invoke();
+     }},
+    {TagOf(RS::PlayerRespawned), [](StormvaleNetwork& n, GameMessage&) {
+        Gameplay(n, [](IGameplayMessageListener& l) { l.OnMatchPlayerRespawned(); });
+     }},
+    {TagOf(RS::HitObject), [](StormvaleNetwork& n, GameMessage& m) {
+        if (auto hits = replication().ReadHitObjects(m.payload)) Gameplay(n, [&](IGameplayMessageListener& l) { l.OnHitObject(*hits); });
+     }},
+    {TagOf(RS::PlayerDied), [](StormvaleNetwork& n, GameMessage& m) {
+        if (auto died = replication().ReadPlayerDied(m.payload)) n.ApplyPlayerDied(*died, m.offline);
+     }},
+    {TagOf(RS::DetectedObjects), [](StormvaleNetwork& n, GameMessage& m) {
+        Gameplay(n, [&](IGameplayMessageListener& l) { l.OnSpottedEnemies(*m.table); });
+     }},
+    {TagOf(RS::PlayerChangedTeam), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        if (match)
+            if (MatchPlayerPtr p = FindPlayer(match->players, m.team->playerID)) {
+                p->SetTeam(m.team->playerTeam);
+                p->SetSide(m.team->playerSide);
             }
-            break;
-        case RS::ObjectDestroyed: rep.OnObjectDestroyed(m.payload); break;
-        case RS::MasterClientChanged: {
-            if (!match) break;
-            match->UpdateMasterClient(m.text);
-            MatchPlayerPtr master = FindPlayer(match->players, m.text);
-            gameplay([&](IGameplayMessageListener& l) { l.OnMasterClientChanged(master); });
-            break;
-        }
-        case RS::SyncCustomValues: rep.OnSyncCustomValues(m.payload); break;
-        case RS::ReceivedMatchChatMessage: ExecuteOnChats([&](ChatBase& c) { c.ReceivedMatchMessage(*m.chat); }); break;
-        case RS::PlayerCustomPropertiesChanged: {
-            const UpdateCustomProperties& change = *m.properties;
-            if (!m.offline && currentCustomLobby) {
-                if (MatchPlayerPtr p = FindPlayer(currentCustomLobby->players(), change.playerID)) {
-                    p->OverrideCustomProperties(change.customProperties);
-                    receivedNewCustomProperties.Invoke();
-                }
-                break;
+     }},
+    {TagOf(RS::DefuserPlanted), [](StormvaleNetwork& n, GameMessage&) {
+        Gameplay(n, [](IGameplayMessageListener& l) { l.OnDefuserPlanted(); });
+     }},
+    {TagOf(RS::ShowScoreFeed), [](StormvaleNetwork& n, GameMessage& m) {
+        Gameplay(n, [&](IGameplayMessageListener& l) { l.OnDisplayScoreFeedEntry(m.text); });
+     }},
+    {TagOf(RS::ShowCustomPopupMessage), [](StormvaleNetwork& n, GameMessage& m) {
+        Gameplay(n, [&](IGameplayMessageListener& l) { l.OnShowCustomInfo(m.text, nullptr, 2.0f, -1); });
+     }},
+    {TagOf(RS::PingPosition), [](StormvaleNetwork& n, GameMessage& m) {
+        if (auto ping = replication().ReadPingPosition(m.payload))
+            Gameplay(n, [&](IGameplayMessageListener& l) {
+                l.OnPingPosition(ping->senderID, ping->pingPosition, ping->pingType, ping->normal, ping->physicsLayer);
+            });
+     }},
+    {TagOf(RS::SendMatchStream), [](StormvaleNetwork& n, GameMessage& m) {
+        n.ApplyMatchStream(*m.payload.reader);
+     }},
+    {TagOf(RS::PlayerSelectedLoadout), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        if (match)
+            if (MatchPlayerPtr p = FindPlayer(match->players, m.selection->selectionOfPlayerID)) {
+                p->SelectedLoadout(*m.selection);
+                n.ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(
+                    [&](IPlayerStateMessageListener& l) { l.OnPlayerToggledLoadout(p); });
             }
-            if (!match) break;
-            MatchPlayerPtr p = FindPlayer(match->players, change.playerID);
-            if (!p) break;
-            bool hadUtility = p->hasObjectiveUtility();
-            p->OverrideCustomProperties(change.customProperties);
-            if (hadUtility != p->hasObjectiveUtility())
-                gameplay([&](IGameplayMessageListener& l) { l.OnDefuserHasBeenPickedUp(p); });
-            receivedNewCustomProperties.Invoke();
-            break;
+     }},
+    {TagOf(RS::PlayerIsReadyForMatch), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        if (match)
+            if (MatchPlayerPtr p = FindPlayer(match->players, m.player->playerID)) p->IsReadyForMatch(true);
+     }},
+    {TagOf(RS::Authenticated), [](StormvaleNetwork& n, GameMessage& m) {
+        n.ApplyAuthenticated(m.match, m.offline);
+     }},
+    {TagOf(RS::DefuserHasBeenDropped), [](StormvaleNetwork& n, GameMessage&) {
+        Gameplay(n, [](IGameplayMessageListener& l) { l.OnDefuserHasBeenDropped(); });
+     }},
+    {TagOf(RS::SpawnMultipleNetworkedObjects), [](StormvaleNetwork&, GameMessage& m) {
+        // A late join or a resynchronisation brings every object at once: one per frame.
+        std::vector<std::function<void()>> spawns;
+        try {
+            replication().ReadSpawnList(m.payload, spawns);
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("SpawnMultipleNetworkedObjects could not be read whole: ") + e.what());
         }
-        case RS::PlayerRespawned: gameplay([](IGameplayMessageListener& l) { l.OnMatchPlayerRespawned(); }); break;
-        case RS::HitObject:
-            if (auto hits = rep.ReadHitObjects(m.payload)) gameplay([&](IGameplayMessageListener& l) { l.OnHitObject(*hits); });
-            break;
-        case RS::DecreaseHealth: rep.OnDecreaseHealth(m.payload); break;
-        case RS::AddHealth: rep.OnAddHealth(m.payload); break;
-        case RS::PlayerDied:
-            if (auto died = rep.ReadPlayerDied(m.payload)) ApplyPlayerDied(*died, m.offline);
-            break;
-        case RS::DetectedObjects: gameplay([&](IGameplayMessageListener& l) { l.OnSpottedEnemies(*m.table); }); break;
-        case RS::RPC: rep.OnRPC(m.payload); break;
-        case RS::PlayerChangedTeam:
-            if (match)
-                if (MatchPlayerPtr p = FindPlayer(match->players, m.team->playerID)) {
-                    p->SetTeam(m.team->playerTeam);
-                    p->SetSide(m.team->playerSide);
-                }
-            break;
-        case RS::DefuserPlanted: gameplay([](IGameplayMessageListener& l) { l.OnDefuserPlanted(); }); break;
-        case RS::ShowScoreFeed: gameplay([&](IGameplayMessageListener& l) { l.OnDisplayScoreFeedEntry(m.text); }); break;
-        case RS::ShowCustomPopupMessage:
-            gameplay([&](IGameplayMessageListener& l) { l.OnShowCustomInfo(m.text, nullptr, 2.0f, -1); });
-            break;
-        case RS::PingPosition:
-            if (auto ping = rep.ReadPingPosition(m.payload))
-                gameplay([&](IGameplayMessageListener& l) {
-                    l.OnPingPosition(ping->senderID, ping->pingPosition, ping->pingType, ping->normal, ping->physicsLayer);
-                });
-            break;
-        case RS::SendMatchStream: ApplyMatchStream(*m.payload.reader); break;
-        case RS::PlayerSelectedLoadout:
-            if (match)
-                if (MatchPlayerPtr p = FindPlayer(match->players, m.selection->selectionOfPlayerID)) {
-                    p->SelectedLoadout(*m.selection);
-                    ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(
-                        [&](IPlayerStateMessageListener& l) { l.OnPlayerToggledLoadout(p); });
-                }
-            break;
-        case RS::PlayerIsReadyForMatch:
-            if (match)
-                if (MatchPlayerPtr p = FindPlayer(match->players, m.player->playerID)) p->IsReadyForMatch(true);
-            break;
-        case RS::Authenticated: ApplyAuthenticated(m.match, m.offline); break;
-        case RS::RequestPlayerQueue: rep.OnRequestPlayerQueue(m.payload); break;
-        case RS::ReceivedSyncValue: rep.OnReceivedSyncValue(m.payload); break;
-        case RS::DefuserHasBeenDropped: gameplay([](IGameplayMessageListener& l) { l.OnDefuserHasBeenDropped(); }); break;
-        case RS::SpawnMultipleNetworkedObjects: {
-            // A late join or a resynchronisation brings every object at once: one per frame.
-            std::vector<std::function<void()>> spawns;
-            try {
-                rep.ReadSpawnList(m.payload, spawns);
-            } catch (const std::exception& e) {
-                engine::Debug::LogError(std::string("SpawnMultipleNetworkedObjects could not be read whole: ") + e.what());
-            }
-            for (size_t i = 0; i < spawns.size(); ++i) FrameDelayManager::DelayMethod(spawns[i], static_cast<int32_t>(i));
-            break;
+        for (size_t i = 0; i < spawns.size(); ++i) FrameDelayManager::DelayMethod(spawns[i], static_cast<int32_t>(i));
+     }},
+    {TagOf(RS::DestroyMultipleNetworkedObjects), [](StormvaleNetwork&, GameMessage& m) {
+        std::vector<std::function<void()>> removals;
+        replication().ReadRemovalList(m.payload, removals);
+        for (size_t i = 0; i < removals.size(); ++i)
+            FrameDelayManager::DelayMethod(removals[i], static_cast<int32_t>(i));
+     }},
+    {TagOf(RS::MatchResult), [](StormvaleNetwork& n, GameMessage& m) {
+        n.lastMatchResult = m.result;
+        if (!m.offline) n.CacheRankUpdateFromMatchResult(&m.result->customData);
+        n.EndMatchFromServer();
+     }},
+    {TagOf(RS::DefuserDefused), [](StormvaleNetwork& n, GameMessage&) {
+        Gameplay(n, [](IGameplayMessageListener& l) { l.OnDefuserDefused(); });
+     }},
+    {TagOf(RS::AuthenticatedForCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {
+        n.currentCustomLobby = m.room;
+        n.ExecuteOnNetworkMessageListeners<IFoundCustomMatchListener>(
+            [](IFoundCustomMatchListener& l) { l.OnFoundCustomMatch(); });
+     }},
+    {TagOf(RS::OnPlayerJoinedCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {
+        if (n.currentCustomLobby) n.currentCustomLobby->players().push_back(m.player);
+        Custom(n, [&](ICustomMatchListener& l) { l.OnNewPlayerJoinedCustomMatch(m.player); });
+     }},
+    {TagOf(RS::OnPlayerLeftCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {
+        if (n.currentCustomLobby) RemovePlayer(n.currentCustomLobby->players(), m.player->playerID);
+        Custom(n, [&](ICustomMatchListener& l) { l.OnOldPlayerLeftCustomMatch(m.player); });
+     }},
+    {TagOf(RS::EditMapName), [](StormvaleNetwork& n, GameMessage& m) {
+        if (!m.valueFits) return;  // a value of another kind changes nothing
+        if (n.currentCustomLobby) n.currentCustomLobby->SetMapName(m.text);
+        Custom(n, [&](ICustomMatchListener& l) { l.OnEditMapName(m.text); });
+     }},
+    {TagOf(RS::EditGamemode), [](StormvaleNetwork& n, GameMessage& m) {
+        const UpdateGamemodeDataEvent& e = *m.gamemodeEvent;
+        if (n.currentCustomLobby) {
+            n.currentCustomLobby->SetGamemode(e.gamemode);
+            n.currentCustomLobby->players() = e.players;
+            std::shared_ptr<GamemodeSettings> settings;
+            if (AsSettings(e.gamemodePlugin.get(), settings)) n.currentCustomLobby->SetGamemodePlugin(settings);
+            std::shared_ptr<IGamemodeData> data;
+            if (AsGamemodeData(e.gamemodeData ? e.gamemodeData->Value : std::any{}, data))
+                n.currentCustomLobby->SetGamemodeData(data);
         }
-        case RS::DestroyMultipleNetworkedObjects: {
-            std::vector<std::function<void()>> removals;
-            rep.ReadRemovalList(m.payload, removals);
-            for (size_t i = 0; i < removals.size(); ++i)
-                FrameDelayManager::DelayMethod(removals[i], static_cast<int32_t>(i));
-            break;
+        Custom(n, [&](ICustomMatchListener& l) { l.OnEditGamemode(e.gamemode); });
+     }},
+    {TagOf(RS::EditGamemodePlugin), [](StormvaleNetwork& n, GameMessage& m) {
+        if (!m.valueFits) return;
+        if (n.currentCustomLobby) n.currentCustomLobby->SetGamemodePlugin(m.settings);
+        Custom(n, [&](ICustomMatchListener& l) { l.OnEditGamemodeSettings(m.settings); });
+     }},
+    {TagOf(RS::EditGamemodeData), [](StormvaleNetwork& n, GameMessage& m) {
+        if (!m.valueFits) return;
+        if (n.currentCustomLobby) n.currentCustomLobby->SetGamemodeData(m.data);
+        Custom(n, [&](ICustomMatchListener& l) { l.OnEditGamemodeData(m.data); });
+     }},
+    {TagOf(RS::ChangeCreatorCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {
+        if (n.currentCustomLobby) n.currentCustomLobby->SetCreatorId(m.text);
+        Custom(n, [&](ICustomMatchListener& l) { l.OnCreatorChanged(m.text); });
+     }},
+    {TagOf(RS::StartCustomMatch), [](StormvaleNetwork& n, GameMessage&) {
+        Custom(n, [](ICustomMatchListener& l) { l.OnStartCustomMatch(); });
+     }},
+    {TagOf(RS::ChangeTeamCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {
+        MatchPlayerPtr p = n.currentCustomLobby ? FindPlayer(n.currentCustomLobby->players(), m.player->playerID) : nullptr;
+        if (p) {
+            p->SetSide(m.player->side);
+            p->SetTeam(m.player->team);
         }
-        case RS::MatchResult:
-            lastMatchResult = m.result;
-            if (!m.offline) CacheRankUpdateFromMatchResult(&m.result->customData);
-            EndMatchFromServer();
-            break;
-        case RS::DefuserDefused: gameplay([](IGameplayMessageListener& l) { l.OnDefuserDefused(); }); break;
-        case RS::AuthenticatedForCustomMatch:
-            currentCustomLobby = m.room;
-            ExecuteOnNetworkMessageListeners<IFoundCustomMatchListener>(
-                [](IFoundCustomMatchListener& l) { l.OnFoundCustomMatch(); });
-            break;
-        case RS::OnPlayerJoinedCustomMatch:
-            if (currentCustomLobby) currentCustomLobby->players().push_back(m.player);
-            custom([&](ICustomMatchListener& l) { l.OnNewPlayerJoinedCustomMatch(m.player); });
-            break;
-        case RS::OnPlayerLeftCustomMatch:
-            if (currentCustomLobby) RemovePlayer(currentCustomLobby->players(), m.player->playerID);
-            custom([&](ICustomMatchListener& l) { l.OnOldPlayerLeftCustomMatch(m.player); });
-            break;
-        case RS::EditMapName:
-            if (!m.valueFits) break;  // a value of another kind changes nothing
-            if (currentCustomLobby) currentCustomLobby->SetMapName(m.text);
-            custom([&](ICustomMatchListener& l) { l.OnEditMapName(m.text); });
-            break;
-        case RS::EditGamemode: {
-            const UpdateGamemodeDataEvent& e = *m.gamemodeEvent;
-            if (currentCustomLobby) {
-                currentCustomLobby->SetGamemode(e.gamemode);
-                currentCustomLobby->players() = e.players;
-                std::shared_ptr<GamemodeSettings> settings;
-                if (AsSettings(e.gamemodePlugin.get(), settings)) currentCustomLobby->SetGamemodePlugin(settings);
-                std::shared_ptr<IGamemodeData> data;
-                if (AsGamemodeData(e.gamemodeData ? e.gamemodeData->Value : std::any{}, data))
-                    currentCustomLobby->SetGamemodeData(data);
-            }
-            custom([&](ICustomMatchListener& l) { l.OnEditGamemode(e.gamemode); });
-            break;
-        }
-        case RS::EditGamemodePlugin:
-            if (!m.valueFits) break;
-            if (currentCustomLobby) currentCustomLobby->SetGamemodePlugin(m.settings);
-            custom([&](ICustomMatchListener& l) { l.OnEditGamemodeSettings(m.settings); });
-            break;
-        case RS::EditGamemodeData:
-            if (!m.valueFits) break;
-            if (currentCustomLobby) currentCustomLobby->SetGamemodeData(m.data);
-            custom([&](ICustomMatchListener& l) { l.OnEditGamemodeData(m.data); });
-            break;
-        case RS::ChangeCreatorCustomMatch:
-            if (currentCustomLobby) currentCustomLobby->SetCreatorId(m.text);
-            custom([&](ICustomMatchListener& l) { l.OnCreatorChanged(m.text); });
-            break;
-        case RS::StartCustomMatch: custom([](ICustomMatchListener& l) { l.OnStartCustomMatch(); }); break;
-        case RS::ChangeTeamCustomMatch: {
-            MatchPlayerPtr p = currentCustomLobby ? FindPlayer(currentCustomLobby->players(), m.player->playerID) : nullptr;
-            if (p) {
-                p->SetSide(m.player->side);
-                p->SetTeam(m.player->team);
-            }
-            custom([&](ICustomMatchListener& l) { l.OnPlayerChangedTeam(p); });
-            break;
-        }
-        case RS::KickFromCustomMatch: custom([](ICustomMatchListener& l) { l.OnKickedFromCustomMatch(); }); break;
-        case RS::UpdateProfile: {
-            const ProfileChangeEvent& e = *m.profile;
-            auto apply = [&](const MatchPlayerPtr& p) {
-                if (!p) return;
-                p->avatarId = e.avatarId;
-                p->bannerId = e.bannerId;
-            };
-            if (match) apply(FindPlayer(match->players, e.playerId));
-            if (currentCustomLobby) apply(FindPlayer(currentCustomLobby->players(), e.playerId));
-            ExecuteOnNetworkMessageListeners<IPlayerProfileMatchListener>(
-                [&](IPlayerProfileMatchListener& l) { l.ProfileChanged(e); });
-            break;
-        }
-        default: break;  // tags whose payload is not read
-    }
+        Custom(n, [&](ICustomMatchListener& l) { l.OnPlayerChangedTeam(p); });
+     }},
+    {TagOf(RS::KickFromCustomMatch), [](StormvaleNetwork& n, GameMessage&) {
+        Custom(n, [](ICustomMatchListener& l) { l.OnKickedFromCustomMatch(); });
+     }},
+    {TagOf(RS::UpdateProfile), [](StormvaleNetwork& n, GameMessage& m) {
+        const MatchPtr match = n.currentMatch();
+        const ProfileChangeEvent& e = *m.profile;
+        auto apply = [&](const MatchPlayerPtr& p) {
+            if (!p) return;
+            p->avatarId = e.avatarId;
+            p->bannerId = e.bannerId;
+        };
+        if (match) apply(FindPlayer(match->players, e.playerId));
+        if (n.currentCustomLobby) apply(FindPlayer(n.currentCustomLobby->players(), e.playerId));
+        n.ExecuteOnNetworkMessageListeners<IPlayerProfileMatchListener>(
+            [&](IPlayerProfileMatchListener& l) { l.ProfileChanged(e); });
+     }},
+    };
+    GameMessageRouter router;
+    router.Subscribe(kSessionRoutes);
+    SubscribeReplicationTags(router);
+    return router;
 }
 
 // ---------------------------------------------------------------- authentication and players
@@ -528,7 +545,8 @@ void StormvaleNetwork::ApplyOldPlayerLeft(const std::string& playerId, bool offl
     // The party follows its host: when the host leaves, so do the members.
     if (party && party->IsHost(playerId) && playerId != playfabId()) {
         LeaveMatch(false, false);
-        ReturnToMenu("You will return to the menu since your party host left the match", "Your party host left the match");
+        ReturnToMenu("You will return to the menu since your party host left the match",
+                     "Your party host left the match");
     }
 }
 
@@ -542,9 +560,13 @@ void StormvaleNetwork::ApplyPlayerDied(const PlayerDiedInfo& died, bool offline)
         victim->UpdateSpectating(true);
         victim->killedByHeadshot = died.headshot;
     }
-    auto call = [&](IPlayerStateMessageListener& l) { l.OnPlayerDied(victim, offender, died.weaponID, died.position); };
-    if (offline) ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(call);
-    else ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(call);
+    auto call = [&](IPlayerStateMessageListener& l) {
+        l.OnPlayerDied(victim, offender, died.weaponID, died.position);
+    };
+    if (offline)
+        ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(call);
+    else
+        ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(call);
     if (victim) victim->killedByHeadshot = false;
     replication().RemoveObjectsFromList(died.playerWhoDiedID, died.gameobjectIDOfPlayerWhoDied, true);
 }
@@ -558,10 +580,12 @@ void StormvaleNetwork::ApplyMatchStream(MessageReader& r) {
     // Whether the state data is there is told by the bytes: a stream that carries it is read
     // whole even when the state matches ours, so the client never falls out of step.
     std::optional<NetworkHashtable> stateData = ReadMatchStreamStateData(r);
-    ExecuteOnNetworkMessageListeners<IGameplayMessageListener>([](IGameplayMessageListener& l) { l.OnMatchStreamReceived(); });
+    ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(
+        [](IGameplayMessageListener& l) { l.OnMatchStreamReceived(); });
     if (!currentMatch_ || head.state == currentMatch_->matchState) return;
     if (!stateData) {
-        engine::Debug::LogWarning("The match stream announced state " + std::to_string(static_cast<int>(head.state)) +
+        engine::Debug::LogWarning("The match stream announced state " +
+                                  std::to_string(static_cast<int>(head.state)) +
                                   " without its state data; it is applied with none");
         stateData.emplace();
     }
@@ -601,8 +625,10 @@ void StormvaleNetwork::OnGameServerDisconnected(bool offline) {
     gameServerDisconnect().Invoke(gameserverDisconnectReason);
     if (!currentMatch_) return;
     matchEndedEvent.Invoke();
-    if (matchFrontend().gameModeExists() && currentMatch_ && currentMatch_->matchState != MatchState::MatchEndedPhase) {
-        ReturnToMenu("You got disconnected, you will get back into the menu", "You lost connection to the game");
+    if (matchFrontend().gameModeExists() && currentMatch_ &&
+        currentMatch_->matchState != MatchState::MatchEndedPhase) {
+        ReturnToMenu("You got disconnected, you will get back into the menu",
+                     "You lost connection to the game");
         if (!offline) DestroyConnection(localMatchClient_);
     }
     EndMatchFromServer();
@@ -620,7 +646,8 @@ void StormvaleNetwork::EndMatchFromServer() {
         LeaveMatch(true, false);
         if (match && match == localMatchClient_) {
             try {
-                if (match->connectionState() == ConnectionState::Connected) match->SendMessage(GameRequest::LeaveMatch, true, 0);
+                if (match->connectionState() == ConnectionState::Connected)
+                    match->SendMessage(GameRequest::LeaveMatch, true, 0);
                 match->Disconnect();
             } catch (const std::exception& e) {
                 engine::Debug::LogWarning(std::string("Leaving the match server failed: ") + e.what());
@@ -640,8 +667,10 @@ void StormvaleNetwork::ReturnToMenu(const std::string& notice, const std::string
         StormvaleNetwork::instance()->loadSceneWithActions.Invoke(frontend().menuScene(), actions);
     };
     IMatchFrontend& ui = matchFrontend();
-    if (ui.gameModeExists() && ui.hudExists()) ui.ShowCustomInfo(notice, toMenu, 2.0f, 115);
-    else toMenu();
+    if (ui.gameModeExists() && ui.hudExists())
+        ui.ShowCustomInfo(notice, toMenu, 2.0f, 115);
+    else
+        toMenu();
 }
 
 }  // namespace quelmark

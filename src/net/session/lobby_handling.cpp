@@ -36,7 +36,9 @@ std::shared_ptr<T> RecordOf(const OfflineMessageReceivedEventsArgs& args) {
     return r;
 }
 
-std::string TagName(uint16_t tag) { return std::to_string(tag); }
+std::string TagName(uint16_t tag) {
+    return std::to_string(tag);
+}
 
 // Where a lobby payload comes from: the online reader, or the in-process lobby's object.
 struct LobbyPayload {
@@ -129,7 +131,8 @@ std::optional<uint16_t> ParsePort(const std::string& text) {
         if (c < '0' || c > '9') return std::nullopt;
     unsigned value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535)
+        return std::nullopt;
     return static_cast<uint16_t>(value);
 }
 
@@ -140,12 +143,14 @@ void StandInLobbyFrontend::ShowConnectionNotice(const PlainText& text, std::func
     shown.push_back({"notice", "", text.value, 0});
     noticeActions.push_back(std::move(buttonAction));
 }
-void StandInLobbyFrontend::ShowNotification(const std::string& title, const PlainText& message, float duration) {
+void StandInLobbyFrontend::ShowNotification(const std::string& title, const PlainText& message,
+                                            float duration) {
     engine::Debug::Log(title + ": " + message.value);
     shown.push_back({"notification", title, message.value, duration});
 }
 void StandInLobbyFrontend::ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
-                                             const std::string& title, const PlainText& message, float duration) {
+                                             const std::string& title, const PlainText& message,
+                                             float duration) {
     engine::Debug::Log(title + ": " + message.value);
     shown.push_back({"acceptDecline", title, message.value, duration});
     lastAccept = std::move(accept);
@@ -155,7 +160,9 @@ void StandInLobbyFrontend::QuitApplication() {
     ++quitRequests;
     engine::Application::Quit();
 }
-std::shared_ptr<engine::Sprite> StandInLobbyFrontend::ProfileCosmeticSprite(const std::string&) { return nullptr; }
+std::shared_ptr<engine::Sprite> StandInLobbyFrontend::ProfileCosmeticSprite(const std::string&) {
+    return nullptr;
+}
 void StandInLobbyFrontend::RetrieveLobbyServerFromAPI(
     const std::string& server, std::function<void(const LobbyServerInfo&, const std::string&)> done) {
     if (lookup) {
@@ -190,7 +197,8 @@ void OfflineLobby::MessageReceived(OfflineMessageReceivedEventsArgs& args) {
             auto found = std::make_shared<MatchFoundResponse>();
             found->gamemode = request->gameModeType;
             found->preferredMap = request->preferredMap;
-            Answer(OfflineMessageReceivedEventsArgs(static_cast<uint16_t>(Tag::FoundMatch), RecordPtr(found)));
+            Answer(
+                OfflineMessageReceivedEventsArgs(static_cast<uint16_t>(Tag::FoundMatch), RecordPtr(found)));
             return;
         }
         case ClientLobbyRequestTags::JoinMatch:
@@ -198,8 +206,10 @@ void OfflineLobby::MessageReceived(OfflineMessageReceivedEventsArgs& args) {
                                                     std::string("No room found associated with that ID!")));
             return;
         case ClientLobbyRequestTags::CreateMatch:
-            if (createCustomMatch) createCustomMatch();
-            else engine::Debug::LogWarning("Offline lobby: custom matches are not available in this build");
+            if (createCustomMatch)
+                createCustomMatch();
+            else
+                engine::Debug::LogWarning("Offline lobby: custom matches are not available in this build");
             return;
         default:
             return;
@@ -209,148 +219,186 @@ void OfflineLobby::MessageReceived(OfflineMessageReceivedEventsArgs& args) {
 // ---- the manager's lobby handlers ----
 
 void StormvaleNetwork::OnLobbyMessage(IUnityClient&, MessageReceivedEventArgs& args) {
-    uint16_t tag = args.tag();
     MessageReader r = args.GetReader();
-    LobbyMessageContext ctx;
-    LobbyDecoder decode = LobbyDecoderOf(tag);
-    if (!decode) return;  // tags the client does not read
-    try {
-        decode(LobbyPayload{&r, nullptr}, ctx);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Lobby message " + TagName(tag) + " could not be read: " + e.what());
-        return;
-    }
-    ApplyLobbyMessage(static_cast<Tag>(tag), ctx, false);
+    DispatchLobbyMessage(args.tag(), &r, nullptr);
 }
 
 void StormvaleNetwork::OnOfflineLobbyMessage(IUnityClient&, OfflineMessageReceivedEventsArgs& args) {
-    uint16_t tag = args.Tag;
-    LobbyMessageContext ctx;
-    LobbyDecoder decode = LobbyDecoderOf(tag);
-    if (!decode) return;
-    try {
-        if (!decode(LobbyPayload{nullptr, &args}, ctx)) return;
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Offline lobby message " + TagName(tag) + " has an unexpected payload: " + e.what());
-        return;
-    }
-    ApplyLobbyMessage(static_cast<Tag>(tag), ctx, true);
+    DispatchLobbyMessage(args.Tag, nullptr, &args);
 }
 
-void StormvaleNetwork::ApplyLobbyMessage(Tag tag, LobbyMessageContext& ctx, bool offline) {
-    switch (tag) {
-        case Tag::SERVERMAINTNANCE:
-        case Tag::BannedPlayer: ReceivedNotification(ctx.text); break;
-        case Tag::MatchListUpdate:
-            latestMatches = ctx.update;
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
-                [&](IMenuMessageListener& l) { l.OnMatchListUpdate(ctx.update->matches); });
-            break;
-        case Tag::FoundMatch: {
-            gameServerDetails = ctx.found;
-            playersInQueue.clear();
-            if (!offline) InitializeMatchClient<UnityClient>();
-            engine::Debug::Log("Match has been found!");
-            auto details = gameServerDetails;
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
-                [&](IMenuMessageListener& l) { l.OnMatchServerFound(*details); });
-            if (offline) SetupOfflineClient(details->gamemode, details->preferredMap, nullptr, nullptr, std::nullopt);
-            else ConnectToGameServer(details->ipAddress, details->tcpPort, details->udpPort, nullptr);
-            break;
-        }
-        case Tag::MatchMakerInitialized:
-            playersInQueue = ctx.players;
-            isInQueue = true;
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>([](IMenuMessageListener& l) { l.JoinedQueue(); });
-            break;
-        case Tag::MatchMakerPlayerAdded:
-            playersInQueue.push_back(ctx.player);
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
-                [&](IMenuMessageListener& l) { l.PlayerJoinedQueue(ctx.player); });
-            break;
-        case Tag::MatchMakerPlayerRemoved: {
-            // Only the local player's own removal takes it out of the queue.
-            if (ctx.player->playerID == playfabId()) isInQueue = false;
-            auto it = std::find_if(playersInQueue.begin(), playersInQueue.end(),
-                                   [&](const LobbyPlayerPtr& p) { return p && p->playerID == ctx.player->playerID; });
-            if (it != playersInQueue.end()) playersInQueue.erase(it);
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
-                [&](IMenuMessageListener& l) { l.PlayerLeftQueue(ctx.player); });
-            break;
-        }
-        case Tag::InvitedToParty:
-            HandlePartyInvite(*ctx.invite);
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
-                [&](IPartyMessageListener& l) { l.OnInviteReceived(*ctx.invite); });
-            break;
-        case Tag::LeftParty: OnDepartedPartyMember(ctx.player); break;
-        case Tag::PlayerJoinedParty: {
-            auto& members = party->players;
-            auto it = offline ? members.end()
-                              : std::find_if(members.begin(), members.end(), [&](const LobbyPlayerPtr& p) {
-                                    return p && p->playerID == ctx.player->playerID;
-                                });
-            if (it != members.end()) *it = ctx.player;
-            else members.push_back(ctx.player);
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([&](IPartyMessageListener& l) {
-                l.PlayerJoinedParty(ctx.player, ctx.player->customPartyProperties);
-            });
-            break;
-        }
-        case Tag::CreatedParty:
-            localPlayer().partyID = ctx.text;
-            party->partyID = ctx.text;
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.OnJoinedParty(); });
-            break;
-        case Tag::TransferedPartyLeadership:
-            party->UpdateHost(ctx.leadership->newOwnerID);
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
-                [](IPartyMessageListener& l) { l.PartyOwnershipChanged(); });
-            break;
-        case Tag::KickedMember:
-            party = std::make_shared<Party>();
-            localPlayer().partyID = kEmptyGuidText;
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.OnKickedFromParty(); });
-            break;
-        case Tag::JoinedParty:
-            party = ctx.party;
-            localPlayer().partyID = party->partyID;
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.OnJoinedParty(); });
-            break;
-        case Tag::PartyJoinedRoom:
-            SetCurrentMatch(ctx.match);
-            ExecuteOnNetworkMessageListeners<IPartyMessageListener>([](IPartyMessageListener& l) { l.ReceivedPartyRoom(); });
-            break;
-        case Tag::ReceivedChatMessage: ExecuteOnChats([&](ChatBase& c) { c.ReceivedMessage(*ctx.chat); }); break;
-        case Tag::Authenticated: authenticated = true; break;
-        case Tag::FriendListUpdate:
-            friends = ctx.friends;
-            ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
-                [&](IMenuMessageListener& l) { l.OnFriendListChanged(friends); });
-            break;
-        case Tag::Notification: HandleNotification(ctx.text); break;
-        case Tag::UpdateProfile:
-            ApplyProfileChange(*ctx.profile);
-            ExecuteOnNetworkMessageListeners<IPlayerProfileLobbyListener>(
-                [&](IPlayerProfileLobbyListener& l) { l.ProfileChanged(*ctx.profile); });
-            break;
-        case Tag::CustomMatchCode: {
-            auto it = customMatchCodeCallbacks.find(ctx.code->matchID);
-            if (it == customMatchCodeCallbacks.end()) break;
-            auto callback = std::move(it->second);
-            customMatchCodeCallbacks.erase(it);
-            if (callback) {
-                try {
-                    callback(ctx.code->code);
-                } catch (...) {
-                    engine::Debug::LogCurrentException();
-                }
-            }
-            break;
-        }
-        case Tag::DisconnectionReason: lobbyserverDisconnectReason = ctx.reason; break;
-        default: break;
+// Decodes the message whole (the one place a payload that cannot be read is caught and
+// logged with its tag), then hands it to its tag's subscription.
+void StormvaleNetwork::DispatchLobbyMessage(uint16_t tag, MessageReader* reader,
+                                            const OfflineMessageReceivedEventsArgs* offline) {
+    const LobbyPayload payload{reader, offline};
+    LobbyDecoder decode = LobbyDecoderOf(tag);
+    if (!decode) return;  // tags the client does not read
+    LobbyMessageContext ctx;
+    ctx.offline = payload.offline != nullptr;
+    try {
+        if (!decode(payload, ctx)) return;
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(
+            ctx.offline ? "Offline lobby message " + TagName(tag) + " has an unexpected payload: " + e.what()
+                        : "Lobby message " + TagName(tag) + " could not be read: " + e.what());
+        return;
     }
+    if (tag == static_cast<uint16_t>(Tag::DisconnectionReason)) {
+        lobbyserverDisconnectReason = ctx.reason;
+        return;
+    }
+    lobbyRouter_.Dispatch(tag, *this, ctx);
+}
+
+// The session's lobby subscriptions: the queue, the party, the friends, the profile and the
+// match the lobby found.
+LobbyMessageRouter StormvaleNetwork::MakeLobbyRouter() {
+    static const LobbyMessageRouter::Route kSessionRoutes[] = {
+        {static_cast<uint16_t>(Tag::SERVERMAINTNANCE),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) { n.ReceivedNotification(ctx.text); }},
+        {static_cast<uint16_t>(Tag::BannedPlayer),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) { n.ReceivedNotification(ctx.text); }},
+        {static_cast<uint16_t>(Tag::MatchListUpdate),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.latestMatches = ctx.update;
+             n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                 [&](IMenuMessageListener& l) { l.OnMatchListUpdate(ctx.update->matches); });
+         }},
+        {static_cast<uint16_t>(Tag::FoundMatch),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.gameServerDetails = ctx.found;
+             n.playersInQueue.clear();
+             if (!ctx.offline) n.InitializeMatchClient<UnityClient>();
+             engine::Debug::Log("Match has been found!");
+             auto details = n.gameServerDetails;
+             n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                 [&](IMenuMessageListener& l) { l.OnMatchServerFound(*details); });
+             if (ctx.offline)
+                 n.SetupOfflineClient(details->gamemode, details->preferredMap, nullptr, nullptr,
+                                      std::nullopt);
+             else
+                 n.ConnectToGameServer(details->ipAddress, details->tcpPort, details->udpPort, nullptr);
+         }},
+        {static_cast<uint16_t>(Tag::MatchMakerInitialized),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.playersInQueue = ctx.players;
+             n.isInQueue = true;
+             n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                 [](IMenuMessageListener& l) { l.JoinedQueue(); });
+         }},
+        {static_cast<uint16_t>(Tag::MatchMakerPlayerAdded),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.playersInQueue.push_back(ctx.player);
+             n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                 [&](IMenuMessageListener& l) { l.PlayerJoinedQueue(ctx.player); });
+         }},
+        {static_cast<uint16_t>(Tag::MatchMakerPlayerRemoved),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             // Only the local player's own removal takes it out of the queue.
+             if (ctx.player->playerID == n.playfabId()) n.isInQueue = false;
+             auto it = std::find_if(
+                 n.playersInQueue.begin(), n.playersInQueue.end(),
+                 [&](const LobbyPlayerPtr& p) { return p && p->playerID == ctx.player->playerID; });
+             if (it != n.playersInQueue.end()) n.playersInQueue.erase(it);
+             n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                 [&](IMenuMessageListener& l) { l.PlayerLeftQueue(ctx.player); });
+         }},
+        {static_cast<uint16_t>(Tag::InvitedToParty),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.HandlePartyInvite(*ctx.invite);
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                 [&](IPartyMessageListener& l) { l.OnInviteReceived(*ctx.invite); });
+         }},
+        {static_cast<uint16_t>(Tag::LeftParty),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) { n.OnDepartedPartyMember(ctx.player); }},
+        {static_cast<uint16_t>(Tag::PlayerJoinedParty),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             auto& members = n.party->players;
+             auto it = ctx.offline
+                           ? members.end()
+                           : std::find_if(members.begin(), members.end(), [&](const LobbyPlayerPtr& p) {
+                                 return p && p->playerID == ctx.player->playerID;
+                             });
+             if (it != members.end())
+                 *it = ctx.player;
+             else
+                 members.push_back(ctx.player);
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>([&](IPartyMessageListener& l) {
+                 l.PlayerJoinedParty(ctx.player, ctx.player->customPartyProperties);
+             });
+         }},
+        {static_cast<uint16_t>(Tag::CreatedParty),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.localPlayer().partyID = ctx.text;
+             n.party->partyID = ctx.text;
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                 [](IPartyMessageListener& l) { l.OnJoinedParty(); });
+         }},
+        {static_cast<uint16_t>(Tag::TransferedPartyLeadership),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.party->UpdateHost(ctx.leadership->newOwnerID);
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                 [](IPartyMessageListener& l) { l.PartyOwnershipChanged(); });
+         }},
+        {static_cast<uint16_t>(Tag::KickedMember),
+         [](StormvaleNetwork& n, LobbyMessageContext&) {
+             n.party = std::make_shared<Party>();
+             n.localPlayer().partyID = kEmptyGuidText;
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                 [](IPartyMessageListener& l) { l.OnKickedFromParty(); });
+         }},
+        {static_cast<uint16_t>(Tag::JoinedParty),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.party = ctx.party;
+             n.localPlayer().partyID = n.party->partyID;
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                 [](IPartyMessageListener& l) { l.OnJoinedParty(); });
+         }},
+        {static_cast<uint16_t>(Tag::PartyJoinedRoom),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.SetCurrentMatch(ctx.match);
+             n.ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+                 [](IPartyMessageListener& l) { l.ReceivedPartyRoom(); });
+         }},
+        {static_cast<uint16_t>(Tag::ReceivedChatMessage),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.ExecuteOnChats([&](ChatBase& c) { c.ReceivedMessage(*ctx.chat); });
+         }},
+        {static_cast<uint16_t>(Tag::Authenticated),
+         [](StormvaleNetwork& n, LobbyMessageContext&) { n.authenticated = true; }},
+        {static_cast<uint16_t>(Tag::FriendListUpdate),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.friends = ctx.friends;
+             n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
+                 [&](IMenuMessageListener& l) { l.OnFriendListChanged(n.friends); });
+         }},
+        {static_cast<uint16_t>(Tag::Notification),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) { n.HandleNotification(ctx.text); }},
+        {static_cast<uint16_t>(Tag::UpdateProfile),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             n.ApplyProfileChange(*ctx.profile);
+             n.ExecuteOnNetworkMessageListeners<IPlayerProfileLobbyListener>(
+                 [&](IPlayerProfileLobbyListener& l) { l.ProfileChanged(*ctx.profile); });
+         }},
+        {static_cast<uint16_t>(Tag::CustomMatchCode),
+         [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
+             auto it = n.customMatchCodeCallbacks.find(ctx.code->matchID);
+             if (it == n.customMatchCodeCallbacks.end()) return;
+             auto callback = std::move(it->second);
+             n.customMatchCodeCallbacks.erase(it);
+             if (callback) {
+                 try {
+                     callback(ctx.code->code);
+                 } catch (...) {
+                     engine::Debug::LogCurrentException();
+                 }
+             }
+         }},
+    };
+    LobbyMessageRouter router;
+    router.Subscribe(kSessionRoutes);
+    return router;
 }
 
 void StormvaleNetwork::OnDepartedPartyMember(const LobbyPlayerPtr& received) {
@@ -358,14 +406,16 @@ void StormvaleNetwork::OnDepartedPartyMember(const LobbyPlayerPtr& received) {
     auto it = std::find_if(members.begin(), members.end(),
                            [&](const LobbyPlayerPtr& p) { return p && p->playerID == received->playerID; });
     if (it == members.end()) {
-        engine::Debug::Log("Player " + received->playerID + " left the party, but couldn't be found in the clients party cache");
+        engine::Debug::Log("Player " + received->playerID +
+                           " left the party, but couldn't be found in the clients party cache");
         return;
     }
     LobbyPlayerPtr member = *it;
     members.erase(it);
     bool local = member->playerID == playfabId();
     if (local) members.clear();
-    ExecuteOnNetworkMessageListeners<IPartyMessageListener>([&](IPartyMessageListener& l) { l.PlayerLeftParty(member); });
+    ExecuteOnNetworkMessageListeners<IPartyMessageListener>(
+        [&](IPartyMessageListener& l) { l.PlayerLeftParty(member); });
     if (local) party = std::make_shared<Party>();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/gameobject.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/lobby_records.hpp"
+#include "net/session/tag_router.hpp"
 
 namespace engine {
 struct Sprite;
@@ -143,7 +144,13 @@ struct LobbyMessageContext {
     std::shared_ptr<ProfileChangeEvent> profile;
     std::shared_ptr<CustomMatchCodeResponse> code;
     DisconnectionReason reason = DisconnectionReason::DefaultDisconnect;
+    bool offline = false;  // from the in-process lobby
 };
+
+class StormvaleNetwork;
+// The lobby tags' subscriptions (DisconnectionReason, 65535, is the manager's own).
+using LobbyMessageRouter =
+    TagRouter<StormvaleNetwork, LobbyMessageContext, static_cast<uint16_t>(LobbyServerResponseTags::CustomMatchCode) + 1>;
 
 // Parses a port from decimal text: 1 to 65535, digits only; nothing otherwise.
 std::optional<uint16_t> ParsePort(const std::string& text);

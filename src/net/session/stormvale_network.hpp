@@ -29,6 +29,7 @@
 #include "net/connection/unity_client.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/protocol/lobby_tags.hpp"
+#include "net/session/game_message.hpp"
 #include "net/session/game_server_replication.hpp"
 #include "net/session/lobby_handling.hpp"
 #include "net/session/match_frontend.hpp"
@@ -216,8 +217,13 @@ public:
     // Applies a state change the match stream announced.
     void OnMatchStateChanged(MatchState newState, const NetworkHashtable& stateData);
 
-    // The decoded values of one game-server message.
-    struct GameMessage;
+    // The decoded values of one game-server message (net/session/game_message.hpp).
+    using GameMessage = quelmark::GameMessage;
+    // The game-server tags' subscriptions: the session's and the replication code's are made
+    // with the manager; a later subsystem subscribes its own tags here.
+    GameMessageRouter& gameRouter() { return gameRouter_; }
+    const GameMessageRouter& gameRouter() const { return gameRouter_; }
+    LobbyMessageRouter& lobbyRouter() { return lobbyRouter_; }
 
     // Replacement game-server handlers for tests and tools; an empty one leaves the
     // handling above in place.
@@ -332,7 +338,8 @@ private:
     void HookOfflineLobby(OfflineUnityClient* client);
     void HookMatchClient(IUnityClient* client);
     // Game-server handling helpers (game_server_handling.cpp).
-    void ApplyGameMessage(uint16_t tag, GameMessage& m);
+    static GameMessageRouter MakeGameRouter();
+    GameMessageRouter gameRouter_ = MakeGameRouter();
     void ApplyMatchStream(MessageReader& r);
     void ApplyAuthenticated(MatchPtr match, bool offline);
     void ApplyOldPlayerLeft(const std::string& playerId, bool offline);
@@ -344,8 +351,11 @@ private:
     // lobby and closing the game-server connection as far as they are up.
     void EndMatchFromServer();
     bool handlingGameServerLoss_ = false;
-    // Applies one decoded lobby message: state first, then the listeners.
-    void ApplyLobbyMessage(LobbyServerResponseTags tag, LobbyMessageContext& ctx, bool offline);
+    // Decodes one lobby message whole, then its subscription applies it: state first, then
+    // the listeners.
+    void DispatchLobbyMessage(uint16_t tag, MessageReader* reader, const OfflineMessageReceivedEventsArgs* offline);
+    static LobbyMessageRouter MakeLobbyRouter();
+    LobbyMessageRouter lobbyRouter_ = MakeLobbyRouter();
     void OnDepartedPartyMember(const LobbyPlayerPtr& member);
     void ApplyProfileChange(const ProfileChangeEvent& change);
     void ClearViewLists();

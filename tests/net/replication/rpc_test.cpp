@@ -235,6 +235,39 @@ TEST_F(RpcTest, RecordWireFormAndRoundTrip) {
     EXPECT_EQ(journal, (std::vector<std::string>{"charge.Remove"}));
 }
 
+// A null or empty parameter writes nothing and is not counted: the count says how many
+// values follow, so the receiver reads the rest of the call where it was written.
+TEST_F(RpcTest, NullAndEmptyParametersAreNeitherWrittenNorCounted) {
+    RPCEvent e;
+    e.playerID = "a";
+    e.gameobjectID = view->objectID;
+    e.methodName = "Open";
+    e.rpc = RPCTypes::ToTeam;
+    e.itemValues = {nullptr, std::make_shared<NetworkedValue>(int32_t{7}), std::make_shared<NetworkedValue>()};
+    MessageWriter guid;
+    e.gameobjectID.WriteBytes(guid);
+    const std::vector<uint8_t> expected = Cat({
+        {0, 0, 0, 2, 'a', 0},                                   // playerID
+        guid.bytes(),                                           // gameobjectID
+        {0, 0, 0, 8, 'O', 0, 'p', 0, 'e', 0, 'n', 0},           // methodName
+        {0, 0, 0, 1},                                           // one value follows
+        {0, 0, 0, 10, 'I', 0, 'n', 0, 't', 0, '3', 0, '2', 0},  // its type name
+        {0, 0, 0, 7},                                           // its value
+        {0, 3},                                                 // rpc: to the team
+    });
+    EXPECT_EQ(Written(e), expected);
+
+    MessageReader r(expected.data(), expected.size());
+    RPCEvent back;
+    back.Deserialize(r);
+    EXPECT_EQ(r.remaining(), 0u);
+    ASSERT_EQ(back.itemValues.size(), 1u);
+    int32_t i = 0;
+    EXPECT_TRUE(back.itemValues[0]->TryGetValue(i));
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(back.rpc, RPCTypes::ToTeam);
+}
+
 TEST_F(RpcTest, ACountBeyondTheMessageIsRefused) {
     MessageWriter w;
     w.Write(std::string("a"));

@@ -235,3 +235,19 @@ TEST_F(SyncValuesTest, SyncVarWireForm) {
     EXPECT_EQ(v.ToString(), "True");
     EXPECT_EQ(SyncVar().ToString(), "");
 }
+
+// A change without a value writes no value at all (the form has no marker for "none"), so
+// the receiver finds the message short and refuses it; the sender never builds one.
+TEST_F(SyncValuesTest, SyncVarWithoutAValueIsRefusedByTheReceiver) {
+    for (auto value : {std::shared_ptr<NetworkedValue>(), std::make_shared<NetworkedValue>()}) {
+        SyncVar v("p", view->objectID, "health", value);
+        MessageWriter guid;
+        view->objectID.WriteBytes(guid);
+        const auto bytes = Written(v);
+        EXPECT_EQ(bytes, Cat({{0, 0, 0, 2, 'p', 0}, guid.bytes(),
+                              {0, 0, 0, 12, 'h', 0, 'e', 0, 'a', 0, 'l', 0, 't', 0, 'h', 0}}));
+        MessageReader r(bytes.data(), bytes.size());
+        SyncVar back;
+        EXPECT_THROW(back.Deserialize(r), WireError);
+    }
+}
