@@ -650,10 +650,11 @@ engine::Routine PoolingManager::AsyncPoolFromList(IdentityCounts counts, std::fu
             engine::Debug::LogError("No addressable path for identity: " + identity->name);
             continue;
         }
-        if (auto skin = std::dynamic_pointer_cast<SkinObject>(identity)) {
-            PoolEntry* entry = FindEntry(skin->addressableHashTableID);
+        if (dynamic_cast<const IAssetBundleIdentity*>(identity.get())) {
+            // A skin: its materials are pooled as one bundle, without entities.
+            PoolEntry* entry = FindEntry(identity->addressableHashTableID);
             if (!entry || !dynamic_cast<AssetBundlePoolKey<SkinMaterialAsset>*>(entry->key.get()))
-                co_await CreateAssetBundlePoolAsync<SkinMaterialAsset, SkinObject>(skin, nullptr);
+                co_await CreateAssetBundlePoolAsync<SkinMaterialAsset, IdentityType>(identity, nullptr);
             continue;
         }
         EntityPoolKey* key = FindEntityKey(*identity);

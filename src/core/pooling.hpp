@@ -22,6 +22,7 @@
 #include "core/pool_keys.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/singleton.hpp"
+#include "engine/render_data.hpp"
 #include "engine/math.hpp"
 #include "engine/routine.hpp"
 
@@ -30,6 +31,9 @@ class Transform;
 }
 
 namespace quelmark {
+
+// Skin materials are material assets (".material.json" files by address).
+using SkinMaterialAsset = engine::Material;
 
 // Identity -> count, in insertion order; identities are told apart as objects.
 class IdentityCounts {
@@ -106,8 +110,10 @@ public:
     static std::shared_ptr<T> GetAssetFromPool(const IdentityPtr& identity);
     template <class T, class U>
     static std::shared_ptr<AssetBundle<T>> GetAssetBundleFromPool(const std::shared_ptr<U>& identity);
-    template <class T>
-    static std::vector<std::shared_ptr<T>> GetAnimObjectFromPool(const std::shared_ptr<WepAnimObject>& identity);
+    // The animation pair of a weapon-animation identity: its own address and its
+    // weaponAnimPath (AnimIdentity: an identity with weaponAnimPath and a weaponID link).
+    template <class T, class AnimIdentity>
+    static std::vector<std::shared_ptr<T>> GetAnimObjectFromPool(const std::shared_ptr<AnimIdentity>& identity);
 
     // ---- asynchronous ----
     static void GetFromPoolAsync(EntityCallback callback, const IdentityPtr& identity, bool activateOnStart,
@@ -386,7 +392,7 @@ std::shared_ptr<AssetBundle<T>> PoolingManager::GetAssetBundleFromPool(const std
     key->assetBundle = std::make_shared<AssetBundle<T>>(main, typename AssetBundle<T>::CustomAssets{});
     key->SetOperation(std::move(handle));
     typename AssetBundle<T>::CustomAssets custom;
-    for (const auto& [name, addresses] : identity->extraAssets()) {
+    for (const auto& [name, addresses] : ExtraAssetsOf(*identity)) {
         std::vector<std::shared_ptr<T>> list;
         for (const auto& address : addresses) {
             engine::AssetHandle<T> extra;
@@ -402,8 +408,8 @@ std::shared_ptr<AssetBundle<T>> PoolingManager::GetAssetBundleFromPool(const std
     return key->assetBundle;
 }
 
-template <class T>
-std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std::shared_ptr<WepAnimObject>& identity) {
+template <class T, class AnimIdentity>
+std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std::shared_ptr<AnimIdentity>& identity) {
     if (!identity || identity->addressableHashTableID == 0) return {};
     bool load = false;
     if (auto* pooled = FindOrPrepareLoad<AnimPoolKey<T>>(*identity, load)) return {pooled->asset1, pooled->asset2};
@@ -415,7 +421,8 @@ std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std:
     second.WaitForCompletion();
     auto asset2 = second.shared();
     if (!asset2) {
-        LogObjectNull(identity->weaponID ? identity->weaponID->address() : identity->weaponAnimPath, second.error());
+        const auto weapon = identity->weaponID.get();
+        LogObjectNull(weapon ? weapon->address() : identity->weaponAnimPath, second.error());
         second.Release();
         first.Release();
         return {};
@@ -492,7 +499,7 @@ engine::Routine PoolingManager::CreateKeyedPoolAsync(std::shared_ptr<Id> identit
         // The extra assets load one after another; one that fails is left out.
         key->assetBundle = std::make_shared<AssetBundle<T>>(main, typename AssetBundle<T>::CustomAssets{});
         typename AssetBundle<T>::CustomAssets custom;
-        const ExtraAssetAddresses extras = identity->extraAssets();
+        const ExtraAssetAddresses extras = ExtraAssetsOf(*identity);
         for (const auto& [name, addresses] : extras) {
             std::vector<std::shared_ptr<T>> list;
             for (const auto& extraAddress : addresses) {
