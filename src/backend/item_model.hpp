@@ -24,6 +24,7 @@
 #include "core/services/weapon_services.hpp"
 #include "engine/curve.hpp"
 #include "engine/routine.hpp"
+#include "engine/ui.hpp"
 #include "net/hit_records.hpp"
 
 namespace quelmark {
@@ -349,6 +350,15 @@ public:
 struct ProfileCustomization {
     std::shared_ptr<ProfileCosmeticObject> avatarId;
     std::shared_ptr<ProfileCosmeticObject> bannerId;
+};
+
+// A row of the attachment menu; its content is set by the menu.
+class ItemAttachment : public engine::Component {
+public:
+    engine::Ref<engine::Text> attachmentNameText;
+    engine::Ref<engine::Image> attachmentIconImage;
+    engine::Ref<engine::Button> attachmentButton;
+    const char* typeName() const override { return "ItemAttachment"; }
 };
 
 // ---------------------------------------------------------------- equip-choice requests
