@@ -2,6 +2,10 @@
 // The few front-end services the core calls at start-up. They are placeholders with the
 // interface the core relies on; the front end replaces them with the full versions.
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "core/singleton.hpp"
 #include "engine/application.hpp"
 
@@ -18,6 +22,17 @@ public:
     void Initialize();
 
     engine::SystemLanguage currentLanguage() const { return currentLanguage_; }
+
+    // The text of a word key in the current language; the empty text for an unknown key.
+    static std::string QuickFetch(uint32_t key) {
+        auto it = words().find(key);
+        return it != words().end() ? it->second : std::string();
+    }
+    // The loaded words by key (none until word lists are loaded).
+    static std::map<uint32_t, std::string>& words() {
+        static std::map<uint32_t, std::string> table;
+        return table;
+    }
     bool initialized() const { return initialized_; }
 
 private:

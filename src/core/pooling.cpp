@@ -13,19 +13,6 @@ namespace quelmark {
 
 // ---- IdentityCounts ----
 
-int32_t& IdentityCounts::operator[](const IdentityPtr& identity) {
-    for (auto& e : entries_)
-        if (e.first.get() == identity.get()) return e.second;
-    entries_.emplace_back(identity, 0);
-    return entries_.back().second;
-}
-
-bool IdentityCounts::Contains(const IdentityType* identity) const {
-    for (const auto& e : entries_)
-        if (e.first.get() == identity) return true;
-    return false;
-}
-
 // ---- table ----
 
 std::list<PoolingManager::PoolEntry>& PoolingManager::Table() {
@@ -679,10 +666,11 @@ engine::Routine PoolingManager::AsyncPoolFromList(IdentityCounts counts, std::fu
             engine::Debug::LogError("No addressable path for identity: " + identity->name);
             continue;
         }
-        if (auto skin = std::dynamic_pointer_cast<SkinObject>(identity)) {
-            PoolEntry* entry = FindEntry(skin->addressableHashTableID);
+        if (dynamic_cast<const IAssetBundleIdentity*>(identity.get())) {
+            // A skin: its materials are pooled as one bundle, without entities.
+            PoolEntry* entry = FindEntry(identity->addressableHashTableID);
             if (!entry || !dynamic_cast<AssetBundlePoolKey<SkinMaterialAsset>*>(entry->key.get()))
-                co_await CreateAssetBundlePoolAsync<SkinMaterialAsset, SkinObject>(skin, nullptr);
+                co_await CreateAssetBundlePoolAsync<SkinMaterialAsset, IdentityType>(identity, nullptr);
             continue;
         }
         EntityPoolKey* key = FindEntityKey(*identity);

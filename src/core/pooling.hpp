@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "core/entity.hpp"
+#include "core/identity_cache.hpp"
 #include "core/identity_type.hpp"
 #include "core/pool_keys.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/singleton.hpp"
+#include "engine/render_data.hpp"
 #include "engine/math.hpp"
 #include "engine/routine.hpp"
 
@@ -31,20 +33,14 @@ class Transform;
 
 namespace quelmark {
 
-// Identity -> count, in insertion order; identities are told apart as objects.
-class IdentityCounts {
-public:
-    using Entry = std::pair<IdentityPtr, int32_t>;
-    int32_t& operator[](const IdentityPtr& identity);
-    bool Contains(const IdentityType* identity) const;
-    void Set(const IdentityPtr& identity, int32_t count) { (*this)[identity] = count; }
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+// Skin materials are material assets (".material.json" files by address).
+using SkinMaterialAsset = engine::Material;
 
-private:
-    std::vector<Entry> entries_;
+// Identity -> count, in insertion order; identities are told apart as objects.
+class IdentityCounts : public IdentityCache<IdentityType, int32_t> {
+public:
+    int32_t& operator[](const IdentityPtr& identity) { return Slot(identity); }
+    void Set(const IdentityPtr& identity, int32_t count) { Slot(identity) = count; }
 };
 
 // The pre-pool list of a game mode: identity -> number of entities to pre-pool.
@@ -106,8 +102,10 @@ public:
     static std::shared_ptr<T> GetAssetFromPool(const IdentityPtr& identity);
     template <class T, class U>
     static std::shared_ptr<AssetBundle<T>> GetAssetBundleFromPool(const std::shared_ptr<U>& identity);
-    template <class T>
-    static std::vector<std::shared_ptr<T>> GetAnimObjectFromPool(const std::shared_ptr<WepAnimObject>& identity);
+    // The animation pair of a weapon-animation identity: its own address and its
+    // weaponAnimPath (AnimIdentity: an identity with weaponAnimPath and a weaponID link).
+    template <class T, class AnimIdentity>
+    static std::vector<std::shared_ptr<T>> GetAnimObjectFromPool(const std::shared_ptr<AnimIdentity>& identity);
 
     // ---- asynchronous ----
     static void GetFromPoolAsync(EntityCallback callback, const IdentityPtr& identity, bool activateOnStart,
@@ -386,7 +384,7 @@ std::shared_ptr<AssetBundle<T>> PoolingManager::GetAssetBundleFromPool(const std
     key->assetBundle = std::make_shared<AssetBundle<T>>(main, typename AssetBundle<T>::CustomAssets{});
     key->SetOperation(std::move(handle));
     typename AssetBundle<T>::CustomAssets custom;
-    for (const auto& [name, addresses] : identity->extraAssets()) {
+    for (const auto& [name, addresses] : ExtraAssetsOf(*identity)) {
         std::vector<std::shared_ptr<T>> list;
         for (const auto& address : addresses) {
             engine::AssetHandle<T> extra;
@@ -402,8 +400,8 @@ std::shared_ptr<AssetBundle<T>> PoolingManager::GetAssetBundleFromPool(const std
     return key->assetBundle;
 }
 
-template <class T>
-std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std::shared_ptr<WepAnimObject>& identity) {
+template <class T, class AnimIdentity>
+std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std::shared_ptr<AnimIdentity>& identity) {
     if (!identity || identity->addressableHashTableID == 0) return {};
     bool load = false;
     if (auto* pooled = FindOrPrepareLoad<AnimPoolKey<T>>(*identity, load)) return {pooled->asset1, pooled->asset2};
@@ -415,7 +413,8 @@ std::vector<std::shared_ptr<T>> PoolingManager::GetAnimObjectFromPool(const std:
     second.WaitForCompletion();
     auto asset2 = second.shared();
     if (!asset2) {
-        LogObjectNull(identity->weaponID ? identity->weaponID->address() : identity->weaponAnimPath, second.error());
+        const auto weapon = identity->weaponID.get();
+        LogObjectNull(weapon ? weapon->address() : identity->weaponAnimPath, second.error());
         second.Release();
         first.Release();
         return {};
@@ -492,7 +491,7 @@ engine::Routine PoolingManager::CreateKeyedPoolAsync(std::shared_ptr<Id> identit
         // The extra assets load one after another; one that fails is left out.
         key->assetBundle = std::make_shared<AssetBundle<T>>(main, typename AssetBundle<T>::CustomAssets{});
         typename AssetBundle<T>::CustomAssets custom;
-        const ExtraAssetAddresses extras = identity->extraAssets();
+        const ExtraAssetAddresses extras = ExtraAssetsOf(*identity);
         for (const auto& [name, addresses] : extras) {
             std::vector<std::shared_ptr<T>> list;
             for (const auto& extraAddress : addresses) {

@@ -9,6 +9,18 @@ using namespace quelmark;
 
 namespace {
 
+// The two item kinds the asset pools read, as the item model shapes them.
+class SkinObject : public ItemObjectBase, public IAssetBundleIdentity {
+public:
+    ExtraAssetAddresses materialsForAttachments;
+    const ExtraAssetAddresses& extraAssets() const override { return materialsForAttachments; }
+};
+class WepAnimObject : public ItemObjectBase {
+public:
+    std::string weaponAnimPath;
+    ItemLink<IdentityType> weaponID;
+};
+
 class PoolingAssetsTest : public pooling_test::PoolTest {
 protected:
     // A skin whose main material is mat/a, with one good and one missing attachment material.

@@ -19,3 +19,8 @@ using QmGlobalFmodEvent = quelmark::GlobalFmodEvent;
 QM_REFLECT(QmGlobalFmodEvent) {
     engine::reflect::Type<quelmark::GlobalFmodEvent>("GlobalFmodEvent").Field("eventPath", &quelmark::GlobalFmodEvent::eventPath);
 }
+using QmVoiceLineManifest = quelmark::VoiceLineManifest;
+QM_REFLECT(QmVoiceLineManifest) {
+    engine::reflect::Type<quelmark::VoiceLineManifest>("VoiceLineManifest")
+        .Field("voiceLines", &quelmark::VoiceLineManifest::voiceLines);
+}

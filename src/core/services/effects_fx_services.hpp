@@ -1,8 +1,10 @@
 #pragma once
 // What the core needs of the effects and audio side: the animated overlay entity, the voice
-// line categories, the touch pop-up kinds, and a one-shot audio event record.
+// line categories, the touch pop-up kinds, a one-shot audio event record and an operator's
+// voice-line manifest.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ public:
     std::string eventPath;
     // Plays the event once at the world position.
     virtual void PlayAudio(engine::Vector3 position);
+};
+
+// An operator's voice lines: the audio event of each line by name (a data asset).
+struct VoiceLineManifest {
+    std::map<std::string, GlobalFmodEvent> voiceLines;
 };
 
 }  // namespace quelmark

@@ -1,10 +1,17 @@
 #pragma once
-// What the pools need of weapons: the held-item base with its third-person flag, and the
-// weapon's pooling flag that refills ammunition. The weapons subsystem builds on these.
+// What the pools and the item model need of weapons: the held-item base with its third-person
+// flag, the weapon's pooling flag that refills ammunition, its attachment points and skin
+// calls (recorded), and the attachment entity's placement. The weapons subsystem builds on these.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "core/entity.hpp"
+#include "core/item_object.hpp"
+#include "engine/object.hpp"
+#include "engine/transform.hpp"
 
 namespace quelmark {
 
@@ -15,8 +22,38 @@ public:
     const char* typeName() const override { return "Useable"; }
 };
 
+// A mounted attachment model.
+class AttachmentEntity : public Entity {
+public:
+    // Local position, Euler angles and scale from the offsets.
+    void SetAttachmentOffset(const UniAttachmentOffsets& offsets) {
+        engine::Transform& t = transform();
+        t.SetLocalPosition(offsets.attachmentOffset);
+        t.SetLocalEulerAngles(offsets.rotationOffset);
+        t.SetLocalScale(offsets.scaleOffset);
+    }
+    const char* typeName() const override { return "AttachmentEntity"; }
+};
+
+// One mount of a gun: where an attachment sits and the one mounted there, if any.
+struct AttachmentPoint {
+    engine::Ref<engine::Transform> attachmentPosition;
+    engine::Ref<AttachmentEntity> attachment;
+};
+
 class Weapon : public Useable {
 public:
+    // The gun's mounts by attachment type.
+    std::map<AttachmentType, AttachmentPoint> weaponAttachments;
+
+    // Skin calls, recorded until the weapons subsystem applies materials.
+    int defaultSkinCalls = 0;
+    std::vector<std::shared_ptr<ItemObjectBase>> cosmeticsSet;
+    // Puts the gun's and its attachments' renderers back to their default materials.
+    virtual void ChangeToDefaultSkin() { ++defaultSkinCalls; }
+    // Applies a weapon cosmetic.
+    virtual void SetCosmetic(std::shared_ptr<ItemObjectBase> cosmetic) { cosmeticsSet.push_back(std::move(cosmetic)); }
+
     int32_t maxAmmoInClip = 0;
     int32_t maxAmmoInTotal = 0;
     int32_t currentAmmoInClip = 0;

@@ -110,7 +110,7 @@ protected:
     }
     static std::shared_ptr<ItemObject> Item(const std::string& id, ItemType type = ItemType::Gadget) {
         auto item = std::make_shared<ItemObject>();
-        item->itemIdValue = id;
+        item->SetItemId(id);
         item->name = "items/" + id;
         item->itemType = type;
         return item;
