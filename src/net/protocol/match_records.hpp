@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "net/protocol/lobby_tags.hpp"
+#include "net/protocol/sync_value_serializable.hpp"
 #include "net/wire/fields.hpp"
 #include "net/wire/records.hpp"
 
@@ -207,7 +208,8 @@ public:
     }
 };
 
-class PlayerProgressionResponse : public ISerializable, public NetworkedValueMarked {
+// Also a synchronised value; taking over another instance's state does nothing.
+class PlayerProgressionResponse : public SyncValueSerializable {
 public:
     LevelProgress levelProgress;
     std::vector<std::shared_ptr<MissionProgress>> missionProgresses;
@@ -215,6 +217,7 @@ public:
     std::vector<std::shared_ptr<ProgressReward>> rewards;
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
+    void UpdateValue(const SyncValueSerializable*) override {}
     template <class S>
     void Fields(S& s) {
         s("levelProgress", levelProgress);

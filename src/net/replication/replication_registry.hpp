@@ -34,13 +34,11 @@
 #include "engine/object.hpp"
 #include "engine/reflect.hpp"
 #include "net/protocol/lobby_records.hpp"
+#include "net/protocol/sync_value_serializable.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
 namespace quelmark {
-
-class RemoteMethodTable;
-class SyncValueTable;
 
 // ---------------------------------------------------------------- what the network gives
 
@@ -65,45 +63,7 @@ public:
 IReplicationNetwork* ReplicationNetwork();
 // nullptr clears. The caller keeps the network alive while set.
 
-// ---------------------------------------------------------------- what a view gives
-
-// A networked object's view as the remote-method and synchronised-value tables need it.
-// NetworkView implements it; the implementer is an engine object (its life ends the view).
-class IReplicatedView {
-public:
-    virtual ~IReplicatedView() = default;
-    virtual engine::Object& viewObject() = 0;
-    // Owner's backend id (the match id for a server object), object id, owner's numeric id.
-    virtual const std::string& currentPlayerID() const = 0;
-    virtual Guid currentObjectID() const = 0;
-    virtual int32_t currentPlayerIDHash() const = 0;
-    // May this client change the object's synchronised values.
-    virtual bool AllowChangingSyncValues() const = 0;
-    // The name of the view's scene object, for log lines.
-    virtual std::string viewObjectName() const = 0;
-    // The spawn data (also the latest value of every synchronised property), or none.
-    virtual NetworkHashtable* viewInstantiationData() = 0;
-    virtual RemoteMethodTable& remoteMethods() = 0;
-    virtual SyncValueTable& syncValues() = 0;
-};
-
-// A view handle that notices the end of the view's object.
-class ViewHandle {
-public:
-    ViewHandle() = default;
-    ViewHandle(IReplicatedView* view) { Set(view); }  // NOLINT: implicit on purpose
-    void Set(IReplicatedView* view) {
-        view_ = view;
-        life_ = view ? engine::Ref<engine::Object>(&view->viewObject()) : engine::Ref<engine::Object>();
-    }
-    IReplicatedView* get() const { return life_.alive() ? view_ : nullptr; }
-    explicit operator bool() const { return get() != nullptr; }
-    bool operator==(const ViewHandle& o) const { return get() == o.get(); }
-
-private:
-    IReplicatedView* view_ = nullptr;
-    engine::Ref<engine::Object> life_;
-};
+// What a view gives (IReplicatedView) and ViewHandle: net/protocol/sync_value_serializable.hpp.
 
 // ---------------------------------------------------------------- boxed values to C++ values
 
@@ -247,7 +207,6 @@ bool Set(const ResolvedProperty& p, engine::Component& component, const std::any
 
 // ---------------------------------------------------------------- registration helper
 
-class SyncValueSerializable;
 
 template <class T>
 class Replicated {

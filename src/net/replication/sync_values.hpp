@@ -21,26 +21,8 @@
 
 namespace quelmark {
 
-// Base of values that synchronise themselves as a whole.
-class SyncValueSerializable : public ISerializable, public NetworkedValueMarked {
-public:
-    ViewHandle view;
-    std::string propertyName;
-
-    SyncValueSerializable() = default;
-    SyncValueSerializable(IReplicatedView* v, std::string name) : view(v), propertyName(std::move(name)) {}
-
-    void UpdateViewAndPropertyName(IReplicatedView* v, std::string name) {
-        view.Set(v);
-        propertyName = std::move(name);
-    }
-    // Sends itself as the view's synchronised value of propertyName; false without a view.
-    bool Synchronize();
-
-    // Takes over the state of another instance in place (nothing when value is none or of
-    // another class).
-    virtual void UpdateValue(const SyncValueSerializable* value) = 0;
-};
+// SyncValueSerializable, the base of values that synchronise themselves as a whole, is in
+// net/protocol/sync_value_serializable.hpp; its Synchronize() is defined here.
 
 // One synchronised-value change: owner id, object id (16 bytes), property name, value.
 class SyncVar : public ISerializable {

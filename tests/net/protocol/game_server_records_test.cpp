@@ -477,11 +477,16 @@ TEST(ProgressionRecords, ResponseReadsARewardArrayOfEmptyRewardsToTheLastByte) {
     EXPECT_EQ(back.rewards[0]->origin, OriginObject::Rank);
 }
 
-TEST(ProgressionRecords, ANewResponseIsEmpty) {
+TEST(ProgressionRecords, ANewResponseIsEmptyAndASynchronisedValueWhoseUpdateChangesNothing) {
     PlayerProgressionResponse p;
     EXPECT_TRUE(p.levelProgress.levelInfos.empty());
     EXPECT_TRUE(p.missionProgresses.empty());
     EXPECT_TRUE(p.rewards.empty());
+    SyncValueSerializable& asValue = p;
+    PlayerProgressionResponse other;
+    other.levelProgress.newLevel = 5;
+    asValue.UpdateValue(&other);
+    EXPECT_EQ(p.levelProgress.newLevel, 0);
     // Wire: 4 floats/ints of level progress + level count, mission count, two floats, reward count.
     MessageWriter w;
     p.Serialize(w);
