@@ -73,7 +73,6 @@ void StandInLobbyFrontend::QuitApplication() {
     ++quitRequests;
     engine::Application::Quit();
 }
-std::shared_ptr<engine::Sprite> StandInLobbyFrontend::ProfileCosmeticSprite(const std::string&) { return nullptr; }
 void StandInLobbyFrontend::RetrieveLobbyServerFromAPI(
     const std::string& server, std::function<void(const LobbyServerInfo&, const std::string&)> done) {
     if (lookup) {
@@ -404,7 +403,7 @@ bool StormvaleNetwork::CacheRankUpdateFromMatchResult(const NetworkHashtable* cu
     if (!customData) return false;
     std::shared_ptr<NetworkHashtable> rank;
     if (!customData->TryGetValue("rankUpdate", rank) || !rank) return false;
-    if (!frontend().itemDatabaseAvailable()) return false;
+    if (!itemDatabase().itemDatabaseAvailable()) return false;
     RankPlayerData d;
     d.playerId = playfabId();
     d.seasonId = ReadString(*rank, "seasonId");
@@ -419,7 +418,7 @@ bool StormvaleNetwork::CacheRankUpdateFromMatchResult(const NetworkHashtable* cu
     d.statistics.bestStreak = ReadInt(*rank, "bestStreakAfter");
     d.statistics.totalMatchesPlayed = ReadInt(*rank, "totalMatchesAfter");
     d.lastUpdated = DateTimeTicks::UtcNow();
-    frontend().CachePlayerRankData(d);
+    itemDatabase().CachePlayerRankData(d);
     return true;
 }
 
