@@ -78,7 +78,8 @@ std::shared_ptr<ItemObjectBase> ParseItem(const std::string& text, const std::st
         return nullptr;
     }
     if (item->name.empty()) item->name = std::filesystem::path(source).stem().string();
-    item->OnValidate();
+    // The identity number of an item with an address (one without has none, and no complaint).
+    if (item->addressablePath) item->OnValidate();
     return item;
 }
 

@@ -75,3 +75,7 @@ QM_REFLECT(QmWeapon) {
         .Field("maxAmmoInClip", &quelmark::Weapon::maxAmmoInClip)
         .Field("maxAmmoInTotal", &quelmark::Weapon::maxAmmoInTotal);
 }
+using QmAttachmentEntity = quelmark::AttachmentEntity;
+QM_REFLECT(QmAttachmentEntity) {
+    engine::reflect::Type<quelmark::AttachmentEntity>("AttachmentEntity").Base<quelmark::Entity>();
+}

@@ -51,7 +51,7 @@ std::shared_ptr<IdentityType> LoadItem(const std::string& address) {
 
 std::shared_ptr<IdentityType> LoadPlainIdentity(const std::string& address) {
     std::shared_ptr<IdentityType> identity = engine::LoadAssetNow<IdentityType>(address);
-    if (identity) identity->OnValidate();
+    if (identity && identity->addressablePath) identity->OnValidate();
     return identity;
 }
 
