@@ -10,6 +10,7 @@
 #include "backend/item_database.hpp"
 #include "backend/item_database_manager.hpp"
 #include "engine/services.hpp"
+#include "net/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace quelmark;
@@ -277,7 +278,7 @@ TEST_F(ItemDatabaseTest, RankQueriesReadTheSeasonAndThePlayersTier) {
     gold.tierName = "Gold";
     season.configuration.majorRanks = {gold};
     db->rankSeasonCache = season;
-    RankPlayerData rank;
+    backend::RankPlayerData rank;
     rank.rankTier = 3;
     db->CachePlayerRankData(rank);
     EXPECT_TRUE(db->IsRankedAvailable());
