@@ -201,6 +201,7 @@ void OfflineNetworkAPI::ExecuteFunction(const ExecuteFunctionRequest& request,
         StartRoutine(OnPlayerCreated(std::move(success)));
         return;
     }
+    if (StartCloudFunction(request.FunctionName, success)) return;
     // Unknown here: a result without a function result.
     if (success) success(ExecuteFunctionResult{});
 }
@@ -325,7 +326,8 @@ engine::Routine OfflineNetworkAPI::OnPlayerCreated(SuccessCallback<ExecuteFuncti
         reply.error = e.what();
     }
     ExecuteFunctionResult result;
-    result.FunctionResult = JsonManager::Serialize(reply);
+    result.FunctionResult =
+        reply.error.empty() ? SuccessReply<EmptyResponse>::Serialize({}) : JsonManager::Serialize(reply);
     if (success) success(result);
 }
 

@@ -5,13 +5,16 @@
 // thread while the main thread polls once per frame. No operation calls its error callback,
 // except when the mirror cannot be written (the save's error is passed on instead of success).
 //
-// Cloud functions: "OnPlayerCreated" sets up a new player over several frames; any name it
-// does not know is answered at once with a result that carries no function result.
+// Cloud functions: "OnPlayerCreated" sets up a new player over several frames, thirteen more
+// are answered from the record and the catalogue (offline_cloud_functions.cpp); any name it
+// does not know (the match is exact) is answered at once with a result that carries no
+// function result.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/network_api.hpp"
@@ -77,6 +80,12 @@ public:
     // The catalogue item of that id (any version), or nullptr.
     const CatalogItem* FindCatalogItem(const std::string& itemId) const;
 
+    // The entry's "IsPurchased" ("True"/"False", case ignored; any other text counts as not
+    // purchased, with a warning), else the catalogue operator's Default.
+    static bool IsOperatorPurchased(const CatalogItem& catalogOperator, const InventoryItemAPIData& entry);
+    // (whether "useableUntil", UTC ticks in decimal, lies after now; the ticks), else (false, 0).
+    static std::pair<bool, int64_t> IsOperatorRedeemed(const InventoryItemAPIData& entry);
+
 protected:
     void OnDestroy() override;
 
@@ -90,6 +99,8 @@ private:
     engine::Routine LoadCatalog(const char* address, std::vector<CatalogItem>& out);
     engine::Routine PreloadCatalogs();
     engine::Routine OnPlayerCreated(SuccessCallback<ExecuteFunctionResult> success);
+    // Starts the named function other than "OnPlayerCreated"; false when the name is not one.
+    bool StartCloudFunction(const std::string& name, SuccessCallback<ExecuteFunctionResult>& success);
 
     std::vector<engine::AssetHandle<engine::TextAsset>> asyncOperationHandles;
     engine::WorkerTasks workers_;

@@ -4,6 +4,7 @@
 // list whose replies go to JsonManager (it carries IExtendedJson), so that dictionaries inside
 // its elements are read.
 
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -46,6 +47,30 @@ struct Result {
             return true;
         }();
         (void)once;
+    }
+};
+
+// A reply as the service writes it for a function that succeeded: the payload, and the error
+// absent (null). Read back as a Result<T>, its error is empty.
+template <class T>
+struct SuccessReply {
+    T success{};
+    std::optional<std::string> error;
+
+    static std::string Serialize(T payload) {
+        static const bool once = [] {
+            Result<T>::Register();
+            const engine::reflect::TypeInfo* p = engine::reflect::Find<T>();
+            std::string name = "SuccessReply<" + (p ? p->name() : std::string(typeid(T).name())) + ">";
+            engine::reflect::Type<SuccessReply>(std::move(name))
+                .Field("success", &SuccessReply::success)
+                .Field("error", &SuccessReply::error);
+            return true;
+        }();
+        (void)once;
+        SuccessReply reply;
+        reply.success = std::move(payload);
+        return JsonManager::Serialize(reply);
     }
 };
 

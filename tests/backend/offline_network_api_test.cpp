@@ -72,26 +72,9 @@ protected:
         RunFramesUntil(done);
         return done;
     }
-    // Calls a function and counts the frames until its reply.
-    struct Reply {
-        int frames = -1;
-        ExecuteFunctionResult result;
-    };
-    Reply Execute(OfflineNetworkAPI* api, const std::string& name, int maxFrames = 100) {
-        Reply reply;
-        bool got = false;
-        ExecuteFunctionRequest request;
-        request.FunctionName = name;
-        api->ExecuteFunction(
-            request, [&](const ExecuteFunctionResult& r) { reply.result = r, got = true; },
-            [](const PlayFabError&) { ADD_FAILURE() << "the offline backend reported an error"; });
-        int frames = 0;
-        while (!got && frames < maxFrames) {
-            Frames(1);
-            ++frames;
-        }
-        if (got) reply.frames = frames;
-        return reply;
+    using Reply = backend_testing::FunctionReply;
+    Reply Execute(OfflineNetworkAPI* api, const std::string& name) {
+        return backend_testing::ExecuteCountingFrames(*api, name);
     }
     std::filesystem::path MirrorFile() const { return dataDir() / "Offline" / "playerdata.json"; }
     OfflinePlayerAPIData FileRecord() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 
+#include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
 #include "core/json_manager.hpp"
@@ -27,19 +28,25 @@ protected:
         engine::Assets::ResetForTests();
         EngineTest::TearDown();
     }
+    // Starts the facade offline; the manager once the implementation is ready, else nullptr.
+    NetworkAPIManager* StartOffline() {
+        backend_ = RegisterOfflineBackend();
+        NetworkAPIManager* manager = NetworkAPIManager::instance();
+        if (!manager) return nullptr;
+        bool ready = false;
+        manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
+        backend_testing::RunFramesUntil(ready);
+        return ready ? manager : nullptr;
+    }
+    engine::ServiceToken backend_;
 };
 
 // A headless offline start loads both catalogues; the new player then lands in the mirror file.
 TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) {
     const int64_t now = 638422560000000000LL;  // 2024-01-31T00:00:00Z
     engine::ServiceToken clock = engine::RegisterService<DateTimeTicks::UtcClock>([now] { return now; });
-    engine::ServiceToken backend = RegisterOfflineBackend();
-    NetworkAPIManager* manager = NetworkAPIManager::instance();
+    NetworkAPIManager* manager = StartOffline();
     ASSERT_TRUE(manager);
-    bool ready = false;
-    manager->InitalizeServerAndApi(true, [&ready] { ready = true; });
-    backend_testing::RunFramesUntil(ready);
-    ASSERT_TRUE(ready);
     OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
     ASSERT_TRUE(api);
     ASSERT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
@@ -101,6 +108,45 @@ TEST_F(OfflineStartTest, AnImplementationReplacedWhileLoadingStopsAndTheNewOneCo
     ASSERT_TRUE(api);
     EXPECT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
     EXPECT_EQ(manager->gameObject().GetComponents<OfflineNetworkAPI>().size(), 1u);
+}
+
+// Through the facade's runner: the exact name answers, a name that differs only in letter case
+// is unknown here and fails as an unparsable result.
+TEST_F(OfflineStartTest, ANameDifferingOnlyInLetterCaseFailsThroughTheRunner) {
+    NetworkAPIManager* manager = StartOffline();
+    ASSERT_TRUE(manager);
+
+    bool created = false;
+    NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(
+        "OnPlayerCreated", [&](const EmptyResponse&) { created = true; },
+        [](const std::string& e) { ADD_FAILURE() << e; }, false);
+    backend_testing::RunFramesUntil(created);
+    ASSERT_TRUE(created);
+
+    std::optional<PlayerStatisticsResponse> stats;
+    std::vector<std::string> failures;
+    NetworkAPIManager::ExecutePlayFabRequest<PlayerStatisticsResponse>(
+        "GetPlayerStatistics", [&](const PlayerStatisticsResponse& r) { stats = r; },
+        [&](const std::string& e) { failures.push_back(e); }, false);
+    NetworkAPIManager::ExecutePlayFabRequest<PlayerStatisticsResponse>(
+        "getPlayerStatistics", [&](const PlayerStatisticsResponse&) { ADD_FAILURE() << "answered"; },
+        [&](const std::string& e) { failures.push_back(e); }, false);
+    // The failure comes after the error window's three seconds.
+    for (int i = 0; i < 600 && !(stats && failures.size() == 1); ++i) Frames(1);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->statistics, (std::map<std::string, std::string>{{"TotalMatches", "0"},
+                                                                       {"MatchWon", "0"},
+                                                                       {"TotalMVP", "0"},
+                                                                       {"Kills", "0"},
+                                                                       {"Deaths", "0"}}));
+    EXPECT_EQ(failures, std::vector<std::string>{"(getPlayerStatistics) Couldnt parse FunctionResult"});
+
+    bool inventory = false;
+    NetworkAPIManager::ExecutePlayFabRequest<PlayerInvData>(
+        "GetPlayerInventory", [&](const PlayerInvData& inv) { inventory = !inv.operators.empty(); },
+        [](const std::string& e) { ADD_FAILURE() << e; }, false);
+    for (int i = 0; i < 60 && !inventory; ++i) Frames(1);
+    EXPECT_TRUE(inventory);
 }
 
 }  // namespace

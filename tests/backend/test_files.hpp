@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the backend tests: whole files as text, and frames run in real time until
-// work on a worker thread has answered.
+// Small helpers of the backend tests: whole files as text, frames run in real time until
+// work on a worker thread has answered, and a cloud function called with its frames counted.
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "backend/network_api.hpp"
 #include "engine/runtime.hpp"
 
 namespace backend_testing {
@@ -32,6 +35,31 @@ inline void RunFramesUntil(const bool& flag) {
         engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+}
+
+// Calls the function and runs frames of 1/60 s until its reply (at most maxFrames); fails the
+// test when the backend calls its error callback.
+struct FunctionReply {
+    int frames = -1;  // frames run before the reply; -1: none came
+    quelmark::backend::ExecuteFunctionResult result;
+    std::string text() const { return result.FunctionResult.value_or("<none>"); }
+};
+inline FunctionReply ExecuteCountingFrames(quelmark::backend::NetworkAPI& api, const std::string& name,
+                                           int maxFrames = 100) {
+    FunctionReply reply;
+    bool got = false;
+    quelmark::backend::ExecuteFunctionRequest request;
+    request.FunctionName = name;
+    api.ExecuteFunction(
+        request, [&](const quelmark::backend::ExecuteFunctionResult& r) { reply.result = r, got = true; },
+        [](const quelmark::backend::PlayFabError&) { ADD_FAILURE() << "the backend reported an error"; });
+    int frames = 0;
+    while (!got && frames < maxFrames) {
+        engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+        ++frames;
+    }
+    if (got) reply.frames = frames;
+    return reply;
 }
 
 }  // namespace backend_testing
