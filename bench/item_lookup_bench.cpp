@@ -25,15 +25,18 @@ constexpr int kLookupsPerFrame = 10;
 
 struct Catalogue {
     std::shared_ptr<ItemDatabase> db = std::make_shared<ItemDatabase>();
-    std::vector<std::string> ids;        // every item id, list order
-    std::vector<std::string> frameIds;   // the ten ids asked for in a frame
+    std::vector<std::string> ids;       // every item id, list order
+    std::vector<std::string> frameIds;  // the ten ids asked for in a frame
 
     Catalogue() {
         for (int i = 0; i < kItems; ++i) {
             std::shared_ptr<ItemObjectBase> item;
-            if (i % 3 == 0) item = std::make_shared<WeaponObject>();
-            else if (i % 3 == 1) item = std::make_shared<OperatorObject>();
-            else item = std::make_shared<SkinObject>();
+            if (i % 3 == 0)
+                item = std::make_shared<WeaponObject>();
+            else if (i % 3 == 1)
+                item = std::make_shared<OperatorObject>();
+            else
+                item = std::make_shared<SkinObject>();
             item->SetItemId("ITEM" + std::to_string(1000 + i));
             ids.push_back(item->itemId());
             db->globalClientDatabase.push_back(item);
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
                 kLookupsPerFrame, catalogue / plain);
     const long before = benchsupport::allocations.load();
     CatalogueFrame(c);
-    std::printf("allocations in a frame of catalogue lookups: %ld\n", benchsupport::allocations.load() - before);
+    std::printf("allocations in a frame of catalogue lookups: %ld\n",
+                benchsupport::allocations.load() - before);
     return 0;
 }

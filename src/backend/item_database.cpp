@@ -57,12 +57,13 @@ std::shared_ptr<ItemObjectBase> ItemDatabase::GetItemBaseFromIDSync(const std::s
 std::shared_ptr<IInventoryItem> ItemDatabase::GetInventoryItemFromIDSync(const std::string& id) const {
     std::shared_ptr<IInventoryItem> found =
         FindFirst(inventoryClientDatabase, [&id](const IInventoryItem& item) { return item.IDMatches(id); });
-    return found ? found : Missed<IInventoryItem>("Attempted to retrieve a nonexistent inventory Item: " + id);
+    return found ? found
+                 : Missed<IInventoryItem>("Attempted to retrieve a nonexistent inventory Item: " + id);
 }
 
 std::shared_ptr<AttachmentObject> ItemDatabase::GetAttachmentFromIDSync(const std::string& id) const {
-    std::shared_ptr<AttachmentObject> found =
-        FindFirst(attachmentClientDatabase, [&id](const AttachmentObject& a) { return a.AttachmentId == id; });
+    std::shared_ptr<AttachmentObject> found = FindFirst(
+        attachmentClientDatabase, [&id](const AttachmentObject& a) { return a.AttachmentId == id; });
     return found ? found : Missed<AttachmentObject>("Attempted to retrieve a nonexistent Attachment");
 }
 
@@ -78,18 +79,22 @@ std::shared_ptr<SpriteIdentity> ItemDatabase::GetSpriteFomIDSync(const std::stri
     return found ? found : Missed<SpriteIdentity>("Attempted to retrieve a nonexistent Sprite");
 }
 
-std::shared_ptr<ProfileCosmeticObject> ItemDatabase::GetProfileCosmeticFromIDSync(const std::string& id) const {
-    std::shared_ptr<ProfileCosmeticObject> found =
-        FindFirst(profileCosmeticClientDatabase, [&id](const ProfileCosmeticObject& p) { return p.itemId() == id; },
-                  "Profile Cosmetic ID: ");
-    return found ? found : Missed<ProfileCosmeticObject>("Attempted to retrieve a nonexistent Profile Cosmetic: " + id);
+std::shared_ptr<ProfileCosmeticObject> ItemDatabase::GetProfileCosmeticFromIDSync(
+    const std::string& id) const {
+    std::shared_ptr<ProfileCosmeticObject> found = FindFirst(
+        profileCosmeticClientDatabase, [&id](const ProfileCosmeticObject& p) { return p.itemId() == id; },
+        "Profile Cosmetic ID: ");
+    return found
+               ? found
+               : Missed<ProfileCosmeticObject>("Attempted to retrieve a nonexistent Profile Cosmetic: " + id);
 }
 
 std::shared_ptr<IAttachmentObject> ItemDatabase::GetFromAllAttachmentSync(const std::string& id) const {
-    std::shared_ptr<IAttachmentObject> found =
-        FindFirst(allAttachmentClientDatabase, [&id](const IAttachmentObject& a) { return a.itemId() == id; },
-                  "Attachment or Cosmetic ID: ");
-    return found ? found : Missed<IAttachmentObject>("Attempted to retrieve a nonexistent Cosmetic or Attachment");
+    std::shared_ptr<IAttachmentObject> found = FindFirst(
+        allAttachmentClientDatabase, [&id](const IAttachmentObject& a) { return a.itemId() == id; },
+        "Attachment or Cosmetic ID: ");
+    return found ? found
+                 : Missed<IAttachmentObject>("Attempted to retrieve a nonexistent Cosmetic or Attachment");
 }
 
 std::shared_ptr<WeaponObject> ItemDatabase::GetWeaponByID(const std::string& id) const {
@@ -132,21 +137,27 @@ std::shared_ptr<OperatorObject> ItemDatabase::GetRandomOperator() const {
     return unlocked[size_t(engine::Random::Global().Range(0, int(unlocked.size())))];
 }
 
-std::optional<std::vector<std::shared_ptr<OperatorObject>>> ItemDatabase::GetOperatorOfType(OperatorType type) const {
+std::optional<std::vector<std::shared_ptr<OperatorObject>>> ItemDatabase::GetOperatorOfType(
+    OperatorType type) const {
     std::vector<std::shared_ptr<OperatorObject>> result;
     PlayerSide wanted = PlayerSide::None;
     switch (type) {
         case OperatorType::both:
             for (const auto& [id, op] : cachedOperatorClientServerData) result.push_back(op);
             return result;
-        case OperatorType::attacker: wanted = PlayerSide::Attacker; break;
-        case OperatorType::defender: wanted = PlayerSide::Defender; break;
+        case OperatorType::attacker:
+            wanted = PlayerSide::Attacker;
+            break;
+        case OperatorType::defender:
+            wanted = PlayerSide::Defender;
+            break;
         default:
             engine::Debug::LogError("ERROR: FAILED GETTING OPERATOR WITH ENUM TYPE");
             return std::nullopt;
     }
     for (const auto& [id, op] : cachedOperatorClientServerData)
-        if (const OperatorInvData* data = ServerData(op); data && data->operatorType == wanted) result.push_back(op);
+        if (const OperatorInvData* data = ServerData(op); data && data->operatorType == wanted)
+            result.push_back(op);
     return result;
 }
 
@@ -155,10 +166,11 @@ bool ItemDatabase::TryGetAvailableTicketForOperator(const std::string& operatorI
     ticket.reset();
     if (!playerInventoryData) return false;
     const std::vector<InventoryTicketItemData>& tickets = playerInventoryData->tickets;
-    auto usable = std::find_if(tickets.begin(), tickets.end(), [&operatorId](const InventoryTicketItemData& t) {
-        return std::find(t.availableOperators.begin(), t.availableOperators.end(), operatorId) !=
-               t.availableOperators.end();
-    });
+    auto usable =
+        std::find_if(tickets.begin(), tickets.end(), [&operatorId](const InventoryTicketItemData& t) {
+            return std::find(t.availableOperators.begin(), t.availableOperators.end(), operatorId) !=
+                   t.availableOperators.end();
+        });
     if (usable == tickets.end()) return false;
     for (const InventoryItemData& entry : playerInventoryData->inventory) {
         if (entry.itemId != usable->itemId) continue;
@@ -182,7 +194,8 @@ std::vector<std::string> ItemDatabase::GetOperatorWeaponIDs(const std::string& o
     return ids;
 }
 
-bool ItemDatabase::IsWeaponInOperatorAssignables(const std::string& operatorID, const std::string& weaponID) const {
+bool ItemDatabase::IsWeaponInOperatorAssignables(const std::string& operatorID,
+                                                 const std::string& weaponID) const {
     const std::vector<WeaponInvData>* weapons = GetOperatorWeaponsInfo(operatorID);
     return weapons && std::any_of(weapons->begin(), weapons->end(),
                                   [&weaponID](const WeaponInvData& w) { return w.weaponID == weaponID; });
@@ -208,7 +221,8 @@ std::vector<std::shared_ptr<AttachmentObject>> ItemDatabase::GetOperatorWeaponAt
     for (const auto& [id, attachments] : selection->selectedAttachments) {
         if (id != weaponId) continue;
         for (const std::string& attachmentId : attachments)
-            if (std::shared_ptr<AttachmentObject> a = GetAttachmentFromIDSync(attachmentId)) result.push_back(a);
+            if (std::shared_ptr<AttachmentObject> a = GetAttachmentFromIDSync(attachmentId))
+                result.push_back(a);
         break;
     }
     return result;
@@ -216,7 +230,9 @@ std::vector<std::shared_ptr<AttachmentObject>> ItemDatabase::GetOperatorWeaponAt
 
 // ---------------------------------------------------------------- rank queries
 
-bool ItemDatabase::IsRankedAvailable() const { return rankSeasonCache && rankSeasonCache->season.isActive; }
+bool ItemDatabase::IsRankedAvailable() const {
+    return rankSeasonCache && rankSeasonCache->season.isActive;
+}
 
 const MajorRank* ItemDatabase::GetMajorRankByTier(int32_t tier) const {
     if (!rankSeasonCache) return nullptr;

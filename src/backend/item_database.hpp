@@ -162,7 +162,9 @@ public:
     const std::map<std::string, std::string>& GetPlayerStats() const { return playerStatistics; }
     const std::vector<Bundle>& GetBundlesFromCache() const { return bundleServerList; }
     static const ProfileCustomization& FetchProfileCosmeticsCache() { return profileCustomizationCache; }
-    static void CacheProfileCosmetics(const ProfileCustomization& profile) { profileCustomizationCache = profile; }
+    static void CacheProfileCosmetics(const ProfileCustomization& profile) {
+        profileCustomizationCache = profile;
+    }
 
     // ---- loading from the backend (item_database_load.cpp) ----
     // The routines start on ItemDatabaseManager's runner (nothing happens without a manager);
@@ -183,8 +185,8 @@ public:
     // The step routines (each runs to its end; awaited by the full load).
     engine::Routine GetPlayerInventoryRoutine(VoidCallback success, TextErrorCallback error);
     engine::Routine GetPlayerLoadoutDataRoutine(VoidCallback success, TextErrorCallback error);
-    engine::Routine GetPlayerMissionsRoutine(std::function<void(const std::vector<PlayerMissionObject>&)> success,
-                                             TextErrorCallback error);
+    engine::Routine GetPlayerMissionsRoutine(
+        std::function<void(const std::vector<PlayerMissionObject>&)> success, TextErrorCallback error);
     engine::Routine GetPlayerLevelsRoutine(VoidCallback success, TextErrorCallback error);
     engine::Routine GetPlayerStatisticsRoutine(VoidCallback success, TextErrorCallback error);
     engine::Routine GetRankSeasonDataRoutine(VoidCallback success, TextErrorCallback error);

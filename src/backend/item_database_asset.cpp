@@ -97,21 +97,25 @@ std::shared_ptr<ItemDatabase> ItemDatabase::Load(const std::string& address) {
     ItemResolver r(address);
     auto item = [&r](const std::string& a) { return r.Item(a); };
     auto sprite = [&r](const std::string& a) { return r.Sprite(a); };
-    db->globalClientDatabase = r.List<ItemObjectBase>(file->globalClientDatabase, "globalClientDatabase", item);
-    db->operatorClientDatabase = r.List<OperatorObject>(file->operatorClientDatabase, "operatorClientDatabase", item);
+    db->globalClientDatabase =
+        r.List<ItemObjectBase>(file->globalClientDatabase, "globalClientDatabase", item);
+    db->operatorClientDatabase =
+        r.List<OperatorObject>(file->operatorClientDatabase, "operatorClientDatabase", item);
     db->weaponClientDatabase = r.List<WeaponObject>(file->weaponClientDatabase, "weaponClientDatabase", item);
     db->throwableClientDatabase =
         r.List<ExplosiveObject>(file->throwableClientDatabase, "throwableClientDatabase", item);
     db->attachmentClientDatabase =
         r.List<AttachmentObject>(file->attachmentClientDatabase, "attachmentClientDatabase", item);
-    db->cosmeticClientDatabase = r.List<CosmeticObject>(file->cosmeticClientDatabase, "cosmeticClientDatabase", item);
+    db->cosmeticClientDatabase =
+        r.List<CosmeticObject>(file->cosmeticClientDatabase, "cosmeticClientDatabase", item);
     db->inventoryClientDatabase =
         r.List<IInventoryItem>(file->inventoryClientDatabase, "inventoryClientDatabase", item);
     db->allAttachmentClientDatabase =
         r.List<IAttachmentObject>(file->allAttachmentClientDatabase, "allAttachmentClientDatabase", item);
-    db->spriteClientDatabase = r.List<SpriteIdentity>(file->spriteClientDatabase, "spriteClientDatabase", sprite);
-    db->profileCosmeticClientDatabase =
-        r.List<ProfileCosmeticObject>(file->profileCosmeticClientDatabase, "profileCosmeticClientDatabase", item);
+    db->spriteClientDatabase =
+        r.List<SpriteIdentity>(file->spriteClientDatabase, "spriteClientDatabase", sprite);
+    db->profileCosmeticClientDatabase = r.List<ProfileCosmeticObject>(file->profileCosmeticClientDatabase,
+                                                                      "profileCosmeticClientDatabase", item);
     if (!file->storeStorageScriptableObject.empty())
         db->storeStorageScriptableObject =
             engine::LoadAssetNow<StoreStorageScriptableObject>(file->storeStorageScriptableObject.address);
@@ -125,10 +129,11 @@ std::shared_ptr<ItemDatabase> ItemDatabase::Load(const std::string& address) {
 using QmItemDatabaseFile = quelmark::backend::ItemDatabaseFile;
 QM_REFLECT(QmItemDatabaseFile) {
     using T = quelmark::backend::ItemDatabaseFile;
-    engine::reflect::Type<T>("ItemDatabase") QM_FIELD(T, globalClientDatabase) QM_FIELD(T, operatorClientDatabase)
-        QM_FIELD(T, weaponClientDatabase) QM_FIELD(T, throwableClientDatabase) QM_FIELD(T, attachmentClientDatabase)
-            QM_FIELD(T, cosmeticClientDatabase) QM_FIELD(T, inventoryClientDatabase)
-                QM_FIELD(T, allAttachmentClientDatabase) QM_FIELD(T, spriteClientDatabase)
-                    QM_FIELD(T, profileCosmeticClientDatabase) QM_FIELD(T, storeStorageScriptableObject)
-                        QM_FIELD(T, rankVisualDatabase);
+    engine::reflect::Type<T>("ItemDatabase") QM_FIELD(T, globalClientDatabase)
+        QM_FIELD(T, operatorClientDatabase) QM_FIELD(T, weaponClientDatabase)
+            QM_FIELD(T, throwableClientDatabase) QM_FIELD(T, attachmentClientDatabase)
+                QM_FIELD(T, cosmeticClientDatabase) QM_FIELD(T, inventoryClientDatabase)
+                    QM_FIELD(T, allAttachmentClientDatabase) QM_FIELD(T, spriteClientDatabase)
+                        QM_FIELD(T, profileCosmeticClientDatabase) QM_FIELD(T, storeStorageScriptableObject)
+                            QM_FIELD(T, rankVisualDatabase);
 }

@@ -15,31 +15,42 @@ namespace quelmark::backend {
 
 namespace {
 
-// A request of this file: no waiting window; the error window where the step shows one.
 template <class T>
 ExecutePlayfabRequest<T> MakeStepRequest(std::string name, std::function<void(const T&)> success,
-                                         TextErrorCallback error, bool errorWindow, FunctionParameter parameter = {}) {
-    ExecutePlayfabRequest<T> r;
-    r.FunctionName = std::move(name);
-    r.Parameter = std::move(parameter);
-    r.SuccessCallback = std::move(success);
-    r.ErrorCallback = std::move(error);
-    r.ShowWindow = false;
-    r.ShowErrorWindow = errorWindow;
-    return r;
+                                         TextErrorCallback error, bool errorWindow,
+                                         FunctionParameter parameter = {}) {
+    return {.FunctionName = std::move(name),
+            .Parameter = std::move(parameter),
+            .SuccessCallback = std::move(success),
+            .ErrorCallback = std::move(error),
+            .ShowWindow = false,
+            .ShowErrorWindow = errorWindow,
+            .LoadingText = {},
+            .RoutinesAfterRequest = {}};
 }
 
-// The step's request, to await inside the step's routine.
+// A request of this file, to await inside a step's routine: no waiting window; the error
+// window where the step shows one.
 template <class T>
 engine::Routine StepRequest(std::string name, std::function<void(const T&)> success, TextErrorCallback error,
                             bool errorWindow, FunctionParameter parameter = {}) {
-    return NetworkAPIManager::ExecutePlayFabRequestIEnumerator<T>(
-        MakeStepRequest<T>(std::move(name), std::move(success), std::move(error), errorWindow, std::move(parameter)));
+    return NetworkAPIManager::ExecutePlayFabRequestIEnumerator<T>(MakeStepRequest<T>(
+        std::move(name), std::move(success), std::move(error), errorWindow, std::move(parameter)));
+}
+
+// A step whose failure shows the error window and goes through the catalogue's error handler.
+template <class T>
+engine::Routine Step(std::string name, std::function<void(const T&)> onReply, TextErrorCallback error,
+                     FunctionParameter parameter = {}) {
+    RegisterProfileRecords();
+    return StepRequest<T>(std::move(name), std::move(onReply), ItemDatabase::ErrorHandler(std::move(error)),
+                          true, std::move(parameter));
 }
 
 TextErrorCallback NonFatal(std::string what, std::function<void()> clear) {
     return [what = std::move(what), clear = std::move(clear)](const std::string& e) {
-        engine::Debug::LogError("(ItemDatabase - GetPlayerLoadoutDataRoutine) " + what + " failed (non-fatal): " + e);
+        engine::Debug::LogError("(ItemDatabase - GetPlayerLoadoutDataRoutine) " + what +
+                                " failed (non-fatal): " + e);
         clear();
     };
 }
@@ -50,9 +61,12 @@ bool Contains(const std::vector<std::string>& list, const std::string& id) {
 
 const char* RankSeasonStatusName(RankSeasonStatus status) {
     switch (status) {
-        case RankSeasonStatus::NoSeason: return "NoSeason";
-        case RankSeasonStatus::Active: return "Active";
-        case RankSeasonStatus::OffSeason: return "OffSeason";
+        case RankSeasonStatus::NoSeason:
+            return "NoSeason";
+        case RankSeasonStatus::Active:
+            return "Active";
+        case RankSeasonStatus::OffSeason:
+            return "OffSeason";
     }
     return "Unknown";
 }
@@ -68,7 +82,8 @@ TextErrorCallback ItemDatabase::ErrorHandler(TextErrorCallback error) {
 
 void ItemDatabase::StartOnManager(engine::Routine routine) {
     if (!ItemDatabaseManager::hasInstance()) return;
-    if (ItemDatabaseManager* manager = ItemDatabaseManager::instance()) manager->StartRoutine(std::move(routine));
+    if (ItemDatabaseManager* manager = ItemDatabaseManager::instance())
+        manager->StartRoutine(std::move(routine));
 }
 
 std::string ItemDatabase::RankPlayerId() const {
@@ -189,16 +204,13 @@ engine::Routine ItemDatabase::GetDataFromServerRoutine(VoidCallback success, Tex
 // ---------------------------------------------------------------- the steps
 
 engine::Routine ItemDatabase::GetPlayerInventoryRoutine(VoidCallback success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
-    engine::Routine request = StepRequest<PlayerInvData>(
+    return Step<PlayerInvData>(
         "GetPlayerInventory",
-        [self, success = std::move(success)](const PlayerInvData& reply) {
+        [self = shared_from_this(), success = std::move(success)](const PlayerInvData& reply) {
             self->playerInventoryData = reply;
             if (success) success();
         },
-        ErrorHandler(std::move(error)), true);
-    co_await std::move(request);
+        std::move(error));
 }
 
 engine::Routine ItemDatabase::GetPlayerLoadoutDataRoutine(VoidCallback success, TextErrorCallback error) {
@@ -207,11 +219,13 @@ engine::Routine ItemDatabase::GetPlayerLoadoutDataRoutine(VoidCallback success, 
     ItemDatabase* db = self.get();
 
     engine::Routine weapons = StepRequest<ComplexList<WeaponInvData>>(
-        "GetPlayerWeaponInfo", [db](const ComplexList<WeaponInvData>& reply) { db->weaponInventoryData = reply; },
+        "GetPlayerWeaponInfo",
+        [db](const ComplexList<WeaponInvData>& reply) { db->weaponInventoryData = reply; },
         NonFatal("GetPlayerWeaponInfo", [db] { db->weaponInventoryData.clear(); }), false);
     co_await std::move(weapons);
     engine::Routine cosmetics = StepRequest<std::vector<CosmeticInvData>>(
-        "GetPlayerCosmeticsInfo", [db](const std::vector<CosmeticInvData>& reply) { db->cosmeticInventoryData = reply; },
+        "GetPlayerCosmeticsInfo",
+        [db](const std::vector<CosmeticInvData>& reply) { db->cosmeticInventoryData = reply; },
         NonFatal("GetPlayerCosmeticsInfo", [db] { db->cosmeticInventoryData.clear(); }), false);
     co_await std::move(cosmetics);
     engine::Routine attachments = StepRequest<std::vector<AttachmentInvData>>(
@@ -272,21 +286,24 @@ void ItemDatabase::JoinWeapons() {
             std::shared_ptr<AttachmentObject> attachment = GetAttachmentFromIDSync(owned.attachmentID);
             if (!attachment || !Contains(entry.assignableAttachments, owned.attachmentID)) continue;
             cachedAttachmentClientServerData.TryAdd(attachment->AttachmentId, attachment);
-            weapon->weaponsAssignedAttachmentDataCache.TryAdd(attachment, std::make_shared<AttachmentInvData>(owned));
+            weapon->weaponsAssignedAttachmentDataCache.TryAdd(attachment,
+                                                              std::make_shared<AttachmentInvData>(owned));
         }
         for (const CosmeticInvData& owned : cosmeticInventoryData) {
             std::shared_ptr<CosmeticObject> cosmetic = GetCosmeticFromIDSync(owned.cosmeticID);
             if (!cosmetic || !Contains(owned.assignableWeapons, entry.weaponID)) continue;
             cachedAttachmentClientServerData.TryAdd(cosmetic->itemId(), cosmetic);
-            weapon->weaponsAssignedAttachmentDataCache.TryAdd(cosmetic, std::make_shared<CosmeticInvData>(owned));
+            weapon->weaponsAssignedAttachmentDataCache.TryAdd(cosmetic,
+                                                              std::make_shared<CosmeticInvData>(owned));
         }
         cachedWeaponClientServerData.TryAdd(entry.weaponID, weapon);
         for (const std::string& operatorId : entry.assignableOperators) {
             const std::shared_ptr<OperatorObject>* op = cachedOperatorClientServerData.Find(operatorId);
             if (!op || !(*op)->operatorServerData) continue;
             std::vector<WeaponInvData>& assignable = (*op)->operatorServerData->weaponsAssignable;
-            auto same = std::find_if(assignable.begin(), assignable.end(),
-                                     [&entry](const WeaponInvData& w) { return w.weaponID == entry.weaponID; });
+            auto same = std::find_if(assignable.begin(), assignable.end(), [&entry](const WeaponInvData& w) {
+                return w.weaponID == entry.weaponID;
+            });
             if (same != assignable.end())
                 *same = entry;
             else
@@ -298,50 +315,40 @@ void ItemDatabase::JoinWeapons() {
 
 engine::Routine ItemDatabase::GetPlayerMissionsRoutine(
     std::function<void(const std::vector<PlayerMissionObject>&)> success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
-    engine::Routine request = StepRequest<std::vector<PlayerMissionObject>>(
+    return Step<std::vector<PlayerMissionObject>>(
         "GetPlayerMissions",
-        [self, success = std::move(success)](const std::vector<PlayerMissionObject>& reply) {
+        [self = shared_from_this(),
+         success = std::move(success)](const std::vector<PlayerMissionObject>& reply) {
             self->playerMissionsListCache = reply;
             if (success) success(self->playerMissionsListCache);
         },
-        ErrorHandler(std::move(error)), true);
-    co_await std::move(request);
+        std::move(error));
 }
 
 engine::Routine ItemDatabase::GetPlayerLevelsRoutine(VoidCallback success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
-    engine::Routine request = StepRequest<PlayerLevelProfile>(
+    return Step<PlayerLevelProfile>(
         "GetActiveLevelProfile",
-        [self, success = std::move(success)](const PlayerLevelProfile& reply) {
+        [self = shared_from_this(), success = std::move(success)](const PlayerLevelProfile& reply) {
             self->levelProfile = reply;
             if (success) success();
         },
-        ErrorHandler(std::move(error)), true);
-    co_await std::move(request);
+        std::move(error));
 }
 
 engine::Routine ItemDatabase::GetPlayerStatisticsRoutine(VoidCallback success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
-    engine::Routine request = StepRequest<PlayerStatisticsResponse>(
+    return Step<PlayerStatisticsResponse>(
         "GetPlayerStatistics",
-        [self, success = std::move(success)](const PlayerStatisticsResponse& reply) {
+        [self = shared_from_this(), success = std::move(success)](const PlayerStatisticsResponse& reply) {
             self->playerStatistics = reply.statistics;
             if (success) success();
         },
-        ErrorHandler(std::move(error)), true);
-    co_await std::move(request);
+        std::move(error));
 }
 
 engine::Routine ItemDatabase::GetRankSeasonDataRoutine(VoidCallback success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
-    engine::Routine request = StepRequest<RankSeasonResponse>(
+    return Step<RankSeasonResponse>(
         "GetCurrentRankSeason",
-        [self, success = std::move(success)](const RankSeasonResponse& reply) {
+        [self = shared_from_this(), success = std::move(success)](const RankSeasonResponse& reply) {
             engine::Debug::Log("(ItemDatabase) GetRankSeasonDataRoutine: " + JsonManager::Serialize(reply));
             // A reply without a season reads as the default season, which has no id.
             const bool hasSeason = !reply.season.seasonId.empty() || !reply.season.name.empty();
@@ -351,16 +358,14 @@ engine::Routine ItemDatabase::GetRankSeasonDataRoutine(VoidCallback success, Tex
             self->rankSeasonCache = reply;
             if (success) success();
         },
-        ErrorHandler(std::move(error)), true);
-    co_await std::move(request);
+        std::move(error));
 }
 
 engine::Routine ItemDatabase::GetLimitedEventsRoutine(VoidCallback success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
-    engine::Routine request = StepRequest<std::vector<LimitedEventPlayer>>(
+    return Step<std::vector<LimitedEventPlayer>>(
         "GetEventsForPlayer",
-        [self, success = std::move(success)](const std::vector<LimitedEventPlayer>& reply) {
+        [self = shared_from_this(),
+         success = std::move(success)](const std::vector<LimitedEventPlayer>& reply) {
             self->limitedEventsCache = reply;
             if (self->limitedEventsCache.empty())
                 LimitedEventCache::Clear();
@@ -368,13 +373,11 @@ engine::Routine ItemDatabase::GetLimitedEventsRoutine(VoidCallback success, Text
                 LimitedEventCache::Save(self->limitedEventsCache);
             if (success) success();
         },
-        ErrorHandler(std::move(error)), true);
-    co_await std::move(request);
+        std::move(error));
 }
 
 engine::Routine ItemDatabase::GetPlayerRankDataRoutine(VoidCallback success, TextErrorCallback error) {
-    RegisterProfileRecords();
-    std::shared_ptr<ItemDatabase> self = shared_from_this();
+    // The id is read when the step's turn comes.
     const std::string playerId = RankPlayerId();
     if (playerId.empty()) {
         const std::string message = "(ItemDatabase) GetPlayerRank: no player id to ask the rank for";
@@ -382,15 +385,14 @@ engine::Routine ItemDatabase::GetPlayerRankDataRoutine(VoidCallback success, Tex
         if (error) error(message);
         co_return;
     }
-    engine::Routine request = StepRequest<RankPlayerData>(
+    engine::Routine request = Step<RankPlayerData>(
         "GetPlayerRank",
-        [self, success = std::move(success)](const RankPlayerData& reply) {
+        [self = shared_from_this(), success = std::move(success)](const RankPlayerData& reply) {
             engine::Debug::Log("(ItemDatabase) OnPlayerRankDataSuccess: " + std::to_string(reply.rankTier));
             self->playerRankDataCache = reply;
             if (success) success();
         },
-        ErrorHandler(std::move(error)), true,
-        FunctionParameter(std::map<std::string, std::string>{{"playerId", playerId}}));
+        std::move(error), FunctionParameter(std::map<std::string, std::string>{{"playerId", playerId}}));
     co_await std::move(request);
 }
 

@@ -1,8 +1,8 @@
 #include "backend/item_database_manager.hpp"
 
 #include "core/pooling.hpp"
-#include "engine/reflect.hpp"
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 #include "engine/texture.hpp"
 
 namespace quelmark::backend {
@@ -15,7 +15,9 @@ ItemDatabase* Catalogue() {
 }
 
 // The catalogue when a manager exists (never makes one).
-ItemDatabase* ExistingCatalogue() { return ItemDatabaseManager::hasInstance() ? Catalogue() : nullptr; }
+ItemDatabase* ExistingCatalogue() {
+    return ItemDatabaseManager::hasInstance() ? Catalogue() : nullptr;
+}
 
 template <class T>
 const std::vector<T>& ListOr(const std::vector<T> ItemDatabase::*list) {
@@ -27,7 +29,8 @@ const std::vector<T>& ListOr(const std::vector<T> ItemDatabase::*list) {
 }  // namespace
 
 void ItemDatabaseManager::OnSingletonEnabled() {
-    if (!itemDatabase && !itemDatabaseAsset.empty()) itemDatabase = ItemDatabase::Load(itemDatabaseAsset.address);
+    if (!itemDatabase && !itemDatabaseAsset.empty())
+        itemDatabase = ItemDatabase::Load(itemDatabaseAsset.address);
     RegisterServices();
 }
 
@@ -75,7 +78,9 @@ std::shared_ptr<engine::Sprite> ItemDatabaseManager::ProfileCosmeticSprite(const
 
 // ---------------------------------------------------------------- static forwards
 
-ItemDatabase* ItemDatabaseManager::GetDatabase() { return Catalogue(); }
+ItemDatabase* ItemDatabaseManager::GetDatabase() {
+    return Catalogue();
+}
 
 const std::optional<PlayerDataObject>* ItemDatabaseManager::GetPlayerData() {
     ItemDatabase* db = Catalogue();
@@ -135,7 +140,8 @@ const std::vector<std::shared_ptr<CosmeticObject>>& ItemDatabaseManager::GetCosm
 const std::vector<std::shared_ptr<IAttachmentObject>>& ItemDatabaseManager::GetAllAttachmentsSync() {
     return ListOr(&ItemDatabase::allAttachmentClientDatabase);
 }
-const std::vector<std::shared_ptr<ProfileCosmeticObject>>& ItemDatabaseManager::GetProfileCosmeticObjectsSync() {
+const std::vector<std::shared_ptr<ProfileCosmeticObject>>&
+ItemDatabaseManager::GetProfileCosmeticObjectsSync() {
     return ListOr(&ItemDatabase::profileCosmeticClientDatabase);
 }
 std::vector<std::shared_ptr<OperatorObject>> ItemDatabaseManager::GetOperatorObjectsSync() {
@@ -153,7 +159,8 @@ std::shared_ptr<ItemObjectBase> ItemDatabaseManager::GetItemBaseFromIDSync(const
     ItemDatabase* db = Catalogue();
     return db ? db->GetItemBaseFromIDSync(id) : nullptr;
 }
-std::shared_ptr<ProfileCosmeticObject> ItemDatabaseManager::GetProfileCosmeticFromIDSync(const std::string& id) {
+std::shared_ptr<ProfileCosmeticObject> ItemDatabaseManager::GetProfileCosmeticFromIDSync(
+    const std::string& id) {
     ItemDatabase* db = Catalogue();
     return db ? db->GetProfileCosmeticFromIDSync(id) : nullptr;
 }
@@ -165,20 +172,25 @@ std::shared_ptr<IInventoryItem> ItemDatabaseManager::GetInventoryIteFromIDSync(c
 // ---------------------------------------------------------------- currency
 
 std::string ItemDatabaseManager::CurrencyFormatImage(const std::string& amountText, bool isPremium) {
-    return std::string("<sprite=\"") + (isPremium ? "StormGoldSprite" : "StormCreditSprite") + "\" index=0> " +
-           amountText;
+    return std::string("<sprite=\"") + (isPremium ? "StormGoldSprite" : "StormCreditSprite") +
+           "\" index=0> " + amountText;
 }
 std::string ItemDatabaseManager::CurrencyFormatImage(int64_t amount, bool isPremium) {
     return CurrencyFormatImage(std::to_string(amount), isPremium);
 }
-std::string ItemDatabaseManager::CurrencyFormatText(const std::string& amountText, bool) { return amountText; }
-std::string ItemDatabaseManager::CurrencyFormatText(int64_t amount, bool) { return std::to_string(amount); }
+std::string ItemDatabaseManager::CurrencyFormatText(const std::string& amountText, bool) {
+    return amountText;
+}
+std::string ItemDatabaseManager::CurrencyFormatText(int64_t amount, bool) {
+    return std::to_string(amount);
+}
 
 }  // namespace quelmark::backend
 
 using QmItemDatabaseManager = quelmark::backend::ItemDatabaseManager;
 QM_REFLECT(QmItemDatabaseManager) {
     using T = quelmark::backend::ItemDatabaseManager;
-    engine::reflect::Type<T>("ItemDatabaseManager").Base<engine::Component>().Field("itemDatabaseAsset",
-                                                                                   &T::itemDatabaseAsset);
+    engine::reflect::Type<T>("ItemDatabaseManager")
+        .Base<engine::Component>()
+        .Field("itemDatabaseAsset", &T::itemDatabaseAsset);
 }

@@ -52,7 +52,9 @@ public:
     static void RefreshPlayerRankData(VoidCallback success, TextErrorCallback error);
     // These do nothing without a manager.
     static void InititalizeGameData(VoidCallback success, TextErrorCallback error);
-    static void InititalizeGameData(VoidCallback callback) { InititalizeGameData(std::move(callback), nullptr); }
+    static void InititalizeGameData(VoidCallback callback) {
+        InititalizeGameData(std::move(callback), nullptr);
+    }
     static void InititalizeCosmeticData(VoidCallback callback = nullptr);
     static void InititalizeBundleData(VoidCallback callback = nullptr);
     static void RefreshPlayerData() { RefreshPlayerData(nullptr, nullptr); }

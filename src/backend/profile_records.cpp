@@ -22,10 +22,11 @@ using engine::reflect::Type;
 using QmPlayerMissionObject = PlayerMissionObject;
 QM_REFLECT(QmPlayerMissionObject) {
     using T = PlayerMissionObject;
-    Type<T>("PlayerMissionObject") QM_FIELD(T, isClaimed) QM_FIELD(T, missionProgress) QM_FIELD(T, missionLengthCache)
-        QM_FIELD(T, missionLength) QM_FIELD(T, missionGUID) QM_FIELD(T, premiumMission) QM_FIELD(T, missionProgressMax)
-            QM_FIELD(T, missionName) QM_FIELD(T, missionDescription) QM_FIELD(T, descriptionLocalizationID)
-                QM_FIELD(T, titleLocalizationID) QM_FIELD(T, rewards);
+    Type<T>("PlayerMissionObject") QM_FIELD(T, isClaimed) QM_FIELD(T, missionProgress)
+        QM_FIELD(T, missionLengthCache) QM_FIELD(T, missionLength) QM_FIELD(T, missionGUID)
+            QM_FIELD(T, premiumMission) QM_FIELD(T, missionProgressMax) QM_FIELD(T, missionName)
+                QM_FIELD(T, missionDescription) QM_FIELD(T, descriptionLocalizationID)
+                    QM_FIELD(T, titleLocalizationID) QM_FIELD(T, rewards);
 }
 using QmBattlepassPlayerStage = BattlepassPlayerStage;
 QM_REFLECT(QmBattlepassPlayerStage) {
@@ -36,8 +37,8 @@ QM_REFLECT(QmBattlepassPlayerStage) {
 using QmBattlePassPlayerObject = BattlePassPlayerObject;
 QM_REFLECT(QmBattlePassPlayerObject) {
     using T = BattlePassPlayerObject;
-    Type<T>("BattlePassPlayerObject") QM_FIELD(T, id) QM_FIELD(T, name) QM_FIELD(T, startDate) QM_FIELD(T, endDate)
-        QM_FIELD(T, progress) QM_FIELD(T, stages);
+    Type<T>("BattlePassPlayerObject") QM_FIELD(T, id) QM_FIELD(T, name) QM_FIELD(T, startDate)
+        QM_FIELD(T, endDate) QM_FIELD(T, progress) QM_FIELD(T, stages);
 }
 using QmMajorRankVisualData = MajorRankVisualData;
 QM_REFLECT(QmMajorRankVisualData) {

@@ -31,21 +31,24 @@ void Combine(const std::vector<Offer>& offers, const std::vector<std::shared_ptr
 
 }  // namespace
 
-void StoreStorageScriptableObject::CombineCosmeticData(const std::vector<CosmeticBase>* serverDataList,
-                                                       const std::vector<std::shared_ptr<CosmeticObject>>* localDataList) {
+void StoreStorageScriptableObject::CombineCosmeticData(
+    const std::vector<CosmeticBase>* serverDataList,
+    const std::vector<std::shared_ptr<CosmeticObject>>* localDataList) {
     if (!serverDataList || !localDataList) return;
     Combine(*serverDataList, *localDataList, combinedCosmeticListData, &CosmeticBase::cosmeticID,
             [](CosmeticObject& asset, const CosmeticBase& offer) { asset.PopulateCosmeticData(offer); });
 }
 
-void StoreStorageScriptableObject::CombineBundleData(const std::vector<Bundle>* serverDataList,
-                                                     const std::vector<std::shared_ptr<BundleObject>>* localDataList) {
+void StoreStorageScriptableObject::CombineBundleData(
+    const std::vector<Bundle>* serverDataList,
+    const std::vector<std::shared_ptr<BundleObject>>* localDataList) {
     if (!serverDataList || !localDataList) return;
     Combine(*serverDataList, *localDataList, combinedBundleListData, &Bundle::id,
             [](BundleObject& asset, const Bundle& offer) { asset.PopulateBundleData(offer); });
 }
 
-std::shared_ptr<CosmeticObject> StoreStorageScriptableObject::GetCosmeticObject(const std::string& itemID) const {
+std::shared_ptr<CosmeticObject> StoreStorageScriptableObject::GetCosmeticObject(
+    const std::string& itemID) const {
     std::shared_ptr<CosmeticObject> found = FirstMatching(combinedCosmeticListData, itemID);
     if (!found) engine::Debug::LogWarning("No Cosmetic Object Found " + itemID);
     return found;

@@ -33,19 +33,20 @@ public:
         co_return;
     }
     engine::Routine OnEnteringGame() override { co_return; }
-    void GetFriendsList(const GetFriendsListRequest&, SuccessCallback<GetFriendsListResult>, ErrorCallback) override {}
-    void ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest&, SuccessCallback<UpdateUserTitleDisplayNameResult>,
-                             ErrorCallback) override {}
-    void ExecuteFunction(const ExecuteFunctionRequest& request, SuccessCallback<ExecuteFunctionResult> success,
-                         ErrorCallback) override {
+    void GetFriendsList(const GetFriendsListRequest&, SuccessCallback<GetFriendsListResult>,
+                        ErrorCallback) override {}
+    void ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest&,
+                             SuccessCallback<UpdateUserTitleDisplayNameResult>, ErrorCallback) override {}
+    void ExecuteFunction(const ExecuteFunctionRequest& request,
+                         SuccessCallback<ExecuteFunctionResult> success, ErrorCallback) override {
         calls.push_back(request);
         ExecuteFunctionResult r;
         r.FunctionName = request.FunctionName;
         if (auto it = replies.find(request.FunctionName); it != replies.end()) r.FunctionResult = it->second;
         StartRoutine(Answer(std::move(r), std::move(success)));
     }
-    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest&, SuccessCallback<GetPlayerCombinedInfoResult> success,
-                               ErrorCallback) override {
+    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest&,
+                               SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback) override {
         GetPlayerCombinedInfoResult r;
         r.PlayFabId = "P-SYNCED";
         PlayerProfileModel profile;
@@ -54,8 +55,10 @@ public:
         r.InfoResultPayload.UserVirtualCurrency = {{"SG", 120}};
         if (success) success(r);
     }
-    void UpdateUserData(const UpdateUserDataRequest&, SuccessCallback<UpdateUserDataResult>, ErrorCallback) override {}
-    void GetUserReadOnlyData(const GetUserDataRequest&, SuccessCallback<GetUserDataResult>, ErrorCallback) override {}
+    void UpdateUserData(const UpdateUserDataRequest&, SuccessCallback<UpdateUserDataResult>,
+                        ErrorCallback) override {}
+    void GetUserReadOnlyData(const GetUserDataRequest&, SuccessCallback<GetUserDataResult>,
+                             ErrorCallback) override {}
 
     std::vector<std::string> CalledNames() const {
         std::vector<std::string> names;
@@ -70,7 +73,9 @@ private:
     }
 };
 
-std::string Ok(const std::string& payload) { return R"({"success":)" + payload + R"(,"error":""})"; }
+std::string Ok(const std::string& payload) {
+    return R"({"success":)" + payload + R"(,"error":""})";
+}
 
 template <class T>
 std::shared_ptr<T> Item(const std::string& id) {
@@ -88,7 +93,8 @@ protected:
         ASSERT_TRUE(facade);
         api = facade->Initialize<TableAPI>(nullptr);
         db = std::make_shared<ItemDatabase>();
-        for (const char* id : {"OP10", "OP11", "OP20"}) db->operatorClientDatabase.push_back(Item<OperatorObject>(id));
+        for (const char* id : {"OP10", "OP11", "OP20"})
+            db->operatorClientDatabase.push_back(Item<OperatorObject>(id));
         for (const char* id : {"AR00", "AR07"}) db->weaponClientDatabase.push_back(Item<WeaponObject>(id));
         scope = Item<Scope>("SC01");
         db->attachmentClientDatabase = {scope, Item<Scope>("SC02")};
@@ -109,13 +115,15 @@ protected:
                 {"weaponID":"PS99","assignableOperators":["OP10"]},
                 {"weaponID":"AR07","assignableOperators":["OP10","OP11"],"assignableAttachments":[],
                  "assignedAttachments":{"OP10":["SK001"]}}])")},
-            {"GetPlayerCosmeticsInfo", Ok(R"([{"cosmeticID":"SK001","isUnlocked":true,"assignableWeapons":["AR07"]}])")},
+            {"GetPlayerCosmeticsInfo",
+             Ok(R"([{"cosmeticID":"SK001","isUnlocked":true,"assignableWeapons":["AR07"]}])")},
             {"GetPlayerAttachmentsInfo", Ok(R"([{"attachmentID":"SC01","assignableWeapons":[]},
                                               {"attachmentID":"SC02","assignableWeapons":["AR00"]}])")},
             {"GetPlayerMissions", Ok("[]")},
             {"GetActiveLevelProfile", Ok(R"({"id":"L1","maxLevel":50,"levels":[]})")},
             {"GetPlayerStatistics", Ok(R"({"statistics":{"Kills":"3"}})")},
-            {"GetCurrentRankSeason", Ok(R"({"status":1,"season":{"seasonId":"S1","name":"Season One","isActive":true}})")},
+            {"GetCurrentRankSeason",
+             Ok(R"({"status":1,"season":{"seasonId":"S1","name":"Season One","isActive":true}})")},
             {"GetEventsForPlayer", Ok("[]")},
             {"GetPlayerRank", Ok(R"({"playerId":"P1","rankTier":2})")},
             {"SaveAttachment", Ok("{}")},
@@ -142,8 +150,9 @@ protected:
 TEST_F(ItemDatabaseLoadTest, TheLoadoutJoinsOwnedItemsOntoTheAssets) {
     ASSERT_TRUE(LoadLoadout());
     // Without an inventory the step asked for it first.
-    EXPECT_EQ(api->CalledNames(), (std::vector<std::string>{"GetPlayerWeaponInfo", "GetPlayerCosmeticsInfo",
-                                                            "GetPlayerAttachmentsInfo", "GetPlayerInventory"}));
+    EXPECT_EQ(api->CalledNames(),
+              (std::vector<std::string>{"GetPlayerWeaponInfo", "GetPlayerCosmeticsInfo",
+                                        "GetPlayerAttachmentsInfo", "GetPlayerInventory"}));
     ASSERT_EQ(db->weaponInventoryData.size(), 3u);
     EXPECT_EQ(db->weaponInventoryData[0].weaponID, "AR07");
     EXPECT_EQ(db->weaponInventoryData[1].weaponID, "AR00");
@@ -187,13 +196,14 @@ TEST_F(ItemDatabaseLoadTest, TheLoadoutJoinsOwnedItemsOntoTheAssets) {
 TEST_F(ItemDatabaseLoadTest, AFailingWeaponListIsNotFatal) {
     api->replies.erase("GetPlayerWeaponInfo");
     ASSERT_TRUE(LoadLoadout());
-    EXPECT_TRUE(log.Contains(
-        "(ItemDatabase - GetPlayerLoadoutDataRoutine) GetPlayerWeaponInfo failed (non-fatal): "
-        "(GetPlayerWeaponInfo) Couldnt parse FunctionResult"));
+    EXPECT_TRUE(
+        log.Contains("(ItemDatabase - GetPlayerLoadoutDataRoutine) GetPlayerWeaponInfo failed (non-fatal): "
+                     "(GetPlayerWeaponInfo) Couldnt parse FunctionResult"));
     EXPECT_TRUE(db->weaponInventoryData.empty());
     EXPECT_TRUE(db->cachedWeaponClientServerData.empty());
     ASSERT_TRUE(db->GetOperatorFromID("OP10"));
-    EXPECT_EQ(db->GetOperatorFromID("OP10")->operatorServerData->weaponsAssignable.size(), 1u);  // as the inventory has it
+    EXPECT_EQ(db->GetOperatorFromID("OP10")->operatorServerData->weaponsAssignable.size(),
+              1u);  // as the inventory has it
     EXPECT_EQ(db->GetOperatorFromID("OP10")->operatorsAssignedWeaponsDataCache.size(), 0u);
 }
 
@@ -202,16 +212,17 @@ TEST_F(ItemDatabaseLoadTest, TheFullLoadGoesOnAfterAFailingStepAndSucceedsWithTh
     NetworkAPIManager::instance()->playerID = "P-SIGNED-IN";
     int successes = 0;
     std::vector<std::string> errors;
-    db->GetDataFromServer([&successes] { ++successes; }, [&errors](const std::string& e) { errors.push_back(e); });
+    db->GetDataFromServer([&successes] { ++successes; },
+                          [&errors](const std::string& e) { errors.push_back(e); });
     for (int i = 0; i < 600 && successes == 0; ++i) Frames(1);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(errors, (std::vector<std::string>{"(GetPlayerMissions) Couldnt parse FunctionResult"}));
     EXPECT_TRUE(log.Contains("String Error: (GetPlayerMissions) Couldnt parse FunctionResult"));
     EXPECT_EQ(api->CalledNames(),
               (std::vector<std::string>{"GetPlayerInventory", "GetPlayerWeaponInfo", "GetPlayerCosmeticsInfo",
-                                        "GetPlayerAttachmentsInfo", "GetPlayerMissions", "GetActiveLevelProfile",
-                                        "GetPlayerStatistics", "GetCurrentRankSeason", "GetEventsForPlayer",
-                                        "GetPlayerRank"}));
+                                        "GetPlayerAttachmentsInfo", "GetPlayerMissions",
+                                        "GetActiveLevelProfile", "GetPlayerStatistics",
+                                        "GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"}));
     // Before any sync the rank is asked for with the signed-in backend id.
     EXPECT_EQ(api->calls.back().FunctionParameter.ToJson(), R"({"playerId":"P-SIGNED-IN"})");
     ASSERT_TRUE(db->playerRankDataCache);
@@ -246,7 +257,8 @@ TEST_F(ItemDatabaseLoadTest, TheRankStepWithoutAnyIdLogsOneErrorAndCallsError) {
     NetworkAPIManager::instance()->playerID.clear();
     int errors = 0;
     bool succeeded = false;
-    db->RefreshPlayerRankData([&succeeded] { succeeded = true; }, [&errors](const std::string&) { ++errors; });
+    db->RefreshPlayerRankData([&succeeded] { succeeded = true; },
+                              [&errors](const std::string&) { ++errors; });
     Frames(3);
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(succeeded);

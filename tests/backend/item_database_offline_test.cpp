@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "backend/offline_network_api.hpp"
 #include "engine/assets.hpp"
 #include "engine/services.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 #include "test_files.hpp"
 
 using namespace quelmark;
@@ -22,19 +21,7 @@ using namespace quelmark::backend;
 
 namespace {
 
-class ItemDatabaseOfflineTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
-    }
-    void TearDown() override {
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
-};
+using ItemDatabaseOfflineTest = testing_support::AuthoredAssetsTest;
 
 TEST_F(ItemDatabaseOfflineTest, TheFullLoadJoinsTheNewPlayersItemsOntoTheAuthoredCatalogue) {
     engine::ServiceToken backend = RegisterOfflineBackend();

@@ -1,5 +1,7 @@
 // The item catalogue's lookups and queries over a catalogue built in code.
 
+#include "backend/item_database.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/item_database.hpp"
 #include "backend/item_database_manager.hpp"
 #include "engine/services.hpp"
 #include "net/stormvale_network.hpp"
@@ -27,7 +28,8 @@ std::shared_ptr<T> Item(const std::string& id, const std::string& name = {}) {
     return item;
 }
 
-std::shared_ptr<AttachmentObject> Attachment(const std::string& attachmentId, const std::string& authoredItemId) {
+std::shared_ptr<AttachmentObject> Attachment(const std::string& attachmentId,
+                                             const std::string& authoredItemId) {
     auto a = std::make_shared<Scope>();
     a->_itemId = authoredItemId;
     a->AttachmentId = attachmentId;
@@ -35,7 +37,8 @@ std::shared_ptr<AttachmentObject> Attachment(const std::string& attachmentId, co
     return a;
 }
 
-OperatorInvData Owned(const std::string& id, PlayerSide side, bool unlocked = true, bool inProduction = true) {
+OperatorInvData Owned(const std::string& id, PlayerSide side, bool unlocked = true,
+                      bool inProduction = true) {
     OperatorInvData d;
     d.operatorID = id;
     d.operatorType = side;
@@ -70,7 +73,8 @@ TEST_F(ItemDatabaseTest, EachLookupMissesWithItsOwnWarningAndNothing) {
         const char* warning;
     };
     const std::vector<Case> cases = {
-        {"item", [&] { return db->GetItemFromIDSync("X1") != nullptr; }, "Attempted to retrieve a nonexistent Item: X1"},
+        {"item", [&] { return db->GetItemFromIDSync("X1") != nullptr; },
+         "Attempted to retrieve a nonexistent Item: X1"},
         {"item base", [&] { return db->GetItemBaseFromIDSync("X1") != nullptr; },
          "Attempted to retrieve a nonexistent Item: X1"},
         {"inventory", [&] { return db->GetInventoryItemFromIDSync("X1") != nullptr; },
@@ -79,12 +83,14 @@ TEST_F(ItemDatabaseTest, EachLookupMissesWithItsOwnWarningAndNothing) {
          "Attempted to retrieve a nonexistent Attachment"},
         {"cosmetic", [&] { return db->GetCosmeticFromIDSync("X1") != nullptr; },
          "Attempted to retrieve a nonexistent Cosmetic"},
-        {"sprite", [&] { return db->GetSpriteFomIDSync("X1") != nullptr; }, "Attempted to retrieve a nonexistent Sprite"},
+        {"sprite", [&] { return db->GetSpriteFomIDSync("X1") != nullptr; },
+         "Attempted to retrieve a nonexistent Sprite"},
         {"profile cosmetic", [&] { return db->GetProfileCosmeticFromIDSync("X1") != nullptr; },
          "Attempted to retrieve a nonexistent Profile Cosmetic: X1"},
         {"all attachments", [&] { return db->GetFromAllAttachmentSync("X1") != nullptr; },
          "Attempted to retrieve a nonexistent Cosmetic or Attachment"},
-        {"weapon", [&] { return db->GetWeaponByID("X1") != nullptr; }, "Weapon doesn't exists in the client database"},
+        {"weapon", [&] { return db->GetWeaponByID("X1") != nullptr; },
+         "Weapon doesn't exists in the client database"},
     };
     db->globalClientDatabase = {Item<WeaponObject>("AR07")};
     db->weaponClientDatabase = {Item<WeaponObject>("AR07")};
@@ -290,8 +296,10 @@ TEST_F(ItemDatabaseTest, RankQueriesReadTheSeasonAndThePlayersTier) {
 // ---------------------------------------------------------------- facade
 
 TEST_F(ItemDatabaseTest, CurrencyRichText) {
-    EXPECT_EQ(ItemDatabaseManager::CurrencyFormatImage(1500, true), "<sprite=\"StormGoldSprite\" index=0> 1500");
-    EXPECT_EQ(ItemDatabaseManager::CurrencyFormatImage("25", false), "<sprite=\"StormCreditSprite\" index=0> 25");
+    EXPECT_EQ(ItemDatabaseManager::CurrencyFormatImage(1500, true),
+              "<sprite=\"StormGoldSprite\" index=0> 1500");
+    EXPECT_EQ(ItemDatabaseManager::CurrencyFormatImage("25", false),
+              "<sprite=\"StormCreditSprite\" index=0> 25");
     EXPECT_EQ(ItemDatabaseManager::CurrencyFormatText(1500, true), "1500");
     EXPECT_EQ(ItemDatabaseManager::CurrencyFormatText("", false), "");
 }
