@@ -11,6 +11,7 @@
 #include "backend/item_database_manager.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
+#include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/services.hpp"
 #include "support/asset_fixture.hpp"
@@ -56,6 +57,16 @@ TEST_F(ItemDatabaseOfflineTest, TheFullLoadJoinsTheNewPlayersItemsOntoTheAuthore
                                                 "(GetEventsForPlayer) Couldnt parse FunctionResult",
                                                 "(GetPlayerRank) Couldnt parse FunctionResult"}));
     EXPECT_FALSE(succeeded);
+    // Each was shown in the backend error window, which closed again before the next.
+    std::vector<std::string> shown;
+    int closes = 0;
+    for (const WindowEvent& e : WindowManager::history()) {
+        if (e.window != PlayFabErrorWindow::kWindowName) continue;
+        if (e.action == "SetDescription") shown.push_back(e.text);
+        if (e.action == "Close") ++closes;
+    }
+    EXPECT_EQ(shown, errors);
+    EXPECT_EQ(closes, 3);
 
     // The joined operators are the in-production ones of the inventory, in the catalogue's order.
     ASSERT_TRUE(db->playerInventoryData);
