@@ -367,6 +367,12 @@ QM_REFLECT(QmItemModel) {
         QM_FIELD(ProfileCosmeticObject, isLocked)
         QM_FIELD(ProfileCosmeticObject, preserveAspectRatio);
 
+    engine::reflect::Type<ItemAttachment>("ItemAttachment")
+        .Base<engine::Component>()
+        QM_FIELD(ItemAttachment, attachmentNameText)
+        QM_FIELD(ItemAttachment, attachmentIconImage)
+        QM_FIELD(ItemAttachment, attachmentButton);
+
     engine::reflect::Type<SaveAttachmentArgs>("SaveAttachmentArgs")
         QM_FIELD(SaveAttachmentArgs, operatorID)
         QM_FIELD(SaveAttachmentArgs, weaponID)

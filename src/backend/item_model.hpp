@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "backend/inventory_records.hpp"
+#include "core/identity_cache.hpp"
 #include "core/item_object.hpp"
 #include "core/services/effects_fx_services.hpp"
 #include "core/services/player_services.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/curve.hpp"
 #include "engine/routine.hpp"
+#include "engine/ui.hpp"
 #include "net/hit_records.hpp"
 
 namespace quelmark {
@@ -70,33 +72,6 @@ inline constexpr const char* kDefaultSkinId = "SK000";
 class NotImplementedError : public std::logic_error {
 public:
     using std::logic_error::logic_error;
-};
-
-// Insertion-ordered pairs keyed by the key object's identity (run-time caches of the catalogue).
-template <class K, class V>
-class IdentityCache {
-public:
-    using Entry = std::pair<std::shared_ptr<K>, V>;
-    // False (nothing changed) when the key is already present.
-    bool TryAdd(std::shared_ptr<K> key, V value) {
-        if (!key || Find(key.get())) return false;
-        entries_.emplace_back(std::move(key), std::move(value));
-        return true;
-    }
-    const V* Find(const K* key) const {
-        for (const auto& e : entries_)
-            if (e.first.get() == key) return &e.second;
-        return nullptr;
-    }
-    bool Contains(const K* key) const { return Find(key) != nullptr; }
-    void clear() { entries_.clear(); }
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-
-private:
-    std::vector<Entry> entries_;
 };
 
 class WeaponObject;
@@ -375,6 +350,15 @@ public:
 struct ProfileCustomization {
     std::shared_ptr<ProfileCosmeticObject> avatarId;
     std::shared_ptr<ProfileCosmeticObject> bannerId;
+};
+
+// A row of the attachment menu; its content is set by the menu.
+class ItemAttachment : public engine::Component {
+public:
+    engine::Ref<engine::Text> attachmentNameText;
+    engine::Ref<engine::Image> attachmentIconImage;
+    engine::Ref<engine::Button> attachmentButton;
+    const char* typeName() const override { return "ItemAttachment"; }
 };
 
 // ---------------------------------------------------------------- equip-choice requests

@@ -12,19 +12,6 @@ namespace quelmark {
 
 // ---- IdentityCounts ----
 
-int32_t& IdentityCounts::operator[](const IdentityPtr& identity) {
-    for (auto& e : entries_)
-        if (e.first.get() == identity.get()) return e.second;
-    entries_.emplace_back(identity, 0);
-    return entries_.back().second;
-}
-
-bool IdentityCounts::Contains(const IdentityType* identity) const {
-    for (const auto& e : entries_)
-        if (e.first.get() == identity) return true;
-    return false;
-}
-
 // ---- table ----
 
 std::list<PoolingManager::PoolEntry>& PoolingManager::Table() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/entity.hpp"
+#include "core/identity_cache.hpp"
 #include "core/identity_type.hpp"
 #include "core/pool_keys.hpp"
 #include "core/services/item_catalogue.hpp"
@@ -36,19 +37,10 @@ namespace quelmark {
 using SkinMaterialAsset = engine::Material;
 
 // Identity -> count, in insertion order; identities are told apart as objects.
-class IdentityCounts {
+class IdentityCounts : public IdentityCache<IdentityType, int32_t> {
 public:
-    using Entry = std::pair<IdentityPtr, int32_t>;
-    int32_t& operator[](const IdentityPtr& identity);
-    bool Contains(const IdentityType* identity) const;
-    void Set(const IdentityPtr& identity, int32_t count) { (*this)[identity] = count; }
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-
-private:
-    std::vector<Entry> entries_;
+    int32_t& operator[](const IdentityPtr& identity) { return Slot(identity); }
+    void Set(const IdentityPtr& identity, int32_t count) { Slot(identity) = count; }
 };
 
 // The pre-pool list of a game mode: identity -> number of entities to pre-pool.

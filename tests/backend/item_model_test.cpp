@@ -92,7 +92,7 @@ TEST_F(MountingTest, MountingReplacesTheAttachmentAndPlacesItByTheWeaponsOffsets
     EXPECT_EQ(gun->weaponAttachments[AttachmentType::Scope].attachment.get(), first);
     // No offsets for this weapon: the pool's placement under the mount stays.
     EXPECT_EQ(first->transform().parent(), gun->weaponAttachments[AttachmentType::Scope].attachmentPosition.get());
-    EXPECT_EQ(first->transform().localScale(), engine::Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(first->transform().localScale(), (engine::Vector3{1.0f, 1.0f, 1.0f}));
     engine::Ref<AttachmentEntity> firstRef(first);
 
     AttachmentEntity* second = holo->AssignAttachmentToWeapon(*gun, gunIdentity.get());
@@ -314,7 +314,7 @@ TEST(ItemModel, MenuPlacementIsLookedUpInLowerCase) {
     item.displayUISpawnOffset["loadout"].positionOffset = {1.0f, 2.0f, 3.0f};
     const UISpawnerOffsetScriptableObject* found = item.GetUISpawnerOffset("Loadout");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->positionOffset, engine::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(found->positionOffset, (engine::Vector3{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(item.GetUISpawnerOffset("Store"), nullptr);
     EXPECT_EQ(log.CountMessage("UISpawnerOffsetScriptableObject not found for key: Store"), 1);
 }
