@@ -5,7 +5,8 @@
 // Lookups walk their list from the start and return the first match (ids compare exactly);
 // null entries are passed over. Only the joined operators, weapons and attachments are kept
 // in maps. The loads (item_database_load.cpp) run one step per frame on the routine runner of
-// ItemDatabaseManager and replace each cache by the reply of its own request. Main thread only.
+// ItemDatabaseManager and replace each cache by the reply of its own request; a catalogue is
+// always held by a std::shared_ptr, which its running loads share. Main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -12,6 +12,7 @@
 #include "backend/item_database_manager.hpp"
 #include "engine/services.hpp"
 #include "net/stormvale_network.hpp"
+#include "support/asset_fixture.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace quelmark;
@@ -382,6 +383,46 @@ TEST_F(ItemDatabaseTest, TheStoreAgeCheckFollowsTheLocalClock) {
     EXPECT_EQ(store.lastUpdateTime, marked);
     now += 30 * kSecond;
     EXPECT_TRUE(store.CheckIfUpdateNeeded());
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the catalogue asset
+
+class ItemDatabaseAssetTest : public testing_support::AssetFolderTest {};
+
+TEST_F(ItemDatabaseAssetTest, BadEntriesAreLeftOutWithOneErrorAndTheRestLoads) {
+    Put("manifest.json", R"({ "assets": {
+        "db": {"file": "db.json", "type": "json"},
+        "items/AR07": {"file": "items/AR07.json", "type": "item"},
+        "items/broken": {"file": "items/broken.json", "type": "item"},
+        "items/OP10": {"file": "items/OP10.json", "type": "item"} } })");
+    Put("items/AR07.json", R"({"type": "WeaponObject", "fields": {"name": "AR07", "_itemId": "AR07"}})");
+    Put("items/OP10.json", R"({"type": "OperatorObject", "fields": {"name": "OP10", "_itemId": "OP10"}})");
+    Put("items/broken.json", R"({"type": "WeaponObject", "fields": )");
+    Put("db.json", R"({
+        "globalClientDatabase": [{"asset": "items/AR07"}, {"asset": "items/broken"}, {"asset": "items/OP10"}],
+        "operatorClientDatabase": [{"asset": "items/AR07"}, null, {"asset": "items/OP10"}],
+        "weaponClientDatabase": [{"asset": "items/AR07"}, {"asset": "items/missing"}]})");
+    std::shared_ptr<ItemDatabase> db = ItemDatabase::Load("db");
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->globalClientDatabase.size(), 2u);
+    // One object per address, whichever lists name it.
+    EXPECT_EQ(db->globalClientDatabase[0].get(),
+              static_cast<ItemObjectBase*>(db->weaponClientDatabase[0].get()));
+    ASSERT_EQ(db->operatorClientDatabase.size(), 2u);  // the weapon left out, the null entry kept
+    EXPECT_EQ(db->operatorClientDatabase[0], nullptr);
+    EXPECT_EQ(db->operatorClientDatabase[1]->itemId(), "OP10");
+    EXPECT_EQ(db->weaponClientDatabase.size(), 1u);
+    EXPECT_EQ(log.CountSubstring("items/broken"), 1);
+    EXPECT_EQ(log.CountSubstring("items/missing"), 1);
+    EXPECT_EQ(log.CountMessage(
+                  "db: operatorClientDatabase entry \"items/AR07\" is not of the list's kind; left out"),
+              1);
+    EXPECT_EQ(log.Count(LogType::Error), 3);
+    EXPECT_FALSE(ItemDatabase::Load("nowhere"));
 }
 
 }  // namespace
