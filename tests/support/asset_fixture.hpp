@@ -1,7 +1,8 @@
 #pragma once
-// An engine test whose assets root is its private data folder, with a helper to write files
-// into it.
+// Engine tests with assets: the authored assets of the tree, or a private data folder with a
+// helper to write files into it.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,21 @@
 #include "support/engine_fixture.hpp"
 
 namespace testing_support {
+
+// The assets root is $QM_ASSETS_DIR, else "assets" below the working directory.
+class AuthoredAssetsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Assets::ResetForTests();
+        const char* root = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(root ? root : "assets");
+    }
+    void TearDown() override {
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+};
 
 class AssetFolderTest : public EngineTest {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
-// What the pools need of the item catalogue: the catalogue lookups (the item types are in
-// core/item_object.hpp). The item database replaces the stand-in.
+// What the pools, the replication and the match requests need of the item catalogue: the
+// catalogue lookups (the item types are in core/item_object.hpp). The backend's item database
+// is the registered service while its manager lives.
 
 #include <cstdint>
 #include <map>
@@ -26,7 +27,8 @@ public:
     virtual std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) = 0;
 };
 
-// Stand-in: an in-memory list of items.
+// An in-memory list of items: the catalogue while none is registered (empty unless a test
+// fills it).
 class StandInItemCatalogue : public IItemCatalogue {
 public:
     std::vector<ItemPtr> items;
@@ -34,7 +36,7 @@ public:
     std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) override;
 };
 
-// The catalogue in use: the registered IItemCatalogue service, else a process-wide stand-in.
+// The catalogue in use: the registered IItemCatalogue service, else the process-wide in-memory one.
 IItemCatalogue& ItemCatalogue();
 StandInItemCatalogue& StandInCatalogue();
 

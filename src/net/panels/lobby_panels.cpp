@@ -60,7 +60,7 @@ void PartyPreview::UpdatePlayerPreview() {
         auto* slot = partyMemberPreviews[i].get();
         if (!slot) continue;
         if (i < others.size()) {
-            slot->sprite = StormvaleNetwork::frontend().ProfileCosmeticSprite(others[i]->avatarId);
+            slot->sprite = StormvaleNetwork::itemDatabase().ProfileCosmeticSprite(others[i]->avatarId);
             slot->gameObject().SetActive(true);
         } else {
             slot->gameObject().SetActive(false);

@@ -66,12 +66,6 @@ public:
                                    const std::string& title, const PlainText& message, float duration) = 0;
     virtual void QuitApplication() = 0;
 
-    // Item database.
-    virtual bool itemDatabaseAvailable() const = 0;
-    virtual void CachePlayerRankData(const RankPlayerData& data) = 0;
-    // The sprite of a profile cosmetic (an avatar), or nothing.
-    virtual std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string& avatarId) = 0;
-
     // Backend facade.
     virtual std::optional<std::string> SelectedLobbyServer() const = 0;
     // Looks a lobby server's address up; done gets the address or an error text.
@@ -84,6 +78,27 @@ public:
                                const std::string& preferredMap, const std::string& customText) = 0;
     // The scene loader's menu package.
     virtual PackagedLevel* menuScene() = 0;
+};
+
+// What the lobby handling needs of the item database; the backend's item database answers
+// while its manager lives.
+class ILobbyItemDatabase {
+public:
+    virtual ~ILobbyItemDatabase() = default;
+    virtual bool itemDatabaseAvailable() const = 0;
+    virtual void CachePlayerRankData(const RankPlayerData& data) = 0;
+    // The sprite of a profile cosmetic (an avatar), or nothing.
+    virtual std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string& avatarId) = 0;
+};
+
+// Stand-in while no item database is registered: remembers the rank and has no sprites.
+class StandInLobbyItemDatabase : public ILobbyItemDatabase {
+public:
+    bool databaseAvailable = true;
+    std::optional<RankPlayerData> rankCache;
+    bool itemDatabaseAvailable() const override { return databaseAvailable; }
+    void CachePlayerRankData(const RankPlayerData& data) override { rankCache = data; }
+    std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string&) override { return nullptr; }
 };
 
 // Stand-in until the front end provides the real services: logs what it is asked and
@@ -99,8 +114,6 @@ public:
     std::function<void()> lastAccept, lastDecline;
     int waitingWindowsClosed = 0;
     int quitRequests = 0;
-    bool databaseAvailable = true;
-    std::optional<RankPlayerData> rankCache;
     std::optional<std::string> selectedServer;
     std::function<void(const std::string&, std::function<void(const LobbyServerInfo&, const std::string&)>)> lookup;
     bool authenticationComplete = true;
@@ -113,9 +126,6 @@ public:
     void ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline, const std::string& title,
                            const PlainText& message, float duration) override;
     void QuitApplication() override;
-    bool itemDatabaseAvailable() const override { return databaseAvailable; }
-    void CachePlayerRankData(const RankPlayerData& data) override { rankCache = data; }
-    std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string& avatarId) override;
     std::optional<std::string> SelectedLobbyServer() const override { return selectedServer; }
     void RetrieveLobbyServerFromAPI(const std::string& server,
                                     std::function<void(const LobbyServerInfo&, const std::string&)> done) override;

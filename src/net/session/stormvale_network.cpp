@@ -52,6 +52,11 @@ ILobbyFrontend& StormvaleNetwork::frontend() {
     ILobbyFrontend* f = engine::GetService<ILobbyFrontend>();
     return f ? *f : StandInFrontend();
 }
+ILobbyItemDatabase& StormvaleNetwork::itemDatabase() {
+    static StandInLobbyItemDatabase standIn;
+    ILobbyItemDatabase* d = engine::GetService<ILobbyItemDatabase>();
+    return d ? *d : standIn;
+}
 IMatchFrontend& StormvaleNetwork::matchFrontend() {
     IMatchFrontend* f = engine::GetService<IMatchFrontend>();
     return f ? *f : StandInMatchUi();

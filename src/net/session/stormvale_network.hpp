@@ -148,6 +148,9 @@ public:
     // The front-end services the lobby handling opens windows with: the registered
     // ILobbyFrontend service, else a stand-in.
     static ILobbyFrontend& frontend();
+    // The item database as the lobby handling reads it: the registered ILobbyItemDatabase
+    // service, else a stand-in.
+    static ILobbyItemDatabase& itemDatabase();
 
     // ---- listener registry ----
     // Registers the listener until the token dies (an empty token when there is no manager).

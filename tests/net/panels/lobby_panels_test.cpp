@@ -18,7 +18,7 @@ using Tag = LobbyServerResponseTags;
 
 namespace {
 
-// Records the match-loading requests and hands out one sprite per avatar id.
+// Records the match-loading requests.
 struct RecordingFrontend : StandInLobbyFrontend {
     struct Load {
         MatchType type;
@@ -28,12 +28,16 @@ struct RecordingFrontend : StandInLobbyFrontend {
         engine::Component* host;
     };
     std::vector<Load> loads;
-    std::map<std::string, std::shared_ptr<engine::Sprite>> sprites;
 
     void LoadIntoMatch(engine::Component& host, MatchType type, MatchGameModeType mode, bool connect,
                        const std::string& map, const std::string& text) override {
         loads.push_back({type, mode, connect, map, text, &host});
     }
+};
+
+// Hands out one sprite per avatar id.
+struct SpriteItemDatabase : StandInLobbyItemDatabase {
+    std::map<std::string, std::shared_ptr<engine::Sprite>> sprites;
     std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string& avatarId) override {
         auto& s = sprites[avatarId];
         if (!s) {
@@ -57,6 +61,7 @@ protected:
     void SetUp() override {
         LobbyTest::SetUp();
         frontService = engine::RegisterService<ILobbyFrontend>(&front);
+        itemDatabaseService = engine::RegisterService<ILobbyItemDatabase>(&itemDatabase);
     }
     OfflineUnityClient* OfflineLobby() { return net->InitializeLobbyClient<OfflineUnityClient>(); }
     void Offer(OfflineUnityClient* c, Tag tag, std::any data = {}) {
@@ -64,7 +69,9 @@ protected:
         c->InvokeMessageReceived(a);
     }
     RecordingFrontend front;
+    SpriteItemDatabase itemDatabase;
     engine::ServiceToken frontService;
+    engine::ServiceToken itemDatabaseService;
 };
 
 // ---------------------------------------------------------------- requeue button
