@@ -4,8 +4,8 @@
 
 #include "engine/log.hpp"
 #include "engine/random.hpp"
-#include "net/records.hpp"
-#include "net/stormvale_network.hpp"
+#include "net/wire/records.hpp"
+#include "net/session/stormvale_network.hpp"
 
 namespace quelmark::backend {
 

@@ -16,7 +16,7 @@
 #include "core/singleton.hpp"
 #include "engine/assets.hpp"
 #include "engine/services.hpp"
-#include "net/lobby_handling.hpp"
+#include "net/session/lobby_handling.hpp"
 
 namespace quelmark::backend {
 

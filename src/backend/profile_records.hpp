@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/assets.hpp"
-#include "net/progression_records.hpp"  // RewardObject
+#include "net/protocol/match_records.hpp"  // RewardObject
 
 namespace quelmark::backend {
 

@@ -2,7 +2,7 @@
 
 #include "backend/record_fields.hpp"
 #include "engine/log.hpp"
-#include "net/records.hpp"
+#include "net/wire/records.hpp"
 
 namespace quelmark::backend {
 

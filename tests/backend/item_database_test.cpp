@@ -11,7 +11,7 @@
 
 #include "backend/item_database_manager.hpp"
 #include "engine/services.hpp"
-#include "net/stormvale_network.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "support/asset_fixture.hpp"
 #include "support/engine_fixture.hpp"
 

@@ -160,9 +160,6 @@ void StandInLobbyFrontend::QuitApplication() {
     ++quitRequests;
     engine::Application::Quit();
 }
-std::shared_ptr<engine::Sprite> StandInLobbyFrontend::ProfileCosmeticSprite(const std::string&) {
-    return nullptr;
-}
 void StandInLobbyFrontend::RetrieveLobbyServerFromAPI(
     const std::string& server, std::function<void(const LobbyServerInfo&, const std::string&)> done) {
     if (lookup) {
@@ -481,7 +478,7 @@ bool StormvaleNetwork::CacheRankUpdateFromMatchResult(const NetworkHashtable* cu
     if (!customData) return false;
     std::shared_ptr<NetworkHashtable> rank;
     if (!customData->TryGetValue("rankUpdate", rank) || !rank) return false;
-    if (!frontend().itemDatabaseAvailable()) return false;
+    if (!itemDatabase().itemDatabaseAvailable()) return false;
     RankPlayerData d;
     d.playerId = playfabId();
     d.seasonId = ReadString(*rank, "seasonId");
@@ -496,7 +493,7 @@ bool StormvaleNetwork::CacheRankUpdateFromMatchResult(const NetworkHashtable* cu
     d.statistics.bestStreak = ReadInt(*rank, "bestStreakAfter");
     d.statistics.totalMatchesPlayed = ReadInt(*rank, "totalMatchesAfter");
     d.lastUpdated = DateTimeTicks::UtcNow();
-    frontend().CachePlayerRankData(d);
+    itemDatabase().CachePlayerRankData(d);
     return true;
 }
 
