@@ -42,7 +42,7 @@ size_t ViewSet::GuidHash::operator()(const Guid& g) const noexcept {
     uint64_t a, b;
     std::memcpy(&a, g.bytes.data(), 8);
     std::memcpy(&b, g.bytes.data() + 8, 8);
-    uint64_t h = a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+    uint64_t h = a ^ (b + 0xC4CEB9FE1A85EC53ull + (a << 6) + (a >> 2));
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
