@@ -28,6 +28,9 @@
 #include "engine/quality.hpp"
 #include "engine/render/frame_plan.hpp"
 #include "engine/render/render_device.hpp"
+#include "engine/render/ui_batch.hpp"
+#include "engine/font.hpp"
+#include "engine/ui_draw.hpp"
 #include "engine/render_data.hpp"
 #include "engine/texture.hpp"
 #include "engine/transform.hpp"
@@ -246,6 +249,34 @@ const char* const kPostNames[kPostCount] = {PostProcessSetting::exposure, PostPr
                                             PostProcessSetting::bloomIntensity, PostProcessSetting::bloomThreshold};
 const Uniform kPostUniforms[kPostCount] = {U_Exposure, U_Contrast, U_Saturation, U_Vignette, U_Bloom, U_BloomThreshold};
 
+// The interface: screen-pixel positions, the vertex colour times the texture (a glyph page
+// is coverage: white with its value as alpha).
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uCoverage;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (uCoverage != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    fragColor = vColor * t;
+}
+)";
+
 struct Program {
     GLuint id = 0;
     GLint loc[U_Count] = {};
@@ -447,6 +478,14 @@ struct RenderDevice::Impl {
     std::function<void(int, int)> interfacePass;
     std::vector<std::shared_ptr<Texture2D>> captures;
     std::vector<std::string> screenshotPaths;
+    // The interface pass: its program, the dynamic buffers (grown, never shrunk) and the lists.
+    Program uiProgram;
+    GLint uiScreenLoc = -1, uiTexLoc = -1, uiCoverageLoc = -1;
+    GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
+    size_t uiVboBytes = 0, uiEboBytes = 0;
+    std::vector<UIDrawItem> uiItems;
+    UiBatcher uiBatcher;
+    std::vector<uint8_t> pageScratch;
 
     GLuint emptyVao = 0;
     GLuint whiteTex = 0;
@@ -478,6 +517,8 @@ struct RenderDevice::Impl {
     Program* ProgramFor(render::ProgramKind kind, bool specular);
     MeshGpu* MeshFor(const Mesh& m);
     GLuint TextureFor(const Texture& t);
+    GLuint PageFor(const GlyphAtlasPage& page);
+    void DrawInterface();
     void FreeResources();
     void SyncWindow();
     int UsableSamples(int requested);
@@ -645,6 +686,100 @@ GLuint RenderDevice::Impl::TextureFor(const Texture& t) {
     g.applyCount = t2->applyCount();
     const_cast<Texture2D*>(t2)->MarkUploaded();
     return g.tex;
+}
+
+GLuint RenderDevice::Impl::PageFor(const GlyphAtlasPage& page) {
+    const int w = page.width, h = page.height;
+    if (w <= 0 || h <= 0 || page.coverage.size() != size_t(w) * size_t(h)) return whiteTex;
+    TextureGpu& g = textures[page.gpuId.value()];
+    if (g.tex && g.applyCount == page.changeCount) return g.tex;
+    if (!g.tex) glGenTextures(1, &g.tex);
+    // Rows go up bottom first on the device; the page holds its top row first.
+    pageScratch.resize(page.coverage.size());
+    for (int row = 0; row < h; ++row)
+        std::memcpy(pageScratch.data() + size_t(h - 1 - row) * w, page.coverage.data() + size_t(row) * w, size_t(w));
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pageScratch.data());
+    LinearClamp();
+    g.applyCount = page.changeCount;
+    return g.tex;
+}
+
+void RenderDevice::Impl::DrawInterface() {
+    CollectInterfaceGeometry(uiItems);
+    uiBatcher.Build(uiItems);
+    const auto& batches = uiBatcher.batches();
+    if (batches.empty()) return;
+    if (!uiProgram.id) {
+        if (!Compile(uiProgram, kUiVertex, kUiFragment, "", "interface")) return;
+        uiScreenLoc = glGetUniformLocation(uiProgram.id, "uScreen");
+        uiTexLoc = glGetUniformLocation(uiProgram.id, "uTex");
+        uiCoverageLoc = glGetUniformLocation(uiProgram.id, "uCoverage");
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glGenBuffers(1, &uiEbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        const GLsizei stride = sizeof(UiBatchVertex);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiBatchVertex, x)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiBatchVertex, u)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(UiBatchVertex, color)));
+        glBindVertexArray(0);
+    }
+    const auto& verts = uiBatcher.vertices();
+    const auto& idx = uiBatcher.indices();
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    const size_t vb = verts.size() * sizeof(UiBatchVertex), ib = idx.size() * sizeof(uint32_t);
+    if (vb > uiVboBytes) {
+        uiVboBytes = std::max(vb, uiVboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
+    if (ib > uiEboBytes) {
+        uiEboBytes = std::max(ib, uiEboBytes * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiEboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawW, drawH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram.id);
+    // Overlay positions are in screen pixels; the drawable may differ from the screen's size.
+    const float sw = Screen::width() > 0 ? float(Screen::width()) : float(drawW);
+    const float sh = Screen::height() > 0 ? float(Screen::height()) : float(drawH);
+    glUniform2f(uiScreenLoc, sw, sh);
+    glUniform1i(uiTexLoc, 0);
+    glActiveTexture(GL_TEXTURE0);
+    const float kx = float(drawW) / sw, ky = float(drawH) / sh;
+    for (const UiBatch& b : batches) {
+        if (b.clipped) {
+            const int x0 = int(std::floor(b.clipRect.x * kx)), y0 = int(std::floor(b.clipRect.y * ky));
+            const int x1 = int(std::ceil((b.clipRect.x + b.clipRect.width) * kx));
+            const int y1 = int(std::ceil((b.clipRect.y + b.clipRect.height) * ky));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glUniform1i(uiCoverageLoc, b.page ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, b.page ? PageFor(*b.page) : b.texture ? TextureFor(*b.texture) : whiteTex);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
+        ++stats.uiBatches;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }
 
 void RenderDevice::Impl::FreeResources() {
@@ -1076,6 +1211,10 @@ RenderDevice::~RenderDevice() {
         for (auto& [k, p] : d.programs) glDeleteProgram(p.id);
         if (d.shadowProgram.id) glDeleteProgram(d.shadowProgram.id);
         if (d.compositeProgram.id) glDeleteProgram(d.compositeProgram.id);
+        if (d.uiProgram.id) glDeleteProgram(d.uiProgram.id);
+        if (d.uiVao) glDeleteVertexArrays(1, &d.uiVao);
+        if (d.uiVbo) glDeleteBuffers(1, &d.uiVbo);
+        if (d.uiEbo) glDeleteBuffers(1, &d.uiEbo);
         FreeTarget(d.scene);
         FreeTarget(d.shadow);
         glDeleteVertexArrays(1, &d.emptyVao);
@@ -1144,6 +1283,7 @@ void RenderDevice::RenderFrame() {
         }
     }
     d.Composite(hdr);
+    d.DrawInterface();
     if (d.interfacePass) d.interfacePass(d.drawW, d.drawH);
     d.Capture();
     SDL_GL_SwapWindow(d.window);

@@ -8,8 +8,10 @@
 // drawn; every camera of FramePlanner::Cameras() draws in order into its render texture or
 // into the scene target (window size times the render scale, multisampled and 16-bit float per
 // the current quality level); the scene target is stretched onto the window through the tone
-// map and the post-processing of the last window camera that asks for it; the interface pass
-// runs; a requested screenshot is read from the back buffer; the buffers are swapped.
+// map and the post-processing of the last window camera that asks for it; the overlay
+// canvases are drawn (ui_batch.hpp: batches by texture and clip rectangle in one dynamic
+// buffer, rect masks through the scissor rectangle); the interface pass hook runs;
+// a requested screenshot is read from the back buffer; the buffers are swapped.
 // A minimised or empty window draws nothing and makes no targets.
 
 #include <functional>
@@ -43,6 +45,8 @@ struct RenderStats {
     int draws = 0;
     int programs = 0;
     int shadowCasters = 0;
+    // Interface batches drawn (one texture and clip rectangle each).
+    int uiBatches = 0;
 };
 
 class RenderDevice {
