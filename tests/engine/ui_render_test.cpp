@@ -188,11 +188,24 @@ TEST_F(UiRenderTest, TextGlyphPixelsDifferFromTheBackgroundInsideItsBoundsOnly) 
         }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
-    // The glyphs are upright: an "H" has its crossbar, so the middle row of the bounds is drawn
-    // and the texture is not all coverage (the first column of bounds has gaps).
-    int lit = 0;
-    for (int x = int(x0); x < int(x1); ++x) lit += !Near(shot->GetPixel(x, int((y0 + y1) / 2)), kClear);
-    EXPECT_GT(lit, 3);
+}
+
+TEST_F(UiRenderTest, GlyphsAreDrawnUpright) {
+    auto* text = Make("Label", nullptr, {60, 30})->AddComponent<Text>();
+    text->text = "TTT";
+    text->fontSize = 24;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->color = Color::white();
+    auto shot = Draw();
+    const Rect b = text->layout().renderedBounds();
+    ASSERT_GT(b.height, 4);
+    // A "T" is wide at the top and one stem at the bottom.
+    auto litRow = [&](float localY) {
+        int lit = 0;
+        for (int x = 0; x < kSize; ++x) lit += !Near(shot->GetPixel(x, int(32 + localY)), kClear);
+        return lit;
+    };
+    EXPECT_GT(litRow(b.y + b.height - 2), 2 * litRow(b.y + 2));
 }
 
 // ---------------------------------------------------------------- batching, no device

@@ -485,7 +485,6 @@ struct RenderDevice::Impl {
     size_t uiVboBytes = 0, uiEboBytes = 0;
     std::vector<UIDrawItem> uiItems;
     UiBatcher uiBatcher;
-    std::vector<uint8_t> pageScratch;
 
     GLuint emptyVao = 0;
     GLuint whiteTex = 0;
@@ -694,13 +693,9 @@ GLuint RenderDevice::Impl::PageFor(const GlyphAtlasPage& page) {
     TextureGpu& g = textures[page.gpuId.value()];
     if (g.tex && g.applyCount == page.changeCount) return g.tex;
     if (!g.tex) glGenTextures(1, &g.tex);
-    // Rows go up bottom first on the device; the page holds its top row first.
-    pageScratch.resize(page.coverage.size());
-    for (int row = 0; row < h; ++row)
-        std::memcpy(pageScratch.data() + size_t(h - 1 - row) * w, page.coverage.data() + size_t(row) * w, size_t(w));
     glBindTexture(GL_TEXTURE_2D, g.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pageScratch.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, page.coverage.data());
     LinearClamp();
     g.applyCount = page.changeCount;
     return g.tex;

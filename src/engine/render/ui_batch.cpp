@@ -64,8 +64,12 @@ void UiBatcher::Build(const std::vector<UIDrawItem>& items) {
             const Vector3 p = item.localToWorld.MultiplyPoint3x4(v.position);
             finite = finite && Finite(p);
             UiBatchVertex out{p.x, p.y, v.uv0.x, v.uv0.y, Tinted(v.color, item.tint)};
-            // Glyph pages are stored top row first; the device keeps them upright.
-            if (layout && layout->quads()[i / 4].page) out.v = 1.0f - out.v;
+            // A glyph page holds its bitmaps top row first while a quad's UVs run bottom up:
+            // the quad's bottom takes the bitmap's last row.
+            if (layout && layout->quads()[i / 4].page) {
+                const Rect& uv = layout->quads()[i / 4].uv;
+                out.v = uv.y + (uv.y + uv.height) - out.v;
+            }
             vertices_.push_back(out);
         }
         if (!finite) {
