@@ -208,6 +208,25 @@ TEST_F(UiRenderTest, GlyphsAreDrawnUpright) {
     EXPECT_GT(litRow(b.y + b.height - 2), 2 * litRow(b.y + 2));
 }
 
+TEST_F(UiRenderTest, GlyphsAddedToAnUploadedPageAppearTheNextFrame) {
+    auto* text = Make("Label", nullptr, {60, 30})->AddComponent<Text>();
+    text->text = "I";
+    text->fontSize = 24;
+    text->alignment = TextAnchor::MiddleLeft;
+    text->color = Color::white();
+    Draw();
+    // New glyphs go onto the page already on the device; its change counter moves.
+    text->text = "I@";
+    auto shot = Draw();
+    const auto& quads = text->layout().quads();
+    ASSERT_EQ(quads.size(), 2u);
+    const Rect r = quads[1].rect;  // the "@", right of the first frame's glyph
+    int lit = 0;
+    for (int y = int(32 + r.y); y < int(32 + r.y + r.height); ++y)
+        for (int x = int(32 + r.x); x < int(32 + r.x + r.width); ++x) lit += !Near(shot->GetPixel(x, y), kClear);
+    EXPECT_GT(lit, 10);
+}
+
 // ---------------------------------------------------------------- batching, no device
 
 class UiBatchTest : public testing_support::EngineTest {};
