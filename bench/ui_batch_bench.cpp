@@ -46,7 +46,8 @@ void BM_HudBatchesBesideCollecting(benchmark::State& state) {
         auto* p = Widget(canvas->transform(), {900, 1000}, {panel ? 460.0f : -460.0f, 0});
         p->AddComponent<engine::RectMask>();
         for (int i = 0; i < 100; ++i) {
-            auto* w = Widget(p->transform(), {80, 40}, {float(i % 10) * 90 - 405, float(i / 10) * 100 - 450});
+            const int column = i % 10, row = i / 10;
+            auto* w = Widget(p->transform(), {80, 40}, {float(column) * 90 - 405, float(row) * 100 - 450});
             if (i % 2) {
                 auto* t = w->AddComponent<engine::Text>();
                 t->text = "Score " + std::to_string(i);
