@@ -6,7 +6,7 @@ set -euo pipefail
 QM_PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libfmt-dev libglm-dev libpugixml-dev
+  nlohmann-json3-dev libfmt-dev libglm-dev libpugixml-dev libimgui-dev
   libbullet-dev librecast-dev libpolyclipping-dev
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libopenal-dev libstb-dev

@@ -17,6 +17,7 @@
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
+#include "engine/render/debug_overlay.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/window_services.hpp"
 #include "engine/runtime.hpp"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     // Timed input events played headless; a file that cannot be read is logged and skipped.
     if (!inputScript.empty()) engine::InputInjector::PlayScript(inputScript);
     std::unique_ptr<engine::RenderDevice> device;
+    std::unique_ptr<engine::DebugOverlay> overlay;
     if (window) {
         engine::RenderDeviceOptions options;
         options.fullScreen = engine::Screen::fullScreen();
@@ -101,6 +103,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         engine::WindowServices::Install(engine::WindowServices::MakeSdl());
+        // The developer overlay draws over the interface; the window works without it.
+        overlay = engine::DebugOverlay::Create(&why);
+        if (overlay)
+            device->SetOverlayPass([&overlay](int w, int h) { overlay->Draw(w, h); });
+        else
+            engine::Debug::LogWarning("No developer overlay: " + why);
     }
     engine::SceneManager::LoadScene(kFirstScene);
 
@@ -125,6 +133,8 @@ int main(int argc, char** argv) {
     rt.SendApplicationQuit();
     engine::Runtime::Shutdown();
     engine::WindowServices::Install(nullptr);
+    if (device) device->SetOverlayPass(nullptr);
+    overlay.reset();
     device.reset();
     platform::ShutdownAudio();
     return 0;

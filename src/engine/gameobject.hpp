@@ -194,6 +194,8 @@ public:
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnEndOfFrame() {}
+    // The developer overlay, once per drawn frame after rendering (engine/debug_gui.hpp).
+    virtual void OnDebugGUI() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}

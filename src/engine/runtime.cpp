@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/application.hpp"
+#include "engine/assert.hpp"
+#include "engine/debug_gui.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/object_internal.hpp"
@@ -327,6 +329,7 @@ uint8_t OverriddenHooks(const Component* c) {
     if (Overrides<&Component::Update>(table)) hooks |= kHookUpdate;
     if (Overrides<&Component::LateUpdate>(table)) hooks |= kHookLateUpdate;
     if (Overrides<&Component::OnEndOfFrame>(table)) hooks |= kHookEndOfFrame;
+    if (Overrides<&Component::OnDebugGUI>(table)) hooks |= kHookDebugGui;
     return hooks;
 }
 }  // namespace detail
@@ -365,7 +368,8 @@ void Runtime::CompactComponents() {
     pendingComponents_.clear();
     std::sort(added.begin(), added.end(), byFrameOrder);
     static constexpr uint8_t kListHook[kListCount] = {0, detail::kHookFixedUpdate, detail::kHookUpdate,
-                                                      detail::kHookLateUpdate, detail::kHookEndOfFrame};
+                                                      detail::kHookLateUpdate, detail::kHookEndOfFrame,
+                                                      detail::kHookDebugGui};
     for (int l = 0; l < kListCount; ++l) {
         auto& list = lists_[l];
         const auto mid = list.size();
@@ -524,6 +528,16 @@ void Runtime::SendApplicationPause(bool paused) {
 }
 void Runtime::SendApplicationFocus(bool focused) {
     ForAllLive(*this, [focused](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+void Runtime::RunDebugGUI(DebugGuiSink& sink) {
+    // A pass asked for from inside a pass would draw into the outer one's frame.
+    if (!QM_ASSERT(!DebugGui::inPass())) return;
+    detail::DebugGuiPass pass(sink);
+    ForEachComponent(kListDebugGui, [](Component* c, PhaseEntry&) {
+        detail::DebugGuiPass::ResetScale();
+        c->OnDebugGUI();
+    });
 }
 
 // ---------------------------------------------------------------- routines

@@ -24,11 +24,14 @@
 
 namespace engine {
 
+class DebugGuiSink;
+
 namespace detail {
 // The frame hooks a component's type overrides, read from its virtual table against the one
 // of Component itself (noted by Component's constructor). Where the ABI is not known every
 // hook counts as overridden.
-enum FrameHook : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookEndOfFrame = 8 };
+enum FrameHook : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookEndOfFrame = 8,
+                          kHookDebugGui = 16 };
 void NoteBaseComponentTable(const Component* c);
 uint8_t OverriddenHooks(const Component* c);
 }  // namespace detail
@@ -52,6 +55,10 @@ public:
     void SendApplicationQuit();
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
+
+    // The developer overlay pass: OnDebugGUI() of every enabled component whose type overrides
+    // it, in frame order, drawing into sink. The window loop calls it once per drawn frame.
+    void RunDebugGUI(DebugGuiSink& sink);
 
     // Hooks for engine services (physics, audio, rendering). Ids remove them again.
     int AddFixedStepHook(std::function<void(float dt)> hook);
@@ -123,7 +130,7 @@ private:
     Runtime();
     // Per phase, the components that take part in it, by executionOrder() then creation: the
     // Start list holds those not started yet, the others those whose type overrides the hook.
-    enum PhaseList { kListStart, kListFixed, kListUpdate, kListLate, kListEndOfFrame, kListCount };
+    enum PhaseList { kListStart, kListFixed, kListUpdate, kListLate, kListEndOfFrame, kListDebugGui, kListCount };
     struct PhaseEntry {
         int order;
         uint64_t sequence;

@@ -476,6 +476,7 @@ struct RenderDevice::Impl {
     RenderStats stats;
     std::set<std::string> logged;
     std::function<void(int, int)> interfacePass;
+    std::function<void(int, int)> overlayPass;
     std::vector<std::shared_ptr<Texture2D>> captures;
     std::vector<std::string> screenshotPaths;
     // The interface pass: its program, the dynamic buffers (grown, never shrunk) and the lists.
@@ -1280,11 +1281,14 @@ void RenderDevice::RenderFrame() {
     d.Composite(hdr);
     d.DrawInterface();
     if (d.interfacePass) d.interfacePass(d.drawW, d.drawH);
+    if (d.overlayPass) d.overlayPass(d.drawW, d.drawH);
     d.Capture();
     SDL_GL_SwapWindow(d.window);
 }
 
 void RenderDevice::SetInterfacePass(std::function<void(int, int)> pass) { impl_->interfacePass = std::move(pass); }
+
+void RenderDevice::SetOverlayPass(std::function<void(int, int)> pass) { impl_->overlayPass = std::move(pass); }
 int RenderDevice::drawableWidth() const { return impl_->drawW; }
 int RenderDevice::drawableHeight() const { return impl_->drawH; }
 int RenderDevice::displayRefreshRate() const { return impl_->refreshRate; }

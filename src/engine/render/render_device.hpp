@@ -65,6 +65,8 @@ public:
     // The hook the interface drawing fills; runs with the window's framebuffer bound, after
     // the scene and before any screenshot is read.
     void SetInterfacePass(std::function<void(int width, int height)> pass);
+    // The developer overlay's hook (debug_overlay.hpp); runs after the interface pass.
+    void SetOverlayPass(std::function<void(int width, int height)> pass);
 
     // The window's drawable size (0 x 0 while minimised).
     int drawableWidth() const;

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/application.hpp"
+#include "engine/debug_gui.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/render/debug_overlay.hpp"
+#include "engine/render/render_device.hpp"
+#include "support/engine_fixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+class Panel : public Component {
+public:
+    int passes = 0;
+    void OnDebugGUI() override {
+        ++passes;
+        DebugGui::Box({5, 5, 200, 100}, "Touch Control Debug");
+        DebugGui::Label({10, 28, 180, 20}, "Touch Active: False \xE2\x82\xAC", 12);
+        DebugGui::Button({10, 60, 80, 24}, "Reset");
+        DebugGui::Toggle({100, 60, 80, 24}, true, "Trail");
+    }
+};
+
+class DebugOverlayTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RenderDeviceOptions o;
+        o.width = o.height = 256;
+        o.visible = false;
+        std::string why;
+        device = RenderDevice::Create(o, &why);
+        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+    }
+    void TearDown() override {
+        overlay.reset();
+        device.reset();
+        EngineTest::TearDown();
+    }
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<DebugOverlay> overlay;
+};
+
+TEST_F(DebugOverlayTest, DrawsFromTheSecondFrame) {
+    std::string why;
+    overlay = DebugOverlay::Create(&why);
+    ASSERT_TRUE(overlay) << why;
+    auto* panel = GameObject::Create("pad")->AddComponent<Panel>();
+    device->SetOverlayPass([this](int w, int h) { overlay->Draw(w, h); });
+    Frames(1);
+    device->RenderFrame();
+    EXPECT_EQ(panel->passes, 1);
+    Frames(1);
+    device->RenderFrame();
+    EXPECT_EQ(panel->passes, 2);
+    EXPECT_GT(overlay->lastVertexCount(), 0);
+    EXPECT_FALSE(DebugGui::inPass());
+    device->SetOverlayPass(nullptr);
+}
+
+TEST_F(DebugOverlayTest, EmptyDrawableDrawsNothing) {
+    overlay = DebugOverlay::Create();
+    ASSERT_TRUE(overlay);
+    auto* panel = GameObject::Create("pad")->AddComponent<Panel>();
+    Frames(1);
+    overlay->Draw(0, 0);
+    EXPECT_EQ(panel->passes, 0);
+    EXPECT_EQ(overlay->lastVertexCount(), 0);
+}
+
+}  // namespace
