@@ -75,12 +75,15 @@ void BM_HudBatchesBesideCollecting(benchmark::State& state) {
         batcher.Build(items);
         batchTime += Seconds(t0);
         allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-        benchmark::DoNotOptimize(batcher.indices().data());
+        benchmark::DoNotOptimize(batcher.segments().data());
     }
     state.counters["ratio_to_collect"] = collectTime > 0 ? batchTime / collectTime : 0;
     state.counters["allocs_per_frame"] = state.iterations() ? double(allocs) / double(state.iterations()) : 0;
-    state.counters["batches"] = double(batcher.batches().size());
-    state.counters["vertices"] = double(batcher.vertices().size());
+    size_t batches = 0, vertices = 0;
+    for (const engine::UiSegment* seg : batcher.segments())
+        batches += seg->lists.batches.size(), vertices += seg->lists.vertices.size();
+    state.counters["batches"] = double(batches);
+    state.counters["vertices"] = double(vertices);
     engine::Runtime::Reset();
 }
 

@@ -137,6 +137,9 @@ public:
     void LateUpdate() override;
     const char* typeName() const override { return "Canvas"; }
 
+    // Set once the renderer warned of masks nested too deep on this canvas.
+    bool maskDepthWarned_ = false;
+
 private:
     void FitToScreen();
     void FitToCamera(const Camera& cam);

@@ -535,14 +535,52 @@ struct DrawWalk {
     std::vector<UIDrawItem>& out;
     std::vector<int> ranks;
     Camera* camera = nullptr;
+    Canvas* root = nullptr;
     int rank = 0;
 
-    void Visit(GameObject& go, int order, float groupAlpha, const Rect* clip) {
+    void Add(Graphic* g, const Color& tint, const Canvas* canvas, int order, const Rect* clip, uint8_t stencil,
+             UiMaskOp op, bool colorWrite) {
+        UIDrawItem item;
+        item.graphic = g;
+        item.geometry = &g->geometry();
+        item.localToWorld = g->transform().localToWorldMatrix();
+        item.texture = g->mainTexture();
+        item.tint = tint;
+        item.camera = camera;
+        item.canvas = canvas;
+        item.mode = root->renderMode == RenderMode::ScreenSpaceCamera && !camera ? RenderMode::ScreenSpaceOverlay
+                                                                                 : root->renderMode;
+        item.sortingOrder = order;
+        item.clipped = clip != nullptr;
+        if (clip) item.clipRect = *clip;
+        item.stencil = stencil;
+        item.maskOp = op;
+        item.colorWrite = colorWrite;
+        out.push_back(item);
+        ranks.push_back(rank);
+    }
+
+    void Visit(GameObject& go, int order, float groupAlpha, const Rect* clip, const Canvas* canvas, uint8_t stencil) {
         if (!go.activeInHierarchy()) return;
         order = ui_detail::SortingOrderBelow(go, order);
-        if (EscapesMasks(go)) clip = nullptr;  // drawn above the masks around it
+        if (EscapesMasks(go)) {
+            clip = nullptr;  // drawn above the masks around it
+            stencil = 0;
+            canvas = ui_detail::FastGet<Canvas>(go);
+        }
         bool clipsChildren = false, hidesGraphics = false;
         MaskState(go, clipsChildren, hidesGraphics);
+        // A stencil mask: its graphic raises the stencil for the children (eight at most).
+        Mask* mask = nullptr;
+        if (const auto* m = ui_detail::FastGet<Mask>(go); m && m->MaskEnabled()) {
+            if (stencil < kMaxStencilMasks) {
+                mask = const_cast<Mask*>(m);
+            } else if (!root->maskDepthWarned_) {
+                root->maskDepthWarned_ = true;
+                Debug::LogWarningf("Mask '{}' on canvas '{}' is nested deeper than {} masks; it clips nothing",
+                                   go.GetName(), root->gameObject().GetName(), kMaxStencilMasks);
+            }
+        }
         bool ignoreParents = false;
         float own = 1.0f;
         for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
@@ -551,33 +589,38 @@ struct DrawWalk {
             ignoreParents = ignoreParents || g->ignoreParentGroups;
         }
         const float alpha = (ignoreParents ? 1.0f : groupAlpha) * own;
+        Graphic* maskGraphic = mask ? mask->graphic() : nullptr;
+        Color maskTint;
+        bool pushed = false;
         for (auto& c : go.components()) {
             auto* g = ui_detail::FastCast<Graphic>(c.get());
-            if (!g || !IsAlive(g) || !g->enabled() || hidesGraphics) continue;
+            if (!g || !IsAlive(g) || !g->enabled()) continue;
             Color tint = g->canvasRendererColor();
             tint.a *= alpha;
             if (tint.a <= 0 || g->color.a <= 0) continue;
-            UIDrawItem item;
-            item.graphic = g;
-            item.geometry = &g->geometry();
-            item.localToWorld = go.transform().localToWorldMatrix();
-            item.texture = g->mainTexture();
-            item.tint = tint;
-            item.camera = camera;
-            item.sortingOrder = order;
-            item.clipped = clip != nullptr;
-            if (clip) item.clipRect = *clip;
-            out.push_back(item);
-            ranks.push_back(rank);
+            if (g == maskGraphic) {
+                Add(g, tint, canvas, order, clip, stencil, UiMaskOp::Push, mask->showMaskGraphic);
+                maskTint = tint;
+                pushed = true;
+            } else if (!hidesGraphics) {
+                Add(g, tint, canvas, order, clip, stencil, UiMaskOp::None, true);
+            }
         }
+        // Without its graphic drawn a mask shows nothing of its children.
+        if (mask && !pushed) return;
+        const Rect* outer = clip;
         Rect inner;
-        if (clipsChildren)
+        const RectMask* rectMask = ui_detail::FastGet<RectMask>(go);
+        if (mask || (rectMask && rectMask->MaskEnabled()))
             if (auto* rt = go.GetComponent<RectTransform>()) {
                 inner = ScreenBounds(*rt, camera);
                 if (clip) inner = Intersect(inner, *clip);
                 clip = &inner;
             }
-        for (Transform* child : go.transform().children()) Visit(child->gameObject(), order, alpha, clip);
+        const uint8_t below = mask ? uint8_t(stencil + 1) : stencil;
+        for (Transform* child : go.transform().children())
+            Visit(child->gameObject(), order, alpha, clip, canvas, below);
+        if (pushed) Add(maskGraphic, maskTint, canvas, order, outer, below, UiMaskOp::Pop, false);
     }
 };
 }  // namespace
@@ -594,9 +637,10 @@ void CollectInterfaceGeometry(std::vector<UIDrawItem>& out) {
         Canvas* canvas = canvases[i];
         if (i > 0 && !ui_detail::SameRank(*canvases[i - 1], *canvas)) ++walk.rank;
         walk.camera = canvas->eventCamera();
+        walk.root = canvas;
         float parentAlpha = 1.0f;
         if (Transform* p = canvas->transform().parent()) parentAlpha = EffectiveGroupAlpha(p->gameObject());
-        walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha, nullptr);
+        walk.Visit(canvas->gameObject(), canvas->sortingOrder, parentAlpha, nullptr, canvas, 0);
     }
     // Nested canvases that override sorting move their graphics within their camera's rank.
     bool sorted = true;

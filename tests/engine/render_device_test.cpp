@@ -21,6 +21,7 @@
 #include "engine/texture.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/render_fixture.hpp"
 
 namespace {
 
@@ -35,26 +36,7 @@ const Color kGreen{0.2f, 0.8f, 0.2f, 1.0f};
 const Color kBlue{0.2f, 0.2f, 0.8f, 1.0f};
 const Color kFloor{0.6f, 0.6f, 0.6f, 1.0f};
 
-std::shared_ptr<Mesh> CubeMesh() {
-    Mesh::Geometry g;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<int> tris;
-    for (const Vector3& n : normals) {
-        const Vector3 a = std::abs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-        const Vector3 b = Vector3::Cross(n, a);
-        const int base = int(g.vertices.size());
-        for (int i = 0; i < 4; ++i) {
-            const float s = (i == 1 || i == 2) ? 1.0f : -1.0f, t = i >= 2 ? 1.0f : -1.0f;
-            g.vertices.push_back((n + a * s + b * t) * 0.5f);
-            g.normals.push_back(n);
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) tris.push_back(base + k);
-    }
-    g.subMeshes = {tris};
-    auto m = std::make_shared<Mesh>();
-    EXPECT_TRUE(m->SetGeometry(std::move(g)));
-    return m;
-}
+using testing_support::CubeMesh;
 
 std::shared_ptr<Mesh> FloorMesh() {
     Mesh::Geometry g;

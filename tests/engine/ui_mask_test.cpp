@@ -30,9 +30,17 @@ TEST_F(UiMaskTest, RaycastsSkipWhatAMaskHides) {
     EXPECT_FALSE(engine::GraphicIsDrawn(*maskGo->GetComponent<engine::Graphic>()));
     EXPECT_TRUE(engine::GraphicIsDrawn(*child->GetComponent<engine::Graphic>()));
     EXPECT_EQ(es.TopmostAt({960, 630}), maskGo);
-    // The draw list leaves the hidden mask graphic out and clips the child to the mask.
-    std::vector<engine::UIDrawItem> items;
-    engine::CollectInterfaceGeometry(items);
+    // The draw list draws the hidden mask graphic into the stencil only (before and after its
+    // children) and clips the child to the mask.
+    std::vector<engine::UIDrawItem> all, items;
+    engine::CollectInterfaceGeometry(all);
+    for (const auto& it : all)
+        if (it.colorWrite) items.push_back(it);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[1].maskOp, engine::UiMaskOp::Push);
+    EXPECT_EQ(all[4].maskOp, engine::UiMaskOp::Pop);
+    EXPECT_EQ(&all[4].graphic->gameObject(), maskGo);
+    EXPECT_EQ(all[2].stencil, 1);
     ASSERT_EQ(items.size(), 3u);  // behind, child, inner
     EXPECT_EQ(&items[1].graphic->gameObject(), child);
     EXPECT_FALSE(items[0].clipped);

@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
 #include "engine/render_data.hpp"
+#include "engine/rich_text.hpp"
 #include "engine/transform.hpp"
 
 namespace engine::render {
@@ -52,6 +53,9 @@ bool Frustum::Intersects(const Bounds& b) const {
 void FramePlanner::BeginFrame() {
     renderers_.clear();
     lights_.clear();
+    particles_.clear();
+    texts_.clear();
+    decals_.clear();
     mainLight_ = nullptr;
     AllRootObjects(roots_);
     for (GameObject* root : roots_)
@@ -62,6 +66,12 @@ void FramePlanner::BeginFrame() {
                     renderers_.push_back(r);
                 else if (auto* l = dynamic_cast<Light*>(c.get()); l && l->enabled())
                     lights_.push_back(l);
+                else if (auto* p = dynamic_cast<ParticleSystemRenderer*>(c.get()); p && p->enabled())
+                    particles_.push_back(p);
+                else if (auto* t = dynamic_cast<WorldText*>(c.get()); t && t->enabled())
+                    texts_.push_back(t);
+                else if (auto* d = dynamic_cast<DecalProjector*>(c.get()); d && d->isVisible())
+                    decals_.push_back(d);
             }
             return true;
         });

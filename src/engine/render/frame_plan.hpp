@@ -16,7 +16,10 @@
 
 namespace engine {
 class Camera;
+class DecalProjector;
 class GameObject;
+class ParticleSystemRenderer;
+class WorldText;
 class Light;
 class Material;
 class Mesh;
@@ -68,6 +71,10 @@ public:
     // The frame's renderers (visible or not) and its lights on active objects.
     const std::vector<Renderer*>& renderers() const { return renderers_; }
     const std::vector<Light*>& lights() const { return lights_; }
+    // The frame's effects on active objects: particle renderers, world texts and decals.
+    const std::vector<ParticleSystemRenderer*>& particleRenderers() const { return particles_; }
+    const std::vector<WorldText*>& worldTexts() const { return texts_; }
+    const std::vector<DecalProjector*>& decals() const { return decals_; }
     // The directional light that casts the main shadows: the sun when set, else the brightest
     // enabled directional light; nothing when there is none.
     Light* mainLight() const { return mainLight_; }
@@ -81,6 +88,9 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
+    std::vector<ParticleSystemRenderer*> particles_;
+    std::vector<WorldText*> texts_;
+    std::vector<DecalProjector*> decals_;
     std::vector<Camera*> cameras_;
     std::vector<DrawRecord> draws_;
     Light* mainLight_ = nullptr;

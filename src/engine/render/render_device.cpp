@@ -28,7 +28,9 @@
 #include "engine/quality.hpp"
 #include "engine/render/frame_plan.hpp"
 #include "engine/render/render_device.hpp"
+#include "engine/render/effects_batch.hpp"
 #include "engine/render/ui_batch.hpp"
+#include "engine/rich_text.hpp"
 #include "engine/font.hpp"
 #include "engine/ui_draw.hpp"
 #include "engine/render_data.hpp"
@@ -249,19 +251,20 @@ const char* const kPostNames[kPostCount] = {PostProcessSetting::exposure, PostPr
                                             PostProcessSetting::bloomIntensity, PostProcessSetting::bloomThreshold};
 const Uniform kPostUniforms[kPostCount] = {U_Exposure, U_Contrast, U_Saturation, U_Vignette, U_Bloom, U_BloomThreshold};
 
-// The interface: screen-pixel positions, the vertex colour times the texture (a glyph page
-// is coverage: white with its value as alpha).
+// The interface and the effects: positions through a view-projection (overlay: screen pixels
+// onto the window), the vertex colour times the texture (a glyph page is coverage: white with
+// its value as alpha). Mask graphics writing the stencil leave out their transparent pixels.
 const char* kUiVertex = R"(
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
+uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 const char* kUiFragment = R"(
@@ -269,11 +272,43 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uCoverage;
+uniform int uAlphaClip;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
     if (uCoverage != 0) t = vec4(1.0, 1.0, 1.0, t.r);
     fragColor = vColor * t;
+    if (uAlphaClip != 0 && fragColor.a < 0.004) discard;
+}
+)";
+
+// Decals: a box whose faces find the scene's depth below them, turn it back into a world
+// point and draw the material where that point lies inside the box (its x and y as the UV).
+const char* kDecalVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+const char* kDecalFragment = R"(
+uniform sampler2D uDepth;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform vec4 uColor;
+uniform vec4 uViewport;
+uniform mat4 uInvViewProj;
+uniform mat4 uWorldToDecal;
+out vec4 fragColor;
+void main() {
+    float d = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
+    if (d >= 1.0) discard;
+    vec2 s = (gl_FragCoord.xy - uViewport.xy) / uViewport.zw;
+    vec4 w = uInvViewProj * vec4(s * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 l = (uWorldToDecal * vec4(w.xyz / w.w, 1.0)).xyz;
+    if (any(greaterThan(abs(l), vec3(0.5)))) discard;
+    vec4 c = uColor;
+    if (uHasTex != 0) c *= texture(uTex, l.xy + 0.5);
+    fragColor = c;
 }
 )";
 
@@ -345,8 +380,8 @@ bool MakeTarget(Target& t, int w, int h, int samples, bool hdr, bool depthTextur
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         glGenTextures(1, &t.resolveTex);
         glBindTexture(GL_TEXTURE_2D, t.resolveTex);
         glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -363,8 +398,8 @@ bool MakeTarget(Target& t, int w, int h, int samples, bool hdr, bool depthTextur
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok) {
@@ -373,7 +408,9 @@ bool MakeTarget(Target& t, int w, int h, int samples, bool hdr, bool depthTextur
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
-        glClear(depthTexture ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(depthTexture ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
@@ -479,13 +516,36 @@ struct RenderDevice::Impl {
     std::function<void(int, int)> overlayPass;
     std::vector<std::shared_ptr<Texture2D>> captures;
     std::vector<std::string> screenshotPaths;
-    // The interface pass: its program, the dynamic buffers (grown, never shrunk) and the lists.
+    // The interface pass and the effects: one program, dynamic buffers per canvas segment
+    // (uploaded when its revision moves; grown, never shrunk) and one for the camera's effects.
     Program uiProgram;
-    GLint uiScreenLoc = -1, uiTexLoc = -1, uiCoverageLoc = -1;
-    GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
-    size_t uiVboBytes = 0, uiEboBytes = 0;
+    GLint uiViewProjLoc = -1, uiTexLoc = -1, uiCoverageLoc = -1, uiAlphaClipLoc = -1;
+    struct UiBuffers {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        size_t vboBytes = 0, eboBytes = 0;
+        uint64_t revision = ~uint64_t(0);
+        uint64_t frame = 0;
+    };
+    std::unordered_map<uint64_t, UiBuffers> uiSegmentGpu;
+    UiBuffers effectsGpu;
+    uint64_t uiFrame = 0;
     std::vector<UIDrawItem> uiItems;
     UiBatcher uiBatcher;
+    EffectBatcher effects;
+    // What a camera draws among its transparent objects besides meshes: effects and world canvases.
+    struct Extra {
+        float distance = 0;
+        int sortingOrder = 0;
+        int effect = -1;              // index into the effect draws
+        const UiSegment* segment = nullptr;  // or a world canvas
+    };
+    std::vector<Extra> extras;
+    // Decals: their program, a unit box and a copy of the camera's depth.
+    Program decalProgram;
+    GLint decalLoc[8] = {};
+    GLuint boxVao = 0, boxVbo = 0, boxEbo = 0;
+    GLuint depthCopyFbo = 0, depthCopyTex = 0;
+    int depthCopyW = 0, depthCopyH = 0;
 
     GLuint emptyVao = 0;
     GLuint whiteTex = 0;
@@ -519,6 +579,15 @@ struct RenderDevice::Impl {
     GLuint TextureFor(const Texture& t);
     GLuint PageFor(const GlyphAtlasPage& page);
     void DrawInterface();
+    bool EnsureUiProgram();
+    void FreeUiBuffers(UiBuffers& b);
+    void BindUi(UiBuffers& b, const UiGeometryList& lists, bool upload);
+    // Draws batches of the bound lists; clip rectangles (screen pixels) scaled by k into the
+    // target and kept inside the base rectangle.
+    void DrawUiBatches(const UiGeometryList& lists, uint32_t first, uint32_t count, float k, const int base[4]);
+    void DrawSegment(const UiSegment& seg, const Matrix4x4& vp, float k, const int base[4]);
+    void DrawExtras(float untilDistance, size_t& next, const Matrix4x4& vp, float k, const int base[4]);
+    void DrawDecals(Camera& cam, Target& target, const int rect[4], const Matrix4x4& vp);
     void FreeResources();
     void SyncWindow();
     int UsableSamples(int requested);
@@ -702,80 +771,268 @@ GLuint RenderDevice::Impl::PageFor(const GlyphAtlasPage& page) {
     return g.tex;
 }
 
-void RenderDevice::Impl::DrawInterface() {
-    CollectInterfaceGeometry(uiItems);
-    uiBatcher.Build(uiItems);
-    const auto& batches = uiBatcher.batches();
-    if (batches.empty()) return;
-    if (!uiProgram.id) {
-        if (!Compile(uiProgram, kUiVertex, kUiFragment, "", "interface")) return;
-        uiScreenLoc = glGetUniformLocation(uiProgram.id, "uScreen");
-        uiTexLoc = glGetUniformLocation(uiProgram.id, "uTex");
-        uiCoverageLoc = glGetUniformLocation(uiProgram.id, "uCoverage");
-        glGenVertexArrays(1, &uiVao);
-        glGenBuffers(1, &uiVbo);
-        glGenBuffers(1, &uiEbo);
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo);
+bool RenderDevice::Impl::EnsureUiProgram() {
+    if (uiProgram.id) return true;
+    if (!Compile(uiProgram, kUiVertex, kUiFragment, "", "interface")) return false;
+    uiViewProjLoc = glGetUniformLocation(uiProgram.id, "uViewProj");
+    uiTexLoc = glGetUniformLocation(uiProgram.id, "uTex");
+    uiCoverageLoc = glGetUniformLocation(uiProgram.id, "uCoverage");
+    uiAlphaClipLoc = glGetUniformLocation(uiProgram.id, "uAlphaClip");
+    return true;
+}
+
+void RenderDevice::Impl::FreeUiBuffers(UiBuffers& b) {
+    if (b.vao) glDeleteVertexArrays(1, &b.vao);
+    if (b.vbo) glDeleteBuffers(1, &b.vbo);
+    if (b.ebo) glDeleteBuffers(1, &b.ebo);
+    b = UiBuffers{};
+}
+
+void RenderDevice::Impl::BindUi(UiBuffers& b, const UiGeometryList& lists, bool upload) {
+    if (!b.vao) {
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ebo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
         const GLsizei stride = sizeof(UiBatchVertex);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiBatchVertex, x)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiBatchVertex, x)));
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiBatchVertex, u)));
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<const void*>(offsetof(UiBatchVertex, color)));
-        glBindVertexArray(0);
+        upload = true;
     }
-    const auto& verts = uiBatcher.vertices();
-    const auto& idx = uiBatcher.indices();
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    const size_t vb = verts.size() * sizeof(UiBatchVertex), ib = idx.size() * sizeof(uint32_t);
-    if (vb > uiVboBytes) {
-        uiVboBytes = std::max(vb, uiVboBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVboBytes), nullptr, GL_DYNAMIC_DRAW);
+    glBindVertexArray(b.vao);
+    if (!upload) return;
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    const size_t vb = lists.vertices.size() * sizeof(UiBatchVertex), ib = lists.indices.size() * sizeof(uint32_t);
+    if (vb > b.vboBytes) {
+        b.vboBytes = std::max(vb, b.vboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vboBytes), nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
-    if (ib > uiEboBytes) {
-        uiEboBytes = std::max(ib, uiEboBytes * 2);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiEboBytes), nullptr, GL_DYNAMIC_DRAW);
+    if (vb) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), lists.vertices.data());
+    if (ib > b.eboBytes) {
+        b.eboBytes = std::max(ib, b.eboBytes * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.eboBytes), nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawW, drawH);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram.id);
-    // Overlay positions are in screen pixels; the drawable may differ from the screen's size.
-    const float sw = Screen::width() > 0 ? float(Screen::width()) : float(drawW);
-    const float sh = Screen::height() > 0 ? float(Screen::height()) : float(drawH);
-    glUniform2f(uiScreenLoc, sw, sh);
-    glUniform1i(uiTexLoc, 0);
-    glActiveTexture(GL_TEXTURE0);
-    const float kx = float(drawW) / sw, ky = float(drawH) / sh;
-    for (const UiBatch& b : batches) {
+    if (ib) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), lists.indices.data());
+}
+
+void RenderDevice::Impl::DrawUiBatches(const UiGeometryList& lists, uint32_t first, uint32_t count, float k,
+                                       const int base[4]) {
+    for (uint32_t i = first; i < first + count && i < lists.batches.size(); ++i) {
+        const UiBatch& b = lists.batches[i];
+        if (b.indexCount == 0) continue;
+        int x0 = base[0], y0 = base[1], x1 = base[0] + base[2], y1 = base[1] + base[3];
         if (b.clipped) {
-            const int x0 = int(std::floor(b.clipRect.x * kx)), y0 = int(std::floor(b.clipRect.y * ky));
-            const int x1 = int(std::ceil((b.clipRect.x + b.clipRect.width) * kx));
-            const int y1 = int(std::ceil((b.clipRect.y + b.clipRect.height) * ky));
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+            x0 = std::max(x0, int(std::floor(b.clipRect.x * k)));
+            y0 = std::max(y0, int(std::floor(b.clipRect.y * k)));
+            x1 = std::min(x1, int(std::ceil((b.clipRect.x + b.clipRect.width) * k)));
+            y1 = std::min(y1, int(std::ceil((b.clipRect.y + b.clipRect.height) * k)));
         }
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        if (b.stencil == 0 && b.maskOp == UiMaskOp::None) {
+            glDisable(GL_STENCIL_TEST);
+        } else {
+            glEnable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
+            glStencilFunc(GL_EQUAL, b.stencil, 0xFF);
+            const GLenum pass = b.maskOp == UiMaskOp::Push ? GL_INCR : b.maskOp == UiMaskOp::Pop ? GL_DECR : GL_KEEP;
+            glStencilOp(GL_KEEP, GL_KEEP, pass);
+        }
+        const GLboolean cw = b.colorWrite ? GL_TRUE : GL_FALSE;
+        glColorMask(cw, cw, cw, cw);
+        glUniform1i(uiAlphaClipLoc, b.maskOp != UiMaskOp::None ? 1 : 0);
+        glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         glUniform1i(uiCoverageLoc, b.page ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, b.page ? PageFor(*b.page) : b.texture ? TextureFor(*b.texture) : whiteTex);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
         ++stats.uiBatches;
     }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void RenderDevice::Impl::DrawSegment(const UiSegment& seg, const Matrix4x4& vp, float k, const int base[4]) {
+    if (seg.lists.batches.empty() || !EnsureUiProgram()) return;
+    UiBuffers& b = uiSegmentGpu[seg.id];
+    b.frame = uiFrame;
+    const bool upload = b.revision != seg.revision;
+    BindUi(b, seg.lists, upload);
+    b.revision = seg.revision;
+    glUseProgram(uiProgram.id);
+    glUniformMatrix4fv(uiViewProjLoc, 1, GL_FALSE, vp.m);
+    glUniform1i(uiTexLoc, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_SCISSOR_TEST);
+    if (seg.hasStencil) {
+        // The segment's masks start from a clear stencil inside its target rectangle.
+        glScissor(base[0], base[1], base[2], base[3]);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    DrawUiBatches(seg.lists, 0, uint32_t(seg.lists.batches.size()), k, base);
+    glBindVertexArray(0);
+}
+
+void RenderDevice::Impl::DrawExtras(float untilDistance, size_t& next, const Matrix4x4& vp, float k, const int base[4]) {
+    bool bound = false;
+    for (; next < extras.size() && extras[next].distance >= untilDistance; ++next) {
+        const Extra& e = extras[next];
+        if (e.segment) {
+            DrawSegment(*e.segment, vp, k, base);
+            bound = false;
+            continue;
+        }
+        if (!bound) {
+            if (!EnsureUiProgram()) return;
+            glUseProgram(uiProgram.id);
+            glUniformMatrix4fv(uiViewProjLoc, 1, GL_FALSE, vp.m);
+            glUniform1i(uiTexLoc, 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindVertexArray(effectsGpu.vao);
+            glEnable(GL_SCISSOR_TEST);
+            bound = true;
+        }
+        const EffectDraw& d = effects.draws()[size_t(e.effect)];
+        DrawUiBatches(effects.lists(), d.firstBatch, d.batchCount, k, base);
+    }
+    glBindVertexArray(0);
+}
+
+void RenderDevice::Impl::DrawDecals(Camera& cam, Target& target, const int rect[4], const Matrix4x4& vp) {
+    const auto& decals = planner.decals();
+    const Vector3 eye = cam.transform().position();
+    bool any = false;
+    for (DecalProjector* d : decals)
+        any = any || ((cam.cullingMask >> (d->gameObject().layer() & 31)) & 1u);
+    if (!any) return;
+    if (!decalProgram.id) {
+        if (!Compile(decalProgram, kDecalVertex, kDecalFragment, "", "decal")) return;
+        const char* names[8] = {"uModel", "uViewProj", "uInvViewProj", "uWorldToDecal", "uDepth", "uTex", "uHasTex", "uColor"};
+        for (int i = 0; i < 8; ++i) decalLoc[i] = glGetUniformLocation(decalProgram.id, names[i]);
+        // A unit box, faces wound counter-clockwise seen from outside.
+        const float v[24] = {-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f,
+                             -0.5f, -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  0.5f, 0.5f, 0.5f,  -0.5f, 0.5f, 0.5f};
+        const uint32_t idx[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                  3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+        glGenVertexArrays(1, &boxVao);
+        glGenBuffers(1, &boxVbo);
+        glGenBuffers(1, &boxEbo);
+        glBindVertexArray(boxVao);
+        glBindBuffer(GL_ARRAY_BUFFER, boxVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boxEbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+    // The depth drawn so far, copied where the program can read it.
+    if (depthCopyW != target.width || depthCopyH != target.height || !depthCopyFbo) {
+        if (depthCopyFbo) glDeleteFramebuffers(1, &depthCopyFbo);
+        if (depthCopyTex) glDeleteTextures(1, &depthCopyTex);
+        glGenTextures(1, &depthCopyTex);
+        glBindTexture(GL_TEXTURE_2D, depthCopyTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, target.width, target.height, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &depthCopyFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthCopyTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        depthCopyW = target.width, depthCopyH = target.height;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo);
+    glBlitFramebuffer(rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3], rect[0], rect[1], rect[0] + rect[2],
+                      rect[1] + rect[3], GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glUseProgram(decalProgram.id);
+    const Matrix4x4 inv = vp.inverse();
+    glUniformMatrix4fv(decalLoc[1], 1, GL_FALSE, vp.m);
+    glUniformMatrix4fv(decalLoc[2], 1, GL_FALSE, inv.m);
+    glUniform4f(glGetUniformLocation(decalProgram.id, "uViewport"), float(rect[0]), float(rect[1]), float(rect[2]),
+                float(rect[3]));
+    glUniform1i(decalLoc[4], 1);
+    glUniform1i(decalLoc[5], 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, depthCopyTex);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Back faces only: each pixel once, with the camera outside the box or in it.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glBindVertexArray(boxVao);
+    for (DecalProjector* d : decals) {
+        if (!((cam.cullingMask >> (d->gameObject().layer() & 31)) & 1u)) continue;
+        const Vector3 at = d->transform().position();
+        if ((at - eye).sqrMagnitude() > d->drawDistance * d->drawDistance) continue;
+        const Material& m = *d->material;
+        const Matrix4x4 model = d->transform().localToWorldMatrix() * Matrix4x4::Translate(d->pivot) * Matrix4x4::Scale(d->size);
+        const Matrix4x4 toDecal = model.inverse();
+        Color c = m.HasColor("_BaseColor") ? m.GetColor("_BaseColor") : m.HasColor("_Color") ? m.GetColor("_Color") : Color::white();
+        c.a *= std::clamp(d->fadeFactor, 0.0f, 1.0f);
+        std::shared_ptr<Texture> tex = m.GetTexture("_BaseMap");
+        if (!tex) tex = m.GetTexture("_MainTex");
+        glUniformMatrix4fv(decalLoc[0], 1, GL_FALSE, model.m);
+        glUniformMatrix4fv(decalLoc[3], 1, GL_FALSE, toDecal.m);
+        glUniform4f(decalLoc[7], c.r, c.g, c.b, c.a);
+        glUniform1i(decalLoc[6], tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex ? TextureFor(*tex) : whiteTex);
+        glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr);
+        ++stats.draws;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderDevice::Impl::DrawInterface() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawW, drawH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Overlay positions are in screen pixels; the drawable may differ from the screen's size.
+    const float sw = Screen::width() > 0 ? float(Screen::width()) : float(drawW);
+    const float sh = Screen::height() > 0 ? float(Screen::height()) : float(drawH);
+    Matrix4x4 vp = Matrix4x4::identity();
+    vp(0, 0) = 2.0f / sw, vp(0, 3) = -1.0f;
+    vp(1, 1) = 2.0f / sh, vp(1, 3) = -1.0f;
+    vp(2, 2) = 0.0f;
+    const int base[4] = {0, 0, drawW, drawH};
+    // Clip rectangles are screen pixels; the window's pixels may be more (high density).
+    const float k = float(drawW) / sw;
+    for (const UiSegment* seg : uiBatcher.segments())
+        if (seg->mode == RenderMode::ScreenSpaceOverlay) DrawSegment(*seg, vp, k, base);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    // Buffers of segments no longer drawn go.
+    for (auto it = uiSegmentGpu.begin(); it != uiSegmentGpu.end();) {
+        if (it->second.frame + 1 < uiFrame) {
+            FreeUiBuffers(it->second);
+            it = uiSegmentGpu.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RenderDevice::Impl::FreeResources() {
@@ -996,12 +1253,56 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
                         main->color.b * main->intensity);
         }
     };
+    // Effects and world canvases, sorted with the transparent objects.
+    effects.Build(cam, planner.renderers(), planner.particleRenderers(), planner.worldTexts());
+    extras.clear();
+    for (size_t i = 0; i < effects.draws().size(); ++i) {
+        const EffectDraw& e = effects.draws()[i];
+        extras.push_back({e.distance, e.sortingOrder, int(i), nullptr});
+    }
+    for (const UiSegment* seg : uiBatcher.segments())
+        if (seg->mode == RenderMode::WorldSpace && ((cam.cullingMask >> (seg->layer & 31)) & 1u) &&
+            !seg->lists.batches.empty())
+            extras.push_back({(seg->position - eye).sqrMagnitude(), seg->canvas ? seg->canvas->sortingOrder : 0, -1, seg});
+    std::sort(extras.begin(), extras.end(), [](const Extra& a, const Extra& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.effect < b.effect;
+    });
+    if (!effects.lists().batches.empty()) BindUi(effectsGpu, effects.lists(), true);
+    glBindVertexArray(0);
+    const int rect[4] = {x, y, w, h};
+    size_t nextExtra = 0;
+    bool decalsDrawn = false;
+    // Leaves the scene's program for another; the next draw binds its own again.
+    auto interlude = [&](auto&& draw) {
+        draw();
+        bound = nullptr;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowsDrawn ? shadow.color : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+    };
+    auto transparentState = [&] {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    };
+    auto decalsOnce = [&] {
+        if (decalsDrawn) return;
+        decalsDrawn = true;
+        if (!planner.decals().empty()) interlude([&] { DrawDecals(cam, *target, rect, vp); });
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsDrawn ? shadow.color : 0);
     for (const auto& d : draws) {
         const bool spec = specular && !d.material->IsKeywordEnabled("NoSpecular");
         Program* p = ProgramFor(d.program, spec);
         if (!p) continue;
+        if (d.transparent) decalsOnce();
         if (d.transparent != blending) {
             blending = d.transparent;
             if (blending) {
@@ -1013,9 +1314,20 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
                 glDepthMask(GL_TRUE);
             }
         }
+        if (d.transparent && nextExtra < extras.size() && extras[nextExtra].distance >= d.distance) {
+            interlude([&] { DrawExtras(d.distance, nextExtra, vp, scale, rect); });
+            transparentState();
+        }
         bind(p);
         Submit(d, *p, cam);
     }
+    decalsOnce();
+    if (nextExtra < extras.size()) {
+        transparentState();
+        interlude([&] { DrawExtras(-1.0f, nextExtra, vp, scale, rect); });
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
     // Highlight features: the renderers on their layers again, as a tint through walls.
     for (const RendererFeature& f : RenderPipeline::rendererFeatures()) {
         if (!f.isActive || f.layerMask == 0) continue;
@@ -1044,6 +1356,14 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthFunc(GL_LEQUAL);
     }
+    // Its screen-space canvases, at their plane distance in its scene.
+    bool canvases = false;
+    for (const UiSegment* seg : uiBatcher.segments())
+        if (seg->mode == RenderMode::ScreenSpaceCamera && seg->camera == &cam && !seg->lists.batches.empty()) {
+            if (!canvases) transparentState();
+            canvases = true;
+            DrawSegment(*seg, vp, scale, rect);
+        }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
@@ -1124,6 +1444,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& o,
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // interface masks drawn onto the window
 #ifndef NDEBUG
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
 #endif
@@ -1208,9 +1529,14 @@ RenderDevice::~RenderDevice() {
         if (d.shadowProgram.id) glDeleteProgram(d.shadowProgram.id);
         if (d.compositeProgram.id) glDeleteProgram(d.compositeProgram.id);
         if (d.uiProgram.id) glDeleteProgram(d.uiProgram.id);
-        if (d.uiVao) glDeleteVertexArrays(1, &d.uiVao);
-        if (d.uiVbo) glDeleteBuffers(1, &d.uiVbo);
-        if (d.uiEbo) glDeleteBuffers(1, &d.uiEbo);
+        for (auto& [id, b] : d.uiSegmentGpu) d.FreeUiBuffers(b);
+        d.FreeUiBuffers(d.effectsGpu);
+        if (d.decalProgram.id) glDeleteProgram(d.decalProgram.id);
+        if (d.boxVao) glDeleteVertexArrays(1, &d.boxVao);
+        if (d.boxVbo) glDeleteBuffers(1, &d.boxVbo);
+        if (d.boxEbo) glDeleteBuffers(1, &d.boxEbo);
+        if (d.depthCopyFbo) glDeleteFramebuffers(1, &d.depthCopyFbo);
+        if (d.depthCopyTex) glDeleteTextures(1, &d.depthCopyTex);
         FreeTarget(d.scene);
         FreeTarget(d.shadow);
         glDeleteVertexArrays(1, &d.emptyVao);
@@ -1256,6 +1582,11 @@ void RenderDevice::RenderFrame() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     d.DrawShadows();
+    // The interface's draw list once per frame: camera and world canvases draw in the camera
+    // passes, overlay canvases after the composite.
+    ++d.uiFrame;
+    CollectInterfaceGeometry(d.uiItems);
+    d.uiBatcher.Build(d.uiItems);
     d.postOn = false;
     for (Camera* cam : cameras) {
         if (cam->targetTexture) {
