@@ -235,6 +235,10 @@ void SyncGyroscope(bool enabled);
 void SyncCursor(CursorLockMode mode, bool visible);
 // Closes what the input layer opened (sensors) before SDL is shut down.
 void Release();
+// One observer (the developer overlay) sees every polled SDL event (an SDL_Event, passed as a
+// pointer so SDL stays out of this header) before the input queue takes it; nullptr removes it.
+using EventObserver = void (*)(const void* sdlEvent, void* user);
+void SetEventObserver(EventObserver observer, void* user);
 }  // namespace sdl_input
 
 }  // namespace engine

@@ -216,11 +216,24 @@ void Translate(const SDL_Event& ev) {
 }
 }  // namespace
 
+namespace {
+EventObserver g_observer = nullptr;
+void* g_observerUser = nullptr;
+}  // namespace
+
+void SetEventObserver(EventObserver observer, void* user) {
+    g_observer = observer;
+    g_observerUser = observer ? user : nullptr;
+}
+
 bool Poll() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
     SDL_Event ev;
     // Bounded, so a device flooding the queue cannot hold the frame.
-    for (int i = 0; i < 4096 && SDL_PollEvent(&ev); ++i) Translate(ev);
+    for (int i = 0; i < 4096 && SDL_PollEvent(&ev); ++i) {
+        if (g_observer) g_observer(&ev, g_observerUser);
+        Translate(ev);
+    }
     return true;
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/application.hpp"
 #include "engine/debug_gui.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/input.hpp"
 #include "engine/render/debug_overlay.hpp"
 #include "engine/render/render_device.hpp"
 #include "support/engine_fixture.hpp"
@@ -71,6 +75,36 @@ TEST_F(DebugOverlayTest, EmptyDrawableDrawsNothing) {
     overlay->Draw(0, 0);
     EXPECT_EQ(panel->passes, 0);
     EXPECT_EQ(overlay->lastVertexCount(), 0);
+}
+
+TEST_F(DebugOverlayTest, KeyboardTextAndWheelEventsReachImGuiAndTheGame) {
+    overlay = DebugOverlay::Create();
+    ASSERT_TRUE(overlay);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    e = SDL_Event{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_BACKSPACE;
+    e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    e = SDL_Event{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "\xC3\xA9");  // one character past ASCII
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(sdl_input::Poll());
+    const auto in = overlay->pendingInput();
+    EXPECT_FLOAT_EQ(in.wheel, 1.0f);
+    EXPECT_EQ(in.characters, 1);
+    EXPECT_TRUE(in.keyDown);
+    // The game's input saw them as well.
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Backspace));
+    // Once the overlay is gone nothing is passed on.
+    overlay.reset();
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_TRUE(sdl_input::Poll());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/debug_gui.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 
@@ -99,8 +100,19 @@ struct DebugOverlay::Impl {
 
 DebugOverlay::DebugOverlay() : impl_(std::make_unique<Impl>()) {}
 
+namespace {
+void PassEvent(const void* event, void* user) {
+    auto* context = static_cast<ImGuiContext*>(user);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(event));
+    ImGui::SetCurrentContext(previous);
+}
+}  // namespace
+
 DebugOverlay::~DebugOverlay() {
     if (!impl_->context) return;
+    sdl_input::SetEventObserver(nullptr, nullptr);
     ImGui::SetCurrentContext(impl_->context);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -132,6 +144,7 @@ std::unique_ptr<DebugOverlay> DebugOverlay::Create(std::string* error) {
         if (error) *error = "the ImGui back ends did not start";
         return nullptr;  // the destructor shuts down what started
     }
+    sdl_input::SetEventObserver(&PassEvent, d.context);
     return overlay;
 }
 
@@ -158,5 +171,15 @@ void DebugOverlay::Draw(int width, int height) {
 }
 
 int DebugOverlay::lastVertexCount() const { return impl_->vertices; }
+
+DebugOverlay::PendingInput DebugOverlay::pendingInput() const {
+    ImGui::SetCurrentContext(impl_->context);
+    const ImGuiIO& io = ImGui::GetIO();
+    PendingInput in;
+    in.wheel = io.MouseWheel;
+    in.characters = io.InputQueueCharacters.Size;
+    for (bool down : io.KeysDown) in.keyDown = in.keyDown || down;
+    return in;
+}
 
 }  // namespace engine
