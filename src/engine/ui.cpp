@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "engine/animator.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
@@ -406,6 +407,51 @@ void Selectable::OnDisable() {
     hovered_ = false;
     pressed_ = false;
     selected_ = false;
+    shownState_ = -1;
+    // A disabled selectable leaves its target as it found it.
+    if (transition == SelectableTransition::ColorTint)
+        if (Graphic* g = targetGraphic.get()) g->CrossFadeColor(Color::white(), 0, true, true);
+    if (transition == SelectableTransition::SpriteSwap)
+        if (auto* img = dynamic_cast<Image*>(targetGraphic.get())) img->overrideSprite = nullptr;
+}
+
+void Selectable::LateUpdate() {
+    if (int(currentSelectionState()) != shownState_) ApplyTransition(shownState_ < 0);
+}
+
+void Selectable::ApplyTransition(bool instant) {
+    const SelectionState state = currentSelectionState();
+    shownState_ = int(state);
+    switch (transition) {
+        case SelectableTransition::ColorTint:
+            if (Graphic* g = targetGraphic.get()) {
+                const Color tint = currentTint() * colors.colorMultiplier;
+                g->CrossFadeColor(tint, instant ? 0.0f : colors.fadeDuration, true, true);
+            }
+            break;
+        case SelectableTransition::SpriteSwap:
+            if (auto* img = dynamic_cast<Image*>(targetGraphic.get())) {
+                switch (state) {
+                    case SelectionState::Highlighted: img->overrideSprite = spriteState.highlightedSprite; break;
+                    case SelectionState::Pressed: img->overrideSprite = spriteState.pressedSprite; break;
+                    case SelectionState::Selected: img->overrideSprite = spriteState.selectedSprite; break;
+                    case SelectionState::Disabled: img->overrideSprite = spriteState.disabledSprite; break;
+                    default: img->overrideSprite = nullptr; break;
+                }
+            }
+            break;
+        case SelectableTransition::Animation:
+            if (auto* animator = GetComponent<Animator>()) {
+                const AnimationTriggers& t = animationTriggers;
+                const std::string* all[5] = {&t.normalTrigger, &t.highlightedTrigger, &t.pressedTrigger,
+                                             &t.selectedTrigger, &t.disabledTrigger};
+                for (const std::string* name : all)
+                    if (!name->empty()) animator->ResetTrigger(*name);
+                if (!all[int(state)]->empty()) animator->SetTrigger(*all[int(state)]);
+            }
+            break;
+        case SelectableTransition::None: break;
+    }
 }
 
 void Button::OnPointerClick(PointerEventData& e) {
@@ -1026,6 +1072,7 @@ QM_REFLECT(QmButton) {
     engine::reflect::Type<T>("Button")
         .Base<engine::Component>()
         .Field("targetGraphic", &T::targetGraphic)
+        .Field("transition", &T::transition)
         .Field("onClick", &T::onClick)
         .Method("Press", &T::Press);
 }

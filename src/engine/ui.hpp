@@ -231,6 +231,9 @@ enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial90 = 2, Ra
 class Image : public Graphic, public ILayoutElement {
 public:
     std::shared_ptr<Sprite> sprite;
+    // Drawn instead of sprite while set (a selectable's sprite swap).
+    std::shared_ptr<Sprite> overrideSprite;
+    const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
     // In data files the sprite is named by address and loaded when the image is created.
     AssetReference spriteAsset;
     ImageType type = ImageType::Simple;
@@ -399,8 +402,12 @@ public:
 };
 
 enum class SelectionState : int32_t { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
+// How a selectable shows its state: none, by tinting its target graphic, by swapping the sprite
+// of its target image, or by setting a trigger of the animator on its object.
+enum class SelectableTransition : int32_t { None = 0, ColorTint = 1, SpriteSwap = 2, Animation = 3 };
 
-// A widget that takes pointer input and tints its target graphic by state.
+// A widget that takes pointer input and shows its state on its target graphic; the transition
+// is applied once the state changed, after the frame's updates (at once the first time).
 class Selectable : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
@@ -416,7 +423,23 @@ public:
         Color pressedColor{0.78f, 0.78f, 0.78f, 1};
         Color selectedColor{0.96f, 0.96f, 0.96f, 1};
         Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+        // The tint is the state's colour times this, faded in over fadeDuration (unscaled time).
+        float colorMultiplier = 1.0f;
+        float fadeDuration = 0.1f;
     } colors;
+    SelectableTransition transition = SelectableTransition::ColorTint;
+    // Sprite swap: the target image shows these over its own sprite (none: its own).
+    struct SpriteState {
+        std::shared_ptr<Sprite> highlightedSprite, pressedSprite, selectedSprite, disabledSprite;
+    } spriteState;
+    // Animation: the trigger of each state.
+    struct AnimationTriggers {
+        std::string normalTrigger = "Normal";
+        std::string highlightedTrigger = "Highlighted";
+        std::string pressedTrigger = "Pressed";
+        std::string selectedTrigger = "Selected";
+        std::string disabledTrigger = "Disabled";
+    } animationTriggers;
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool v);
@@ -435,8 +458,12 @@ public:
 
     void Awake() override;
     void OnDisable() override;
+    void LateUpdate() override;
+    // Shows the state now (the frame's LateUpdate does this when it changed).
+    void ApplyTransition(bool instant);
 
 protected:
+    int shownState_ = -1;
     bool interactable_ = true;
     bool hovered_ = false;
     bool pressed_ = false;

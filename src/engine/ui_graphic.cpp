@@ -254,7 +254,7 @@ void AddWedge(VertexHelper& vh, Vector2 c, float a0, float a1, Vector2 vMin, Vec
 void Image::SetFillAmount(float v) { fillAmount_ = std::isfinite(v) ? Mathf::Clamp01(v) : 0.0f; }
 
 float Image::pixelsPerUnit() const {
-    float spritePpu = sprite && sprite->pixelsPerUnit > 0 ? sprite->pixelsPerUnit : 100.0f;
+    float spritePpu = activeSprite() && activeSprite()->pixelsPerUnit > 0 ? activeSprite()->pixelsPerUnit : 100.0f;
     float reference = 100.0f;
     if (const Canvas* c = canvas(); c && c->referencePixelsPerUnit > 0) reference = c->referencePixelsPerUnit;
     const float mult = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.0f;
@@ -262,45 +262,46 @@ float Image::pixelsPerUnit() const {
 }
 
 bool Image::hasBorder() const {
-    return sprite && (sprite->border.x > 0 || sprite->border.y > 0 || sprite->border.z > 0 || sprite->border.w > 0);
+    const Sprite* s = activeSprite().get();
+    return s && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
 }
 
-const Texture* Image::mainTexture() const { return sprite ? sprite->sourceTexture.get() : nullptr; }
+const Texture* Image::mainTexture() const { return activeSprite() ? activeSprite()->sourceTexture.get() : nullptr; }
 
 void Image::SetNativeSize() {
-    if (!sprite) return;
+    if (!activeSprite()) return;
     const float ppu = pixelsPerUnit();
     RectTransform& rt = rectTransform();
     rt.anchorMax = rt.anchorMin;
-    rt.SetSizeDelta({sprite->rect.width / ppu, sprite->rect.height / ppu});
+    rt.SetSizeDelta({activeSprite()->rect.width / ppu, activeSprite()->rect.height / ppu});
     SetAllDirty();
 }
 
 float Image::minWidth() const {
-    if (!sprite || (type != ImageType::Sliced && type != ImageType::Tiled)) return 0;
-    return (sprite->border.x + sprite->border.z) / pixelsPerUnit();
+    if (!activeSprite() || (type != ImageType::Sliced && type != ImageType::Tiled)) return 0;
+    return (activeSprite()->border.x + activeSprite()->border.z) / pixelsPerUnit();
 }
 float Image::minHeight() const {
-    if (!sprite || (type != ImageType::Sliced && type != ImageType::Tiled)) return 0;
-    return (sprite->border.y + sprite->border.w) / pixelsPerUnit();
+    if (!activeSprite() || (type != ImageType::Sliced && type != ImageType::Tiled)) return 0;
+    return (activeSprite()->border.y + activeSprite()->border.w) / pixelsPerUnit();
 }
-float Image::preferredWidth() const { return sprite ? sprite->rect.width / pixelsPerUnit() : 0; }
-float Image::preferredHeight() const { return sprite ? sprite->rect.height / pixelsPerUnit() : 0; }
+float Image::preferredWidth() const { return activeSprite() ? activeSprite()->rect.width / pixelsPerUnit() : 0; }
+float Image::preferredHeight() const { return activeSprite() ? activeSprite()->rect.height / pixelsPerUnit() : 0; }
 
 uint64_t Image::layoutKey() const {
     KeyHash k;
-    k.Add(static_cast<const void*>(sprite.get())).Add(int(type)).Add(pixelsPerUnitMultiplier);
-    if (sprite) k.Add(sprite->rect.width).Add(sprite->rect.height).Add(sprite->border.x).Add(sprite->border.z);
+    k.Add(static_cast<const void*>(activeSprite().get())).Add(int(type)).Add(pixelsPerUnitMultiplier);
+    if (const Sprite* s = activeSprite().get()) k.Add(s->rect.width).Add(s->rect.height).Add(s->border.x).Add(s->border.z);
     return k.h;
 }
 
 uint64_t Image::geometryKey() const {
     KeyHash k;
-    k.Add(static_cast<const void*>(sprite.get())).Add(int(type)).Add(int(fillMethod)).Add(fillOrigin);
+    k.Add(static_cast<const void*>(activeSprite().get())).Add(int(type)).Add(int(fillMethod)).Add(fillOrigin);
     k.Add(fillClockwise).Add(preserveAspect).Add(fillCenter).Add(pixelsPerUnitMultiplier).Add(fillAmount_);
     if (const Canvas* c = canvas()) k.Add(c->referencePixelsPerUnit);
-    if (sprite) {
-        const Sprite& s = *sprite;
+    if (activeSprite()) {
+        const Sprite& s = *activeSprite();
         k.Add(s.rect.x).Add(s.rect.y).Add(s.rect.width).Add(s.rect.height).Add(s.pixelsPerUnit);
         k.Add(s.border.x).Add(s.border.y).Add(s.border.z).Add(s.border.w);
     }
@@ -310,14 +311,15 @@ uint64_t Image::geometryKey() const {
 void Image::OnPopulateMesh(VertexHelper& vh) {
     Rect r = rectTransform().rect();
     const Color32 c32 = ToColor32(color);
-    const Vector4 outer = OuterUV(sprite.get());
+    const Vector4 outer = OuterUV(activeSprite().get());
     const Vector2 uvMin{outer.x, outer.y}, uvMax{outer.z, outer.w};
     ImageType t = type;
-    if (!sprite && t != ImageType::Filled) t = ImageType::Simple;
+    if (!activeSprite() && t != ImageType::Filled) t = ImageType::Simple;
     if (t == ImageType::Sliced && !hasBorder()) t = ImageType::Simple;
     if (t == ImageType::Simple || t == ImageType::Filled) {
-        if (preserveAspect && sprite && sprite->rect.width > 0 && sprite->rect.height > 0 && r.width > 0 && r.height > 0) {
-            const float spriteRatio = sprite->rect.width / sprite->rect.height;
+        const Sprite* sp = activeSprite().get();
+        if (preserveAspect && sp && sp->rect.width > 0 && sp->rect.height > 0 && r.width > 0 && r.height > 0) {
+            const float spriteRatio = sp->rect.width / sp->rect.height;
             const float rectRatio = r.width / r.height;
             const Vector2 pivot = rectTransform().pivot;
             if (spriteRatio > rectRatio) {
@@ -334,9 +336,9 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     switch (t) {
         case ImageType::Simple: vh.AddQuad(r.min(), r.max(), c32, uvMin, uvMax); return;
         case ImageType::Sliced: {
-            const Vector4 inner = InnerUV(sprite.get());
+            const Vector4 inner = InnerUV(activeSprite().get());
             const float ppu = pixelsPerUnit();
-            const Vector4 b = AdjustedBorders(sprite->border / ppu, r);
+            const Vector4 b = AdjustedBorders(activeSprite()->border / ppu, r);
             const float xs[4] = {r.x, r.x + b.x, r.xMax() - b.z, r.xMax()};
             const float ys[4] = {r.y, r.y + b.y, r.yMax() - b.w, r.yMax()};
             const float us[4] = {outer.x, inner.x, inner.z, outer.z};
@@ -349,11 +351,11 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
             return;
         }
         case ImageType::Tiled: {
-            const Vector4 inner = InnerUV(sprite.get());
+            const Vector4 inner = InnerUV(activeSprite().get());
             const float ppu = pixelsPerUnit();
-            const Vector4 sb = sprite->border;
-            float tileW = (sprite->rect.width - sb.x - sb.z) / ppu;
-            float tileH = (sprite->rect.height - sb.y - sb.w) / ppu;
+            const Vector4 sb = activeSprite()->border;
+            float tileW = (activeSprite()->rect.width - sb.x - sb.z) / ppu;
+            float tileH = (activeSprite()->rect.height - sb.y - sb.w) / ppu;
             const Vector4 b = AdjustedBorders(sb / ppu, r);
             const float x0 = r.x + b.x, x1 = r.xMax() - b.z, y0 = r.y + b.y, y1 = r.yMax() - b.w;
             if (!(tileW > 0)) tileW = std::max(x1 - x0, 1e-3f);

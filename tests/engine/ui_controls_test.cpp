@@ -9,6 +9,8 @@
 #include "engine/input.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/texture.hpp"
+#include "engine/ui_draw.hpp"
 #include "engine/ui_mask.hpp"
 #include "support/ui_fixture.hpp"
 
@@ -364,6 +366,51 @@ TEST_F(UiControlsTest, ADropdownDestroyedWhileOpenTakesItsListAndBlockerWithIt) 
     Frames(2);
     EXPECT_EQ(canvas->transform().children().size(), 0u);
     Click({960, 540});  // nothing left to take it
+}
+
+TEST_F(UiControlsTest, SelectableStatesTintOrSwapTheTargetGraphicAsDrawn) {
+    auto* go = Make("Button", nullptr, {200, 100});
+    auto* button = go->AddComponent<engine::Button>();
+    button->colors.colorMultiplier = 1.0f;
+    auto* image = go->GetComponent<engine::Image>();
+    auto drawnTint = [&] {
+        std::vector<engine::UIDrawItem> items;
+        engine::CollectInterfaceGeometry(items);
+        for (const auto& it : items)
+            if (it.graphic == image) return it.tint;
+        return engine::Color{-1, -1, -1, -1};
+    };
+    Frames(1);
+    EXPECT_EQ(drawnTint(), engine::Color::white());
+    auto& es = engine::EventSystem::current();
+    es.PointerMove(engine::ScreenCenterOf(*go->GetComponent<engine::RectTransform>()));
+    Frames(1);
+    // Faded in over 0.1 s.
+    EXPECT_GT(drawnTint().r, button->colors.highlightedColor.r);
+    Frames(10);
+    EXPECT_NEAR(drawnTint().r, button->colors.highlightedColor.r, 1e-4f);
+    button->SetInteractable(false);
+    Frames(10);
+    EXPECT_NEAR(drawnTint().r, button->colors.disabledColor.r, 1e-4f);
+    EXPECT_NEAR(drawnTint().a, button->colors.disabledColor.a, 1e-4f);
+    // The multiplier scales the state's colour.
+    button->colors.colorMultiplier = 0.5f;
+    button->ApplyTransition(true);
+    EXPECT_NEAR(drawnTint().r, button->colors.disabledColor.r * 0.5f, 1e-4f);
+
+    // Sprite swap: the highlighted sprite replaces the image's own while hovered.
+    button->transition = engine::SelectableTransition::SpriteSwap;
+    auto tex = std::make_shared<engine::Texture2D>(2, 2);
+    auto glow = engine::Sprite::Create(tex, {0, 0, 2, 2}, {0.5f, 0.5f});
+    button->spriteState.highlightedSprite = glow;
+    button->SetInteractable(true);
+    Frames(1);
+    EXPECT_EQ(image->overrideSprite, glow);
+    EXPECT_EQ(image->mainTexture(), tex.get());
+    es.PointerMove({5, 5});
+    Frames(1);
+    EXPECT_EQ(image->overrideSprite, nullptr);
+    EXPECT_EQ(image->mainTexture(), nullptr);
 }
 
 }  // namespace
