@@ -1326,6 +1326,14 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
         transparentState();
         interlude([&] { DrawExtras(-1.0f, nextExtra, vp, scale, rect); });
     }
+    // Its screen-space canvases, at their plane distance, last of its transparent objects.
+    bool canvases = false;
+    for (const UiSegment* seg : uiBatcher.segments())
+        if (seg->mode == RenderMode::ScreenSpaceCamera && seg->camera == &cam && !seg->lists.batches.empty()) {
+            if (!canvases) transparentState();
+            canvases = true;
+            interlude([&] { DrawSegment(*seg, vp, scale, rect); });
+        }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     // Highlight features: the renderers on their layers again, as a tint through walls.
@@ -1356,14 +1364,6 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthFunc(GL_LEQUAL);
     }
-    // Its screen-space canvases, at their plane distance in its scene.
-    bool canvases = false;
-    for (const UiSegment* seg : uiBatcher.segments())
-        if (seg->mode == RenderMode::ScreenSpaceCamera && seg->camera == &cam && !seg->lists.batches.empty()) {
-            if (!canvases) transparentState();
-            canvases = true;
-            DrawSegment(*seg, vp, scale, rect);
-        }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
