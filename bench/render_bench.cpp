@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "render_scene.hpp"
 #include "engine/application.hpp"
 #include "engine/camera.hpp"
 #include "engine/light.hpp"
@@ -22,24 +23,6 @@
 #include "engine/transform.hpp"
 
 namespace {
-
-double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-std::shared_ptr<engine::Mesh> Cube() {
-    using engine::Vector3;
-    std::vector<Vector3> v;
-    std::vector<int> t;
-    for (int i = 0; i < 8; ++i) v.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
-    for (int f : {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3})
-        t.push_back(f);
-    auto m = std::make_shared<engine::Mesh>(v, t);
-    m->RecalculateNormals();
-    return m;
-}
 
 void BM_RenderFrame(benchmark::State& state) {
     engine::Debug::SetWriteToStderr(false);
@@ -55,7 +38,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     engine::RenderPipeline::SetMsaaSampleCount(1);
     const int n = int(state.range(0));
-    auto mesh = Cube();
+    auto mesh = benchsupport::Cube();
     std::vector<std::shared_ptr<engine::Material>> mats;
     for (const char* s : {"Lit", "Unlit", "Lit", "Dissolve"}) mats.push_back(std::make_shared<engine::Material>(s));
     std::vector<engine::MeshRenderer*> renderers;
@@ -80,16 +63,16 @@ void BM_RenderFrame(benchmark::State& state) {
     long allocs = 0;
     for (auto _ : state) {
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        double t0 = ThreadSeconds();
+        double t0 = benchsupport::ThreadSeconds();
         device->RenderFrame();
-        frameTime += ThreadSeconds() - t0;
+        frameTime += benchsupport::ThreadSeconds() - t0;
         allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-        t0 = ThreadSeconds();
+        t0 = benchsupport::ThreadSeconds();
         for (size_t i = 0; i < renderers.size(); ++i) {
             matrices[i] = renderers[i]->transform().localToWorldMatrix();
             bounds[i] = renderers[i]->bounds();
         }
-        plainTime += ThreadSeconds() - t0;
+        plainTime += benchsupport::ThreadSeconds() - t0;
         benchmark::DoNotOptimize(matrices.data());
         benchmark::DoNotOptimize(bounds.data());
     }

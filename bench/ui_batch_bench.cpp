@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
+#include "render_scene.hpp"
 
 #include <chrono>
 #include <string>
@@ -26,16 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-engine::GameObject* Widget(engine::Transform& parent, engine::Vector2 size, engine::Vector2 at) {
-    auto* go = engine::GameObject::Create("W");
-    go->transform().SetParent(&parent, false);
-    auto& rt = engine::EnsureRectTransform(*go);
-    rt.sizeDelta = size;
-    rt.anchoredPosition = at;
-    rt.Apply();
-    return go;
-}
-
 void BM_HudBatchesBesideCollecting(benchmark::State& state) {
     engine::Runtime::Reset();
     engine::Debug::SetWriteToStderr(false);
@@ -43,11 +34,11 @@ void BM_HudBatchesBesideCollecting(benchmark::State& state) {
     engine::Screen::SetResolution(1920, 1080, false);
     auto* canvas = engine::GameObject::Create("Hud")->AddComponent<engine::Canvas>();
     for (int panel = 0; panel < 2; ++panel) {
-        auto* p = Widget(canvas->transform(), {900, 1000}, {panel ? 460.0f : -460.0f, 0});
+        auto* p = benchsupport::Widget(canvas->transform(), {900, 1000}, {panel ? 460.0f : -460.0f, 0});
         p->AddComponent<engine::RectMask>();
         for (int i = 0; i < 100; ++i) {
             const int column = i % 10, row = i / 10;
-            auto* w = Widget(p->transform(), {80, 40}, {float(column) * 90 - 405, float(row) * 100 - 450});
+            auto* w = benchsupport::Widget(p->transform(), {80, 40}, {float(column) * 90 - 405, float(row) * 100 - 450});
             if (i % 2) {
                 auto* t = w->AddComponent<engine::Text>();
                 t->text = "Score " + std::to_string(i);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "render_scene.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
@@ -28,40 +29,12 @@
 
 namespace {
 
-double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-std::shared_ptr<engine::Mesh> Cube() {
-    using engine::Vector3;
-    std::vector<Vector3> v;
-    std::vector<int> t;
-    for (int i = 0; i < 8; ++i) v.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
-    for (int f : {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3})
-        t.push_back(f);
-    auto m = std::make_shared<engine::Mesh>(v, t);
-    m->RecalculateNormals();
-    return m;
-}
-
-engine::GameObject* Widget(engine::Transform& parent, engine::Vector2 size, engine::Vector2 at) {
-    auto* go = engine::GameObject::Create("W");
-    go->transform().SetParent(&parent, false);
-    auto& rt = engine::EnsureRectTransform(*go);
-    rt.sizeDelta = size;
-    rt.anchoredPosition = at;
-    rt.Apply();
-    return go;
-}
-
 // The HUD's graphics, in the order they were made.
 std::vector<engine::Graphic*> BuildHud() {
     std::vector<engine::Graphic*> out;
     auto* canvas = engine::GameObject::Create("Hud")->AddComponent<engine::Canvas>();
     for (int panel = 0; panel < 2; ++panel) {
-        auto* p = Widget(canvas->transform(), {300, 340}, {panel ? 160.0f : -160.0f, 0});
+        auto* p = benchsupport::Widget(canvas->transform(), {300, 340}, {panel ? 160.0f : -160.0f, 0});
         if (panel) {
             p->AddComponent<engine::Image>()->color = engine::Color{1, 1, 1, 0.2f};
             p->AddComponent<engine::Mask>();
@@ -70,7 +43,7 @@ std::vector<engine::Graphic*> BuildHud() {
         }
         for (int i = 0; i < 100; ++i) {
             const int column = i % 10, row = i / 10;
-            auto* w = Widget(p->transform(), {26, 14}, {float(column) * 30 - 135, float(row) * 34 - 153});
+            auto* w = benchsupport::Widget(p->transform(), {26, 14}, {float(column) * 30 - 135, float(row) * 34 - 153});
             if (i % 2) {
                 auto* t = w->AddComponent<engine::Text>();
                 t->text = "Score " + std::to_string(i);
@@ -100,7 +73,7 @@ void BM_HudOverScene(benchmark::State& state) {
         return;
     }
     engine::RenderPipeline::SetMsaaSampleCount(1);
-    auto mesh = Cube();
+    auto mesh = benchsupport::Cube();
     std::vector<std::shared_ptr<engine::Material>> mats;
     for (const char* s : {"Lit", "Unlit", "Lit", "Dissolve"}) mats.push_back(std::make_shared<engine::Material>(s));
     for (int i = 0; i < 1000; ++i) {
@@ -120,9 +93,9 @@ void BM_HudOverScene(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) device->RenderFrame();
     double sceneTime = 0;
     for (int i = 0; i < kBaselineFrames; ++i) {
-        const double t0 = ThreadSeconds();
+        const double t0 = benchsupport::ThreadSeconds();
         device->RenderFrame();
-        sceneTime += ThreadSeconds() - t0;
+        sceneTime += benchsupport::ThreadSeconds() - t0;
     }
     sceneTime /= kBaselineFrames;
     // Then with the HUD.
@@ -144,9 +117,9 @@ void BM_HudOverScene(benchmark::State& state) {
     for (auto _ : state) {
         change();
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        const double t0 = ThreadSeconds();
+        const double t0 = benchsupport::ThreadSeconds();
         device->RenderFrame();
-        frameTime += ThreadSeconds() - t0;
+        frameTime += benchsupport::ThreadSeconds() - t0;
         allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
     }
     const double perFrame = state.iterations() ? frameTime / double(state.iterations()) : 0;

@@ -115,7 +115,14 @@ protected:
     }
     // Where the main camera sees a world point, in pixels.
     Vector2 Pixel(Vector3 world) const { return RectTransformUtility::WorldToScreenPoint(cam, world); }
-    Color At(const std::shared_ptr<Texture2D>& shot, Vector2 p) const { return shot->GetPixel(int(p.x), int(p.y)); }
+    struct Probe {
+        Vector2 at;  // pixels
+        Color want;
+        const char* where;
+    };
+    static void ExpectPixels(const std::shared_ptr<Texture2D>& shot, std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes) ExpectNear(shot->GetPixel(int(p.at.x), int(p.at.y)), p.want, p.where);
+    }
 
     std::unique_ptr<RenderDevice> device;
     Camera* cam = nullptr;
@@ -265,21 +272,25 @@ TEST_F(UiRenderTest, StencilMaskCutsItsChildToTheMaskGraphicsOpaquePixels) {
     MakeImage("Child", &maskImage->gameObject(), {60, 20}, {0, 0}, kRed);  // x 2..62, y 22..42
     MakeImage("After", nullptr, {6, 6}, {-12, 20}, kGreen);                // x 17..23, y 49..55
     auto shot = Draw();
-    ExpectNear(shot->GetPixel(40, 32), kRed, "over the opaque half");
-    ExpectNear(shot->GetPixel(50, 32), kRed, "at the mask's right edge");
-    ExpectNear(shot->GetPixel(20, 32), kClear, "over the transparent half");
-    ExpectNear(shot->GetPixel(56, 32), kClear, "right of the mask");
-    ExpectNear(shot->GetPixel(5, 32), kClear, "left of the mask");
-    ExpectNear(shot->GetPixel(40, 48), kClear, "the hidden mask graphic");
+    ExpectPixels(shot, {
+        {{40, 32}, kRed, "over the opaque half"},
+        {{50, 32}, kRed, "at the mask's right edge"},
+        {{20, 32}, kClear, "over the transparent half"},
+        {{56, 32}, kClear, "right of the mask"},
+        {{5, 32}, kClear, "left of the mask"},
+        {{40, 48}, kClear, "the hidden mask graphic"},
+    });
     // The stencil is lowered again after the children: a later image over the transparent
     // half of the mask is drawn.
-    ExpectNear(shot->GetPixel(20, 52), kGreen, "after the mask");
+    ExpectPixels(shot, {{{20, 52}, kGreen, "after the mask"}});
     // Shown, the mask graphic draws its opaque half too.
     maskImage->GetComponent<Mask>()->showMaskGraphic = true;
     shot = Draw();
-    ExpectNear(shot->GetPixel(40, 48), Color::white(), "the shown mask graphic");
-    ExpectNear(shot->GetPixel(20, 48), kClear, "its transparent half");
-    ExpectNear(shot->GetPixel(40, 32), kRed, "the child over it");
+    ExpectPixels(shot, {
+        {{40, 48}, Color::white(), "the shown mask graphic"},
+        {{20, 48}, kClear, "its transparent half"},
+        {{40, 32}, kRed, "the child over it"},
+    });
 }
 
 TEST_F(UiRenderTest, MasksNestedPastEightClipByTheOuterEightWithOneWarning) {
@@ -299,11 +310,13 @@ TEST_F(UiRenderTest, MasksNestedPastEightClipByTheOuterEightWithOneWarning) {
     MakeImage("Sibling", masks[7], {60, 4}, {0, 8}, kGreen);  // beside the ninth, inside the eighth
     Draw();
     auto shot = Draw();
-    ExpectNear(shot->GetPixel(42, 32), kRed, "past the ninth mask, inside the eighth");
-    ExpectNear(shot->GetPixel(22, 32), kRed, "past the ninth mask on the left");
-    ExpectNear(shot->GetPixel(44, 32), kClear, "outside the eighth mask");
-    ExpectNear(shot->GetPixel(42, 40), kGreen, "the eighth's other child");
-    ExpectNear(shot->GetPixel(45, 40), kClear, "the eighth's other child, outside it");
+    ExpectPixels(shot, {
+        {{42, 32}, kRed, "past the ninth mask, inside the eighth"},
+        {{22, 32}, kRed, "past the ninth mask on the left"},
+        {{44, 32}, kClear, "outside the eighth mask"},
+        {{42, 40}, kGreen, "the eighth's other child"},
+        {{45, 40}, kClear, "the eighth's other child, outside it"},
+    });
     EXPECT_EQ(log.CountSubstring("nested deeper than 8 masks"), 1);
     // Pointers are still cut by every mask, the ninth too.
     EXPECT_EQ(EventSystem::current().TopmostAt({42, 32}), masks[7]);
@@ -318,13 +331,15 @@ TEST_F(UiRenderTest, ScreenSpaceCameraCanvasIsDrawnBehindANearerCube) {
     AddCube("Near", {0, 0, 5}, {1, 1, 1}, kGreen);
     AddCube("Far", {3, 0, 20}, {2, 2, 2}, kGreen);  // behind the canvas: hidden by it
     auto shot = Draw();
-    ExpectNear(At(shot, Pixel({0, 0, 5})), kGreen, "the nearer cube");
-    ExpectNear(shot->GetPixel(4, 4), kRed, "the canvas");
-    ExpectNear(At(shot, Pixel({3, 0, 20})), kRed, "the farther cube behind the canvas");
+    ExpectPixels(shot, {
+        {Pixel({0, 0, 5}), kGreen, "the nearer cube"},
+        {{4, 4}, kRed, "the canvas"},
+        {Pixel({3, 0, 20}), kRed, "the farther cube behind the canvas"},
+    });
     // Without the canvas the farther cube shows there.
     canvas->gameObject().SetActive(false);
     shot = Draw();
-    ExpectNear(At(shot, Pixel({3, 0, 20})), kGreen, "the farther cube");
+    ExpectPixels(shot, {{Pixel({3, 0, 20}), kGreen, "the farther cube"}});
 }
 
 TEST_F(UiRenderTest, WorldCanvasIsDepthTestedInTheScene) {
@@ -339,10 +354,12 @@ TEST_F(UiRenderTest, WorldCanvasIsDepthTestedInTheScene) {
     AddCube("Near", {-1, 0, 5}, {1, 1, 1}, kGreen);
     AddCube("Behind", {1, 0, 12}, {1, 1, 1}, kGreen);
     auto shot = Draw();
-    ExpectNear(At(shot, Pixel({-1, 0, 5})), kGreen, "a cube in front of the canvas");
-    ExpectNear(At(shot, Pixel({1, 0, 12})), kRed, "a cube behind it");
-    ExpectNear(At(shot, Pixel({0, 1.5f, 8})), kRed, "the canvas");
-    ExpectNear(shot->GetPixel(1, 1), kClear, "outside the canvas");
+    ExpectPixels(shot, {
+        {Pixel({-1, 0, 5}), kGreen, "a cube in front of the canvas"},
+        {Pixel({1, 0, 12}), kRed, "a cube behind it"},
+        {Pixel({0, 1.5f, 8}), kRed, "the canvas"},
+        {{1, 1}, kClear, "outside the canvas"},
+    });
 }
 
 TEST_F(UiRenderTest, SpriteRendererDrawsItsSpriteInTheScene) {
@@ -356,9 +373,11 @@ TEST_F(UiRenderTest, SpriteRendererDrawsItsSpriteInTheScene) {
     sr->sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4);  // 1 x 1 world unit
     sr->color = kRed;
     auto shot = Draw();
-    ExpectNear(At(shot, Pixel({0, 0, 5})), kRed, "the sprite");
-    ExpectNear(At(shot, Pixel({0.4f, 0.4f, 5})), kRed, "its corner");
-    ExpectNear(At(shot, Pixel({0.7f, 0, 5})), kClear, "beside it");
+    ExpectPixels(shot, {
+        {Pixel({0, 0, 5}), kRed, "the sprite"},
+        {Pixel({0.4f, 0.4f, 5}), kRed, "its corner"},
+        {Pixel({0.7f, 0, 5}), kClear, "beside it"},
+    });
 }
 
 TEST_F(UiRenderTest, LineRendererDrawsACameraFacingStrip) {
@@ -369,10 +388,12 @@ TEST_F(UiRenderTest, LineRendererDrawsACameraFacingStrip) {
     line->startColor = line->endColor = kRed;
     line->SetSharedMaterial(Unlit(Color::white()));
     auto shot = Draw();
-    ExpectNear(At(shot, Pixel({0, 0, 5})), kRed, "the middle");
-    ExpectNear(At(shot, Pixel({-0.9f, 0.15f, 5})), kRed, "near the start, within the width");
-    ExpectNear(At(shot, Pixel({0, 0.3f, 5})), kClear, "above the strip");
-    ExpectNear(At(shot, Pixel({1.2f, 0, 5})), kClear, "past the end");
+    ExpectPixels(shot, {
+        {Pixel({0, 0, 5}), kRed, "the middle"},
+        {Pixel({-0.9f, 0.15f, 5}), kRed, "near the start, within the width"},
+        {Pixel({0, 0.3f, 5}), kClear, "above the strip"},
+        {Pixel({1.2f, 0, 5}), kClear, "past the end"},
+    });
 }
 
 TEST_F(UiRenderTest, ParticleBurstDrawsBillboardsAtTheParticles) {
@@ -397,10 +418,12 @@ TEST_F(UiRenderTest, ParticleBurstDrawsBillboardsAtTheParticles) {
         ps->Emit(p, 1);
     }
     auto shot = Draw();
-    ExpectNear(At(shot, Pixel({-1, 0, 5})), kRed, "the first billboard");
-    ExpectNear(At(shot, Pixel({1, 0.5f, 5})), kRed, "the second billboard");
-    ExpectNear(At(shot, Pixel({0, 0, 5})), kClear, "between them");
-    ExpectNear(At(shot, Pixel({-1, 0.4f, 5})), kClear, "above the first");
+    ExpectPixels(shot, {
+        {Pixel({-1, 0, 5}), kRed, "the first billboard"},
+        {Pixel({1, 0.5f, 5}), kRed, "the second billboard"},
+        {Pixel({0, 0, 5}), kClear, "between them"},
+        {Pixel({-1, 0.4f, 5}), kClear, "above the first"},
+    });
 }
 
 TEST_F(UiRenderTest, DecalDarkensTheSurfaceUnderItOnly) {
@@ -415,9 +438,11 @@ TEST_F(UiRenderTest, DecalDarkensTheSurfaceUnderItOnly) {
     decal->material->SetColor(Color{0, 0, 0, 0.5f});
     auto shot = Draw();
     const Color dark{wall.r * 0.5f, wall.g * 0.5f, wall.b * 0.5f, 1};
-    ExpectNear(At(shot, Pixel({-0.5f, 0, 5.5f})), dark, "the wall inside the decal");
-    ExpectNear(At(shot, Pixel({-2, 0, 5.5f})), wall, "the wall outside it");
-    ExpectNear(At(shot, Pixel({0.5f, 0, 5.5f})), kClear, "inside the box with no surface");
+    ExpectPixels(shot, {
+        {Pixel({-0.5f, 0, 5.5f}), dark, "the wall inside the decal"},
+        {Pixel({-2, 0, 5.5f}), wall, "the wall outside it"},
+        {Pixel({0.5f, 0, 5.5f}), kClear, "inside the box with no surface"},
+    });
 }
 
 TEST_F(UiRenderTest, WorldTextDrawsUprightGlyphsAtItsObject) {
