@@ -25,37 +25,12 @@
 namespace {
 
 void BM_RenderFrame(benchmark::State& state) {
-    engine::Debug::SetWriteToStderr(false);
-    engine::Runtime::Reset();
-    engine::QualitySettings::ResetForTests();
-    engine::Screen::SetResolution(640, 360, false);
-    engine::RenderDeviceOptions o;
-    o.width = 640, o.height = 360, o.visible = false;
-    auto device = engine::RenderDevice::Create(o);
+    auto device = benchsupport::OpenOffscreenDevice();
     if (!device) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    engine::RenderPipeline::SetMsaaSampleCount(1);
-    const int n = int(state.range(0));
-    auto mesh = benchsupport::Cube();
-    std::vector<std::shared_ptr<engine::Material>> mats;
-    for (const char* s : {"Lit", "Unlit", "Lit", "Dissolve"}) mats.push_back(std::make_shared<engine::Material>(s));
-    std::vector<engine::MeshRenderer*> renderers;
-    for (int i = 0; i < n; ++i) {
-        auto* go = engine::GameObject::Create("Box");
-        go->transform().SetPosition({float(i % 100) - 50.0f, float((i / 100) % 10), float(i / 1000) * 3.0f + 20.0f});
-        go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
-        auto* r = go->AddComponent<engine::MeshRenderer>();
-        r->SetSharedMaterial(mats[size_t(i) % mats.size()]);
-        renderers.push_back(r);
-    }
-    auto* sun = engine::GameObject::Create("Sun");
-    sun->transform().SetRotation(engine::Quaternion::Euler(50, 30, 0));
-    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
-    auto* cam = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
-    cam->transform().SetPosition({0, 5, -30});
-    engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+    const std::vector<engine::MeshRenderer*> renderers = benchsupport::BuildBoxScene(int(state.range(0)));
     device->RenderFrame();  // device copies made
     std::vector<engine::Matrix4x4> matrices(renderers.size());
     std::vector<engine::Bounds> bounds(renderers.size());

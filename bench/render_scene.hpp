@@ -6,7 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "engine/application.hpp"
+#include "engine/camera.hpp"
+#include "engine/light.hpp"
+#include "engine/log.hpp"
 #include "engine/mesh.hpp"
+#include "engine/quality.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render_data.hpp"
+#include "engine/runtime.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 
@@ -29,6 +37,44 @@ inline std::shared_ptr<engine::Mesh> Cube() {
     auto m = std::make_shared<engine::Mesh>(v, t);
     m->RecalculateNormals();
     return m;
+}
+
+// A fresh runtime and a hidden 640 x 360 window without multisampling; nothing without a GL
+// context.
+inline std::unique_ptr<engine::RenderDevice> OpenOffscreenDevice() {
+    engine::Debug::SetWriteToStderr(false);
+    engine::Runtime::Reset();
+    engine::QualitySettings::ResetForTests();
+    engine::Screen::SetResolution(640, 360, false);
+    engine::RenderDeviceOptions o;
+    o.width = 640, o.height = 360, o.visible = false;
+    auto device = engine::RenderDevice::Create(o);
+    if (device) engine::RenderPipeline::SetMsaaSampleCount(1);
+    return device;
+}
+
+// n cubes in rows of 100 (ten rows deep, then a layer 3 units further) under a sun, seen by
+// one camera, with four materials in turn; one frame is run.
+inline std::vector<engine::MeshRenderer*> BuildBoxScene(int n) {
+    auto mesh = Cube();
+    std::vector<std::shared_ptr<engine::Material>> mats;
+    for (const char* s : {"Lit", "Unlit", "Lit", "Dissolve"}) mats.push_back(std::make_shared<engine::Material>(s));
+    std::vector<engine::MeshRenderer*> renderers;
+    for (int i = 0; i < n; ++i) {
+        auto* go = engine::GameObject::Create("Box");
+        go->transform().SetPosition({float(i % 100) - 50.0f, float((i / 100) % 10), float(i / 1000) * 3.0f + 20.0f});
+        go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+        auto* r = go->AddComponent<engine::MeshRenderer>();
+        r->SetSharedMaterial(mats[size_t(i) % mats.size()]);
+        renderers.push_back(r);
+    }
+    auto* sun = engine::GameObject::Create("Sun");
+    sun->transform().SetRotation(engine::Quaternion::Euler(50, 30, 0));
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    auto* cam = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+    cam->transform().SetPosition({0, 5, -30});
+    engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+    return renderers;
 }
 
 // A widget of the size at the offset from its parent's centre.

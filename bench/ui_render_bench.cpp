@@ -60,34 +60,13 @@ std::vector<engine::Graphic*> BuildHud() {
 }
 
 void BM_HudOverScene(benchmark::State& state) {
-    engine::Debug::SetWriteToStderr(false);
-    engine::Runtime::Reset();
-    engine::QualitySettings::ResetForTests();
-    engine::Assets::SetRoot(QM_BENCH_ASSETS_DIR);
-    engine::Screen::SetResolution(640, 360, false);
-    engine::RenderDeviceOptions o;
-    o.width = 640, o.height = 360, o.visible = false;
-    auto device = engine::RenderDevice::Create(o);
+    auto device = benchsupport::OpenOffscreenDevice();
     if (!device) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    engine::RenderPipeline::SetMsaaSampleCount(1);
-    auto mesh = benchsupport::Cube();
-    std::vector<std::shared_ptr<engine::Material>> mats;
-    for (const char* s : {"Lit", "Unlit", "Lit", "Dissolve"}) mats.push_back(std::make_shared<engine::Material>(s));
-    for (int i = 0; i < 1000; ++i) {
-        auto* go = engine::GameObject::Create("Box");
-        go->transform().SetPosition({float(i % 100) - 50.0f, float((i / 100) % 10), 20.0f});
-        go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
-        go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(mats[size_t(i) % mats.size()]);
-    }
-    auto* sun = engine::GameObject::Create("Sun");
-    sun->transform().SetRotation(engine::Quaternion::Euler(50, 30, 0));
-    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
-    auto* cam = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
-    cam->transform().SetPosition({0, 5, -30});
-    engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+    engine::Assets::SetRoot(QM_BENCH_ASSETS_DIR);
+    benchsupport::BuildBoxScene(1000);
     // The scene alone first.
     constexpr int kBaselineFrames = 30;
     for (int i = 0; i < 3; ++i) device->RenderFrame();
