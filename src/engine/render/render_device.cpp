@@ -824,6 +824,10 @@ void RenderDevice::Impl::BindUi(UiBuffers& b, const UiGeometryList& lists, bool 
 
 void RenderDevice::Impl::DrawUiBatches(const UiGeometryList& lists, uint32_t first, uint32_t count, float k,
                                        const int base[4]) {
+    // Neighbouring batches mostly differ in one thing; only what changed is set again.
+    int scissor[4] = {-1, -1, -1, -1};
+    int stencil = -1, colorWrite = -1, alphaClip = -1, additive = -1, coverage = -1;
+    GLuint texture = ~0u;
     for (uint32_t i = first; i < first + count && i < lists.batches.size(); ++i) {
         const UiBatch& b = lists.batches[i];
         if (b.indexCount == 0) continue;
@@ -834,22 +838,41 @@ void RenderDevice::Impl::DrawUiBatches(const UiGeometryList& lists, uint32_t fir
             x1 = std::min(x1, int(std::ceil((b.clipRect.x + b.clipRect.width) * k)));
             y1 = std::min(y1, int(std::ceil((b.clipRect.y + b.clipRect.height) * k)));
         }
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-        if (b.stencil == 0 && b.maskOp == UiMaskOp::None) {
-            glDisable(GL_STENCIL_TEST);
-        } else {
-            glEnable(GL_STENCIL_TEST);
-            glStencilMask(0xFF);
-            glStencilFunc(GL_EQUAL, b.stencil, 0xFF);
-            const GLenum pass = b.maskOp == UiMaskOp::Push ? GL_INCR : b.maskOp == UiMaskOp::Pop ? GL_DECR : GL_KEEP;
-            glStencilOp(GL_KEEP, GL_KEEP, pass);
+        const int sc[4] = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (!std::equal(sc, sc + 4, scissor)) {
+            std::copy(sc, sc + 4, scissor);
+            glScissor(sc[0], sc[1], sc[2], sc[3]);
         }
-        const GLboolean cw = b.colorWrite ? GL_TRUE : GL_FALSE;
-        glColorMask(cw, cw, cw, cw);
-        glUniform1i(uiAlphaClipLoc, b.maskOp != UiMaskOp::None ? 1 : 0);
-        glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1i(uiCoverageLoc, b.page ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, b.page ? PageFor(*b.page) : b.texture ? TextureFor(*b.texture) : whiteTex);
+        const int st = b.stencil == 0 && b.maskOp == UiMaskOp::None ? 0 : 1 + (int(b.stencil) << 2 | int(b.maskOp));
+        if (st != stencil) {
+            stencil = st;
+            if (st == 0) {
+                glDisable(GL_STENCIL_TEST);
+            } else {
+                glEnable(GL_STENCIL_TEST);
+                glStencilMask(0xFF);
+                glStencilFunc(GL_EQUAL, b.stencil, 0xFF);
+                const GLenum pass = b.maskOp == UiMaskOp::Push  ? GL_INCR
+                                    : b.maskOp == UiMaskOp::Pop ? GL_DECR
+                                                                : GL_KEEP;
+                glStencilOp(GL_KEEP, GL_KEEP, pass);
+            }
+        }
+        if (int(b.colorWrite) != colorWrite) {
+            colorWrite = int(b.colorWrite);
+            const GLboolean cw = b.colorWrite ? GL_TRUE : GL_FALSE;
+            glColorMask(cw, cw, cw, cw);
+        }
+        const int clip = b.maskOp != UiMaskOp::None ? 1 : 0;
+        if (clip != alphaClip) glUniform1i(uiAlphaClipLoc, alphaClip = clip);
+        if (int(b.additive) != additive) {
+            additive = int(b.additive);
+            glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const int cov = b.page ? 1 : 0;
+        if (cov != coverage) glUniform1i(uiCoverageLoc, coverage = cov);
+        const GLuint tex = b.page ? PageFor(*b.page) : b.texture ? TextureFor(*b.texture) : whiteTex;
+        if (tex != texture) glBindTexture(GL_TEXTURE_2D, texture = tex);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
         ++stats.uiBatches;
