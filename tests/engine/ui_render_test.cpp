@@ -259,6 +259,35 @@ TEST_F(UiRenderTest, GlyphsAddedToAnUploadedPageAppearTheNextFrame) {
     EXPECT_GT(lit, 10);
 }
 
+TEST_F(UiRenderTest, AReplacedSpriteTextureIsDrawnTheNextFrameWhileOtherCanvasesKeepTheirBuffers) {
+    auto solid = [](const Color& c) {
+        auto t = std::make_shared<Texture2D>(2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) t->SetPixel(x, y, c);
+        t->Apply();
+        return t;
+    };
+    auto* img = MakeImage("Swapped", nullptr, {20, 20}, {-15, 0}, Color::white());  // x 7..27
+    img->sprite = Sprite::Create(solid(kRed), {0, 0, 2, 2}, {0.5f, 0.5f});
+    auto* other = GameObject::Create("Other")->AddComponent<Canvas>();
+    other->sortingOrder = 1;
+    auto* go = GameObject::Create("Still");
+    go->transform().SetParent(&other->transform(), false);
+    EnsureRectTransform(*go).SetSizeDelta({10, 10});
+    EnsureRectTransform(*go).SetAnchoredPosition({15, 0});  // x 42..52
+    go->AddComponent<Image>()->color = kGreen;
+    auto shot = Draw();
+    ExpectPixels(shot, {{{17, 32}, kRed, "the first sprite"}, {{47, 32}, kGreen, "the other canvas"}});
+    // The old sprite and its texture are gone before the next frame.
+    img->sprite = Sprite::Create(solid(kGreen), {0, 0, 2, 2}, {0.5f, 0.5f});
+    shot = Draw();
+    ExpectPixels(shot, {{{17, 32}, kGreen, "the new sprite"}, {{47, 32}, kGreen, "the other canvas, kept"}});
+    EXPECT_EQ(device->stats().uiUploads, 1);
+    shot = Draw();
+    EXPECT_EQ(device->stats().uiUploads, 0);
+    ExpectPixels(shot, {{{17, 32}, kGreen, "unchanged"}, {{47, 32}, kGreen, "unchanged too"}});
+}
+
 TEST_F(UiRenderTest, StencilMaskCutsItsChildToTheMaskGraphicsOpaquePixels) {
     // The mask's sprite: its left half transparent, its right half opaque; not shown itself.
     auto tex = std::make_shared<Texture2D>(2, 1);

@@ -886,7 +886,8 @@ void RenderDevice::Impl::DrawSegment(const UiSegment& seg, const Matrix4x4& vp, 
     if (seg.lists.batches.empty() || !EnsureUiProgram()) return;
     UiBuffers& b = uiSegmentGpu[seg.id];
     b.frame = uiFrame;
-    const bool upload = b.revision != seg.revision;
+    const bool upload = b.revision != seg.revision || !b.vao;
+    stats.uiUploads += upload ? 1 : 0;
     BindUi(b, seg.lists, upload);
     b.revision = seg.revision;
     glUseProgram(uiProgram.id);

@@ -45,8 +45,10 @@ struct RenderStats {
     int draws = 0;
     int programs = 0;
     int shadowCasters = 0;
-    // Interface batches drawn (one texture and clip rectangle each).
+    // Interface batches drawn (one texture and clip rectangle each), and canvas segments whose
+    // buffers were uploaded this frame (the others kept theirs).
     int uiBatches = 0;
+    int uiUploads = 0;
 };
 
 class RenderDevice {
