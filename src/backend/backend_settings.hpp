@@ -16,6 +16,11 @@ public:
     std::string imageServerAddress;
     int32_t pingPort = 443;
     float pingTimeoutSeconds = 2.0f;
+    // The lobby-address discovery URL of the shipped server entry; empty: none configured.
+    std::string lobbyDiscoveryUrl;
+    // A CA file (PEM) that discovery over HTTPS trusts instead of the system store; empty:
+    // the system store.
+    std::string discoveryCaFile;
 
     // Loads the asset now. A missing or broken asset is logged once and gives the defaults; a
     // port outside 1..65535 or a timeout not above 0 is logged and replaced by its default.
