@@ -79,7 +79,9 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
     if (NetworkAPI* api = networkAPI.get()) co_await api->OnEnteringGame();
 
     auto loadIntoTutorial = std::make_shared<ValueHolder<bool>>();
-    co_await DisplayPlayerInfo(loadIntoTutorial->Setter());
+    // Arguments are named before the await (g++ 12 destroys temporaries in it twice).
+    std::function<void(bool)> onInfo = loadIntoTutorial->Setter();
+    co_await DisplayPlayerInfo(std::move(onInfo));
 
     UpdateLoadingText(FrontendFx::QuickFetch(112));
     co_await engine::WaitEndOfFrame{};
@@ -91,7 +93,8 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
             FailedConnectingToServer(FrontendFx::QuickFetch(140));
             co_return;
         }
-        co_await CheckConnections("Connecting to the lobby server, attempt " + std::to_string(currentConnectAttempts));
+        std::string attempt = "Connecting to the lobby server, attempt " + std::to_string(currentConnectAttempts);
+        co_await CheckConnections(std::move(attempt));
     }
 
     currentConnectAttempts = 0;
@@ -225,7 +228,9 @@ engine::Routine NetworkAPIManager::CheckConnections(std::string connectionType) 
 
     auto fetched = std::make_shared<ValueHolder<LobbyFetchResult>>();
     auto error = std::make_shared<ValueHolder<std::string>>();
-    co_await RetrieveLobbyServerFromAPI(fetched->Setter(), error->Setter());
+    std::function<void(const LobbyFetchResult&)> onFetched = fetched->Setter();
+    std::function<void(const std::string&)> onError = error->Setter();
+    co_await RetrieveLobbyServerFromAPI(std::move(onFetched), std::move(onError));
     if (!error->Value.empty()) {
         engine::Debug::LogError("Couldnt retrieve lobby info: " + error->Value);
         co_return;
@@ -280,7 +285,8 @@ engine::Routine NetworkAPIManager::RetrieveLobbyServerFromAPI(std::function<void
     if (!entry) co_return;
 
     auto fetch = std::make_shared<FetchResult>();
-    co_await FetchLobbyServer(entry->fetchApi, fetch);
+    std::string url = entry->fetchApi;
+    co_await FetchLobbyServer(std::move(url), fetch);
     if (fetch->Success) {
         if (result) result(fetch->Data);
         co_return;
@@ -294,8 +300,9 @@ engine::Routine NetworkAPIManager::RetrieveLobbyServerFromAPI(std::function<void
     // Over HTTPS the fallback keeps the original name for the certificate check and connects
     // to the entry's address instead.
     std::optional<platform::UrlParts> parts = platform::ParseUrl(entry->fetchApi);
-    if (parts && parts->scheme == "https") co_await FetchLobbyServer(entry->fetchApi, fetch, entry->address);
-    else co_await FetchLobbyServer(fallback, fetch);
+    std::string again = parts && parts->scheme == "https" ? entry->fetchApi : fallback;
+    std::string pinned = parts && parts->scheme == "https" ? entry->address : std::string();
+    co_await FetchLobbyServer(std::move(again), fetch, std::move(pinned));
     if (fetch->Success) {
         if (result) result(fetch->Data);
     } else if (onError) {
