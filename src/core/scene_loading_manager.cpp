@@ -89,6 +89,8 @@ void SceneLoadingManager::StartAssignScenePack(const PackagedLevel& level) {
 }
 
 engine::Routine SceneLoadingManager::LoadScenes(std::vector<std::string> scenes) {
+    // A scene still arriving for a load that was overridden lands first.
+    while (sceneLoad_ && !sceneLoad_->isDone()) co_await engine::NextFrame{};
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string& name = scenes[i];
         if (name.empty() || !engine::SceneManager::CanLoad(name)) {
@@ -97,6 +99,7 @@ engine::Routine SceneLoadingManager::LoadScenes(std::vector<std::string> scenes)
         }
         auto op = engine::SceneManager::LoadSceneAsync(
             name, i == 0 ? engine::LoadSceneMode::Single : engine::LoadSceneMode::Additive);
+        sceneLoad_ = op;
         while (op && !op->isDone()) co_await engine::NextFrame{};
         if (op && op->failed()) engine::Debug::LogErrorf("(SceneLoadingManager) The scene '{}' failed to load", name);
     }
@@ -139,7 +142,6 @@ void SceneLoadingManager::ExecuteActionsAfterSceneLoaded() {
 // ---------------------------------------------------------------- boot
 
 void LoginBoot::Awake() {
-    if (!gameObject().ParentObject()) engine::DontDestroyOnLoad(&gameObject());
     DeviceSettingsAppliedEvent::AddGlobalListener(
         engine::Delegate<>::Bind<&LoginBoot::OnDeviceSettingsApplied>(this));
 }

@@ -19,6 +19,7 @@
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/routine.hpp"
+#include "engine/scene.hpp"
 
 namespace quelmark {
 
@@ -70,14 +71,14 @@ private:
     void ExecuteActionsAfterSceneLoaded();
 
     engine::RoutineHandle loading_;
+    std::shared_ptr<engine::AsyncOperation> sceneLoad_;
     const PackagedLevel* currentLevel_ = nullptr;
     std::string currentMapName_;
     std::string loadingText_;
     int loadsStarted_ = 0;
 };
 
-// Asks for the login package once the device settings have been applied. Kept across level
-// loads so that it holds the package for the whole run.
+// Asks for the login package once the device settings have been applied (once per component).
 class LoginBoot : public engine::Component {
 public:
     const char* typeName() const override { return "LoginBoot"; }
