@@ -30,7 +30,13 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
     for (char c : ascii) out.insert(out.end(), {uint8_t(c), 0});
 }
 
+// The login screen's components belong to the backend; here it is an empty scene.
+void StubLoginScene() {
+    engine::SceneManager::RegisterSceneBuilder("Login", [](engine::Scene&) { return true; });
+}
+
 void Boot() {
+    StubLoginScene();
     const char* root = std::getenv("QM_ASSETS_DIR");
     engine::Assets::SetRoot(root ? root : "assets");
     quelmark::RegisterCoreTypes();
@@ -40,8 +46,10 @@ void Boot() {
 }
 }  // namespace
 
-// The client's own start: the authored first scene hands over to the managers scene.
+// The client's own start: the authored first scene hands over to the managers scene, which
+// asks for the login screen once the device settings are applied.
 TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
+    StubLoginScene();
     const char* root = std::getenv("QM_ASSETS_DIR");
     engine::Assets::SetRoot(root ? root : "assets");
     quelmark::RegisterCoreTypes();
@@ -51,7 +59,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     engine::SceneManager::LoadScene("StartUp");
     Frames(5);
     ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "ManagerStartUp");
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Login");
     EXPECT_TRUE(quelmark::FrameDelayManager::hasInstance());
     EXPECT_TRUE(quelmark::SaveLoadManager::hasInstance());
     EXPECT_TRUE(quelmark::StormvaleNetwork::hasInstance());
@@ -69,6 +77,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
 TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     const char* root = std::getenv("QM_ASSETS_DIR");
     auto boot = [&] {
+        StubLoginScene();
         engine::Assets::SetRoot(root ? root : "assets");
         quelmark::RegisterCoreTypes();
         quelmark::RegisterNetTypes();
@@ -91,7 +100,7 @@ TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     EXPECT_EQ(quelmark::SettingData::saveAllCount(), saves);  // no second preload
     EXPECT_EQ(quelmark::SaveLoadManager::instance(), store);
     EXPECT_EQ(quelmark::StormvaleNetwork::instance(), network);
-    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 5);
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 6);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 
     // Second start with the same save: "30" was stored, so the frame rate becomes 31.
