@@ -194,6 +194,37 @@ void NetworkAPIManager::OnCombinedInfo(std::shared_ptr<DisplayPlayerInfoContext>
         });
 }
 
+namespace {
+// Sets a sign-in window up (no cache, no duplicate check), shows it and calls onClosed once
+// it closes; false when no window could be made.
+template <class W>
+bool OpenChainWindow(std::function<void()> onClosed) {
+    W* window = WindowManager::SetupWindow<W>(false, false);
+    if (!window) return false;
+    window->onCloseWindowEvent.AddListener(engine::Delegate<>(std::move(onClosed)));
+    window->Show(false);
+    return true;
+}
+}  // namespace
+
+void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
+    engine::Ref<NetworkAPIManager> self(this);
+    if (!OpenChainWindow<TermsAndAgreementsWindow>([self, context] {
+            if (NetworkAPIManager* m = self.get()) m->OnTermsWindowClosed(context);
+        })) {
+        context->IsError = true;
+    }
+}
+
+void NetworkAPIManager::OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
+    engine::Ref<NetworkAPIManager> self(this);
+    if (!OpenChainWindow<UsernameWindow>([self, context] {
+            if (NetworkAPIManager* m = self.get()) m->OnUsernameWindowClosed(context);
+        })) {
+        context->IsError = true;
+    }
+}
+
 void NetworkAPIManager::OnTermsWindowClosed(std::shared_ptr<DisplayPlayerInfoContext> context) {
     context->TosAccepted = true;
     if (context->needsUsername) OpenUsernameWindow(context);
@@ -485,8 +516,3 @@ void NetworkAPIManager::ResizePanel(engine::GameObject& uiElement) {
 
 }  // namespace quelmark::backend
 
-namespace quelmark::backend {
-// TEMPORARY until the sign-in windows land.
-void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context) { OnTermsWindowClosed(context); }
-void NetworkAPIManager::OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context) { OnUsernameWindowClosed(context); }
-}  // namespace quelmark::backend
