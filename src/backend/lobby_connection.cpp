@@ -9,6 +9,7 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/application.hpp"
 #include "engine/json_utility.hpp"
+#include "engine/reflect.hpp"
 #include "engine/ui_controls.hpp"
 #include "net/session/lobby_handling.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -501,8 +502,8 @@ void NetworkAPIManager::DisconnectedFromLobbyServer(DisconnectionReason reason) 
     if (!entity) return;
     engine::GameObject& go = entity->gameObject();
     go.SetActive(true);
-    engine::Transform* parent = parentForSubPanels.get();
-    if (parent && go.transform().parent() != parent) go.transform().SetParent(parent, false);
+    engine::GameObject* parent = parentForSubPanels.get();
+    if (parent && go.transform().parent() != &parent->transform()) go.transform().SetParent(&parent->transform(), false);
     ResizePanel(go);
 }
 
@@ -516,3 +517,19 @@ void NetworkAPIManager::ResizePanel(engine::GameObject& uiElement) {
 
 }  // namespace quelmark::backend
 
+
+using QmNetworkAPIManager = quelmark::backend::NetworkAPIManager;
+QM_REFLECT(QmNetworkAPIManager) {
+    using M = quelmark::backend::NetworkAPIManager;
+    engine::reflect::Type<M>("NetworkAPIManager")
+        .Base<engine::Component>()
+        .Field("connectOnStart", &M::connectOnStart)
+        .Field("maxConnectAttempts", &M::maxConnectAttempts)
+        .Field("NetworkConfirmationUI", &M::NetworkConfirmationUI)
+        .Field("loadingStateText", &M::loadingStateText)
+        .Field("NetworkFailedUI", &M::NetworkFailedUI)
+        .Field("NetworkFailedText", &M::NetworkFailedText)
+        .Field("NetworkFailedUIButton", &M::NetworkFailedUIButton)
+        .Field("parentForSubPanels", &M::parentForSubPanels)
+        .Method("OnNetworkFailedUIButtonClicked", &M::OnNetworkFailedUIButtonClicked);
+}

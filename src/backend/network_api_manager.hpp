@@ -155,7 +155,7 @@ public:
     engine::Ref<engine::GameObject> NetworkFailedUI;
     engine::Ref<engine::Text> NetworkFailedText;
     engine::Ref<engine::Button> NetworkFailedUIButton;
-    engine::Ref<engine::Transform> parentForSubPanels;
+    engine::Ref<engine::GameObject> parentForSubPanels;
     std::map<DisconnectionReason, IdentityPtr> panelsForDisconnect;
     std::map<DisconnectionReason, IdentityPtr> panelsForGameServerDisconnect;
     // Discovery over HTTPS checks certificates against this CA file when set (backend setting

@@ -188,3 +188,20 @@ void ServerSelectionList::UpdateDropDownList() {
 }
 
 }  // namespace quelmark::backend
+
+using QmServerSelectionHandler = quelmark::backend::ServerSelectionHandler;
+QM_REFLECT(QmServerSelectionHandler) {
+    using H = quelmark::backend::ServerSelectionHandler;
+    engine::reflect::Type<H>("ServerSelectionHandler")
+        .Base<engine::Component>()
+        .Field("inDebugMode", &H::inDebugMode)
+        .Field("assetReferencePath", &H::assetReferencePath);
+}
+using QmServerSelectionList = quelmark::backend::ServerSelectionList;
+QM_REFLECT(QmServerSelectionList) {
+    using L = quelmark::backend::ServerSelectionList;
+    engine::reflect::Type<L>("ServerSelectionList")
+        .Base<engine::Component>()
+        .Field("minCheckPing", &L::minCheckPing)
+        .Field("serverListDrop", &L::serverListDrop);
+}

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/core_types.hpp"
 #include "core/frame_delay_manager.hpp"
@@ -31,6 +33,20 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
 }
 
 // The login screen's components belong to the backend; here it is an empty scene.
+// Lines about faulty scene data, leaving out the managers scene's components of the backend
+// layer, which this layer's tests do not know (the backend's boot test reads them).
+std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log) {
+    std::vector<std::string> out;
+    for (const std::string& m : log.messages()) {
+        if (m.find(".scene.json") == std::string::npos) continue;
+        if (m.find("unknown component type 'NetworkAPIManager'") != std::string::npos ||
+            m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos)
+            continue;
+        out.push_back(m);
+    }
+    return out;
+}
+
 void StubLoginScene() {
     engine::SceneManager::RegisterSceneBuilder("Login", [](engine::Scene&) { return true; });
 }
@@ -68,7 +84,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "svldata.saveloadmanager"));
     EXPECT_TRUE(log.Contains("Current Platform: LinuxPlayer"));
     // A first start logs the save reset (as errors), but no scene data may be faulty.
-    EXPECT_FALSE(log.ContainsSubstring(".scene.json"));
+    EXPECT_EQ(SceneDataErrors(log), std::vector<std::string>{});
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 }
 
