@@ -18,6 +18,7 @@
 #include "backend/network_api_manager.hpp"
 #include "backend/server_selection.hpp"
 #include "backend_fixture.hpp"
+#include "core/pooling.hpp"
 #include "core/services/authentication.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
@@ -478,6 +479,65 @@ TEST_F(SequenceTest, AnInvalidAccountWaitsTenSecondsAndSignsInAgain) {
     Step(9 * 60);
     EXPECT_EQ(api->combinedCalls, combinedBefore);
     ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 600));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SequenceTest, AChosenEntryConnectsToTheDiscoveredLobby) {
+    httplib::Server discovery;
+    const std::string reply = R"({"isInMaintenance":true,"ipAddress":"127.0.0.1","tcpPort":")" +
+                              std::to_string(lobby.tcpPort()) + R"(","udpPort":")" + std::to_string(lobby.udpPort()) +
+                              R"("})";
+    discovery.Get("/lobby", [&reply](const httplib::Request&, httplib::Response& res) {
+        res.set_content(reply, "application/json");
+    });
+    const int port = discovery.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { discovery.listen_after_bind(); });
+    auto* client = net->InitializeLobbyClient<UnityClient>();
+    client->clientSettings.greetingTimeoutMs = 500;
+    client->clientSettings.clientIdTimeoutMs = 500;
+    client->SetAddress("192.0.2.1");  // not used: the discovered address is
+    client->InitClient();
+    ServerSelectionHandler::instance()->currentSelectedData =
+        ServerDataSet{"Main", "", "http://127.0.0.1:" + std::to_string(port) + "/lobby", false};
+    Start();
+    const bool connected = StepUntil([&] { return client->connectionState() == ConnectionState::Connected; }, 1500, true);
+    discovery.stop();
+    serving.join();
+    ASSERT_TRUE(connected);
+    lobby.Authenticate();
+    // The maintenance flag plays no part.
+    ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 1500, true));
+    EXPECT_EQ(log.CountSubstring("Connecting to the lobby server, attempt"), 1);
+}
+
+class PanelEntity : public Entity {};
+
+TEST_F(SequenceTest, AConfiguredDisconnectPanelIsTakenFromThePoolAndStretchedUnderTheCanvas) {
+    auto identity = std::make_shared<IdentityType>();
+    identity->name = "KickedPanel";
+    identity->addressableHashTableID = 4242;
+    engine::GameObject* go = engine::GameObject::Create("KickedPanel");
+    auto* panel = go->AddComponent<PanelEntity>();
+    panel->SetAllowPooling(true);
+    go->SetActive(false);
+    go->transform().SetLocalScale(engine::Vector3{2, 2, 2});
+    PoolingManager::AddToPool(identity, panel, nullptr, false);
+    engine::GameObject* canvas = engine::GameObject::Create("Panels");
+    manager->parentForSubPanels = canvas;
+    manager->panelsForDisconnect[DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount] = identity;
+    manager->Start();
+
+    StormvaleNetwork::lobbyServerDisconnect().Invoke(DisconnectionReason::DefaultDisconnect);  // none configured
+    EXPECT_FALSE(go->activeSelf());
+    StormvaleNetwork::lobbyServerDisconnect().Invoke(DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount);
+    EXPECT_TRUE(go->activeSelf());
+    EXPECT_EQ(go->transform().parent(), &canvas->transform());
+    EXPECT_EQ(go->transform().localScale().x, 1.0f);
+    EXPECT_FALSE(failure->activeSelf());
+    EXPECT_FALSE(manager->titlePlayerError());
 }
 
 }  // namespace
