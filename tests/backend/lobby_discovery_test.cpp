@@ -16,11 +16,13 @@
 
 #include "backend/network_api_manager.hpp"
 #include "backend/server_selection.hpp"
+#include "discovery_endpoint.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
 
 using namespace quelmark::backend;
+using backend_testing::Endpoint;
 
 // A self-signed certificate for one host name, written as PEM files (made per test run).
 struct TestCertificate {
@@ -61,45 +63,6 @@ struct TestCertificate {
         EVP_PKEY_free(key);
         return out;
     }
-};
-
-// One stand-in discovery endpoint: answers "/lobby" with a status and a body, records the
-// requests it saw.
-class Endpoint {
-public:
-    explicit Endpoint(std::unique_ptr<httplib::Server> s) : server_(std::move(s)) {
-        server_->Get("/lobby", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex_);
-            seen_.push_back(req.path + "?" + req.get_param_value("region") + " host=" + req.get_header_value("Host") +
-                            " type=" + req.get_header_value("Content-Type"));
-            res.status = status;
-            res.set_content(body, "application/json");
-        });
-    }
-    ~Endpoint() {
-        server_->stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    // Port 0: any free port. Returns the port, or -1.
-    int Start(const std::string& host, int port) {
-        int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
-        if (bound <= 0) return -1;
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        return bound;
-    }
-    std::vector<std::string> seen() {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-
-    int status = 200;
-    std::string body = R"({"isInMaintenance":false,"ipAddress":"10.1.2.3","tcpPort":"4296","udpPort":"4297"})";
-
-private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> seen_;
 };
 
 class DiscoveryTest : public testing_support::EngineTest {

@@ -18,6 +18,7 @@
 #include "backend/network_api_manager.hpp"
 #include "backend/server_selection.hpp"
 #include "backend_fixture.hpp"
+#include "discovery_endpoint.hpp"
 #include "core/pooling.hpp"
 #include "core/services/authentication.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -418,22 +419,17 @@ TEST_F(SequenceTest, FiveUnreachableAttemptsEndOnTheFailureScreen) {
 }
 
 TEST_F(SequenceTest, BadLobbyPortsFailTheAttemptWithOneErrorAndCountAsAnAttempt) {
-    httplib::Server discovery;
-    discovery.Get("/lobby", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"ipAddress":"127.0.0.1","tcpPort":"70000","udpPort":"4297"})", "application/json");
-    });
-    const int port = discovery.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { discovery.listen_after_bind(); });
+    backend_testing::Endpoint discovery(std::make_unique<httplib::Server>());
+    discovery.body = R"({"ipAddress":"127.0.0.1","tcpPort":"70000","udpPort":"4297"})";
+    const int port = discovery.Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
     auto* client = net->InitializeLobbyClient<UnityClient>();
     client->InitClient();
     ServerSelectionHandler::instance()->currentSelectedData =
         ServerDataSet{"Main", "", "http://127.0.0.1:" + std::to_string(port) + "/lobby", false};
     manager->maxConnectAttempts = 2;
     Start();
-    const bool failed = StepUntil([&] { return failure->activeSelf(); }, 3000, true);
-    discovery.stop();
-    serving.join();
-    ASSERT_TRUE(failed);
+    ASSERT_TRUE(StepUntil([&] { return failure->activeSelf(); }, 3000, true));
     EXPECT_EQ(log.CountSubstring("the lobby's ports are not valid (tcpPort '70000', udpPort '4297')"), 2);
 }
 
@@ -486,15 +482,11 @@ TEST_F(SequenceTest, AnInvalidAccountWaitsTenSecondsAndSignsInAgain) {
 namespace {
 
 TEST_F(SequenceTest, AChosenEntryConnectsToTheDiscoveredLobby) {
-    httplib::Server discovery;
-    const std::string reply = R"({"isInMaintenance":true,"ipAddress":"127.0.0.1","tcpPort":")" +
-                              std::to_string(lobby.tcpPort()) + R"(","udpPort":")" + std::to_string(lobby.udpPort()) +
-                              R"("})";
-    discovery.Get("/lobby", [&reply](const httplib::Request&, httplib::Response& res) {
-        res.set_content(reply, "application/json");
-    });
-    const int port = discovery.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { discovery.listen_after_bind(); });
+    backend_testing::Endpoint discovery(std::make_unique<httplib::Server>());
+    discovery.body = R"({"isInMaintenance":true,"ipAddress":"127.0.0.1","tcpPort":")" + std::to_string(lobby.tcpPort()) +
+                     R"(","udpPort":")" + std::to_string(lobby.udpPort()) + R"("})";
+    const int port = discovery.Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
     auto* client = net->InitializeLobbyClient<UnityClient>();
     client->clientSettings.greetingTimeoutMs = 500;
     client->clientSettings.clientIdTimeoutMs = 500;
@@ -503,10 +495,7 @@ TEST_F(SequenceTest, AChosenEntryConnectsToTheDiscoveredLobby) {
     ServerSelectionHandler::instance()->currentSelectedData =
         ServerDataSet{"Main", "", "http://127.0.0.1:" + std::to_string(port) + "/lobby", false};
     Start();
-    const bool connected = StepUntil([&] { return client->connectionState() == ConnectionState::Connected; }, 1500, true);
-    discovery.stop();
-    serving.join();
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(StepUntil([&] { return client->connectionState() == ConnectionState::Connected; }, 1500, true));
     lobby.Authenticate();
     // The maintenance flag plays no part.
     ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 1500, true));
