@@ -530,3 +530,20 @@ TEST_F(SequenceTest, AConfiguredDisconnectPanelIsTakenFromThePoolAndStretchedUnd
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SequenceTest, ConnectOnStartIsOffByDefaultAndRunsTheSequenceWhenTheManagerStarts) {
+    EXPECT_FALSE(manager->connectOnStart);  // the login screen starts the sequence itself
+    manager->connectOnStart = true;
+    Offline();
+    Step(1);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), 112);
+    EXPECT_TRUE(manager->cachedRoutine);
+    Step(200);
+    EXPECT_FALSE(manager->cachedRoutine);
+    EXPECT_EQ(Fades(), (std::vector<std::string>{"in NetworkConfirmationUI", "out NetworkConfirmationUI"}));
+}
+
+}  // namespace
