@@ -149,6 +149,7 @@ protected:
     }
     void TearDown() override {
         RequestLogin::RemoveGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
+        FrontendFx::Reset();  // the word hook points at this test
         engine::Application::ClearQuitRequest();
         LobbyTest::TearDown();
     }
