@@ -35,5 +35,7 @@ QM_REFLECT(QmBackendSettings) {
         .Field("imageServerAddress", &S::imageServerAddress)
         .Field("pingPort", &S::pingPort)
         .Field("pingTimeoutSeconds", &S::pingTimeoutSeconds)
-        .Field("backendAddress", &S::backendAddress);
+        .Field("backendAddress", &S::backendAddress)
+        .Field("lobbyDiscoveryUrl", &S::lobbyDiscoveryUrl)
+        .Field("discoveryCaFile", &S::discoveryCaFile);
 }

@@ -19,6 +19,11 @@ public:
     // The game-backend service's address; empty (the shipped default): no service is
     // configured and the login screen starts in offline mode.
     std::string backendAddress;
+    // The lobby-address discovery URL of the shipped server entry; empty: none configured.
+    std::string lobbyDiscoveryUrl;
+    // A CA file (PEM) that discovery over HTTPS trusts instead of the system store; empty:
+    // the system store.
+    std::string discoveryCaFile;
 
     // Loads the asset now. A missing or broken asset is logged once and gives the defaults; a
     // port outside 1..65535 or a timeout not above 0 is logged and replaced by its default.
