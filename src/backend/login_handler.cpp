@@ -4,6 +4,8 @@
 #include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
 #include "core/dynamic_settings.hpp"
+#include "core/scene_loading_manager.hpp"
+#include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
