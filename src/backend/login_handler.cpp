@@ -94,7 +94,9 @@ void LoginHandler::Start() {
 void LoginHandler::OnDestroy() {
     RequestLogin::RemoveGlobalListener(RequestLoginListener(this));
     TempAuthenticateComplete::RemoveGlobalListener(CompleteListener(this));
-    if (NetworkAPIManager::hasInstance()) NetworkAPIManager::instance()->FadeOutNetworkUI();
+    // While quitting the manager gives no instance.
+    if (NetworkAPIManager::hasInstance())
+        if (NetworkAPIManager* m = NetworkAPIManager::instance()) m->FadeOutNetworkUI();
 }
 
 // ---------------------------------------------------------------- sign-in
