@@ -219,6 +219,24 @@ TEST_F(LoginFlowTest, TwoPressesStartOneSignIn) {
     EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 1);
 }
 
+TEST_F(LoginFlowTest, ARequestToSignInAgainRestartsTheSignInWithTheButtonStillLocked) {
+    ConfigureBackend();
+    MakeHandler();
+    startButton->Press();
+    ASSERT_TRUE(WaitFor<AuthenticationWindowEntity>());
+    NetworkAPIManager::instance()->requestLogin.Invoke();
+    Frames(5);
+    EXPECT_EQ(scripted->initializeCount, 1);  // a new implementation, initialised once
+    EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 2);
+    EXPECT_TRUE(handler->isLocked);
+    // Gone with the screen: no further sign-in.
+    engine::Destroy(&handler->gameObject());
+    Frames(1);
+    NetworkAPIManager::instance()->requestLogin.Invoke();
+    Frames(5);
+    EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 2);
+}
+
 TEST_F(LoginFlowTest, ARememberedSignInStartsTheProviderByTypeNameAndItsCompletionStartsTheGame) {
     ConfigureBackend();
     engine::PlayerPrefs::SetString("Authentication", R"({"signInPlatform":5,"identifier":"g-1"})");
