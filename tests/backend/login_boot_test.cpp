@@ -16,7 +16,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "net/net_types.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 #include "test_files.hpp"
 
 using namespace quelmark;
@@ -24,20 +24,10 @@ using namespace quelmark::backend;
 
 namespace {
 
-class LoginBootTest : public testing_support::EngineTest {
+class LoginBootTest : public testing_support::AuthoredAssetsTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-    }
-    void TearDown() override {
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
     // The executable's start, with the stand-in player.
     LoginAutoPlayer* Boot() {
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
         RegisterCoreTypes();
         RegisterNetTypes();
         RegisterSignInTypes();

@@ -15,7 +15,7 @@
 #include "engine/ui.hpp"
 #include "net/net_types.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 #include "test_files.hpp"
 
 using namespace quelmark;
@@ -42,13 +42,10 @@ QM_REFLECT(QmTestGuestProvider) {
 
 namespace {
 
-class LoginFlowTest : public testing_support::EngineTest {
+class LoginFlowTest : public testing_support::AuthoredAssetsTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
+        AuthoredAssetsTest::SetUp();
         RegisterCoreTypes();
         RegisterNetTypes();
         RegisterSignInTypes();
@@ -67,8 +64,7 @@ protected:
     }
     void TearDown() override {
         settings_.Release();
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
+        AuthoredAssetsTest::TearDown();
     }
     // A configured backend address: the screen behaves as an online client.
     void ConfigureBackend() { settings_.result()->backendAddress = "https://backend.example"; }
