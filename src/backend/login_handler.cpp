@@ -208,7 +208,7 @@ void LoginHandler::OpenWindowThen(void (LoginHandler::*next)()) {
     W* w = WindowManager::SetupWindow<W>(false, false);
     if (!w) return;
     w->Show(false);
-    // The delegate is rebuilt from the member so that it is tracked with this handler.
+    // Bound to this handler: not called once the login screen is gone.
     w->onCloseWindowEvent.AddListener(engine::Delegate<>::Bind(this, [this, next] { (this->*next)(); }));
 }
 

@@ -33,6 +33,13 @@ public:
     const char* typeName() const override { return "TestGuestProvider"; }
 };
 
+// Counts the push-token registrations.
+class TestPushRegistrar : public engine::Component, public IPushNotificationRegistrar {
+public:
+    int registered = 0;
+    void AddPushNotificationToPlayerAccount() override { ++registered; }
+};
+
 }  // namespace
 
 using QmTestGuestProvider = TestGuestProvider;
@@ -79,6 +86,7 @@ protected:
         auto* root = engine::GameObject::Create("Login");
         root->SetActive(false);
         handler = root->AddComponent<LoginHandler>();
+        pushRegistrar = root->AddComponent<TestPushRegistrar>();
         auto* start = engine::GameObject::Create("Start");
         startButton = start->AddComponent<engine::Button>();
         handler->startGameobject = engine::Ref<engine::GameObject>(start);
@@ -130,6 +138,7 @@ protected:
     }
 
     LoginHandler* handler = nullptr;
+    TestPushRegistrar* pushRegistrar = nullptr;
     engine::Button* startButton = nullptr;
     backend_testing::ScriptedAPI* scripted = nullptr;
     int loginsFinished = 0;
@@ -172,6 +181,7 @@ TEST_F(LoginFlowTest, AFirstOnlineStartShowsTheSignInWindowWithTheSystemsButtons
                                       LoginResult{"P1", true});
     auto* terms = Open<TermsAndAgreementsWindow>();
     ASSERT_TRUE(terms);
+    EXPECT_EQ(pushRegistrar->registered, 1);  // the new account gets the device's push token
     terms->Accept();
     auto* name = WaitFor<UsernameWindow>();
     ASSERT_TRUE(name);
@@ -195,6 +205,7 @@ TEST_F(LoginFlowTest, AnExistingAccountSkipsTheNameAndOnlyLogsIn) {
     auto* servers = WaitFor<ServerSelectionWindow>();
     ASSERT_TRUE(servers);
     EXPECT_EQ(Count("UsernameWindow", "Show"), 0);
+    EXPECT_EQ(pushRegistrar->registered, 0);
     servers->Close();
     RunFramesWhile([&] { return SignInCalls().empty(); });
     Frames(10);
