@@ -79,7 +79,9 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
     if (NetworkAPI* api = networkAPI.get()) co_await api->OnEnteringGame();
 
     auto loadIntoTutorial = std::make_shared<ValueHolder<bool>>();
-    co_await DisplayPlayerInfo(loadIntoTutorial->Setter());
+    // Arguments are named before the await (g++ 12 destroys temporaries in it twice).
+    std::function<void(bool)> onInfo = loadIntoTutorial->Setter();
+    co_await DisplayPlayerInfo(std::move(onInfo));
 
     UpdateLoadingText(FrontendFx::QuickFetch(112));
     co_await engine::WaitEndOfFrame{};
@@ -91,7 +93,8 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
             FailedConnectingToServer(FrontendFx::QuickFetch(140));
             co_return;
         }
-        co_await CheckConnections("Connecting to the lobby server, attempt " + std::to_string(currentConnectAttempts));
+        std::string attempt = "Connecting to the lobby server, attempt " + std::to_string(currentConnectAttempts);
+        co_await CheckConnections(std::move(attempt));
     }
 
     currentConnectAttempts = 0;
@@ -191,6 +194,37 @@ void NetworkAPIManager::OnCombinedInfo(std::shared_ptr<DisplayPlayerInfoContext>
         });
 }
 
+namespace {
+// Sets a sign-in window up (no cache, no duplicate check), shows it and calls onClosed once
+// it closes; false when no window could be made.
+template <class W>
+bool OpenChainWindow(std::function<void()> onClosed) {
+    W* window = WindowManager::SetupWindow<W>(false, false);
+    if (!window) return false;
+    window->onCloseWindowEvent.AddListener(engine::Delegate<>(std::move(onClosed)));
+    window->Show(false);
+    return true;
+}
+}  // namespace
+
+void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
+    engine::Ref<NetworkAPIManager> self(this);
+    if (!OpenChainWindow<TermsAndAgreementsWindow>([self, context] {
+            if (NetworkAPIManager* m = self.get()) m->OnTermsWindowClosed(context);
+        })) {
+        context->IsError = true;
+    }
+}
+
+void NetworkAPIManager::OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
+    engine::Ref<NetworkAPIManager> self(this);
+    if (!OpenChainWindow<UsernameWindow>([self, context] {
+            if (NetworkAPIManager* m = self.get()) m->OnUsernameWindowClosed(context);
+        })) {
+        context->IsError = true;
+    }
+}
+
 void NetworkAPIManager::OnTermsWindowClosed(std::shared_ptr<DisplayPlayerInfoContext> context) {
     context->TosAccepted = true;
     if (context->needsUsername) OpenUsernameWindow(context);
@@ -225,7 +259,9 @@ engine::Routine NetworkAPIManager::CheckConnections(std::string connectionType) 
 
     auto fetched = std::make_shared<ValueHolder<LobbyFetchResult>>();
     auto error = std::make_shared<ValueHolder<std::string>>();
-    co_await RetrieveLobbyServerFromAPI(fetched->Setter(), error->Setter());
+    std::function<void(const LobbyFetchResult&)> onFetched = fetched->Setter();
+    std::function<void(const std::string&)> onError = error->Setter();
+    co_await RetrieveLobbyServerFromAPI(std::move(onFetched), std::move(onError));
     if (!error->Value.empty()) {
         engine::Debug::LogError("Couldnt retrieve lobby info: " + error->Value);
         co_return;
@@ -280,7 +316,8 @@ engine::Routine NetworkAPIManager::RetrieveLobbyServerFromAPI(std::function<void
     if (!entry) co_return;
 
     auto fetch = std::make_shared<FetchResult>();
-    co_await FetchLobbyServer(entry->fetchApi, fetch);
+    std::string url = entry->fetchApi;
+    co_await FetchLobbyServer(std::move(url), fetch);
     if (fetch->Success) {
         if (result) result(fetch->Data);
         co_return;
@@ -294,8 +331,9 @@ engine::Routine NetworkAPIManager::RetrieveLobbyServerFromAPI(std::function<void
     // Over HTTPS the fallback keeps the original name for the certificate check and connects
     // to the entry's address instead.
     std::optional<platform::UrlParts> parts = platform::ParseUrl(entry->fetchApi);
-    if (parts && parts->scheme == "https") co_await FetchLobbyServer(entry->fetchApi, fetch, entry->address);
-    else co_await FetchLobbyServer(fallback, fetch);
+    std::string again = parts && parts->scheme == "https" ? entry->fetchApi : fallback;
+    std::string pinned = parts && parts->scheme == "https" ? entry->address : std::string();
+    co_await FetchLobbyServer(std::move(again), fetch, std::move(pinned));
     if (fetch->Success) {
         if (result) result(fetch->Data);
     } else if (onError) {
@@ -478,8 +516,3 @@ void NetworkAPIManager::ResizePanel(engine::GameObject& uiElement) {
 
 }  // namespace quelmark::backend
 
-namespace quelmark::backend {
-// TEMPORARY until the sign-in windows land.
-void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context) { OnTermsWindowClosed(context); }
-void NetworkAPIManager::OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context) { OnUsernameWindowClosed(context); }
-}  // namespace quelmark::backend

@@ -1,6 +1,7 @@
 #include "backend/lobby_frontend.hpp"
 
 #include "backend/network_api_manager.hpp"
+#include "core/scene_loading_manager.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark::backend {
@@ -36,6 +37,10 @@ void BackendLobbyFrontend::LoadIntoMatch(engine::Component& host, MatchType type
     host.StartRoutine(NetworkAPIManager::LoadIntoMatch(type, mode, connectToServer, preferredMap, customText));
 }
 
-PackagedLevel* BackendLobbyFrontend::menuScene() { return StandInLobbyFrontend::menuScene(); }
+PackagedLevel* BackendLobbyFrontend::menuScene() {
+    if (!SceneLoadingManager::hasInstance()) return StandInLobbyFrontend::menuScene();
+    PackagedLevel* menu = SceneLoadingManager::instance()->menuScene.get();
+    return menu ? menu : StandInLobbyFrontend::menuScene();
+}
 
 }  // namespace quelmark::backend

@@ -21,12 +21,12 @@
 
 #include "backend/backend_settings.hpp"
 #include "backend/lobby_frontend.hpp"
-#include "backend/login_events.hpp"
 #include "backend/network_api.hpp"
 #include "backend/playfab_records.hpp"
 #include "backend/result.hpp"
 #include "backend/server_selection.hpp"
 #include "core/identity_type.hpp"
+#include "core/services/authentication.hpp"
 #include "core/services/windows.hpp"
 #include "core/singleton.hpp"
 #include "engine/json_utility.hpp"
