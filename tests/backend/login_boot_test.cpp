@@ -10,6 +10,7 @@
 #include "backend/offline_network_api.hpp"
 #include "backend/offline_records.hpp"
 #include "core/core_types.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/json_manager.hpp"
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
@@ -26,6 +27,10 @@ namespace {
 
 class LoginBootTest : public testing_support::AuthoredAssetsTest {
 protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        FrontendFx::Reset();  // the stand-in word texts and fades
+    }
     // The executable's start, with the stand-in player.
     LoginAutoPlayer* Boot() {
         RegisterCoreTypes();

@@ -7,6 +7,7 @@
 #include "backend/offline_network_api.hpp"
 #include "backend_fixture.hpp"
 #include "core/core_types.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
@@ -53,6 +54,7 @@ class LoginFlowTest : public testing_support::AuthoredAssetsTest {
 protected:
     void SetUp() override {
         AuthoredAssetsTest::SetUp();
+        FrontendFx::Reset();  // the stand-in word texts and fades
         RegisterCoreTypes();
         RegisterNetTypes();
         RegisterSignInTypes();
