@@ -157,6 +157,16 @@ TEST_F(LoginFlowTest, TheScreenShowsTheTestingNoticeAndWithoutABackendStartsOffl
     EXPECT_TRUE(handler->startText.get()->activeSelf());
 }
 
+TEST_F(LoginFlowTest, SigningOutShowsTheLogoutWindowWhichForgetsTheSignIn) {
+    engine::PlayerPrefs::SetString("Authentication", R"({"signInPlatform":5,"identifier":""})");
+    MakeHandler();
+    handler->SignOut();
+    auto* logout = Open<LogoutWindowEntity>();
+    ASSERT_TRUE(logout);
+    logout->Confirm();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Authentication"));
+}
+
 TEST_F(LoginFlowTest, WithABackendTheOfflineOptionNeedsTheMarker) {
     ConfigureBackend();
     MakeHandler();
