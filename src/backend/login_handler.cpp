@@ -4,6 +4,8 @@
 #include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
 #include "core/dynamic_settings.hpp"
+#include "core/scene_loading_manager.hpp"
+#include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -92,7 +94,9 @@ void LoginHandler::Start() {
 void LoginHandler::OnDestroy() {
     RequestLogin::RemoveGlobalListener(RequestLoginListener(this));
     TempAuthenticateComplete::RemoveGlobalListener(CompleteListener(this));
-    if (NetworkAPIManager::hasInstance()) NetworkAPIManager::instance()->FadeOutNetworkUI();
+    // While quitting the manager gives no instance.
+    if (NetworkAPIManager::hasInstance())
+        if (NetworkAPIManager* m = NetworkAPIManager::instance()) m->FadeOutNetworkUI();
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -204,7 +208,7 @@ void LoginHandler::OpenWindowThen(void (LoginHandler::*next)()) {
     W* w = WindowManager::SetupWindow<W>(false, false);
     if (!w) return;
     w->Show(false);
-    // The delegate is rebuilt from the member so that it is tracked with this handler.
+    // Bound to this handler: not called once the login screen is gone.
     w->onCloseWindowEvent.AddListener(engine::Delegate<>::Bind(this, [this, next] { (this->*next)(); }));
 }
 
