@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/item_database_manager.hpp"
+#include "backend/login_handler.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/server_selection.hpp"
 #include "backend_fixture.hpp"
@@ -87,20 +88,6 @@ public:
     int Calls(const std::string& name) const { return int(std::count(functions.begin(), functions.end(), name)); }
 };
 
-// The account windows' backend calls, passed to the facade.
-struct FacadeAccountWindows : IAccountWindowBackend {
-    void UpdateUserData(const std::string& key, const std::string& value, Done done) override {
-        UpdateUserDataRequest r;
-        r.Data[key] = value;
-        NetworkAPIManager::UpdateUserData(r, [done](const UpdateUserDataResult&) { done(true, ""); },
-                                          [done](const PlayFabError& e) { done(false, e.ErrorMessage); });
-    }
-    void ChangeTitleUsername(const std::string& name, Done done) override {
-        NetworkAPIManager::ChangeTitleUsername({name}, [done](const UpdateUserTitleDisplayNameResult&) { done(true, ""); },
-                                               [done](const PlayFabError& e) { done(false, e.ErrorMessage); });
-    }
-};
-
 // An in-process match server that remembers the map it was authenticated for.
 struct RecordingServer : engine::Component, IMatchServer {
     std::string map = "?";
@@ -121,7 +108,7 @@ protected:
                 server = go.AddComponent<RecordingServer>();
                 return server;
             });
-        accountWindows = engine::RegisterService<IAccountWindowBackend>(&accountBackend);
+        accountWindows = RegisterAccountWindowBackend();
         RequestLogin::AddGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
         manager = NetworkAPIManager::instance();
         api = manager->Initialize<SequenceAPI>({});
@@ -210,7 +197,6 @@ protected:
         return out;
     }
 
-    FacadeAccountWindows accountBackend;
     engine::ServiceToken accountWindows;
     NetworkAPIManager* manager = nullptr;
     SequenceAPI* api = nullptr;
