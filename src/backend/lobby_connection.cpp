@@ -517,7 +517,6 @@ void NetworkAPIManager::ResizePanel(engine::GameObject& uiElement) {
 
 }  // namespace quelmark::backend
 
-
 using QmNetworkAPIManager = quelmark::backend::NetworkAPIManager;
 QM_REFLECT(QmNetworkAPIManager) {
     using M = quelmark::backend::NetworkAPIManager;
