@@ -8,7 +8,7 @@ QM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libglm-dev libpugixml-dev libimgui-dev
   libbullet-dev librecast-dev libpolyclipping-dev
-  libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libasio-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libopenal-dev libstb-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0

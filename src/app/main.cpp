@@ -1,7 +1,8 @@
 // The client executable: boots the engine into the first scene and runs frames until the
 // application quits (or for --frames N frames), optionally playing an input script. Headless
 // by default; --window opens the OpenGL window at the Screen resolution, --screenshot FILE
-// (which implies the window) writes the last frame as PNG.
+// (which implies the window) writes the last frame as PNG. --auto-login NAME plays the login
+// screen as a stand-in player: start, terms accepted, NAME typed as the user name.
 
 #include <chrono>
 #include <cstdlib>
@@ -10,10 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "backend/login_driver.hpp"
+#include "backend/login_handler.hpp"
 #include "backend/offline_network_api.hpp"
 #include "core/core_types.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/gameobject.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
@@ -31,7 +35,7 @@ namespace {
 constexpr const char* kFirstScene = "StartUp";
 
 void Usage() {
-    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR] [--input-script FILE] [--window] [--screenshot FILE]\n");
+    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR] [--input-script FILE] [--window] [--screenshot FILE] [--auto-login NAME]\n");
 }
 }  // namespace
 
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     std::string data;
     std::string inputScript;
     std::string screenshot;
+    std::string autoLogin;
     bool window = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -57,6 +62,8 @@ int main(int argc, char** argv) {
             data = argv[++i];
         } else if (a == "--input-script" && i + 1 < argc) {
             inputScript = argv[++i];
+        } else if (a == "--auto-login" && i + 1 < argc) {
+            autoLogin = argv[++i];
         } else if (a == "--window") {
             window = true;
         } else if (a == "--screenshot" && i + 1 < argc) {
@@ -76,8 +83,10 @@ int main(int argc, char** argv) {
     // Every process-wide provider of this run registers here; it outlives the runtime.
     engine::Services services;
     const engine::ServiceToken offlineBackend = quelmark::backend::RegisterOfflineBackend();
+    const engine::ServiceToken accountWindows = quelmark::backend::RegisterAccountWindowBackend();
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
+    quelmark::backend::RegisterSignInTypes();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
@@ -111,6 +120,8 @@ int main(int argc, char** argv) {
             engine::Debug::LogWarning("No developer overlay: " + why);
     }
     engine::SceneManager::LoadScene(kFirstScene);
+    if (!autoLogin.empty())
+        engine::GameObject::Create("LoginAutoPlayer")->AddComponent<quelmark::backend::LoginAutoPlayer>()->userName = autoLogin;
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();

@@ -34,5 +34,8 @@ QM_REFLECT(QmBackendSettings) {
     engine::reflect::Type<S>("BackendSettings")
         .Field("imageServerAddress", &S::imageServerAddress)
         .Field("pingPort", &S::pingPort)
-        .Field("pingTimeoutSeconds", &S::pingTimeoutSeconds);
+        .Field("pingTimeoutSeconds", &S::pingTimeoutSeconds)
+        .Field("backendAddress", &S::backendAddress)
+        .Field("lobbyDiscoveryUrl", &S::lobbyDiscoveryUrl)
+        .Field("discoveryCaFile", &S::discoveryCaFile);
 }

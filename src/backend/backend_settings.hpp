@@ -1,7 +1,7 @@
 #pragma once
 // The backend settings asset, loaded by the address "BackendSettings": the image server's base
 // address (requests go to its path "images/"; empty until a server is configured) and the
-// port and timeout of pings.
+// port and timeout of pings, and the game-backend service's address.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,14 @@ public:
     std::string imageServerAddress;
     int32_t pingPort = 443;
     float pingTimeoutSeconds = 2.0f;
+    // The game-backend service's address; empty (the shipped default): no service is
+    // configured and the login screen starts in offline mode.
+    std::string backendAddress;
+    // The lobby-address discovery URL of the shipped server entry; empty: none configured.
+    std::string lobbyDiscoveryUrl;
+    // A CA file (PEM) that discovery over HTTPS trusts instead of the system store; empty:
+    // the system store.
+    std::string discoveryCaFile;
 
     // Loads the asset now. A missing or broken asset is logged once and gives the defaults; a
     // port outside 1..65535 or a timeout not above 0 is logged and replaced by its default.

@@ -63,6 +63,9 @@ void NetworkAPIManager::Awake() {
     imageServerAddress = settings->imageServerAddress;
     pingPort = static_cast<uint16_t>(settings->pingPort);
     pingTimeoutMs = static_cast<int32_t>(settings->pingTimeoutSeconds * 1000.0f);
+    discoveryCaFile = settings->discoveryCaFile;
+    lobbyFrontend_ = std::make_unique<BackendLobbyFrontend>();
+    lobbyFrontendService_ = engine::RegisterService<ILobbyFrontend>(lobbyFrontend_.get());
 }
 
 void NetworkAPIManager::Update() { http_.Poll(); }

@@ -20,9 +20,13 @@
 #include <vector>
 
 #include "backend/backend_settings.hpp"
+#include "backend/lobby_frontend.hpp"
 #include "backend/network_api.hpp"
 #include "backend/playfab_records.hpp"
 #include "backend/result.hpp"
+#include "backend/server_selection.hpp"
+#include "core/identity_type.hpp"
+#include "core/services/authentication.hpp"
 #include "core/services/windows.hpp"
 #include "core/singleton.hpp"
 #include "engine/json_utility.hpp"
@@ -30,6 +34,9 @@
 #include "engine/routine.hpp"
 #include "engine/services.hpp"
 #include "engine/texture.hpp"
+#include "engine/ui.hpp"
+#include "net/protocol/lobby_tags.hpp"
+#include "core/services/match_services.hpp"
 #include "platform/http_client.hpp"
 
 namespace quelmark::backend {
@@ -121,7 +128,107 @@ public:
     size_t maxImageBytes = 16u << 20;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
+    void OnDestroy() override;
+
+    // ---- lobby connection sequence ----
+
+    // Run the sequence when the manager starts. Off unless the scene turns it on: the login
+    // screen starts the sequence once the player is signed in.
+    bool connectOnStart = false;
+    int32_t maxConnectAttempts = 5;
+    int32_t currentConnectAttempts = 0;
+    // The running sequence (at most one).
+    engine::RoutineHandle cachedRoutine;
+    // The lobby refused the account as invalid; the sign-in is to be redone.
+    bool titlePlayerError() const { return titlePlayerError_; }
+    void SetTitlePlayerError(bool value) { titlePlayerError_ = value; }
+    RequestLogin requestLogin;
+    // The last match kind asked for through LoadIntoMatch.
+    MatchType matchType = MatchType::Custom;
+    MatchGameModeType gameMode = MatchGameModeType::FreeForAll;
+    // Scene objects (designer data): the connecting overlay and its status text, the failure
+    // screen, the canvas for disconnect panels and the panels per disconnect reason.
+    engine::Ref<engine::GameObject> NetworkConfirmationUI;
+    engine::Ref<engine::Text> loadingStateText;
+    engine::Ref<engine::GameObject> NetworkFailedUI;
+    engine::Ref<engine::Text> NetworkFailedText;
+    engine::Ref<engine::Button> NetworkFailedUIButton;
+    engine::Ref<engine::GameObject> parentForSubPanels;
+    std::map<DisconnectionReason, IdentityPtr> panelsForDisconnect;
+    std::map<DisconnectionReason, IdentityPtr> panelsForGameServerDisconnect;
+    // Discovery over HTTPS checks certificates against this CA file when set (backend setting
+    // "discoveryCaFile"), else against the system store.
+    std::string discoveryCaFile;
+
+    struct BoolFlag {
+        bool Value = false;
+        void SetTrue() { Value = true; }
+    };
+    struct ConnectCompleteFlag {
+        bool HasFailed = false;
+        // An empty failure text is success.
+        void OnConnectComplete(const std::string& failure) {
+            if (!failure.empty()) HasFailed = true;
+        }
+    };
+    // Shows the waiting window only when not owning it yet, closes it only when owning it.
+    struct WaitingWindowOwnership {
+        bool ownsWaitingWindow = false;
+        void Show();
+        void Close();
+    };
+    struct DisplayPlayerInfoContext {
+        NetworkAPIManager* owner = nullptr;
+        WaitingWindowOwnership waitingWindowOwnership;
+        bool needsUsername = false;
+        bool Authenticated = false;
+        bool IsError = false;
+        bool TosAccepted = false;
+        bool UsernameAccepted = false;
+        bool LoadIntoTutorial = false;
+        void ShowSyncSpinner() { waitingWindowOwnership.Show(); }
+        void CloseSyncSpinner() { waitingWindowOwnership.Close(); }
+    };
+    struct FetchResult {
+        bool Success = false;
+        LobbyFetchResult Data;
+        std::string Error;
+        void Reset() { *this = FetchResult{}; }
+    };
+
+    // Stops a running sequence and starts a new one on the manager.
+    static void ConnectToLobbyServer(bool showInfo, std::function<void()> authenticated);
+    // The sequence: player info, connection attempts, the lobby's authentication, then the
+    // tutorial search or the hand-over to the caller.
+    engine::Routine DelayedConnection(bool showInfo, std::function<void()> authenticated);
+    // Reads the combined info and settles terms, name and item data; completeCb gets whether
+    // the player is to load into the tutorial.
+    engine::Routine DisplayPlayerInfo(std::function<void(bool)> completeCb);
+    // One connection attempt.
+    static engine::Routine CheckConnections(std::string connectionType);
+    // Lobby-address discovery of the chosen server entry, with one fallback request.
+    static engine::Routine RetrieveLobbyServerFromAPI(std::function<void(const LobbyFetchResult&)> result,
+                                                      std::function<void(const std::string&)> onError);
+    // GET of url with "Content-Type: application/json"; the reply parsed into outResult.
+    // pinnedHost: connect to that address while keeping the URL's host name for the Host
+    // header, SNI and the certificate check (the fallback request).
+    static engine::Routine FetchLobbyServer(std::string url, std::shared_ptr<FetchResult> outResult,
+                                            std::string pinnedAddress = {});
+    // originalUrl with its host replaced by ipAddress; originalUrl itself when unparseable.
+    static std::string BuildFallbackUrl(const std::string& originalUrl, const std::string& ipAddress);
+    // Waits for the lobby's authentication; redoes the sign-in after an invalid account.
+    engine::Routine WaitForAuthentication();
+    // Searches for a match, first running the sequence when asked and none runs.
+    static engine::Routine LoadIntoMatch(MatchType matchType, MatchGameModeType gamemode, bool connectToServer,
+                                         std::string preferredMap, std::string customText);
+    void FailedConnectingToServer(const std::string& text);
+    void DisconnectedFromLobbyServer(DisconnectionReason reason);
+    static void ResizePanel(engine::GameObject& uiElement);
+    void OnNetworkFailedUIButtonClicked();
+    void UpdateLoadingText(const std::string& txt);
+    void FadeOutNetworkUI();
 
     // ---- choice of implementation and plain forwards ----
 
@@ -301,7 +408,17 @@ private:
     static bool HasSuccessMember(std::string_view text);
     static NetworkAPI* Active();
 
+    void StopSequence();
+    void OnCombinedInfo(std::shared_ptr<DisplayPlayerInfoContext> context, const GetPlayerCombinedInfoResult& info);
+    void OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context);
+    void OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context);
+    void OnTermsWindowClosed(std::shared_ptr<DisplayPlayerInfoContext> context);
+    void OnUsernameWindowClosed(std::shared_ptr<DisplayPlayerInfoContext> context);
+
     platform::HttpClient http_;
+    bool titlePlayerError_ = false;
+    std::unique_ptr<BackendLobbyFrontend> lobbyFrontend_;
+    engine::ServiceToken lobbyFrontendService_;
 };
 
 // ---------------------------------------------------------------- the request routine

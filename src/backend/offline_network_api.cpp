@@ -8,6 +8,7 @@
 #include "backend/network_api_manager.hpp"
 #include "backend/result.hpp"
 #include "core/json_manager.hpp"
+#include "core/services/authentication.hpp"
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
 #include "engine/object.hpp"
@@ -28,12 +29,6 @@ struct NewPlayerStatistics {
     std::string TotalMVP = "0";
     std::string Kills = "0";
     std::string Deaths = "0";
-};
-
-// The remembered offline sign-in (the keys of the sign-in record).
-struct OfflineSignInMarker {
-    int32_t signInPlatform = 2147483647;  // the offline platform
-    std::string identifier = "Offline";
 };
 
 // Adds the pair unless the key is there.
@@ -124,7 +119,7 @@ void OfflineNetworkAPI::OnDestroy() {
 }
 
 engine::Routine OfflineNetworkAPI::OnEnteringGame() {
-    engine::PlayerPrefs::SetString(kOfflineMarkerKey, engine::JsonUtility::ToJson(OfflineSignInMarker{}));
+    engine::PlayerPrefs::SetString(kOfflineMarkerKey, AuthenticationInfo{AuthenticationPlatform::Offline, "Offline"}.ToJson());
     engine::PlayerPrefs::Save();
     co_await engine::NextFrame{};
 }
@@ -348,11 +343,4 @@ QM_REFLECT(QmNewPlayerStatistics) {
         .Field("TotalMVP", &T::TotalMVP)
         .Field("Kills", &T::Kills)
         .Field("Deaths", &T::Deaths);
-}
-using QmOfflineSignInMarker = quelmark::backend::OfflineSignInMarker;
-QM_REFLECT(QmOfflineSignInMarker) {
-    using T = QmOfflineSignInMarker;
-    engine::reflect::Type<T>("Offline.SignInMarker")
-        .Field("signInPlatform", &T::signInPlatform)
-        .Field("identifier", &T::identifier);
 }

@@ -2,6 +2,8 @@
 
 #include "core/lighting_load_data.hpp"
 #include "core/save_load_manager.hpp"
+#include "core/scene_loading_manager.hpp"
+#include "core/services/authentication.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -80,6 +82,8 @@ void RegisterCoreTypes() {
     QmReflect_QmBillboardScript();
     QmReflect_QmSimpleIconObject();
     QmReflect_QmSpriteIdentity();
+    RegisterSceneLoadingTypes();
+    RegisterAuthenticationTypes();
 }
 
 }  // namespace quelmark

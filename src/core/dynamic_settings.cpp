@@ -83,6 +83,7 @@ void DynamicSettings::TriggerPreloadAction() { StartRoutine(TriggerPreload()); }
 engine::Routine DynamicSettings::TriggerPreload() {
     co_await engine::WaitEndOfFrame{};
     InitializeSettings();
+    DeviceSettingsAppliedEvent().Invoke();
     co_await engine::WaitEndOfFrame{};
     SettingData::TriggerSaveAll();
 }

@@ -62,6 +62,8 @@ struct AudioSaveData {
     int32_t volume = 0;
 };
 
+// Raised once the device settings have been applied (the end of the preload frame).
+class DeviceSettingsAppliedEvent : public EventManager<DeviceSettingsAppliedEvent> {};
 // A global signal that settings changed and must be read again.
 class GlobalTriggerLoadEvent : public EventManager<GlobalTriggerLoadEvent> {};
 // A volume percentage, raised by the audio volume settings.

@@ -119,6 +119,15 @@ bool JsonUtility::IsObjectText(std::string_view text, std::string* error) {
     return false;
 }
 
+bool JsonUtility::HasMember(std::string_view text, std::string_view name) {
+    try {
+        json j = json::parse(text.begin(), text.end());
+        return j.is_object() && j.contains(std::string(name));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::string JsonUtility::NotRegistered(const char* typeName) {
     Debug::LogErrorf("JsonUtility: the type {} is not registered", typeName);
     return "{}";

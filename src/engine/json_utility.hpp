@@ -67,6 +67,8 @@ struct JsonUtility {
 
     // True when the text parses as a JSON object; otherwise `error` (when given) says why.
     static bool IsObjectText(std::string_view json, std::string* error = nullptr);
+    // True when the text is a JSON object with a member of that name (any value).
+    static bool HasMember(std::string_view json, std::string_view name);
 
 private:
     static std::string NotRegistered(const char* typeName);

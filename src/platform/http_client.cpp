@@ -70,12 +70,15 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) {
         if ((name + value).find_first_of("\r\n") != std::string::npos) continue;
         headers = curl_slist_append(headers, (name + ": " + value).c_str());
     }
+    curl_slist* resolve = nullptr;
+    for (const std::string& entry : request.resolve)
+        if (entry.find_first_of("\r\n") == std::string::npos) resolve = curl_slist_append(resolve, entry.c_str());
     Sink sink{&response.body, request.maxBodyBytes};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost");  // loopback never goes through a proxy
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.0/8,localhost,::1");  // loopback never goes through a proxy
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeoutMs));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
@@ -84,6 +87,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (resolve) curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
     if (request.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
@@ -100,6 +107,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) {
         response.body.clear();
     }
     curl_slist_free_all(headers);
+    curl_slist_free_all(resolve);
     curl_easy_cleanup(curl);
     return response;
 }

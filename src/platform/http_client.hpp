@@ -30,6 +30,12 @@ struct HttpRequest {
     std::string body;  // sent with POST
     int64_t timeoutMs = 10000;
     size_t maxBodyBytes = 16u << 20;
+    // Entries "host:port:address": connect there for that host and port while the URL's host
+    // stays the name sent, offered to TLS and checked against the certificate.
+    std::vector<std::string> resolve;
+    // HTTPS trusts the certificates of this PEM file instead of the system store when set.
+    // Certificates are always verified.
+    std::string caFile;
 };
 
 struct HttpResponse {

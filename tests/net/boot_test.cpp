@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/core_types.hpp"
 #include "core/frame_delay_manager.hpp"
@@ -30,7 +32,27 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
     for (char c : ascii) out.insert(out.end(), {uint8_t(c), 0});
 }
 
+// The login screen's components belong to the backend; here it is an empty scene.
+// Lines about faulty scene data, leaving out the managers scene's components of the backend
+// layer, which this layer's tests do not know (the backend's boot test reads them).
+std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log) {
+    std::vector<std::string> out;
+    for (const std::string& m : log.messages()) {
+        if (m.find(".scene.json") == std::string::npos) continue;
+        if (m.find("unknown component type 'NetworkAPIManager'") != std::string::npos ||
+            m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos)
+            continue;
+        out.push_back(m);
+    }
+    return out;
+}
+
+void StubLoginScene() {
+    engine::SceneManager::RegisterSceneBuilder("Login", [](engine::Scene&) { return true; });
+}
+
 void Boot() {
+    StubLoginScene();
     const char* root = std::getenv("QM_ASSETS_DIR");
     engine::Assets::SetRoot(root ? root : "assets");
     quelmark::RegisterCoreTypes();
@@ -40,8 +62,10 @@ void Boot() {
 }
 }  // namespace
 
-// The client's own start: the authored first scene hands over to the managers scene.
+// The client's own start: the authored first scene hands over to the managers scene, which
+// asks for the login screen once the device settings are applied.
 TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
+    StubLoginScene();
     const char* root = std::getenv("QM_ASSETS_DIR");
     engine::Assets::SetRoot(root ? root : "assets");
     quelmark::RegisterCoreTypes();
@@ -51,7 +75,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     engine::SceneManager::LoadScene("StartUp");
     Frames(5);
     ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "ManagerStartUp");
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Login");
     EXPECT_TRUE(quelmark::FrameDelayManager::hasInstance());
     EXPECT_TRUE(quelmark::SaveLoadManager::hasInstance());
     EXPECT_TRUE(quelmark::StormvaleNetwork::hasInstance());
@@ -60,7 +84,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "svldata.saveloadmanager"));
     EXPECT_TRUE(log.Contains("Current Platform: LinuxPlayer"));
     // A first start logs the save reset (as errors), but no scene data may be faulty.
-    EXPECT_FALSE(log.ContainsSubstring(".scene.json"));
+    EXPECT_EQ(SceneDataErrors(log), std::vector<std::string>{});
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 }
 
@@ -69,6 +93,7 @@ TEST_F(BootTest, AuthoredStartUpSceneLoadsTheManagersScene) {
 TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     const char* root = std::getenv("QM_ASSETS_DIR");
     auto boot = [&] {
+        StubLoginScene();
         engine::Assets::SetRoot(root ? root : "assets");
         quelmark::RegisterCoreTypes();
         quelmark::RegisterNetTypes();
@@ -91,7 +116,7 @@ TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     EXPECT_EQ(quelmark::SettingData::saveAllCount(), saves);  // no second preload
     EXPECT_EQ(quelmark::SaveLoadManager::instance(), store);
     EXPECT_EQ(quelmark::StormvaleNetwork::instance(), network);
-    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 5);
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 6);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 
     // Second start with the same save: "30" was stored, so the frame rate becomes 31.

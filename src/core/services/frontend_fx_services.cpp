@@ -18,6 +18,19 @@ Hooks& H() {
 }
 constexpr size_t kMaxRecordedFades = 1024;
 
+// Texts of the word keys the connection and sign-in screens show, until the word lists of
+// the localisation manager are loaded.
+std::string StandInWord(int32_t key) {
+    switch (key) {
+        case 39: return "Connected, waiting for the lobby...";
+        case 112: return "Connecting to the lobby...";
+        case 133: return "Select Server";
+        case 140: return "Could not connect to the server, please try again later.";
+        case 341: return "Loading into the tutorial...";
+        default: return {};
+    }
+}
+
 void Record(engine::GameObject* object, bool in, const engine::AnimationCurve* curve, float speed) {
     auto& f = H().fades;
     if (f.size() >= kMaxRecordedFades) f.erase(f.begin());
@@ -25,7 +38,7 @@ void Record(engine::GameObject* object, bool in, const engine::AnimationCurve* c
 }
 }  // namespace
 
-std::string FrontendFx::QuickFetch(int32_t key) { return H().quickFetch ? H().quickFetch(key) : std::string(); }
+std::string FrontendFx::QuickFetch(int32_t key) { return H().quickFetch ? H().quickFetch(key) : StandInWord(key); }
 
 engine::SystemLanguage FrontendFx::CurrentLanguage() {
     if (H().language) return H().language();

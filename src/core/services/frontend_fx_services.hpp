@@ -36,7 +36,8 @@ public:
     using FadeFn = std::function<void(engine::GameObject* object, std::function<void()> done,
                                       const engine::AnimationCurve* curve, float speed)>;
 
-    // The text of the localisation key in the current language (empty when unknown).
+    // The text of the localisation key in the current language (empty when unknown). Without
+    // an installed lookup, the stand-in texts of the connection and sign-in screens' keys.
     static std::string QuickFetch(int32_t key);
     // The localisation manager's current language (the system language without one).
     static engine::SystemLanguage CurrentLanguage();

@@ -1,6 +1,9 @@
 #include "core/services/windows.hpp"
 
+#include "engine/application.hpp"
+#include "engine/player_prefs.hpp"
 #include "engine/render/window_services.hpp"
+#include "engine/services.hpp"
 
 namespace quelmark {
 
@@ -61,6 +64,114 @@ SimpleModalWindow* SimpleModalWindow::SetTitle(const std::string& text) {
     title_ = text;
     Record("SetTitle", text);
     return this;
+}
+
+namespace {
+// The blocking waiting window of an account call.
+void ShowAccountWaitingWindow() {
+    if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, true))
+        w->SetWaitingForText("")->Show(true);
+}
+
+IAccountWindowBackend* AccountBackend(const char* window) {
+    IAccountWindowBackend* backend = engine::GetService<IAccountWindowBackend>();
+    if (!backend) engine::Debug::LogErrorf("({}) No backend to send the answer to", window);
+    return backend;
+}
+
+// The answer of an account call; the window may be gone by then.
+IAccountWindowBackend::Done AccountDone(WindowEntity* window, bool* pending, const char* name) {
+    engine::Ref<WindowEntity> ref(window);
+    return [ref, pending, name](bool ok, const std::string& error) {
+        WindowManager::CloseWindow<WaitingWindowEntity>();
+        WindowEntity* w = ref.get();
+        if (!w) return;
+        *pending = false;
+        if (ok) {
+            w->Close();
+        } else {
+            engine::Debug::LogErrorf("({}) {}", name, error);
+        }
+    };
+}
+}  // namespace
+
+void TermsAndAgreementsWindow::Accept() {
+    if (pending_ || !shown()) return;
+    Record("Accept");
+    IAccountWindowBackend* backend = AccountBackend(kWindowName);
+    if (!backend) return;
+    pending_ = true;
+    ShowAccountWaitingWindow();
+    backend->UpdateUserData(kTermsKey, "true", AccountDone(this, &pending_, kWindowName));
+}
+
+void TermsAndAgreementsWindow::Decline() {
+    if (!shown()) return;
+    Record("Decline");
+    engine::PlayerPrefs::DeleteKey(AuthenticationInfo::kPreferenceKey);
+    engine::PlayerPrefs::Save();
+    engine::Application::Quit();
+}
+
+void UsernameWindow::Confirm(const std::string& typedName) {
+    if (pending_ || !shown()) return;
+    Record("Confirm", typedName);
+    if (typedName.empty()) {
+        engine::Debug::LogWarning("(UsernameWindow) The name is empty");
+        return;
+    }
+    IAccountWindowBackend* backend = AccountBackend(kWindowName);
+    if (!backend) return;
+    pending_ = true;
+    ShowAccountWaitingWindow();
+    backend->ChangeTitleUsername(typedName, AccountDone(this, &pending_, kWindowName));
+}
+
+void AuthenticationWindowEntity::SpawnPlatformButtons(
+    const std::map<OperatingSystemType, std::vector<IdentityPtr>>& buttons) {
+    buttons_.clear();
+    auto it = buttons.find(PlatformHandler::operatingSystemType());
+    if (it == buttons.end()) return;
+    for (const IdentityPtr& identity : it->second) {
+        if (!identity) continue;
+        buttons_.push_back(identity);
+        Record("SpawnButton", identity->name);
+    }
+}
+
+engine::Delegate<AuthenticationInfo, LoginResult> AuthenticationWindowEntity::Listener() {
+    return engine::Delegate<AuthenticationInfo, LoginResult>::Bind<&AuthenticationWindowEntity::OnAuthenticated>(this);
+}
+
+void AuthenticationWindowEntity::Show(bool blocking) {
+    TempAuthenticateComplete::AddGlobalListener(Listener());
+    WindowEntity::Show(blocking);
+}
+
+void AuthenticationWindowEntity::OnDisable() { TempAuthenticateComplete::RemoveGlobalListener(Listener()); }
+
+void AuthenticationWindowEntity::OnAuthenticated(const AuthenticationInfo&, const LoginResult& result) {
+    if (!shown()) return;
+    TempAuthenticateComplete::RemoveGlobalListener(Listener());
+    if (result.NewlyCreated)
+        onCloseWindowEventWithNewAccount.InvokeGuarded();
+    else
+        onCloseWindowEventAlreadyCreatedAccount.InvokeGuarded();
+    WindowManager::CloseWindow<WaitingWindowEntity>();
+    onCloseWindowEventWithNewAccount.RemoveAllListeners();
+    onCloseWindowEventAlreadyCreatedAccount.RemoveAllListeners();
+    Close();
+}
+
+void LogoutWindowEntity::Confirm() {
+    if (!shown()) return;
+    Record("Confirm");
+    engine::PlayerPrefs::DeleteKey(AuthenticationInfo::kPreferenceKey);
+    engine::PlayerPrefs::Save();
+    for (auto& o : restartObjects)
+        if (engine::GameObject* go = o.get()) go->SetActive(true);
+    restartShown_ = true;
 }
 
 const std::vector<WindowEvent>& WindowManager::history() {

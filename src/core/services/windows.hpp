@@ -1,15 +1,21 @@
 #pragma once
 // Stand-ins for the front end's window system as the backend calls it: WindowManager's
-// SetupWindow<T>/CloseWindow<T>, the waiting window, the backend error window and the modal
-// message window. They show nothing; each keeps what it was asked to show, and the manager
-// keeps a history of every call, until the front end's windows replace them.
+// SetupWindow<T>/CloseWindow<T>, the waiting window, the backend error window, the modal
+// message window and the sign-in windows (terms, user name, sign-in, logout, testing notice).
+// They show nothing; each keeps what it was asked to show, and the manager keeps a history of
+// every call, until the front end's windows replace them. The sign-in windows have small
+// player operations (Accept, Decline, Confirm) that tests and the headless driver press.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "core/identity_type.hpp"
+#include "core/platform_handler.hpp"
+#include "core/services/authentication.hpp"
 #include "core/singleton.hpp"
 #include "engine/event.hpp"
 #include "engine/gameobject.hpp"
@@ -100,6 +106,87 @@ private:
     std::string title_;
 };
 
+// What the account windows ask of the backend; the backend registers it as a service.
+// Each call ends in done(ok, error text).
+class IAccountWindowBackend {
+public:
+    using Done = std::function<void(bool ok, const std::string& error)>;
+    virtual ~IAccountWindowBackend() = default;
+    virtual void UpdateUserData(const std::string& key, const std::string& value, Done done) = 0;
+    virtual void ChangeTitleUsername(const std::string& name, Done done) = 0;
+};
+
+// The terms popup. Accepting stores "ToS20242708" = "true" with the backend behind a waiting
+// window and closes on success (a failure is logged and the window stays); declining deletes
+// the remembered sign-in and quits the application.
+class TermsAndAgreementsWindow : public WindowEntity {
+public:
+    static constexpr const char* kTermsKey = "ToS20242708";
+    void Accept();
+    void Decline();
+    static constexpr const char* kWindowName = "TermsAndAgreementsWindow";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    bool pending_ = false;
+};
+
+// The display-name popup. Confirming sends the typed name to the backend behind a waiting
+// window and closes on success (an empty name is refused, a failure is logged; the window stays).
+class UsernameWindow : public WindowEntity {
+public:
+    void Confirm(const std::string& typedName);
+    static constexpr const char* kWindowName = "UsernameWindow";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    bool pending_ = false;
+};
+
+// The sign-in window: the sign-in buttons of the current operating system. While shown it
+// listens to TempAuthenticateComplete and, on it, raises the new-account or the
+// existing-account event by the result's newly-created flag, closes the waiting window,
+// clears both events and closes itself.
+class AuthenticationWindowEntity : public WindowEntity {
+public:
+    engine::SerializableEvent<> onCloseWindowEventWithNewAccount;
+    engine::SerializableEvent<> onCloseWindowEventAlreadyCreatedAccount;
+
+    // Spawns (here: records) the buttons listed for the current operating system.
+    void SpawnPlatformButtons(const std::map<OperatingSystemType, std::vector<IdentityPtr>>& buttons);
+    const std::vector<IdentityPtr>& spawnedButtons() const { return buttons_; }
+
+    void Show(bool blocking = false) override;
+    void OnDisable() override;
+    static constexpr const char* kWindowName = "AuthenticationWindowEntity";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    void OnAuthenticated(const AuthenticationInfo& info, const LoginResult& result);
+    engine::Delegate<AuthenticationInfo, LoginResult> Listener();
+    std::vector<IdentityPtr> buttons_;
+};
+
+// The logout popup: confirming deletes the remembered sign-in and shows the restart objects.
+class LogoutWindowEntity : public WindowEntity {
+public:
+    std::vector<engine::Ref<engine::GameObject>> restartObjects;
+    void Confirm();
+    bool restartShown() const { return restartShown_; }
+    static constexpr const char* kWindowName = "LogoutWindowEntity";
+    const char* windowName() const override { return kWindowName; }
+
+private:
+    bool restartShown_ = false;
+};
+
+// The notice popup shown when the login screen is created.
+class TestingAgreementWindow : public WindowEntity {
+public:
+    static constexpr const char* kWindowName = "TestingAgreementWindow";
+    const char* windowName() const override { return kWindowName; }
+};
+
 class WindowManager : public SingletonMonoBehaviour<WindowManager> {
 public:
     static constexpr const char* kTypeName = "Quelmark.UI.WindowManager";
@@ -126,6 +213,14 @@ public:
         m->Adopt(typeid(T), w, cache);
         return w;
     }
+    // The window spawned for an identity (here: a new window of type T, the identity's name
+    // in the history).
+    template <class T>
+    static T* SetupWindow(const IdentityPtr& identity) {
+        T* w = SetupWindow<T>(false, false);
+        if (w && hasInstance()) instance()->Log(w->windowName(), "SetupFromIdentity", identity ? identity->name : "");
+        return w;
+    }
     // Closes the oldest open window of type T, if any.
     template <class T>
     static void CloseWindow() {
@@ -133,6 +228,10 @@ public:
         if (WindowEntity* w = instance()->OldestShown(typeid(T))) w->Close();
     }
 
+    // Refreshes the window canvas (here: recorded).
+    static void ForceWindowCanvasUpdate() {
+        if (WindowManager* m = instance()) m->Log("WindowManager", "ForceWindowCanvasUpdate");
+    }
     // Every call made since the manager was created.
     static const std::vector<WindowEvent>& history();
     // The windows of type T still alive, oldest first.

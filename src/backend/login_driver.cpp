@@ -1,0 +1,44 @@
+#include "backend/login_driver.hpp"
+
+#include "backend/login_handler.hpp"
+#include "core/services/windows.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "net/session/stormvale_network.hpp"
+
+namespace quelmark::backend {
+
+namespace {
+template <class W>
+W* ShownWindow() {
+    for (W* w : WindowManager::Windows<W>())
+        if (w->shown()) return w;
+    return nullptr;
+}
+}  // namespace
+
+void LoginAutoPlayer::Awake() {
+    if (!gameObject().ParentObject()) engine::DontDestroyOnLoad(&gameObject());
+}
+
+void LoginAutoPlayer::Update() {
+    if (LoginHandler* login = engine::FindObjectOfType<LoginHandler>())
+        if (!login->isLocked) login->OnSignInClicked();
+    if (auto* notice = ShownWindow<TestingAgreementWindow>()) notice->Close();
+    if (auto* terms = ShownWindow<TermsAndAgreementsWindow>()) terms->Accept();
+    if (auto* name = ShownWindow<UsernameWindow>()) name->Confirm(userName);
+
+    if (!tutorialSearch_ && StormvaleNetwork::hasInstance()) {
+        StormvaleNetwork* network = StormvaleNetwork::instance();
+        if (network->lastSelectGamemode == MatchGameModeType::Tutorial) {
+            tutorialSearch_ = true;
+            engine::Debug::Log(kTutorialSearchLine);
+        }
+    }
+    if (!menu_ && engine::SceneManager::GetSceneByName("Menu")) {
+        menu_ = true;
+        engine::Debug::Log(kMenuLoadedLine);
+    }
+}
+
+}  // namespace quelmark::backend
