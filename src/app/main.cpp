@@ -25,6 +25,7 @@
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
 #include "net/net_types.hpp"
+#include "player/player_types.hpp"
 #include "platform/audio_studio.hpp"
 
 namespace {
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken offlineBackend = quelmark::backend::RegisterOfflineBackend();
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
+    quelmark::player::RegisterPlayerTypes();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

@@ -13,7 +13,7 @@ namespace {
 
 struct Holder : engine::Component, INetworkedColliderHolder {
     std::vector<NetworkedCollider*> list;
-    const std::vector<NetworkedCollider*>& networkedColliders() const override { return list; }
+    std::vector<NetworkedCollider*> networkedColliders() const override { return list; }
 };
 
 struct Damageable : engine::Component, IHitable {
