@@ -30,10 +30,6 @@ QM_REFLECT(QmOperatorController) {
     using T = quelmark::player::OperatorController;
     engine::reflect::Type<T>("OperatorController").Base<engine::Component>();
 }
-QM_REFLECT(QmCharacterControllerNetwork) {
-    using T = quelmark::player::CharacterControllerNetwork;
-    engine::reflect::Type<T>("CharacterControllerNetwork").Base<engine::Component>();
-}
 QM_REFLECT(QmHealthComponent) {
     using T = quelmark::player::HealthComponent;
     engine::reflect::Type<T>("HealthComponent").Base<quelmark::player::Hitable>();

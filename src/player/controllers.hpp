@@ -1,6 +1,7 @@
 #pragma once
 // The operator's neighbours as the entity and its body read them: movement, the networked
-// operator controller, the movement replication, health and the upper-body IK driver. Each
+// operator controller, health and the upper-body IK driver (the movement replication is the
+// network layer's CharacterControllerNetwork). Each
 // holds the fields and queries read here, with their defaults; the movement, controllable,
 // health and IK code completes them.
 
@@ -14,6 +15,7 @@
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/animator_sync.hpp"
 #include "net/replication/streams.hpp"
+#include "net/replication/transform_sync.hpp"
 #include "player/hitable.hpp"
 
 namespace quelmark::player {
@@ -49,15 +51,6 @@ public:
     bool isSpectatedByForeignPlayer() const override { return isForeignPlayerSpectating; }
     bool isSpectatedHere() const override { return false; }
     const char* typeName() const override { return "OperatorController"; }
-};
-
-// Movement replication as the entity reads it.
-class CharacterControllerNetwork : public engine::Component {
-public:
-    ModifyTransformState currentState = ModifyTransformState::None;
-    engine::Vector3 newRot;  // received rotation, Euler degrees
-    float velocity = 0;
-    const char* typeName() const override { return "CharacterControllerNetwork"; }
 };
 
 // The operator's health.

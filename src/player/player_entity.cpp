@@ -60,7 +60,8 @@ void PlayerEntity::OnValidate() {
     if (!animationNetwork) animationNetwork = GetComponent<AnimationNetwork>();
     if (!movementController) movementController = GetComponent<MovementController>();
     if (!operatorNetwork) operatorNetwork = GetComponent<OperatorController>();
-    if (!characterControllerNetwork) characterControllerNetwork = GetComponent<CharacterControllerNetwork>();
+    if (!characterControllerNetwork)
+        characterControllerNetwork = dynamic_cast<engine::Component*>(GetComponent<ICharacterControllerNetwork>());
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
 }
 
@@ -92,6 +93,10 @@ void PlayerEntity::BindToView() {
     v->rpcs.Attach(*v, calls);
     v->toDisposeableObjects.push_back(this);
     if (AnimationNetwork* stream = animationNetwork.get()) v->toSynchronizeViews.push_back(stream);
+}
+
+ICharacterControllerNetwork* PlayerEntity::movementReplication() const {
+    return dynamic_cast<ICharacterControllerNetwork*>(characterControllerNetwork.get());
 }
 
 bool PlayerEntity::isMine() const {
@@ -411,10 +416,10 @@ void PlayerEntity::PlaceModel() {
     const engine::Vector3 pos = transform().position();
     switch (stance) {
         case StanceState::Grapple: {
-            CharacterControllerNetwork* ccn = characterControllerNetwork.get();
-            if (ccn && ccn->currentState == ModifyTransformState::GrappleTransition) newY = transform().localEulerAngles().y;
+            ICharacterControllerNetwork* ccn = movementReplication();
+            if (ccn && ccn->currentState() == ModifyTransformState::GrappleTransition) newY = transform().localEulerAngles().y;
             float roll = masterParent ? masterParent->localEulerAngles().z : 0.0f;
-            float pitch = ccn ? ccn->newRot.x : 0.0f;
+            float pitch = ccn ? ccn->newRot().x : 0.0f;
             body.SetLocalEulerAngles(engine::Vector3{pitch, newY, roll});
             body.SetPosition(roll != 0.0f ? pos + grapplingOffsetY : pos);
             break;
@@ -457,8 +462,8 @@ void PlayerEntity::LateUpdate() {
     }
     if (isMine()) return;
     HeadRotationSync();
-    CharacterControllerNetwork* ccn = characterControllerNetwork.get();
-    if (ccn && ccn->currentState == ModifyTransformState::Grapple) return;
+    ICharacterControllerNetwork* ccn = movementReplication();
+    if (ccn && ccn->currentState() == ModifyTransformState::Grapple) return;
     if (_frameDelayIterator >= tpFrameDelayMax) {
         CalculateTPAnimationLoco();
         _frameDelayIterator = 0;
@@ -499,8 +504,8 @@ void PlayerEntity::CalculateTPAnimationLoco() {
     engine::Vector3 moved = pos - previousPosition;
     engine::Vector3 direction = moved.magnitude() > 1e-5f ? moved.normalized() : engine::Vector3{};
     engine::Vector3 local = transform().InverseTransformDirection(direction);
-    CharacterControllerNetwork* ccn = characterControllerNetwork.get();
-    float speed = ccn ? ccn->velocity : 0.0f;
+    ICharacterControllerNetwork* ccn = movementReplication();
+    float speed = ccn ? ccn->velocity() : 0.0f;
     UpdateBlendValueOnTP("Forward", local.z * speed, movementAnimDamp);
     UpdateBlendValueOnTP("Right", local.x * speed, movementAnimDamp);
     previousPosition = pos;

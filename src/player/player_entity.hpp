@@ -36,6 +36,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_objects.hpp"
 #include "net/replication/streams.hpp"
+#include "net/replication/transform_sync.hpp"
 #include "player/stats.hpp"
 
 namespace quelmark::backend {
@@ -52,7 +53,6 @@ class CharacterArmsEntity;
 class PlayerModelEntity;
 class MovementController;
 class OperatorController;
-class CharacterControllerNetwork;
 class HealthComponent;
 
 enum class DebuffStates : int32_t {
@@ -92,7 +92,9 @@ public:
     engine::Ref<engine::Component> headBob;
     engine::Ref<AnimationNetwork> animationNetwork;
     engine::Ref<OperatorController> operatorNetwork;
-    engine::Ref<CharacterControllerNetwork> characterControllerNetwork;
+    // Movement replication (an ICharacterControllerNetwork on the object).
+    engine::Ref<engine::Component> characterControllerNetwork;
+    ICharacterControllerNetwork* movementReplication() const;
     engine::Ref<HealthComponent> healthComponent;
     engine::Ref<engine::Transform> threeDSoundOffsetTrans;
     engine::Ref<engine::Transform> armsParent;

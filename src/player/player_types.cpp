@@ -1,5 +1,6 @@
 #include "player/player_types.hpp"
 
+#include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/wire/networked_value.hpp"
@@ -31,7 +32,6 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("headBob", &T::headBob)
                     .Field("animationNetwork", &T::animationNetwork)
                     .Field("operatorNetwork", &T::operatorNetwork)
-                    .Field("characterControllerNetwork", &T::characterControllerNetwork)
                     .Field("threeDSoundOffsetTrans", &T::threeDSoundOffsetTrans)
                     .Field("armsParent", &T::armsParent)
                     .Field("armsRotationParent", &T::armsRotationParent)
@@ -83,7 +83,6 @@ QM_REFLECT_DECLARE(QmCharacterArmsEntity);
 QM_REFLECT_DECLARE(QmAnimationEntity);
 QM_REFLECT_DECLARE(QmMovementController);
 QM_REFLECT_DECLARE(QmOperatorController);
-QM_REFLECT_DECLARE(QmCharacterControllerNetwork);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
 
@@ -101,11 +100,19 @@ void RegisterPlayerTypes() {
     QmReflect_QmAnimationEntity();
     QmReflect_QmMovementController();
     QmReflect_QmOperatorController();
-    QmReflect_QmCharacterControllerNetwork();
     QmReflect_QmHealthComponent();
     QmReflect_QmUpperIKRotation();
     QmReflect_QmPlayerEntity();
     weapons::RegisterWeaponTypes();
+    // The operator template's capsule and hit boxes (sized by their objects' scale) are built
+    // from data; the engine's registrations win when it has its own.
+    namespace r = engine::reflect;
+    if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
+    if (!r::Find(typeid(engine::CapsuleCollider)))
+        r::Type<engine::CapsuleCollider>("CapsuleCollider").Base<engine::Component>();
+    if (!r::Find(typeid(engine::CharacterController)))
+        r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
+    if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
     static const bool once = (RecordClassCatalog::Add<Stats>("Quelmark.Player.Stats"), true);
     (void)once;
 }
