@@ -69,6 +69,8 @@ void PlayerEntity::Awake() {
     Entity::Awake();
     OnValidate();
     statReader.Reset(statSettings);
+    if (!highlightMaterial && !highlightMaterialAsset.address.empty())
+        highlightMaterial = engine::LoadAssetNow<engine::Material>(highlightMaterialAsset.address);
     pingListener_ = engine::Delegate<PingType>::Bind<&PlayerEntity::PingAnimation>(this);
     UIPingEvent::AddGlobalListener(pingListener_);
     if (!playerArmsReadyEvent) playerArmsReadyEvent = std::make_unique<PlayerArmsReadyEvent>();

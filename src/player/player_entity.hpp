@@ -22,6 +22,7 @@
 #include "core/event_manager.hpp"
 #include "core/services/controller_services.hpp"
 #include "engine/animator.hpp"
+#include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -109,6 +110,8 @@ public:
     float movementAnimDamp = 2;
     std::shared_ptr<VoiceLineManifest> preloadVoiceManifest;
     std::shared_ptr<VoiceLineManifest> operatorVoiceLines;
+    // Shown while in spawn protection; authored by address, loaded when the entity is created.
+    engine::AssetReference highlightMaterialAsset;
     std::shared_ptr<engine::Material> highlightMaterial;
     float backupControllerSwitchTimer = 3;
 

@@ -44,6 +44,7 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("grapplingOffsetY", &T::grapplingOffsetY)
                     .Field("movementAnimDamp", &T::movementAnimDamp)
                     .Field("backupControllerSwitchTimer", &T::backupControllerSwitchTimer)
+                    .Field("highlightMaterial", &T::highlightMaterialAsset)
                     .Field("isAI", &T::isAI);
     quelmark::Replicated<T> replicated(type);
     replicated.Hook("OnTriggerStateChanged", &T::OnTriggerStateChanged)
