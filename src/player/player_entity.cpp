@@ -32,6 +32,18 @@ float SignedAngle(float a) {
     return a;
 }
 
+// The five arm animation events and the holder's handler of each.
+template <class F>
+void ForEachArmListener(AnimationEventHandler& events, weapons::WeaponController& wc, F f) {
+    using D = engine::Delegate<>;
+    using W = weapons::WeaponController;
+    f(events.beginChamberingRounds, D::Bind<&W::InitiateRoundChambering>(&wc));
+    f(events.reloadTick, D::Bind<&W::SingleRoundLoad>(&wc));
+    f(events.showDetonator, D::Bind<&W::ShowDetonator>(&wc));
+    f(events.hideDetonator, D::Bind<&W::HideDetonator>(&wc));
+    f(events.detonate, D::Bind<&W::LeftHandDetonate>(&wc));
+}
+
 const std::vector<std::string>& RemoteMethodNames() {
     static const std::vector<std::string> names{"PlayerSoundRPCListener", "DevilSpottedPlayer", "DevilUnSpottedPlayer",
                                                 "DevilDetected", "DefusingStateChanged"};
@@ -297,12 +309,7 @@ void PlayerEntity::ReleaseArms() {
     AnimationEventHandler* events = old->armEventHandler.get();
     weapons::WeaponController* wc = weaponController.get();
     if (!events || !wc) return;
-    using D = engine::Delegate<>;
-    events->beginChamberingRounds.RemoveListener(D::Bind<&weapons::WeaponController::InitiateRoundChambering>(wc));
-    events->reloadTick.RemoveListener(D::Bind<&weapons::WeaponController::SingleRoundLoad>(wc));
-    events->showDetonator.RemoveListener(D::Bind<&weapons::WeaponController::ShowDetonator>(wc));
-    events->hideDetonator.RemoveListener(D::Bind<&weapons::WeaponController::HideDetonator>(wc));
-    events->detonate.RemoveListener(D::Bind<&weapons::WeaponController::LeftHandDetonate>(wc));
+    ForEachArmListener(*events, *wc, [](auto& event, const engine::Delegate<>& d) { event.RemoveListener(d); });
 }
 
 void PlayerEntity::AssemblePlayerArms(CharacterArmsEntity& arms) {
@@ -319,12 +326,7 @@ void PlayerEntity::AssemblePlayerArms(CharacterArmsEntity& arms) {
     wc->leftHandAttach = detonator ? &detonator->transform() : nullptr;
     wc->armsCamera = armsCamera.get();
     if (AnimationEventHandler* events = arms.armEventHandler.get()) {
-        using D = engine::Delegate<>;
-        events->beginChamberingRounds.AddListener(D::Bind<&weapons::WeaponController::InitiateRoundChambering>(wc));
-        events->reloadTick.AddListener(D::Bind<&weapons::WeaponController::SingleRoundLoad>(wc));
-        events->showDetonator.AddListener(D::Bind<&weapons::WeaponController::ShowDetonator>(wc));
-        events->hideDetonator.AddListener(D::Bind<&weapons::WeaponController::HideDetonator>(wc));
-        events->detonate.AddListener(D::Bind<&weapons::WeaponController::LeftHandDetonate>(wc));
+        ForEachArmListener(*events, *wc, [](auto& event, const engine::Delegate<>& d) { event.AddListener(d); });
     }
     wc->AddArmListeners();
     engine::Animator* hand = arms.detonatorAnimator.get();

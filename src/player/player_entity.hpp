@@ -243,7 +243,8 @@ protected:
 
     std::shared_ptr<OperatorObject> _operatorObject;
     engine::Ref<CharacterArmsEntity> _characterArms;
-    std::map<const engine::Animator*, std::set<int32_t>> cachedParameters;
+    // Parameter hashes by animator instance id.
+    std::map<int32_t, std::set<int32_t>> cachedParameters;
 
 private:
     void AssemblePlayerArms(CharacterArmsEntity& arms);

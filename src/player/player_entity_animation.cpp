@@ -59,7 +59,7 @@ const char* HeadSoundOf(int32_t code) {
 
 bool PlayerEntity::HasParameter(engine::Animator* animator, int32_t hash) {
     if (!animator) return false;
-    std::set<int32_t>& cache = cachedParameters[animator];
+    std::set<int32_t>& cache = cachedParameters[animator->GetInstanceID()];
     if (cache.empty())
         for (const auto& p : animator->parameters()) cache.insert(p.nameHash);
     return cache.count(hash) != 0;
@@ -225,7 +225,7 @@ void PlayerEntity::SwitchAnimatorOverride(AnimatorType type,
         return;
     }
     a->SetController(std::move(controller));
-    cachedParameters.erase(a);
+    cachedParameters.erase(a->GetInstanceID());
 }
 
 bool PlayerEntity::SetADSAnimation(engine::Animator& animator) {

@@ -32,7 +32,7 @@ void PlayerModelEntity::Awake() {
     }
     cachedDefaultMaterials_.clear();
     for (auto& r : renderers)
-        if (engine::Renderer* renderer = r.get()) cachedDefaultMaterials_.emplace(renderer, renderer->sharedMaterials);
+        if (engine::Renderer* renderer = r.get()) cachedDefaultMaterials_.emplace(renderer->GetInstanceID(), renderer->sharedMaterials);
 }
 
 void PlayerModelEntity::OnDisable() {
@@ -126,7 +126,7 @@ void PlayerModelEntity::ResetHighlight() {
     for (auto& r : renderers) {
         engine::Renderer* renderer = r.get();
         if (!renderer) continue;
-        auto it = cachedDefaultMaterials_.find(renderer);
+        auto it = cachedDefaultMaterials_.find(renderer->GetInstanceID());
         if (it != cachedDefaultMaterials_.end()) renderer->SetSharedMaterials(it->second);
     }
 }

@@ -75,7 +75,8 @@ private:
     engine::Routine Dissolve(bool dissolve);
     void SetIKEnabled(bool toggle);
 
-    std::map<const engine::Renderer*, std::vector<std::shared_ptr<engine::Material>>> cachedDefaultMaterials_;
+    // Each renderer's shared materials at creation, by renderer instance id.
+    std::map<int32_t, std::vector<std::shared_ptr<engine::Material>>> cachedDefaultMaterials_;
 };
 
 }  // namespace quelmark::player

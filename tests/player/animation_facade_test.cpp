@@ -62,6 +62,16 @@ TEST_F(AnimationFacadeTest, OwnerSendsASynchronisedTriggerTrueThenFalseAndTheCop
     EXPECT_TRUE(SentStates().size() == 2u) << "a copy sends nothing back";
 }
 
+TEST_F(AnimationFacadeTest, SynchronisedStateOfTheWrongTypeIsRefused) {
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_NE(copy, nullptr);
+    log.Clear();
+    copy->view->OnSyncValueChange("Melee", std::any(std::string("yes")));
+    EXPECT_FALSE(copy->Melee);
+    EXPECT_FALSE(TriggerSet(copy->GetAnimator(AnimatorType::BODY_ANIMATOR), "Melee"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
 TEST_F(AnimationFacadeTest, UnsynchronisedTriggerGoesOnTheStreamAndShootStopsMirroring) {
     PlayerEntity* own = SpawnLocalReady();
     ASSERT_NE(own, nullptr);

@@ -178,6 +178,23 @@ TEST_F(BodyModelTest, HitBoxMissingFromTheHoldersListReportsBody) {
     EXPECT_EQ(Part(*copy->playerModelEntity, "LegRight")->networkedCollider->bodyPart, BodyPartTypes::ArmsLegs);
 }
 
+// The holder link is set as the body is built, so an explosion reaching one hit box reports the
+// operator at the part nearest the throwable, and plays the hit reaction.
+TEST_F(BodyModelTest, ExplosionThroughTheHolderPicksTheNearestPart) {
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_NE(copy, nullptr);
+    PlayerModelEntity& model = *copy->playerModelEntity;
+    NetworkedCollider* torso = Part(model, "Torso")->networkedCollider.get();
+    EXPECT_EQ(torso->networkedColliderHolder, static_cast<INetworkedColliderHolder*>(model.bodyPartHolder.get()));
+    const Vector3 nearHead = Part(model, "Head")->networkedCollider->transform().position() + Vector3{0, 0.5f, 0};
+    std::vector<NetworkedCollider*> reached;
+    ExplosiveHitableResult r = torso->GetHitables(torso->transform().position(), nearHead, 3, reached);
+    EXPECT_EQ(reached.size(), 6u);
+    EXPECT_EQ(r.objectID, copy->view->objectID);
+    EXPECT_EQ(reached.front(), Part(model, "Head")->networkedCollider.get());
+    EXPECT_TRUE(copy->GetAnimator(AnimatorType::BODY_ANIMATOR)->GetBool("OnHit"));
+}
+
 // A DecreaseHealth (15) message lowers the remote copy's health without the owner's events;
 // on the local player's operator it raises them.
 TEST_F(BodyModelTest, DecreaseHealthMessageReachesTheRemoteCopyWithoutOwnerEvents) {
