@@ -29,6 +29,7 @@
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
 #include "net/net_types.hpp"
+#include "player/player_types.hpp"
 #include "platform/audio_studio.hpp"
 
 namespace {
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     quelmark::backend::RegisterSignInTypes();
+    quelmark::player::RegisterPlayerTypes();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

@@ -1,6 +1,6 @@
 #pragma once
-// What the item model needs of the player character: the operator's speed and health tiers.
-// The player-character subsystem builds on it.
+// The operator's speed and health tiers: a plain record of the operator's catalogue entry,
+// read by the item model and by the player character.
 
 #include <cstdint>
 
@@ -27,12 +27,12 @@ struct Tier {
             default: return mediumSpeed;
         }
     }
-    // 0, 30 or 60 (30 for a value outside the three tiers).
+    // 0, 30 or 60 (0 for a value outside the three tiers).
     float GetHealthValue() const {
         switch (healthTier) {
-            case Level::LOW: return lowHealth;
+            case Level::MEDIUM: return mediumHealth;
             case Level::HIGH: return highHealth;
-            default: return mediumHealth;
+            default: return lowHealth;
         }
     }
     Level GetSpeedEnum() const { return speedTier; }

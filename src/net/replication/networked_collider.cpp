@@ -63,11 +63,38 @@ ExplosiveHitableResult NetworkedCollider::GetHitables(engine::Vector3 hitPositio
     return ExplosiveHitableResult(objectID(), hitables.front()->fixedPosition());
 }
 
+void NetworkedBodyPartCollider::Awake() {
+    NetworkedCollider::Awake();
+    if (!holder()) {
+        bodyPartHolder = nullptr;
+        for (engine::Transform* t = &transform(); t; t = t->parent()) {
+            for (auto* c : t->gameObject().GetComponents<engine::Component>()) {
+                if (dynamic_cast<IBodyPartHolder*>(c)) {
+                    bodyPartHolder = c;
+                    break;
+                }
+            }
+            if (bodyPartHolder) break;
+        }
+    }
+    BodyPartTypes kind = BodyPartTypes::Body;
+    if (IBodyPartHolder* h = holder(); !h || !h->FindBodyPart(*this, kind)) kind = BodyPartTypes::Body;
+    bodyPart = kind;
+}
+
+ExplosiveHitableResult NetworkedBodyPartCollider::GetHitables(engine::Vector3 hitPosition,
+                                                              engine::Vector3 positionOfThrowable, float radius,
+                                                              std::vector<NetworkedCollider*>& hitables) {
+    if (IBodyPartHolder* h = holder()) h->ReactToHit();
+    return NetworkedCollider::GetHitables(hitPosition, positionOfThrowable, radius, hitables);
+}
+
 std::shared_ptr<HitObjectRequest> NetworkedBodyPartCollider::CreateHitRequest(engine::Vector3 rootPos,
                                                                               engine::Vector3 pos,
                                                                               engine::Vector3 normalPos,
                                                                               const std::string& weaponId,
                                                                               TypeOfHit hit) {
+    if (IBodyPartHolder* h = holder()) h->ReactToHit();
     NetworkView* view = associatedView();
     if (!view) return std::make_shared<HitObjectRequest>(rootPos, pos, normalPos, weaponId, hit);
     return std::make_shared<HitBodyPartRequest>(view->playerID, view->objectID, bodyPart, rootPos, pos, normalPos,
@@ -83,6 +110,7 @@ QM_REFLECT(QmNetworkedCollider) {
         .Field("associatedNetworkView", &quelmark::NetworkedCollider::associatedNetworkView)
         .Field("associatedCollider", &quelmark::NetworkedCollider::associatedCollider)
         .Field("isLocal", &quelmark::NetworkedCollider::isLocal)
+        .Field("allowHitmarker", &quelmark::NetworkedCollider::allowHitmarker)
         .Field("material", &quelmark::NetworkedCollider::material)
         .Field("bodyPart", &quelmark::NetworkedCollider::bodyPart)
         .Field("isBreakable", &quelmark::NetworkedCollider::isBreakable)
@@ -92,5 +120,6 @@ QM_REFLECT(QmNetworkedCollider) {
 using QmNetworkedBodyPartCollider = quelmark::NetworkedBodyPartCollider;
 QM_REFLECT(QmNetworkedBodyPartCollider) {
     engine::reflect::Type<quelmark::NetworkedBodyPartCollider>("NetworkedBodyPartCollider")
-        .Base<quelmark::NetworkedCollider>();
+        .Base<quelmark::NetworkedCollider>()
+        .Field("bodyPartHolder", &quelmark::NetworkedBodyPartCollider::bodyPartHolder);
 }

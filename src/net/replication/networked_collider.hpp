@@ -28,7 +28,18 @@ enum class ImpactMaterial : int32_t {
 class INetworkedColliderHolder {
 public:
     virtual ~INetworkedColliderHolder() = default;
-    virtual const std::vector<NetworkedCollider*>& networkedColliders() const = 0;
+    // A new list of the group's colliders, in the holder's order.
+    virtual std::vector<NetworkedCollider*> networkedColliders() const = 0;
+};
+
+// The holder of a character's body parts, as its hit boxes ask it (the player code implements it).
+class IBodyPartHolder {
+public:
+    virtual ~IBodyPartHolder() = default;
+    // The kind of the holder's entry whose hit box is the collider; false when none names it.
+    virtual bool FindBodyPart(const NetworkedCollider& collider, BodyPartTypes& kind) const = 0;
+    // The hit reaction of the character the parts belong to.
+    virtual void ReactToHit() = 0;
 };
 
 // Something an explosion can reach.
@@ -50,6 +61,7 @@ public:
     engine::Ref<NetworkView> associatedNetworkView;
     engine::Ref<engine::Collider> associatedCollider;
     bool isLocal = false;  // takes no part in networking; nothing is looked up
+    bool allowHitmarker = true;
     ImpactMaterial material = ImpactMaterial::MEAT;
     BodyPartTypes bodyPart = BodyPartTypes::Head;
     bool isBreakable = false;
@@ -82,9 +94,26 @@ public:
                                        std::vector<NetworkedCollider*>& hitables) override;
 };
 
-// A body part of a character: its hit requests name the part.
+// A body part of a character: its hit requests name the part, and a hit plays the
+// character's hit reaction.
 class NetworkedBodyPartCollider : public NetworkedCollider {
 public:
+    // The body-part holder (a component implementing IBodyPartHolder); found in the parents,
+    // inactive ones included, when not set.
+    engine::Ref<engine::Component> bodyPartHolder;
+
+    NetworkedBodyPartCollider() {
+        allowHitmarker = true;
+        material = ImpactMaterial::MEAT;
+        isObstacleForExplosives = true;
+    }
+
+    IBodyPartHolder* holder() const { return dynamic_cast<IBodyPartHolder*>(bodyPartHolder.get()); }
+
+    // The base set-up, then the holder and the part's kind from it (Body when no entry names it).
+    void Awake() override;
+    ExplosiveHitableResult GetHitables(engine::Vector3 hitPosition, engine::Vector3 positionOfThrowable, float radius,
+                                       std::vector<NetworkedCollider*>& hitables) override;
     std::shared_ptr<HitObjectRequest> CreateHitRequest(engine::Vector3 rootPos, engine::Vector3 pos,
                                                        engine::Vector3 normalPos, const std::string& weaponId,
                                                        TypeOfHit hit) override;

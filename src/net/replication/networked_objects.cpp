@@ -433,9 +433,11 @@ void NetworkReplication::OnSyncCustomValues(GameMessagePayload& payload) {
 }
 
 namespace {
-IHitable* MyHitable(const ViewSet& set, const Guid& id) {
+// The damageable part of the active streamed object with that id, owned here or elsewhere:
+// every copy applies the authority's health records.
+IHitable* HitableOf(const ViewSet& set, const Guid& id) {
     NetworkView* v = set.FindIf(id, [](const NetworkView& view) {
-        return view.activeState == ActiveState::Active && view.isMine() && view.GetComponent<IHitable>();
+        return view.activeState == ActiveState::Active && view.GetComponent<IHitable>();
     });
     return v ? v->GetComponent<IHitable>() : nullptr;
 }
@@ -444,13 +446,13 @@ IHitable* MyHitable(const ViewSet& set, const Guid& id) {
 void NetworkReplication::OnDecreaseHealth(GameMessagePayload& payload) {
     auto e = ReadRecord<DecreaseHealthEvent>(payload);
     if (!e) return;
-    if (IHitable* h = MyHitable(net_.streamableObjects(), e->gameobjectID)) h->DecreaseHealth(*e);
+    if (IHitable* h = HitableOf(net_.streamableObjects(), e->gameobjectID)) h->DecreaseHealth(*e);
 }
 
 void NetworkReplication::OnAddHealth(GameMessagePayload& payload) {
     auto e = ReadRecord<AddHealthEvent>(payload);
     if (!e) return;
-    if (IHitable* h = MyHitable(net_.streamableObjects(), e->gameobjectID)) h->AddHealth(*e);
+    if (IHitable* h = HitableOf(net_.streamableObjects(), e->gameobjectID)) h->AddHealth(*e);
 }
 
 void NetworkReplication::OnRPC(GameMessagePayload& payload) {

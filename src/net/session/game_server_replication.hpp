@@ -63,8 +63,8 @@ public:
     virtual void OnObjectDestroyed(GameMessagePayload& payload) = 0;
     // SyncCustomValues (10): SynchronizeStreamToObject.
     virtual void OnSyncCustomValues(GameMessagePayload& payload) = 0;
-    // DecreaseHealth (15) and AddHealth (16): the event to the Hitable of the active view
-    // that is mine.
+    // DecreaseHealth (15) and AddHealth (16): the event to the damageable part of the active
+    // streamed view with the record's object id, owned here or elsewhere.
     virtual void OnDecreaseHealth(GameMessagePayload& payload) = 0;
     virtual void OnAddHealth(GameMessagePayload& payload) = 0;
     // RPC (20): the view's OnRPC.

@@ -13,7 +13,17 @@ namespace {
 
 struct Holder : engine::Component, INetworkedColliderHolder {
     std::vector<NetworkedCollider*> list;
-    const std::vector<NetworkedCollider*>& networkedColliders() const override { return list; }
+    std::vector<NetworkedCollider*> networkedColliders() const override { return list; }
+};
+
+// A body-part holder that names every hit box a head and counts the hit reactions.
+struct HeadHolder : engine::Component, IBodyPartHolder {
+    int reactions = 0;
+    bool FindBodyPart(const NetworkedCollider&, BodyPartTypes& kind) const override {
+        kind = BodyPartTypes::Head;
+        return true;
+    }
+    void ReactToHit() override { ++reactions; }
 };
 
 struct Damageable : engine::Component, IHitable {
@@ -52,6 +62,9 @@ TEST_F(NetworkedColliderTest, HitRequestsNameTheViewsOwnerAndObject) {
     EXPECT_EQ(request->hitPlayerID, "player-7");
     EXPECT_EQ(request->gameobjectID, view->objectID);
 
+    // A body part takes its kind from the holder in its parents (Body when none names it) and
+    // plays the holder's hit reaction.
+    auto* holder = view->gameObject().AddComponent<HeadHolder>();
     auto* go = GameObject::Create("head");
     go->transform().SetParent(&view->transform());
     auto* head = go->AddComponent<NetworkedBodyPartCollider>();
@@ -60,6 +73,10 @@ TEST_F(NetworkedColliderTest, HitRequestsNameTheViewsOwnerAndObject) {
     ASSERT_TRUE(headHit);
     EXPECT_EQ(headHit->bodyPart, BodyPartTypes::Head);
     EXPECT_EQ(headHit->gameobjectID, view->objectID);
+    EXPECT_EQ(holder->reactions, 1);
+
+    auto* loose = GameObject::Create("loose part")->AddComponent<NetworkedBodyPartCollider>();
+    EXPECT_EQ(loose->bodyPart, BodyPartTypes::Body);
 }
 
 TEST_F(NetworkedColliderTest, WithoutAViewOrWhenLocalTheRequestIsAnonymous) {

@@ -1,0 +1,44 @@
+#include "player/controllers.hpp"
+
+#include "engine/reflect.hpp"
+#include "net/replication/network_view.hpp"
+#include "player/offline_types.hpp"
+#include "player/player_model_entity.hpp"
+
+namespace quelmark::player {
+
+bool OperatorController::isCurrentlyUsedAndMine() const {
+    NetworkView* v = GetComponent<NetworkView>();
+    return isCurrentlyUsed && v && v->isMine();
+}
+
+std::vector<OfflineComponentType> HealthComponent::GetTypesToAttach() {
+    return OfflineComponentTypes({"OfflinePlayerHitable"});
+}
+
+}  // namespace quelmark::player
+
+QM_REFLECT(QmMovementController) {
+    using T = quelmark::player::MovementController;
+    engine::reflect::Type<T>("MovementController")
+        .Base<engine::Component>()
+        .Field("parentControllerTransform", &T::parentControllerTransform)
+        .Field("LeanContainer", &T::LeanContainer)
+        .Field("characterController", &T::characterController);
+}
+QM_REFLECT(QmOperatorController) {
+    using T = quelmark::player::OperatorController;
+    engine::reflect::Type<T>("OperatorController").Base<engine::Component>();
+}
+QM_REFLECT(QmHealthComponent) {
+    using T = quelmark::player::HealthComponent;
+    engine::reflect::Type<T>("HealthComponent").Base<quelmark::player::Hitable>();
+}
+QM_REFLECT(QmUpperIKRotation) {
+    using T = quelmark::player::UpperIKRotation;
+    engine::reflect::Type<T>("UpperIKRotation")
+        .Base<engine::Component>()
+        .Field("entity", &T::entity)
+        .Field("aimSolverTarget", &T::aimSolverTarget)
+        .Field("lookAtSolverTarget", &T::lookAtSolverTarget);
+}

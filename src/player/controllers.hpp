@@ -1,0 +1,80 @@
+#pragma once
+// The operator's neighbours as the entity and its body read them: movement, the networked
+// operator controller, health and the upper-body IK driver (the movement replication is the
+// network layer's CharacterControllerNetwork). Each
+// holds the fields and queries read here, with their defaults; the movement, controllable,
+// health and IK code completes them.
+
+#include <string>
+
+#include "engine/gameobject.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+#include "engine/physics.hpp"
+#include "engine/transform.hpp"
+#include "net/protocol/stream_contract.hpp"
+#include "net/replication/animator_sync.hpp"
+#include "net/replication/streams.hpp"
+#include "net/replication/transform_sync.hpp"
+#include "player/hitable.hpp"
+
+namespace quelmark::player {
+
+class PlayerEntity;
+class PlayerModelEntity;
+
+class MovementController : public engine::Component {
+public:
+    engine::Ref<engine::Transform> parentControllerTransform;
+    engine::Ref<engine::Transform> LeanContainer;
+    // The operator's capsule; none for a bot (which moves by navigation agent).
+    engine::Ref<engine::CharacterController> characterController;
+    bool isKnockedOut = false;
+    bool isVaulting = false;
+    const char* typeName() const override { return "MovementController"; }
+};
+
+// The operator's networked controller and its synchronised stance and camera angles.
+class OperatorController : public engine::Component, public ISpectatedController {
+public:
+    static constexpr const char* kControllerTypeName = "OperatorController";
+    StanceState stanceState = StanceState::Stand;
+    float cameraRotationX = 0;
+    float cameraRotationY = 0;
+    bool isCurrentlyUsed = false;
+    // A foreign player watches this operator in first person.
+    bool isForeignPlayerSpectating = false;
+
+    // In use by the local player, on the local player's own copy.
+    bool isCurrentlyUsedAndMine() const;
+
+    bool isSpectatedByForeignPlayer() const override { return isForeignPlayerSpectating; }
+    bool isSpectatedHere() const override { return false; }
+    const char* typeName() const override { return "OperatorController"; }
+};
+
+// The operator's health.
+class HealthComponent : public Hitable {
+public:
+    HealthComponent() { material = ImpactMaterial::MEAT; }
+    std::vector<OfflineComponentType> GetTypesToAttach() override;
+    const char* typeName() const override { return "HealthComponent"; }
+};
+
+// The upper-body IK driver of a body model and the solvers it switches.
+class UpperIKRotation : public engine::Component {
+public:
+    engine::Ref<PlayerModelEntity> entity;
+    engine::Ref<PlayerEntity> owner;
+    engine::Ref<engine::CharacterController> characterController;
+    // Solver switches and targets (the IK code binds them to its solvers).
+    bool aimHandlerEnabled = true;
+    bool aimSolverEnabled = true;
+    bool fullBodySolverEnabled = true;
+    bool lookAtSolverEnabled = true;
+    engine::Ref<engine::Transform> aimSolverTarget;
+    engine::Ref<engine::Transform> lookAtSolverTarget;
+    const char* typeName() const override { return "UpperIKRotation"; }
+};
+
+}  // namespace quelmark::player

@@ -1,0 +1,121 @@
+#include "player/player_types.hpp"
+
+#include "engine/physics.hpp"
+#include "engine/reflect.hpp"
+#include "net/replication/replication_registry.hpp"
+#include "net/wire/networked_value.hpp"
+#include "player/character_arms_entity.hpp"
+#include "player/controllers.hpp"
+#include "player/player_entity.hpp"
+#include "player/player_model_entity.hpp"
+#include "player/stats.hpp"
+#include "weapons/weapon_controller.hpp"
+
+QM_REFLECT(QmPlayerEntity) {
+    using T = quelmark::player::PlayerEntity;
+    auto type = engine::reflect::Type<T>("PlayerEntity")
+                    .Base<quelmark::Entity>()
+                    .Field("masterParent", &T::masterParent)
+                    .Field("centerMass", &T::centerMass)
+                    .Field("centerGrappleBase", &T::centerGrappleBase)
+                    .Field("gunCamera", &T::gunCamera)
+                    .Field("camerasParent", &T::camerasParent)
+                    .Field("gunCameraFov", &T::gunCameraFov)
+                    .Field("playerArms", &T::playerArms)
+                    .Field("fpMovementDampening", &T::fpMovementDampening)
+                    .Field("aimTarget", &T::aimTarget)
+                    .Field("armAimTarget", &T::armAimTarget)
+                    .Field("aimTargetParent", &T::aimTargetParent)
+                    .Field("statReader", &T::statSettings)
+                    .Field("movementController", &T::movementController)
+                    .Field("weaponController", &T::weaponController)
+                    .Field("headBob", &T::headBob)
+                    .Field("animationNetwork", &T::animationNetwork)
+                    .Field("operatorNetwork", &T::operatorNetwork)
+                    .Field("threeDSoundOffsetTrans", &T::threeDSoundOffsetTrans)
+                    .Field("armsParent", &T::armsParent)
+                    .Field("armsRotationParent", &T::armsRotationParent)
+                    .Field("armsTweanGO", &T::armsTweanGO)
+                    .Field("tpXSpeed", &T::tpXSpeed)
+                    .Field("headCamera", &T::headCamera)
+                    .Field("tpFrameDelayMax", &T::tpFrameDelayMax)
+                    .Field("crouchOffsetY", &T::crouchOffsetY)
+                    .Field("standingOffsetY", &T::standingOffsetY)
+                    .Field("grapplingOffsetY", &T::grapplingOffsetY)
+                    .Field("movementAnimDamp", &T::movementAnimDamp)
+                    .Field("backupControllerSwitchTimer", &T::backupControllerSwitchTimer)
+                    .Field("highlightMaterial", &T::highlightMaterialAsset)
+                    .Field("isAI", &T::isAI);
+    quelmark::Replicated<T> replicated(type);
+    replicated.Hook("OnTriggerStateChanged", &T::OnTriggerStateChanged)
+        .Hook("OnBooleanStateChanged", &T::OnBooleanStateChanged)
+        .Hook("OnSpawnProtectionChanged", &T::OnSpawnProtectionChanged)
+        .SyncValue("IsVaulting", &T::IsVaulting, "OnTriggerStateChanged")
+        .SyncValue("Reload", &T::Reload, "OnTriggerStateChanged")
+        .SyncValue("Melee", &T::Melee, "OnTriggerStateChanged")
+        .SyncValue("Deploy", &T::Deploy, "OnTriggerStateChanged")
+        .SyncValue("GrappleDeploy", &T::GrappleDeploy, "OnTriggerStateChanged")
+        .SyncValue("UnDeploy", &T::UnDeploy, "OnTriggerStateChanged")
+        .SyncValue("Grab", &T::Grab, "OnTriggerStateChanged")
+        .SyncValue("IsProning", &T::IsProning, "OnBooleanStateChanged")
+        .SyncValue("Aiming", &T::Aiming, "OnBooleanStateChanged")
+        .SyncValue("IsCrouching", &T::IsCrouching, "OnBooleanStateChanged")
+        .SyncValue("IsGrappling", &T::IsGrappling, "OnBooleanStateChanged")
+        .SyncValue("UnGrapple", &T::UnGrapple, "OnTriggerStateChanged")
+        .SyncValue("IsRunning", &T::IsRunning, "OnBooleanStateChanged")
+        .SyncValue("Ping", &T::Ping, "OnTriggerStateChanged")
+        .SyncValue("inSpawnProtection", &T::inSpawnProtection, "OnSpawnProtectionChanged")
+        .RemoteMethod("PlayerSoundRPCListener", &T::PlayerSoundRPCListener)
+        .RemoteMethod("DevilSpottedPlayer", &T::DevilSpottedPlayer)
+        .RemoteMethod("DevilUnSpottedPlayer", &T::DevilUnSpottedPlayer)
+        .RemoteMethod("DevilDetected", &T::DevilDetected)
+        .RemoteMethod("DefusingStateChanged", &T::DefusingStateChanged);
+}
+
+QM_REFLECT_DECLARE(QmPlayerEntity);
+QM_REFLECT_DECLARE(QmPlayerStats);
+QM_REFLECT_DECLARE(QmPlayerStatsSettings);
+QM_REFLECT_DECLARE(QmPlayerStatsReaderSettings);
+QM_REFLECT_DECLARE(QmHitable);
+QM_REFLECT_DECLARE(QmBodyPart);
+QM_REFLECT_DECLARE(QmBodyPartHolder);
+QM_REFLECT_DECLARE(QmPlayerModelEntity);
+QM_REFLECT_DECLARE(QmCharacterArmsEntity);
+QM_REFLECT_DECLARE(QmAnimationEntity);
+QM_REFLECT_DECLARE(QmMovementController);
+QM_REFLECT_DECLARE(QmOperatorController);
+QM_REFLECT_DECLARE(QmHealthComponent);
+QM_REFLECT_DECLARE(QmUpperIKRotation);
+
+namespace quelmark::player {
+
+void RegisterPlayerTypes() {
+    QmReflect_QmPlayerStats();
+    QmReflect_QmPlayerStatsSettings();
+    QmReflect_QmPlayerStatsReaderSettings();
+    QmReflect_QmHitable();
+    QmReflect_QmBodyPart();
+    QmReflect_QmBodyPartHolder();
+    QmReflect_QmPlayerModelEntity();
+    QmReflect_QmCharacterArmsEntity();
+    QmReflect_QmAnimationEntity();
+    QmReflect_QmMovementController();
+    QmReflect_QmOperatorController();
+    QmReflect_QmHealthComponent();
+    QmReflect_QmUpperIKRotation();
+    QmReflect_QmPlayerEntity();
+    weapons::RegisterWeaponTypes();
+    // The operator template's capsule and hit boxes (sized by their objects' scale) are built
+    // from data; the engine's registrations win when it has its own.
+    namespace r = engine::reflect;
+    if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
+    if (!r::Find(typeid(engine::CapsuleCollider)))
+        r::Type<engine::CapsuleCollider>("CapsuleCollider").Base<engine::Component>();
+    if (!r::Find(typeid(engine::CharacterController)))
+        r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
+    if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
+    static const bool once = (RecordClassCatalog::Add<Stats>("Quelmark.Player.Stats"), true);
+    (void)once;
+}
+
+}  // namespace quelmark::player
