@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
@@ -272,15 +274,10 @@ bool LeftToCountingReader() {
 }
 }  // namespace
 
-DepthScope::DepthScope(std::type_index type) : ok(true) {
-    ++JsonManager::currentDepth;
+void DepthScope::Report(std::type_index type) const {
     if (JsonManager::isDebugging) engine::Debug::Logf("-------Trying to read other type {}-------", TypeName(type));
-    if (JsonManager::currentDepth >= JsonManager::maxDepth) {
-        if (!LeftToCountingReader()) engine::Debug::LogError("Max depth reached for json manager");
-        ok = false;
-    }
+    if (!ok && !LeftToCountingReader()) engine::Debug::LogError("Max depth reached for json manager");
 }
-DepthScope::~DepthScope() { --JsonManager::currentDepth; }
 
 void LogReadException() {
     if (!LeftToCountingReader()) engine::Debug::LogCurrentException();
@@ -458,13 +455,26 @@ bool ReadBool(std::string_view text) {
 
 namespace {
 // A word as integers read: an optional "+", then all of it the number.
+// (what std::from_chars takes in base 10, which this spells out for speed).
 template <class I>
 std::optional<I> WordInteger(std::string_view word) {
+    using U = std::make_unsigned_t<I>;
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-    I n = 0;
-    const auto r = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (word.empty() || r.ec != std::errc() || r.ptr != word.data() + word.size()) return std::nullopt;
-    return n;
+    size_t i = 0;
+    bool negative = false;
+    if constexpr (std::is_signed_v<I>) {
+        negative = !word.empty() && word.front() == '-';
+        i = negative ? 1 : 0;
+    }
+    if (i == word.size()) return std::nullopt;
+    const U limit = negative ? U(U(std::numeric_limits<I>::max()) + 1) : U(std::numeric_limits<I>::max());
+    U n = 0;
+    for (; i < word.size(); ++i) {
+        const unsigned digit = unsigned(uint8_t(word[i])) - '0';
+        if (digit > 9 || n > (limit - digit) / 10) return std::nullopt;
+        n = U(n * 10 + digit);
+    }
+    return negative ? I(U(0) - n) : I(n);
 }
 }  // namespace
 
@@ -758,10 +768,33 @@ namespace {
 
 // Past the string that starts at p (a quote), or nullptr when it is not closed; `escaped`
 // tells whether it holds a backslash.
+// Eight characters at a time: the bytes of x equal to the byte b have their high bit set.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+inline uint64_t BytesEqual(uint64_t x, uint8_t b) {
+    const uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHighs;
+}
+// Past the characters from p that are neither a quote nor a backslash.
+inline const char* SkipUnquoting(const char* p, const char* end) {
+    while (end - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (const uint64_t hit = BytesEqual(x, '"') | BytesEqual(x, '\\')) {
+            // the lowest marked byte is always a true one
+            if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(hit) >> 3);
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && !(kClass[uint8_t(*p)] & kQuoting)) ++p;
+    return p;
+}
+
 const char* StringEnd(const char* p, const char* end, bool& escaped) {
     escaped = false;
     for (++p; p < end; ++p) {
-        while (p < end && !(kClass[uint8_t(*p)] & kQuoting)) ++p;
+        p = SkipUnquoting(p, end);
         if (p == end) break;
         if (*p == '"') return p + 1;
         escaped = true;
@@ -822,6 +855,14 @@ bool SkipNested(Cursor& c) {
 }
 
 std::string_view Between(const char* from, const char* to) { return {from, size_t(to - from)}; }
+
+// Field names are short: compared in place.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -896,6 +937,35 @@ bool ScanKey(Cursor& c, std::string_view& key, bool& escaped) {
     return true;
 }
 
+namespace {
+// The value operations of a record's fields, kept per thread for the last field lists read,
+// eight at most, by the list's address (a list read again, even rebuilt in place, is checked
+// field by field by its types; a type without operations is looked up each time, as it may be
+// registered later).
+const ValueOps* FieldOps(const std::vector<engine::reflect::FieldInfo>& fields, size_t i) {
+    struct Known {
+        const char* type = nullptr;
+        const ValueOps* ops = nullptr;
+    };
+    struct List {
+        const engine::reflect::FieldInfo* fields = nullptr;
+        std::vector<Known> known;
+    };
+    static thread_local std::array<List, 8> lists;
+    List& list = lists[(reinterpret_cast<uintptr_t>(fields.data()) >> 4) % lists.size()];
+    if (list.fields != fields.data() || list.known.size() != fields.size()) {
+        list.fields = fields.data();
+        list.known.assign(fields.size(), Known{});
+    }
+    Known& k = list.known[i];
+    const char* type = fields[i].type.name();
+    if (k.type == type) return k.ops;
+    const ValueOps* ops = FindOps(fields[i].type);
+    if (ops) k = {type, ops};
+    return ops;
+}
+}  // namespace
+
 bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) {
     ++c.p;  // the opening brace
     SkipBlank(c);
@@ -917,18 +987,18 @@ bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) 
             name = unescaped;
         }
         const engine::reflect::FieldInfo* f = nullptr;
-        if (expected < fields.size() && fields[expected].name == name) {
+        if (expected < fields.size() && SameText(fields[expected].name, name)) {
             f = &fields[expected];
         } else {
             for (const engine::reflect::FieldInfo& g : fields)
-                if (g.name == name) {
+                if (SameText(g.name, name)) {
                     f = &g;
                     break;
                 }
         }
         if (f) {
             expected = size_t(f - fields.data()) + 1;
-            const ValueOps* ops = FindOps(f->type);
+            const ValueOps* ops = FieldOps(fields, expected - 1);
             if (!ops || !ops->scan || !ops->scan(c, f->address(object))) return false;
         } else {
             std::string_view extent;
@@ -956,6 +1026,21 @@ bool ScanInteger(Cursor& c, I& v, bool& ok) {
     return true;
 }
 }  // namespace
+
+bool ScanEnumNumber(Cursor& c, bool isSigned, std::optional<int64_t>& n) {
+    const char* start = c.p;
+    const char* e = WordEnd(c.p, c.end);
+    if (e == start) return false;
+    const std::string_view word = Between(start, e);
+    if (isSigned) {
+        n = WordInteger<int64_t>(word);
+    } else if (const std::optional<uint64_t> u = WordInteger<uint64_t>(word); u && *u <= uint64_t(INT64_MAX)) {
+        n = int64_t(*u);
+    }
+    if (!n) return false;
+    c.p = e;
+    return true;
+}
 
 bool ScanInt(Cursor& c, int64_t& v, bool& ok) { return ScanInteger<int64_t, ReadInt>(c, v, ok); }
 bool ScanUInt(Cursor& c, uint64_t& v, bool& ok) { return ScanInteger<uint64_t, ReadUInt>(c, v, ok); }

@@ -77,6 +77,10 @@ std::optional<int64_t> EnumValue(std::type_index type, std::string_view name);
 struct DepthScope {
     explicit DepthScope(std::type_index type);
     ~DepthScope();
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    // The debug trace and the depth error.
+    void Report(std::type_index type) const;
     bool ok;
 };
 void LogReadException();
@@ -354,6 +358,8 @@ bool ScanNext(Cursor& c, char closer, bool& done);
 bool ScanInt(Cursor& c, int64_t& v, bool& ok);
 bool ScanUInt(Cursor& c, uint64_t& v, bool& ok);
 bool ScanDouble(Cursor& c, double& v);
+// An enumeration's number, when the value at the cursor is a word that is one (passed then).
+bool ScanEnumNumber(Cursor& c, bool isSigned, std::optional<int64_t>& n);
 
 template <class M>
 void Read(std::string_view text, M& v);
@@ -474,8 +480,20 @@ bool Scan(Cursor& c, M& v) {
         if (const engine::reflect::TypeInfo* t = RecordType<M>()) return ScanRecord(c, *t, &v);
         std::string_view extent;
         return ScanExtent(c, extent);
+    } else if constexpr (std::is_enum_v<M>) {
+        // A number word as the reader of enumerations takes it; names and the rest by it.
+        using I = std::underlying_type_t<M>;
+        std::optional<int64_t> n;
+        if (!ScanEnumNumber(c, std::is_signed_v<I>, n)) return ScanByCounting(c, v);
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        v = M{};
+        if (*n >= int64_t(std::numeric_limits<I>::min()) &&
+            (*n < 0 || uint64_t(*n) <= uint64_t(std::numeric_limits<I>::max())))
+            v = static_cast<M>(I(*n));
+        return true;
     } else {
-        // bool, enumerations, date-times: read from their extent.
+        // bool and date-times: read from their extent.
         return ScanByCounting(c, v);
     }
 }
@@ -613,5 +631,11 @@ private:
         int32_t depth;
     };
 };
+
+inline json_manager_detail::DepthScope::DepthScope(std::type_index type)
+    : ok(++JsonManager::currentDepth < JsonManager::maxDepth) {
+    if (!ok || JsonManager::isDebugging) Report(type);
+}
+inline json_manager_detail::DepthScope::~DepthScope() { --JsonManager::currentDepth; }
 
 }  // namespace quelmark
