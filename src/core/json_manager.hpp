@@ -373,8 +373,9 @@ bool ScanByCounting(Cursor& c, M& v) {
     return !scanState.failed;
 }
 
+// `fresh`: v is a default value already (a new item), so a record need not be reset.
 template <class M>
-bool Scan(Cursor& c, M& v) {
+bool Scan(Cursor& c, M& v, bool fresh = false) {
     SkipBlank(c);
     if (c.p == c.end) return false;
     if constexpr (IsOptional<M>::value) {
@@ -386,7 +387,7 @@ bool Scan(Cursor& c, M& v) {
             return true;
         }
         typename M::value_type x{};
-        if (!Scan(c, x)) return false;
+        if (!Scan(c, x, true)) return false;
         v = std::move(x);
         return true;
     } else if constexpr (std::is_same_v<M, std::string>) {
@@ -432,7 +433,7 @@ bool Scan(Cursor& c, M& v) {
                 c.p += 2;
             } else {
                 typename M::value_type x{};
-                if (!Scan(c, x)) return false;
+                if (!Scan(c, x, true)) return false;
                 v.push_back(std::move(x));
             }
             if (!ScanNext(c, ']', done)) return false;
@@ -464,7 +465,7 @@ bool Scan(Cursor& c, M& v) {
                 SkipBlank(c);
                 V value{};
                 if (AtEmptyPair(c)) c.p += 2;
-                else if (!Scan(c, value)) return false;
+                else if (!Scan(c, value, true)) return false;
                 // A key that occurs twice fails the dictionary, with its error: the counting
                 // reader's.
                 if (!v.emplace(std::move(key), std::move(value)).second) return false;
@@ -476,7 +477,7 @@ bool Scan(Cursor& c, M& v) {
         if (*c.p != '{') return ScanByCounting(c, v);
         DepthScope depth(typeid(M));
         if (!depth.ok) return false;
-        v = M{};
+        if (!fresh) v = M{};
         if (const engine::reflect::TypeInfo* t = RecordType<M>()) return ScanRecord(c, *t, &v);
         std::string_view extent;
         return ScanExtent(c, extent);
