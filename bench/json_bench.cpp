@@ -119,6 +119,38 @@ void BM_NlohmannRead(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(nlohmann::json::parse(text).get<bench::Inventory>());
 }
 
+// JsonManager and nlohmann-json in turns on the same record: the ratio counter (JsonManager's
+// time over nlohmann-json's, lower is faster) is not moved by a change of load between rows.
+template <class Ours, class Theirs>
+void InTurns(benchmark::State& st, Ours&& ours, Theirs&& theirs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration a{}, b{};
+    for (auto _ : st) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        theirs();
+        a += t1 - t0;
+        b += Clock::now() - t1;
+    }
+    st.counters["ratio"] = double(a.count()) / double(std::max<Clock::rep>(b.count(), 1));
+}
+void BM_WriteOverNlohmann(benchmark::State& st) {
+    Setup();
+    const auto inv = bench::Make();
+    InTurns(
+        st, [&] { benchmark::DoNotOptimize(quelmark::JsonManager::Serialize(inv)); },
+        [&] { benchmark::DoNotOptimize(nlohmann::json(inv).dump()); });
+}
+void BM_ReadOverNlohmann(benchmark::State& st) {
+    Setup();
+    const std::string ours = quelmark::JsonManager::Serialize(bench::Make());
+    const std::string theirs = nlohmann::json(bench::Make()).dump();
+    InTurns(
+        st, [&] { benchmark::DoNotOptimize(quelmark::JsonManager::Deserialize<bench::Inventory>(ours)); },
+        [&] { benchmark::DoNotOptimize(nlohmann::json::parse(theirs).get<bench::Inventory>()); });
+}
+
 void BM_JsonManagerReadCatalog2MB(benchmark::State& st) {
     quelmark::backend::RegisterPlayFabRecords();
     const std::string text = bench::Catalog2MB();
@@ -158,6 +190,8 @@ BENCHMARK(BM_JsonManagerWrite);
 BENCHMARK(BM_NlohmannWrite);
 BENCHMARK(BM_JsonManagerRead);
 BENCHMARK(BM_NlohmannRead);
+BENCHMARK(BM_WriteOverNlohmann);
+BENCHMARK(BM_ReadOverNlohmann);
 BENCHMARK(BM_SaveStoreWrite200Keys);
 BENCHMARK(BM_JsonManagerReadCatalog2MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParseCatalog2MB)->Unit(benchmark::kMillisecond);

@@ -87,7 +87,11 @@ void BM_FindPoolKeyAmong500(benchmark::State& state) {
 // Frames from the pre-pool request to its completion action for 100 entities of one
 // identity, starting with nothing loaded.
 void BM_FramesToPrePool100(benchmark::State& state) {
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "pooling";
+    const std::filesystem::path root = QM_BENCH_POOLING_DATA_DIR;
+    if (!std::filesystem::exists(root / "manifest.json")) {
+        state.SkipWithError("no pooling test data at " QM_BENCH_POOLING_DATA_DIR);
+        return;
+    }
     double frames = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,7 +1,8 @@
 #pragma once
 // Feeds one input to the framework's readers: JsonManager (a record with every kind of field,
-// read, written and read again) and the save store (the input is the save file, read for its
-// keys as text and as typed records). Bad input must only be logged and skipped.
+// read by the scanner and by the counting reader, which must agree, then written and read
+// again) and the save store (the input is the save file, read for its keys as text and as
+// typed records). Bad input must only be logged and skipped.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,11 @@ inline void FeedJsonManager(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Tree t = quelmark::JsonManager::Deserialize<Tree>(text);
     const std::string again = quelmark::JsonManager::Serialize(t);
+    // The one-pass scanner reads what the counting reader reads.
+    quelmark::json_manager_detail::useScanner = false;
+    const std::string counted = quelmark::JsonManager::Serialize(quelmark::JsonManager::Deserialize<Tree>(text));
+    quelmark::json_manager_detail::useScanner = true;
+    if (counted != again) __builtin_trap();
     (void)quelmark::JsonManager::Deserialize<Tree>(again);
 }
 

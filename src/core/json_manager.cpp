@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
@@ -51,11 +53,12 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Character classes of the scans, so that runs of ordinary characters are passed in a tight
 // loop: kQuoting (backslash, double quote) matter everywhere, kNesting (braces, brackets,
 // comma) and kBlank (white space) outside strings.
-enum : uint8_t { kQuoting = 1, kNesting = 2, kBlank = 4, kControl = 8 };
+enum : uint8_t { kQuoting = 1, kNesting = 2, kBlank = 4, kControl = 8, kColon = 16 };
 constexpr auto kClass = [] {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 0x20; ++c) t[size_t(c)] = kControl;
     t[uint8_t('\\')] = t[uint8_t('"')] = kQuoting;
+    t[uint8_t(':')] = kColon;
     for (char c : {'{', '}', '[', ']', ','}) t[uint8_t(c)] = kNesting;
     for (char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] |= kBlank;
     return t;
@@ -107,6 +110,12 @@ std::string Unquote(std::string_view s, size_t& end) {
     std::string out;
     size_t i = 1;
     while (i < s.size() && s[i] != '"') {
+        // the run of characters up to the next quote or backslash, as it stands
+        if (const size_t run = Skip(s, i, kQuoting); run > i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            continue;
+        }
         char c = s[i];
         if (c != '\\' || i + 1 >= s.size()) {
             out += c;
@@ -255,17 +264,24 @@ std::optional<int64_t> EnumValue(std::type_index type, std::string_view name) {
     return std::nullopt;
 }
 
-DepthScope::DepthScope(std::type_index type) : ok(true) {
-    ++JsonManager::currentDepth;
-    if (JsonManager::isDebugging) engine::Debug::Logf("-------Trying to read other type {}-------", TypeName(type));
-    if (JsonManager::currentDepth >= JsonManager::maxDepth) {
-        engine::Debug::LogError("Max depth reached for json manager");
-        ok = false;
-    }
+namespace {
+// True (and the scan marked failed) while scanning: the error is then left to the counting
+// reader's read of the whole text.
+bool LeftToCountingReader() {
+    if (!scanState.active) return false;
+    scanState.failed = true;
+    return true;
 }
-DepthScope::~DepthScope() { --JsonManager::currentDepth; }
+}  // namespace
 
-void LogReadException() { engine::Debug::LogCurrentException(); }
+void DepthScope::Report(std::type_index type) const {
+    if (JsonManager::isDebugging) engine::Debug::Logf("-------Trying to read other type {}-------", TypeName(type));
+    if (!ok && !LeftToCountingReader()) engine::Debug::LogError("Max depth reached for json manager");
+}
+
+void LogReadException() {
+    if (!LeftToCountingReader()) engine::Debug::LogCurrentException();
+}
 
 // ---------------------------------------------------------------- writing
 
@@ -404,6 +420,7 @@ std::string_view TextView(std::string_view text, std::string& scratch) {
 }  // namespace
 
 void ReportValue(std::string_view what, std::string_view text) {
+    if (LeftToCountingReader()) return;
     engine::Debug::LogErrorf("JsonManager: expected {}, got '{}'; the default is used", what, text);
 }
 
@@ -436,24 +453,39 @@ bool ReadBool(std::string_view text) {
     return false;
 }
 
+namespace {
+// A word as integers read: an optional "+", then all of it the number.
+// (what std::from_chars takes in base 10, which this spells out for speed).
+template <class I>
+std::optional<I> WordInteger(std::string_view word) {
+    using U = std::make_unsigned_t<I>;
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    size_t i = 0;
+    bool negative = false;
+    if constexpr (std::is_signed_v<I>) {
+        negative = !word.empty() && word.front() == '-';
+        i = negative ? 1 : 0;
+    }
+    if (i == word.size()) return std::nullopt;
+    const U limit = negative ? U(U(std::numeric_limits<I>::max()) + 1) : U(std::numeric_limits<I>::max());
+    U n = 0;
+    for (; i < word.size(); ++i) {
+        const unsigned digit = unsigned(uint8_t(word[i])) - '0';
+        if (digit > 9 || n > (limit - digit) / 10) return std::nullopt;
+        n = U(n * 10 + digit);
+    }
+    return negative ? I(U(0) - n) : I(n);
+}
+}  // namespace
+
 std::optional<int64_t> ReadInt(std::string_view text) {
     std::string scratch;
-    std::string_view v = Trim(TextView(text, scratch));
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    int64_t n = 0;
-    auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) return std::nullopt;
-    return n;
+    return WordInteger<int64_t>(Trim(TextView(text, scratch)));
 }
 
 std::optional<uint64_t> ReadUInt(std::string_view text) {
     std::string scratch;
-    std::string_view v = Trim(TextView(text, scratch));
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    uint64_t n = 0;
-    auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) return std::nullopt;
-    return n;
+    return WordInteger<uint64_t>(Trim(TextView(text, scratch)));
 }
 
 double ReadDouble(std::string_view text) {
@@ -543,7 +575,7 @@ void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, vo
             } else if (const ValueOps* ops = FindOps(f->type)) {
                 if (JsonManager::isDebugging) engine::Debug::Log("Read json for " + name + ":\n" + std::string(value));
                 ops->read(value, f->address(object));
-            } else {
+            } else if (!LeftToCountingReader()) {
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f->name,
                                          type.name());
             }
@@ -728,6 +760,303 @@ void SplitDictionary(std::string_view text, std::vector<std::string>& keys, std:
         else if (c == ']') --sp.brackets;
         sp.Copy(c);
     }
+}
+
+// ---------------------------------------------------------------- the one-pass scanner
+
+namespace {
+
+// Past the string that starts at p (a quote), or nullptr when it is not closed; `escaped`
+// tells whether it holds a backslash.
+// Eight characters at a time: the bytes of x equal to the byte b have their high bit set.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+inline uint64_t BytesEqual(uint64_t x, uint8_t b) {
+    const uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHighs;
+}
+// Past the characters from p that are neither a quote nor a backslash.
+inline const char* SkipUnquoting(const char* p, const char* end) {
+    while (end - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (const uint64_t hit = BytesEqual(x, '"') | BytesEqual(x, '\\')) {
+            // the lowest marked byte is always a true one
+            if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(hit) >> 3);
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && !(kClass[uint8_t(*p)] & kQuoting)) ++p;
+    return p;
+}
+
+const char* StringEnd(const char* p, const char* end, bool& escaped) {
+    escaped = false;
+    for (++p; p < end; ++p) {
+        p = SkipUnquoting(p, end);
+        if (p == end) break;
+        if (*p == '"') return p + 1;
+        escaped = true;
+        if (++p == end) break;  // the backslash takes the next character along
+    }
+    return nullptr;
+}
+
+// Past the word or number at p (nothing when p is not one).
+const char* WordEnd(const char* p, const char* end) {
+    while (p < end && !(kClass[uint8_t(*p)] & (kQuoting | kNesting | kBlank | kColon))) ++p;
+    return p;
+}
+
+// Past the object or list that starts at c.p, whose braces and brackets must pair up in order
+// (strings taken as strings, no backslash outside them); false otherwise, or deeper than the
+// 512 levels its closers are kept for.
+bool SkipNested(Cursor& c) {
+    uint64_t closesObject[8] = {};
+    int depth = 0;
+    while (c.p < c.end) {
+        const char ch = *c.p;
+        switch (ch) {
+            case '"': {
+                bool escaped = false;
+                const char* e = StringEnd(c.p, c.end, escaped);
+                if (!e) return false;
+                c.p = e;
+                continue;
+            }
+            case '{':
+            case '[': {
+                if (depth == 512) return false;
+                const uint64_t bit = uint64_t(1) << (depth % 64);
+                if (ch == '{') closesObject[depth / 64] |= bit;
+                else closesObject[depth / 64] &= ~bit;
+                ++depth;
+                break;
+            }
+            case '}':
+            case ']': {
+                --depth;
+                const bool object = closesObject[depth / 64] >> (depth % 64) & 1;
+                if (object != (ch == '}')) return false;
+                if (depth == 0) {
+                    ++c.p;
+                    return true;
+                }
+                break;
+            }
+            case '\\': return false;
+            default: break;
+        }
+        ++c.p;
+        while (c.p < c.end && !(kClass[uint8_t(*c.p)] & (kQuoting | kNesting))) ++c.p;
+    }
+    return false;
+}
+
+std::string_view Between(const char* from, const char* to) { return {from, size_t(to - from)}; }
+
+// Field names are short: compared in place.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ScanExtent(Cursor& c, std::string_view& extent) {
+    SkipBlank(c);
+    if (c.p == c.end) return false;
+    const char* start = c.p;
+    if (*c.p == '"') {
+        bool escaped = false;
+        const char* e = StringEnd(c.p, c.end, escaped);
+        if (!e) return false;
+        c.p = e;
+    } else if (*c.p == '{' || *c.p == '[') {
+        if (!SkipNested(c)) return false;
+    } else {
+        c.p = WordEnd(c.p, c.end);
+        if (c.p == start) return false;
+    }
+    extent = Between(start, c.p);
+    return true;
+}
+
+bool AtNull(const Cursor& c) {
+    return c.end - c.p >= 4 && std::string_view(c.p, 4) == "null" && WordEnd(c.p + 4, c.end) == c.p + 4;
+}
+
+bool ScanText(Cursor& c, std::string& v) {
+    if (*c.p == '"') {
+        bool escaped = false;
+        const char* e = StringEnd(c.p, c.end, escaped);
+        if (!e) return false;
+        if (escaped) {
+            size_t end = 0;
+            v = Unquote(Between(c.p, e), end);
+        } else {
+            v.assign(c.p + 1, size_t(e - c.p - 2));
+        }
+        c.p = e;
+        return true;
+    }
+    std::string_view extent;
+    if (!ScanExtent(c, extent)) return false;
+    if (extent == "null") v.clear();
+    else v.assign(extent);
+    return true;
+}
+
+bool ScanNext(Cursor& c, char closer, bool& done) {
+    SkipBlank(c);
+    if (c.p == c.end) return false;
+    done = *c.p == closer;
+    if (!done && *c.p != ',') return false;
+    ++c.p;
+    return true;
+}
+
+bool ScanKey(Cursor& c, std::string_view& key) {
+    bool escaped = false;
+    return ScanKey(c, key, escaped);
+}
+
+bool ScanKey(Cursor& c, std::string_view& key, bool& escaped) {
+    SkipBlank(c);
+    if (c.p == c.end || *c.p != '"') return false;
+    const char* e = StringEnd(c.p, c.end, escaped);
+    if (!e) return false;
+    key = Between(c.p, e);
+    c.p = e;
+    SkipBlank(c);
+    if (c.p == c.end || *c.p != ':') return false;
+    ++c.p;
+    return true;
+}
+
+namespace {
+// The value operations of a record's fields, kept per thread for the last field lists read,
+// eight at most, by the list's address (a list read again, even rebuilt in place, is checked
+// field by field by its types; a type without operations is looked up each time, as it may be
+// registered later).
+const ValueOps* FieldOps(const std::vector<engine::reflect::FieldInfo>& fields, size_t i) {
+    struct Known {
+        const char* type = nullptr;
+        const ValueOps* ops = nullptr;
+    };
+    struct List {
+        const engine::reflect::FieldInfo* fields = nullptr;
+        std::vector<Known> known;
+    };
+    static thread_local std::array<List, 8> lists;
+    List& list = lists[(reinterpret_cast<uintptr_t>(fields.data()) >> 4) % lists.size()];
+    if (list.fields != fields.data() || list.known.size() != fields.size()) {
+        list.fields = fields.data();
+        list.known.assign(fields.size(), Known{});
+    }
+    Known& k = list.known[i];
+    const char* type = fields[i].type.name();
+    if (k.type == type) return k.ops;
+    const ValueOps* ops = FindOps(fields[i].type);
+    if (ops) k = {type, ops};
+    return ops;
+}
+}  // namespace
+
+bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) {
+    ++c.p;  // the opening brace
+    SkipBlank(c);
+    if (c.p < c.end && *c.p == '}') {
+        ++c.p;
+        return true;
+    }
+    const std::vector<engine::reflect::FieldInfo>& fields = type.fields();
+    size_t expected = 0;  // members mostly come in field order: the one after the last found
+    std::string unescaped;
+    for (bool done = false; !done;) {
+        std::string_view keyText;
+        bool escaped = false;
+        if (!ScanKey(c, keyText, escaped)) return false;
+        std::string_view name = keyText.substr(1, keyText.size() - 2);
+        if (escaped) {
+            size_t end = 0;
+            unescaped = Unquote(keyText, end);
+            name = unescaped;
+        }
+        const engine::reflect::FieldInfo* f = nullptr;
+        if (expected < fields.size() && SameText(fields[expected].name, name)) {
+            f = &fields[expected];
+        } else {
+            for (const engine::reflect::FieldInfo& g : fields)
+                if (SameText(g.name, name)) {
+                    f = &g;
+                    break;
+                }
+        }
+        if (f) {
+            expected = size_t(f - fields.data()) + 1;
+            const ValueOps* ops = FieldOps(fields, expected - 1);
+            if (!ops || !ops->scan || !ops->scan(c, f->address(object))) return false;
+        } else {
+            std::string_view extent;
+            if (!ScanExtent(c, extent)) return false;
+        }
+        if (!ScanNext(c, '}', done)) return false;
+    }
+    return true;
+}
+
+namespace {
+// An integer as the reader of integers takes it: a bare null is 0, a word its number, any
+// other extent through ReadInt / ReadUInt.
+template <class I, std::optional<I> (*Other)(std::string_view)>
+bool ScanInteger(Cursor& c, I& v, bool& ok) {
+    std::string_view extent;
+    if (!ScanExtent(c, extent)) return false;
+    ok = true;
+    v = 0;
+    if (extent == "null") return true;
+    const char first = extent.front();
+    const std::optional<I> n = first == '"' || first == '{' || first == '[' ? Other(extent) : WordInteger<I>(extent);
+    ok = n.has_value();
+    if (ok) v = *n;
+    return true;
+}
+}  // namespace
+
+bool ScanEnumNumber(Cursor& c, bool isSigned, std::optional<int64_t>& n) {
+    const char* start = c.p;
+    const char* e = WordEnd(c.p, c.end);
+    if (e == start) return false;
+    const std::string_view word = Between(start, e);
+    if (isSigned) {
+        n = WordInteger<int64_t>(word);
+    } else if (const std::optional<uint64_t> u = WordInteger<uint64_t>(word); u && *u <= uint64_t(INT64_MAX)) {
+        n = int64_t(*u);
+    }
+    if (!n) return false;
+    c.p = e;
+    return true;
+}
+
+bool ScanInt(Cursor& c, int64_t& v, bool& ok) { return ScanInteger<int64_t, ReadInt>(c, v, ok); }
+bool ScanUInt(Cursor& c, uint64_t& v, bool& ok) { return ScanInteger<uint64_t, ReadUInt>(c, v, ok); }
+
+bool ScanDouble(Cursor& c, double& v) {
+    std::string_view extent;
+    if (!ScanExtent(c, extent)) return false;
+    // A plain number word straight; anything else (null, NaN, quoted, a leading "+") as
+    // ReadDouble takes it.
+    const char first = extent.front();
+    if ((first >= '0' && first <= '9') || first == '-') {
+        const auto r = std::from_chars(extent.data(), extent.data() + extent.size(), v);
+        if (r.ec == std::errc() && r.ptr == extent.data() + extent.size()) return true;
+    }
+    v = ReadDouble(extent);
+    return !scanState.failed;
 }
 
 }  // namespace json_manager_detail

@@ -53,10 +53,19 @@ namespace json_manager_detail {
 
 enum class Kind { Primitive, Decimal, Enum, DateTime, Text, Other };
 
+// The scanner's place in a text.
+struct Cursor {
+    const char* p;
+    const char* end;
+};
+
 struct ValueOps {
     Kind kind = Kind::Other;
     void (*write)(std::string& out, const void* value) = nullptr;
     void (*read)(std::string_view text, void* value) = nullptr;
+    // Reads the value at the cursor in one pass; false when the text there is not plain JSON
+    // or a value would log an error (the counting reader then reads the whole text again).
+    bool (*scan)(Cursor& c, void* value) = nullptr;
 };
 void AddOps(std::type_index type, ValueOps ops);
 const ValueOps* FindOps(std::type_index type);
@@ -68,6 +77,10 @@ std::optional<int64_t> EnumValue(std::type_index type, std::string_view name);
 struct DepthScope {
     explicit DepthScope(std::type_index type);
     ~DepthScope();
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    // The debug trace and the depth error.
+    void Report(std::type_index type) const;
     bool ok;
 };
 void LogReadException();
@@ -303,6 +316,210 @@ void Read(std::string_view text, M& v) {
     }
 }
 
+// ---------------------------------------------------------------- the one-pass scanner
+//
+// Text that is plain JSON (strings with any escapes, words and numbers made of any characters
+// but white space, quotes, backslashes, colons, commas, braces and brackets) is read in one
+// pass: every value's extent is the one the counting rules give it, and each value is read
+// with the same rules as there, straight from the text. At anything else (a value of another
+// shape is handed to the counting reader on its extent), or where a value would log an error,
+// the scan stops and the whole text is read again by the counting reader, which then logs
+// what it logs; the scan itself never logs.
+
+// While set (per thread), errors of the readers mark the scan failed instead of being logged.
+struct ScanState {
+    bool active = false;
+    bool failed = false;
+};
+inline thread_local ScanState scanState;
+// Tests turn the scanner off to compare it with the counting reader.
+inline thread_local bool useScanner = true;
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline void SkipBlank(Cursor& c) {
+    while (c.p < c.end && IsBlank(*c.p)) ++c.p;
+}
+// The extent of the value at the cursor (after white space), which it passes; false when the
+// text there is not a value.
+bool ScanExtent(Cursor& c, std::string_view& extent);
+// "{}" or "[]" at the cursor: items and dictionary values so written are passed over.
+inline bool AtEmptyPair(const Cursor& c) {
+    return c.end - c.p >= 2 && ((c.p[0] == '{' && c.p[1] == '}') || (c.p[0] == '[' && c.p[1] == ']'));
+}
+// The word null at the cursor.
+bool AtNull(const Cursor& c);
+bool ScanText(Cursor& c, std::string& v);
+bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object);
+// A dictionary key (a JSON string) and its ":"; the key's text keeps its quotes.
+bool ScanKey(Cursor& c, std::string_view& key);
+bool ScanKey(Cursor& c, std::string_view& key, bool& escaped);
+// After an item or entry: true at "," (passed); at the closer, `done` is set and it is passed.
+bool ScanNext(Cursor& c, char closer, bool& done);
+bool ScanInt(Cursor& c, int64_t& v, bool& ok);
+bool ScanUInt(Cursor& c, uint64_t& v, bool& ok);
+bool ScanDouble(Cursor& c, double& v);
+// An enumeration's number, when the value at the cursor is a word that is one (passed then).
+bool ScanEnumNumber(Cursor& c, bool isSigned, std::optional<int64_t>& n);
+
+template <class M>
+void Read(std::string_view text, M& v);
+
+// A value of a shape its type does not take as JSON: the counting reader on its extent.
+template <class M>
+bool ScanByCounting(Cursor& c, M& v) {
+    std::string_view extent;
+    if (!ScanExtent(c, extent)) return false;
+    Read(extent, v);
+    return !scanState.failed;
+}
+
+// `fresh`: v is a default value already (a new item), so a record need not be reset.
+template <class M>
+bool Scan(Cursor& c, M& v, bool fresh = false) {
+    SkipBlank(c);
+    if (c.p == c.end) return false;
+    if constexpr (IsOptional<M>::value) {
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        if (AtNull(c)) {
+            c.p += 4;
+            v.reset();
+            return true;
+        }
+        typename M::value_type x{};
+        if (!Scan(c, x, true)) return false;
+        v = std::move(x);
+        return true;
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        DepthScope depth(typeid(M));
+        return depth.ok && ScanText(c, v);
+    } else if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        bool ok = false;
+        if constexpr (std::is_signed_v<M>) {
+            int64_t n = 0;
+            if (!ScanInt(c, n, ok)) return false;
+            ok = ok && n >= std::numeric_limits<M>::min() && n <= std::numeric_limits<M>::max();
+            v = ok ? M(n) : M{};
+        } else {
+            uint64_t n = 0;
+            if (!ScanUInt(c, n, ok)) return false;
+            ok = ok && n <= std::numeric_limits<M>::max();
+            v = ok ? M(n) : M{};
+        }
+        return ok;
+    } else if constexpr (std::is_floating_point_v<M>) {
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        double d = 0;
+        if (!ScanDouble(c, d)) return false;
+        v = M(d);
+        return true;
+    } else if constexpr (IsVector<M>::value) {
+        if (*c.p != '[') return ScanByCounting(c, v);
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        v.clear();
+        ++c.p;
+        SkipBlank(c);
+        if (c.p < c.end && *c.p == ']') {
+            ++c.p;
+            return true;
+        }
+        for (bool done = false; !done;) {
+            SkipBlank(c);
+            if (AtEmptyPair(c)) {
+                c.p += 2;
+            } else {
+                typename M::value_type x{};
+                if (!Scan(c, x, true)) return false;
+                v.push_back(std::move(x));
+            }
+            if (!ScanNext(c, ']', done)) return false;
+        }
+        return true;
+    } else if constexpr (IsMap<M>::value) {
+        using K = typename M::key_type;
+        using V = typename M::mapped_type;
+        if (*c.p != '{') return ScanByCounting(c, v);
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        v.clear();
+        if constexpr (!kSimpleKey<K>) {
+            std::string_view extent;
+            return ScanExtent(c, extent);
+        } else {
+            ++c.p;
+            SkipBlank(c);
+            if (c.p < c.end && *c.p == '}') {
+                ++c.p;
+                return true;
+            }
+            for (bool done = false; !done;) {
+                std::string_view keyText;
+                if (!ScanKey(c, keyText)) return false;
+                K key{};
+                Read(keyText, key);
+                if (scanState.failed) return false;
+                SkipBlank(c);
+                V value{};
+                if (AtEmptyPair(c)) c.p += 2;
+                else if (!Scan(c, value, true)) return false;
+                // A key that occurs twice fails the dictionary, with its error: the counting
+                // reader's.
+                if (!v.emplace(std::move(key), std::move(value)).second) return false;
+                if (!ScanNext(c, '}', done)) return false;
+            }
+            return true;
+        }
+    } else if constexpr (std::is_class_v<M> && !std::is_same_v<M, DateTime>) {
+        if (*c.p != '{') return ScanByCounting(c, v);
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        if (!fresh) v = M{};
+        if (const engine::reflect::TypeInfo* t = RecordType<M>()) return ScanRecord(c, *t, &v);
+        std::string_view extent;
+        return ScanExtent(c, extent);
+    } else if constexpr (std::is_enum_v<M>) {
+        // A number word as the reader of enumerations takes it; names and the rest by it.
+        using I = std::underlying_type_t<M>;
+        std::optional<int64_t> n;
+        if (!ScanEnumNumber(c, std::is_signed_v<I>, n)) return ScanByCounting(c, v);
+        DepthScope depth(typeid(M));
+        if (!depth.ok) return false;
+        v = M{};
+        if (*n >= int64_t(std::numeric_limits<I>::min()) &&
+            (*n < 0 || uint64_t(*n) <= uint64_t(std::numeric_limits<I>::max())))
+            v = static_cast<M>(I(*n));
+        return true;
+    } else {
+        // bool and date-times: read from their extent.
+        return ScanByCounting(c, v);
+    }
+}
+
+// The whole text read by the scanner; false when the counting reader must read it.
+template <class T>
+bool ScanWhole(std::string_view text, T& value) {
+    if (!useScanner || text.empty()) return false;
+    ScanState& state = scanState;
+    const ScanState saved = state;
+    state = {true, false};
+    bool ok = false;
+    try {
+        Cursor c{text.data(), text.data() + text.size()};
+        if (Scan(c, value)) {
+            SkipBlank(c);
+            ok = !state.failed && c.p == c.end;
+        }
+    } catch (...) {
+        ok = false;
+    }
+    state = saved;
+    return ok;
+}
+
 template <class M>
 Kind KindOf() {
     if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double> || std::is_same_v<M, long double>)
@@ -321,6 +538,7 @@ void Register() {
         ops.kind = KindOf<M>();
         ops.write = [](std::string& out, const void* p) { Write(out, *static_cast<const M*>(p)); };
         ops.read = [](std::string_view text, void* p) { Read(text, *static_cast<M*>(p)); };
+        ops.scan = [](Cursor& c, void* p) { return Scan(c, *static_cast<M*>(p)); };
         AddOps(typeid(M), ops);
         if constexpr (IsOptional<M>::value || IsVector<M>::value) Register<typename M::value_type>();
         if constexpr (IsMap<M>::value) {
@@ -367,6 +585,9 @@ public:
         json_manager_detail::Register<T>();
         CallState state(debug);
         T value{};
+        // Plain JSON in one pass; any other text (or one that logs) by the counting rules.
+        if (!isDebugging && json_manager_detail::ScanWhole(json, value)) return value;
+        value = T{};
         json_manager_detail::Read(json, value);
         return value;
     }
@@ -411,5 +632,11 @@ private:
         int32_t depth;
     };
 };
+
+inline json_manager_detail::DepthScope::DepthScope(std::type_index type)
+    : ok(++JsonManager::currentDepth < JsonManager::maxDepth) {
+    if (!ok || JsonManager::isDebugging) Report(type);
+}
+inline json_manager_detail::DepthScope::~DepthScope() { --JsonManager::currentDepth; }
 
 }  // namespace quelmark

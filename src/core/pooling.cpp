@@ -160,17 +160,25 @@ void RemoveFromList(std::vector<engine::Ref<Entity>>& list, const engine::Ref<En
 Entity* PoolingManager::SearchFreeEntity(PoolEntry& entry, bool activateOnStart, bool onlyRequireActiveSelf,
                                          const std::optional<engine::Vector3>& position, bool keepWorldPosition,
                                          engine::Transform* parent) {
-    // The entry may be removed while walking (a destroyed entity's hooks); keep the key's
-    // identity number to find it again.
-    const std::vector<engine::Ref<Entity>> copy = entry.entities;
+    // The walks go over the list as it was when the search began. Nothing changes it until
+    // an entity is taken (its activation's hooks run, and the walk ends) or a dead entity is
+    // removed: the list is copied then, at the first dead one, and the walks go on over the
+    // copy. The entry may be removed while walking (a destroyed entity's hooks); keep the
+    // key's identity number to find it again.
+    const std::vector<engine::Ref<Entity>>* list = &entry.entities;
+    std::vector<engine::Ref<Entity>> copy;
     const int32_t id = entry.key->id();
     Entity* found = nullptr;
     auto walk = [&](bool matchPosition) {
-        for (const auto& ref : copy) {
-            Entity* e = ref.get();
+        for (size_t i = 0; i < list->size(); ++i) {
+            Entity* e = (*list)[i].get();
             if (!e) {
+                if (list != &copy) {
+                    copy = *list;
+                    list = &copy;
+                }
                 engine::Debug::LogWarning("Entity in pool is null, removing it");
-                if (PoolEntry* live = FindEntry(id)) RemoveFromList(live->entities, ref);
+                if (PoolEntry* live = FindEntry(id)) RemoveFromList(live->entities, copy[i]);
                 continue;
             }
             if (matchPosition && (e->transform().position() - *position).sqrMagnitude() >= 9.99999944e-11f) continue;
@@ -187,9 +195,10 @@ Entity* PoolingManager::SearchFreeEntity(PoolEntry& entry, bool activateOnStart,
 }
 
 Entity* PoolingManager::TakeThirdPerson(PoolEntry& entry, bool activateOnStart, bool onlyRequireActiveSelf) {
-    const std::vector<engine::Ref<Entity>> copy = entry.entities;
-    for (const auto& ref : copy) {
-        Entity* e = ref.get();
+    // Nothing changes the list before an entity is taken (then the walk ends).
+    const std::vector<engine::Ref<Entity>>& list = entry.entities;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Entity* e = list[i].get();
         if (!e || !IsThirdPersonWeapon(e) || !e->allowPooling()) continue;
         if (ClaimRule(*e, activateOnStart, onlyRequireActiveSelf)) return e;
     }

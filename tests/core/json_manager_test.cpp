@@ -392,3 +392,180 @@ TEST_F(JsonManagerTest, ItemsReadInPlaceOrJoinedGiveTheSameValues) {
     EXPECT_TRUE(JsonManager::Deserialize<bool>(R"("TRUE")"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
+
+namespace jm_test {
+// Every kind of value the scanner reads itself.
+struct Wide {
+    int64_t i64 = 0;
+    uint64_t u64 = 0;
+    int8_t i8 = 0;
+    double d = 0;
+    bool flag = false;
+    Mode mode = Mode::None;
+    std::optional<Inner> maybe;
+    std::map<std::string, Inner> byName;
+    std::map<Mode, std::string> byMode;
+    std::vector<std::vector<int32_t>> grid;
+    std::vector<std::optional<std::string>> notes;
+    quelmark::DateTime when{};
+};
+}  // namespace jm_test
+using JmWide = jm_test::Wide;
+QM_REFLECT(JmWide) {
+    using W = jm_test::Wide;
+    engine::reflect::Type<W>("JmWide")
+        .Field("i64", &W::i64)
+        .Field("u64", &W::u64)
+        .Field("i8", &W::i8)
+        .Field("d", &W::d)
+        .Field("flag", &W::flag)
+        .Field("mode", &W::mode)
+        .Field("maybe", &W::maybe)
+        .Field("byName", &W::byName)
+        .Field("byMode", &W::byMode)
+        .Field("grid", &W::grid)
+        .Field("notes", &W::notes)
+        .Field("when", &W::when);
+}
+
+namespace {
+
+void RegisterWide() {
+    JsonManager::RegisterValueTypes<Wide, std::optional<Inner>, std::map<std::string, Inner>,
+                                    std::map<Mode, std::string>, std::vector<std::vector<int32_t>>,
+                                    std::vector<std::optional<std::string>>>();
+}
+
+struct Reading {
+    std::string value;  // the value read, written back
+    std::vector<std::string> log;
+};
+template <class T>
+Reading ReadWith(std::string_view text, bool scanner) {
+    testing_support::LogCapture log;
+    quelmark::json_manager_detail::useScanner = scanner;
+    const T value = JsonManager::Deserialize<T>(text);
+    quelmark::json_manager_detail::useScanner = true;
+    return {JsonManager::Serialize(value), log.messages()};
+}
+// The one-pass scanner gives what the counting reader gives: the same value and the same log.
+template <class T>
+void ExpectSameAsCounting(std::string_view text) {
+    const Reading scanned = ReadWith<T>(text, true);
+    const Reading counted = ReadWith<T>(text, false);
+    EXPECT_EQ(scanned.value, counted.value) << text;
+    EXPECT_EQ(scanned.log, counted.log) << text;
+}
+
+TEST_F(JsonManagerTest, TheScannerReadsAsTheCountingRulesDo) {
+    RegisterWide();
+    const char* texts[] = {
+        // escapes and unicode
+        R"({"maybe":{"b":"q\"u\\o\/te\b\f\n\r\t"}})",
+        R"({"maybe":{"b":"\u00e9\u20ac\ud83d\ude00 raw é€😀"}})",
+        R"({"maybe":{"b":"lone \ud800 high, lone \udc00 low, \ud800\u0041 pair broken"}})",
+        R"({"maybe":{"b":"bad \u12 hex \uzzzz \x and \q"}})",
+        R"({"maybe":{"b":"ends in a backslash\)",
+        R"({"na\u006de":1,"i\u00364":5,"maybe":{"\u0061":3}})",
+        // numbers
+        R"({"i64":-9223372036854775808,"u64":18446744073709551615,"i8":-128,"d":-0.0})",
+        R"({"i64":9223372036854775808,"u64":2})",
+        R"({"u64":-1,"i64":3})",
+        R"({"i8":128,"d":1})",
+        R"({"i64":+4,"u64":"+5","i8":"-7","d":"+2.5"})",
+        R"({"d":1e3,"i64":1e3})",
+        R"({"d":1.5e400})",
+        R"({"d":NaN,"i64":null,"u64":null})",
+        R"({"d":-Infinity,"flag":"true","mode":"slow"})",
+        R"({"d":"1,234.5","flag":TRUE,"mode":3})",
+        R"({"d":0x10,"flag":1,"mode":-1})",
+        R"({"d":"",  "flag":null, "mode":"bogus","when":null})",
+        R"({"when":"2024-01-31T12:00:00.5+01:00","mode":99999999999})",
+        R"({"when":"2024-13-01T00:00:00"})",
+        // nesting and shapes
+        R"({"grid":[[1,2],[],[3,{}],[ ],[[4]]],"notes":[null,"a",{},[],"",nullx]})",
+        R"({"byName":{"x":{"a":1},"y":{},"z":null,"w":[{"a":2}],"v":"s"}})",
+        R"({"byName":{"x":{"a":1},"x":{"a":2}},"i64":9})",
+        R"({"byMode":{"3":"slow","Fast":"named","2":"two"}})",
+        R"({"maybe":null,"grid":{"a":[1]},"notes":"[1,2]"})",
+        R"({"maybe":[{"a":5}],"byName":[1,2],"byMode":"text"})",
+        R"({"maybe":"{\"a\":6}","grid":[[1,2]]})",
+        R"({"unknown":{"deep":[1,{"x":[2,[3]]}],"s":"}]"},"i64":1})",
+        R"({"unknown":{"a":[}],"i64":1})",
+        R"({"i64":1,"i64":2,"maybe":{"a":1,"b":"x"},"maybe":{"c":2}})",
+        // white space and what lies around the value
+        " \n\t{ \"i64\" :\n 7 , \"grid\" : [ [ 1 , 2 ] ] }\r\n ",
+        R"({"i64":7} {"i64":8})",
+        R"({"i64":7,})",
+        R"({"i64":7 8})",
+        R"({"i64":,"u64":1})",
+        R"([{"i64":1}])",
+        R"({"i64":"7","u64":[1]})",
+        "",
+        "null",
+        "{}",
+        "{ }",
+    };
+    for (const char* text : texts) ExpectSameAsCounting<Wide>(text);
+
+    // Truncated anywhere.
+    const std::string whole =
+        R"({"i64":-12,"d":2.5e-3,"mode":"Fast","maybe":{"a":1,"b":"x\"\u00e9"},"byName":{"k":{"c":0.5}},)"
+        R"("grid":[[1],[2,3]],"notes":["n",null],"when":"2001-02-03T04:05:06.7Z"})";
+    for (size_t n = 0; n <= whole.size(); ++n) ExpectSameAsCounting<Wide>(std::string_view(whole).substr(0, n));
+
+    // Other top-level types.
+    ExpectSameAsCounting<std::vector<int32_t>>("[1, 2 ,3] [4]");
+    ExpectSameAsCounting<std::vector<int32_t>>("[ 1 2 ]");
+    ExpectSameAsCounting<std::map<std::string, std::string>>(R"({"a":"1","b":{},"c":[],"d":null})");
+    ExpectSameAsCounting<std::map<Inner*, int32_t>>(R"({"a":1})");
+    ExpectSameAsCounting<std::string>(R"("a" )");
+    ExpectSameAsCounting<std::string>(R"(  "a" "b")");
+    ExpectSameAsCounting<int32_t>("5 ");
+    ExpectSameAsCounting<int32_t>("5 6");
+}
+
+// Nesting: the scanner's depth count is the counting reader's, so the bound gives the same
+// values and one error at any depth.
+TEST_F(JsonManagerTest, TheScannerStopsAtTheSameDepth) {
+    std::string text = "1";
+    for (int i = 0; i < 8; ++i) text = R"({"v":)" + std::to_string(i) + R"(,"children":[)" + text + R"(,{"v":9}]})";
+    const int32_t saved = JsonManager::maxDepth;
+    for (int32_t depth = 1; depth <= 20; ++depth) {
+        JsonManager::maxDepth = depth;
+        ExpectSameAsCounting<Node>(text);
+        log.Clear();
+        (void)JsonManager::Deserialize<Node>(text);
+        // The innermost values are read at depth 18.
+        if (depth <= 18) EXPECT_GE(log.CountMessage("Max depth reached for json manager"), 1) << depth;
+        else EXPECT_EQ(log.Count(engine::LogType::Error), 0) << depth;
+        EXPECT_EQ(JsonManager::currentDepth, 0);
+    }
+    JsonManager::maxDepth = saved;
+}
+
+// Pinned values of the scanner's own reads.
+TEST_F(JsonManagerTest, TheScannerDecodesEscapesAndNumbers) {
+    RegisterWide();
+    const Wide w = JsonManager::Deserialize<Wide>(
+        R"({"i64":-9223372036854775808,"u64":18446744073709551615,"i8":-128,"d":-2.5e-3,"mode":2,)"
+        R"("maybe":{"b":"\"\\\/\u00e9\ud83d\ude00\ud800"},"notes":[null,"x"],"grid":[[1],[],[2,3]]})");
+    EXPECT_EQ(w.i64, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(w.u64, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(w.i8, -128);
+    EXPECT_DOUBLE_EQ(w.d, -2.5e-3);
+    EXPECT_EQ(w.mode, Mode::Fast);
+    ASSERT_TRUE(w.maybe);
+    EXPECT_EQ(w.maybe->b, "\"\\/\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD");
+    EXPECT_EQ(w.notes, (std::vector<std::optional<std::string>>{std::nullopt, "x"}));
+    EXPECT_EQ(w.grid, (std::vector<std::vector<int32_t>>{{1}, {2, 3}}));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    // A number out of its type's range: one error, its default, the rest read.
+    const Wide bad = JsonManager::Deserialize<Wide>(R"({"i8":200,"i64":5})");
+    EXPECT_EQ(bad.i8, 0);
+    EXPECT_EQ(bad.i64, 5);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("expected an integer in range, got '200'"));
+}
+
+}  // namespace
