@@ -2,12 +2,8 @@
 
 #include "engine/reflect.hpp"
 
-QM_REFLECT_DECLARE(QmMatchSpawnPointNames);
-
 namespace quelmark::match {
 
-void RegisterMatchTypes() {
-    QmReflect_QmMatchSpawnPointNames();
-}
+void RegisterMatchTypes() {}
 
 }  // namespace quelmark::match

@@ -1,9 +1,9 @@
-#include "match/spawn_points.hpp"
+#include "net/replication/spawn_records.hpp"
 
 #include "engine/reflect.hpp"
 #include "net/wire/fields.hpp"
 
-namespace quelmark::match {
+namespace quelmark {
 
 QM_WIRE_FIELDS(SpawnPointBase)
 
@@ -16,10 +16,10 @@ NetworkedObjectPtr SpawnPoint::CreateSpawnPointObject(const Vector3Short& pos, c
     return spawnPointReference;
 }
 
-}  // namespace quelmark::match
+}  // namespace quelmark
 
 // The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmMatchSpawnPointNames) {
-    engine::reflect::Type<quelmark::match::SpawnPointBase>("SpawnPointBase");
-    engine::reflect::Type<quelmark::match::SpawnPoint>("SpawnPoint");
+QM_REFLECT(QmSpawnRecordNames) {
+    engine::reflect::Type<quelmark::SpawnPointBase>("SpawnPointBase");
+    engine::reflect::Type<quelmark::SpawnPoint>("SpawnPoint");
 }

@@ -11,7 +11,7 @@
 #include "net/replication/replication_records.hpp"
 #include "net/wire/records.hpp"
 
-namespace quelmark::match {
+namespace quelmark {
 
 enum class Floor : int32_t {
     Basement = 0,
@@ -62,4 +62,4 @@ public:
 };
 using SpawnPointPtr = std::shared_ptr<SpawnPoint>;
 
-}  // namespace quelmark::match
+}  // namespace quelmark

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "match/spawn_points.hpp"
-#include "match/wire_bytes.hpp"
+#include "net/replication/spawn_records.hpp"
+#include "net/support/wire_bytes.hpp"
 #include "support/log_capture.hpp"
 
 using namespace quelmark;
-using namespace quelmark::match;
-using namespace quelmark::match::testing;
+using namespace quelmark::testing;
 
 namespace {
 
