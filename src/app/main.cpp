@@ -24,6 +24,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "platform/audio_studio.hpp"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken offlineBackend = quelmark::backend::RegisterOfflineBackend();
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
+    quelmark::match::RegisterMatchTypes();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
