@@ -26,6 +26,7 @@
 #include "engine/services.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
+#include "offline_server/gamemode_settings.hpp"
 #include "platform/audio_studio.hpp"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     quelmark::match::RegisterMatchTypes();
+    quelmark::offline_server::RegisterGamemodeSettings();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

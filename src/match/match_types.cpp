@@ -1,9 +1,10 @@
 #include "match/match_types.hpp"
 
 #include "engine/reflect.hpp"
+#include "match/gamemode_data.hpp"
 
 namespace quelmark::match {
 
-void RegisterMatchTypes() {}
+void RegisterMatchTypes() { RegisterGamemodeData(); }
 
 }  // namespace quelmark::match
