@@ -1,5 +1,7 @@
 #include "match/gamemode_data.hpp"
 
+#include <type_traits>
+
 #include "core/json_manager.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
@@ -47,9 +49,41 @@ QM_WIRE_FIELDS(FreeForAllGamemodeData)
 
 namespace {
 
+// Values outside their enumeration, read from a file as numbers, go back to the default after
+// one error each.
+template <class E>
+void CheckEnum(E& value, E last, const char* what, const char* field) {
+    const auto raw = static_cast<std::underlying_type_t<E>>(value);
+    if (raw >= 0 && raw <= static_cast<std::underlying_type_t<E>>(last)) return;
+    engine::Debug::LogErrorf("{}.{}: {} is outside its range; the default is kept", what, field, int64_t(raw));
+    value = E{};
+}
+
+void CheckPoint(SpawnPoint* p) {
+    if (!p) return;
+    CheckEnum(p->team, PlayerSide::Defender, "SpawnPoint", "team");
+    CheckEnum(p->floor, Floor::FifthFloor, "SpawnPoint", "floor");
+}
+
 template <class T>
 std::shared_ptr<IGamemodeData> Read(std::string_view json) {
-    return std::make_shared<T>(JsonManager::Deserialize<T>(json));
+    auto data = std::make_shared<T>(JsonManager::Deserialize<T>(json));
+    for (auto& p : data->spawnPointList) CheckPoint(p.get());
+    if constexpr (std::is_base_of_v<IClassicGamemodeData, T>) {
+        for (auto& p : data->attackerSpawns) CheckPoint(p.get());
+        for (auto& p : data->defenderSpawns) CheckPoint(p.get());
+    }
+    for (auto it = data->fortificationSettings.begin(); it != data->fortificationSettings.end();) {
+        const auto raw = static_cast<int32_t>(it->first);
+        if (raw >= 0 && raw <= static_cast<int32_t>(Fortifications::HATCHBARRICADE)) {
+            ++it;
+            continue;
+        }
+        engine::Debug::LogErrorf("{}.fortificationSettings: {} is no fortification kind; the entry is dropped",
+                                 data->TypeName(), raw);
+        it = data->fortificationSettings.erase(it);
+    }
+    return data;
 }
 
 }  // namespace
@@ -81,7 +115,10 @@ std::shared_ptr<IGamemodeData> ReadGamemodeData(MatchGameModeType mode, std::str
 
 MapData ReadMapData(std::string_view json) {
     RegisterGamemodeData();
-    return JsonManager::Deserialize<MapData>(json);
+    MapData map = JsonManager::Deserialize<MapData>(json);
+    for (auto& f : map.fortificationSpawns)
+        CheckEnum(f.fortifications, Fortifications::HATCHBARRICADE, "FortificationTransform", "fortifications");
+    return map;
 }
 
 void RegisterGamemodeData() {

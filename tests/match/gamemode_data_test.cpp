@@ -406,6 +406,27 @@ TEST_F(MapDataTest, AMemberOfTheWrongTypeKeepsItsDefaultAfterOneErrorNamingIt) {
     EXPECT_EQ(points[0]->team, PlayerSide::Attacker);
 }
 
+TEST_F(MapDataTest, SidesFloorsAndKindsOutsideTheirRangeKeepTheirDefaultsAfterOneErrorEach) {
+    auto data = ReadGamemodeData(MatchGameModeType::BombDefuse, R"({
+        "attackerSpawns": [{"ID": 1, "team": 7, "floor": 2}],
+        "defenderSpawns": [{"ID": 2, "team": 2, "floor": -1}],
+        "fortificationSettings": {"1": 5, "9": 3}})");
+    auto points = data->GetSpawnPoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0]->team, PlayerSide::None);
+    EXPECT_EQ(points[0]->floor, Floor::SecondFloor);
+    EXPECT_EQ(points[1]->team, PlayerSide::Defender);
+    EXPECT_EQ(points[1]->floor, Floor::Basement);
+    EXPECT_EQ(data->GetFortifications(), (IGamemodeData::FortificationTable{{Fortifications::WALLBARRICADE, 5}}));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 3);
+    EXPECT_TRUE(log.ContainsSubstring("SpawnPoint.team: 7 is outside its range"));
+    log.Clear();
+    MapData map = ReadMapData(R"({"fortificationSpawns": [{"fortifications": 12}]})");
+    ASSERT_EQ(map.fortificationSpawns.size(), 1u);
+    EXPECT_EQ(map.fortificationSpawns[0].fortifications, Fortifications::WINDOWBARRICADE);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
 TEST_F(MapDataTest, TheDestructiblesFileListsWallsAndFortificationPlaces) {
     MapData map = ReadMapData(R"({
         "destructibleObjects": [{"objectID": "wall-1", "position": {"x": 1}, "boundScaleX": 2.5, "totalShards": 64,
