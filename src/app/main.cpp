@@ -24,6 +24,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "match/local_leaderboard_cache.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "platform/audio_studio.hpp"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     quelmark::match::RegisterMatchTypes();
+    const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

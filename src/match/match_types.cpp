@@ -2,8 +2,12 @@
 
 #include "engine/reflect.hpp"
 
+QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
+
 namespace quelmark::match {
 
-void RegisterMatchTypes() {}
+void RegisterMatchTypes() {
+    QmReflect_QmLocalLeaderboardCache();
+}
 
 }  // namespace quelmark::match
