@@ -607,7 +607,9 @@ public:
     template <class S>
     void Fields(S& s) {
         s("playerID", playerID);
-        s.Shared("customProperties", customProperties);
+        // Read in place, so the keys before a value of an unknown type stay (see NetworkHashtable).
+        if (!customProperties) customProperties = std::make_shared<NetworkHashtable>();
+        s("customProperties", *customProperties);
     }
 };
 

@@ -303,7 +303,9 @@ public:
     void ReadPlayerPart(MessageReader& r, int32_t& playerIDHash);
     template <class S>
     void PlayerPartFields(S& s, int32_t& playerIDHash) {
-        s.Shared("customProperties", customProperties);
+        // Read in place (a received player's own fresh table), as UpdateCustomProperties does.
+        if (!customProperties) customProperties = std::make_shared<NetworkHashtable>();
+        s("customProperties", *customProperties);
         s("selectedLoadout", selectedLoadout);
         s("readyForMatch", readyForMatch);
         s("spectating", spectating);
