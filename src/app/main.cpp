@@ -24,6 +24,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "match/local_leaderboard_cache.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterNetTypes();
     quelmark::match::RegisterMatchTypes();
     quelmark::offline_server::RegisterGamemodeSettings();
+    const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

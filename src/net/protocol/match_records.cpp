@@ -71,16 +71,6 @@ QM_WIRE_FIELDS(PlayerProgressionResponse)
 
 // ---- match player part ----
 
-bool MatchPlayerFields::hasObjectiveUtility() const {
-    bool v = false;
-    return customProperties.TryGetValue("hasObjectiveUtility", v) && v;
-}
-
-float MatchPlayerFields::ping() const {
-    float v = 0;
-    return customProperties.TryGetValue("Ping", v) ? v : -1.0f;
-}
-
 void MatchPlayerFields::WritePlayerPart(MessageWriter& w, int32_t playerIDHash) const {
     FieldWriter v(w);
     const_cast<MatchPlayerFields&>(*this).PlayerPartFields(v, playerIDHash);
@@ -97,15 +87,15 @@ void MatchPlayerFields::ReadPlayerPart(MessageReader& r, int32_t& playerIDHash) 
 
 // ---- match part ----
 
-void MatchFields::WriteHead(MessageWriter& w) const {
+void MatchFields::WriteHead(MessageWriter& w, const MatchSettingsPtr& settings) const {
     FieldWriter v(w);
-    const_cast<MatchFields&>(*this).HeadFields(v);
+    const_cast<MatchFields&>(*this).HeadFields(v, const_cast<MatchSettingsPtr&>(settings));
 }
 
-void MatchFields::ReadHead(MessageReader& r) {
+void MatchFields::ReadHead(MessageReader& r, MatchSettingsPtr& settings) {
     FieldReader v(r);
     try {
-        HeadFields(v);
+        HeadFields(v, settings);
     } catch (const WireError&) {
         fields::RethrowNamed("Match", v.current);
     }

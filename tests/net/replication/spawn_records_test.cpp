@@ -5,7 +5,7 @@
 #include "support/log_capture.hpp"
 
 using namespace quelmark;
-using namespace quelmark::testing;
+using namespace quelmark::wire_bytes;
 
 namespace {
 

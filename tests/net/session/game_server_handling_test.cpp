@@ -39,7 +39,7 @@ TEST_F(GameServerTest, MatchStreamsAdvanceTheStateOnlyOnAChange) {
     ASSERT_TRUE(JoinMatch());
     auto match = net->currentMatch();
     for (auto& p : match->players) {
-        p->SelectedLoadout(SelectionResult::Empty().SetOperator("op"));
+        p->SelectedLoadout(std::make_shared<SelectionResult>(SelectionResult::Empty().SetOperator("op")));
         p->UpdateSpectating(true);
     }
     bool ended = false;

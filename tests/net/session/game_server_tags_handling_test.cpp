@@ -243,10 +243,10 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
     carrying.Add("hasObjectiveUtility", true);
     UpdateCustomProperties defuserToP2;
     defuserToP2.playerID = "p2";
-    defuserToP2.customProperties = carrying;
+    defuserToP2.customProperties = std::make_shared<NetworkHashtable>(carrying);
     UpdateCustomProperties plainToP2;
     plainToP2.playerID = "p2";
-    plainToP2.customProperties = round;
+    plainToP2.customProperties = std::make_shared<NetworkHashtable>(round);
     UpdateCustomProperties plainToNobody = plainToP2;
     plainToNobody.playerID = "zz";
     UpdateCustomProperties toR2 = defuserToP2;
@@ -323,7 +323,7 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
          [](const After& t) { EXPECT_TRUE(t.InMatch("p2")->hasObjectiveUtility()); }},
         {"other properties change no defuser", RS::PlayerCustomPropertiesChanged, both, true, false, Wire(plainToP2),
          Object(plainToP2), {"properties"}, {}, {},
-         [](const After& t) { EXPECT_EQ(t.InMatch("p2")->customProperties.size(), 1u); }},
+         [](const After& t) { EXPECT_EQ(t.InMatch("p2")->customProperties->size(), 1u); }},
         {"properties of an unknown player: nothing", RS::PlayerCustomPropertiesChanged, both, true, false,
          Wire(plainToNobody), Object(plainToNobody), {}},
         {"online a room takes the properties of its player", RS::PlayerCustomPropertiesChanged, online, true, true,
@@ -360,7 +360,7 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
         {"a loadout pick", RS::PlayerSelectedLoadout, both, true, false, Wire(pickP2), Object(pickP2), {"loadout p2"},
          {"loadout p2"}, {}, [](const After& t) {
              EXPECT_TRUE(t.InMatch("p2")->selectedLoadout);
-             EXPECT_EQ(t.InMatch("p2")->selectionResult.selectedOperator, "op");
+             EXPECT_EQ(t.InMatch("p2")->selectionResult->selectedOperator, "op");
          }},
         {"a loadout pick of an unknown player", RS::PlayerSelectedLoadout, both, true, false, Wire(pickNobody),
          Object(pickNobody), {}},
@@ -498,9 +498,9 @@ TEST_F(GameServerTagsTest, AnUnknownValueTypeEndingATableKeepsTheKeysBeforeIt) {
         w.Write(int32_t{77});
     });
     int32_t round = 0;
-    EXPECT_TRUE(match->players[1]->customProperties.TryGetValue("round", round));
+    EXPECT_TRUE(match->players[1]->customProperties->TryGetValue("round", round));
     EXPECT_EQ(round, 4);
-    EXPECT_TRUE(match->players[1]->customProperties.HasKey("x"));
+    EXPECT_TRUE(match->players[1]->customProperties->HasKey("x"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 
     // The mode change carries the mode data after the settings value: an unknown settings

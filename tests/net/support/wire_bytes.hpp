@@ -9,7 +9,7 @@
 
 #include "net/wire/networked_value.hpp"
 
-namespace quelmark::testing {
+namespace quelmark::wire_bytes {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -49,4 +49,4 @@ Bytes Written(const T& record) {
     return w.bytes();
 }
 
-}  // namespace quelmark::testing
+}  // namespace quelmark::wire_bytes
