@@ -17,7 +17,7 @@ namespace {
 
 using namespace quelmark;
 using namespace quelmark::match;
-using namespace quelmark::testing;
+using namespace quelmark::wire_bytes;
 
 template <class P = SpawnPoint>
 std::shared_ptr<P> Point(PlayerSide side, Floor floor = Floor::GroundFloor, int32_t id = 0, bool withObject = false) {

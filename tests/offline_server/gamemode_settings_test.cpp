@@ -16,7 +16,7 @@ namespace {
 
 using namespace quelmark;
 using namespace quelmark::offline_server;
-using namespace quelmark::testing;
+using namespace quelmark::wire_bytes;
 
 template <class T>
 T ReadBack(const Bytes& bytes) {
