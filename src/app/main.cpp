@@ -28,7 +28,11 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "match/local_leaderboard_cache.hpp"
+#include "match/match_types.hpp"
 #include "net/net_types.hpp"
+#include "offline_server/gamemode_settings.hpp"
+#include "offline_server/stage_clock.hpp"
 #include "player/player_types.hpp"
 #include "platform/audio_studio.hpp"
 
@@ -88,7 +92,10 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     quelmark::backend::RegisterSignInTypes();
+    quelmark::match::RegisterMatchTypes();
+    quelmark::offline_server::RegisterGamemodeSettings();
     quelmark::player::RegisterPlayerTypes();
+    const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
@@ -121,6 +128,11 @@ int main(int argc, char** argv) {
         else
             engine::Debug::LogWarning("No developer overlay: " + why);
     }
+    // Headless, the in-process server's stage clock follows the engine's real time, so a run
+    // stepped frame by frame is a run in its own time; with a window it is the monotonic default.
+    quelmark::offline_server::EngineRealTimeStageClock engineStageClock;
+    const engine::ServiceToken stageClock =
+        window ? engine::ServiceToken() : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
     if (!autoLogin.empty())
         engine::GameObject::Create("LoginAutoPlayer")->AddComponent<quelmark::backend::LoginAutoPlayer>()->userName = autoLogin;

@@ -10,6 +10,7 @@
 #include "engine/application.hpp"
 #include "engine/files.hpp"
 #include "engine/reflect.hpp"
+#include "engine/services.hpp"
 
 namespace quelmark {
 
@@ -104,6 +105,29 @@ void SaveLoadManager::Start() {
     if (DynamicSettings* settings = DynamicSettings::instance()) settings->ManualInstance();
     LoadVersionNumber();
     engine::Debug::Log("DEBUG SAVE PATH: " + currentFileSavedPath);
+    if (!gameObject().GetComponent<ILocalLeaderboardCache>())
+        if (const auto* make = engine::FindService<LocalLeaderboardCacheFactory>()) (*make)(gameObject());
+}
+
+ILocalLeaderboardCache* SaveLoadManager::LeaderboardCache() {
+    if (auto* cache = gameObject().GetComponent<ILocalLeaderboardCache>()) return cache;
+    if (const auto* make = engine::FindService<LocalLeaderboardCacheFactory>()) (*make)(gameObject());
+    auto* cache = gameObject().GetComponent<ILocalLeaderboardCache>();
+    if (!cache) engine::Debug::LogError("The save store has no LocalLeaderboardCache");
+    return cache;
+}
+
+void SaveLoadManager::SaveMatchCache(const std::shared_ptr<Match>& match, const std::shared_ptr<MatchPlayer>& localPlayer) {
+    if (ILocalLeaderboardCache* cache = LeaderboardCache()) cache->SaveMatchCache(match, localPlayer);
+}
+
+void SaveLoadManager::SaveCQBScores(int32_t resistanceScore, int32_t lastOrderScore) {
+    if (ILocalLeaderboardCache* cache = LeaderboardCache()) cache->SaveMatchScores(resistanceScore, lastOrderScore);
+}
+
+match::LocalMatchResult* SaveLoadManager::LoadMatchCache() {
+    ILocalLeaderboardCache* cache = LeaderboardCache();
+    return cache ? cache->LoadMatchCache() : nullptr;
 }
 
 bool SaveLoadManager::SaveData(std::string_view keyName, std::string_view valueJson,

@@ -22,6 +22,7 @@
 
 #include "core/event_manager.hpp"
 #include "core/save_data.hpp"
+#include "core/services/leaderboard_cache_services.hpp"
 #include "core/singleton.hpp"
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
@@ -100,6 +101,16 @@ public:
     void DeleteSaveFile();
 
     void Start() override;
+
+    // ---- the local result cache of the last match (a component on this object)
+
+    // The cache on this object; made through LocalLeaderboardCacheFactory when there is none.
+    // Without either: one error, none.
+    ILocalLeaderboardCache* LeaderboardCache();
+    void SaveMatchCache(const std::shared_ptr<Match>& match, const std::shared_ptr<MatchPlayer>& localPlayer);
+    void SaveCQBScores(int32_t resistanceScore, int32_t lastOrderScore);
+    // None without a cache.
+    match::LocalMatchResult* LoadMatchCache();
 
     // Called after the temporary file of a save is complete and before it replaces the save
     // file (lets tests stop the process at the worst moment).

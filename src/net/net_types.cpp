@@ -37,6 +37,7 @@ QM_REFLECT_DECLARE(QmImpactGrenade);
 QM_REFLECT_DECLARE(QmC4Grenade);
 QM_REFLECT_DECLARE(QmNetworkStaticBehaviour);
 QM_REFLECT_DECLARE(QmUnityDarkRiftManager);
+QM_REFLECT_DECLARE(QmSpawnRecordNames);
 
 namespace quelmark {
 
@@ -71,6 +72,7 @@ void RegisterNetTypes() {
     RegisterStreamRecordClasses();
     RegisterReplicationRecordClasses();
     RegisterHitRecordClasses();
+    QmReflect_QmSpawnRecordNames();
     RegisterGameplayRequestClasses();
     RegisterNetworkViewTypes();
     QmReflect_QmNetworkStaticBehaviour();

@@ -21,6 +21,7 @@
 #include "net/replication/networked_collider.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/replication/rpc.hpp"
+#include "net/replication/spawn_records.hpp"
 #include "net/replication/streams.hpp"
 #include "net/replication/sync_values.hpp"
 #include "net/replication/transform_sync.hpp"
@@ -53,6 +54,8 @@ NamedRecord Named(std::string name) {
 TEST(RecordTypeNames, EveryRecordIsRegisteredUnderTheNameItCarriesOnTheWire) {
     const std::vector<NamedRecord> records = {
         Named<PlayerTeamUpdate>("PlayerTeamUpdate"),
+        Named<SpawnPointBase>("SpawnPointBase"),
+        Named<SpawnPoint>("SpawnPoint"),
         Named<MatchResult>("MatchResult"),
         Named<UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent"),
         Named<HitObjectRequest>("HitObjectRequest"),

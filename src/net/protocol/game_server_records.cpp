@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "engine/log.hpp"
 #include "net/wire/fields.hpp"
 
 namespace quelmark {
@@ -27,6 +28,14 @@ void WritePlayers(MessageWriter& w, const std::vector<MatchPlayerPtr>& players) 
         if (p) p->Serialize(w);
         else MatchPlayer().Serialize(w);
     }
+}
+
+// A mode as a signed 32-bit value, refused outside the mode types.
+MatchGameModeType ReadMode(MessageReader& r, const char* record) {
+    int32_t raw = r.ReadInt32();
+    if (raw < static_cast<int32_t>(MatchGameModeType::FreeForAll) || raw > static_cast<int32_t>(MatchGameModeType::Tutorial))
+        throw FieldError(record, "gamemode", "value " + std::to_string(raw) + " out of range");
+    return static_cast<MatchGameModeType>(raw);
 }
 
 std::shared_ptr<NetworkedValue> ReadValue(MessageReader& r) {
@@ -114,12 +123,55 @@ QM_WIRE_FIELDS(PlayerTeamUpdate)
 
 QM_WIRE_FIELDS(MatchResult)
 
+MatchPlayerPtr MatchResult::GetLocalPlayer() const {
+    for (const MatchPlayerPtr& p : players)
+        if (p && p->playerID == LocalPlayerId()) return p;
+    return nullptr;
+}
+
+void MatchResult::GetFeaturedScore(std::string& winnerID, int32_t& score) const {
+    winnerID.clear();
+    score = 0;
+    std::string winner;
+    if (customData.TryGetValue("winner", winner)) winnerID = winner;
+    int32_t s = 0;
+    if (customData.TryGetValue("score", s)) score = s;
+}
+
+void MatchResult::GetCQBOrTeamBasedFeaturedScore(PlayerTeam& winnerTeam, int32_t& resistanceScore,
+                                                 int32_t& lastOrderScore) const {
+    winnerTeam = PlayerTeam::None;
+    resistanceScore = 0;
+    lastOrderScore = 0;
+    int32_t v = 0;
+    if (customData.TryGetValue("resistanceScore", v)) resistanceScore = v;
+    if (customData.TryGetValue("lastOrderScore", v)) lastOrderScore = v;
+    uint16_t winner = 0;
+    if (customData.TryGetValue("winner", winner)) {
+        if (winner <= static_cast<uint16_t>(PlayerTeam::LastOrder))
+            winnerTeam = static_cast<PlayerTeam>(winner);
+        else
+            engine::Debug::LogError("MatchResult.customData: winner " + std::to_string(winner) + " is no team");
+    }
+}
+
+UpdateGamemodeDataEvent::UpdateGamemodeDataEvent(MatchGameModeType mode, std::vector<MatchPlayerPtr> players_,
+                                                 std::shared_ptr<IGamemodeData> data,
+                                                 std::shared_ptr<GamemodeSettings> plugin)
+    : gamemode(mode),
+      players(std::move(players_)),
+      gamemodePlugin(std::make_shared<NetworkedValue>()),
+      gamemodeData(std::make_shared<NetworkedValue>()) {
+    gamemodePlugin->Value = Box(std::move(plugin));
+    gamemodeData->Value = Box(std::move(data));
+}
+
 void UpdateGamemodeDataEvent::Serialize(MessageWriter&) const {
     throw std::logic_error("UpdateGamemodeDataEvent is only sent by servers");
 }
 
 void UpdateGamemodeDataEvent::Deserialize(MessageReader& r) {
-    gamemode = static_cast<MatchGameModeType>(r.ReadInt32());
+    gamemode = ReadMode(r, "UpdateGamemodeDataEvent");
     players = ReadPlayers(r);
     gamemodePlugin = ReadValue(r);
     gamemodeData = ReadValue(r);
@@ -128,7 +180,7 @@ void UpdateGamemodeDataEvent::Deserialize(MessageReader& r) {
 CustomLobbyModeValues ReadCustomLobby(MessageReader& r, CustomLobby& room) {
     room.matchID_ = r.ReadString();
     room.matchName_ = r.ReadString();
-    room.gamemode_ = static_cast<MatchGameModeType>(r.ReadInt32());
+    room.gamemode_ = ReadMode(r, "CustomLobby");
     room.creatorId_ = r.ReadString();
     room.players_ = ReadPlayers(r);
     room.mapName_ = r.ReadString();

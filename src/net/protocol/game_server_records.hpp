@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <any>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,10 @@ public:
     }
 };
 
+// A value that stands for none: an empty box, a null pointer, an empty optional.
+template <class T>
+bool IsNone(const T& value);
+
 // The end of a match (tag 40): players, type i32, gamemode i32, progression, custom data.
 class MatchResult : public ISerializable {
 public:
@@ -93,7 +99,23 @@ public:
     PlayerProgressionResponse progression;
     MatchGameModeType gamemode = MatchGameModeType::FreeForAll;
     MatchType type = MatchType::Custom;
-    NetworkHashtable customData;  // "rankUpdate" after a ranked match
+    NetworkHashtable customData;  // "rankUpdate" after a ranked match; the mode's results
+
+    // Adds the pair unless the value is none or the key is present (the first value wins).
+    template <class T>
+    MatchResult& AddData(const std::string& key, T value) {
+        if (customData.HasKey(key) || IsNone(value)) return *this;
+        customData.Add(key, std::move(value));
+        return *this;
+    }
+    // The first player whose id is the local account's, or none.
+    MatchPlayerPtr GetLocalPlayer() const;
+    // Free-for-all and training: "winner" (a player id) and "score", else "" and 0.
+    void GetFeaturedScore(std::string& winnerID, int32_t& score) const;
+    // Round-based: "winner" (u16 team), "resistanceScore", "lastOrderScore", else 0. A winner
+    // outside the teams is logged and read as None.
+    void GetCQBOrTeamBasedFeaturedScore(PlayerTeam& winnerTeam, int32_t& resistanceScore,
+                                        int32_t& lastOrderScore) const;
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -109,6 +131,20 @@ public:
 };
 using MatchResultPtr = std::shared_ptr<MatchResult>;
 
+template <class T>
+bool IsNone(const T& value) {
+    if constexpr (std::is_same_v<T, std::any>)
+        return !value.has_value();
+    else if constexpr (std::is_same_v<T, std::nullptr_t>)
+        return true;
+    else if constexpr (requires { value == nullptr; })
+        return value == nullptr;
+    else if constexpr (requires { value.has_value(); })
+        return !value.has_value();
+    else
+        return false;
+}
+
 // The custom room's change of mode (tag 46): gamemode i32, players, then the mode settings
 // and the mode data, each as a networked value. The two values are kept as read; a value
 // that holds nothing of the expected kind changes nothing where it is applied.
@@ -118,6 +154,11 @@ public:
     std::vector<MatchPlayerPtr> players;
     std::shared_ptr<NetworkedValue> gamemodePlugin;
     std::shared_ptr<NetworkedValue> gamemodeData;
+
+    UpdateGamemodeDataEvent() = default;
+    // The in-process custom room's event: the two records boxed as the wire would carry them.
+    UpdateGamemodeDataEvent(MatchGameModeType mode, std::vector<MatchPlayerPtr> players,
+                            std::shared_ptr<IGamemodeData> data, std::shared_ptr<GamemodeSettings> plugin);
 
     // Only servers send it: writing throws std::logic_error.
     void Serialize(MessageWriter& w) const override;

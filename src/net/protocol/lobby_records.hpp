@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/event_manager.hpp"
 #include "engine/object.hpp"
+#include "net/protocol/gamemode_records.hpp"
 #include "net/protocol/lobby_tags.hpp"
 #include "net/protocol/match_records.hpp"
 #include "net/wire/fields.hpp"
@@ -82,12 +84,104 @@ public:
 };
 using LobbyPlayerPtr = std::shared_ptr<LobbyPlayer>;
 
+class MatchPlayer;
+
+// A player's own events: ready for the match (the player id), and a loadout picked (the
+// player id and the pick).
+class PlayerReadyForMatch : public EventManager<PlayerReadyForMatch, std::string> {};
+class PlayerSelectedLoadout
+    : public EventManager<PlayerSelectedLoadout, std::string, std::shared_ptr<SelectionResult>> {};
+
+// Damage one other player has done to the owner of the list.
+class Assist {
+public:
+    std::string playerID;
+    float damageApplied = 0;
+
+    // Adds dmg to pId's entry, or appends an entry with dmg.
+    static void AddToAssits(std::vector<Assist>& assists, const std::string& pId, float dmg);
+};
+
+// The in-process server's private record of a participant; made with the player, owned by it.
+class OfflinePlayerData {
+public:
+    explicit OfflinePlayerData(MatchPlayer* owner) : player(owner) {}
+    OfflinePlayerData(const OfflinePlayerData&) = delete;
+    OfflinePlayerData& operator=(const OfflinePlayerData&) = delete;
+
+    std::vector<std::shared_ptr<NetworkedObject>> attachedObjects;
+    bool isDead = false;
+    bool isBot = false;
+    bool isOutsideBuilding = false;
+    std::string partyId;
+    std::vector<Assist> assists;
+    bool isSpectating = false;
+    std::shared_ptr<SelectionResult> selectionResult = std::make_shared<SelectionResult>();
+    MatchPlayer* const player;  // the owner, which holds this record
+
+    bool selectedLoadout() const { return selectionResult && !selectionResult->IsEmpty(); }
+    // The object's owner id is the player's id (any record with a playerID: a NetworkedObject).
+    template <class O>
+    bool OwnsObject(const O& nObj) const;
+};
+
 // A player of the current match: the PlayerBase part, then the match part.
 class MatchPlayer : public PlayerBase, public MatchPlayerFields {
 public:
+    PlayerReadyForMatch playerReadyForMatch;
+    PlayerSelectedLoadout playerSelectedLoadout;
     // Local only: spawn records of the objects this player owns, and its operator body here.
     std::vector<std::shared_ptr<NetworkedObject>> attachedObjects;
     engine::Ref<engine::Component> currentOperator;
+    const std::unique_ptr<OfflinePlayerData> offlinePlayerData;
+
+    MatchPlayer();
+    // A new participant: id and name, the running numbers at 0 ("IntelScore", "Assists",
+    // "Score", "Deaths", "Kills", in that order), avatar "PR0001", banner "PR0003", then
+    // "Ping" 25. A bot is also loaded, gets a random playerIDHash and is marked a bot.
+    MatchPlayer(std::string playerId, std::string name, bool isBot);
+    // A copy has its own table and pick (copies of the other's), fresh events and a fresh
+    // private record: those belong to one player.
+    MatchPlayer(const MatchPlayer& other);
+    MatchPlayer& operator=(const MatchPlayer&) = delete;
+
+    // A bot named "Bot" with a new random Guid text as its id.
+    static std::shared_ptr<MatchPlayer> CreateBot();
+    // The id parses as a Guid (backend ids do not; bot ids do).
+    bool isBot() const;
+
+    // ---- custom properties (an absent key reads as the default named)
+    float ping() const;  // "Ping", -1
+    void SetPing(float v);
+    int32_t score() const;  // "Score", -1
+    void SetScore(int32_t v);
+    int32_t kills() const;  // "Kills", -1
+    void SetKills(int32_t v);
+    int32_t deaths() const;  // "Deaths", -1
+    void SetDeaths(int32_t v);
+    int32_t assists() const;  // "Assists", -1
+    void SetAssists(int32_t v);
+    int32_t intelScore() const;  // "IntelScore", 0
+    void SetIntelScore(int32_t v);
+    bool hasBeenSpotted() const;  // "spotted", false
+    void SetHasBeenSpotted(bool v);
+    bool hasObjectiveUtility() const;  // "hasObjectiveUtility", false
+
+    void SetTeam(PlayerTeam t) { team = t; }
+    void SetSide(PlayerSide s) { side = s; }
+    // Stores the pick, sets selectedLoadout and raises playerSelectedLoadout.
+    void SelectedLoadout(std::shared_ptr<SelectionResult> result);
+    // No pick at all.
+    void ResetLoadout();
+    // Stores the flag; raises playerReadyForMatch when it is set.
+    void IsReadyForMatch(bool select);
+    // The given table becomes the player's table (the same object).
+    void OverrideCustomProperties(std::shared_ptr<NetworkHashtable> table);
+    // Between rounds: no loadout, not spectating, alive, inside, not spotted, an empty pick.
+    void Reset();
+    // Stores the flag. When the local player stops spectating, the controller handler's
+    // spectated networked controller is deselected (with the fade).
+    void UpdateSpectating(bool value);
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
@@ -96,8 +190,16 @@ public:
         PlayerBase::Fields(s);
         PlayerPartFields(s, playerIDHash);
     }
+
+private:
+    int32_t IntProperty(const char* key, int32_t absent) const;
 };
 using MatchPlayerPtr = std::shared_ptr<MatchPlayer>;
+
+template <class O>
+bool OfflinePlayerData::OwnsObject(const O& nObj) const {
+    return player && nObj.playerID == player->playerID;
+}
 
 // ---------------------------------------------------------------- matches
 
@@ -105,16 +207,31 @@ using MatchPlayerPtr = std::shared_ptr<MatchPlayer>;
 class LobbyMatch : public ISerializable {
 public:
     std::string matchID;
+    MatchSettingsPtr settings;  // none in a listing; not part of the listing's wire form
     std::string matchName;
     MatchGameModeType gamemode = MatchGameModeType::FreeForAll;
     MatchType matchType = MatchType::Custom;
     std::vector<std::string> playerIDs;
 
-    // The map of the match ("map" in the match settings' custom properties of a match); a
-    // listing keeps it beside its fields, since it carries no settings on the wire.
-    virtual std::optional<std::string> mapName() const { return mapName_; }
-    virtual void SetMapName(const std::string& map) { mapName_ = map; }
+    LobbyMatch() = default;
+    // An empty listing with the other's mode, type and map name (in fresh settings); an
+    // absent other leaves it empty.
+    explicit LobbyMatch(const LobbyMatch* other);
+    // The in-process server's listing: a new Guid text as id, "<id>-offline" as name.
+    LobbyMatch(MatchGameModeType mode, MatchType type, const std::string& map, MatchSettingsPtr matchSettings);
+    LobbyMatch(const LobbyMatch&) = default;
+    LobbyMatch& operator=(const LobbyMatch&) = default;
+
+    // "map" in the settings' custom properties; nothing without settings or such a string.
+    std::optional<std::string> mapName() const;
+    // Makes empty settings when there are none, then adds or replaces "map".
+    void SetMapName(const std::string& map);
     virtual uint32_t currentPlayerCount() const { return static_cast<uint32_t>(playerIDs.size()); }
+    // From the settings (0 and false without them).
+    int32_t minPlayers() const { return settings ? settings->minPlayers : 0; }
+    bool isFriendlyFire() const { return settings && settings->isFriendlyFire; }
+    // The match's custom properties (none without settings).
+    NetworkHashtable* matchCustomProperties() { return settings ? &settings->matchCustomProperties : nullptr; }
 
     // gamemode uint16, matchID, matchName, matchType uint16, playerIDs string array.
     void Serialize(MessageWriter& w) const override;
@@ -127,9 +244,6 @@ public:
         s.Enum("matchType", matchType, kU16, MatchType::Custom, MatchType::PlayerCreated);
         s("playerIDs", playerIDs);
     }
-
-private:
-    std::optional<std::string> mapName_;
 };
 using LobbyMatchPtr = std::shared_ptr<LobbyMatch>;
 
@@ -140,10 +254,23 @@ public:
     // Local only: spawn records of the objects that belong to the match itself.
     std::vector<std::shared_ptr<NetworkedObject>> serverObjects;
 
+    Match() = default;
+    // The in-process server's match: default settings, the offline listing, isOffline, and
+    // isRoundBased for the round-based modes.
+    Match(MatchGameModeType mode, MatchType type, const std::string& map);
+
     uint32_t currentPlayerCount() const override { return static_cast<uint32_t>(players.size()); }
-    // "map" in the settings' custom properties; writing makes settings when there are none.
-    std::optional<std::string> mapName() const override;
-    void SetMapName(const std::string& map) override;
+    int32_t maxPlayers() const { return settings ? settings->maxPlayers : 0; }
+    // Past the lobby and initialising states.
+    bool canJoinImmediately() const;
+    // A new list of the spectating players, in list order.
+    std::vector<MatchPlayerPtr> spectators() const;
+    // Every player spectates or has a loadout (true for no players).
+    bool arePlayersReady() const;
+    // Every player is ready for the match (true for no players).
+    bool arePlayersReadyToInitalizeMatch() const;
+    // A new list: the server objects, then every player's attached objects, players in order.
+    std::vector<std::shared_ptr<NetworkedObject>> GetAllObjectsInMatch() const;
 
     // Listing, head, players array, tail.
     void Serialize(MessageWriter& w) const override;
@@ -151,20 +278,12 @@ public:
     template <class S>
     void Fields(S& s) {
         LobbyMatch::Fields(s);
-        HeadFields(s);
+        HeadFields(s, settings);
         s.List("players", players, kMatchPlayerMinBytes);
         TailFields(s);
     }
 };
 using MatchPtr = std::shared_ptr<Match>;
-
-// A game mode's custom data object.
-class IGamemodeData {
-public:
-    virtual ~IGamemodeData() = default;
-};
-// Base of a game mode's rules records (the mode settings derive from it).
-class GamemodeSettings : public ISerializable {};
 
 class ICustomLobby {
 public:
@@ -469,14 +588,21 @@ using SvlFriendInfoPtr = std::shared_ptr<SvlFriendInfo>;
 class UpdateCustomProperties : public ISerializable {
 public:
     std::string playerID;
-    NetworkHashtable customProperties;
+    // The player's table itself when the in-process server sends it; never null.
+    std::shared_ptr<NetworkHashtable> customProperties = std::make_shared<NetworkHashtable>();
+
+    UpdateCustomProperties() = default;
+    UpdateCustomProperties(std::string id, std::shared_ptr<NetworkHashtable> table)
+        : playerID(std::move(id)), customProperties(std::move(table)) {}
 
     void Serialize(MessageWriter& w) const override;
     void Deserialize(MessageReader& r) override;
     template <class S>
     void Fields(S& s) {
         s("playerID", playerID);
-        s("customProperties", customProperties);
+        // Read in place, so the keys before a value of an unknown type stay (see NetworkHashtable).
+        if (!customProperties) customProperties = std::make_shared<NetworkHashtable>();
+        s("customProperties", *customProperties);
     }
 };
 

@@ -71,16 +71,6 @@ QM_WIRE_FIELDS(PlayerProgressionResponse)
 
 // ---- match player part ----
 
-bool MatchPlayerFields::hasObjectiveUtility() const {
-    bool v = false;
-    return customProperties.TryGetValue("hasObjectiveUtility", v) && v;
-}
-
-float MatchPlayerFields::ping() const {
-    float v = 0;
-    return customProperties.TryGetValue("Ping", v) ? v : -1.0f;
-}
-
 void MatchPlayerFields::WritePlayerPart(MessageWriter& w, int32_t playerIDHash) const {
     FieldWriter v(w);
     const_cast<MatchPlayerFields&>(*this).PlayerPartFields(v, playerIDHash);
@@ -97,15 +87,15 @@ void MatchPlayerFields::ReadPlayerPart(MessageReader& r, int32_t& playerIDHash) 
 
 // ---- match part ----
 
-void MatchFields::WriteHead(MessageWriter& w) const {
+void MatchFields::WriteHead(MessageWriter& w, const MatchSettingsPtr& settings) const {
     FieldWriter v(w);
-    const_cast<MatchFields&>(*this).HeadFields(v);
+    const_cast<MatchFields&>(*this).HeadFields(v, const_cast<MatchSettingsPtr&>(settings));
 }
 
-void MatchFields::ReadHead(MessageReader& r) {
+void MatchFields::ReadHead(MessageReader& r, MatchSettingsPtr& settings) {
     FieldReader v(r);
     try {
-        HeadFields(v);
+        HeadFields(v, settings);
     } catch (const WireError&) {
         fields::RethrowNamed("Match", v.current);
     }
@@ -136,7 +126,17 @@ void RegisterMatchRecordClasses() {
 // The records of this file in the type registry: their names, as carried on the wire.
 QM_REFLECT(QmMatchRecordsNames) {
     engine::reflect::Type<quelmark::SelectionResult>("SelectionResult");
-    engine::reflect::Type<quelmark::MatchSettings>("MatchSettings");
+    // With its JSON members (the "gamemodeMatchSettings" of a mode's settings file).
+    using MS = quelmark::MatchSettings;
+    engine::reflect::Type<MS>("MatchSettings")
+        .Field("maxPlayers", &MS::maxPlayers)
+        .Field("minPlayers", &MS::minPlayers)
+        .Field("isFriendlyFire", &MS::isFriendlyFire)
+        .Field("useBots", &MS::useBots)
+        .Field("respawnTime", &MS::respawnTime)
+        .Field("notAllowedOperators", &MS::notAllowedOperators)
+        .Field("operatorsNotSelectableByAI", &MS::operatorsNotSelectableByAI)
+        .Field("matchCustomProperties", &MS::matchCustomProperties);
     engine::reflect::Type<quelmark::LevelInfo>("LevelInfo");
     engine::reflect::Type<quelmark::LevelProgress>("LevelProgress");
     engine::reflect::Type<quelmark::MissionProgress>("MissionProgress");

@@ -281,13 +281,14 @@ public:
 
 // ---------------------------------------------------------------- match player and match parts
 
-// What a match player carries beyond PlayerBase.
+// What a match player carries beyond PlayerBase (the operations are MatchPlayer's).
 class MatchPlayerFields {
 public:
     std::string avatarId;
     std::string bannerId;
-    NetworkHashtable customProperties;
-    SelectionResult selectionResult;
+    // Never null; replaced whole (the same table object) by OverrideCustomProperties.
+    std::shared_ptr<NetworkHashtable> customProperties = std::make_shared<NetworkHashtable>();
+    std::shared_ptr<SelectionResult> selectionResult;  // none until a pick; a new record from the wire
     bool selectedLoadout = false;
     bool loadedIntoScene = false;  // local only
     bool readyForMatch = false;
@@ -296,40 +297,21 @@ public:
     PlayerTeam team = PlayerTeam::None;
     PlayerSide side = PlayerSide::None;
 
-    void SetTeam(PlayerTeam t) { team = t; }
-    void SetSide(PlayerSide s) { side = s; }
-    void SelectedLoadout(const SelectionResult& result) {
-        selectionResult = result;
-        selectedLoadout = true;
-    }
-    void ResetLoadout() {
-        selectionResult.Reset();
-        selectedLoadout = false;
-    }
-    void OverrideCustomProperties(const NetworkHashtable& table) { customProperties = table; }
-    // The spectating flag (the controllers deselect the local player's controller when it
-    // stops spectating).
-    void UpdateSpectating(bool value) { spectating = value; }
-    void IsReadyForMatch(bool select) { readyForMatch = select; }
-    // "hasObjectiveUtility" holds the boolean true.
-    bool hasObjectiveUtility() const;
-    // The float "Ping", or -1.
-    float ping() const;
-
     // customProperties, selectedLoadout, readyForMatch, spectating, team u16, side u16,
-    // selectionResult, playerIDHash i32, avatarId, bannerId.
+    // selectionResult (a fresh one when there is none), playerIDHash i32, avatarId, bannerId.
     void WritePlayerPart(MessageWriter& w, int32_t playerIDHash) const;
     void ReadPlayerPart(MessageReader& r, int32_t& playerIDHash);
     template <class S>
     void PlayerPartFields(S& s, int32_t& playerIDHash) {
-        s("customProperties", customProperties);
+        // Read in place (a received player's own fresh table), as UpdateCustomProperties does.
+        if (!customProperties) customProperties = std::make_shared<NetworkHashtable>();
+        s("customProperties", *customProperties);
         s("selectedLoadout", selectedLoadout);
         s("readyForMatch", readyForMatch);
         s("spectating", spectating);
         s.Enum("team", team, kU16, PlayerTeam::None, PlayerTeam::LastOrder);
         s.Enum("side", side, kU16, PlayerSide::None, PlayerSide::Defender);
-        if constexpr (S::kReading) selectionResult = SelectionResult();
-        s("selectionResult", selectionResult);
+        s.Shared("selectionResult", selectionResult);
         s("playerIDHash", playerIDHash);
         s("avatarId", avatarId);
         s("bannerId", bannerId);
@@ -339,7 +321,6 @@ public:
 // What a match carries beyond LobbyMatch, other than its player and object lists.
 class MatchFields {
 public:
-    MatchSettingsPtr settings;  // none in a fresh record; a new one from the wire
     float timeLeft = 0;         // carried, not read
     uint64_t serverFrame = 0;   // carried, not read
     uint32_t defaultStartMatchTime = 0;  // carried, not read
@@ -357,15 +338,12 @@ public:
     void UpdateMasterClient(const std::string& id) { masterClientID = id; }
     void SetMatchStarted(bool c) { started = c; }
     void SetMatchInitialized(bool c) { hasBeenInitialized = c; }
-    // The match's custom properties (none without settings).
-    NetworkHashtable* matchCustomProperties() { return settings ? &settings->matchCustomProperties : nullptr; }
-
-    // settings (an empty default record when there are none), timeLeft, matchState u16,
-    // masterClientID, matchTimer u32.
-    void WriteHead(MessageWriter& w) const;
-    void ReadHead(MessageReader& r);
+    // The match's settings (held by the listing part; an empty default record is written when
+    // there are none, a new one is read), timeLeft, matchState u16, masterClientID, matchTimer u32.
+    void WriteHead(MessageWriter& w, const MatchSettingsPtr& settings) const;
+    void ReadHead(MessageReader& r, MatchSettingsPtr& settings);
     template <class S>
-    void HeadFields(S& s) {
+    void HeadFields(S& s, MatchSettingsPtr& settings) {
         s.Shared("settings", settings);
         s("timeLeft", timeLeft);
         s.Enum("matchState", matchState, kU16, MatchState::WaitingForMorePlayersInLobbyPhase,

@@ -43,7 +43,7 @@ void RegisterGameplayRequestClasses() {
 
 void StormvaleNetwork::SelectionComplete(const SelectionResult& result) {
     if (!isInLobby() || !isInMatch()) return;
-    if (MatchPlayerPtr local = localMatchPlayer()) local->SelectedLoadout(result);
+    if (MatchPlayerPtr local = localMatchPlayer()) local->SelectedLoadout(std::make_shared<SelectionResult>(result));
     localMatchClient_->SendMessage(RQ::SelectedLoadout, RecordPtr(std::make_shared<SelectionResult>(result)), true, 0);
 }
 

@@ -398,7 +398,7 @@ GameMessageRouter StormvaleNetwork::MakeGameRouter() {
         const MatchPtr match = n.currentMatch();
         if (match)
             if (MatchPlayerPtr p = FindPlayer(match->players, m.selection->selectionOfPlayerID)) {
-                p->SelectedLoadout(*m.selection);
+                p->SelectedLoadout(m.selection);
                 n.ExecuteOnNetworkMessageListeners<IPlayerStateMessageListener>(
                     [&](IPlayerStateMessageListener& l) { l.OnPlayerToggledLoadout(p); });
             }

@@ -283,7 +283,7 @@ TEST_F(LobbyPanels, PartyJoinedRoomOnlineSetsTheWholeMatch) {
         p->team = PlayerTeam::LastOrder;
         p->readyForMatch = true;
         p->avatarId = std::string("av-") + id;
-        p->customProperties.UpdateKeyValue("Ping", 42.0f);
+        p->customProperties->UpdateKeyValue("Ping", 42.0f);
         m.players.push_back(p);
     }
     ASSERT_TRUE(Deliver(testing_support::ScriptedLobby::Response(Tag::PartyJoinedRoom, m)));

@@ -248,13 +248,13 @@ TEST_F(GameServerRecords, MatchPlayerAndMatchWholeWireForms) {
     p->team = PlayerTeam::LastOrder;
     p->side = PlayerSide::Defender;
     p->killedByHeadshot = true;  // local only
-    p->customProperties.Add("Ping", 25.0f);
+    p->customProperties->Add("Ping", 25.0f);
 
     Bytes base = Written([&](auto& w) { p->PlayerBase::Serialize(w); });
     Bytes whole = Written([&](auto& w) { p->Serialize(w); });
     Bytes tail(whole.begin() + static_cast<long>(base.size()), whole.end());
-    Bytes table = Written([&](auto& w) { p->customProperties.Serialize(w); });
-    Bytes selection = Written([&](auto& w) { p->selectionResult.Serialize(w); });
+    Bytes table = Written([&](auto& w) { p->customProperties->Serialize(w); });
+    Bytes selection = Written([&](auto& w) { SelectionResult().Serialize(w); });
     EXPECT_EQ(tail, Cat({table, {1, 0, 1}, U16(2), U16(2), selection, I32(-5), Str("PR0001"), Str("PR0003")}));
 
     auto pb = ReadBack<WireMatchPlayer>(whole);
@@ -265,8 +265,11 @@ TEST_F(GameServerRecords, MatchPlayerAndMatchWholeWireForms) {
     EXPECT_EQ(pb.side, PlayerSide::Defender);
     EXPECT_TRUE(pb.selectedLoadout && pb.spectating && !pb.readyForMatch);
     EXPECT_FALSE(pb.killedByHeadshot);
-    EXPECT_FLOAT_EQ(pb.ping(), 25.0f);
-    EXPECT_FALSE(pb.hasObjectiveUtility());
+    MatchPlayer real;
+    MessageReader realReader(whole.data(), whole.size());
+    real.Deserialize(realReader);
+    EXPECT_FLOAT_EQ(real.ping(), 25.0f);
+    EXPECT_FALSE(real.hasObjectiveUtility());
 
     WireMatch m;
     m.matchID = "m1";

@@ -39,7 +39,7 @@ TEST_F(GameServerTest, MatchStreamsAdvanceTheStateOnlyOnAChange) {
     ASSERT_TRUE(JoinMatch());
     auto match = net->currentMatch();
     for (auto& p : match->players) {
-        p->SelectedLoadout(SelectionResult::Empty().SetOperator("op"));
+        p->SelectedLoadout(std::make_shared<SelectionResult>(SelectionResult::Empty().SetOperator("op")));
         p->UpdateSpectating(true);
     }
     bool ended = false;
@@ -139,6 +139,8 @@ TEST_F(GameServerTest, OfflineFoundMatchPicksTheInProcessServerByModeThroughTheL
         void SetGamemodeData(std::shared_ptr<IGamemodeData>) override {}
         void SetGamemodeSettings(std::shared_ptr<GamemodeSettings>) override {}
         void SetPlayers(std::vector<MatchPlayerPtr>) override {}
+        MatchState matchState() const override { return MatchState::WaitingForMorePlayersInLobbyPhase; }
+        void SetMatchState(MatchState) override {}
     };
     ModeServer* made = nullptr;
     engine::ServiceToken factory = engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>([&](engine::GameObject& go, MatchGameModeType mode) -> IMatchServer* {

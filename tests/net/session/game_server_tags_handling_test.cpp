@@ -93,6 +93,24 @@ public:
     const char* TypeName() const override { return "TagTestModeData"; }
     void Serialize(MessageWriter& w) const override { w.Write(goal); }
     void Deserialize(MessageReader& r) override { goal = r.ReadInt32(); }
+    // No map data: the messages only carry the record.
+    std::shared_ptr<TransformList> cameraSpawnPositions() const override { return nullptr; }
+    void SetCameraSpawnPositions(std::shared_ptr<TransformList>) override {}
+    FortificationTable GetFortifications() const override { return {}; }
+    std::type_index GetSpawnPointType() const override { return typeid(void); }
+    SpawnPointList GetSpawnPoints() override { return {}; }
+    SpawnPointList GetSpawnPoints(const SpawnCondition&) override { return {}; }
+    std::shared_ptr<SpawnPoint> GetNextSpawn(PlayerSide, bool) override { return nullptr; }
+    SpawnPointList GetSpawns(const SpawnCondition&) override { return {}; }
+    std::shared_ptr<SpawnPoint> GetRandomSpawnForTeam(PlayerSide, bool) override { return nullptr; }
+    std::shared_ptr<SpawnPoint> GetRandomSpawnOnFloor(PlayerSide, Floor, bool) override { return nullptr; }
+    std::shared_ptr<SpawnPoint> GetRandomSpawnAndAssignPlayer(const MatchPlayer&, bool) override { return nullptr; }
+    float GetSpawnProtectionTime() const override { return 0; }
+    bool AddToCustomData(const std::string&, std::any) override { return false; }
+    void OverrideData(IGamemodeData&) override {}
+
+protected:
+    const std::any* FindCustomData(const std::string&) const override { return nullptr; }
 };
 
 MatchPlayerPtr Player(const std::string& id) {
@@ -225,10 +243,10 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
     carrying.Add("hasObjectiveUtility", true);
     UpdateCustomProperties defuserToP2;
     defuserToP2.playerID = "p2";
-    defuserToP2.customProperties = carrying;
+    defuserToP2.customProperties = std::make_shared<NetworkHashtable>(carrying);
     UpdateCustomProperties plainToP2;
     plainToP2.playerID = "p2";
-    plainToP2.customProperties = round;
+    plainToP2.customProperties = std::make_shared<NetworkHashtable>(round);
     UpdateCustomProperties plainToNobody = plainToP2;
     plainToNobody.playerID = "zz";
     UpdateCustomProperties toR2 = defuserToP2;
@@ -305,7 +323,7 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
          [](const After& t) { EXPECT_TRUE(t.InMatch("p2")->hasObjectiveUtility()); }},
         {"other properties change no defuser", RS::PlayerCustomPropertiesChanged, both, true, false, Wire(plainToP2),
          Object(plainToP2), {"properties"}, {}, {},
-         [](const After& t) { EXPECT_EQ(t.InMatch("p2")->customProperties.size(), 1u); }},
+         [](const After& t) { EXPECT_EQ(t.InMatch("p2")->customProperties->size(), 1u); }},
         {"properties of an unknown player: nothing", RS::PlayerCustomPropertiesChanged, both, true, false,
          Wire(plainToNobody), Object(plainToNobody), {}},
         {"online a room takes the properties of its player", RS::PlayerCustomPropertiesChanged, online, true, true,
@@ -342,7 +360,7 @@ TEST_F(GameServerTagsTest, EachTagUpdatesItsStateAndReachesItsListeners) {
         {"a loadout pick", RS::PlayerSelectedLoadout, both, true, false, Wire(pickP2), Object(pickP2), {"loadout p2"},
          {"loadout p2"}, {}, [](const After& t) {
              EXPECT_TRUE(t.InMatch("p2")->selectedLoadout);
-             EXPECT_EQ(t.InMatch("p2")->selectionResult.selectedOperator, "op");
+             EXPECT_EQ(t.InMatch("p2")->selectionResult->selectedOperator, "op");
          }},
         {"a loadout pick of an unknown player", RS::PlayerSelectedLoadout, both, true, false, Wire(pickNobody),
          Object(pickNobody), {}},
@@ -480,9 +498,9 @@ TEST_F(GameServerTagsTest, AnUnknownValueTypeEndingATableKeepsTheKeysBeforeIt) {
         w.Write(int32_t{77});
     });
     int32_t round = 0;
-    EXPECT_TRUE(match->players[1]->customProperties.TryGetValue("round", round));
+    EXPECT_TRUE(match->players[1]->customProperties->TryGetValue("round", round));
     EXPECT_EQ(round, 4);
-    EXPECT_TRUE(match->players[1]->customProperties.HasKey("x"));
+    EXPECT_TRUE(match->players[1]->customProperties->HasKey("x"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 
     // The mode change carries the mode data after the settings value: an unknown settings

@@ -19,7 +19,7 @@ void WireMatchPlayer::Deserialize(MessageReader& r) {
 
 void WireMatch::Serialize(MessageWriter& w) const {
     LobbyMatch::Serialize(w);
-    WriteHead(w);
+    WriteHead(w, settings);
     w.Write(static_cast<int32_t>(players.size()));
     for (auto& p : players) p->Serialize(w);
     WriteTail(w);
@@ -27,7 +27,7 @@ void WireMatch::Serialize(MessageWriter& w) const {
 
 void WireMatch::Deserialize(MessageReader& r) {
     LobbyMatch::Deserialize(r);
-    ReadHead(r);
+    ReadHead(r, settings);
     int32_t n = r.ReadCount(kMatchPlayerMinBytes);
     players.clear();
     for (int32_t i = 0; i < n; ++i) {
