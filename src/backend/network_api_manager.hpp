@@ -180,7 +180,7 @@ public:
         void Close();
     };
     struct DisplayPlayerInfoContext {
-        NetworkAPIManager* owner = nullptr;
+        engine::Ref<NetworkAPIManager> owner;
         WaitingWindowOwnership waitingWindowOwnership;
         bool needsUsername = false;
         bool Authenticated = false;

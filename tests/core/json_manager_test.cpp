@@ -585,6 +585,10 @@ TEST_F(JsonManagerTest, TheScannerDecodesEscapesAndNumbers) {
     EXPECT_EQ(bad.i64, 5);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
     EXPECT_TRUE(log.ContainsSubstring("expected an integer in range, got '200'"));
+}
+
+}  // namespace
+
 namespace {
 
 // A member of the wrong type keeps its constructor value after one error naming it; a nested
