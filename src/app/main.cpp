@@ -27,6 +27,7 @@
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
+#include "offline_server/gamemode_settings.hpp"
 #include "platform/audio_studio.hpp"
 
 namespace {
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     quelmark::RegisterNetTypes();
     quelmark::match::RegisterMatchTypes();
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
+    quelmark::offline_server::RegisterGamemodeSettings();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

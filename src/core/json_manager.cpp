@@ -265,7 +265,39 @@ DepthScope::DepthScope(std::type_index type) : ok(true) {
 }
 DepthScope::~DepthScope() { --JsonManager::currentDepth; }
 
-void LogReadException() { engine::Debug::LogCurrentException(); }
+namespace {
+// Problems reported on this thread, and the member being read (innermost first), for the
+// reports that name it.
+thread_local int64_t reports = 0;
+struct MemberFrame {
+    std::string_view type;
+    std::string_view name;
+    const MemberFrame* outer;
+};
+thread_local const MemberFrame* member = nullptr;
+
+// "Type.outer.inner: " for the member being read, "" outside one.
+std::string MemberPrefix() {
+    if (!member) return {};
+    std::vector<const MemberFrame*> chain;
+    for (const MemberFrame* f = member; f; f = f->outer) chain.push_back(f);
+    std::string out(chain.back()->type);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        out += '.';
+        out += (*it)->name;
+    }
+    return out + ": ";
+}
+}  // namespace
+
+ReportScope::ReportScope() : start_(reports) {}
+ReportScope::~ReportScope() { reports = start_; }
+bool ReportScope::reported() const { return reports != start_; }
+
+void LogReadException() {
+    ++reports;
+    engine::Debug::LogCurrentException();
+}
 
 // ---------------------------------------------------------------- writing
 
@@ -404,7 +436,11 @@ std::string_view TextView(std::string_view text, std::string& scratch) {
 }  // namespace
 
 void ReportValue(std::string_view what, std::string_view text) {
-    engine::Debug::LogErrorf("JsonManager: expected {}, got '{}'; the default is used", what, text);
+    ++reports;
+    if (member)
+        engine::Debug::LogErrorf("JsonManager: {}expected {}, got '{}'; the default is kept", MemberPrefix(), what, text);
+    else
+        engine::Debug::LogErrorf("JsonManager: expected {}, got '{}'; the default is used", what, text);
 }
 
 void TraceValue(std::type_index type, std::string_view text) {
@@ -542,7 +578,18 @@ void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, vo
                     engine::Debug::LogErrorf("Failed to find field {} on type {}", name, type.name());
             } else if (const ValueOps* ops = FindOps(f->type)) {
                 if (JsonManager::isDebugging) engine::Debug::Log("Read json for " + name + ":\n" + std::string(value));
-                ops->read(value, f->address(object));
+                const MemberFrame frame{type.name(), f->name, member};
+                member = &frame;
+                const ReportScope memberReports;  // what this member reports stays with it
+                // A plain value where an object or a list belongs is a value of the wrong type.
+                if (ops->opens && !value.empty() && value.front() != ops->opens && !IsNullLiteral(value) &&
+                    !IsEmptyValue(value))
+                    ReportValue(ops->opens == '[' ? "a list" : "an object", value);
+                else if (ops->readOrKeep)
+                    ops->readOrKeep(value, f->address(object));
+                else
+                    ops->read(value, f->address(object));
+                member = frame.outer;
             } else {
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f->name,
                                          type.name());

@@ -18,7 +18,11 @@
 // enumeration reads from its integer or, with names registered, from a name in any case
 // (else the member with value 0); a dictionary key that occurs twice fails the dictionary
 // (logged; it reads as empty). A value that does not parse logs an error and takes its
-// default. Values nested maxDepth deep read as their defaults after one error; the bound
+// default; a member whose value does not parse, or is a plain value where an object or a list
+// belongs, keeps the value it had (its constructor's) after one error naming the member, e.g.
+// "JsonManager: ClassicGamemodeSettings.maxRounds: expected an integer in range, got 'x'; the
+// default is kept". std::shared_ptr members read a new object of the held type (null: none).
+// Values nested maxDepth deep read as their defaults after one error; the bound
 // keeps a read of hostile text within a worker thread's stack. Dates are DateTime
 // (0001-9999, 100 ns), written as "2024-01-31T12:00:00.0000000Z"; a date outside that span
 // reads as the default after an error.
@@ -35,6 +39,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +62,32 @@ struct ValueOps {
     Kind kind = Kind::Other;
     void (*write)(std::string& out, const void* value) = nullptr;
     void (*read)(std::string_view text, void* value) = nullptr;
+    // Reads into a new value and moves it into place only when nothing was reported while
+    // reading; false (the value left as it was) otherwise.
+    bool (*readOrKeep)(std::string_view text, void* value) = nullptr;
+    // The character a value of the type opens with ('{' objects and dictionaries, '[' lists);
+    // 0 for simple values.
+    char opens = 0;
 };
 void AddOps(std::type_index type, ValueOps ops);
 const ValueOps* FindOps(std::type_index type);
 void AddEnumNames(std::type_index type, std::vector<std::pair<std::string, int64_t>> names);
 // The value of a name (case ignored), or nothing.
 std::optional<int64_t> EnumValue(std::type_index type, std::string_view name);
+
+// Counts the problems reported on this thread while it lives (those a nested scope kept to
+// itself are not counted); the count is dropped when it ends.
+class ReportScope {
+public:
+    ReportScope();
+    ~ReportScope();
+    ReportScope(const ReportScope&) = delete;
+    ReportScope& operator=(const ReportScope&) = delete;
+    bool reported() const;
+
+private:
+    int64_t start_;
+};
 
 // Reading scopes: counts the depth; false (after the error) when it is too deep.
 struct DepthScope {
@@ -117,6 +142,10 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
 
 template <class M>
 constexpr bool kSimpleKey = std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string>;
@@ -156,7 +185,7 @@ const engine::reflect::TypeInfo* RecordType() {
 
 template <class M>
 void Write(std::string& out, const M& v, bool asKey = false) {
-    if constexpr (IsOptional<M>::value) {
+    if constexpr (IsOptional<M>::value || IsShared<M>::value) {
         if (v) Write(out, *v, asKey);
         else out += "null";
     } else if constexpr (std::is_same_v<M, bool>) {
@@ -224,6 +253,15 @@ void Read(std::string_view text, M& v) {
             } else {
                 typename M::value_type x{};
                 Read(text, x);
+                v = std::move(x);
+            }
+        } else if constexpr (IsShared<M>::value) {
+            // A new object of exactly the held type; null reads as none.
+            if (IsNullLiteral(text)) {
+                v.reset();
+            } else {
+                auto x = std::make_shared<typename M::element_type>();
+                Read(text, *x);
                 v = std::move(x);
             }
         } else if constexpr (std::is_same_v<M, bool>) {
@@ -315,14 +353,39 @@ Kind KindOf() {
 }
 
 template <class M>
+constexpr char OpensWith() {
+    if constexpr (IsOptional<M>::value) return OpensWith<typename M::value_type>();
+    else if constexpr (IsShared<M>::value) return OpensWith<typename M::element_type>();
+    else if constexpr (IsVector<M>::value) return '[';
+    else if constexpr (std::is_class_v<M> && !std::is_same_v<M, std::string> && !std::is_same_v<M, DateTime>)
+        return '{';
+    else return 0;
+}
+
+template <class M>
 void Register() {
     static const bool once = [] {
         ValueOps ops;
         ops.kind = KindOf<M>();
         ops.write = [](std::string& out, const void* p) { Write(out, *static_cast<const M*>(p)); };
         ops.read = [](std::string_view text, void* p) { Read(text, *static_cast<M*>(p)); };
+        ops.readOrKeep = [](std::string_view text, void* p) {
+            if constexpr (std::is_move_assignable_v<M>) {
+                ReportScope scope;
+                M fresh{};
+                Read(text, fresh);
+                if (scope.reported()) return false;
+                *static_cast<M*>(p) = std::move(fresh);
+                return true;
+            } else {
+                Read(text, *static_cast<M*>(p));
+                return true;
+            }
+        };
+        ops.opens = OpensWith<M>();
         AddOps(typeid(M), ops);
         if constexpr (IsOptional<M>::value || IsVector<M>::value) Register<typename M::value_type>();
+        if constexpr (IsShared<M>::value) Register<typename M::element_type>();
         if constexpr (IsMap<M>::value) {
             if constexpr (kSimpleKey<typename M::key_type>) Register<typename M::key_type>();
             Register<typename M::mapped_type>();

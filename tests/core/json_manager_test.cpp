@@ -49,6 +49,15 @@ struct HasUnregistered {
     NotRegistered n;
 };
 
+// Defaults that are not the types' own, to tell "kept" from "zeroed".
+struct Defaults {
+    int32_t count = 7;
+    bool on = true;
+    std::vector<int32_t> list{1, 2};
+    Inner inner{5, "five", 0.5f, 9};
+    std::shared_ptr<Inner> shared;
+};
+
 }  // namespace jm_test
 
 using JmInner = jm_test::Inner;
@@ -72,6 +81,16 @@ QM_REFLECT(JmOuter) {
         .Field("note", &O::note)
         .Field("when", &O::when)
         .Field("inner", &O::inner);
+}
+using JmDefaults = jm_test::Defaults;
+QM_REFLECT(JmDefaults) {
+    using D = jm_test::Defaults;
+    engine::reflect::Type<D>("JmDefaults")
+        .Field("count", &D::count)
+        .Field("on", &D::on)
+        .Field("list", &D::list)
+        .Field("inner", &D::inner)
+        .Field("shared", &D::shared);
 }
 using JmNode = jm_test::Node;
 QM_REFLECT(JmNode) {
@@ -392,3 +411,56 @@ TEST_F(JsonManagerTest, ItemsReadInPlaceOrJoinedGiveTheSameValues) {
     EXPECT_TRUE(JsonManager::Deserialize<bool>(R"("TRUE")"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
+
+namespace {
+
+// A member of the wrong type keeps its constructor value after one error naming it; a nested
+// member's error names the path and leaves its siblings read.
+TEST_F(JsonManagerTest, AMemberOfTheWrongTypeKeepsItsDefaultAfterOneErrorNamingIt) {
+    JsonManager::RegisterValueTypes<Defaults, std::shared_ptr<Inner>>();
+    struct Case {
+        const char* text;
+        const char* named;  // "" for no error
+        int32_t count;
+        bool on;
+        size_t listSize;
+        int32_t innerA;
+        std::string innerB;
+    } cases[] = {
+        {"{}", "", 7, true, 2, 5, "five"},
+        {R"({"count":"many"})", "JmDefaults.count: expected an integer in range", 7, true, 2, 5, "five"},
+        {R"({"on":3,"count":4})", "JmDefaults.on: expected true or false", 4, true, 2, 5, "five"},
+        {R"({"list":[1,"x",3]})", "JmDefaults.list: expected an integer in range", 7, true, 2, 5, "five"},
+        {R"({"list":5})", "JmDefaults.list: expected a list, got '5'", 7, true, 2, 5, "five"},
+        {R"({"inner":"text"})", "JmDefaults.inner: expected an object", 7, true, 2, 5, "five"},
+        {R"({"inner":{"a":"no","b":"kept"}})", "JmDefaults.inner.a: expected an integer in range", 7, true, 2, 0,
+         "kept"},
+        {R"({"list":[],"inner":{}})", "", 7, true, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        Defaults d = JsonManager::Deserialize<Defaults>(c.text);
+        EXPECT_EQ(d.count, c.count) << c.text;
+        EXPECT_EQ(d.on, c.on) << c.text;
+        EXPECT_EQ(d.list.size(), c.listSize) << c.text;
+        EXPECT_EQ(d.inner.a, c.innerA) << c.text;
+        EXPECT_EQ(d.inner.b, c.innerB) << c.text;
+        const bool wantError = *c.named != 0;
+        EXPECT_EQ(log.Count(engine::LogType::Error), wantError ? 1 : 0) << c.text;
+        if (wantError) {
+            EXPECT_TRUE(log.ContainsSubstring(c.named)) << c.text;
+        }
+    }
+}
+
+TEST_F(JsonManagerTest, SharedMembersReadANewObjectAndWriteWhatTheyHold) {
+    JsonManager::RegisterValueTypes<Defaults, std::shared_ptr<Inner>>();
+    Defaults d = JsonManager::Deserialize<Defaults>(R"({"shared":{"a":3,"b":"s"}})");
+    ASSERT_NE(d.shared, nullptr);
+    EXPECT_EQ(d.shared->a, 3);
+    EXPECT_EQ(JsonManager::Deserialize<Defaults>(R"({"shared":null})").shared, nullptr);
+    EXPECT_EQ(JsonManager::Serialize(std::shared_ptr<Inner>()), "null");
+    EXPECT_EQ(JsonManager::Serialize(d.shared), R"({"a":3,"b":"s","c":0})");
+}
+
+}  // namespace

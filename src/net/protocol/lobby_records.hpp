@@ -13,6 +13,7 @@
 
 #include "core/event_manager.hpp"
 #include "engine/object.hpp"
+#include "net/protocol/gamemode_records.hpp"
 #include "net/protocol/lobby_tags.hpp"
 #include "net/protocol/match_records.hpp"
 #include "net/wire/fields.hpp"
@@ -283,14 +284,6 @@ public:
     }
 };
 using MatchPtr = std::shared_ptr<Match>;
-
-// A game mode's custom data object.
-class IGamemodeData {
-public:
-    virtual ~IGamemodeData() = default;
-};
-// Base of a game mode's rules records (the mode settings derive from it).
-class GamemodeSettings : public ISerializable {};
 
 class ICustomLobby {
 public:

@@ -126,7 +126,17 @@ void RegisterMatchRecordClasses() {
 // The records of this file in the type registry: their names, as carried on the wire.
 QM_REFLECT(QmMatchRecordsNames) {
     engine::reflect::Type<quelmark::SelectionResult>("SelectionResult");
-    engine::reflect::Type<quelmark::MatchSettings>("MatchSettings");
+    // With its JSON members (the "gamemodeMatchSettings" of a mode's settings file).
+    using MS = quelmark::MatchSettings;
+    engine::reflect::Type<MS>("MatchSettings")
+        .Field("maxPlayers", &MS::maxPlayers)
+        .Field("minPlayers", &MS::minPlayers)
+        .Field("isFriendlyFire", &MS::isFriendlyFire)
+        .Field("useBots", &MS::useBots)
+        .Field("respawnTime", &MS::respawnTime)
+        .Field("notAllowedOperators", &MS::notAllowedOperators)
+        .Field("operatorsNotSelectableByAI", &MS::operatorsNotSelectableByAI)
+        .Field("matchCustomProperties", &MS::matchCustomProperties);
     engine::reflect::Type<quelmark::LevelInfo>("LevelInfo");
     engine::reflect::Type<quelmark::LevelProgress>("LevelProgress");
     engine::reflect::Type<quelmark::MissionProgress>("MissionProgress");

@@ -21,5 +21,14 @@ NetworkedObjectPtr SpawnPoint::CreateSpawnPointObject(const Vector3Short& pos, c
 // The records of this file in the type registry: their names, as carried on the wire.
 QM_REFLECT(QmSpawnRecordNames) {
     engine::reflect::Type<quelmark::SpawnPointBase>("SpawnPointBase");
-    engine::reflect::Type<quelmark::SpawnPoint>("SpawnPoint");
+    // With the members a map's "gamemode.json" names.
+    using P = quelmark::SpawnPoint;
+    engine::reflect::Type<P>("SpawnPoint")
+        .Field("position", &P::position)
+        .Field("rotation", &P::rotation)
+        .Field("scale", &P::scale)
+        .Field("team", &P::team)
+        .Field("floor", &P::floor)
+        .Field("ID", &P::ID)
+        .Field("isUsed", &P::isUsed);
 }

@@ -71,6 +71,10 @@ public:
 // The in-process match server of one mode (implemented with the offline game modes).
 class IMatchServer : public IServer {
 public:
+    // The server's match state; writing it runs the server's state hooks (nothing when the
+    // state is unchanged).
+    virtual MatchState matchState() const = 0;
+    virtual void SetMatchState(MatchState state) = 0;
     virtual void SetGamemodeData(std::shared_ptr<IGamemodeData> data) = 0;
     virtual void SetGamemodeSettings(std::shared_ptr<GamemodeSettings> settings) = 0;
     virtual void SetPlayers(std::vector<MatchPlayerPtr> players) = 0;

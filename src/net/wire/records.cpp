@@ -316,7 +316,10 @@ void RegisterCoreRecordClasses() {
 
 // The records of this file in the type registry: their names, as carried on the wire.
 QM_REFLECT(QmRecordsNames) {
-    engine::reflect::Type<quelmark::Vector3Short>("Vector3Short");
+    engine::reflect::Type<quelmark::Vector3Short>("Vector3Short")  // x, y, z in JSON
+        .Field("x", &quelmark::Vector3Short::x)
+        .Field("y", &quelmark::Vector3Short::y)
+        .Field("z", &quelmark::Vector3Short::z);
     engine::reflect::Type<quelmark::NetworkHashtable>("NetworkHashtable");
     engine::reflect::Type<quelmark::BasicAuthentication>("BasicAuthentication");
     engine::reflect::Type<quelmark::PlayerProfile>("PlayerProfile");

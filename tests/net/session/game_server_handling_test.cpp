@@ -139,6 +139,8 @@ TEST_F(GameServerTest, OfflineFoundMatchPicksTheInProcessServerByModeThroughTheL
         void SetGamemodeData(std::shared_ptr<IGamemodeData>) override {}
         void SetGamemodeSettings(std::shared_ptr<GamemodeSettings>) override {}
         void SetPlayers(std::vector<MatchPlayerPtr>) override {}
+        MatchState matchState() const override { return MatchState::WaitingForMorePlayersInLobbyPhase; }
+        void SetMatchState(MatchState) override {}
     };
     ModeServer* made = nullptr;
     engine::ServiceToken factory = engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>([&](engine::GameObject& go, MatchGameModeType mode) -> IMatchServer* {

@@ -93,6 +93,24 @@ public:
     const char* TypeName() const override { return "TagTestModeData"; }
     void Serialize(MessageWriter& w) const override { w.Write(goal); }
     void Deserialize(MessageReader& r) override { goal = r.ReadInt32(); }
+    // No map data: the messages only carry the record.
+    std::shared_ptr<TransformList> cameraSpawnPositions() const override { return nullptr; }
+    void SetCameraSpawnPositions(std::shared_ptr<TransformList>) override {}
+    FortificationTable GetFortifications() const override { return {}; }
+    std::type_index GetSpawnPointType() const override { return typeid(void); }
+    SpawnPointList GetSpawnPoints() override { return {}; }
+    SpawnPointList GetSpawnPoints(const SpawnCondition&) override { return {}; }
+    std::shared_ptr<SpawnPoint> GetNextSpawn(PlayerSide, bool) override { return nullptr; }
+    SpawnPointList GetSpawns(const SpawnCondition&) override { return {}; }
+    std::shared_ptr<SpawnPoint> GetRandomSpawnForTeam(PlayerSide, bool) override { return nullptr; }
+    std::shared_ptr<SpawnPoint> GetRandomSpawnOnFloor(PlayerSide, Floor, bool) override { return nullptr; }
+    std::shared_ptr<SpawnPoint> GetRandomSpawnAndAssignPlayer(const MatchPlayer&, bool) override { return nullptr; }
+    float GetSpawnProtectionTime() const override { return 0; }
+    bool AddToCustomData(const std::string&, std::any) override { return false; }
+    void OverrideData(IGamemodeData&) override {}
+
+protected:
+    const std::any* FindCustomData(const std::string&) const override { return nullptr; }
 };
 
 MatchPlayerPtr Player(const std::string& id) {

@@ -44,6 +44,8 @@ struct RecordingServer : engine::Component, IMatchServer {
     void SetGamemodeData(std::shared_ptr<IGamemodeData>) override {}
     void SetGamemodeSettings(std::shared_ptr<GamemodeSettings>) override {}
     void SetPlayers(std::vector<MatchPlayerPtr> p) override { players = p.size(); }
+    MatchState matchState() const override { return MatchState::WaitingForMorePlayersInLobbyPhase; }
+    void SetMatchState(MatchState) override {}
 };
 
 class Manager : public testing_support::LobbyTest {
