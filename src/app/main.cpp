@@ -28,6 +28,7 @@
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
+#include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
 
 namespace {
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
     quelmark::match::RegisterMatchTypes();
-    const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     quelmark::offline_server::RegisterGamemodeSettings();
+    const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
@@ -116,6 +117,11 @@ int main(int argc, char** argv) {
         else
             engine::Debug::LogWarning("No developer overlay: " + why);
     }
+    // Headless, the in-process server's stage clock follows the engine's real time, so a run
+    // stepped frame by frame is a run in its own time; with a window it is the monotonic default.
+    quelmark::offline_server::EngineRealTimeStageClock engineStageClock;
+    const engine::ServiceToken stageClock =
+        window ? engine::ServiceToken() : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
 
     using clock = std::chrono::steady_clock;

@@ -17,7 +17,7 @@
 // "", "{}" and "[]" give defaults; list items that are empty, "{}" or "[]" are skipped; an
 // enumeration reads from its integer or, with names registered, from a name in any case
 // (else the member with value 0); a dictionary key that occurs twice fails the dictionary
-// (logged; it reads as empty). A value that does not parse logs an error and takes its
+// (logged; it reads as empty, or as a member keeps its value). A value that does not parse logs an error and takes its
 // default; a member whose value does not parse, or is a plain value where an object or a list
 // belongs, keeps the value it had (its constructor's) after one error naming the member, e.g.
 // "JsonManager: ClassicGamemodeSettings.maxRounds: expected an integer in range, got 'x'; the

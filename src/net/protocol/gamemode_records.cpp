@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/json_manager.hpp"
+#include "core/singleton.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 
@@ -13,8 +14,8 @@ QM_WIRE_FIELDS(GamemodeSettings)
 
 void IGamemodeData::ReportCustomDataType(const std::string& key, const std::type_info& held,
                                          const std::type_info& wanted) {
-    engine::Debug::LogErrorf("Custom data \"{}\" holds a {}, not a {}; the default is given", key, held.name(),
-                             wanted.name());
+    engine::Debug::LogErrorf("Custom data \"{}\" holds a {}, not a {}; the default is given", key,
+                             detail::DemangledTypeName(held.name()), detail::DemangledTypeName(wanted.name()));
 }
 
 namespace {
