@@ -5,15 +5,18 @@
 
 namespace quelmark::match {
 
+namespace {
+// The network manager when there is one; never makes one.
+StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
+}  // namespace
+
 MatchPtr CurrentMatch() {
-    if (!StormvaleNetwork::hasInstance()) return nullptr;
-    StormvaleNetwork* net = StormvaleNetwork::instance();
+    StormvaleNetwork* net = Network();
     return net ? net->currentMatch() : nullptr;
 }
 
 std::vector<NetworkView*> RegisteredViews() {
-    if (!StormvaleNetwork::hasInstance()) return {};
-    StormvaleNetwork* net = StormvaleNetwork::instance();
+    StormvaleNetwork* net = Network();
     return net ? net->streamableObjects().Views() : std::vector<NetworkView*>();
 }
 
@@ -90,14 +93,12 @@ std::vector<NetworkView*> GetAllObjectsAssociatedToPlayer(const std::string& pla
 }
 
 NetworkView* GetObject(const Guid& gameobjectID) {
-    if (!StormvaleNetwork::hasInstance()) return nullptr;
-    StormvaleNetwork* net = StormvaleNetwork::instance();
+    StormvaleNetwork* net = Network();
     return net ? net->streamableObjects().Find(gameobjectID) : nullptr;
 }
 
 NetworkView* GetObject(const std::string& playfabID, const Guid& gameobjectID) {
-    if (!StormvaleNetwork::hasInstance()) return nullptr;
-    StormvaleNetwork* net = StormvaleNetwork::instance();
+    StormvaleNetwork* net = Network();
     if (!net) return nullptr;
     return net->streamableObjects().FindIf(gameobjectID,
                                            [&](const NetworkView& v) { return v.playerID == playfabID; });

@@ -8,8 +8,8 @@ QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 namespace quelmark::match {
 
 void RegisterMatchTypes() {
-    QmReflect_QmLocalLeaderboardCache();
     RegisterGamemodeData();
+    QmReflect_QmLocalLeaderboardCache();
 }
 
 }  // namespace quelmark::match

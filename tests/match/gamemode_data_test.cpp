@@ -159,6 +159,7 @@ TEST_F(MapDataTest, RandomPicksStayOnTheSideAndTheFloorPickFallsBackToTheFirstPo
     }
     for (auto& p : data.spawnPointList) EXPECT_FALSE(p->isUsed);  // random picks leave the marks
     EXPECT_EQ(attacker.side, PlayerSide::Attacker);              // and the player
+    EXPECT_EQ(attacker.selectionResult, nullptr);
     // No attacker on the basement: the first point of the list, of the other side.
     EXPECT_EQ(data.GetRandomSpawnOnFloor(PlayerSide::Attacker, Floor::Basement, false)->ID, 1);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);

@@ -133,13 +133,11 @@ using MatchResultPtr = std::shared_ptr<MatchResult>;
 
 template <class T>
 bool IsNone(const T& value) {
-    if constexpr (std::is_same_v<T, std::any>)
-        return !value.has_value();
-    else if constexpr (std::is_same_v<T, std::nullptr_t>)
+    if constexpr (std::is_same_v<T, std::nullptr_t>)
         return true;
     else if constexpr (requires { value == nullptr; })
         return value == nullptr;
-    else if constexpr (requires { value.has_value(); })
+    else if constexpr (requires { value.has_value(); })  // std::any, std::optional
         return !value.has_value();
     else
         return false;
