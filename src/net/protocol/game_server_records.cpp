@@ -1,5 +1,6 @@
 #include "net/protocol/game_server_records.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 
 #include <stdexcept>
 
@@ -150,17 +151,19 @@ void WriteCustomLobby(MessageWriter& w, const CustomLobby& room, const Networked
     WriteValue(w, gamemodeData);
 }
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kGameServerRecords[] = {
+    DescribeRecord<PlayerTeamUpdate>("PlayerTeamUpdate", "Quelmark.Match.PlayerTeamUpdate"),
+    DescribeRecord<MatchResult>("MatchResult", "Quelmark.Match.MatchResult"),
+    DescribeRecord<UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent"),
+};
+
 void RegisterGameServerRecordClasses() {
     RegisterMatchRecordClasses();
-    RecordClassCatalog::Add<PlayerTeamUpdate>("Quelmark.Match.PlayerTeamUpdate");
-    RecordClassCatalog::Add<MatchResult>("Quelmark.Match.MatchResult");
+    DeriveRecords(kGameServerRecords);
 }
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmGameServerRecordsNames) {
-    engine::reflect::Type<quelmark::PlayerTeamUpdate>("PlayerTeamUpdate");
-    engine::reflect::Type<quelmark::MatchResult>("MatchResult");
-    engine::reflect::Type<quelmark::UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent");
-}
+QM_REFLECT(QmGameServerRecordsNames) { quelmark::ReflectRecords(quelmark::kGameServerRecords); }
