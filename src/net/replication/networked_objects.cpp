@@ -211,7 +211,7 @@ engine::GameObject* StormvaleNetwork::SetupObject(Entity* entity, const std::sha
                                                   std::shared_ptr<NetworkHashtable> instData, int32_t playerIdHash) {
     if (!entity || !identity) return nullptr;
     MatchPlayerPtr owner;
-    if (currentMatch_) owner = playerIdHash != 0 ? FindPlayerByHash(*currentMatch_, playerIdHash) : localMatchPlayer();
+    if (currentMatch()) owner = playerIdHash != 0 ? FindPlayerByHash(*currentMatch(), playerIdHash) : localMatchPlayer();
     if (!owner) {
         // Never spawn an object nobody owns: hand the entity back to the pool.
         engine::Debug::LogError("Couldn't find the owner of " + identity->itemId() + " (player id hash " +
@@ -244,8 +244,8 @@ engine::GameObject* StormvaleNetwork::SetupObject(Entity* entity, const std::sha
 // ---------------------------------------------------------------- remote spawn
 
 void StormvaleNetwork::InstantiateObjectOther(NetworkedObjectPtr result) {
-    if (!currentMatch_ || !result) return;
-    Match& match = *currentMatch_;
+    if (!currentMatch() || !result) return;
+    Match& match = *currentMatch();
     MatchPlayerPtr owner;
     if (result->playerID == match.matchID) {
         bool known = std::any_of(match.serverObjects.begin(), match.serverObjects.end(),
@@ -332,18 +332,18 @@ void StormvaleNetwork::RemoveObjectsFromList(const std::string& playerID, const 
 }
 
 void StormvaleNetwork::RemoveObjectFromPlayer(const std::string& playerID, const Guid& objectID) {
-    if (!currentMatch_) return;
-    if (MatchPlayerPtr p = FindPlayer(*currentMatch_, playerID)) {
+    if (!currentMatch()) return;
+    if (MatchPlayerPtr p = FindPlayer(*currentMatch(), playerID)) {
         RemoveFirst(p->attachedObjects, objectID);
         return;
     }
-    if (playerID == currentMatch_->matchID) RemoveFirst(currentMatch_->serverObjects, objectID);
+    if (playerID == currentMatch()->matchID) RemoveFirst(currentMatch()->serverObjects, objectID);
 }
 
 bool StormvaleNetwork::TryGetObjectByGuid(const Guid& id, NetworkedObjectPtr& networkedObject) const {
     networkedObject = nullptr;
-    if (!currentMatch_) return false;
-    for (const auto& p : currentMatch_->players) {
+    if (!currentMatch()) return false;
+    for (const auto& p : currentMatch()->players) {
         if (!p) continue;
         for (const auto& r : p->attachedObjects)
             if (r && r->gameobjectID == id) {
@@ -351,7 +351,7 @@ bool StormvaleNetwork::TryGetObjectByGuid(const Guid& id, NetworkedObjectPtr& ne
                 return true;
             }
     }
-    for (const auto& r : currentMatch_->serverObjects)
+    for (const auto& r : currentMatch()->serverObjects)
         if (r && r->gameobjectID == id) {
             networkedObject = r;
             return true;
