@@ -74,8 +74,12 @@ void WriteObjectStreamHeader(MessageWriter& w, const Guid& objectID, const std::
 
 ObjectStreamHeader ReadObjectStreamHeader(MessageReader& r) {
     ObjectStreamHeader h;
-    h.objectID = Guid::ReadBytes(r);
-    h.senderId = r.ReadString();
+    FieldReader v(r);
+    try {
+        h.Fields(v);
+    } catch (const WireError&) {
+        fields::RethrowNamed("ObjectStream", v.current);
+    }
     return h;
 }
 

@@ -1,5 +1,7 @@
 #include "net/replication/networked_objects.hpp"
 
+#include "net/wire/fields.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +64,10 @@ void PlaceLike(engine::Transform& t, const NetworkedObject& record) {
     t.SetEulerAngles(record.rotation);
     t.SetLocalScale(record.scale);
 }
+
+// The payloads of the replication tags are decoded whole, each field checked as it is read
+// (the record's field list), before anything is applied; a failure propagates to the one catch
+// of the game-server handling, which logs the tag and the record and field that failed.
 
 // A record in the offline payload or on the wire.
 template <class T>
@@ -418,11 +424,11 @@ void NetworkReplication::OnObjectDestroyed(GameMessagePayload& payload) {
 }
 
 void NetworkReplication::OnSyncCustomValues(GameMessagePayload& payload) {
+    // The header is decoded whole before the view is looked up; the sections behind it are the
+    // view's partners' to read (each reads exactly what it wrote, see the stream contract).
     auto apply = [&](MessageReader& r) {
-        Guid id = Guid::ReadBytes(r);
-        std::string sender;
-        r.ReadString(sender);
-        if (NetworkView* view = net_.streamableObjects().Find(id, true)) view->OnSyncCustomValues(r);
+        const ObjectStreamHeader header = ReadObjectStreamHeader(r);
+        if (NetworkView* view = net_.streamableObjects().Find(header.objectID, true)) view->OnSyncCustomValues(r);
     };
     if (payload.isOffline()) {
         MessageReader r = payload.offline->GetAsReader();
@@ -469,26 +475,17 @@ void NetworkReplication::OnRequestPlayerQueue(GameMessagePayload& payload) {
 }
 
 void NetworkReplication::OnReceivedSyncValue(GameMessagePayload& payload) {
-    if (payload.isOffline()) {
-        auto change = payload.offline->GetDataAs<SyncVar>();
-        if (!change) return;
-        if (NetworkView* v = net_.syncValueObjects().Find(change->gameobjectID)) v->OnSyncValueChange(*change);
+    // Online the payload has the wire form of SyncVar (sender, object id, name, value).
+    auto change = ReadRecord<SyncVar>(payload);
+    if (!change) return;
+    if (NetworkView* v = net_.syncValueObjects().Find(change->gameobjectID)) {
+        v->OnSyncValueChange(*change);
         return;
     }
-    MessageReader& r = *payload.reader;
-    std::string sender;
-    r.ReadString(sender);
-    Guid id = Guid::ReadBytes(r);
-    if (NetworkView* v = net_.syncValueObjects().Find(id)) {
-        v->OnSyncValueChange(r);
-        return;
-    }
+    if (payload.isOffline()) return;  // offline a value for an object not yet spawned is not kept
     NetworkedObjectPtr record;
-    if (!net_.TryGetObjectByGuid(id, record)) return;
-    std::string name;
-    r.ReadString(name);
-    NetworkedValue value = r.ReadSerializable<NetworkedValue>();
-    record->instantiationData->UpdateBoxed(name, value.Value);
+    if (!net_.TryGetObjectByGuid(change->gameobjectID, record)) return;
+    record->instantiationData->UpdateBoxed(change->propertyName, change->value ? change->value->Value : std::any{});
 }
 
 void NetworkReplication::ReadSpawnList(GameMessagePayload& payload, std::vector<std::function<void()>>& spawns) {
