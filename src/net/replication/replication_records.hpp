@@ -282,8 +282,8 @@ public:
     void ReadParameters(MessageReader& r);
     template <class S>
     void Fields(S& s) {
-        s.Custom(
-            "parameters", [&](MessageWriter& w) { WriteParameters(w); },
+        s.Bounded(
+            "parameters", parameters, MaxLen{kMaxParameters}, [&](MessageWriter& w) { WriteParameters(w); },
             [&](MessageReader& r) { ReadParameters(r); });
     }
 };

@@ -91,6 +91,8 @@ public:
     void List(const char*, std::vector<std::shared_ptr<T>>&, size_t, MaxLen = {}) {}
     template <class Write, class Read>
     void Custom(const char*, Write&&, Read&&) {}
+    template <class C, class Write, class Read>
+    void Bounded(const char*, C&, MaxLen, Write&&, Read&&) {}
     void Guid16(const char*, Guid&) {}
     void GuidText(const char*, Guid&) {}
 
