@@ -16,11 +16,7 @@ namespace quelmark {
 namespace wire_args {
 
 template <class T>
-struct IsShared : std::false_type {};
-template <class T>
-struct IsShared<std::shared_ptr<T>> : std::true_type {
-    using element = T;
-};
+using IsShared = detail::IsSharedPtr<T>;
 
 // A boxed value as a value of type A: false (out unchanged) when the box holds something else.
 // Records match by class (a shared_ptr parameter also takes a null record).
