@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-
 #include <set>
 
 #include "net/protocol/game_server_records.hpp"
@@ -11,7 +10,6 @@
 
 using namespace quelmark;
 using Bytes = std::vector<uint8_t>;
-using platform::net::SendMode;
 
 namespace {
 
