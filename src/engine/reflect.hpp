@@ -232,6 +232,15 @@ public:
         info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>()});
         return *this;
     }
+    // A field at a byte offset inside the type (for descriptions that reach their fields by
+    // reference rather than by member pointer).
+    template <class M>
+    Type& FieldAt(std::string name, size_t offset) {
+        info_->ownFields_.push_back(FieldInfo{
+            std::move(name), typeid(M), [offset](void* o) -> void* { return static_cast<char*>(o) + offset; }, false,
+            CodecFor<M>()});
+        return *this;
+    }
     // A check run after the fields of a value were read from a file: it puts values out of
     // range back in range and reports them through the context (one error naming the place).
     Type& Check(void (*check)(T&, ReadContext&)) {

@@ -1,5 +1,6 @@
 #include "net/protocol/game_server_records.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 
 #include <stdexcept>
 
@@ -82,8 +83,12 @@ void WriteObjectStreamHeader(MessageWriter& w, const Guid& objectID, const std::
 
 ObjectStreamHeader ReadObjectStreamHeader(MessageReader& r) {
     ObjectStreamHeader h;
-    h.objectID = Guid::ReadBytes(r);
-    h.senderId = r.ReadString();
+    FieldReader v(r);
+    try {
+        h.Fields(v);
+    } catch (const WireError&) {
+        fields::RethrowNamed("ObjectStream", v.current);
+    }
     return h;
 }
 
@@ -202,17 +207,19 @@ void WriteCustomLobby(MessageWriter& w, const CustomLobby& room, const Networked
     WriteValue(w, gamemodeData);
 }
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kGameServerRecords[] = {
+    DescribeRecord<PlayerTeamUpdate>("PlayerTeamUpdate", "Quelmark.Match.PlayerTeamUpdate"),
+    DescribeRecord<MatchResult>("MatchResult", "Quelmark.Match.MatchResult"),
+    DescribeRecord<UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent"),
+};
+
 void RegisterGameServerRecordClasses() {
     RegisterMatchRecordClasses();
-    RecordClassCatalog::Add<PlayerTeamUpdate>("Quelmark.Match.PlayerTeamUpdate");
-    RecordClassCatalog::Add<MatchResult>("Quelmark.Match.MatchResult");
+    DeriveRecords(kGameServerRecords);
 }
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmGameServerRecordsNames) {
-    engine::reflect::Type<quelmark::PlayerTeamUpdate>("PlayerTeamUpdate");
-    engine::reflect::Type<quelmark::MatchResult>("MatchResult");
-    engine::reflect::Type<quelmark::UpdateGamemodeDataEvent>("UpdateGamemodeDataEvent");
-}
+QM_REFLECT(QmGameServerRecordsNames) { quelmark::ReflectRecords(quelmark::kGameServerRecords); }

@@ -43,9 +43,15 @@ std::optional<NetworkHashtable> ReadMatchStreamStateData(MessageReader& r);
 struct ObjectStreamHeader {
     Guid objectID;
     std::string senderId;  // read, not used
+    template <class S>
+    void Fields(S& s) {
+        s.Guid16("gameobjectID", objectID);
+        s("playerID", senderId);
+    }
 };
 // Guid as a 16-byte array, then the sender's id; the object's sections follow.
 void WriteObjectStreamHeader(MessageWriter& w, const Guid& objectID, const std::string& senderId);
+// A wire error names "ObjectStream" and the field.
 ObjectStreamHeader ReadObjectStreamHeader(MessageReader& r);
 
 // ---------------------------------------------------------------- synchronised value (tag 25 / 36)

@@ -4,6 +4,7 @@
 
 #include "engine/transform.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 
 namespace quelmark {
 
@@ -91,15 +92,21 @@ SerializeableTransform::SerializeableTransform(const engine::Transform* transfor
     scale = Vector3Short(transform->localScale());
 }
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kHitRecords[] = {
+    DescribeRecord<HitObjectRequest>("HitObjectRequest", "Quelmark.Net.HitObjectRequest"),
+    DescribeRecord<HitBodyPartRequest>("HitBodyPartRequest", "Quelmark.Net.HitBodyPartRequest"),
+    DescribeRecord<HitObjectReponse>("HitObjectReponse", "Quelmark.Net.HitObjectReponse"),
+    DescribeRecord<ExplosiveHitableResult>("ExplosiveHitableResult", "Quelmark.Net.ExplosiveHitableResult"),
+    DescribeRecord<ScanObjectsResult>("ScanObjectsResult", "Quelmark.Net.ScanObjectsResult"),
+    DescribeRecord<PingPositionResponse>("PingPositionResponse", "Quelmark.Net.PingPositionResponse"),
+    DescribeRecord<ConstructFortification>("ConstructFortification", "Quelmark.Net.ConstructFortification"),
+};
+
 void RegisterHitRecordClasses() {
     static const bool once = [] {
-        RecordClassCatalog::Add<HitObjectRequest>("Quelmark.Net.HitObjectRequest");
-        RecordClassCatalog::Add<HitBodyPartRequest>("Quelmark.Net.HitBodyPartRequest");
-        RecordClassCatalog::Add<HitObjectReponse>("Quelmark.Net.HitObjectReponse");
-        RecordClassCatalog::Add<ExplosiveHitableResult>("Quelmark.Net.ExplosiveHitableResult");
-        RecordClassCatalog::Add<ScanObjectsResult>("Quelmark.Net.ScanObjectsResult");
-        RecordClassCatalog::Add<PingPositionResponse>("Quelmark.Net.PingPositionResponse");
-        RecordClassCatalog::Add<ConstructFortification>("Quelmark.Net.ConstructFortification");
+        DeriveRecords(kHitRecords);
         return true;
     }();
     (void)once;
@@ -107,13 +114,4 @@ void RegisterHitRecordClasses() {
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmHitRecordsNames) {
-    engine::reflect::Type<quelmark::HitObjectRequest>("HitObjectRequest");
-    engine::reflect::Type<quelmark::HitBodyPartRequest>("HitBodyPartRequest");
-    engine::reflect::Type<quelmark::HitObjectReponse>("HitObjectReponse");
-    engine::reflect::Type<quelmark::ExplosiveHitableResult>("ExplosiveHitableResult");
-    engine::reflect::Type<quelmark::ScanObjectsResult>("ScanObjectsResult");
-    engine::reflect::Type<quelmark::PingPositionResponse>("PingPositionResponse");
-    engine::reflect::Type<quelmark::ConstructFortification>("ConstructFortification");
-}
+QM_REFLECT(QmHitRecordsNames) { quelmark::ReflectRecords(quelmark::kHitRecords); }

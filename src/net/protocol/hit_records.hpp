@@ -182,8 +182,8 @@ public:
     void ReadObjects(MessageReader& r);
     template <class S>
     void Fields(S& s) {
-        s.Custom(
-            "scannedObjects", [&](MessageWriter& w) { WriteObjects(w); },
+        s.Bounded(
+            "scannedObjects", scannedObjects, MaxLen{kMaxObjects}, [&](MessageWriter& w) { WriteObjects(w); },
             [&](MessageReader& r) { ReadObjects(r); });
     }
 };

@@ -5,6 +5,7 @@
 #include "engine/random.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
+#include "net/wire/record_type.hpp"
 
 namespace quelmark {
 
@@ -268,48 +269,35 @@ QM_WIRE_FIELDS(SvlFriendInfo)
 
 QM_WIRE_FIELDS(UpdateCustomProperties)
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kLobbyRecords[] = {
+    DescribeRecord<LobbyPlayer>("LobbyPlayer", "Quelmark.Match.LobbyPlayer"),
+    DescribeRecord<MatchPlayer>("MatchPlayer"),
+    DescribeRecord<LobbyMatch>("LobbyMatch", "Quelmark.Match.LobbyMatch"),
+    DescribeRecord<Match>("Match"),
+    DescribeRecord<CustomLobby>("CustomLobby"),
+    DescribeRecord<SearchMatchRequest>("SearchMatchRequest", "Quelmark.Net.SearchMatchRequest"),
+    DescribeRecord<MatchFoundResponse>("MatchFoundResponse", "Quelmark.Net.MatchFoundResponse"),
+    DescribeRecord<MatchUpdate>("MatchUpdate", "Quelmark.Net.MatchUpdate"),
+    DescribeRecord<MatchID>("MatchID", "Quelmark.Net.MatchID"),
+    DescribeRecord<CustomMatchCodeRequest>("CustomMatchCodeRequest", "Quelmark.Net.CustomMatchCodeRequest"),
+    DescribeRecord<CustomMatchCodeResponse>("CustomMatchCodeResponse", "Quelmark.Net.CustomMatchCodeResponse"),
+    DescribeRecord<Invite>("Invite", "Quelmark.Net.Invite"),
+    DescribeRecord<KickMember>("KickMember", "Quelmark.Net.KickMember"),
+    DescribeRecord<PlayerJoinedParty>("PlayerJoinedParty", "Quelmark.Net.PlayerJoinedParty"),
+    DescribeRecord<PartyCreated>("PartyCreated", "Quelmark.Net.PartyCreated"),
+    DescribeRecord<TransferLeadershipRequest>("TransferLeadershipRequest", "Quelmark.Net.TransferLeadershipRequest"),
+    DescribeRecord<Party>("Party", "Quelmark.Net.Party"),
+    DescribeRecord<ChatMessage>("ChatMessage", "Quelmark.Net.ChatMessage"),
+    DescribeRecord<SvlFriendInfo>("SvlFriendInfo", "Quelmark.Net.SvlFriendInfo"),
+    DescribeRecord<UpdateCustomProperties>("UpdateCustomProperties", "Quelmark.Net.UpdateCustomProperties"),
+};
+
 void RegisterLobbyRecordClasses() {
-    RecordClassCatalog::Add<LobbyPlayer>("Quelmark.Match.LobbyPlayer");
-    RecordClassCatalog::Add<LobbyMatch>("Quelmark.Match.LobbyMatch");
-    RecordClassCatalog::Add<SearchMatchRequest>("Quelmark.Net.SearchMatchRequest");
-    RecordClassCatalog::Add<MatchFoundResponse>("Quelmark.Net.MatchFoundResponse");
-    RecordClassCatalog::Add<MatchUpdate>("Quelmark.Net.MatchUpdate");
-    RecordClassCatalog::Add<MatchID>("Quelmark.Net.MatchID");
-    RecordClassCatalog::Add<CustomMatchCodeRequest>("Quelmark.Net.CustomMatchCodeRequest");
-    RecordClassCatalog::Add<CustomMatchCodeResponse>("Quelmark.Net.CustomMatchCodeResponse");
-    RecordClassCatalog::Add<Invite>("Quelmark.Net.Invite");
-    RecordClassCatalog::Add<KickMember>("Quelmark.Net.KickMember");
-    RecordClassCatalog::Add<PlayerJoinedParty>("Quelmark.Net.PlayerJoinedParty");
-    RecordClassCatalog::Add<PartyCreated>("Quelmark.Net.PartyCreated");
-    RecordClassCatalog::Add<TransferLeadershipRequest>("Quelmark.Net.TransferLeadershipRequest");
-    RecordClassCatalog::Add<Party>("Quelmark.Net.Party");
-    RecordClassCatalog::Add<ChatMessage>("Quelmark.Net.ChatMessage");
-    RecordClassCatalog::Add<SvlFriendInfo>("Quelmark.Net.SvlFriendInfo");
-    RecordClassCatalog::Add<UpdateCustomProperties>("Quelmark.Net.UpdateCustomProperties");
+    DeriveRecords(kLobbyRecords);
 }
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmLobbyRecordsNames) {
-    engine::reflect::Type<quelmark::LobbyPlayer>("LobbyPlayer");
-    engine::reflect::Type<quelmark::MatchPlayer>("MatchPlayer");
-    engine::reflect::Type<quelmark::LobbyMatch>("LobbyMatch");
-    engine::reflect::Type<quelmark::Match>("Match");
-    engine::reflect::Type<quelmark::CustomLobby>("CustomLobby");
-    engine::reflect::Type<quelmark::SearchMatchRequest>("SearchMatchRequest");
-    engine::reflect::Type<quelmark::MatchFoundResponse>("MatchFoundResponse");
-    engine::reflect::Type<quelmark::MatchUpdate>("MatchUpdate");
-    engine::reflect::Type<quelmark::MatchID>("MatchID");
-    engine::reflect::Type<quelmark::CustomMatchCodeRequest>("CustomMatchCodeRequest");
-    engine::reflect::Type<quelmark::CustomMatchCodeResponse>("CustomMatchCodeResponse");
-    engine::reflect::Type<quelmark::Invite>("Invite");
-    engine::reflect::Type<quelmark::KickMember>("KickMember");
-    engine::reflect::Type<quelmark::PlayerJoinedParty>("PlayerJoinedParty");
-    engine::reflect::Type<quelmark::PartyCreated>("PartyCreated");
-    engine::reflect::Type<quelmark::TransferLeadershipRequest>("TransferLeadershipRequest");
-    engine::reflect::Type<quelmark::Party>("Party");
-    engine::reflect::Type<quelmark::ChatMessage>("ChatMessage");
-    engine::reflect::Type<quelmark::SvlFriendInfo>("SvlFriendInfo");
-    engine::reflect::Type<quelmark::UpdateCustomProperties>("UpdateCustomProperties");
-}
+QM_REFLECT(QmLobbyRecordsNames) { quelmark::ReflectRecords(quelmark::kLobbyRecords); }

@@ -4,6 +4,7 @@
 
 #include "net/protocol/lobby_records.hpp"  // LocalPlayerId
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 
 namespace quelmark {
 
@@ -115,20 +116,10 @@ void MatchFields::ReadTail(MessageReader& r) {
     }
 }
 
-void RegisterMatchRecordClasses() {
-    RecordClassCatalog::Add<SelectionResult>("Quelmark.Match.SelectionResult");
-    RecordClassCatalog::Add<MatchSettings>("Quelmark.Match.MatchSettings");
-    RecordClassCatalog::Add<PlayerProgressionResponse>("Quelmark.Progression.PlayerProgressionResponse");
-}
-
-}  // namespace quelmark
-
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmMatchRecordsNames) {
-    engine::reflect::Type<quelmark::SelectionResult>("SelectionResult");
-    // With its JSON members (the "gamemodeMatchSettings" of a mode's settings file).
-    using MS = quelmark::MatchSettings;
-    engine::reflect::Type<MS>("MatchSettings")
+namespace {
+void ReflectMatchSettings(const RecordDescription& d) {
+    using MS = MatchSettings;
+    engine::reflect::Type<MS>(d.name)
         .Field("maxPlayers", &MS::maxPlayers)
         .Field("minPlayers", &MS::minPlayers)
         .Field("isFriendlyFire", &MS::isFriendlyFire)
@@ -137,14 +128,33 @@ QM_REFLECT(QmMatchRecordsNames) {
         .Field("notAllowedOperators", &MS::notAllowedOperators)
         .Field("operatorsNotSelectableByAI", &MS::operatorsNotSelectableByAI)
         .Field("matchCustomProperties", &MS::matchCustomProperties);
-    engine::reflect::Type<quelmark::LevelInfo>("LevelInfo");
-    engine::reflect::Type<quelmark::LevelProgress>("LevelProgress");
-    engine::reflect::Type<quelmark::MissionProgress>("MissionProgress");
-    engine::reflect::Type<quelmark::BattlepassProgress>("BattlepassProgress");
-    engine::reflect::Type<quelmark::ProgressReward>("ProgressReward");
-    engine::reflect::Type<quelmark::PlayerProgressionResponse>("PlayerProgressionResponse");
-    engine::reflect::Type<quelmark::SimplifiedGenericMissionPlayer>("SimplifiedGenericMissionPlayer");
-    engine::reflect::Type<quelmark::SimplifiedBattlePassPlayerStage>("SimplifiedBattlePassPlayerStage");
-    engine::reflect::Type<quelmark::SimplifiedBattlePassPlayerObject>("SimplifiedBattlePassPlayerObject");
-    engine::reflect::Type<quelmark::PlayerMissionResultContainer>("PlayerMissionResultContainer");
 }
+}  // namespace
+
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kMatchRecords[] = {
+    DescribeRecord<SelectionResult>("SelectionResult", "Quelmark.Match.SelectionResult"),
+    // With its JSON members (the "gamemodeMatchSettings" of a mode's settings file), which
+    // include one that does not travel.
+    RecordDescription{"MatchSettings", "Quelmark.Match.MatchSettings", "", &ReflectMatchSettings,
+                      &record_type::Derive<MatchSettings>},
+    DescribeRecord<LevelInfo>("LevelInfo"),
+    DescribeRecord<LevelProgress>("LevelProgress"),
+    DescribeRecord<MissionProgress>("MissionProgress"),
+    DescribeRecord<BattlepassProgress>("BattlepassProgress"),
+    DescribeRecord<ProgressReward>("ProgressReward"),
+    DescribeRecord<PlayerProgressionResponse>("PlayerProgressionResponse", "Quelmark.Progression.PlayerProgressionResponse"),
+    DescribeRecord<SimplifiedGenericMissionPlayer>("SimplifiedGenericMissionPlayer"),
+    DescribeRecord<SimplifiedBattlePassPlayerStage>("SimplifiedBattlePassPlayerStage"),
+    DescribeRecord<SimplifiedBattlePassPlayerObject>("SimplifiedBattlePassPlayerObject"),
+    DescribeRecord<PlayerMissionResultContainer>("PlayerMissionResultContainer"),
+};
+
+void RegisterMatchRecordClasses() {
+    DeriveRecords(kMatchRecords);
+}
+
+}  // namespace quelmark
+
+QM_REFLECT(QmMatchRecordsNames) { quelmark::ReflectRecords(quelmark::kMatchRecords); }

@@ -333,7 +333,11 @@ public:
     bool isOffline = false;  // never on the wire
 
     // Whole seconds, truncated toward zero; a negative value is kept as its 32-bit pattern.
-    void UpdateTimer(float seconds) { matchTimer = static_cast<uint32_t>(static_cast<int64_t>(seconds)); }
+    // Beyond 2^63 seconds (and for NaN) the timer is 0: such a float is a multiple of 2^40, so
+    // its low 32 bits are zero, and the conversion to a 64-bit integer would not be defined.
+    void UpdateTimer(float seconds) {
+        matchTimer = seconds > -0x1p63f && seconds < 0x1p63f ? static_cast<uint32_t>(static_cast<int64_t>(seconds)) : 0;
+    }
     void UpdateMatchState(MatchState s) { matchState = s; }
     void UpdateMasterClient(const std::string& id) { masterClientID = id; }
     void SetMatchStarted(bool c) { started = c; }

@@ -6,6 +6,7 @@
 #include "net/replication/networked_objects.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 #include "net/wire/fields.hpp"
 
 namespace quelmark {
@@ -33,9 +34,15 @@ int32_t OwnerOf(const NetworkView* view) { return view ? view->currentPlayerIDHa
 
 QM_WIRE_FIELDS(PingRequest)
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kGameplayRequestRecords[] = {
+    DescribeRecord<PingRequest>("PingRequest", "Quelmark.Net.PingRequest"),
+};
+
 void RegisterGameplayRequestClasses() {
     static const bool once = [] {
-        RecordClassCatalog::Add<PingRequest>("Quelmark.Net.PingRequest");
+        DeriveRecords(kGameplayRequestRecords);
         return true;
     }();
     (void)once;
@@ -146,7 +153,4 @@ void StormvaleNetwork::RequestRespawn() {
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmGameplayRequestsNames) {
-    engine::reflect::Type<quelmark::PingRequest>("PingRequest");
-}
+QM_REFLECT(QmGameplayRequestsNames) { quelmark::ReflectRecords(quelmark::kGameplayRequestRecords); }

@@ -5,6 +5,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 #include "net/wire/fields.hpp"
 
 namespace quelmark {
@@ -223,11 +224,16 @@ bool AnswerQueueRequest(NetworkedInterpolation* target, const InterpolationReque
     return true;
 }
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kInterpolationRecords[] = {
+    DescribeRecord<InterpolationData>("InterpolationData"),
+    DescribeRecord<InterpolationRequest>("InterpolationRequest"),
+    DescribeRecord<InterpolationResponse>("InterpolationResponse"),
+};
+
+void RegisterInterpolationRecordClasses() { DeriveRecords(kInterpolationRecords); }
+
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmInterpolationNames) {
-    engine::reflect::Type<quelmark::InterpolationData>("InterpolationData");
-    engine::reflect::Type<quelmark::InterpolationRequest>("InterpolationRequest");
-    engine::reflect::Type<quelmark::InterpolationResponse>("InterpolationResponse");
-}
+QM_REFLECT(QmInterpolationNames) { quelmark::ReflectRecords(quelmark::kInterpolationRecords); }

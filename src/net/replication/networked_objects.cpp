@@ -1,5 +1,7 @@
 #include "net/replication/networked_objects.hpp"
 
+#include "net/wire/fields.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +64,10 @@ void PlaceLike(engine::Transform& t, const NetworkedObject& record) {
     t.SetEulerAngles(record.rotation);
     t.SetLocalScale(record.scale);
 }
+
+// The payloads of the replication tags are decoded whole, each field checked as it is read
+// (the record's field list), before anything is applied; a failure propagates to the one catch
+// of the game-server handling, which logs the tag and the record and field that failed.
 
 // A record in the offline payload or on the wire.
 template <class T>
@@ -211,7 +217,7 @@ engine::GameObject* StormvaleNetwork::SetupObject(Entity* entity, const std::sha
                                                   std::shared_ptr<NetworkHashtable> instData, int32_t playerIdHash) {
     if (!entity || !identity) return nullptr;
     MatchPlayerPtr owner;
-    if (currentMatch_) owner = playerIdHash != 0 ? FindPlayerByHash(*currentMatch_, playerIdHash) : localMatchPlayer();
+    if (currentMatch()) owner = playerIdHash != 0 ? FindPlayerByHash(*currentMatch(), playerIdHash) : localMatchPlayer();
     if (!owner) {
         // Never spawn an object nobody owns: hand the entity back to the pool.
         engine::Debug::LogError("Couldn't find the owner of " + identity->itemId() + " (player id hash " +
@@ -244,8 +250,8 @@ engine::GameObject* StormvaleNetwork::SetupObject(Entity* entity, const std::sha
 // ---------------------------------------------------------------- remote spawn
 
 void StormvaleNetwork::InstantiateObjectOther(NetworkedObjectPtr result) {
-    if (!currentMatch_ || !result) return;
-    Match& match = *currentMatch_;
+    if (!currentMatch() || !result) return;
+    Match& match = *currentMatch();
     MatchPlayerPtr owner;
     if (result->playerID == match.matchID) {
         bool known = std::any_of(match.serverObjects.begin(), match.serverObjects.end(),
@@ -332,18 +338,18 @@ void StormvaleNetwork::RemoveObjectsFromList(const std::string& playerID, const 
 }
 
 void StormvaleNetwork::RemoveObjectFromPlayer(const std::string& playerID, const Guid& objectID) {
-    if (!currentMatch_) return;
-    if (MatchPlayerPtr p = FindPlayer(*currentMatch_, playerID)) {
+    if (!currentMatch()) return;
+    if (MatchPlayerPtr p = FindPlayer(*currentMatch(), playerID)) {
         RemoveFirst(p->attachedObjects, objectID);
         return;
     }
-    if (playerID == currentMatch_->matchID) RemoveFirst(currentMatch_->serverObjects, objectID);
+    if (playerID == currentMatch()->matchID) RemoveFirst(currentMatch()->serverObjects, objectID);
 }
 
 bool StormvaleNetwork::TryGetObjectByGuid(const Guid& id, NetworkedObjectPtr& networkedObject) const {
     networkedObject = nullptr;
-    if (!currentMatch_) return false;
-    for (const auto& p : currentMatch_->players) {
+    if (!currentMatch()) return false;
+    for (const auto& p : currentMatch()->players) {
         if (!p) continue;
         for (const auto& r : p->attachedObjects)
             if (r && r->gameobjectID == id) {
@@ -351,7 +357,7 @@ bool StormvaleNetwork::TryGetObjectByGuid(const Guid& id, NetworkedObjectPtr& ne
                 return true;
             }
     }
-    for (const auto& r : currentMatch_->serverObjects)
+    for (const auto& r : currentMatch()->serverObjects)
         if (r && r->gameobjectID == id) {
             networkedObject = r;
             return true;
@@ -418,11 +424,11 @@ void NetworkReplication::OnObjectDestroyed(GameMessagePayload& payload) {
 }
 
 void NetworkReplication::OnSyncCustomValues(GameMessagePayload& payload) {
+    // The header is decoded whole before the view is looked up; the sections behind it are the
+    // view's partners' to read (each reads exactly what it wrote, see the stream contract).
     auto apply = [&](MessageReader& r) {
-        Guid id = Guid::ReadBytes(r);
-        std::string sender;
-        r.ReadString(sender);
-        if (NetworkView* view = net_.streamableObjects().Find(id, true)) view->OnSyncCustomValues(r);
+        const ObjectStreamHeader header = ReadObjectStreamHeader(r);
+        if (NetworkView* view = net_.streamableObjects().Find(header.objectID, true)) view->OnSyncCustomValues(r);
     };
     if (payload.isOffline()) {
         MessageReader r = payload.offline->GetAsReader();
@@ -471,26 +477,17 @@ void NetworkReplication::OnRequestPlayerQueue(GameMessagePayload& payload) {
 }
 
 void NetworkReplication::OnReceivedSyncValue(GameMessagePayload& payload) {
-    if (payload.isOffline()) {
-        auto change = payload.offline->GetDataAs<SyncVar>();
-        if (!change) return;
-        if (NetworkView* v = net_.syncValueObjects().Find(change->gameobjectID)) v->OnSyncValueChange(*change);
+    // Online the payload has the wire form of SyncVar (sender, object id, name, value).
+    auto change = ReadRecord<SyncVar>(payload);
+    if (!change) return;
+    if (NetworkView* v = net_.syncValueObjects().Find(change->gameobjectID)) {
+        v->OnSyncValueChange(*change);
         return;
     }
-    MessageReader& r = *payload.reader;
-    std::string sender;
-    r.ReadString(sender);
-    Guid id = Guid::ReadBytes(r);
-    if (NetworkView* v = net_.syncValueObjects().Find(id)) {
-        v->OnSyncValueChange(r);
-        return;
-    }
+    if (payload.isOffline()) return;  // offline a value for an object not yet spawned is not kept
     NetworkedObjectPtr record;
-    if (!net_.TryGetObjectByGuid(id, record)) return;
-    std::string name;
-    r.ReadString(name);
-    NetworkedValue value = r.ReadSerializable<NetworkedValue>();
-    record->instantiationData->UpdateBoxed(name, value.Value);
+    if (!net_.TryGetObjectByGuid(change->gameobjectID, record)) return;
+    record->instantiationData->UpdateBoxed(change->propertyName, change->value ? change->value->Value : std::any{});
 }
 
 void NetworkReplication::ReadSpawnList(GameMessagePayload& payload, std::vector<std::function<void()>>& spawns) {

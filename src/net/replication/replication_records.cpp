@@ -5,6 +5,7 @@
 #include "engine/log.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 #include "net/wire/fields.hpp"
 
 namespace quelmark {
@@ -257,17 +258,26 @@ RecordPtr WallSharedIndexer::CreateFrom(const ISerializable* objectToCopy) const
 
 // ---------------------------------------------------------------- catalog
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kReplicationRecords[] = {
+    DescribeRecord<NetworkBaseClass>("NetworkBaseClass", "Quelmark.Net.NetworkBaseClass"),
+    DescribeRecord<NetworkedObject>("NetworkedObject", "Quelmark.Net.NetworkedObject"),
+    DescribeRecord<DecreaseHealthEvent>("DecreaseHealthEvent", "Quelmark.Net.DecreaseHealthEvent"),
+    DescribeRecord<AddHealthEvent>("AddHealthEvent", "Quelmark.Net.AddHealthEvent"),
+    DescribeRecord<PlayerDiedEvent>("PlayerDiedEvent", "Quelmark.Net.PlayerDiedEvent"),
+    DescribeRecord<ObjectDestroyedEvent>("ObjectDestroyedEvent", "Quelmark.Net.ObjectDestroyedEvent"),
+    DescribeRecord<Parameter>("Parameter", "Quelmark.Net.Parameter"),
+    DescribeRecord<AnimationUpdate>("AnimationUpdate", "Quelmark.Net.AnimationUpdate"),
+    DescribeRecord<WallSharedIndexer>("WallSharedIndexer", "Quelmark.Net.WallSharedIndexer"),
+};
+
 void RegisterReplicationRecordClasses() {
     static const bool once = [] {
-        RecordClassCatalog::Add<NetworkBaseClass>("Quelmark.Net.NetworkBaseClass");
-        RecordClassCatalog::Add<NetworkedObject>("Quelmark.Net.NetworkedObject");
-        RecordClassCatalog::Add<DecreaseHealthEvent>("Quelmark.Net.DecreaseHealthEvent");
-        RecordClassCatalog::Add<AddHealthEvent>("Quelmark.Net.AddHealthEvent");
-        RecordClassCatalog::Add<PlayerDiedEvent>("Quelmark.Net.PlayerDiedEvent");
-        RecordClassCatalog::Add<ObjectDestroyedEvent>("Quelmark.Net.ObjectDestroyedEvent");
-        RecordClassCatalog::Add<Parameter>("Quelmark.Net.Parameter");
-        RecordClassCatalog::Add<AnimationUpdate>("Quelmark.Net.AnimationUpdate");
-        RecordClassCatalog::Add<WallSharedIndexer>("Quelmark.Net.WallSharedIndexer");
+        DeriveRecords(kReplicationRecords);
+        RegisterRpcRecordClasses();
+        RegisterSyncValueRecordClasses();
+        RegisterInterpolationRecordClasses();
         return true;
     }();
     (void)once;
@@ -275,15 +285,4 @@ void RegisterReplicationRecordClasses() {
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmReplicationRecordsNames) {
-    engine::reflect::Type<quelmark::NetworkBaseClass>("NetworkBaseClass");
-    engine::reflect::Type<quelmark::NetworkedObject>("NetworkedObject");
-    engine::reflect::Type<quelmark::DecreaseHealthEvent>("DecreaseHealthEvent");
-    engine::reflect::Type<quelmark::AddHealthEvent>("AddHealthEvent");
-    engine::reflect::Type<quelmark::PlayerDiedEvent>("PlayerDiedEvent");
-    engine::reflect::Type<quelmark::ObjectDestroyedEvent>("ObjectDestroyedEvent");
-    engine::reflect::Type<quelmark::Parameter>("Parameter");
-    engine::reflect::Type<quelmark::AnimationUpdate>("AnimationUpdate");
-    engine::reflect::Type<quelmark::WallSharedIndexer>("WallSharedIndexer");
-}
+QM_REFLECT(QmReplicationRecordsNames) { quelmark::ReflectRecords(quelmark::kReplicationRecords); }

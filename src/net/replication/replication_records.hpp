@@ -282,8 +282,8 @@ public:
     void ReadParameters(MessageReader& r);
     template <class S>
     void Fields(S& s) {
-        s.Custom(
-            "parameters", [&](MessageWriter& w) { WriteParameters(w); },
+        s.Bounded(
+            "parameters", parameters, MaxLen{kMaxParameters}, [&](MessageWriter& w) { WriteParameters(w); },
             [&](MessageReader& r) { ReadParameters(r); });
     }
 };
@@ -346,5 +346,10 @@ private:
 
 // Declares this file's record classes to the record catalog. Safe to call more than once.
 void RegisterReplicationRecordClasses();
+// The derived registrations (converters, JSON mappings) of the remote-call, synchronised-value
+// and interpolation records; RegisterReplicationRecordClasses runs them.
+void RegisterRpcRecordClasses();
+void RegisterSyncValueRecordClasses();
+void RegisterInterpolationRecordClasses();
 
 }  // namespace quelmark

@@ -20,7 +20,6 @@ struct ReplicatedType {
 
 struct Tables {
     std::mutex mutex;
-    std::unordered_map<std::type_index, wire_args::Converter> converters;
     std::unordered_map<std::type_index, ReplicatedType> types;
 };
 
@@ -51,19 +50,6 @@ auto WalkChain(const engine::Component& component, F&& visit) -> decltype(visit(
 IReplicationNetwork* ReplicationNetwork() { return engine::GetService<IReplicationNetwork>(); }
 
 namespace wire_args {
-
-void Register(std::type_index type, Converter converter) {
-    auto& t = T();
-    std::lock_guard lock(t.mutex);
-    t.converters[type] = converter;
-}
-
-Converter Find(std::type_index type) {
-    auto& t = T();
-    std::lock_guard lock(t.mutex);
-    auto it = t.converters.find(type);
-    return it == t.converters.end() ? nullptr : it->second;
-}
 
 std::string DescribeType(const std::any& v) {
     if (!v.has_value()) return "nothing";

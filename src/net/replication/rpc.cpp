@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 #include "net/wire/fields.hpp"
 
 namespace quelmark {
@@ -137,9 +138,14 @@ void RemoteMethodTable::OnRPC(IReplicatedView& view, const RPCEvent& rpcEvent, b
                                   ", which has no such remote method; it is ignored");
 }
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kRpcRecords[] = {
+    DescribeRecord<RPCEvent>("RPCEvent"),
+};
+
+void RegisterRpcRecordClasses() { DeriveRecords(kRpcRecords); }
+
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmRpcNames) {
-    engine::reflect::Type<quelmark::RPCEvent>("RPCEvent");
-}
+QM_REFLECT(QmRpcNames) { quelmark::ReflectRecords(quelmark::kRpcRecords); }

@@ -1,5 +1,6 @@
 #include "net/replication/streams.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 
 #include <stdexcept>
 
@@ -81,22 +82,25 @@ RecordPtr NetworkedAnimationCurve::CreateFrom(const ISerializable* objectToCopy)
 
 QM_WIRE_FIELDS(NetworkedAnimationCurve)
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kStreamRecords[] = {
+    DescribeRecord<DarkRiftStream>("DarkRiftStream"),
+    DescribeRecord<AmmoPickupStream>("AmmoPickupStream"),
+    DescribeRecord<ThrowableStream>("ThrowableStream"),
+    DescribeRecord<DroneStream>("DroneStream"),
+    DescribeRecord<OperatorStream>("OperatorStream"),
+    DescribeRecord<StreamContainer>("StreamContainer"),
+    DescribeRecord<MatchStream>("MatchStream"),
+    DescribeRecord<FreeForAllStream>("FreeForAllStream"),
+    DescribeRecord<NetworkedKeyframe>("NetworkedKeyframe"),
+    DescribeRecord<NetworkedAnimationCurve>("NetworkedAnimationCurve", "Quelmark.Net.NetworkedAnimationCurve", "AnimationCurve"),
+};
+
 void RegisterStreamRecordClasses() {
-    RecordClassCatalog::Add<NetworkedAnimationCurve>("Quelmark.Net.NetworkedAnimationCurve", "AnimationCurve");
+    DeriveRecords(kStreamRecords);
 }
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmStreamsNames) {
-    engine::reflect::Type<quelmark::DarkRiftStream>("DarkRiftStream");
-    engine::reflect::Type<quelmark::AmmoPickupStream>("AmmoPickupStream");
-    engine::reflect::Type<quelmark::ThrowableStream>("ThrowableStream");
-    engine::reflect::Type<quelmark::DroneStream>("DroneStream");
-    engine::reflect::Type<quelmark::OperatorStream>("OperatorStream");
-    engine::reflect::Type<quelmark::StreamContainer>("StreamContainer");
-    engine::reflect::Type<quelmark::MatchStream>("MatchStream");
-    engine::reflect::Type<quelmark::FreeForAllStream>("FreeForAllStream");
-    engine::reflect::Type<quelmark::NetworkedKeyframe>("NetworkedKeyframe");
-    engine::reflect::Type<quelmark::NetworkedAnimationCurve>("NetworkedAnimationCurve");
-}
+QM_REFLECT(QmStreamsNames) { quelmark::ReflectRecords(quelmark::kStreamRecords); }

@@ -5,6 +5,7 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 #include "net/wire/fields.hpp"
 
 namespace quelmark {
@@ -306,9 +307,14 @@ void SyncValueTable::InjectSnycValues(IReplicatedView& view, const std::vector<S
     }
 }
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kSyncValueRecords[] = {
+    DescribeRecord<SyncVar>("SyncVar"),
+};
+
+void RegisterSyncValueRecordClasses() { DeriveRecords(kSyncValueRecords); }
+
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmSyncValuesNames) {
-    engine::reflect::Type<quelmark::SyncVar>("SyncVar");
-}
+QM_REFLECT(QmSyncValuesNames) { quelmark::ReflectRecords(quelmark::kSyncValueRecords); }

@@ -531,7 +531,7 @@ void StormvaleNetwork::ApplyAuthenticated(MatchPtr match, bool offline) {
 }
 
 void StormvaleNetwork::ApplyOldPlayerLeft(const std::string& playerId, bool offline) {
-    const MatchPtr match = currentMatch_;
+    const MatchPtr match = match_.currentMatch;
     if (!match) return;
     MatchPlayerPtr player = FindPlayer(match->players, playerId);
     if (!player) return;
@@ -552,9 +552,9 @@ void StormvaleNetwork::ApplyOldPlayerLeft(const std::string& playerId, bool offl
 
 void StormvaleNetwork::ApplyPlayerDied(const PlayerDiedInfo& died, bool offline) {
     MatchPlayerPtr victim, offender;
-    if (currentMatch_) {
-        victim = FindPlayer(currentMatch_->players, died.playerWhoDiedID);
-        offender = FindPlayer(currentMatch_->players, died.offenderID);
+    if (match_.currentMatch) {
+        victim = FindPlayer(match_.currentMatch->players, died.playerWhoDiedID);
+        offender = FindPlayer(match_.currentMatch->players, died.offenderID);
     }
     if (victim) {
         victim->UpdateSpectating(true);
@@ -574,15 +574,15 @@ void StormvaleNetwork::ApplyPlayerDied(const PlayerDiedInfo& died, bool offline)
 // ---------------------------------------------------------------- match stream and state
 
 void StormvaleNetwork::ApplyMatchStream(MessageReader& r) {
-    if (!currentMatch_) return;
+    if (!match_.currentMatch) return;
     MatchStreamHead head = ReadMatchStreamHead(r);
-    currentMatch_->UpdateTimer(head.timeLeft);
+    match_.currentMatch->UpdateTimer(head.timeLeft);
     // Whether the state data is there is told by the bytes: a stream that carries it is read
     // whole even when the state matches ours, so the client never falls out of step.
     std::optional<NetworkHashtable> stateData = ReadMatchStreamStateData(r);
     ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(
         [](IGameplayMessageListener& l) { l.OnMatchStreamReceived(); });
-    if (!currentMatch_ || head.state == currentMatch_->matchState) return;
+    if (!match_.currentMatch || head.state == match_.currentMatch->matchState) return;
     if (!stateData) {
         engine::Debug::LogWarning("The match stream announced state " +
                                   std::to_string(static_cast<int>(head.state)) +
@@ -593,7 +593,7 @@ void StormvaleNetwork::ApplyMatchStream(MessageReader& r) {
 }
 
 void StormvaleNetwork::OnMatchStateChanged(MatchState newState, const NetworkHashtable& stateData) {
-    const MatchPtr match = currentMatch_;
+    const MatchPtr match = match_.currentMatch;
     if (!match) return;
     MatchState oldState = match->matchState;
     if (newState == MatchState::WaitingForPlayersToBeReadyInMatchPhase) {
@@ -614,19 +614,19 @@ void StormvaleNetwork::OnMatchStateChanged(MatchState newState, const NetworkHas
 
 void StormvaleNetwork::OnGameServerDisconnected(bool offline) {
     // Closing what is left of the connection below may report the close once more.
-    if (handlingGameServerLoss_) return;
-    handlingGameServerLoss_ = true;
+    if (match_.handlingGameServerLoss) return;
+    match_.handlingGameServerLoss = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{handlingGameServerLoss_};
+    } reset{match_.handlingGameServerLoss};
 
     timeOfGameServerDisconnect = DateTimeTicks::LocalNow();
     gameServerDisconnect().Invoke(gameserverDisconnectReason);
-    if (!currentMatch_) return;
+    if (!match_.currentMatch) return;
     matchEndedEvent.Invoke();
-    if (matchFrontend().gameModeExists() && currentMatch_ &&
-        currentMatch_->matchState != MatchState::MatchEndedPhase) {
+    if (matchFrontend().gameModeExists() && match_.currentMatch &&
+        match_.currentMatch->matchState != MatchState::MatchEndedPhase) {
         ReturnToMenu("You got disconnected, you will get back into the menu",
                      "You lost connection to the game");
         if (!offline) DestroyConnection(localMatchClient_);
@@ -636,8 +636,8 @@ void StormvaleNetwork::OnGameServerDisconnected(bool offline) {
 }
 
 void StormvaleNetwork::EndMatchFromServer() {
-    bool wasHandling = handlingGameServerLoss_;
-    handlingGameServerLoss_ = true;  // closing the connection here is no loss to report
+    bool wasHandling = match_.handlingGameServerLoss;
+    match_.handlingGameServerLoss = true;  // closing the connection here is no loss to report
     if (isInLobby()) {
         LeaveMatch(false, false);
     } else {
@@ -654,7 +654,7 @@ void StormvaleNetwork::EndMatchFromServer() {
             }
         }
     }
-    handlingGameServerLoss_ = wasHandling;
+    match_.handlingGameServerLoss = wasHandling;
 }
 
 void StormvaleNetwork::ReturnToMenu(const std::string& notice, const std::string& modalText) {

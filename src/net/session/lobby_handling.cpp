@@ -258,14 +258,14 @@ LobbyMessageRouter StormvaleNetwork::MakeLobbyRouter() {
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) { n.ReceivedNotification(ctx.text); }},
         {static_cast<uint16_t>(Tag::MatchListUpdate),
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
-             n.latestMatches = ctx.update;
+             n.lobby_.latestMatches = ctx.update;
              n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
                  [&](IMenuMessageListener& l) { l.OnMatchListUpdate(ctx.update->matches); });
          }},
         {static_cast<uint16_t>(Tag::FoundMatch),
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
              n.gameServerDetails = ctx.found;
-             n.playersInQueue.clear();
+             n.lobby_.playersInQueue.clear();
              if (!ctx.offline) n.InitializeMatchClient<UnityClient>();
              engine::Debug::Log("Match has been found!");
              auto details = n.gameServerDetails;
@@ -279,14 +279,14 @@ LobbyMessageRouter StormvaleNetwork::MakeLobbyRouter() {
          }},
         {static_cast<uint16_t>(Tag::MatchMakerInitialized),
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
-             n.playersInQueue = ctx.players;
+             n.lobby_.playersInQueue = ctx.players;
              n.isInQueue = true;
              n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
                  [](IMenuMessageListener& l) { l.JoinedQueue(); });
          }},
         {static_cast<uint16_t>(Tag::MatchMakerPlayerAdded),
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
-             n.playersInQueue.push_back(ctx.player);
+             n.lobby_.playersInQueue.push_back(ctx.player);
              n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
                  [&](IMenuMessageListener& l) { l.PlayerJoinedQueue(ctx.player); });
          }},
@@ -295,9 +295,9 @@ LobbyMessageRouter StormvaleNetwork::MakeLobbyRouter() {
              // Only the local player's own removal takes it out of the queue.
              if (ctx.player->playerID == n.playfabId()) n.isInQueue = false;
              auto it = std::find_if(
-                 n.playersInQueue.begin(), n.playersInQueue.end(),
+                 n.lobby_.playersInQueue.begin(), n.lobby_.playersInQueue.end(),
                  [&](const LobbyPlayerPtr& p) { return p && p->playerID == ctx.player->playerID; });
-             if (it != n.playersInQueue.end()) n.playersInQueue.erase(it);
+             if (it != n.lobby_.playersInQueue.end()) n.lobby_.playersInQueue.erase(it);
              n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
                  [&](IMenuMessageListener& l) { l.PlayerLeftQueue(ctx.player); });
          }},
@@ -366,7 +366,7 @@ LobbyMessageRouter StormvaleNetwork::MakeLobbyRouter() {
          [](StormvaleNetwork& n, LobbyMessageContext&) { n.authenticated = true; }},
         {static_cast<uint16_t>(Tag::FriendListUpdate),
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
-             n.friends = ctx.friends;
+             n.lobby_.friends = ctx.friends;
              n.ExecuteOnNetworkMessageListeners<IMenuMessageListener>(
                  [&](IMenuMessageListener& l) { l.OnFriendListChanged(n.friends); });
          }},
@@ -380,10 +380,10 @@ LobbyMessageRouter StormvaleNetwork::MakeLobbyRouter() {
          }},
         {static_cast<uint16_t>(Tag::CustomMatchCode),
          [](StormvaleNetwork& n, LobbyMessageContext& ctx) {
-             auto it = n.customMatchCodeCallbacks.find(ctx.code->matchID);
-             if (it == n.customMatchCodeCallbacks.end()) return;
+             auto it = n.lobby_.customMatchCodeCallbacks.find(ctx.code->matchID);
+             if (it == n.lobby_.customMatchCodeCallbacks.end()) return;
              auto callback = std::move(it->second);
-             n.customMatchCodeCallbacks.erase(it);
+             n.lobby_.customMatchCodeCallbacks.erase(it);
              if (callback) {
                  try {
                      callback(ctx.code->code);

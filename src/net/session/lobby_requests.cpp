@@ -41,7 +41,7 @@ void StormvaleNetwork::CancelSearchForMatch() {
     if (self->connectToGameServer.running()) self->StopRoutine(self->connectToGameServer);
     self->connectToGameServer = {};
     self->isInQueue = false;
-    self->playersInQueue.clear();
+    self->lobby_.playersInQueue.clear();
     self->SetCurrentMatch(nullptr);
     self->gameServerDetails = nullptr;
     self->localClient_->SendMessage(Req::CancelSearch, true, 0);
@@ -72,14 +72,14 @@ void StormvaleNetwork::LeaveMatch(bool leaveLocally, bool resetGameServerDetails
         if (match->connectionState() == ConnectionState::Connected) match->SendMessage(GameRequest::LeaveMatch, true, 0);
         // Our own close is no lost connection: the loopback client still has its disconnect
         // handler, which must not hear of it.
-        const bool wasHandling = self->handlingGameServerLoss_;
-        self->handlingGameServerLoss_ = true;
+        const bool wasHandling = self->match_.handlingGameServerLoss;
+        self->match_.handlingGameServerLoss = true;
         try {
             match->Disconnect();
         } catch (const std::exception& e) {
             engine::Debug::LogWarning(std::string("Leaving the match server failed: ") + e.what());
         }
-        self->handlingGameServerLoss_ = wasHandling;
+        self->match_.handlingGameServerLoss = wasHandling;
     }
 }
 
@@ -105,7 +105,7 @@ bool StormvaleNetwork::JoinMatch(const std::string& roomID) {
 bool StormvaleNetwork::RequestCustomMatchCode(const std::string& matchID,
                                               std::function<void(const std::string&)> onCodeReceived) {
     if (!isInLobby() || matchID.empty()) return false;
-    customMatchCodeCallbacks[matchID] = std::move(onCodeReceived);
+    lobby_.customMatchCodeCallbacks[matchID] = std::move(onCodeReceived);
     localClient_->SendMessage(Req::RequestCustomMatchCode, CustomMatchCodeRequest(matchID), true, 0);
     return true;
 }
@@ -231,7 +231,7 @@ void StormvaleNetwork::SendChatMessage(const std::string& content, ChatType chat
     chat.playerName = playerName();
     chat.isSystemMessage = false;
     if (chatType == ChatType::MatchChat) {
-        if (!currentMatch_ || !localMatchClient_) {
+        if (!match_.currentMatch || !localMatchClient_) {
             engine::Debug::LogError(kNotInMatch);
             return;
         }

@@ -83,8 +83,8 @@ std::optional<std::string> StormvaleNetwork::lastMatchUpdate() {
 
 void StormvaleNetwork::SetCurrentMatch(MatchPtr m) {
     // The cached local match player belongs to the match it was found in.
-    if (!m || m != currentMatch_) localMatchPlayerCache().reset();
-    currentMatch_ = std::move(m);
+    if (!m || m != match_.currentMatch) localMatchPlayerCache().reset();
+    match_.currentMatch = std::move(m);
 }
 
 bool StormvaleNetwork::isInLobby() const {
@@ -93,7 +93,7 @@ bool StormvaleNetwork::isInLobby() const {
 }
 
 bool StormvaleNetwork::isInMatch() const {
-    return (currentMatch_ || currentCustomLobby) && localMatchClient_ &&
+    return (match_.currentMatch || currentCustomLobby) && localMatchClient_ &&
            (localMatchClient_->isInSilentReconnect() ||
             localMatchClient_->connectionState() == ConnectionState::Connected);
 }
@@ -101,16 +101,16 @@ bool StormvaleNetwork::isInMatch() const {
 bool StormvaleNetwork::isMasterClient() {
     if (!hasInstance()) return false;
     auto* self = instance();
-    return self && self->isInMatch() && self->currentMatch_ && playfabId() == self->currentMatch_->masterClientID;
+    return self && self->isInMatch() && self->match_.currentMatch && playfabId() == self->match_.currentMatch->masterClientID;
 }
 
 MatchPlayerPtr StormvaleNetwork::localMatchPlayer() {
     if (!hasInstance()) return nullptr;
     auto* self = instance();
-    if (!self || !self->currentMatch_) return nullptr;
+    if (!self || !self->match_.currentMatch) return nullptr;
     auto& cache = localMatchPlayerCache();
     if (!cache) {
-        for (auto& p : self->currentMatch_->players)
+        for (auto& p : self->match_.currentMatch->players)
             if (p && p->playerID == playfabId()) {
                 cache = p;
                 break;
@@ -125,8 +125,8 @@ const NetworkSettings& StormvaleNetwork::networkSettings() {
 }
 
 std::optional<CurrentMatchInfo> StormvaleNetwork::CurrentMatch() const {
-    if (!currentMatch_) return std::nullopt;
-    return CurrentMatchInfo{currentMatch_->mapName().value_or(std::string()), currentMatch_->gamemode};
+    if (!match_.currentMatch) return std::nullopt;
+    return CurrentMatchInfo{match_.currentMatch->mapName().value_or(std::string()), match_.currentMatch->gamemode};
 }
 
 PlayerProfile StormvaleNetwork::GenerateProfile() const {
@@ -364,11 +364,11 @@ void StormvaleNetwork::CatchUpMatchTimerAfterResume() {
     if (timeOfAppPauseRealtime < 0) return;
     double elapsed = engine::Time::realtimeSinceStartup() - timeOfAppPauseRealtime;
     timeOfAppPauseRealtime = -1;
-    if (elapsed <= 0 || !currentMatch_) return;
-    double left = static_cast<double>(currentMatch_->matchTimer) - elapsed;
-    currentMatch_->UpdateTimer(static_cast<float>(left < 0 ? 0 : left));
+    if (elapsed <= 0 || !match_.currentMatch) return;
+    double left = static_cast<double>(match_.currentMatch->matchTimer) - elapsed;
+    match_.currentMatch->UpdateTimer(static_cast<float>(left < 0 ? 0 : left));
     IMatchFrontend& ui = matchFrontend();
-    if (ui.gameModeExists() && ui.hudExists()) ui.SetHudTime(static_cast<float>(currentMatch_->matchTimer));
+    if (ui.gameModeExists() && ui.hudExists()) ui.SetHudTime(static_cast<float>(match_.currentMatch->matchTimer));
 }
 
 void StormvaleNetwork::TrySendMatchResyncRequest() {

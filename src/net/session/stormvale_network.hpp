@@ -32,6 +32,8 @@
 #include "net/session/game_message.hpp"
 #include "net/session/game_server_replication.hpp"
 #include "net/session/lobby_handling.hpp"
+#include "net/session/lobby_session.hpp"
+#include "net/session/match_session.hpp"
 #include "net/session/match_frontend.hpp"
 #include "net/session/network_listeners.hpp"
 
@@ -107,35 +109,46 @@ public:
     static DisconnectionReason lobbyserverDisconnectReasonValue() { return lobbyserverDisconnectReason; }
 
     // ---- instance state ----
-    std::shared_ptr<MatchUpdate> latestMatches;
-    bool authenticated = false;
-    PartyPtr party = std::make_shared<Party>();
-    std::vector<SvlFriendInfoPtr> friends;
-    bool loadedIntoMatchScene = false;
-    std::shared_ptr<MatchResult> lastMatchResult;
-    std::shared_ptr<ICustomLobby> currentCustomLobby;
+    // The lobby and match state live in the session objects below; the names here are views
+    // of them (the lists read-only: only the session's handling changes them).
+private:
+    LobbySession lobby_;
+    MatchSession match_;
+
+public:
+    const LobbySession& lobbySession() const { return lobby_; }
+    const MatchSession& matchSession() const { return match_; }
+
+    const std::shared_ptr<MatchUpdate>& latestMatches = lobby_.latestMatches;
+    bool& authenticated = lobby_.authenticated;
+    PartyPtr& party = lobby_.party;
+    const std::vector<SvlFriendInfoPtr>& friends = lobby_.friends;
+    bool& loadedIntoMatchScene = match_.loadedIntoMatchScene;
+    std::shared_ptr<MatchResult>& lastMatchResult = match_.lastMatchResult;
+    std::shared_ptr<ICustomLobby>& currentCustomLobby = lobby_.currentCustomLobby;
     int maxReconnectAttempts = 5;
     float matchDelayForReconnectInSeconds = 1.0f;
-    MatchGameModeType lastSelectGamemode = MatchGameModeType::FreeForAll;
-    MatchType lastSelectMatchType = MatchType::Custom;
+    MatchGameModeType& lastSelectGamemode = lobby_.lastSelectGamemode;
+    MatchType& lastSelectMatchType = lobby_.lastSelectMatchType;
     ReceivedNewCustomProperties receivedNewCustomProperties;
     OnLocalPlayerSpawned onLocalPlayerSpawned;
-    std::vector<LobbyPlayerPtr> playersInQueue;
-    bool isInQueue = false;
-    bool wasQueuedAndInMatch = false;
-    bool isRejoining = false;
-    std::shared_ptr<MatchFoundResponse> gameServerDetails;
+    const std::vector<LobbyPlayerPtr>& playersInQueue = lobby_.playersInQueue;
+    bool& isInQueue = lobby_.isInQueue;
+    bool& wasQueuedAndInMatch = match_.wasQueuedAndInMatch;
+    bool& isRejoining = match_.isRejoining;
+    std::shared_ptr<MatchFoundResponse>& gameServerDetails = match_.gameServerDetails;
     StartLoadingScenesEvent loadLoginSceneEvent;
     StartLoadingScenesWithActionsEvent loadSceneWithActions;
-    std::map<std::string, std::function<void(const std::string&)>> customMatchCodeCallbacks;
+    const std::map<std::string, std::function<void(const std::string&)>>& customMatchCodeCallbacks =
+        lobby_.customMatchCodeCallbacks;
     MatchEndedEvent matchEndedEvent;
-    int64_t timeOfGameServerDisconnect = 0;  // .NET ticks, local date and time
+    int64_t& timeOfGameServerDisconnect = match_.timeOfGameServerDisconnect;  // .NET ticks, local date and time
     engine::RoutineHandle connectToGameServer;
-    double timeOfAppPauseRealtime = -1;
-    double lastResyncRequestRealtime = -999;
+    double& timeOfAppPauseRealtime = match_.timeOfAppPauseRealtime;
+    double& lastResyncRequestRealtime = match_.lastResyncRequestRealtime;
 
     // The current match; setting nothing also clears the cached local match player.
-    const MatchPtr& currentMatch() const { return currentMatch_; }
+    const MatchPtr& currentMatch() const { return match_.currentMatch; }
     void SetCurrentMatch(MatchPtr m);
     IUnityClient* localClient() const { return localClient_; }
     IUnityClient* localMatchClient() const { return localMatchClient_; }
@@ -357,7 +370,6 @@ private:
     // Clears the match after the server ended it (lost, result): always locally, telling the
     // lobby and closing the game-server connection as far as they are up.
     void EndMatchFromServer();
-    bool handlingGameServerLoss_ = false;
     // Decodes one lobby message whole, then its subscription applies it: state first, then
     // the listeners.
     void DispatchLobbyMessage(uint16_t tag, MessageReader* reader, const OfflineMessageReceivedEventsArgs* offline);
@@ -371,7 +383,6 @@ private:
                                    std::function<void(const std::string&)> callback);
     engine::Routine ConnectSyncRoutine(IUnityClient* client, std::function<void(bool)> done);
 
-    MatchPtr currentMatch_;
     std::shared_ptr<IReplicationBridge> replicationBridge_;
     std::shared_ptr<ObjectDirectory> objects_;  // made on first use (networked_objects.cpp)
     engine::ServiceToken currentMatchService_;  // this manager as the current-match source

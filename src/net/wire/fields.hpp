@@ -201,6 +201,13 @@ public:
     void Custom(const char* name, Write&& write, Read&&) {
         current = name, write(w_);
     }
+    // A list with a wire form of its own whose count is carried narrower than int32 (its
+    // limit): write(MessageWriter&) and read(MessageReader&) as with Custom; the reader refuses
+    // more than max elements read at once, the validator a list longer than max.
+    template <class C, class Write, class Read>
+    void Bounded(const char* name, C&, MaxLen, Write&& write, Read&&) {
+        current = name, write(w_);
+    }
     void Guid16(const char* name, Guid& g) { current = name, g.WriteBytes(w_); }
     void GuidText(const char* name, Guid& g) { current = name, g.WriteText(w_); }
 
@@ -285,6 +292,13 @@ public:
     template <class Write, class Read>
     void Custom(const char* name, Write&&, Read&& read) {
         current = name, read(r_);
+    }
+    template <class C, class Write, class Read>
+    void Bounded(const char* name, C& items, MaxLen max, Write&&, Read&& read) {
+        current = name;
+        const size_t before = items.size();  // such lists are read by appending
+        read(r_);
+        if (max.value && items.size() - before > max.value) fields::Refuse("longer than its limit");
     }
     void Guid16(const char* name, Guid& g) { current = name, g = Guid::ReadBytes(r_); }
     void GuidText(const char* name, Guid& g) { current = name, g = Guid::ReadText(r_); }
@@ -379,6 +393,10 @@ public:
     }
     template <class Write, class Read>
     void Custom(const char*, Write&&, Read&&) {}
+    template <class C, class Write, class Read>
+    void Bounded(const char* name, C& items, MaxLen max, Write&&, Read&&) {
+        if (max.value && items.size() > max.value) Fail(name, "longer than its limit");
+    }
     void Guid16(const char*, Guid&) {}
     void GuidText(const char*, Guid&) {}
 
@@ -429,6 +447,10 @@ public:
     }
     template <class Write, class Read>
     void Custom(const char* name, Write&& write, Read&&) {
+        Put(name, [&](FieldWriter& w) { write(w.writer()); });
+    }
+    template <class C, class Write, class Read>
+    void Bounded(const char* name, C&, MaxLen, Write&& write, Read&&) {
         Put(name, [&](FieldWriter& w) { write(w.writer()); });
     }
     void Guid16(const char* name, Guid& g) {

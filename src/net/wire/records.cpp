@@ -9,6 +9,7 @@
 #include "net/wire/fields.hpp"
 #include "platform/net/client.hpp"
 #include "engine/reflect.hpp"
+#include "net/wire/record_type.hpp"
 
 namespace quelmark {
 
@@ -307,21 +308,20 @@ QM_WIRE_FIELDS(PlayerProfile)
 
 QM_WIRE_FIELDS(ProfileChangeEvent)
 
+// The records of this file, each described once: its wire name and, when it travels as a
+// networked value or by class name, its catalogue names (net/wire/record_type.hpp).
+constexpr RecordDescription kCoreRecords[] = {
+    DescribeRecord<Vector3Short>("Vector3Short", "Quelmark.Net.Vector3Short", "Vector3"),
+    DescribeRecord<NetworkHashtable>("NetworkHashtable", "Quelmark.Net.NetworkHashtable"),
+    DescribeRecord<BasicAuthentication>("BasicAuthentication"),
+    DescribeRecord<PlayerProfile>("PlayerProfile"),
+    DescribeRecord<ProfileChangeEvent>("ProfileChangeEvent"),
+};
+
 void RegisterCoreRecordClasses() {
-    RecordClassCatalog::Add<Vector3Short>("Quelmark.Net.Vector3Short", "Vector3");
-    RecordClassCatalog::Add<NetworkHashtable>("Quelmark.Net.NetworkHashtable");
+    DeriveRecords(kCoreRecords);
 }
 
 }  // namespace quelmark
 
-// The records of this file in the type registry: their names, as carried on the wire.
-QM_REFLECT(QmRecordsNames) {
-    engine::reflect::Type<quelmark::Vector3Short>("Vector3Short")  // x, y, z in JSON
-        .Field("x", &quelmark::Vector3Short::x)
-        .Field("y", &quelmark::Vector3Short::y)
-        .Field("z", &quelmark::Vector3Short::z);
-    engine::reflect::Type<quelmark::NetworkHashtable>("NetworkHashtable");
-    engine::reflect::Type<quelmark::BasicAuthentication>("BasicAuthentication");
-    engine::reflect::Type<quelmark::PlayerProfile>("PlayerProfile");
-    engine::reflect::Type<quelmark::ProfileChangeEvent>("ProfileChangeEvent");
-}
+QM_REFLECT(QmRecordsNames) { quelmark::ReflectRecords(quelmark::kCoreRecords); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "net/protocol/game_server_records.hpp"
@@ -8,7 +10,6 @@
 
 using namespace quelmark;
 using Bytes = std::vector<uint8_t>;
-using platform::net::SendMode;
 
 namespace {
 
@@ -309,6 +310,21 @@ TEST_F(GameServerRecords, MatchPlayerAndMatchWholeWireForms) {
     MatchFields timer;
     timer.UpdateTimer(27.9f);
     EXPECT_EQ(timer.matchTimer, 27u);
+}
+
+TEST(MatchTimer, ATimeBeyondWhatA64BitIntegerHoldsGivesZeroAndOthersKeepTheir32BitPattern) {
+    struct Case {
+        float seconds;
+        uint32_t timer;
+    };
+    for (const Case& c : {Case{27.9f, 27u}, Case{-1.5f, 0xFFFFFFFFu}, Case{4294967296.0f + 4096.0f, 4096u},
+                          Case{2.97649e+29f, 0u}, Case{-2.97649e+29f, 0u}, Case{0x1p63f, 0u},
+                          Case{std::numeric_limits<float>::infinity(), 0u}, Case{std::nanf(""), 0u}}) {
+        MatchFields timer;
+        timer.matchTimer = 7;
+        timer.UpdateTimer(c.seconds);
+        EXPECT_EQ(timer.matchTimer, c.timer) << c.seconds;
+    }
 }
 
 TEST_F(GameServerRecords, TeamUpdateMatchResultAndCustomRoom) {

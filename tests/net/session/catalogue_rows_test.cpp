@@ -356,4 +356,23 @@ TEST(FieldConstraints, TheValidatorAndTheDumperWalkTheSameList) {
     EXPECT_EQ(ValidateFields(d), std::optional<std::string>("offenderPosition: not finite"));
 }
 
+TEST(FieldConstraints, ListsCountedNarrowerThanInt32AreHeldToWhatTheirCountCarries) {
+    // The validator refuses what the writer could not send whole.
+    ScanObjectsResult scan(std::vector<Guid>(ScanObjectsResult::kMaxObjects + 1));
+    EXPECT_EQ(ValidateFields(scan), std::optional<std::string>("scannedObjects: longer than its limit"));
+    scan.scannedObjects.pop_back();
+    EXPECT_EQ(ValidateFields(scan), std::nullopt);
+    AnimationUpdate update(std::vector<Parameter>(AnimationUpdate::kMaxParameters + 1));
+    EXPECT_EQ(ValidateFields(update), std::optional<std::string>("parameters: longer than its limit"));
+
+    // The reader holds what one message carries to the limit (reading appends to what the
+    // record held before).
+    MessageWriter w;
+    AnimationUpdate(std::vector<Parameter>(AnimationUpdate::kMaxParameters)).Serialize(w);
+    AnimationUpdate some(std::vector<Parameter>(3));
+    MessageReader r(w.bytes().data(), w.bytes().size());
+    EXPECT_NO_THROW(some.Deserialize(r));
+    EXPECT_EQ(some.parameters.size(), AnimationUpdate::kMaxParameters + 3);
+}
+
 }  // namespace
