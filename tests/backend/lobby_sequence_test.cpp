@@ -96,6 +96,9 @@ struct RecordingServer : engine::Component, IMatchServer {
     void SetGamemodeData(std::shared_ptr<IGamemodeData>) override {}
     void SetGamemodeSettings(std::shared_ptr<GamemodeSettings>) override {}
     void SetPlayers(std::vector<MatchPlayerPtr>) override {}
+    MatchState matchState() const override { return state; }
+    void SetMatchState(MatchState s) override { state = s; }
+    MatchState state{};
 };
 
 class SequenceTest : public testing_support::LobbyTest {

@@ -130,10 +130,13 @@ void Derive(const RecordDescription& d) {
     if (d.fullName) RecordClassCatalog::Add<T>(d.fullName, d.bindName);
     wire_args::Ensure<std::shared_ptr<T>>();
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-        if constexpr (std::is_copy_assignable_v<T>) wire_args::Ensure<T>();
-        JsonManager::RegisterValueTypes<T>();
-        T prototype;
-        ForEachPlainField(prototype, []<class M>(const char*, M&) { JsonManager::RegisterValueTypes<M>(); });
+        // A JSON mapping reads into a value in place, so it needs an assignable record.
+        if constexpr (std::is_copy_assignable_v<T>) {
+            wire_args::Ensure<T>();
+            JsonManager::RegisterValueTypes<T>();
+            T prototype;
+            ForEachPlainField(prototype, []<class M>(const char*, M&) { JsonManager::RegisterValueTypes<M>(); });
+        }
     }
 }
 
