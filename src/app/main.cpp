@@ -4,6 +4,8 @@
 // (which implies the window) writes the last frame as PNG. --auto-login NAME plays the login
 // screen as a stand-in player: start, terms accepted, NAME typed as the user name.
 
+#include "program_types.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -89,12 +91,7 @@ int main(int argc, char** argv) {
     engine::Services services;
     const engine::ServiceToken offlineBackend = quelmark::backend::RegisterOfflineBackend();
     const engine::ServiceToken accountWindows = quelmark::backend::RegisterAccountWindowBackend();
-    quelmark::RegisterCoreTypes();
-    quelmark::RegisterNetTypes();
-    quelmark::backend::RegisterSignInTypes();
-    quelmark::match::RegisterMatchTypes();
-    quelmark::offline_server::RegisterGamemodeSettings();
-    quelmark::player::RegisterPlayerTypes();
+    quelmark::RegisterProgramTypes();
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();

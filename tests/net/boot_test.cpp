@@ -136,16 +136,20 @@ TEST_F(BootTest, BootedClientDecodesNetworkedValuesFromTheStoredTypeList) {
     Frames(5);
     auto* manager = quelmark::UnityDarkRiftManager::Instance();
     ASSERT_NE(manager, nullptr);
-    EXPECT_FALSE(log.ContainsSubstring("Couldn't support"));
     EXPECT_TRUE(log.Contains("Found " + std::to_string(manager->customSerializeableTypeNames.size()) +
                              " Custom Types for the network"));
-    // The authored list is what the build-time tool gives for the program's marked classes.
+    // The authored list holds every marked class of the network layer; the whole program's list
+    // (the layers above add theirs) is checked where every layer is linked.
     auto key = [](const quelmark::NetworkValueTypeData& d) { return d.BindToTypeName + "|" + d.TypeName; };
     std::set<std::string> authored, made;
     for (auto& d : manager->customSerializeableTypeNames) authored.insert(key(d));
     for (auto& d : quelmark::DarkRiftManager::InitializeForUnity())
         if (d.TypeName.rfind("Quelmark.Tests.", 0) != 0) made.insert(key(d));  // other tests' stand-ins
-    EXPECT_EQ(authored, made);
+    for (const auto& k : made) EXPECT_TRUE(authored.count(k)) << k << " is not in the stored list";
+    // The classes of the layers above are unknown to a program of the network layer alone: one
+    // error each, and none for its own.
+    EXPECT_EQ(log.CountSubstring("Couldn't support"), int(authored.size() - made.size()));
+    EXPECT_FALSE(log.ContainsSubstring("Couldn't support Quelmark.Net."));
 
     // keys ["i", "s", "v"]; values Int32 5, String "hi", Vector3 (1, 0, -1)
     std::vector<uint8_t> bytes{0, 0, 0, 3};

@@ -1,0 +1,24 @@
+#pragma once
+// The types of every layer of the client, declared to the type registry and the record
+// catalogue once at start. The program calls this, and so do the tests that check what the
+// program as a whole declares (the managers scene's stored networked-value list).
+
+#include "backend/login_handler.hpp"
+#include "core/core_types.hpp"
+#include "match/match_types.hpp"
+#include "net/net_types.hpp"
+#include "offline_server/gamemode_settings.hpp"
+#include "player/player_types.hpp"
+
+namespace quelmark {
+
+inline void RegisterProgramTypes() {
+    RegisterCoreTypes();
+    RegisterNetTypes();
+    backend::RegisterSignInTypes();
+    match::RegisterMatchTypes();
+    offline_server::RegisterGamemodeSettings();
+    player::RegisterPlayerTypes();
+}
+
+}  // namespace quelmark
