@@ -47,6 +47,26 @@ public:
     std::string playerID;
     int32_t playerIDHash = 0;  // not on the wire
 
+    PlayerBase() = default;
+    // A copy of the seven fields of another player; a missing one gives the defaults.
+    explicit PlayerBase(const PlayerBase* other) {
+        if (!other) return;
+        playerName = other->playerName;
+        cachedLevel = other->cachedLevel;
+        cachedRank = other->cachedRank;
+        matchID = other->matchID;
+        partyID = other->partyID;
+        playerID = other->playerID;
+        playerIDHash = other->playerIDHash;
+    }
+
+    const std::string& name() const { return playerName; }
+    uint32_t level() const { return cachedLevel; }
+    const std::string& rank() const { return cachedRank; }
+    const std::string& currentMatchID() const { return matchID; }
+    const std::string& currentPartyID() const { return partyID; }
+    const std::string& id() const { return playerID; }
+
     void SetPlayerID(std::string v) { playerID = std::move(v); }
     void SetPlayerName(std::string v) { playerName = std::move(v); }
     void SetPartyID(std::string v) { partyID = std::move(v); }

@@ -246,3 +246,29 @@ TEST_F(MatchPlayerRecord, StoppingToSpectateDeselectsTheSpectatedControllerOfThe
     me.UpdateSpectating(false);  // no handler: only the flag
     EXPECT_EQ(handler.routines, 1);
 }
+
+TEST(PlayerBaseRecord, ACopyOfAPlayerTakesItsSevenFieldsAndAMissingOneGivesTheDefaults) {
+    PlayerBase p;
+    p.SetPlayerName("ann");
+    p.cachedLevel = 65535;
+    p.cachedRank = "Gold";
+    p.SetMatchID("m");
+    p.SetPartyID("p");
+    p.SetPlayerID("id");
+    p.playerIDHash = -7;
+    const PlayerBase copy(&p);
+    EXPECT_EQ(copy.name(), "ann");
+    EXPECT_EQ(copy.level(), 65535u);
+    EXPECT_EQ(copy.rank(), "Gold");
+    EXPECT_EQ(copy.currentMatchID(), "m");
+    EXPECT_EQ(copy.currentPartyID(), "p");
+    EXPECT_EQ(copy.id(), "id");
+    EXPECT_EQ(copy.playerIDHash, -7);
+    const PlayerBase none(nullptr);
+    EXPECT_EQ(none.name(), "");
+    EXPECT_EQ(none.level(), 0u);
+    EXPECT_EQ(none.currentMatchID(), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(none.currentPartyID(), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(none.id(), "");
+    EXPECT_EQ(none.playerIDHash, 0);
+}
