@@ -1,5 +1,6 @@
 #include "core/entity.hpp"
 
+#include "core/pooling.hpp"
 #include "core/services/weapon_services.hpp"
 
 #include "engine/log.hpp"
@@ -18,6 +19,13 @@ void Entity::Awake() {
         handle.Release();
     }
     if (!identityType) engine::Debug::LogWarning("Entity has no IdentityType assigned: " + gameObject().GetName());
+}
+
+Entity::~Entity() { PoolingManager::NoteMayBeFree(*this); }
+
+void Entity::SetAllowPooling(bool value) {
+    _allowPooling = value;
+    if (value) PoolingManager::NoteMayBeFree(*this);
 }
 
 bool Entity::IsActive() const { return gameObject().activeSelf(); }

@@ -4,7 +4,10 @@
 // PooledComponent, which raises designer events on spawn and despawn.
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/identity_type.hpp"
 #include "engine/assets.hpp"
@@ -24,12 +27,16 @@ public:
     engine::AssetReference identityTypeAsset;
     // Designer flag carried with the entity.
     bool trackAudioPosition = false;
-    // Storage of allowPooling().
+    // Storage of allowPooling(), read by scene data; code sets it through SetAllowPooling,
+    // which tells the pool's free index (a pooled entity written here directly may be missed).
     bool _allowPooling = false;
 
-    // The pool may hand this entity out again once it is inactive.
+    ~Entity() override;
+
+    // The pool may hand this entity out again once it is inactive. An override must keep
+    // the answer to _allowPooling (the pool's free index learns of changes from the setter).
     virtual bool allowPooling() const { return _allowPooling; }
-    virtual void SetAllowPooling(bool value) { _allowPooling = value; }
+    virtual void SetAllowPooling(bool value);
 
     // True only while the pool is instantiating and registering this entity.
     bool isBeingPooled() const { return isBeingPooled_; }
@@ -55,7 +62,10 @@ public:
     const char* typeName() const override { return "Entity"; }
 
 private:
+    friend class PoolingManager;
     bool isBeingPooled_ = false;
+    // Where the pool filed this entity: (identity number, filing number), one per filing.
+    std::vector<std::pair<int32_t, uint64_t>> poolSlots_;
 };
 
 // How an object placed in a scene (not spawned from the pool) takes part in pooling.

@@ -1,6 +1,7 @@
 #include "core/pooling.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 
@@ -15,14 +16,65 @@ namespace quelmark {
 
 // ---- table ----
 
-std::list<PoolingManager::PoolEntry>& PoolingManager::Table() {
-    static std::list<PoolEntry> table;
-    return table;
+namespace {
+// Entities may die after the table at exit; they find it gone then.
+bool storeGone = false;
+
+template <class Table, class Index>
+struct Store {
+    Table table;
+    Index index;
+    ~Store() { storeGone = true; }
+};
+
+using Entry = PoolingManager::PoolEntry;
+auto& TheStore() {
+    static Store<std::list<Entry>, std::unordered_map<int32_t, std::list<Entry>::iterator>> store;
+    return store;
 }
 
+// ---- the free index's bits ----
+
+void SetBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+void ClearBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+
+// The first set bit at or after `from`, or `size`.
+size_t NextSet(const std::vector<uint64_t>& bits, size_t from, size_t size) {
+    size_t w = from >> 6;
+    if (from >= size || w >= bits.size()) return size;
+    uint64_t word = bits[w] & (~uint64_t{0} << (from & 63));
+    for (;;) {
+        if (word) return std::min(size, (w << 6) + size_t(std::countr_zero(word)));
+        if (++w >= bits.size()) return size;
+        word = bits[w];
+    }
+}
+
+// Removes bit i, moving the bits above it down by one, for a list now `size` long.
+void EraseBit(std::vector<uint64_t>& bits, size_t i, size_t size) {
+    const size_t w = i >> 6, b = i & 63;
+    const uint64_t low = bits[w] & ((uint64_t{1} << b) - 1);
+    const uint64_t high = b == 63 ? 0 : (bits[w] >> (b + 1)) << b;
+    bits[w] = low | high;
+    for (size_t k = w + 1; k < bits.size(); ++k) {
+        bits[k - 1] |= (bits[k] & 1) << 63;
+        bits[k] >>= 1;
+    }
+    bits.resize((size + 63) / 64);
+}
+
+// Removes the list's i-th entity with its index entries.
+void EraseAt(Entry& entry, size_t i) {
+    entry.entities.erase(entry.entities.begin() + static_cast<std::ptrdiff_t>(i));
+    entry.filings.erase(entry.filings.begin() + static_cast<std::ptrdiff_t>(i));
+    EraseBit(entry.mayBeFree, i, entry.entities.size());
+}
+}  // namespace
+
+std::list<PoolingManager::PoolEntry>& PoolingManager::Table() { return TheStore().table; }
+
 std::unordered_map<int32_t, std::list<PoolingManager::PoolEntry>::iterator>& PoolingManager::Index() {
-    static std::unordered_map<int32_t, std::list<PoolEntry>::iterator> index;
-    return index;
+    return TheStore().index;
 }
 
 bool& PoolingManager::CleaningFlag() {
@@ -44,9 +96,42 @@ PoolingManager::PoolEntry* PoolingManager::AddEntry(std::shared_ptr<IPoolKey> ke
         return nullptr;
     }
     auto& table = Table();
-    table.push_back(PoolEntry{std::move(key), std::move(entities)});
+    table.emplace_back();
+    PoolEntry& entry = table.back();
+    entry.key = std::move(key);
     Index()[id] = std::prev(table.end());
-    return &table.back();
+    for (const auto& ref : entities) Append(entry, ref.get());
+    return &entry;
+}
+
+namespace {
+uint64_t lastFiling = 0;
+
+void WatchPooled(engine::GameObject& go);
+}  // namespace
+
+void PoolingManager::Append(PoolEntry& entry, Entity* entity) {
+    const uint64_t filing = ++lastFiling;
+    entry.entities.emplace_back(entity);
+    entry.filings.push_back(filing);
+    entry.mayBeFree.resize((entry.entities.size() + 63) / 64);
+    SetBit(entry.mayBeFree, entry.entities.size() - 1);
+    if (!entity) return;
+    auto& slots = entity->poolSlots_;
+    std::erase_if(slots, [](const std::pair<int32_t, uint64_t>& slot) { return !FindEntry(slot.first); });
+    slots.emplace_back(entry.key->id(), filing);
+    engine::SetObjectWatcher(&WatchPooled);
+    entity->gameObject().SetWatched(true);
+}
+
+void PoolingManager::NoteMayBeFree(Entity& entity) {
+    if (storeGone) return;
+    for (const auto& [id, filing] : entity.poolSlots_) {
+        PoolEntry* entry = FindEntry(id);
+        if (!entry) continue;
+        auto it = std::lower_bound(entry->filings.begin(), entry->filings.end(), filing);
+        if (it != entry->filings.end() && *it == filing) SetBit(entry->mayBeFree, size_t(it - entry->filings.begin()));
+    }
 }
 
 void PoolingManager::RemoveEntry(int32_t id) {
@@ -117,6 +202,21 @@ IPoolable* FindPoolable(const Entity& entity) {
 }
 
 bool IsThirdPerson(const Entity& entity) { return ConvertsTo<Weapon>(&entity) && IsThirdPersonWeapon(&entity); }
+
+// False only when no get can take the entity, whatever its arguments, until the pool is told
+// of a change (NoteMayBeFree). Usage of IPoolable objects and the third-person flag of weapons
+// change unseen, so those entities always may be free.
+bool MayBeFree(const Entity& entity) {
+    if (ConvertsTo<Weapon>(&entity) || FindPoolable(entity)) return true;
+    return entity.allowPooling() && !entity.gameObject().activeInHierarchy();
+}
+
+// The object watcher: a pooled entity whose object became inactive or gained a component.
+void WatchPooled(engine::GameObject& go) {
+    for (const auto& c : go.components())
+        if (ConvertsTo<Entity>(c.get()))
+            if (auto* e = dynamic_cast<Entity*>(c.get())) PoolingManager::NoteMayBeFree(*e);
+}
 }  // namespace
 
 bool PoolingManager::ClaimRule(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
@@ -150,10 +250,11 @@ bool PoolingManager::TryTake(Entity& entity, bool activateOnStart, bool onlyRequ
 
 namespace {
 // Removes the first entry that refers to the same (possibly dead) entity.
-void RemoveFromList(std::vector<engine::Ref<Entity>>& list, const engine::Ref<Entity>& entity) {
+void RemoveFromList(Entry& entry, const engine::Ref<Entity>& entity) {
+    auto& list = entry.entities;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const engine::Ref<Entity>& e) { return e.identity() == entity.identity(); });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) EraseAt(entry, size_t(it - list.begin()));
 }
 }  // namespace
 
@@ -165,20 +266,26 @@ Entity* PoolingManager::SearchFreeEntity(PoolEntry& entry, bool activateOnStart,
     // removed: the list is copied then, at the first dead one, and the walks go on over the
     // copy. The entry may be removed while walking (a destroyed entity's hooks); keep the
     // key's identity number to find it again.
+    // Only entities whose free-index bit is set are looked at: the others cannot be taken.
+    // One found untakable under any arguments has its bit cleared (while walking the live list).
     const std::vector<engine::Ref<Entity>>* list = &entry.entities;
+    const std::vector<uint64_t>* bits = &entry.mayBeFree;
     std::vector<engine::Ref<Entity>> copy;
+    std::vector<uint64_t> bitsCopy;
     const int32_t id = entry.key->id();
     Entity* found = nullptr;
     auto walk = [&](bool matchPosition) {
-        for (size_t i = 0; i < list->size(); ++i) {
+        for (size_t i = NextSet(*bits, 0, list->size()); i < list->size(); i = NextSet(*bits, i + 1, list->size())) {
             Entity* e = (*list)[i].get();
             if (!e) {
                 if (list != &copy) {
                     copy = *list;
+                    bitsCopy = *bits;
                     list = &copy;
+                    bits = &bitsCopy;
                 }
                 engine::Debug::LogWarning("Entity in pool is null, removing it");
-                if (PoolEntry* live = FindEntry(id)) RemoveFromList(live->entities, copy[i]);
+                if (PoolEntry* live = FindEntry(id)) RemoveFromList(*live, copy[i]);
                 continue;
             }
             if (matchPosition && (e->transform().position() - *position).sqrMagnitude() >= 9.99999944e-11f) continue;
@@ -186,6 +293,7 @@ Entity* PoolingManager::SearchFreeEntity(PoolEntry& entry, bool activateOnStart,
                 found = e;
                 return;
             }
+            if (list == &entry.entities && !MayBeFree(*e)) ClearBit(entry.mayBeFree, i);
         }
     };
     if (position) walk(true);
@@ -303,7 +411,7 @@ std::shared_ptr<IPoolKey> PoolingManager::AddToPool(const IdentityPtr& identity,
             return nullptr;
         }
         if (isTPObject && templ && !key->TPprefab) key->TPprefab = templ;
-        entry->entities.emplace_back(entity);
+        Append(*entry, entity);
         if (!isTPObject && !key->prefab) key->prefab = templ;
         return entry->key;
     }
@@ -333,7 +441,7 @@ void PoolingManager::DestroyPooledObject(Entity* entity) {
             engine::Debug::LogWarning(e.what());
         }
     }
-    RemoveFromList(entry->entities, engine::Ref<Entity>(entity));
+    RemoveFromList(*entry, engine::Ref<Entity>(entity));
     if (entry->entities.empty()) RemoveEntry(entry->key->id());
     engine::Destroy(&entity->gameObject());
 }
@@ -395,7 +503,7 @@ void WalkLiveEntities(std::list<PoolingManager::PoolEntry>& table, F&& visit) {
         for (size_t i = 0; i < list.size();) {
             Entity* e = list[i].get();
             if (!e) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                EraseAt(entry, i);
                 continue;
             }
             visit(*e);
@@ -445,7 +553,7 @@ void PoolingManager::GetIPoolables(std::function<void(const std::vector<Entity*>
         }
         if (!match) continue;
         if (PoolEntry* entry = FindEntry(match->addressableHashTableID)) {
-            entry->entities.emplace_back(e);
+            Append(*entry, e);
         } else {
             auto key = std::make_shared<EntityPoolKey>();
             key->SetIdentity(match);

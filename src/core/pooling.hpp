@@ -58,6 +58,14 @@ public:
     struct PoolEntry {
         std::shared_ptr<IPoolKey> key;
         std::vector<engine::Ref<Entity>> entities;
+        // The free index, kept beside the list by the manager: each entity's filing number
+        // (rising along the list) and one bit per entity, clear only while that entity cannot
+        // be taken. A get walks the set bits; the pool sets a bit again when the entity's
+        // object becomes inactive in the hierarchy or gains a component, when SetAllowPooling
+        // is called and when the entity dies. Entities with an IPoolable component and weapons
+        // keep their bit (their usage and third-person flags change unseen).
+        std::vector<uint64_t> filings;
+        std::vector<uint64_t> mayBeFree;
     };
 
     // Designer data: identities to pre-create at start.
@@ -143,6 +151,8 @@ public:
     // The entity list of the identity's key, or nullptr.
     static const std::vector<engine::Ref<Entity>>* EntitiesOf(const IdentityType& identity);
     static bool isCleaningPool() { return CleaningFlag(); }
+    // Tells the free index that the entity may have become free (sets its bits).
+    static void NoteMayBeFree(Entity& entity);
     // Forgets the table without destroying anything (between tests).
     static void ResetForTests();
 
@@ -173,6 +183,8 @@ private:
     static PoolEntry* FindEntry(int32_t id);
     static PoolEntry* AddEntry(std::shared_ptr<IPoolKey> key, std::vector<engine::Ref<Entity>> entities);
     static void RemoveEntry(int32_t id);
+    // Files the entity at the end of the entry's list, its bit set.
+    static void Append(PoolEntry& entry, Entity* entity);
     static EntityPoolKey* FindEntityKey(const IdentityType& identity);
 
     static Entity* SearchFreeEntity(PoolEntry& entry, bool activateOnStart, bool onlyRequireActiveSelf,

@@ -58,11 +58,23 @@ void GameObject::SetSceneRecursive(Scene* scene) {
     for (Transform* c : transform_->children()) c->gameObject().SetSceneRecursive(scene);
 }
 
+namespace {
+ObjectWatcher& WatcherSlot() {
+    static ObjectWatcher watcher = nullptr;
+    return watcher;
+}
+}  // namespace
+
+void SetObjectWatcher(ObjectWatcher watcher) { WatcherSlot() = watcher; }
+ObjectWatcher CurrentObjectWatcher() { return WatcherSlot(); }
+
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     Runtime::Get().RegisterComponent(raw);
+    if (watched_)
+        if (ObjectWatcher watcher = WatcherSlot()) watcher(*this);
     return raw;
 }
 

@@ -40,6 +40,11 @@ public:
     // stops every routine of the components below it.
     void SetActive(bool value);
 
+    // A watched object tells the object watcher (SetObjectWatcher) when it becomes inactive
+    // in the hierarchy and when it gains a component. Unwatched objects cost nothing.
+    bool watched() const { return watched_; }
+    void SetWatched(bool value) { watched_ = value; }
+
     int layer() const { return layer_; }
     void SetLayer(int layer);
     const std::string& tag() const { return tag_; }
@@ -143,7 +148,14 @@ private:
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
     bool dying_ = false;  // its tree is being torn down right now
+    bool watched_ = false;
 };
+
+// The one process-wide watcher of watched objects (nullptr: none). It runs inside the
+// change, after it: it may read the object but must not change the hierarchy.
+using ObjectWatcher = void (*)(GameObject&);
+void SetObjectWatcher(ObjectWatcher watcher);
+ObjectWatcher CurrentObjectWatcher();
 
 class Component : public Object {
 public:

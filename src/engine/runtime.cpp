@@ -160,6 +160,8 @@ void Runtime::RegisterComponent(Component* c) {
 }
 
 void Runtime::ActivationChanged(GameObject* go, bool nowActive) {
+    if (!nowActive && go->watched_)
+        if (ObjectWatcher watcher = CurrentObjectWatcher()) watcher(*go);
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         if (!c->alive()) continue;
