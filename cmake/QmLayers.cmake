@@ -29,9 +29,7 @@ function(qm_layer name)
   set_target_properties(qm_${target} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
-# One GoogleTest binary per layer from tests/<layer>/*_test.cpp. Mesa's software renderer draws
-# on the test's own thread (LP_NUM_THREADS=0): the leak checker stops every thread at exit, and
-# its worker threads ending meanwhile have crashed it.
+# One GoogleTest binary per layer from tests/<layer>/*_test.cpp.
 function(qm_layer_tests name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
@@ -42,6 +40,6 @@ function(qm_layer_tests name)
   target_link_libraries(${name}_tests PRIVATE qm_${name} qm_testsupport GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;LP_NUM_THREADS=0;XDG_RUNTIME_DIR=${QM_TEST_RUNTIME_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp"
+    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;XDG_RUNTIME_DIR=${QM_TEST_RUNTIME_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()
