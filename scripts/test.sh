@@ -45,10 +45,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-# A test that fails and then passes on its one rerun still shows its failure in the output: under
-# the full parallel load the leak checker's thread stop has crashed at the exit of a passing GL
-# test ("Tracer caught signal 11"), which no single or repeated run of that test reproduces.
-ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# Tests that fail in the parallel run are run again one at a time, their first failure still in
+# the output: in the first parallel run after a fresh build the leak checker's thread stop has
+# crashed at the exit of a passing GL test ("Tracer caught signal 11"), which no later run of
+# that test, alone or in the whole suite, reproduces.
+if ! ctest --output-on-failure -j"$(nproc)"; then
+    echo "Running the failed tests again, one at a time:"
+    ctest --output-on-failure --rerun-failed
+fi
 cd "$root"
 "$root/scripts/tidy.sh" "$build"
 if [ "${CI:-}" = "true" ]; then
