@@ -29,9 +29,7 @@ function(qm_layer name)
   set_target_properties(qm_${target} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
-# One GoogleTest binary per layer from tests/<layer>/*_test.cpp. The GL tests run Mesa without
-# worker threads or its shader-cache writer, so no driver thread is running when the leak checker
-# stops the process at exit.
+# One GoogleTest binary per layer from tests/<layer>/*_test.cpp.
 function(qm_layer_tests name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
@@ -42,6 +40,6 @@ function(qm_layer_tests name)
   target_link_libraries(${name}_tests PRIVATE qm_${name} qm_testsupport GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true;XDG_RUNTIME_DIR=${QM_TEST_RUNTIME_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp"
+    PROPERTIES ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;XDG_RUNTIME_DIR=${QM_TEST_RUNTIME_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -11,13 +11,14 @@ python3 "$root/scripts/check_random.py" "$root"
 # No sound card here: OpenAL Soft's null driver (exactly "null"; "alsa,null" does not fall back).
 export ALSOFT_DRIVERS=null
 # GL tests draw through SDL's offscreen driver (EGL on Mesa's llvmpipe, no X server); SDL's
-# Wayland probe wants a private runtime directory.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-XDG_RUNTIME_DIR="$(mktemp -d)"
+# Wayland probe wants a private runtime directory: the build's own, which the tests also use (a
+# second, fresh one in /tmp made a GL test's leak check crash at exit).
+build="$root/build/asan"
+XDG_RUNTIME_DIR="$build/xdg-runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-build="$root/build/asan"
 # Layers see each other only through their include roots; a relative path would get around that.
 if grep -rnE '^\s*#\s*include\s*"\.\./' "$root/src"; then
     echo "Include other layers' headers by their layer path (\"engine/x.hpp\"), not a relative path"
@@ -45,14 +46,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-# Tests that fail in the parallel run are run again one at a time, their first failure still in
-# the output: in the first parallel run after a fresh build the leak checker's thread stop has
-# crashed at the exit of a passing GL test ("Tracer caught signal 11"), which no later run of
-# that test, alone or in the whole suite, reproduces.
-if ! ctest --output-on-failure -j"$(nproc)"; then
-    echo "Running the failed tests again, one at a time:"
-    ctest --output-on-failure --rerun-failed
-fi
+ctest --output-on-failure -j"$(nproc)"
 cd "$root"
 "$root/scripts/tidy.sh" "$build"
 if [ "${CI:-}" = "true" ]; then
