@@ -17,7 +17,9 @@ QM_PACKAGES=(
 
 missing=()
 for p in "${QM_PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  # Read the status whole: under pipefail a reader that quits early can kill the writer (SIGPIPE).
+  status="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
+  if [[ "$status" != *"install ok installed"* ]]; then
     missing+=("$p")
   fi
 done

@@ -26,10 +26,12 @@ if grep -rnE '^\s*#\s*include\s*"\.\./' "$root/src"; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON >/dev/null
 cmake --build "$build"
-# The ten translation units that took longest in their last compile (cache hits are quick).
+# The ten translation units that took longest in their last compile (cache hits are quick). The
+# top ten are picked inside awk: `sort | head` under pipefail fails the run when head quits early.
 echo "Slowest translation units (seconds, from $build/.ninja_log):"
-awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 } END { for (k in t) printf "%8.1f  %s\n", t[k], k }' \
-    "$build/.ninja_log" | sort -rn | head -n 10
+awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 }
+    END { for (i = 0; i < 10; i++) { best = ""; for (k in t) if (best == "" || t[k] > t[best]) best = k
+          if (best == "") break; printf "%8.1f  %s\n", t[best], best; delete t[best] } }' "$build/.ninja_log"
 # The client as scripts/run.sh builds it (optimised, no sanitizers) must link and boot too.
 release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
