@@ -30,6 +30,7 @@ QM_REFLECT(QmPlayFabError) {
         .Field("HttpCode", &PlayFabError::HttpCode)
         .Field("HttpStatus", &PlayFabError::HttpStatus)
         .Field("Error", &PlayFabError::Error)
+        .Field("ErrorName", &PlayFabError::ErrorName)
         .Field("ErrorMessage", &PlayFabError::ErrorMessage)
         .Field("ErrorDetails", &PlayFabError::ErrorDetails)
         .Field("ApiEndpoint", &PlayFabError::ApiEndpoint);

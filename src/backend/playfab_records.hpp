@@ -37,6 +37,7 @@ struct PlayFabError {
     int32_t HttpCode = 0;
     std::string HttpStatus;
     int32_t Error = 0;  // the service's error code
+    std::string ErrorName;  // the service's error name, or the kind of transport failure
     std::string ErrorMessage;
     std::map<std::string, std::vector<std::string>> ErrorDetails;
     std::string ApiEndpoint;
@@ -137,6 +138,12 @@ struct UserDataRecord {
     int32_t Permission = 0;  // 0 private, 1 public
 };
 
+// Which profile fields the combined info returns.
+struct PlayerProfileViewConstraints {
+    bool ShowDisplayName = true;
+    bool ShowAvatarUrl = false;
+};
+
 struct GetPlayerCombinedInfoRequestParams {
     bool GetUserAccountInfo = false;
     bool GetUserInventory = false;
@@ -148,6 +155,8 @@ struct GetPlayerCombinedInfoRequestParams {
     bool GetPlayerStatistics = false;
     bool GetPlayerProfile = false;
     bool GetTitleData = false;
+    bool GetCharacterInventories = false;
+    PlayerProfileViewConstraints ProfileConstraints;
 };
 struct GetPlayerCombinedInfoRequest {
     std::string PlayFabId;
