@@ -225,6 +225,9 @@ SignInResult ReadSignIn(const json& body, std::string& ticket) {
     r.PlayFabId = String(body, "playerId", "");
     ticket = String(body, "sessionTicket", "");
     if (ticket.empty()) throw BadReply("'sessionTicket' is empty");
+    // It travels as a header line.
+    for (unsigned char c : ticket)
+        if (c < 0x20 || c == 0x7f) throw BadReply("'sessionTicket' holds a control character");
     r.NewlyCreated = Bool(body, "newlyCreated", "");
     const json& entity = Object(body, "entity", "");
     r.Entity.Id = String(entity, "id", "entity");
