@@ -75,7 +75,9 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return -1;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        return port_;
+        // A stop before the listening loop runs would be lost: wait for it (bounded).
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return server_.is_running() ? port_ : -1;
     }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
