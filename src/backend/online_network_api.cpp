@@ -8,6 +8,7 @@
 #include "backend/inventory_records.hpp"
 #include "backend/offline_network_api.hpp"
 #include "core/json_manager.hpp"
+#include "engine/log.hpp"
 
 namespace quelmark::backend {
 
@@ -30,7 +31,14 @@ template <class R>
 SuccessCallback<R> AfterCopy(OnlineNetworkAPI* api, SuccessCallback<R> success,
                              std::function<void(OnlineNetworkAPI&, const R&)> copy) {
     return [self = engine::Ref<OnlineNetworkAPI>(api), success = std::move(success), copy = std::move(copy)](const R& r) {
-        if (OnlineNetworkAPI* a = self.get()) copy(*a, r);
+        if (OnlineNetworkAPI* a = self.get()) {
+            // A mirror that cannot be written loses the copy, not the service's answer.
+            try {
+                copy(*a, r);
+            } catch (const MirrorSaveError& e) {
+                engine::Debug::LogError(e.what());
+            }
+        }
         if (success) success(r);
     };
 }

@@ -16,7 +16,9 @@
 
 #include "backend/backend_settings.hpp"
 #include "backend_stand_in.hpp"
+#include "engine/assets.hpp"
 #include "engine/services.hpp"
+#include "support/asset_fixture.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -322,6 +324,29 @@ TEST_F(HttpBackendTest, NoAddressOrARefusedOneGivesTheUnavailableServiceWhoseCal
     EXPECT_FALSE(Backend().IsSignedIn());
     engine::ServiceToken token = engine::RegisterService<IBackendService>(service.get());
     EXPECT_EQ(&Backend(), service.get());
+}
+
+using ShippedBackendSettingsTest = testing_support::AuthoredAssetsTest;
+
+TEST_F(ShippedBackendSettingsTest, NoAddressShipsSoTheClientGetsTheUnavailableServiceAndBadLimitsAreReplaced) {
+    std::shared_ptr<BackendSettings> shipped = BackendSettings::Load();
+    EXPECT_EQ(shipped->backendAddress, "");
+    EXPECT_EQ(shipped->titleId, "");
+    EXPECT_FLOAT_EQ(shipped->backendTimeoutSeconds, 10.0f);
+    EXPECT_EQ(shipped->backendMaxReplyBytes, 4 << 20);
+    EXPECT_TRUE(dynamic_cast<UnavailableBackendService*>(MakeBackendService(*shipped).get()));
+
+    auto asset = engine::LoadAsset<BackendSettings>(BackendSettings::kAddress);
+    asset.WaitForCompletion();
+    ASSERT_TRUE(asset.result());
+    asset.result()->backendTimeoutSeconds = -1.0f;
+    asset.result()->backendMaxReplyBytes = 0;
+    std::shared_ptr<BackendSettings> fixed = BackendSettings::Load();
+    EXPECT_FLOAT_EQ(fixed->backendTimeoutSeconds, 10.0f);
+    EXPECT_EQ(fixed->backendMaxReplyBytes, 4 << 20);
+    EXPECT_TRUE(log.ContainsSubstring("backendTimeoutSeconds -1 is not above 0"));
+    EXPECT_TRUE(log.ContainsSubstring("backendMaxReplyBytes 0 is not above 0"));
+    asset.Release();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -249,6 +250,20 @@ TEST_F(OnlineBackendTest, AFailureOrABadReplyLeavesTheMirrorUntouched) {
     ASSERT_TRUE(Call(api, "GetPlayerInventory"));
     EXPECT_TRUE(api->PlayerData()->Inventory.empty());
     EXPECT_EQ(FileRecord().Inventory.size(), 0u);
+}
+
+TEST_F(OnlineBackendTest, AMirrorThatCannotBeWrittenLosesTheCopyButNotTheServicesAnswer) {
+    OnlineNetworkAPI* api = Online();
+    api->PlayerData();
+    std::filesystem::remove_all(dataDir() / "Offline");
+    backend_testing::WriteFile(dataDir() / "Offline", "in the way");  // a file where the folder was
+    standIn.Set("POST /v1/player/display-name", {200, R"({"displayName":"Rook"})"});
+    std::optional<std::string> confirmed;
+    api->ChangeTitleUsername(
+        {"Rook"}, [&](const UpdateUserTitleDisplayNameResult& r) { confirmed = r.DisplayName; }, nullptr);
+    ASSERT_TRUE(Pump([&] { return confirmed.has_value(); }));
+    EXPECT_EQ(*confirmed, "Rook");
+    EXPECT_TRUE(log.ContainsSubstring("Couldnt save playerdata"));
 }
 
 TEST_F(OnlineBackendTest, FetchFromJsonResponseGivesThePayloadOnlyWithoutAnError) {
