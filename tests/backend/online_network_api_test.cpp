@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,7 +22,9 @@
 #include "backend/http_backend_service.hpp"
 #include "backend/item_database_manager.hpp"
 #include "backend/login_handler.hpp"
+#include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
+#include "backend/offline_network_api.hpp"
 #include "backend/server_selection.hpp"
 #include "backend_stand_in.hpp"
 #include "core/json_manager.hpp"
@@ -187,6 +190,37 @@ TEST_F(OnlineBackendTest, WeaponsCosmeticsAndStatisticsReachTheFileOnlyWithTheNe
     EXPECT_EQ(Entry(file, "AR07")->CustomData.at("OP1"), R"(["SC01","SK002"])");
     EXPECT_TRUE(Entry(file, "PR01"));
     EXPECT_EQ(file.CustomData.at("Statistics"), R"({"Kills":"4"})");
+}
+
+TEST_F(OnlineBackendTest, AnOfflineStartAfterwardsReportsWhatTheServiceHadSaid) {
+    OnlineNetworkAPI* api = Online();
+    standIn.SetFunction("GetPlayerWeaponInfo",
+                        R"({"success":[{"weaponID":"AR07","assignedAttachments":{"rookie_attacker":["SC01"]}}]})");
+    standIn.SetFunction("GetPlayerInventory",
+                        R"({"success":{"operators":[{"operatorID":"OP10","isUnlocked":true,"redeemedUntil":0}]}})");
+    ASSERT_TRUE(Call(api, "GetPlayerWeaponInfo"));
+    ASSERT_TRUE(Call(api, "GetPlayerInventory"));  // saves, the weapon copy with it
+
+    bool ready = false;
+    OfflineNetworkAPI* offline = manager->Initialize<OfflineNetworkAPI>([&] { ready = true; });
+    ASSERT_TRUE(Pump([&] { return ready; }));
+    auto run = [&](const char* name) {
+        std::optional<ExecuteFunctionResult> result;
+        ExecuteFunctionRequest request;
+        request.FunctionName = name;
+        offline->ExecuteFunction(request, [&](const ExecuteFunctionResult& r) { result = r; }, nullptr);
+        EXPECT_TRUE(Pump([&] { return result.has_value(); }));
+        return result.value_or(ExecuteFunctionResult{});
+    };
+    const auto inventory = OnlineNetworkAPI::FetchFromJsonResponse<PlayerInvData>(run("GetPlayerInventory"));
+    const auto op = std::find_if(inventory.operators.begin(), inventory.operators.end(),
+                                 [](const OperatorInvData& o) { return o.operatorID == "OP10"; });
+    ASSERT_NE(op, inventory.operators.end());
+    EXPECT_TRUE(op->isUnlocked);
+    const auto weapons = OnlineNetworkAPI::FetchFromJsonResponse<ComplexList<WeaponInvData>>(run("GetPlayerWeaponInfo"));
+    const auto ar07 = std::find_if(weapons.begin(), weapons.end(), [](const WeaponInvData& w) { return w.weaponID == "AR07"; });
+    ASSERT_NE(ar07, weapons.end());
+    EXPECT_EQ(ar07->assignedAttachments.at("rookie_attacker"), (std::vector<std::string>{"SC01", "SK000"}));
 }
 
 TEST_F(OnlineBackendTest, TheCombinedInfoKeepsAStoredTutorialFlagAndIsNotSaved) {
