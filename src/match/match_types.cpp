@@ -1,7 +1,9 @@
 #include "match/match_types.hpp"
 
 #include "engine/reflect.hpp"
+#include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
+#include "match/spawn_point_logic.hpp"
 
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 
@@ -10,6 +12,8 @@ namespace quelmark::match {
 void RegisterMatchTypes() {
     RegisterGamemodeData();
     QmReflect_QmLocalLeaderboardCache();
+    RegisterSpawnPointTypes();
+    RegisterEntranceTypes();
 }
 
 }  // namespace quelmark::match
