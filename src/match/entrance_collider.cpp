@@ -6,6 +6,7 @@
 #include "net/session/stormvale_network.hpp"
 
 QM_REFLECT_DECLARE(QmEntranceTypes);
+QM_REFLECT_DECLARE(QmWorldComponent);
 
 namespace quelmark::match {
 
@@ -81,7 +82,7 @@ void EntranceCollider::Open() {
     if (navMeshObstacle) navMeshObstacle->SetEnabled(false);
 }
 
-void EntranceCollider::OnPreparationPhase(NetworkHashtable /*stateData*/) {
+void EntranceCollider::OnPreparationPhase(const NetworkHashtable& /*stateData*/) {
     if (!changeInPhases || !boxCollider()) return;
     StormvaleNetwork* net = StormvaleNetwork::instance();
     MatchPlayerPtr local = net ? net->localMatchPlayer() : nullptr;
@@ -94,7 +95,7 @@ void EntranceCollider::OnPreparationPhase(NetworkHashtable /*stateData*/) {
     if (navMeshObstacle) navMeshObstacle->SetEnabled(true);
 }
 
-void EntranceCollider::OnGamePhase(NetworkHashtable /*stateData*/) {
+void EntranceCollider::OnGamePhase(const NetworkHashtable& /*stateData*/) {
     if (!changeInPhases || !boxCollider()) return;
     Open();
 }
@@ -138,7 +139,11 @@ void EntranceCollider::OnTriggerExit(engine::Collider* other) {
 }
 
 void RegisterEntranceTypes() {
-    static const bool once = (QmReflect_QmEntranceTypes(), true);
+    static const bool once = [] {
+        if (!engine::reflect::Find(typeid(WorldComponent))) QmReflect_QmWorldComponent();
+        QmReflect_QmEntranceTypes();
+        return true;
+    }();
     (void)once;
 }
 
@@ -147,6 +152,6 @@ void RegisterEntranceTypes() {
 QM_REFLECT(QmEntranceTypes) {
     using quelmark::match::EntranceCollider;
     engine::reflect::Type<EntranceCollider>("EntranceCollider")
-        .Base<quelmark::WorldComponent>()
+        .Base<quelmark::match::WorldComponent>()
         .Field("navMeshObstacle", &EntranceCollider::navMeshObstacle);
 }

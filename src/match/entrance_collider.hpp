@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "core/event_manager.hpp"
-#include "match/pending_neighbours.hpp"
+#include "match/game_mode_events.hpp"
 #include "engine/nav_mesh.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -41,8 +41,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void OnPreparationPhase(NetworkHashtable stateData) override;
-    void OnGamePhase(NetworkHashtable stateData) override;
+    void OnPreparationPhase(const NetworkHashtable& stateData) override;
+    void OnGamePhase(const NetworkHashtable& stateData) override;
     void OnTriggerExit(engine::Collider* other) override;
     const char* typeName() const override { return "EntranceCollider"; }
 

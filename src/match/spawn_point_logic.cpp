@@ -3,6 +3,7 @@
 #include "core/helpers.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
+#include "match/game_mode.hpp"
 #include "match/spawn_point_records.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -173,13 +174,22 @@ void CQBDefenderSpawnPointLogic::EvaluateMarker() {
     }
     StormvaleNetwork* net = StormvaleNetwork::instance();
     MatchPlayerPtr local = net ? net->localMatchPlayer() : nullptr;
-    GameMode* mode = GameMode::instance;
-    const std::optional<bool> objectiveDetected = mode ? mode->MainObjectiveDetected() : std::nullopt;
-    if (local && objectiveDetected && local->side == PlayerSide::Attacker && !*objectiveDetected) {
+    const auto* roundBased = dynamic_cast<const IRoundBasedMode*>(GameMode::instance());
+    if (local && roundBased && local->side == PlayerSide::Attacker && !roundBased->isMainObjectiveDetected()) {
         if (maintainer) maintainer->InstantiateMarker();
         return;
     }
     RemoveMarker();
+}
+
+// ---------------------------------------------------------------- the mode's list
+
+const std::vector<engine::Ref<SpawnPointLogic>>& GameMode::spawnPoints() {
+    if (!spawnPointsFound_) {
+        spawnPointsFound_ = true;
+        for (SpawnPointLogic* p : engine::FindObjectsOfType<SpawnPointLogic>(true)) _spawnPoints.emplace_back(p);
+    }
+    return _spawnPoints;
 }
 
 // ---------------------------------------------------------------- registration
@@ -191,8 +201,6 @@ void RegisterSpawnPointTypes() {
         // registrations win when it has its own.
         namespace r = engine::reflect;
         if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
-        if (!r::Find(typeid(MarkerMaintainer)))
-            r::Type<MarkerMaintainer>("MarkerMaintainer").Base<engine::Component>();
         return true;
     }();
     (void)once;

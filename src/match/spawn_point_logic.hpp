@@ -23,7 +23,8 @@
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/spawn_records.hpp"
-#include "match/pending_neighbours.hpp"
+#include "core/services/player_character_services.hpp"
+#include "match/game_mode_events.hpp"
 #include "net/wire/records.hpp"
 
 

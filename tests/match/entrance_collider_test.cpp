@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/transform.hpp"
 #include "match/entrance_collider.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "match/match_types.hpp"
+#include "match/game_mode.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "net/support/replication_world.hpp"
 
@@ -11,12 +12,19 @@ using namespace quelmark::match;
 
 namespace {
 
-// A round-based mode as the spawn areas ask it.
-class RoundBasedMode : public GameMode {
+class PlainMode : public GameMode {
 public:
-    std::optional<bool> detected = false;
-    std::optional<bool> MainObjectiveDetected() const override { return detected; }
+    bool HandleSpectating() override { return false; }
 };
+// A round-based mode as the spawn areas ask it.
+class RoundBasedMode : public PlainMode, public IRoundBasedMode {
+public:
+    bool detected = false;
+    bool isMainObjectiveDetected() const override { return detected; }
+};
+
+// The maintainer has no marker identity here, so asking it for a marker logs this.
+constexpr const char* kMarkerAsked = "has no marker identity";
 
 class SpawnPointLogicTest : public replication_world::WorldTest {
 protected:
@@ -29,7 +37,6 @@ protected:
     void TearDown() override {
         ShowSpawnPointInSelectionEvent::RemoveGlobalListener(
             engine::Delegate<SpawnPointLogic*>::Bind<&SpawnPointLogicTest::Shown>(this));
-        GameMode::instance = nullptr;
         WorldTest::TearDown();
     }
     void Shown(SpawnPointLogic* p) { shown.push_back(p); }
@@ -141,27 +148,36 @@ TEST_F(SpawnPointLogicTest, DefendersMarkerShowsOnlyToAttackersBeforeDetection) 
         {"objective already detected", false, PlayerSide::Attacker, true, true, false},
         {"not a round-based mode", false, PlayerSide::Attacker, false, false, false},
     };
-    RoundBasedMode* mode = engine::GameObject::Create("mode")->AddComponent<RoundBasedMode>();
-    GameMode::instance = mode;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetLocalSide(c.side);
-        mode->detected = c.roundBased ? std::optional<bool>(c.objectiveDetected) : std::nullopt;
+        auto* modeObject = engine::GameObject::Create("mode");
+        if (c.roundBased)
+            modeObject->AddComponent<RoundBasedMode>()->detected = c.objectiveDetected;
+        else
+            modeObject->AddComponent<PlainMode>();
         auto* area = Point<CQBDefenderSpawnPointLogic>("defenders");
         auto* maintainer = area->gameObject().AddComponent<MarkerMaintainer>();
         area->Awake();  // takes the maintainer of its object
         auto table = std::make_shared<NetworkHashtable>();
         if (c.tableDetected) table->Add("isDetected", true);
         area->view()->instantiationData = table;
-        maintainer->InstantiateMarker();  // an old marker is taken down where none is due
+        // An old marker is taken down where none is due.
+        auto* old = engine::GameObject::Create("old marker")->AddComponent<Entity>();
+        maintainer->SetMarker(old);
+        log.Clear();
         area->ObjectInstantiated(*table);
-        EXPECT_EQ(maintainer->hasMarker, c.marker);
+        EXPECT_EQ(log.CountSubstring(kMarkerAsked), c.marker ? 1 : 0);
+        if (!c.marker) {
+            EXPECT_EQ(maintainer->marker(), nullptr);
+            EXPECT_FALSE(old->gameObject().activeSelf());
+        }
+        engine::DestroyImmediate(modeObject);
     }
 }
 
 TEST_F(SpawnPointLogicTest, DefendersMarkerFollowsPreparationAndDetection) {
-    RoundBasedMode* mode = engine::GameObject::Create("mode")->AddComponent<RoundBasedMode>();
-    GameMode::instance = mode;
+    engine::GameObject::Create("mode")->AddComponent<RoundBasedMode>();
     SetLocalSide(PlayerSide::Attacker);
     auto* area = Point<CQBDefenderSpawnPointLogic>("defenders");
     auto* maintainer = area->gameObject().AddComponent<MarkerMaintainer>();
@@ -171,17 +187,40 @@ TEST_F(SpawnPointLogicTest, DefendersMarkerFollowsPreparationAndDetection) {
     area->Awake();
     EXPECT_EQ(maintainer->markerTransform.get(), &custom->transform());
 
+    log.Clear();
     PreparationPhaseStarted().Invoke(NetworkHashtable{});
-    EXPECT_TRUE(maintainer->hasMarker);
+    EXPECT_EQ(log.CountSubstring(kMarkerAsked), 1);
+    auto* marker = engine::GameObject::Create("marker")->AddComponent<Entity>();
+    maintainer->SetMarker(marker);
     ObjectiveDetectedEvent().Invoke();
-    EXPECT_FALSE(maintainer->hasMarker);
-    PreparationPhaseStarted().Invoke(NetworkHashtable{});
+    EXPECT_EQ(maintainer->marker(), nullptr);
+    maintainer->SetMarker(marker);
     maintainer->onDetection.Invoke();
-    EXPECT_FALSE(maintainer->hasMarker);
+    EXPECT_EQ(maintainer->marker(), nullptr);
 
     area->SetIsUsed(true);
     area->triggerBoxes = {engine::Ref<engine::BoxCollider>(Box(area, "box"))};
     area->DisposeObject();
     EXPECT_FALSE(area->isUsed());
     EXPECT_FALSE(area->triggerBoxes[0]->gameObject().activeSelf());
+
+    // Destroyed, it listens to nothing.
+    engine::DestroyImmediate(&area->gameObject());
+    log.Clear();
+    PreparationPhaseStarted().Invoke(NetworkHashtable{});
+    ObjectiveDetectedEvent().Invoke();
+    EXPECT_EQ(log.CountSubstring(kMarkerAsked), 0);
+}
+
+TEST_F(SpawnPointLogicTest, TheModeFindsEverySpawnPointOfTheSceneOnce) {
+    auto* a = Point<SpawnPointLogic>("a");
+    auto* b = Point<CQBAttackerSpawnPointLogic>("b");
+    b->gameObject().SetActive(false);
+    auto* mode = engine::GameObject::Create("mode")->AddComponent<PlainMode>();
+    const auto& points = mode->spawnPoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].get(), a);
+    EXPECT_EQ(points[1].get(), b);
+    Point<SpawnPointLogic>("late");
+    EXPECT_EQ(mode->spawnPoints().size(), 2u);  // cached
 }
