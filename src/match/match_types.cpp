@@ -3,6 +3,7 @@
 #include "engine/reflect.hpp"
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
+#include "match/global_maps_asset.hpp"
 #include "match/spawn_point_logic.hpp"
 
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
@@ -14,6 +15,7 @@ void RegisterMatchTypes() {
     QmReflect_QmLocalLeaderboardCache();
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
+    RegisterGlobalMapsAsset();
 }
 
 }  // namespace quelmark::match
