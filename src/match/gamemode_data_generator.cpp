@@ -66,21 +66,8 @@ const std::vector<MapModes>& AuthoredMapModes() {
     return maps;
 }
 
-const char* ModeFolderName(MatchGameModeType mode) {
-    switch (mode) {
-        case MatchGameModeType::FreeForAll: return "FreeForAll";
-        case MatchGameModeType::BombDefuse: return "BombDefuse";
-        case MatchGameModeType::Practice: return "Practice";
-        case MatchGameModeType::SecureTheArea: return "SecureTheArea";
-        case MatchGameModeType::TeamDeathmatch: return "TeamDeathmatch";
-        case MatchGameModeType::IntelGather: return "IntelGather";
-        case MatchGameModeType::Tutorial: return "Tutorial";
-    }
-    return "Unknown";
-}
-
 std::string GamemodeFilePath(const std::string& map, MatchGameModeType mode) {
-    return "maps/" + map + "/" + ModeFolderName(mode) + "/gamemode.json";
+    return "maps/" + map + "/" + MatchGameModeTypeName(mode) + "/gamemode.json";
 }
 
 bool WriteGamemodeSpawnMembers(MatchGameModeType mode, const std::vector<SpawnPointLogic*>& points,

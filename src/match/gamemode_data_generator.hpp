@@ -24,9 +24,7 @@ struct MapModes {
     std::vector<MatchGameModeType> modes;
 };
 const std::vector<MapModes>& AuthoredMapModes();
-// The member name of a mode in the file paths ("FreeForAll", "BombDefuse", ...).
-const char* ModeFolderName(MatchGameModeType mode);
-// "maps/<map>/<mode>/gamemode.json", relative to the assets root.
+// "maps/<map>/<mode>/gamemode.json" (the mode's member name), relative to the assets root.
 std::string GamemodeFilePath(const std::string& map, MatchGameModeType mode);
 
 // The existing text with the mode's spawn members written from the points (in the given

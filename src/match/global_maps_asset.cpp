@@ -7,7 +7,7 @@
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/reflect_json.hpp"
-#include "match/gamemode_data_generator.hpp"
+#include "core/services/match_services.hpp"
 
 namespace quelmark::match {
 
@@ -17,7 +17,7 @@ using nlohmann::json;
 
 bool ModeFromName(const std::string& name, MatchGameModeType& mode) {
     for (int i = 0; i <= static_cast<int>(MatchGameModeType::Tutorial); ++i)
-        if (name == ModeFolderName(static_cast<MatchGameModeType>(i))) {
+        if (name == MatchGameModeTypeName(static_cast<MatchGameModeType>(i))) {
             mode = static_cast<MatchGameModeType>(i);
             return true;
         }

@@ -116,6 +116,7 @@ std::vector<OfflineComponentType> CQBSpawnPointLogic::GetTypesToAttach() {
 
 void CQBDefenderSpawnPointLogic::Awake() {
     CQBSpawnPointLogic::Awake();
+    if (listening_) return;
     if (!maintainer) maintainer = GetComponent<MarkerMaintainer>();
     ObjectiveDetectedEvent::AddGlobalListener(
         engine::Delegate<>::Bind<&CQBDefenderSpawnPointLogic::OnObjectiveDetected>(this));

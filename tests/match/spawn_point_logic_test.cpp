@@ -46,6 +46,19 @@ protected:
         go->AddComponent<NetworkView>();
         return go->AddComponent<T>();
     }
+    // A defenders' area built inactive, as a scene builds it, with a maintainer on its object;
+    // `configure` runs before its creation steps.
+    template <class F>
+    CQBDefenderSpawnPointLogic* DefenderArea(F configure) {
+        auto* go = engine::GameObject::Create("defenders");
+        go->SetActive(false);
+        go->AddComponent<NetworkView>();
+        go->AddComponent<MarkerMaintainer>();
+        auto* area = go->AddComponent<CQBDefenderSpawnPointLogic>();
+        configure(*area);
+        go->SetActive(true);
+        return area;
+    }
     engine::BoxCollider* Box(engine::Component* owner, const char* name) {
         auto* go = engine::GameObject::Create(name);
         go->transform().SetParent(&owner->transform(), false);
@@ -105,11 +118,13 @@ TEST_F(SpawnPointLogicTest, DisposingOrDisablingClearsUsedAndShown) {
 }
 
 TEST_F(SpawnPointLogicTest, TriggerBoxesGoOffWhileWaitingForReadyPlayersAndOnWithTheCollider) {
-    auto* area = Point<CQBAttackerSpawnPointLogic>("area");
+    auto* go = engine::GameObject::Create("area");
+    go->SetActive(false);
+    auto* area = go->AddComponent<CQBAttackerSpawnPointLogic>();
     engine::BoxCollider* a = Box(area, "a");
     engine::BoxCollider* b = Box(area, "b");
     area->triggerBoxes = {engine::Ref<engine::BoxCollider>(a), engine::Ref<engine::BoxCollider>(b)};
-    area->Awake();  // the designer's boxes are triggers
+    go->SetActive(true);  // the designer's boxes are triggers
     EXPECT_TRUE(a->isTrigger());
     std::vector<CQBSpawnPointLogic*> registered;
     ObjectiveRegisteredColliderEvent::Listener l = [&](CQBSpawnPointLogic* s) { registered.push_back(s); };
@@ -156,9 +171,9 @@ TEST_F(SpawnPointLogicTest, DefendersMarkerShowsOnlyToAttackersBeforeDetection) 
             modeObject->AddComponent<RoundBasedMode>()->detected = c.objectiveDetected;
         else
             modeObject->AddComponent<PlainMode>();
-        auto* area = Point<CQBDefenderSpawnPointLogic>("defenders");
-        auto* maintainer = area->gameObject().AddComponent<MarkerMaintainer>();
-        area->Awake();  // takes the maintainer of its object
+        auto* area = DefenderArea([](CQBDefenderSpawnPointLogic&) {});
+        auto* maintainer = area->maintainer.get();  // the one of its object
+        ASSERT_EQ(maintainer, area->GetComponent<MarkerMaintainer>());
         auto table = std::make_shared<NetworkHashtable>();
         if (c.tableDetected) table->Add("isDetected", true);
         area->view()->instantiationData = table;
@@ -179,12 +194,12 @@ TEST_F(SpawnPointLogicTest, DefendersMarkerShowsOnlyToAttackersBeforeDetection) 
 TEST_F(SpawnPointLogicTest, DefendersMarkerFollowsPreparationAndDetection) {
     engine::GameObject::Create("mode")->AddComponent<RoundBasedMode>();
     SetLocalSide(PlayerSide::Attacker);
-    auto* area = Point<CQBDefenderSpawnPointLogic>("defenders");
-    auto* maintainer = area->gameObject().AddComponent<MarkerMaintainer>();
     auto* custom = engine::GameObject::Create("custom");
-    area->useCustomObjectiveSpawn = true;
-    area->customObjectiveSpawn = engine::Ref<engine::Transform>(&custom->transform());
-    area->Awake();
+    auto* area = DefenderArea([&](CQBDefenderSpawnPointLogic& a) {
+        a.useCustomObjectiveSpawn = true;
+        a.customObjectiveSpawn = engine::Ref<engine::Transform>(&custom->transform());
+    });
+    auto* maintainer = area->maintainer.get();
     EXPECT_EQ(maintainer->markerTransform.get(), &custom->transform());
 
     log.Clear();
