@@ -9,6 +9,12 @@
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 
+QM_REFLECT_DECLARE(QmMarkerMaintainer);
+QM_REFLECT_DECLARE(QmAreaToCaptureMarker);
+QM_REFLECT_DECLARE(QmGameplayUIManager);
+QM_REFLECT_DECLARE(QmFortificationPopupBinder);
+QM_REFLECT_DECLARE(QmShowPopupOnTrigger);
+QM_REFLECT_DECLARE(QmOperatorShowcaseEntity);
 QM_REFLECT_DECLARE(QmStartUp);
 QM_REFLECT_DECLARE(QmFrameDelayManager);
 // Effects, animation events, helpers, interface utilities and timed effects.
@@ -83,6 +89,13 @@ void RegisterCoreTypes() {
     QmReflect_QmBillboardScript();
     QmReflect_QmSimpleIconObject();
     QmReflect_QmSpriteIdentity();
+    QmReflect_QmMarkerMaintainer();
+    QmReflect_QmAreaToCaptureMarker();
+    QmReflect_QmGameplayUIManager();
+    QmReflect_QmFortificationPopupBinder();
+    QmReflect_QmShowPopupOnTrigger();
+    QmReflect_QmOperatorShowcaseEntity();
+
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();

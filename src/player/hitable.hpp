@@ -22,7 +22,6 @@ namespace quelmark::player {
 
 class HitEvent : public EventManager<HitEvent, float> {};
 class HealthAddedEvent : public EventManager<HealthAddedEvent> {};
-class HealthRemovedEvent : public EventManager<HealthRemovedEvent, DecreaseHealthEvent> {};
 class NoHealthEvent : public EventManager<NoHealthEvent> {};
 class OnForeignObjectReceivedDamage : public EventManager<OnForeignObjectReceivedDamage, std::string, StatsPtr> {};
 class OnLocalObjectReceivedDamage : public EventManager<OnLocalObjectReceivedDamage, std::string, StatsPtr> {};

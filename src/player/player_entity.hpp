@@ -21,6 +21,7 @@
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/services/controller_services.hpp"
+#include "core/services/player_character_services.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
@@ -63,7 +64,6 @@ enum class DebuffStates : int32_t {
 class PlayerArmsReadyEvent : public EventManager<PlayerArmsReadyEvent> {};
 class PlayerModelReadyEvent : public EventManager<PlayerModelReadyEvent> {};
 class DebuffUpdatedEvent : public EventManager<DebuffUpdatedEvent, int32_t, DebuffStates> {};
-class OnDisableDeathCam : public EventManager<OnDisableDeathCam> {};
 class OnEmpBombDefusingStateChangedEvent : public EventManager<OnEmpBombDefusingStateChangedEvent, bool, std::string> {};
 // Raised by the HUD when the local player places a ping.
 class UIPingEvent : public EventManager<UIPingEvent, PingType> {};

@@ -17,8 +17,43 @@ bool ControllerHandler::TrySwitchController(const std::string& controllerType, b
     Switches().push_back({controllerType, ignoreCooldown, ignoreFade});
     return true;
 }
+namespace {
+struct ControllerState {
+    engine::Ref<engine::Component> current;
+    std::shared_ptr<MatchPlayer> spectateTarget;
+    int spectateRequests = 0;
+};
+ControllerState& State() {
+    static ControllerState s;
+    return s;
+}
+}  // namespace
+
+bool ControllerHandler::TrySwitchController(engine::Component* controller, bool ignoreCooldown, bool ignoreFade) {
+    Switches().push_back({"Controller", ignoreCooldown, ignoreFade});
+    if (!controller) return false;
+    State().current = engine::Ref<engine::Component>(controller);
+    return true;
+}
 const std::vector<ControllerHandler::SwitchRequest>& ControllerHandler::switchRequests() { return Switches(); }
-void ControllerHandler::Reset() { Switches().clear(); }
+engine::Component* ControllerHandler::currentController() { return State().current.get(); }
+void ControllerHandler::SetCurrentController(engine::Component* controller) {
+    State().current = engine::Ref<engine::Component>(controller);
+}
+bool ControllerHandler::TrySpectating(std::shared_ptr<MatchPlayer>& player) {
+    ++State().spectateRequests;
+    player = State().spectateTarget;
+    return player != nullptr;
+}
+void ControllerHandler::SetSpectatingTarget(std::shared_ptr<MatchPlayer> player) {
+    State().spectateTarget = std::move(player);
+}
+int ControllerHandler::spectateRequests() { return State().spectateRequests; }
+void ControllerHandler::Reset() {
+    Switches().clear();
+    State() = ControllerState{};
+}
+
 
 engine::GameObject* VoiceLineManager::PreloadOperatorVoiceLines(const Dictionary& voiceLines,
                                                                  const std::string& operatorID) {
@@ -27,6 +62,9 @@ engine::GameObject* VoiceLineManager::PreloadOperatorVoiceLines(const Dictionary
 }
 void VoiceLineManager::PreloadPlayerVoiceLines(const Dictionary& voiceLines) {
     VoiceCalls().push_back({"PreloadPlayer", {}, {}, false, voiceLines.size()});
+}
+void VoiceLineManager::PreloadGenericVoiceLines(const Dictionary& voiceLines) {
+    VoiceCalls().push_back({"PreloadGeneric", {}, {}, false, voiceLines.size()});
 }
 void VoiceLineManager::PlayVoiceLine(VoiceLineID id, bool queue, const std::string& operatorID) {
     VoiceCalls().push_back({"PlayVoiceLine", operatorID, id, queue, 0});

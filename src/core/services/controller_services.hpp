@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/services/controller_interfaces.hpp"
 #include "core/services/effects_fx_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
@@ -28,7 +30,19 @@ public:
         return TrySwitchController(T::kControllerTypeName, ignoreCooldown, ignoreFade);
     }
     static bool TrySwitchController(const std::string& controllerType, bool ignoreCooldown, bool ignoreFade);
+    // Asks for the given controllable (recorded with the controller's type "Controller");
+    // it becomes the current controller.
+    static bool TrySwitchController(engine::Component* controller, bool ignoreCooldown, bool ignoreFade);
     static const std::vector<SwitchRequest>& switchRequests();
+
+    // What the local player controls or spectates (an IController component), or none.
+    static engine::Component* currentController();
+    static void SetCurrentController(engine::Component* controller);
+    // Switches to spectating a living team mate and reports whom: the answer set by
+    // SetSpectatingTarget (none: false). Recorded in spectateRequests.
+    static bool TrySpectating(std::shared_ptr<MatchPlayer>& player);
+    static void SetSpectatingTarget(std::shared_ptr<MatchPlayer> player);
+    static int spectateRequests();
     static void Reset();
 };
 
@@ -42,12 +56,47 @@ enum class CommandVoiceLine : int32_t {
     PushHere = 10,
 };
 
+// Voice lines of the match announcer.
+enum class MatchVoiceLine : int32_t {
+    Victorious = 0,
+    YouFailed = 1,
+    AttackerRoundStart = 2,
+    DefenderRoundStart = 3,
+    NeutralRoundStart = 4,
+    DefenderPrepPhaseEnd = 5,
+    AttackerPrepPhaseEnd = 6,
+    VictoryImminent = 7,
+    DefeatImminent = 8,
+    FriendliesKIA = 9,
+    LastEnemyRemaining = 10,
+    OneMinuteRemaining = 11,
+    ThirtySecondsRemaining = 12,
+    SecureAndDisable = 13,
+    ObjectiveLocatedSecureIt = 14,
+};
+
+// Voice lines of the objectives.
+enum class ObjectiveVoiceLine : int32_t {
+    BombDefused = 0,
+    BombPlanted = 1,
+    BombDropped = 2,
+    BombSpotted = 3,
+    DefuseBomb = 4,
+    PickUpBomb = 5,
+    PlantBomb = 6,
+    ObjectiveStolen = 7,
+};
+
 // A voice line: its category and its number within the category.
 struct VoiceLineID {
     VoiceLineCategory category = VoiceLineCategory::None;
     int32_t line = 0;
     static VoiceLineID FromCommand(CommandVoiceLine command) {
         return {VoiceLineCategory::Command, static_cast<int32_t>(command)};
+    }
+    static VoiceLineID FromMatch(MatchVoiceLine line) { return {VoiceLineCategory::Match, static_cast<int32_t>(line)}; }
+    static VoiceLineID FromObjective(ObjectiveVoiceLine line) {
+        return {VoiceLineCategory::Objective, static_cast<int32_t>(line)};
     }
     bool operator==(const VoiceLineID&) const = default;
 };
@@ -56,7 +105,8 @@ struct VoiceLineID {
 class VoiceLineManager {
 public:
     struct Call {
-        std::string op;  // "PreloadOperator", "PreloadPlayer", "PlayVoiceLine", "PlayPlayerTrack", "Interrupt"
+        // "PreloadOperator", "PreloadPlayer", "PreloadGeneric", "PlayVoiceLine", "PlayPlayerTrack", "Interrupt"
+        std::string op;
         std::string operatorID;
         VoiceLineID line;
         bool queue = false;
@@ -67,6 +117,8 @@ public:
     // A new node holding the operator's voice lines; the caller parents it.
     static engine::GameObject* PreloadOperatorVoiceLines(const Dictionary& voiceLines, const std::string& operatorID);
     static void PreloadPlayerVoiceLines(const Dictionary& voiceLines);
+    // The lines every match may play (announcer and objectives).
+    static void PreloadGenericVoiceLines(const Dictionary& voiceLines);
     static void PlayVoiceLine(VoiceLineID id, bool queue, const std::string& operatorID);
     static void PlayPlayerTrack(VoiceLineID id, bool queue, const std::string& operatorID);
     static void InterruptVoiceLine(const std::string& operatorID);

@@ -25,6 +25,8 @@ public:
     virtual const std::vector<ItemPtr>& GetAllGameItemsSync() = 0;
     // The first spawnable item whose id equals the given one, or nothing.
     virtual std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) = 0;
+    // The first-person arms of the operator with that id, or nothing.
+    virtual std::shared_ptr<ItemObject> GetOperatorFPArms(const std::string& /*operatorID*/) { return nullptr; }
 };
 
 // An in-memory list of items: the catalogue while none is registered (empty unless a test
@@ -34,6 +36,12 @@ public:
     std::vector<ItemPtr> items;
     const std::vector<ItemPtr>& GetAllGameItemsSync() override { return items; }
     std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) override;
+    // operator id -> its arms (tests fill it).
+    std::map<std::string, std::shared_ptr<ItemObject>> fpArms;
+    std::shared_ptr<ItemObject> GetOperatorFPArms(const std::string& id) override {
+        auto it = fpArms.find(id);
+        return it == fpArms.end() ? nullptr : it->second;
+    }
 };
 
 // The catalogue in use: the registered IItemCatalogue service, else the process-wide in-memory one.

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/event_manager.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
@@ -156,6 +157,9 @@ public:
         s("offenderPosition", offenderPosition);
     }
 };
+
+// Damage the local player's object took (raised by the damageable part).
+class HealthRemovedEvent : public EventManager<HealthRemovedEvent, DecreaseHealthEvent> {};
 
 // Game response AddHealth (16). Wire: amount, playerID, gameobjectID (text).
 class AddHealthEvent : public ISerializable {

@@ -78,6 +78,11 @@ public:
                                const std::string& preferredMap, const std::string& customText) = 0;
     // The scene loader's menu package.
     virtual PackagedLevel* menuScene() = 0;
+    // The network overlay: fades out; shows a status text.
+    virtual void FadeOutNetworkUI() {}
+    virtual void UpdateLoadingText(const std::string& /*text*/) {}
+    // The package of every map and mode (the current match's scenes), or none.
+    virtual PackagedLevel* mapsAndGamemodesPackages() { return nullptr; }
 };
 
 // What the lobby handling needs of the item database; the backend's item database answers

@@ -1,0 +1,56 @@
+#include "core/services/audio_services.hpp"
+
+#include "engine/gameobject.hpp"
+
+namespace quelmark {
+
+namespace {
+struct AudioState {
+    EnvironmentSounds environment;
+    engine::Ref<engine::Component> listener;
+    std::vector<std::string> calls;
+};
+AudioState& State() {
+    static AudioState s;
+    return s;
+}
+}  // namespace
+
+void AudioManager::StopPlaylist() { State().calls.emplace_back("StopPlaylist"); }
+void AudioManager::StopAmbience() { State().calls.emplace_back("StopAmbience"); }
+EnvironmentSounds& AudioManager::environmentSounds() { return State().environment; }
+void AudioManager::SetEnvironmentSounds(const EnvironmentSounds& sounds) {
+    State().environment = sounds;
+    State().calls.emplace_back("EnvironmentSounds");
+}
+void AudioManager::UpdateAudioListener(engine::Component* listener) {
+    State().listener = listener;
+    State().calls.emplace_back("UpdateAudioListener");
+}
+engine::Component* AudioManager::activeListener() { return State().listener.get(); }
+const std::vector<std::string>& AudioManager::calls() { return State().calls; }
+void AudioManager::Reset() { State() = AudioState{}; }
+
+platform::EventInstance FmodExtensions::PlayLoopingAudio(const GlobalFmodEvent& event, engine::Transform* transform) {
+    platform::IAudioService& audio = platform::Audio();
+    platform::EventInstance instance = audio.CreateInstance(event.eventPath);
+    if (!audio.IsValid(instance)) return {};
+    if (transform) audio.AttachInstanceToTransform(instance, transform);
+    audio.Start(instance);
+    return instance;
+}
+
+void FmodExtensions::StopLoopingAudioSafe(platform::EventInstance& instance, platform::StopMode mode) {
+    platform::IAudioService& audio = platform::Audio();
+    if (audio.IsValid(instance)) {
+        audio.Stop(instance, mode);
+        audio.Release(instance);
+    }
+    instance = {};
+}
+
+void FmodExtensions::PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position) {
+    if (!event.eventPath.empty()) platform::Audio().PlayOneShot(event.eventPath, position);
+}
+
+}  // namespace quelmark

@@ -1,0 +1,97 @@
+#pragma once
+// What the match flow needs of the in-match HUD until it lands: the HUD manager of the match
+// scene (clock, hit-direction indicator, the timed info banner, the selection screens, the
+// touch HUD root, the mode overlay's timer text), the reinforce button's count and the
+// contextual pop-up trigger. Each records what it is asked; the banner completes after its
+// duration on the engine's clock.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gameobject.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+#include "engine/routine.hpp"
+
+namespace quelmark {
+
+// The mode overlay: its timer text (the text shown, here a plain string).
+struct GamemodeOverlay {
+    std::string timerText;
+};
+
+class GameplayUIManager : public engine::Component {
+public:
+    // The HUD clock (seconds).
+    float time = 0;
+    // The touch HUD root (shown when the selection is done).
+    engine::Ref<engine::GameObject> mobileHUDEntity;
+    GamemodeOverlay gamemodeOverlay;
+
+    struct HitImage {
+        engine::Vector3 offenderPosition;
+        engine::Ref<engine::GameObject> victim;
+    };
+    struct Banner {
+        std::string text;  // the text shown (the key's text for a key of 0 or more)
+        float duration = 0;
+        int languageKey = -1;
+        bool completed = false;
+    };
+
+    // The hit-direction indicator from the offender toward the victim.
+    void RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim);
+    // Fades in a centred banner with the localized text of languageKey (0 or more) or text;
+    // with duration 0 it fades out as soon as it is in, else after duration seconds, then
+    // completed runs. Fading in and out take fadeSeconds each.
+    void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration, int languageKey);
+    void InitializeSelectionUI(bool enable);
+    void ResetFX();
+    // Shows the touch HUD root (when there is one).
+    void ShowMobileHUD();
+
+    float fadeSeconds = 0.25f;
+    const std::vector<HitImage>& hitImages() const { return hitImages_; }
+    const std::vector<Banner>& banners() const { return banners_; }
+    const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
+    int resetFXCalls() const { return resetFX_; }
+
+    // The scene's HUD manager, or none.
+    static GameplayUIManager* Find();
+    const char* typeName() const override { return "GameplayUIManager"; }
+
+private:
+    engine::Routine BannerRoutine(size_t index, std::function<void()> completed, float duration);
+    std::vector<HitImage> hitImages_;
+    std::vector<Banner> banners_;
+    std::vector<bool> selectionUI_;
+    int resetFX_ = 0;
+};
+
+// The reinforce button's count of the current zone's fortification kind.
+class FortificationPopupBinder : public engine::Component {
+public:
+    // Rewrites the count (from the game mode's table; recorded).
+    void UpdateFortificationCount();
+    int updates() const { return updates_; }
+    const char* typeName() const override { return "FortificationPopupBinder"; }
+
+private:
+    int updates_ = 0;
+};
+
+// A contextual pop-up trigger (the trigger volume of a pick-up, grapple, fortification ...).
+class ShowPopupOnTrigger : public engine::Component {
+public:
+    const char* typeName() const override { return "ShowPopupOnTrigger"; }
+};
+
+// The operator's 3D preview (the end-of-round showcase hangs one under the mode's transform).
+class OperatorShowcaseEntity : public engine::Component {
+public:
+    const char* typeName() const override { return "OperatorShowcaseEntity"; }
+};
+
+}  // namespace quelmark

@@ -1,0 +1,75 @@
+#pragma once
+// The phase and match events the client game mode raises on the event bus, the selection and
+// pop-up events it exchanges with the HUD, and the world-component base whose phase hooks
+// follow the preparation and game phases. Everything else listens to these globally.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/entity.hpp"
+#include "core/event_manager.hpp"
+#include "core/services/effects_fx_services.hpp"
+#include "core/services/hud_services.hpp"
+#include "engine/math.hpp"
+#include "net/protocol/lobby_records.hpp"
+#include "net/protocol/match_records.hpp"
+#include "net/protocol/stream_contract.hpp"
+#include "net/wire/records.hpp"
+
+namespace quelmark::match {
+
+enum class CinematicState : int32_t { Start = 0, End = 1 };
+
+// GamePhaseStarted is declared with the stream contract (the transform sync listens to it).
+using quelmark::GamePhaseStarted;
+
+class CinematicsStateChanged : public EventManager<CinematicsStateChanged, CinematicState> {};
+class CinematicsPhaseStarted : public EventManager<CinematicsPhaseStarted, NetworkHashtable> {};
+class WaitingForPlayersToBeReadyInMatch : public EventManager<WaitingForPlayersToBeReadyInMatch, NetworkHashtable> {};
+class PreparationPhaseStarted : public EventManager<PreparationPhaseStarted, NetworkHashtable> {};
+class RoundEndedPhase : public EventManager<RoundEndedPhase, NetworkHashtable> {};
+class MatchEndedPhase : public EventManager<MatchEndedPhase, NetworkHashtable> {};
+class AllPlayersAreReadyInMatchScene : public EventManager<AllPlayersAreReadyInMatchScene, NetworkHashtable> {};
+class PlayersLoadedIntoScene : public EventManager<PlayersLoadedIntoScene, NetworkHashtable> {};
+// The server's spotting result: the spotted players.
+class SpottedPlayers : public EventManager<SpottedPlayers, NetworkHashtable> {};
+// Victim, offender, weapon id, origin position.
+class OnPlayerDiedEvent
+    : public EventManager<OnPlayerDiedEvent, MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3> {};
+// The first step of the game mode's scene-load routine.
+class GamemodeSceneLoadedEvent : public EventManager<GamemodeSceneLoadedEvent> {};
+// Open and close the pre-round selection screens.
+class InitializeSelection : public EventManager<InitializeSelection> {};
+class DeInitializeSelection : public EventManager<DeInitializeSelection> {};
+// The local player confirmed a pre-round selection.
+class OnSelectionResult : public EventManager<OnSelectionResult, std::shared_ptr<SelectionResult>> {};
+// A pop-up trigger was entered (true) or left.
+class ShowPopUpOnTriggerCondition : public EventManager<ShowPopUpOnTriggerCondition, ShowPopupOnTrigger*, PopupType, bool> {};
+// Show or hide the contextual pop-up.
+class ShowDynamicPopupEvent : public EventManager<ShowDynamicPopupEvent, ShowPopupOnTrigger*, PopupType, bool> {};
+// Hide (false) or show the controls of a controllable.
+class UpdateButton : public EventManager<UpdateButton, StreamObjectType, bool> {};
+// The match's main objective was found (its marker goes).
+class ObjectiveDetectedEvent : public EventManager<ObjectiveDetectedEvent> {};
+
+// Base of scene components whose state follows the match phases (the entrances): while
+// enabled for the first time it listens to the preparation and game phase events, which run
+// its two hooks; it stops listening when destroyed.
+class WorldComponent : public Entity {
+public:
+    // Designer flag: the component changes with the phases.
+    bool changeInPhases = false;
+
+    virtual void OnPreparationPhase(const NetworkHashtable& data);
+    virtual void OnGamePhase(const NetworkHashtable& data);
+
+    void Awake() override;
+    void OnDestroy() override;
+    const char* typeName() const override { return "WorldComponent"; }
+
+private:
+    bool listening_ = false;
+};
+
+}  // namespace quelmark::match
