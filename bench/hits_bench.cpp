@@ -103,7 +103,9 @@ World Build() {
     std::vector<Vector3> tops;
     for (int i = 0; i < 2000; ++i) {
         auto* go = engine::GameObject::Create("c");
-        const Vector3 at{float(i % 50) * 4.0f, rnd() * 6.0f, float(i / 50) * 4.0f};
+        const int column = i % 50;
+        const int row = i / 50;
+        const Vector3 at{float(column) * 4.0f, rnd() * 6.0f, float(row) * 4.0f};
         go->transform().SetPosition(at);
         if (i % 3 == 0) {
             const float radius = 0.5f + rnd();
@@ -201,7 +203,8 @@ void Recycle() {
     }
     for (auto* line : engine::FindObjectsOfType<engine::LineRenderer>()) line->gameObject().SetActive(false);
     for (auto* e : engine::FindObjectsOfType<Entity>())
-        if (e->gameObject().GetName().find("MuzzleFlash") != std::string::npos) e->gameObject().SetActive(false);
+        if (e->gameObject().GetName().find("MuzzleFlash") != std::string::npos)
+            e->gameObject().SetActive(false);
     for (auto* weapons : engine::FindObjectsOfType<quelmark::WeaponController>()) weapons->gunSounds.clear();
 }
 
@@ -227,7 +230,7 @@ void BM_ReturnedHitsOverOverlapQueries(benchmark::State& state) {
     engine::Collider* buf[32];
     Clock::duration presenting{}, empty{}, raw{};
     long allocs = 0, frameAllocs = 0, frameCount = 0, hits = 0, n = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long a0 = benchsupport::allocations.load();
         const auto t0 = Clock::now();
         const int frames = Present(w);
