@@ -17,6 +17,7 @@
 
 #include "alloc_counter.hpp"
 #include "backend/item_model.hpp"
+#include "collider_field.hpp"
 #include "core/core_types.hpp"
 #include "core/pooling.hpp"
 #include "core/services/controller_services.hpp"
@@ -79,8 +80,8 @@ struct World {
     MatchPtr match;
 };
 
-// 2,000 static boxes and spheres on a 50 x 40 grid (as the physics benchmark), the network
-// manager with a match of the local player and ten shooters, their operators, the mode.
+// The physics benchmarks' field of 2,000 static colliders, the network manager with a match of
+// the local player and ten shooters, their operators, and the mode.
 World Build() {
     engine::Debug::SetWriteToStderr(false);
     engine::Runtime::Reset();
@@ -95,28 +96,9 @@ World Build() {
     match::RegisterMatchTypes();
 
     World w;
-    uint32_t seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    std::vector<Vector3> tops;
-    for (int i = 0; i < 2000; ++i) {
-        auto* go = engine::GameObject::Create("c");
-        const int column = i % 50;
-        const int row = i / 50;
-        const Vector3 at{float(column) * 4.0f, rnd() * 6.0f, float(row) * 4.0f};
-        go->transform().SetPosition(at);
-        if (i % 3 == 0) {
-            const float radius = 0.5f + rnd();
-            go->AddComponent<engine::SphereCollider>()->SetRadius(radius);
-            tops.push_back(at + Vector3{0, radius, 0});
-        } else {
-            const Vector3 size{0.5f + rnd() * 2, 0.5f + rnd() * 4, 0.5f + rnd() * 2};
-            go->AddComponent<engine::BoxCollider>()->SetSize(size);
-            tops.push_back(at + Vector3{0, size.y * 0.5f, 0});
-        }
-    }
+    std::vector<Vector3> tops;  // the top of each collider
+    for (const benchsupport::FieldCollider& f : benchsupport::BuildColliderField())
+        tops.push_back(f.position + Vector3{0, f.sphere ? f.size.x : f.size.y * 0.5f, 0});
 
     auto* registry = engine::GameObject::Create("registry");
     auto* manager = registry->AddComponent<UnityDarkRiftManager>();
@@ -228,7 +210,9 @@ void BM_ReturnedHitsOverOverlapQueries(benchmark::State& state) {
         Recycle();
     }
     engine::Collider* buf[32];
-    Clock::duration presenting{}, empty{}, raw{};
+    // Moved before each query of the second baseline (it has no collider).
+    engine::Transform& marker = engine::GameObject::Create("marker")->transform();
+    Clock::duration presenting{}, empty{}, raw{}, rawMoved{};
     long allocs = 0, frameAllocs = 0, frameCount = 0, hits = 0, n = 0;
     while (state.KeepRunning()) {
         const long a0 = benchsupport::allocations.load();
@@ -243,6 +227,11 @@ void BM_ReturnedHitsOverOverlapQueries(benchmark::State& state) {
         frameCount += frames;
         for (const Vector3& p : w.points) n += engine::Physics::OverlapSphere(p, kPelletRadius, buf);
         const auto t3 = Clock::now();
+        for (const Vector3& p : w.points) {
+            marker.SetPosition(p);
+            n += engine::Physics::OverlapSphere(p, kPelletRadius, buf);
+        }
+        rawMoved += Clock::now() - t3;
         presenting += t1 - t0;
         empty += t2 - t1;
         raw += t3 - t2;
@@ -254,6 +243,10 @@ void BM_ReturnedHitsOverOverlapQueries(benchmark::State& state) {
     state.counters["ns_per_hit"] = work / double(std::max<long>(hits, 1));
     state.counters["raw_overlap_ns"] = double(raw.count()) / double(std::max<long>(hits, 1));
     state.counters["ratio"] = work / double(std::max<Clock::rep>(raw.count(), 1));
+    // The same queries each after a moved transform: the engine then re-checks every collider's
+    // placement first, which every presented hit also pays (it moves its hit sphere).
+    state.counters["raw_overlap_after_move_ns"] = double(rawMoved.count()) / double(std::max<long>(hits, 1));
+    state.counters["ratio_to_moved"] = work / double(std::max<Clock::rep>(rawMoved.count(), 1));
     // Beyond what the same number of empty frames allocate (frame_allocs, per frame).
     state.counters["allocs_per_hit"] = double(allocs) / double(std::max<long>(hits, 1));
     state.counters["frame_allocs"] = double(frameAllocs) / double(std::max<long>(frameCount, 1));

@@ -367,6 +367,10 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
 
     Operator shooter = MakeOperator(P2(), {0, 0, -10});
     Operator me = MakeOperator(Me(), {1, 0, 0});
+    auto* arm = engine::GameObject::Create("arm");  // a second collider of the same player
+    arm->SetLayer(kPlayerLayer);
+    arm->transform().SetParent(&me.entity->transform(), false);
+    arm->AddComponent<engine::SphereCollider>();
     Operator mine = MakeOperator<AINetworkView>(localBot, {-1, 0, 0});
     static_cast<AINetworkView*>(mine.view)->currentOwner = "me";
     auto* mineTree = mine.entity->gameObject().AddComponent<BehaviorTree>();
@@ -425,6 +429,15 @@ TEST_F(GameModeHits, ASpectatedShooterFlashesItsFirstPersonGun) {
     for (auto* e : engine::FindObjectsOfType<Entity>(true))
         if (e->gameObject().GetName().find("MuzzleFlash") != std::string::npos) flash = e;
     EXPECT_EQ(flash->transform().parent(), shooter.fpMuzzle);
+
+    // Another shooter, seen without a third-person weapon, leaves the spectated gun dark.
+    auto p3 = Player("p3", 3);
+    match->players.push_back(p3);
+    MakeOperator(p3, {5, 0, -10}, false);
+    mode->OnHitObject({Hit("p3", TypeOfHit::Shot, {0, 0, 9.5f})});
+    Frames(8);
+    EXPECT_EQ(Taken("MuzzleFlash"), 1);
+    EXPECT_EQ(shooter.weapons->gunSounds.size(), 1u);
 }
 
 TEST_F(GameModeHits, ABlowOnWhatTheLocalPlayerControlsTellsTheBotsABotShooterCallsOut) {
