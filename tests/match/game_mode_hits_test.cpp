@@ -263,6 +263,11 @@ TEST_F(GameModeHits, HitsAreEvaluatedOnePerFrame) {
     EXPECT_EQ(mode->hitState.runningJobs(), 0u);
     EXPECT_EQ(Impacts(), (std::vector<std::string>{"WOOD", "WOOD"}));
     EXPECT_EQ(Holes(), 2);
+    // The impacts took the first two holes of the ring and put them where they sit.
+    EXPECT_EQ(mode->bulletHoles[0]->placeCalls, 1);
+    EXPECT_EQ(mode->bulletHoles[1]->placeCalls, 1);
+    EXPECT_EQ(mode->bulletHoles[2]->placeCalls, 0);
+    EXPECT_LT(Vector3::Distance(mode->bulletHoles[0]->transform().position(), {0, 0, 4.5f}), 0.01f);
 }
 
 TEST_F(GameModeHits, KnifeBlowsAfterTheFirstAreSilentAndNoTracerFollows) {
