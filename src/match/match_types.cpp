@@ -7,6 +7,7 @@
 #include "match/spawn_point_logic.hpp"
 
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
+QM_REFLECT_DECLARE(QmHitSphere);
 
 namespace quelmark::match {
 
@@ -16,6 +17,7 @@ void RegisterMatchTypes() {
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
     RegisterGlobalMapsAsset();
+    QmReflect_QmHitSphere();
 }
 
 }  // namespace quelmark::match
