@@ -4,6 +4,7 @@
 #include "core/save_load_manager.hpp"
 #include "core/scene_loading_manager.hpp"
 #include "core/services/authentication.hpp"
+#include "core/services/input_controls.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -84,6 +85,7 @@ void RegisterCoreTypes() {
     QmReflect_QmSpriteIdentity();
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
+    RegisterInputControlTypes();
 }
 
 }  // namespace quelmark

@@ -86,6 +86,7 @@ QM_REFLECT_DECLARE(QmMovementController);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
+QM_REFLECT_DECLARE(QmCameraBridge);
 
 namespace quelmark::player {
 
@@ -103,6 +104,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmOperatorController();
     QmReflect_QmHealthComponent();
     QmReflect_QmUpperIKRotation();
+    QmReflect_QmCameraBridge();
     QmReflect_QmPlayerEntity();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
