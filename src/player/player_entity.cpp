@@ -226,7 +226,7 @@ void PlayerEntity::PlayerModelComplete(Entity* modelEntity) {
         if (AnimationNetwork* stream = animationNetwork.get()) stream->AddAnimator(AnimatorType::BODY_ANIMATOR, body);
     }
     MovementController* mc = movementController.get();
-    SetBoolAnimator("IsKnockedDown", mc && mc->isKnockedOut, false, true, false);
+    SetBoolAnimator("IsKnockedDown", mc && mc->isKnockedOut(), false, true, false);
 
     const bool mine = isMine();
     if (!mine) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
+#include "core/services/input_listener.hpp"
 #include "core/singleton.hpp"
 #include "engine/event.hpp"
 #include "engine/gameobject.hpp"
@@ -215,15 +216,6 @@ public:
 private:
     engine::Vector2 value_{0, 0};
     bool warned_ = false;
-};
-
-// What an input component subscribes when its inputs are mounted and unsubscribes when
-// they are removed.
-class IInputListener {
-public:
-    virtual ~IInputListener() = default;
-    virtual void SubscribeToInputs(InputControlComponent* input) = 0;
-    virtual void UnSubscribeFromInputs(InputControlComponent* input) = 0;
 };
 
 // Base of the per-controllable input components.
