@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/input_listener.hpp"
+#include "core/services/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
@@ -34,11 +34,6 @@
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/streams.hpp"
-
-namespace quelmark {
-class InputControlButton;
-class OperatorInputsComponent;
-}  // namespace quelmark
 
 namespace quelmark::player {
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/input_listener.hpp"
 #include "core/singleton.hpp"
 #include "engine/event.hpp"
 #include "engine/gameobject.hpp"
@@ -216,6 +215,15 @@ public:
 private:
     engine::Vector2 value_{0, 0};
     bool warned_ = false;
+};
+
+// What an input component subscribes when its inputs are mounted and unsubscribes when
+// they are removed.
+class IInputListener {
+public:
+    virtual ~IInputListener() = default;
+    virtual void SubscribeToInputs(InputControlComponent* input) = 0;
+    virtual void UnSubscribeFromInputs(InputControlComponent* input) = 0;
 };
 
 // Base of the per-controllable input components.
