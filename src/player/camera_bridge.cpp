@@ -13,5 +13,6 @@ QM_REFLECT(QmCameraBridge) {
         .Field("cm_VCam", &T::cm_VCam)
         .Field("cm_Brain", &T::cm_Brain)
         .Field("cm_PostProcessingVolume", &T::cm_PostProcessingVolume)
-        .Field("audioListener", &T::audioListener);
+        .Field("audioListener", &T::audioListener)
+        .Field("cameraRef", &T::cameraRef);
 }

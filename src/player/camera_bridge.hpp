@@ -21,9 +21,13 @@ public:
     engine::Ref<engine::CameraBrain> cm_Brain;
     engine::Ref<engine::PostProcessVolume> cm_PostProcessingVolume;
     engine::Ref<engine::Component> audioListener;
+    // The camera that draws the view; the one on this object when not set.
+    engine::Ref<engine::Camera> cameraRef;
 
-    // The camera on this object, if any.
-    engine::Camera* camera() const { return GetComponent<engine::Camera>(); }
+    engine::Camera* camera() const {
+        if (engine::Camera* c = cameraRef.get()) return c;
+        return GetComponent<engine::Camera>();
+    }
     const char* typeName() const override { return "CameraBridge"; }
 };
 
