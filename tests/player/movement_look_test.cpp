@@ -306,23 +306,19 @@ TEST_F(MovementLookTest, AimIsRefusedWhileReloadingAndReleasingRestoresTheHipSen
     EXPECT_FALSE(mc->adsControl());
     EXPECT_EQ(mc->XmouseSensitivity, 7);
 
-    // ToggleADS: forced aim refused while reloading; while aiming it stops aiming.
-    e->weaponController->isReloading = true;
-    mc->ToggleADS(true);
-    EXPECT_FALSE(mc->adsControl());
-    e->weaponController->isReloading = false;
-    mc->ToggleADS(true);
-    EXPECT_TRUE(mc->adsControl());
-    mc->ToggleADS(true);
-    EXPECT_TRUE(mc->adsControl());
-    e->weaponController->isReloading = true;
-    mc->ToggleADS(true);
-    EXPECT_FALSE(mc->adsControl());
-    e->weaponController->isReloading = false;
-    mc->ToggleADS(false);
-    EXPECT_TRUE(mc->adsControl());
-    mc->ToggleADS(false);
-    EXPECT_FALSE(mc->adsControl());
+    // ToggleADS, step by step: forced aim refused while reloading; while aiming, a reload or
+    // an unforced call stops it; unforced while not aiming starts it.
+    struct Step {
+        bool reloading, force, aimingAfter;
+    };
+    int n = 0;
+    for (const Step& st : {Step{true, true, false}, Step{false, true, true}, Step{false, true, true},
+                           Step{true, true, false}, Step{false, false, true}, Step{false, false, false}}) {
+        SCOPED_TRACE(n++);
+        e->weaponController->isReloading = st.reloading;
+        mc->ToggleADS(st.force);
+        EXPECT_EQ(mc->adsControl(), st.aimingAfter);
+    }
     PlayerState::CurrentPlayerState = PlayerStates::Vaulting;
     mc->ToggleADS(true);
     EXPECT_FALSE(mc->adsControl());

@@ -23,26 +23,12 @@ InputControlButtonEvent& InputControlButtonEvent::operator+=(PlainListener l) {
 }
 
 InputControlButtonEvent& InputControlButtonEvent::operator-=(const Listener& l) {
-    for (size_t i = entries_.size(); i-- > 0;) {
-        Entry& e = entries_[i];
-        if (e.removed || !e.withData || !(e.withData == l)) continue;
-        e.removed = true;
-        dirty_ = true;
-        break;
-    }
-    Compact();
+    RemoveNewest(&Entry::withData, l);
     return *this;
 }
 
 InputControlButtonEvent& InputControlButtonEvent::operator-=(const PlainListener& l) {
-    for (size_t i = entries_.size(); i-- > 0;) {
-        Entry& e = entries_[i];
-        if (e.removed || !e.plain || !(e.plain == l)) continue;
-        e.removed = true;
-        dirty_ = true;
-        break;
-    }
-    Compact();
+    RemoveNewest(&Entry::plain, l);
     return *this;
 }
 

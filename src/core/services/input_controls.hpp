@@ -60,6 +60,18 @@ private:
         PlainListener plain;
         bool removed = false;
     };
+    // Drops the newest live entry holding an equal listener in that member.
+    template <class D>
+    void RemoveNewest(D Entry::* member, const D& l) {
+        for (size_t i = entries_.size(); i-- > 0;) {
+            Entry& e = entries_[i];
+            if (e.removed || !(e.*member) || !(e.*member == l)) continue;
+            e.removed = true;
+            dirty_ = true;
+            break;
+        }
+        Compact();
+    }
     void Compact();
     std::vector<Entry> entries_;
     int depth_ = 0;
