@@ -377,13 +377,16 @@ public:
     void JoystickReleased(bool inSprintZone) { keepSprinting = inSprintZone; }
 
     // Applies the frame's device input to every enabled input component and custom button,
-    // then raises UpdateDeltaValueOnMovementController (the frame's end on desktops and
-    // consoles, the frame's first physics step, or its update when none ran, on phones).
+    // then raises UpdateDeltaValueOnMovementController. Run once a frame: at the frame's end
+    // on desktops and consoles, in its first physics step (or its update when none ran) on
+    // phones.
     void ApplyInput();
 
     void FixedUpdate() override;
     void Update() override;
     void OnEndOfFrame() override;
+    // Ahead of the components that read the controls in their updates.
+    int executionOrder() const override { return -2000; }
     const char* typeName() const override { return "GlobalInputManager"; }
 
 private:
