@@ -28,6 +28,9 @@ protected:
         PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
         PlayerState::CurrentPlayerState = PlayerStates::Default;
         GameplayUIManager::Reset();
+        // The project's layer matrix: the operator's capsule passes through the body models
+        // and hit boxes (its own and the other operators').
+        for (int layer : {15, 17, 23, 30}) engine::Physics::IgnoreLayerCollision(MovementController::kOperatorLayer, layer);
         engine::scene_file::Install();
         engine::SceneManager::LoadScene("MovementTestLevel", engine::LoadSceneMode::Additive);
         Frames(1);
