@@ -47,7 +47,9 @@ protected:
     MovementController* Local(engine::Vector3 at = {0, 0, 0}) {
         PlayerEntity* e = SpawnLocalReady();
         if (!e) return nullptr;
+        // Selecting the operator as the current controllable mounts its controls.
         e->operatorNetwork->isCurrentlyUsed = true;
+        e->input->SetEnabled(true);
         e->transform().SetPosition(at);
         Frames(10);
         return e->movementController.get();
