@@ -56,7 +56,9 @@ MovementController::~MovementController() = default;
 
 OperatorInputsComponent* MovementController::inputs() const {
     PlayerEntity* e = playerEntity.get();
-    return e ? e->input.get() : nullptr;
+    if (OperatorInputsComponent* in = e ? e->input.get() : nullptr) return in;
+    // Before the entity is linked (the input component may mount first): the object's own.
+    return GetComponent<OperatorInputsComponent>();
 }
 
 bool MovementController::InControlHere() const {

@@ -1,5 +1,7 @@
 #include "player/player_types.hpp"
 
+#include "core/services/input_controls.hpp"
+
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
@@ -30,6 +32,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("movementController", &T::movementController)
                     .Field("weaponController", &T::weaponController)
                     .Field("headBob", &T::headBob)
+                    .Field("input", &T::input)
+                    .Field("localImpulseSource", &T::localImpulseSource)
                     .Field("animationNetwork", &T::animationNetwork)
                     .Field("operatorNetwork", &T::operatorNetwork)
                     .Field("threeDSoundOffsetTrans", &T::threeDSoundOffsetTrans)
