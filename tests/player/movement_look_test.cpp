@@ -64,12 +64,13 @@ protected:
         mc = e->movementController.get();
         ASSERT_NE(mc, nullptr);
         e->operatorNetwork->isCurrentlyUsed = true;
+        // Selecting the operator as the current controllable mounts its controls.
         if (!e->input) {
             auto* in = e->gameObject().AddComponent<OperatorInputsComponent>();
             in->SetEnabled(false);
             e->input = in;
-            in->SetEnabled(true);
         }
+        e->input->SetEnabled(true);
         engine::Transform* container = mc->LeanContainer.get();
         ASSERT_NE(container, nullptr);
         if (!mc->cameraBridge) {
