@@ -5,6 +5,7 @@
 #include "core/scene_loading_manager.hpp"
 #include "core/services/authentication.hpp"
 #include "core/services/hit_services.hpp"
+#include "core/services/input_controls.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -99,6 +100,7 @@ void RegisterCoreTypes() {
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();
+    RegisterInputControlTypes();
 }
 
 }  // namespace quelmark

@@ -18,5 +18,15 @@ struct BoolSaveData {
 struct StringSaveData {
     std::string savedData;
 };
+// Saved input settings: the look sensitivities and those of the drone and the security camera.
+struct InputSaveData {
+    float inputValue = 0.0f;
+};
+struct FOVSaveData {
+    float savedData = 0.0f;
+};
+struct InputSmoothnessSaveData {
+    float smoothnessValue = 0.0f;
+};
 
 }  // namespace quelmark

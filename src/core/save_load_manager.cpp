@@ -277,6 +277,20 @@ QM_REFLECT(QmFloatSaveData) {
     engine::reflect::Type<quelmark::FloatSaveData>("FloatSaveData")
         .Field("savedData", &quelmark::FloatSaveData::savedData);
 }
+using QmInputSaveData = quelmark::InputSaveData;
+QM_REFLECT(QmInputSaveData) {
+    engine::reflect::Type<quelmark::InputSaveData>("InputSaveData").Field("inputValue", &quelmark::InputSaveData::inputValue);
+}
+using QmFOVSaveData = quelmark::FOVSaveData;
+QM_REFLECT(QmFOVSaveData) {
+    engine::reflect::Type<quelmark::FOVSaveData>("FOVSaveData").Field("savedData", &quelmark::FOVSaveData::savedData);
+}
+using QmInputSmoothnessSaveData = quelmark::InputSmoothnessSaveData;
+QM_REFLECT(QmInputSmoothnessSaveData) {
+    engine::reflect::Type<quelmark::InputSmoothnessSaveData>("InputSmoothnessSaveData")
+        .Field("smoothnessValue", &quelmark::InputSmoothnessSaveData::smoothnessValue);
+}
+
 using QmBoolSaveData = quelmark::BoolSaveData;
 QM_REFLECT(QmBoolSaveData) {
     engine::reflect::Type<quelmark::BoolSaveData>("BoolSaveData").Field("savedData", &quelmark::BoolSaveData::savedData);
@@ -307,6 +321,9 @@ void quelmark::RegisterSaveAndSettingsTypes() {
     QmReflect_QmIntSaveData();
     QmReflect_QmFloatSaveData();
     QmReflect_QmBoolSaveData();
+    QmReflect_QmInputSaveData();
+    QmReflect_QmFOVSaveData();
+    QmReflect_QmInputSmoothnessSaveData();
     QmReflect_QmStringSaveData();
     QmReflect_QmSaveLoadManager();
     QmReflect_QmDynamicSettingsRecords();

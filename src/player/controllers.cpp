@@ -18,14 +18,6 @@ std::vector<OfflineComponentType> HealthComponent::GetTypesToAttach() {
 
 }  // namespace quelmark::player
 
-QM_REFLECT(QmMovementController) {
-    using T = quelmark::player::MovementController;
-    engine::reflect::Type<T>("MovementController")
-        .Base<engine::Component>()
-        .Field("parentControllerTransform", &T::parentControllerTransform)
-        .Field("LeanContainer", &T::LeanContainer)
-        .Field("characterController", &T::characterController);
-}
 QM_REFLECT(QmOperatorController) {
     using T = quelmark::player::OperatorController;
     engine::reflect::Type<T>("OperatorController").Base<engine::Component>();

@@ -1,5 +1,5 @@
 #pragma once
-// The operator's neighbours as the entity and its body read them: movement, the networked
+// The operator's neighbours as the entity and its body read them: the networked
 // operator controller, health and the upper-body IK driver (the movement replication is the
 // network layer's CharacterControllerNetwork). Each
 // holds the fields and queries read here, with their defaults; the movement, controllable,
@@ -17,22 +17,12 @@
 #include "net/replication/streams.hpp"
 #include "net/replication/transform_sync.hpp"
 #include "player/hitable.hpp"
+#include "player/movement_controller.hpp"
 
 namespace quelmark::player {
 
 class PlayerEntity;
 class PlayerModelEntity;
-
-class MovementController : public engine::Component {
-public:
-    engine::Ref<engine::Transform> parentControllerTransform;
-    engine::Ref<engine::Transform> LeanContainer;
-    // The operator's capsule; none for a bot (which moves by navigation agent).
-    engine::Ref<engine::CharacterController> characterController;
-    bool isKnockedOut = false;
-    bool isVaulting = false;
-    const char* typeName() const override { return "MovementController"; }
-};
 
 // The operator's networked controller and its synchronised stance and camera angles.
 class OperatorController : public engine::Component, public ISpectatedController {
@@ -41,6 +31,9 @@ public:
     StanceState stanceState = StanceState::Stand;
     float cameraRotationX = 0;
     float cameraRotationY = 0;
+    // The lean input and selector the movement controller writes each frame (streamed).
+    float leanControl = 0;
+    float leanSelector = 0;
     bool isCurrentlyUsed = false;
     // A foreign player watches this operator in first person.
     bool isForeignPlayerSpectating = false;
@@ -74,6 +67,10 @@ public:
     bool lookAtSolverEnabled = true;
     engine::Ref<engine::Transform> aimSolverTarget;
     engine::Ref<engine::Transform> lookAtSolverTarget;
+    // The reload hold of the upper body (knocked out); counted until the IK code drives it.
+    bool inReloadHold = false;
+    void StartReload() { inReloadHold = true; }
+    void EndReload() { inReloadHold = false; }
     const char* typeName() const override { return "UpperIKRotation"; }
 };
 

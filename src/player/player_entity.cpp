@@ -7,6 +7,7 @@
 #include "core/pooling.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
+#include "core/services/input_controls.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "net/replication/replication_registry.hpp"
@@ -75,6 +76,7 @@ void PlayerEntity::OnValidate() {
     if (!characterControllerNetwork)
         characterControllerNetwork = dynamic_cast<engine::Component*>(GetComponent<ICharacterControllerNetwork>());
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
+    if (!input) input = GetComponent<OperatorInputsComponent>();
 }
 
 void PlayerEntity::Awake() {
@@ -226,7 +228,7 @@ void PlayerEntity::PlayerModelComplete(Entity* modelEntity) {
         if (AnimationNetwork* stream = animationNetwork.get()) stream->AddAnimator(AnimatorType::BODY_ANIMATOR, body);
     }
     MovementController* mc = movementController.get();
-    SetBoolAnimator("IsKnockedDown", mc && mc->isKnockedOut, false, true, false);
+    SetBoolAnimator("IsKnockedDown", mc && mc->isKnockedOut(), false, true, false);
 
     const bool mine = isMine();
     if (!mine) {

@@ -26,6 +26,7 @@
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/impulse.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -46,6 +47,9 @@ class OperatorObject;
 }
 namespace quelmark::weapons {
 class WeaponController;
+}
+namespace quelmark {
+class OperatorInputsComponent;
 }
 
 namespace quelmark::player {
@@ -91,6 +95,9 @@ public:
     engine::Ref<weapons::WeaponController> weaponController;
     // Camera bob (a component enabled on the owner's client only).
     engine::Ref<engine::Component> headBob;
+    // The operator's named controls and its camera shake source.
+    engine::Ref<OperatorInputsComponent> input;
+    engine::Ref<engine::ImpulseSource> localImpulseSource;
     engine::Ref<AnimationNetwork> animationNetwork;
     engine::Ref<OperatorController> operatorNetwork;
     // Movement replication (an ICharacterControllerNetwork on the object).

@@ -1,5 +1,7 @@
 #include "player/player_types.hpp"
 
+#include "core/services/input_controls.hpp"
+
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
@@ -30,6 +32,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("movementController", &T::movementController)
                     .Field("weaponController", &T::weaponController)
                     .Field("headBob", &T::headBob)
+                    .Field("input", &T::input)
+                    .Field("localImpulseSource", &T::localImpulseSource)
                     .Field("animationNetwork", &T::animationNetwork)
                     .Field("operatorNetwork", &T::operatorNetwork)
                     .Field("threeDSoundOffsetTrans", &T::threeDSoundOffsetTrans)
@@ -86,6 +90,7 @@ QM_REFLECT_DECLARE(QmMovementController);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
+QM_REFLECT_DECLARE(QmCameraBridge);
 
 namespace quelmark::player {
 
@@ -103,6 +108,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmOperatorController();
     QmReflect_QmHealthComponent();
     QmReflect_QmUpperIKRotation();
+    QmReflect_QmCameraBridge();
     QmReflect_QmPlayerEntity();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built

@@ -40,6 +40,37 @@ public:
     bool isSwitching = false;
     bool isFortifying = false;
 
+    // What the movement controller asks of the item holder, with its answers until the
+    // item code fills them in: the held item stops walking or running, slows walking, is
+    // readied (aimed), allows the aim zoom; fire and readying are counted.
+    bool movementDisabled = false;
+    bool runningDisabled = false;
+    float movementModifier = 1;
+    bool switchCooldown = false;
+    bool allowADSFov = true;
+    bool useablePrepared = false;
+    // The held item is a gun, in its fire cooldown, with its spread recover speed.
+    bool holdsGun = false;
+    bool gunInFireCooldown = false;
+    float gunRecoverSpeed = 0;
+    bool scopeEffect = false;
+    int fireCalls = 0;
+    int prepareCalls = 0;
+    int unprepareCalls = 0;
+    bool MovementDisabled() const { return movementDisabled; }
+    float MovementModifier() const { return movementModifier; }
+    bool UseableIsPrepared() const { return useablePrepared; }
+    void Fire() { ++fireCalls; }
+    void Prepare(bool /*force*/) {
+        ++prepareCalls;
+        useablePrepared = true;
+    }
+    void Unprepare() {
+        ++unprepareCalls;
+        useablePrepared = false;
+    }
+    void ToggleScopeEffect(bool value) { scopeEffect = value; }
+
     // Counts of the arm listener calls (the reload, chambering and detonator steps fill them in).
     int roundChamberingCalls = 0;
     int singleRoundLoadCalls = 0;

@@ -188,13 +188,17 @@ TEST_F(PlayerEntityTest, BodyPlacementFollowsTheSynchronisedStance) {
         StanceState stance;
         Vector3 expected;
     };
-    for (const Case& c : {Case{StanceState::Stand, {2, 2, 4}}, Case{StanceState::KnockedOut, {2, 2, 4}},
-                          Case{StanceState::Crouch, {2, 2.5f, 4}}, Case{StanceState::Prone, {2, 3, 4}},
-                          Case{StanceState::Grapple, {2, 3, 4}}}) {
+    // The operator falls at its constant speed (nothing below it), so each case starts at the
+    // same place and the body is compared with where the operator stands after the frame.
+    for (const Case& c : {Case{StanceState::Stand, {0, -1, 0}}, Case{StanceState::KnockedOut, {0, -1, 0}},
+                          Case{StanceState::Crouch, {0, -0.5f, 0}}, Case{StanceState::Prone, {0, 0, 0}},
+                          Case{StanceState::Grapple, {0, 0, 0}}}) {
         SCOPED_TRACE(static_cast<int>(c.stance));
+        e->transform().SetPosition(Vector3{2, 3, 4});
         e->operatorNetwork->stanceState = c.stance;
         Frames(1);
-        EXPECT_LT(Vector3::Distance(e->playerModelEntity->transform().position(), c.expected), 1e-4f);
+        EXPECT_LT(Vector3::Distance(e->playerModelEntity->transform().position(), e->transform().position() + c.expected),
+                  1e-4f);
     }
     e->operatorNetwork->stanceState = StanceState::Prone;
     Frames(1);

@@ -12,6 +12,7 @@
 #include "backend/item_assets.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
+#include "core/save_load_manager.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
@@ -53,6 +54,10 @@ protected:
         match->players[0]->SetSide(PlayerSide::Attacker);
         match->players[1]->SetSide(PlayerSide::Defender);
         match->players[1]->playerName = "Second";
+        // The look settings are read from the save store, which verifies its version when it
+        // starts (an error on a fresh store): start it before the test.
+        SaveLoadManager::instance();
+        Frames(1);
         log.Clear();
     }
     void TearDown() override {

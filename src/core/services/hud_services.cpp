@@ -6,6 +6,17 @@
 
 namespace quelmark {
 
+namespace {
+std::vector<HudSymbolIndicatorType>& Pulses() {
+    static std::vector<HudSymbolIndicatorType> list;
+    return list;
+}
+}  // namespace
+
+void GameplayUIManager::PulseIndicator(HudSymbolIndicatorType type) { Pulses().push_back(type); }
+const std::vector<HudSymbolIndicatorType>& GameplayUIManager::pulses() { return Pulses(); }
+void GameplayUIManager::Reset() { Pulses().clear(); }
+
 void GameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim) {
     hitImages_.push_back({offenderPosition, engine::Ref<engine::GameObject>(victim)});
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What the match flow needs of the in-match HUD until it lands: the HUD manager of the match
 // scene (clock, hit-direction indicator, the timed info banner, the selection screens, the
-// touch HUD root, the mode overlay's timer text), the reinforce button's count and the
-// contextual pop-up trigger. Each records what it is asked; the banner completes after its
-// duration on the engine's clock.
+// touch HUD root, the mode overlay's timer text, the symbol pulses the player character asks
+// for), the reinforce button's count and the contextual pop-up trigger. Each records what it
+// is asked; the banner completes after its duration on the engine's clock.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +16,14 @@
 #include "engine/routine.hpp"
 
 namespace quelmark {
+
+enum class HudSymbolIndicatorType : int32_t {
+    NoAmmo = 0,
+    CannotVault = 1,
+    CannotStand = 2,
+    CannotCrouch = 3,
+    CannotProne = 4,
+};
 
 // The mode overlay: its timer text (the text shown, here a plain string).
 struct GamemodeOverlay {
@@ -57,6 +65,11 @@ public:
     const std::vector<Banner>& banners() const { return banners_; }
     const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
     int resetFXCalls() const { return resetFX_; }
+
+    // Flashes the HUD symbol; recorded in order, whether or not a HUD manager exists.
+    static void PulseIndicator(HudSymbolIndicatorType type);
+    static const std::vector<HudSymbolIndicatorType>& pulses();
+    static void Reset();
 
     // The scene's HUD manager, or none.
     static GameplayUIManager* Find();

@@ -1,0 +1,66 @@
+#pragma once
+// The player world with the movement test level loaded (floor, walls, a 0.3 step, a slope, a
+// low ceiling at z 8 and a narrow beam on the object layer at x -6), the desktop platform and
+// the local player playing; input goes in through the injector in virtual time.
+
+#include <string>
+
+#include "core/platform_handler.hpp"
+#include "core/services/hud_services.hpp"
+#include "core/services/input_controls.hpp"
+#include "engine/input.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+#include "player/movement_controller.hpp"
+#include "player_world.hpp"
+
+namespace movement_world {
+
+using namespace player_world;
+using engine::InputInjector;
+using engine::KeyCode;
+
+class MovementWorldTest : public PlayerWorldTest {
+protected:
+    void SetUp() override {
+        PlayerWorldTest::SetUp();
+        PlatformHandler::SetPlatformType(PlatformType::PC);
+        PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
+        PlayerState::CurrentPlayerState = PlayerStates::Default;
+        GameplayUIManager::Reset();
+        // The project's layer matrix: the operator's capsule passes through the body models
+        // and hit boxes (its own and the other operators').
+        for (int layer : {15, 17, 23, 30}) engine::Physics::IgnoreLayerCollision(MovementController::kOperatorLayer, layer);
+        engine::scene_file::Install();
+        engine::SceneManager::LoadScene("MovementTestLevel", engine::LoadSceneMode::Additive);
+        Frames(1);
+        log.Clear();
+    }
+    void TearDown() override {
+        PlayerMode::CurrentPlayerMode = PlayerModes::Spectator;
+        PlayerState::CurrentPlayerState = PlayerStates::Default;
+        GameplayUIManager::Reset();
+        PlayerWorldTest::TearDown();
+    }
+
+    // The local operator, in use by the local player, settled on the floor at `at`.
+    MovementController* Local(engine::Vector3 at = {0, 0, 0}) {
+        PlayerEntity* e = SpawnLocalReady();
+        if (!e) return nullptr;
+        // Selecting the operator as the current controllable mounts its controls.
+        e->operatorNetwork->isCurrentlyUsed = true;
+        e->input->SetEnabled(true);
+        e->transform().SetPosition(at);
+        Frames(10);
+        return e->movementController.get();
+    }
+    static OperatorInputsComponent& In(MovementController* mc) { return *mc->inputs(); }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+    static int Pulses(HudSymbolIndicatorType type) {
+        int n = 0;
+        for (HudSymbolIndicatorType t : GameplayUIManager::pulses()) n += t == type;
+        return n;
+    }
+};
+
+}  // namespace movement_world
