@@ -13,9 +13,11 @@
 #include <string>
 #include <thread>
 
+#include "backend/backend_service.hpp"
+#include "backend/backend_settings.hpp"
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
-#include "backend/offline_network_api.hpp"
+#include "backend/online_network_api.hpp"
 #include "core/core_types.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -89,13 +91,19 @@ int main(int argc, char** argv) {
 
     // Every process-wide provider of this run registers here; it outlives the runtime.
     engine::Services services;
-    const engine::ServiceToken offlineBackend = quelmark::backend::RegisterOfflineBackend();
+    const engine::ServiceToken networkAPIs = quelmark::backend::RegisterNetworkAPIs();
     const engine::ServiceToken accountWindows = quelmark::backend::RegisterAccountWindowBackend();
     quelmark::RegisterProgramTypes();
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();
+    // The game-backend service of the settings; with no address the unavailable one, and the
+    // login screen starts offline.
+    const std::unique_ptr<quelmark::backend::IBackendService> backendService =
+        quelmark::backend::MakeBackendService(*quelmark::backend::BackendSettings::Load());
+    const engine::ServiceToken backendServiceToken =
+        engine::RegisterService<quelmark::backend::IBackendService>(backendService.get());
     {
         auto audio = platform::StudioAudioService::CreateWithDevice();
         audio->LoadBank();

@@ -23,6 +23,16 @@ std::shared_ptr<BackendSettings> BackendSettings::Load() {
                                  copy->pingTimeoutSeconds, defaults.pingTimeoutSeconds);
         copy->pingTimeoutSeconds = defaults.pingTimeoutSeconds;
     }
+    if (!(copy->backendTimeoutSeconds > 0) || !std::isfinite(copy->backendTimeoutSeconds)) {
+        engine::Debug::LogErrorf("BackendSettings: backendTimeoutSeconds {} is not above 0, using {}",
+                                 copy->backendTimeoutSeconds, defaults.backendTimeoutSeconds);
+        copy->backendTimeoutSeconds = defaults.backendTimeoutSeconds;
+    }
+    if (copy->backendMaxReplyBytes <= 0) {
+        engine::Debug::LogErrorf("BackendSettings: backendMaxReplyBytes {} is not above 0, using {}",
+                                 copy->backendMaxReplyBytes, defaults.backendMaxReplyBytes);
+        copy->backendMaxReplyBytes = defaults.backendMaxReplyBytes;
+    }
     return copy;
 }
 
@@ -36,6 +46,10 @@ QM_REFLECT(QmBackendSettings) {
         .Field("pingPort", &S::pingPort)
         .Field("pingTimeoutSeconds", &S::pingTimeoutSeconds)
         .Field("backendAddress", &S::backendAddress)
+        .Field("titleId", &S::titleId)
+        .Field("backendTimeoutSeconds", &S::backendTimeoutSeconds)
+        .Field("backendMaxReplyBytes", &S::backendMaxReplyBytes)
+        .Field("backendCaFile", &S::backendCaFile)
         .Field("lobbyDiscoveryUrl", &S::lobbyDiscoveryUrl)
         .Field("discoveryCaFile", &S::discoveryCaFile);
 }

@@ -19,6 +19,14 @@ public:
     // The game-backend service's address; empty (the shipped default): no service is
     // configured and the login screen starts in offline mode.
     std::string backendAddress;
+    // The backend title this client signs in to (sent as "X-Title-Id").
+    std::string titleId;
+    // Each backend call fails after this long without a complete answer (no retries).
+    float backendTimeoutSeconds = 10.0f;
+    // A backend reply larger than this fails the call.
+    int32_t backendMaxReplyBytes = 4 << 20;
+    // A CA file (PEM) that the backend service over HTTPS trusts instead of the system store.
+    std::string backendCaFile;
     // The lobby-address discovery URL of the shipped server entry; empty: none configured.
     std::string lobbyDiscoveryUrl;
     // A CA file (PEM) that discovery over HTTPS trusts instead of the system store; empty:
@@ -26,7 +34,8 @@ public:
     std::string discoveryCaFile;
 
     // Loads the asset now. A missing or broken asset is logged once and gives the defaults; a
-    // port outside 1..65535 or a timeout not above 0 is logged and replaced by its default.
+    // port outside 1..65535, a timeout or reply cap not above 0 is logged and replaced by its
+    // default.
     static std::shared_ptr<BackendSettings> Load();
 };
 

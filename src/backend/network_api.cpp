@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/services/authentication.hpp"
 #include "engine/application.hpp"
 #include "engine/files.hpp"
 #include "engine/json_utility.hpp"
@@ -24,6 +25,27 @@ fs::path MirrorFolder() { return fs::path(engine::Application::persistentDataPat
 }  // namespace
 
 std::string NetworkAPI::MirrorPath(const std::string& name) { return (MirrorFolder() / (name + ".json")).string(); }
+
+bool NetworkAPI::SaveOrReport(const std::string& name, const ErrorCallback& error) {
+    try {
+        Save(name);
+        return true;
+    } catch (const MirrorSaveError& e) {
+        engine::Debug::LogError(e.what());
+        PlayFabError report;
+        report.ErrorMessage = e.what();
+        if (error) error(report);
+        return false;
+    }
+}
+
+void NetworkAPI::SaveOrLog(const std::string& name) { SaveOrReport(name, nullptr); }
+
+void NetworkAPI::StoreOfflineMarker() {
+    engine::PlayerPrefs::SetString(kOfflineMarkerKey,
+                                   AuthenticationInfo{AuthenticationPlatform::Offline, "Offline"}.ToJson());
+    engine::PlayerPrefs::Save();
+}
 
 void NetworkAPI::SetBeforeReplaceHookForTests(std::function<void()> hook) { BeforeReplaceHook() = std::move(hook); }
 

@@ -117,6 +117,20 @@ public:
     static void SetBeforeReplaceHookForTests(std::function<void()> hook);
 
 protected:
+    // Saves the record; true, or false after the save's error went to `error` (and the log).
+    bool SaveOrReport(const std::string& name, const ErrorCallback& error);
+    // Saves the record; a failure is logged and the call goes on.
+    void SaveOrLog(const std::string& name);
+    // Saves the record, then answers: the result to `success`, or the save's error to `error`.
+    template <class R>
+    void SaveThenAnswer(const std::string& name, const SuccessCallback<R>& success, const ErrorCallback& error,
+                        const R& result) {
+        if (SaveOrReport(name, error) && success) success(result);
+    }
+    // Stores the offline sign-in marker "AuthenticationOffline" (platform Offline, identifier
+    // "Offline") and saves the preferences.
+    static void StoreOfflineMarker();
+
     struct CachedRecord {
         std::shared_ptr<void> object;
         std::type_index type = typeid(void);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/backend_service.hpp"
 #include "core/json_manager.hpp"
 #include "engine/reflect.hpp"
 #include "net/connection/offline_unity_client.hpp"
@@ -68,7 +69,11 @@ void NetworkAPIManager::Awake() {
     lobbyFrontendService_ = engine::RegisterService<ILobbyFrontend>(lobbyFrontend_.get());
 }
 
-void NetworkAPIManager::Update() { http_.Poll(); }
+void NetworkAPIManager::Update() {
+    http_.Poll();
+    // The backend service's answers reach their callbacks here, on the main thread.
+    Backend().Poll();
+}
 
 // ---------------------------------------------------------------- implementation
 
@@ -161,7 +166,10 @@ void NetworkAPIManager::SendFunction(const std::string& functionName, const Func
         return;
     }
     ExecuteFunctionRequest call;
-    call.Entity = m->playerEntity;
+    // The entity as the backend service holds it after the sign-in; the manager's own when
+    // no sign-in went through the service (offline).
+    IBackendService& service = Backend();
+    call.Entity = service.IsSignedIn() ? service.SignedInEntity() : m->playerEntity;
     call.FunctionName = functionName;
     call.FunctionParameter = parameter;
     api->ExecuteFunction(call, std::move(success), std::move(error));

@@ -423,6 +423,24 @@ private:
 
 // ---------------------------------------------------------------- the request routine
 
+// A function result's text read as Result<T>, as every reader of cloud-function replies reads
+// it: by JsonManager when T carries IExtendedJson, else by the engine's JSON utility (maps,
+// unknown members and nulls passed over). False, with the parse error, when the text is not a
+// JSON object.
+template <class T>
+bool ReadFunctionResult(const std::string& functionName, const std::string& text, Result<T>& parsed,
+                        std::string& parseError) {
+    if (!engine::JsonUtility::IsObjectText(text, &parseError)) return false;
+    Result<T>::Register();
+    if constexpr (kIsExtendedJson<T>) {
+        parsed = JsonManager::Deserialize<Result<T>>(text);
+    } else {
+        engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + functionName + ") reply",
+                                               {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true});
+    }
+    return true;
+}
+
 template <class T>
 void NetworkAPIManager::ExecutePlayFabRequestContext<T>::OnSuccess(const ExecuteFunctionResult& reply) {
     const std::string& name = request.FunctionName;
@@ -433,16 +451,10 @@ void NetworkAPIManager::ExecutePlayFabRequestContext<T>::OnSuccess(const Execute
     const std::string& text = *reply.FunctionResult;
     engine::Debug::Log("[NetworkAPIManager] JSON Response for " + name + ": " + text);
     std::string parseError;
-    if (!engine::JsonUtility::IsObjectText(text, &parseError)) {
+    Result<T> parsed;
+    if (!ReadFunctionResult(name, text, parsed, parseError)) {
         ErrorMessage = "(" + name + ") " + parseError;
         return;
-    }
-    Result<T>::Register();
-    Result<T> parsed;
-    if constexpr (kIsExtendedJson<T>) {
-        parsed = JsonManager::Deserialize<Result<T>>(text);
-    } else {
-        engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + name + ") reply", {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true});
     }
     if (parsed.error.empty()) {
         SuccessResult = std::move(parsed.success);

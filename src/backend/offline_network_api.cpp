@@ -119,8 +119,7 @@ void OfflineNetworkAPI::OnDestroy() {
 }
 
 engine::Routine OfflineNetworkAPI::OnEnteringGame() {
-    engine::PlayerPrefs::SetString(kOfflineMarkerKey, AuthenticationInfo{AuthenticationPlatform::Offline, "Offline"}.ToJson());
-    engine::PlayerPrefs::Save();
+    StoreOfflineMarker();
     co_await engine::NextFrame{};
 }
 
@@ -131,23 +130,6 @@ void OfflineNetworkAPI::GetFriendsList(const GetFriendsListRequest&, SuccessCall
     if (success) success(GetFriendsListResult{});
 }
 
-namespace {
-// Saves the record; on failure the error goes to the caller's error callback instead of success.
-template <class R>
-void SaveThenAnswer(NetworkAPI& api, const char* name, const SuccessCallback<R>& success, const ErrorCallback& error,
-                    const R& result) {
-    try {
-        api.Save(name);
-    } catch (const MirrorSaveError& e) {
-        engine::Debug::LogError(e.what());
-        PlayFabError report;
-        report.ErrorMessage = e.what();
-        if (error) error(report);
-        return;
-    }
-    if (success) success(result);
-}
-}  // namespace
 
 void OfflineNetworkAPI::ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest& request,
                                             SuccessCallback<UpdateUserTitleDisplayNameResult> success,
@@ -155,7 +137,7 @@ void OfflineNetworkAPI::ChangeTitleUsername(const UpdateUserTitleDisplayNameRequ
     auto data = PlayerData();
     if (!data) return;
     data->DisplayName = request.DisplayName;
-    SaveThenAnswer(*this, kPlayerDataName, success, error, UpdateUserTitleDisplayNameResult{});
+    SaveThenAnswer(kPlayerDataName, success, error, UpdateUserTitleDisplayNameResult{});
 }
 
 void OfflineNetworkAPI::GetUserReadOnlyData(const GetUserDataRequest&, SuccessCallback<GetUserDataResult> success,
@@ -187,7 +169,7 @@ void OfflineNetworkAPI::UpdateUserData(const UpdateUserDataRequest& request,
     auto data = PlayerData();
     if (!data) return;
     for (const auto& [key, value] : request.Data) AddMissing(data->CustomData, key, value);
-    SaveThenAnswer(*this, kPlayerDataName, success, error, UpdateUserDataResult{});
+    SaveThenAnswer(kPlayerDataName, success, error, UpdateUserDataResult{});
 }
 
 void OfflineNetworkAPI::ExecuteFunction(const ExecuteFunctionRequest& request,

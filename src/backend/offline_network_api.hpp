@@ -106,8 +106,8 @@ private:
     engine::WorkerTasks workers_;
 };
 
-// Makes the facade create OfflineNetworkAPI for offline play (no online implementation is
-// shipped: online starts get none) while the token lives.
+// Makes the facade create OfflineNetworkAPI for offline play, and nothing for online starts,
+// while the token lives (the executable registers both kinds: RegisterNetworkAPIs).
 engine::ServiceToken RegisterOfflineBackend();
 
 }  // namespace quelmark::backend
