@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
 
 #include "backend/backend_service.hpp"
+#include "backend/http_backend_service.hpp"
+#include "backend_stand_in.hpp"
 #include "fake_backend_service.hpp"
 #include "backend/device_identity.hpp"
 #include "backend/discord_manager.hpp"
@@ -408,6 +412,46 @@ TEST_F(SignInProvidersTest, GuestSignInSendsTheSameDeviceIdOnTwoRuns) {
     const std::filesystem::path file = std::filesystem::path(engine::Application::persistentDataPath()) / kDeviceIdFile;
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(log.ContainsSubstring(id));
+}
+
+// Over the real transport: two runs of the client on this device sign in as the same guest.
+TEST_F(SignInProvidersTest, GuestSignInOverTheContractSendsTheSameDeviceIdOnTwoRuns) {
+    backend_testing::BackendStandIn standIn;
+    ASSERT_GT(standIn.Start(), 0);
+    backend_.Release();
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            engine::Runtime::Reset();  // a new run on the same data folder
+            TempAuthenticateComplete::AddGlobalListener(GlobalListener());
+        }
+        HttpBackendOptions options;
+        options.baseAddress = standIn.address();
+        options.titleId = "T1";
+        options.timeoutMs = 3000;
+        std::unique_ptr<HttpBackendService> service = HttpBackendService::Create(options);
+        ASSERT_TRUE(service);
+        engine::ServiceToken token = engine::RegisterService<IBackendService>(service.get());
+        completions.clear();
+        Add<GuestAuthentication>()->StartManualAuthenticating();
+        for (int i = 0; i < 3000 && completions.empty(); ++i) {
+            service->Poll();
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(completions.size(), 1u) << run;
+        EXPECT_EQ(completions[0].info.signInPlatform, AuthenticationPlatform::Guest);
+        EXPECT_EQ(completions[0].result.PlayFabId, "P-100");
+        EXPECT_FALSE(WaitingWindowOpen());
+    }
+    const auto sent = standIn.seen("/v1/auth/device");
+    ASSERT_EQ(sent.size(), 2u);
+    const nlohmann::json first = nlohmann::json::parse(sent[0].body), second = nlohmann::json::parse(sent[1].body);
+    EXPECT_TRUE(Guid::Parse(first.at("deviceId").get<std::string>()).has_value());
+    EXPECT_EQ(first.at("deviceId"), second.at("deviceId"));
+    EXPECT_EQ(first.at("deviceModel"), "Framework Laptop 13");
+    EXPECT_EQ(first.at("os"), "Linux 6.1.0 Debian GNU/Linux 12 64bit");
+    EXPECT_EQ(first.at("createAccount"), true);
+    EXPECT_FALSE(log.ContainsSubstring(backend_testing::BackendStandIn::kTicket));
 }
 
 TEST_F(SignInProvidersTest, ADamagedDeviceIdFileIsReplacedOnce) {
