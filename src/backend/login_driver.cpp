@@ -1,6 +1,8 @@
 #include "backend/login_driver.hpp"
 
 #include "backend/login_handler.hpp"
+#include "backend/sign_in_providers.hpp"
+#include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
@@ -27,6 +29,15 @@ void LoginAutoPlayer::Update() {
     if (auto* notice = ShownWindow<TestingAgreementWindow>()) notice->Close();
     if (auto* terms = ShownWindow<TermsAndAgreementsWindow>()) terms->Accept();
     if (auto* name = ShownWindow<UsernameWindow>()) name->Confirm(userName);
+    // The guest button of the sign-in window, pressed once per window shown.
+    if (auto* signIn = ShownWindow<AuthenticationWindowEntity>(); signIn && signInWindow_.get() != signIn) {
+        signInWindow_ = engine::Ref<engine::Component>(signIn);
+        if (engine::Component* old = guestSignIn_.get()) engine::Destroy(old);
+        auto* guest = gameObject().AddComponent<GuestAuthentication>();
+        guestSignIn_ = engine::Ref<engine::Component>(guest);
+        guest->StartManualAuthenticating();
+    }
+    if (auto* servers = ShownWindow<ServerSelectionWindow>()) servers->ClickRow(0);
 
     if (!tutorialSearch_ && StormvaleNetwork::hasInstance()) {
         StormvaleNetwork* network = StormvaleNetwork::instance();

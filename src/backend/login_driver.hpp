@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in player for headless runs and tests: on the login screen it presses start,
-// dismisses the testing notice, accepts the terms and types its name into the user-name
-// window; it logs once when the client searches for the tutorial match and once when the
+// dismisses the testing notice, signs in as a guest in the sign-in window, accepts the terms,
+// types its name into the user-name window and picks the first row of the server list; it logs once when the client searches for the tutorial match and once when the
 // menu scene is loaded. Kept across level loads.
 
 #include <string>
@@ -27,6 +27,9 @@ public:
     bool reachedMenu() const { return menu_; }
 
 private:
+    // The guest sign-in started for the sign-in window shown now.
+    engine::Ref<engine::Component> guestSignIn_;
+    engine::Ref<engine::Component> signInWindow_;
     bool tutorialSearch_ = false;
     bool menu_ = false;
 };

@@ -3,6 +3,8 @@
 #include "backend/backend_settings.hpp"
 #include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
+#include "backend/sign_in_providers.hpp"
+#include "core/developer_build.hpp"
 #include "core/dynamic_settings.hpp"
 #include "core/scene_loading_manager.hpp"
 #include "core/services/server_selection_window.hpp"
@@ -61,6 +63,11 @@ void LoginHandler::Awake() {
         for (const engine::AssetReference& ref : refs)
             if (IdentityPtr identity = LoadIdentity(ref)) list.push_back(std::move(identity));
     }
+#ifdef QM_DEVELOPER_BUILD
+    for (const auto& [os, refs] : developerLoginIdentityAssets)
+        for (const engine::AssetReference& ref : refs)
+            if (IdentityPtr identity = LoadIdentity(ref)) authenticationLoginIdentities[os].push_back(std::move(identity));
+#endif
     if (!firebaseTokenReceiver)
         for (engine::Component* c : GetComponents<engine::Component>())
             if (dynamic_cast<IPushNotificationRegistrar*>(c)) {
@@ -306,6 +313,7 @@ QM_REFLECT(QmLoginHandler) {
         .Base<engine::Component>()
         .Field("platformComponentTypes", &L::platformComponentTypes)
         .Field("authenticationLoginIdentities", &L::authenticationLoginIdentityAssets)
+        .Field("developerLoginIdentities", &L::developerLoginIdentityAssets)
         .Field("authenticationIdentityType", &L::authenticationIdentityAsset)
         .Field("startGameobject", &L::startGameobject)
         .Field("startText", &L::startText)
@@ -321,6 +329,7 @@ QM_REFLECT(QmLoginHandler) {
 namespace quelmark::backend {
 void RegisterSignInTypes() {
     RegisterAuthenticationTypes();
+    RegisterSignInProviderTypes();
     QmReflect_QmLoginHandler();
 }
 }  // namespace quelmark::backend

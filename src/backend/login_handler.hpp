@@ -89,6 +89,8 @@ public:
     // The sign-in buttons offered per operating system (identity addresses in data).
     std::map<OperatingSystemType, std::vector<engine::AssetReference>> authenticationLoginIdentityAssets;
     std::map<OperatingSystemType, std::vector<IdentityPtr>> authenticationLoginIdentities;
+    // Further buttons per operating system offered in developer builds only (appended).
+    std::map<OperatingSystemType, std::vector<engine::AssetReference>> developerLoginIdentityAssets;
     // The sign-in window's identity.
     engine::AssetReference authenticationIdentityAsset;
     IdentityPtr authenticationIdentityType;

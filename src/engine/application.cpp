@@ -1,5 +1,6 @@
 #include "engine/application.hpp"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,8 @@ struct AppState {
     int fakeMemory = -1;
     std::optional<std::string> fakeProcessor;
     int fakeCores = -1;
+    std::optional<std::string> fakeModel;
+    std::optional<std::string> fakeOs;
     int width = 1280, height = 720;
     bool fullScreen = false;
 };
@@ -137,6 +140,54 @@ int SystemInfo::processorCount() {
     return n ? static_cast<int>(n) : 1;
 }
 
+namespace {
+// The first line of a small system file, trimmed; empty when unreadable.
+std::string FirstLine(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+// PRETTY_NAME of os-release, unquoted.
+std::string DistributionName() {
+    std::ifstream in("/etc/os-release");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
+        std::string v = line.substr(12);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+        return v;
+    }
+    return {};
+}
+}  // namespace
+
+std::string SystemInfo::deviceModel() {
+    if (S().fakeModel) return *S().fakeModel;
+    const std::string vendor = FirstLine("/sys/devices/virtual/dmi/id/sys_vendor");
+    const std::string product = FirstLine("/sys/devices/virtual/dmi/id/product_name");
+    std::string model = vendor;
+    if (!product.empty()) model += (model.empty() ? "" : " ") + product;
+    return model.empty() ? "Unknown" : model;
+}
+
+std::string SystemInfo::operatingSystem() {
+    if (S().fakeOs) return *S().fakeOs;
+    std::string text;
+    struct utsname u {};
+    if (uname(&u) == 0) text = std::string(u.sysname) + " " + u.release;
+    const std::string distribution = DistributionName();
+    if (!distribution.empty()) text += (text.empty() ? "" : " ") + distribution;
+    text += (text.empty() ? "" : " ") + std::to_string(sizeof(void*) * 8) + "bit";
+    return text;
+}
+
+void SystemInfo::SetFakeDevice(std::string model, std::string operatingSystem) {
+    S().fakeModel = std::move(model);
+    S().fakeOs = std::move(operatingSystem);
+}
+
 void SystemInfo::SetFakeMemorySize(int mb) { S().fakeMemory = mb; }
 void SystemInfo::SetFakeProcessor(std::string type, int count) {
     S().fakeProcessor = std::move(type);
@@ -146,6 +197,8 @@ void SystemInfo::ClearFakes() {
     S().fakeMemory = -1;
     S().fakeProcessor.reset();
     S().fakeCores = -1;
+    S().fakeModel.reset();
+    S().fakeOs.reset();
 }
 
 void Screen::SetResolution(int w, int h, bool fs) {

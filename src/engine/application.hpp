@@ -62,9 +62,14 @@ struct SystemInfo {
     static int systemMemorySize();      // MB
     static std::string processorType();
     static int processorCount();
+    // The machine's model ("<vendor> <product>" from the firmware tables), or "Unknown".
+    static std::string deviceModel();
+    // "<kernel name> <release> <distribution> <bits>bit", e.g. "Linux 6.1.0 Debian GNU/Linux 12 64bit".
+    static std::string operatingSystem();
     // Fakes for tests; a negative memory size restores the real reading.
     static void SetFakeMemorySize(int megabytes);
     static void SetFakeProcessor(std::string type, int count);
+    static void SetFakeDevice(std::string model, std::string operatingSystem);
     static void ClearFakes();
 };
 

@@ -5,7 +5,9 @@
 #include "backend/backend_settings.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
+#include "backend/login_driver.hpp"
 #include "backend_fixture.hpp"
+#include "fake_backend_service.hpp"
 #include "core/core_types.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/server_selection_window.hpp"
@@ -205,6 +207,23 @@ TEST_F(LoginFlowTest, AFirstOnlineStartShowsTheSignInWindowWithTheSystemsButtons
     EXPECT_EQ(engine::PlayerPrefs::GetString("Authentication"), R"({"signInPlatform":6,"identifier":"d-42"})");
     EXPECT_EQ(SignInCalls(), (std::vector<std::string>{"OnPlayerCreated", "OnPlayerLoggedIn"}));
     EXPECT_EQ(loginsFinished, 1);
+}
+
+TEST_F(LoginFlowTest, TheStandInPlayerSignsInAsAGuestInTheSignInWindow) {
+    ConfigureBackend();
+    backend_testing::FakeBackend backend;
+    engine::ServiceToken service = engine::RegisterService<IBackendService>(&backend);
+    engine::GameObject::Create("Player")->AddComponent<LoginAutoPlayer>()->userName = "Rook";
+    MakeHandler();
+    auto* servers = WaitFor<ServerSelectionWindow>();
+    ASSERT_TRUE(servers);
+    ASSERT_EQ(backend.devices.size(), 1u);
+    EXPECT_FALSE(backend.devices[0].DeviceId.empty());
+    servers->Close();  // no server entries here for the player to pick
+    RunFramesWhile([&] { return SignInCalls().size() < 2; });
+    EXPECT_EQ(SignInCalls(), (std::vector<std::string>{"OnPlayerCreated", "OnPlayerLoggedIn"}));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("Authentication"), R"({"signInPlatform":5,"identifier":""})");
+    EXPECT_EQ(backend.devices.size(), 1u);
 }
 
 TEST_F(LoginFlowTest, AnExistingAccountSkipsTheNameAndOnlyLogsIn) {
