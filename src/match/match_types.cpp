@@ -3,13 +3,24 @@
 #include "engine/reflect.hpp"
 #include "match/gamemode_data.hpp"
 
+#include "match/match_flow.hpp"
+
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
+QM_REFLECT_DECLARE(QmGameMode);
+QM_REFLECT_DECLARE(QmWorldComponent);
+QM_REFLECT_DECLARE(QmScoreboardEntry);
+QM_REFLECT_DECLARE(QmMatchResultHandler);
 
 namespace quelmark::match {
 
 void RegisterMatchTypes() {
     RegisterGamemodeData();
     QmReflect_QmLocalLeaderboardCache();
+    QmReflect_QmGameMode();
+    QmReflect_QmWorldComponent();
+    QmReflect_QmScoreboardEntry();
+    QmReflect_QmMatchResultHandler();
+    RegisterMatchFlowTypes();
 }
 
 }  // namespace quelmark::match
