@@ -4,6 +4,7 @@
 #include "core/save_load_manager.hpp"
 #include "core/scene_loading_manager.hpp"
 #include "core/services/authentication.hpp"
+#include "core/services/hit_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -97,6 +98,7 @@ void RegisterCoreTypes() {
 
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
+    RegisterHitServiceTypes();
 }
 
 }  // namespace quelmark

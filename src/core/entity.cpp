@@ -80,6 +80,7 @@ using QmWeapon = quelmark::Weapon;
 QM_REFLECT(QmWeapon) {
     engine::reflect::Type<quelmark::Weapon>("Weapon")
         .Base<quelmark::Useable>()
+        .Field("tracerExitPosition", &quelmark::Weapon::tracerExitPosition)
         .Field("maxAmmoInClip", &quelmark::Weapon::maxAmmoInClip)
         .Field("maxAmmoInTotal", &quelmark::Weapon::maxAmmoInTotal);
 }

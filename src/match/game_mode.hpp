@@ -32,6 +32,7 @@
 #include "engine/timeline.hpp"
 #include "engine/transform.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/game_mode_hits.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/session/match_frontend.hpp"
@@ -56,7 +57,7 @@ public:
 // Identity -> count of objects to pool before the match starts.
 using PrePool = IdentityCounts;
 
-class GameMode : public NetworkStaticBehaviour, public ICustomSceneLoader, public IMatchFrontend {
+class GameMode : public NetworkStaticBehaviour, public ICustomSceneLoader, public IMatchFrontend, public IBulletHoleSource {
 public:
     static constexpr int kBulletHoleCount = 100;
     static constexpr const char* kLoadingText = "Preloading gamemode assets...";
@@ -105,6 +106,8 @@ public:
     std::vector<engine::Ref<Entity>> objectives;
     std::array<engine::Ref<BulletHoleEntity>, kBulletHoleCount> bulletHoles;
     int32_t _bulletIterator = -1;
+    // The messages being presented (game_mode_hits.hpp).
+    HitPresentationState hitState;
     std::map<Fortifications, int32_t> fortificationsLeft;
     engine::Ref<FortificationPopupBinder> fortificationPopupBinder;
     // The volume control (VCA path) the free-for-all mode fades.
@@ -188,7 +191,7 @@ public:
                           float damage, ImpactMaterial& material, bool allowSound);
     void SpawnBulletImpact(TypeOfHit type, engine::Vector3 hitPosition, engine::Vector3 normal, ImpactMaterial material,
                            bool isBreakable);
-    BulletHoleEntity* GetBulletHole();
+    BulletHoleEntity* GetBulletHole() override;
     void RemoveAllBulletholes();
     void CheckNearHit(engine::Vector3 sourcePosition, engine::Vector3 hitPosition);
     // Creation: takes the 100 bullet holes from the pool.
@@ -228,8 +231,6 @@ public:
         "requeue to find another match!";
 
 protected:
-    // The returned-hit routine of one message (game_mode_hits.cpp).
-    engine::Routine ReturnedHitRoutine(std::vector<std::shared_ptr<HitObjectReponse>> hits);
     // Opens a simple modal window with the title and text.
     static void OpenModal(const std::string& title, const std::string& text);
 

@@ -10,6 +10,7 @@ QM_REFLECT_DECLARE(QmGameMode);
 QM_REFLECT_DECLARE(QmWorldComponent);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmMatchResultHandler);
+QM_REFLECT_DECLARE(QmHitSphere);
 
 namespace quelmark::match {
 
@@ -21,6 +22,7 @@ void RegisterMatchTypes() {
     QmReflect_QmScoreboardEntry();
     QmReflect_QmMatchResultHandler();
     RegisterMatchFlowTypes();
+    QmReflect_QmHitSphere();
 }
 
 }  // namespace quelmark::match

@@ -1,7 +1,8 @@
 #pragma once
 // What the pools and the item model need of weapons: the held-item base with its third-person
 // flag, the weapon's pooling flag that refills ammunition, its attachment points and skin
-// calls (recorded), and the attachment entity's placement. The weapons subsystem builds on these.
+// calls (recorded), its first-person muzzle, and the attachment entity's placement. The
+// weapons subsystem builds on these.
 
 #include <cstdint>
 #include <map>
@@ -43,6 +44,8 @@ struct AttachmentPoint {
 
 class Weapon : public Useable {
 public:
+    // The first-person muzzle (where tracers and flashes start).
+    engine::Ref<engine::Transform> tracerExitPosition;
     // The gun's mounts by attachment type.
     std::map<AttachmentType, AttachmentPoint> weaponAttachments;
 

@@ -1,0 +1,176 @@
+#pragma once
+// What the returned-hit presentation needs of weapons, destruction and the bots until those
+// subsystems land: the pooled impact effect and bullet-hole decal, the item holder's muzzle
+// points and gun sounds, the destructible surface's shard damage, and the bots' behaviour
+// tree and directory. Each records its calls (tests read them); the subsystems derive their
+// real components from these.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/entity.hpp"
+#include "core/services/weapon_services.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+#include "engine/transform.hpp"
+
+namespace quelmark {
+
+class MatchPlayer;  // a player of the current match (net)
+
+// ---------------------------------------------------------------- destruction
+
+// A bullet-hole decal; the game mode keeps a fixed ring of them.
+class BulletHoleEntity : public Entity {
+public:
+    int disableCalls = 0;
+    int placeCalls = 0;
+    // Hides the decal.
+    virtual void DisableHole() { ++disableCalls; }
+    // Shows the decal at the position, turned by the rotation.
+    virtual void PlaceHole(engine::Vector3 position, engine::Quaternion rotation) {
+        ++placeCalls;
+        transform().SetPositionAndRotation(position, rotation);
+    }
+    const char* typeName() const override { return "BulletHoleEntity"; }
+};
+
+// Where impact effects take their bullet holes from: the running game mode registers itself
+// while it lives (engine::GetService<IBulletHoleSource>()).
+class IBulletHoleSource {
+public:
+    virtual ~IBulletHoleSource() = default;
+    // The next hole of the ring, or none.
+    virtual BulletHoleEntity* GetBulletHole() = 0;
+};
+
+// The shard damage entry of a destructible surface (on colliders tagged "Breakable").
+class MeshDestructionHitable : public engine::Component {
+public:
+    // The surface takes one shard per hit whatever the weapon.
+    bool disableMultipleShards = false;
+    // Shards a hit of a shotgun, a melee blow or a knife breaks at once.
+    int32_t multipleShardCount = 3;
+
+    struct Hit {
+        engine::Vector3 position;
+        engine::Vector3 normal;
+        int32_t shards = 0;
+    };
+    std::vector<Hit> hits;  // recorded until the destruction code breaks shards
+    virtual void DamageShards(engine::Vector3 position, engine::Vector3 normal, int32_t shards) {
+        hits.push_back({position, normal, shards});
+    }
+    const char* typeName() const override { return "MeshDestructionHitable"; }
+};
+
+// ---------------------------------------------------------------- weapons
+
+// A pooled impact effect: the surface's particles and sound, and a bullet hole.
+class ImpactEntity : public Entity {
+public:
+    int playSoundCalls = 0;
+    int bulletHoleCalls = 0;
+    // The hole the last HandleBulletHole placed (none when no source answered).
+    engine::Ref<BulletHoleEntity> lastHole;
+
+    // Plays the impact sound.
+    virtual void PlaySound() { ++playSoundCalls; }
+    // Places the next bullet hole of the running game mode where the impact sits.
+    virtual void HandleBulletHole();
+    const char* typeName() const override { return "ImpactEntity"; }
+};
+
+// The held items of an operator as the hit presentation reads them: the item in hand, the
+// third-person copy and its muzzle, and the named gun sounds (recorded).
+class WeaponController : public engine::Component {
+public:
+    // The item in hand; a Weapon for guns.
+    engine::Ref<Useable> currentUseable;
+    // The third-person copy of the item in hand, or none.
+    engine::Ref<Useable> m_currentThirdPersonWeapon;
+    // The third-person muzzle.
+    engine::Ref<engine::Transform> weaponTracerExitPos;
+
+    struct GunSound {
+        std::string name;
+        bool thirdPerson = false;
+    };
+    std::vector<GunSound> gunSounds;
+    virtual void PlayTPGunSound(const std::string& name) { gunSounds.push_back({name, true}); }
+    virtual void PlayFPGunSound(const std::string& name) { gunSounds.push_back({name, false}); }
+    const char* typeName() const override { return "WeaponController"; }
+};
+
+// ---------------------------------------------------------------- bots
+
+// A bot's behaviour tree: enabling it starts the bot; it takes named events with a position.
+class BehaviorTree : public engine::Component {
+public:
+    struct TreeEvent {
+        std::string name;
+        engine::Vector3 position;
+    };
+    std::vector<TreeEvent> events;
+    int enableBehaviorCalls = 0;
+    virtual void EnableBehavior() {
+        ++enableBehaviorCalls;
+        SetEnabled(true);
+    }
+    virtual void SendEvent(const std::string& name, engine::Vector3 position) { events.push_back({name, position}); }
+    const char* typeName() const override { return "BehaviorTree"; }
+};
+
+// A bot: on the operator's object beside its player entity.
+class AIEntity : public engine::Component {
+public:
+    engine::Ref<BehaviorTree> tree;
+    const char* typeName() const override { return "AIEntity"; }
+};
+
+enum class VoiceCalloutType : int32_t { HostileEngagement = 0 };
+
+// The scene's bot directory: one per match scene with bots (may be absent).
+class AIManager : public engine::Component {
+public:
+    // The live directory, or none.
+    static AIManager* instance();
+
+    // Player ids of the bots this client runs.
+    std::vector<std::string> locallyControlledBots;
+
+    struct ImpactTrigger {
+        engine::Vector3 senderPosition;
+        engine::Vector3 hitPosition;
+        int32_t senderID = 0;
+        bool controller = false;
+    };
+    struct Callout {
+        VoiceCalloutType type = VoiceCalloutType::HostileEngagement;
+        engine::Ref<engine::Component> agent;
+        std::shared_ptr<MatchPlayer> player;
+    };
+    std::vector<ImpactTrigger> impactTriggers;
+    std::vector<Callout> callouts;
+
+    virtual bool IsAIControlledByLocalClient(const std::string& playerID) const;
+    // Tells the bots of an impact near them.
+    virtual void HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3 hitPosition, int32_t senderID,
+                                  bool controller) {
+        impactTriggers.push_back({senderPosition, hitPosition, senderID, controller});
+    }
+    // A bot's callout (agent: the bot's player entity).
+    virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) {
+        callouts.push_back({type, engine::Ref<engine::Component>(agent), std::move(player)});
+    }
+
+    void Awake() override;
+    void OnDestroy() override;
+    const char* typeName() const override { return "AIManager"; }
+};
+
+void RegisterHitServiceTypes();
+
+}  // namespace quelmark
