@@ -12,8 +12,16 @@
 
 namespace quelmark::match {
 
+class CQBSpawnPointLogic;
+class CQBAttackerSpawnPointLogic;
+
 class ClassicSpawnPoint : public SpawnPoint {
 public:
+    ClassicSpawnPoint() = default;
+    // From a scene spawn area (none gives an empty record): the spawn-point part of the scene
+    // point, its child spawns, trigger boxes and, when it uses one, its custom objective spawn.
+    explicit ClassicSpawnPoint(const CQBSpawnPointLogic* scenePoint);
+
     std::vector<SerializeableTransform> childSpawnPoints;
     std::vector<BoxColliderData> boxColliders;
     bool useCustomObjetiveSpawn = false;
@@ -32,6 +40,9 @@ protected:
 
 class ClassicSpawnPointAttacker : public ClassicSpawnPoint {
 public:
+    ClassicSpawnPointAttacker() = default;
+    // ... and the area's drone spawns.
+    explicit ClassicSpawnPointAttacker(const CQBAttackerSpawnPointLogic* scenePoint);
     std::vector<SerializeableTransform> droneSpawns;
 
 protected:
@@ -40,6 +51,9 @@ protected:
 
 class ClassicSpawnPointDefender : public ClassicSpawnPoint {
 public:
+    ClassicSpawnPointDefender() = default;
+    // ... and the area's objective spawn places.
+    explicit ClassicSpawnPointDefender(const CQBSpawnPointLogic* scenePoint);
     std::vector<SerializeableTransform> childObjectiveSpawns;
 
 protected:

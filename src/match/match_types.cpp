@@ -1,7 +1,10 @@
 #include "match/match_types.hpp"
 
 #include "engine/reflect.hpp"
+#include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
+#include "match/global_maps_asset.hpp"
+#include "match/spawn_point_logic.hpp"
 
 #include "match/match_flow.hpp"
 
@@ -23,6 +26,9 @@ void RegisterMatchTypes() {
     QmReflect_QmMatchResultHandler();
     RegisterMatchFlowTypes();
     QmReflect_QmHitSphere();
+    RegisterSpawnPointTypes();
+    RegisterEntranceTypes();
+    RegisterGlobalMapsAsset();
 }
 
 }  // namespace quelmark::match
