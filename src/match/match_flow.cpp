@@ -8,6 +8,7 @@
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "match/game_mode.hpp"
+#include "match/global_maps_asset.hpp"
 
 namespace quelmark::match {
 
@@ -51,8 +52,9 @@ void MatchMessageListener::Awake() {
     ignoreMatchCallbacks = false;
     if (!mapsAndGamemodesPackages && !mapsAndGamemodesPackageAsset.empty()) {
         RegisterSceneLoadingTypes();
+        RegisterGlobalMapsAsset();
         try {
-            mapsAndGamemodesPackages = engine::LoadAssetNow<PackagedLevel>(mapsAndGamemodesPackageAsset.address);
+            mapsAndGamemodesPackages = engine::LoadAssetNow<GlobalMapsPackage>(mapsAndGamemodesPackageAsset.address);
         } catch (const std::exception& e) {
             engine::Debug::LogError(std::string("(MatchMessageListener) The maps package could not be loaded: ") + e.what());
         }
@@ -248,6 +250,18 @@ QM_REFLECT(QmAfterMatchLoader) {
 }
 
 namespace quelmark::match {
+engine::GameObject* CreateMatchFlow() {
+    RegisterMatchFlowTypes();
+    auto* go = engine::GameObject::Create("MatchFlow");
+    go->SetActive(false);
+    go->AddComponent<MatchMessageListener>()->mapsAndGamemodesPackageAsset.address = kMapsPackageAddress;
+    go->AddComponent<MatchSearchWatcher>();
+    go->AddComponent<AfterMatchLoader>();
+    engine::DontDestroyOnLoad(go);
+    go->SetActive(true);
+    return go;
+}
+
 void RegisterMatchFlowTypes() {
     QmReflect_QmMatchMessageListener();
     QmReflect_QmMatchSearchWatcher();

@@ -103,5 +103,8 @@ private:
 
 // Registers the three with the type registry.
 void RegisterMatchFlowTypes();
+inline constexpr const char* kMapsPackageAddress = "levels/GlobalMapsPackage";
+// The object holding the three, kept across scene loads (made once by the executable).
+engine::GameObject* CreateMatchFlow();
 
 }  // namespace quelmark::match

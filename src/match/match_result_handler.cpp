@@ -35,6 +35,7 @@ void MatchResultHandler::Start() {
     if (!playerSlotStatsIdentity && !playerSlotStatsIdentityAsset.empty()) {
         try {
             playerSlotStatsIdentity = engine::LoadAssetNow<IdentityType>(playerSlotStatsIdentityAsset.address);
+            if (playerSlotStatsIdentity) playerSlotStatsIdentity->OnValidate();
         } catch (const std::exception& e) {
             engine::Debug::LogError(std::string("(MatchResultHandler) The row identity could not be loaded: ") + e.what());
         }

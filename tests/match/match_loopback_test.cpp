@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "core/scene_loading_manager.hpp"
+#include "engine/scene_file.hpp"
 #include "match/game_mode.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_result_handler.hpp"
@@ -81,6 +80,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         RegisterMatchTypes();
+        engine::scene_file::Install();
         Trace().clear();
         net->SetCurrentMatch(nullptr);
         SceneLoadingManager::instance();
@@ -95,9 +95,9 @@ protected:
         subway.gamemodeScenes[MatchGameModeType::FreeForAll].gamemodeScenes = {SceneField("TestMode")};
         maps->maps["Subway"] = subway;
         listener->mapsAndGamemodesPackages = maps;
-        afterMatch = std::make_shared<PackagedLevel>();
-        afterMatch->name = "AfterMatch";
-        afterMatch->scenesPack = {SceneField("TestAfterMatch")};
+        // The authored after-match level and its result screen.
+        RegisterSceneLoadingTypes();
+        afterMatch = engine::LoadAssetNow<PackagedLevel>("levels/AfterMatch");
 
         // The map's own scene file when it is authored; an empty stand-in scene otherwise.
         mapFromFile = engine::SceneManager::CanLoad("Subway");
@@ -114,30 +114,9 @@ protected:
             go->SetActive(true);
             return true;
         });
-        engine::SceneManager::RegisterSceneBuilder("TestAfterMatch", [this](engine::Scene&) {
-            auto* go = engine::GameObject::Create("Result");
-            go->SetActive(false);
-            auto* h = go->AddComponent<MatchResultHandler>();
-            h->scoreboardSinglePanel = engine::GameObject::Create("single");
-            h->scoreboardSinglePanel->SetActive(false);
-            h->scoreboardDoublePanel = engine::GameObject::Create("double");
-            h->scoreboardDoublePanel->SetActive(false);
-            h->playerSlotTransformSingle = &engine::GameObject::Create("rows")->transform();
-            h->playerSlotStatsIdentity = rowIdentity;
-            for (int i = 0; i < 4; ++i) {
-                auto* row = engine::GameObject::Create("row");
-                auto* e = row->AddComponent<ScoreboardEntry>();
-                e->identityType = rowIdentity;
-                e->SetAllowPooling(true);
-                row->SetActive(false);
-                PoolingManager::AddToPool(rowIdentity, e, nullptr, false);
-            }
-            go->SetActive(true);
-            return true;
-        });
     }
     void TearDown() override {
-        for (const char* n : {"Subway", "TestMode", "TestAfterMatch"}) engine::SceneManager::UnregisterSceneBuilder(n);
+        for (const char* n : {"Subway", "TestMode"}) engine::SceneManager::UnregisterSceneBuilder(n);
         WorldTest::TearDown();
     }
     void Deliver(GameServerResponseTags tag, std::any data) {
@@ -155,11 +134,6 @@ protected:
     MatchMessageListener* listener = nullptr;
     std::shared_ptr<GlobalMapsPackage> maps;
     std::shared_ptr<PackagedLevel> afterMatch;
-    IdentityPtr rowIdentity = [] {
-        auto id = std::make_shared<IdentityType>();
-        id->addressableHashTableID = 424242;
-        return id;
-    }();
     bool mapFromFile = false;
 };
 
@@ -173,7 +147,8 @@ TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsOnTheResultScreen
     ASSERT_EQ(net->currentMatch(), offline);
 
     // The loader loads the map and the mode, then waits for the mode's scene-load routine.
-    ASSERT_TRUE(runtime().RunUntil([&] { return server->Count(GameServerClientRequestTags::LoadedIntoScene) == 1; }, 300));
+    bool loadedSent = runtime().RunUntil([&] { return server->Count(GameServerClientRequestTags::LoadedIntoScene) == 1; }, 300);
+    ASSERT_TRUE(loadedSent);
     ASSERT_TRUE(runtime().RunUntil([&] { return !SceneLoadingManager::instance()->isLoading(); }, 300));
     EXPECT_NE(engine::SceneManager::GetSceneByName("Subway"), nullptr);
     EXPECT_EQ(server->Count(GameServerClientRequestTags::ToggleBeingReadyForTheMatch), 2);
@@ -209,7 +184,8 @@ TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsOnTheResultScreen
     result->gamemode = MatchGameModeType::FreeForAll;
     result->players = {Player("p2", 2), Player("me", 1)};
     Deliver(GameServerResponseTags::MatchResult, RecordPtr(result));
-    ASSERT_TRUE(runtime().RunUntil([&] { return engine::FindObjectOfType<MatchResultHandler>() != nullptr; }, 300));
+    bool shown = runtime().RunUntil([&] { return engine::FindObjectOfType<MatchResultHandler>() != nullptr; }, 300);
+    ASSERT_TRUE(shown);
     Frames(2);
     auto* screen = engine::FindObjectOfType<MatchResultHandler>();
     ASSERT_NE(screen, nullptr);
