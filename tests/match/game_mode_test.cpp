@@ -359,3 +359,27 @@ TEST_F(GameModeTest, PrePoolCountsOperatorArmsWeaponsAttachmentsTwiceAndCosmetic
     catalogue.items.clear();
     catalogue.fpArms.clear();
 }
+
+TEST_F(GameModeTest, TheNetworkManagersNoticeReachesTheHudAndCompletesAfterItsDuration) {
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    hud->fadeSeconds = 0.25f;
+    MakeMode();
+    IMatchFrontend& ui = StormvaleNetwork::matchFrontend();
+    ASSERT_TRUE(ui.gameModeExists());
+    ASSERT_TRUE(ui.hudExists());
+    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    int completed = 0;
+    ui.ShowCustomInfo("plain", [&] { ++completed; }, 1.0f, 115);
+    ui.ShowCustomInfo("plain", nullptr, 0.0f, -1);
+    ASSERT_EQ(hud->banners().size(), 2u);
+    EXPECT_EQ(hud->banners()[0].text, "word 115");
+    EXPECT_EQ(hud->banners()[1].text, "plain");
+    Frames(60);  // 1 s: faded in and shown, not yet out
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(hud->banners()[1].completed);
+    Frames(30);
+    EXPECT_EQ(completed, 1);
+    ui.SetHudTime(42);
+    EXPECT_EQ(hud->time, 42.0f);
+    FrontendFx::Reset();
+}
