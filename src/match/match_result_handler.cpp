@@ -84,5 +84,6 @@ QM_REFLECT(QmMatchResultHandler) {
         .Field("scoreboardDoublePanel", &H::scoreboardDoublePanel)
         .Field("playerSlotTransformSingle", &H::playerSlotTransformSingle)
         .Field("playerSlotTransformDoubleBlue", &H::playerSlotTransformDoubleBlue)
-        .Field("playerSlotTransformDoubleRed", &H::playerSlotTransformDoubleRed);
+        .Field("playerSlotTransformDoubleRed", &H::playerSlotTransformDoubleRed)
+        .Method("GetBackToMenu", &H::GetBackToMenu);
 }

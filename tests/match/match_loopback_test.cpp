@@ -8,6 +8,7 @@
 
 #include "core/scene_loading_manager.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/ui.hpp"
 #include "match/game_mode.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_result_handler.hpp"
@@ -196,4 +197,16 @@ TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsOnTheResultScreen
     EXPECT_EQ(rows->GetChild(0)->GetComponent<ScoreboardEntry>()->player()->playerID, "p2");
     EXPECT_EQ(rows->GetChild(1)->GetComponent<ScoreboardEntry>()->player()->playerID, "me");
     EXPECT_EQ(engine::SceneManager::GetSceneByName("Subway"), nullptr);
+
+    // The back button takes the player to the menu.
+    std::vector<PackagedLevel*> loads;
+    engine::Delegate<PackagedLevel*> onLoad([&](PackagedLevel* const& level) { loads.push_back(level); });
+    StartLoadingScenesEvent::AddGlobalListener(onLoad);
+    auto* back = engine::FindObjectOfType<engine::Button>();
+    ASSERT_NE(back, nullptr);
+    back->onClick.Invoke();
+    StartLoadingScenesEvent::RemoveGlobalListener(onLoad);
+    ASSERT_EQ(loads.size(), 1u);
+    ASSERT_NE(loads[0], nullptr);
+    EXPECT_EQ(loads[0]->name, "Menu");
 }
