@@ -15,6 +15,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "collider_field.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
 #include "engine/runtime.hpp"
@@ -42,30 +43,9 @@ struct Scene {
 Scene BuildStatic() {
     Runtime::Reset();
     Scene s;
-    uint32_t seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    for (int i = 0; i < 2000; ++i) {
-        auto* go = GameObject::Create("c");
-        const Vector3 at{float(i % 50) * 4.0f, rnd() * 6.0f, float(i / 50) * 4.0f};
-        go->transform().SetPosition(at);
-        Collider* c;
-        if (i % 3 == 0) {
-            auto* sp = go->AddComponent<SphereCollider>();
-            const float radius = 0.5f + rnd();
-            sp->SetRadius(radius);
-            s.shapes.push_back({true, at, {radius, 0, 0}});
-            c = sp;
-        } else {
-            auto* b = go->AddComponent<BoxCollider>();
-            const Vector3 size{0.5f + rnd() * 2, 0.5f + rnd() * 4, 0.5f + rnd() * 2};
-            b->SetSize(size);
-            s.shapes.push_back({false, at, size});
-            c = b;
-        }
-        s.colliders.push_back(c);
+    for (const benchsupport::FieldCollider& f : benchsupport::BuildColliderField()) {
+        s.shapes.push_back({f.sphere, f.position, f.size});
+        s.colliders.push_back(f.collider);
     }
     for (Collider* c : s.colliders) s.bounds.push_back(c->bounds());
     return s;

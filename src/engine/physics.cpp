@@ -409,9 +409,25 @@ public:
     // Layer changes are picked up in the same pass.
     void Sync(bool force) {
         if (!force && Transform::changeStamp() == syncedStamp_) return;
-        auto list = colliders_;
-        for (Collider* c : list) SyncOne(c);
+        ForEachColliderSnapshot([this](Collider* c) { SyncOne(c); });
         syncedStamp_ = Transform::changeStamp();
+    }
+
+    // Visits the colliders as they are now, while the visit may add or remove some. The
+    // snapshot reuses one buffer (a nested visit makes its own), so a sync allocates nothing
+    // once the buffer has grown.
+    template <class F>
+    void ForEachColliderSnapshot(F&& visit) {
+        if (snapshotInUse_) {
+            const std::vector<Collider*> list = colliders_;
+            for (Collider* c : list) visit(c);
+            return;
+        }
+        snapshotInUse_ = true;
+        snapshot_.assign(colliders_.begin(), colliders_.end());
+        for (Collider* c : snapshot_) visit(c);
+        snapshot_.clear();
+        snapshotInUse_ = false;
     }
 
     void SyncOne(Collider* c) {
@@ -488,9 +504,9 @@ public:
         }
         // Only colliders that move with a body or hang below another object can have moved
         // by the write-back.
-        auto list = colliders_;
-        for (Collider* c : list)
+        ForEachColliderSnapshot([this](Collider* c) {
             if (c->state_->moving || c->transform().parent()) SyncOne(c);
+        });
         syncedStamp_ = Transform::changeStamp();
         CollectAndSendEvents();
     }
@@ -1069,6 +1085,8 @@ private:
     Vector3 gravity_{0, -9.81f, 0};
     uint32_t collideMask_[32];
     std::vector<Collider*> colliders_;  // creation order
+    std::vector<Collider*> snapshot_;   // ForEachColliderSnapshot's buffer
+    bool snapshotInUse_ = false;
     uint64_t syncedStamp_ = ~uint64_t(0);
     std::map<PairKey, Pair> triggers_;
     std::map<PairKey, Pair> contacts_;

@@ -57,7 +57,10 @@ public:
 // Identity -> count of objects to pool before the match starts.
 using PrePool = IdentityCounts;
 
-class GameMode : public NetworkStaticBehaviour, public ICustomSceneLoader, public IMatchFrontend, public IBulletHoleSource {
+class GameMode : public NetworkStaticBehaviour,
+                 public ICustomSceneLoader,
+                 public IMatchFrontend,
+                 public IBulletHoleSource {
 public:
     static constexpr int kBulletHoleCount = 100;
     static constexpr const char* kLoadingText = "Preloading gamemode assets...";

@@ -1,6 +1,8 @@
 // The game mode's returned-hit presentation: the hits of a message one per frame, their hit
 // spheres and impacts, the shooter's tracer and muzzle flash, near misses and the bots' calls.
 
+#include "match/game_mode_hits.hpp"
+
 #include <array>
 #include <span>
 
@@ -17,7 +19,6 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "match/game_mode.hpp"
-#include "match/game_mode_hits.hpp"
 #include "match/hit_sphere.hpp"
 #include "match/match_player_ops.hpp"
 #include "net/replication/network_view.hpp"
@@ -29,10 +30,16 @@ namespace {
 constexpr size_t kMaxNearHitColliders = 128;
 constexpr const char* kFireSound = "Fire";
 
-bool IsBlow(TypeOfHit type) { return type == TypeOfHit::Melee || type == TypeOfHit::Knife; }
-bool IsShot(TypeOfHit type) { return type == TypeOfHit::Shot || type == TypeOfHit::Shotgun; }
+bool IsBlow(TypeOfHit type) {
+    return type == TypeOfHit::Melee || type == TypeOfHit::Knife;
+}
+bool IsShot(TypeOfHit type) {
+    return type == TypeOfHit::Shot || type == TypeOfHit::Shotgun;
+}
 
-engine::Vector3 Decoded(const std::shared_ptr<Vector3Short>& v) { return v ? v->GetVector3() : engine::Vector3{}; }
+engine::Vector3 Decoded(const std::shared_ptr<Vector3Short>& v) {
+    return v ? v->GetVector3() : engine::Vector3{};
+}
 
 NetworkView* ViewOfController(const engine::Component* controllable) {
     auto* networked = dynamic_cast<const INetworkedController*>(controllable);
@@ -40,10 +47,14 @@ NetworkView* ViewOfController(const engine::Component* controllable) {
 }
 
 // The view that owns a component's object: its own, else the nearest parent's.
-NetworkView* OwningView(const engine::Component& c) { return c.GetComponentInParent<NetworkView>(true); }
+NetworkView* OwningView(const engine::Component& c) {
+    return c.GetComponentInParent<NetworkView>(true);
+}
 
 // A player's view is this client's: its own operator, or a bot this client runs.
-bool OwnedHere(const NetworkView* view) { return view && (view->isMine() || view->isLocalClientMaintaining()); }
+bool OwnedHere(const NetworkView* view) {
+    return view && (view->isMine() || view->isLocalClientMaintaining());
+}
 
 bool IsBot(const engine::Component& entity, const NetworkView* view) {
     return entity.GetComponent<AIEntity>() != nullptr || (view && view->isBotView());
@@ -96,7 +107,8 @@ void PlaceMuzzleFlash(const GameMode& mode, HitJob& job, engine::Transform& muzz
 }
 
 void DrawTracer(const GameMode& mode, const HitJob& job) {
-    Entity* tracer = PoolingManager::GetFromPool(mode.projectileTracerID, true, false, std::nullopt, true, nullptr);
+    Entity* tracer =
+        PoolingManager::GetFromPool(mode.projectileTracerID, true, false, std::nullopt, true, nullptr);
     if (!tracer) return;
     auto* line = tracer->GetComponentInChildren<engine::LineRenderer>(true);
     if (!line) return;
@@ -133,22 +145,23 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
             case Step::Evaluate: {
                 const HitObjectReponse& h = *job.hits[job.index];
                 const bool first = job.index == 0;
-                bool allowSound = !(IsBlow(h.typeOfHit) && !first);
-                if (job.localPlayer && h.senderID == job.localPlayer->playerID) {
-                    allowSound = false;
-                } else if (AIManager* bots = AIManager::instance();
-                           bots && bots->IsAIControlledByLocalClient(h.senderID)) {
-                    allowSound = false;
-                }
+                // Silent: a blow after the first of the message, and the hits sent by the local
+                // player or by a bot this client runs.
+                AIManager* bots = AIManager::instance();
+                const bool sentHere = (job.localPlayer && h.senderID == job.localPlayer->playerID) ||
+                                      (bots && bots->IsAIControlledByLocalClient(h.senderID));
+                bool allowSound = !(IsBlow(h.typeOfHit) && !first) && !sentHere;
                 if (h.typeOfHit == TypeOfHit::Melee && first) allowSound = true;
 
                 ImpactMaterial material = ImpactMaterial::CONCRETE;
-                if (!mode.ExecuteHitSphere(h.typeOfHit, job.hit, job.normal, h.weaponID, h.damage, material, allowSound)) {
+                if (!mode.ExecuteHitSphere(h.typeOfHit, job.hit, job.normal, h.weaponID, h.damage, material,
+                                           allowSound)) {
                     Finish(job);
                     return;
                 }
                 const NetworkView* controlled = ViewOfController(job.controllable.get());
-                job.blowOnControlled = IsBlow(h.typeOfHit) && controlled && controlled->objectID == h.gameobjectID;
+                job.blowOnControlled =
+                    IsBlow(h.typeOfHit) && controlled && controlled->objectID == h.gameobjectID;
                 if (job.blowOnControlled) {
                     Wait(job, Step::HitDone, false, duringEndOfFrame);
                     return;
@@ -160,7 +173,8 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
             case Step::HitDone: {
                 const HitObjectReponse& h = *job.hits[job.index];
                 if (job.blowOnControlled) {
-                    if (AIManager* bots = AIManager::instance()) bots->HitImpactTrigger(job.start, job.hit, 0, true);
+                    if (AIManager* bots = AIManager::instance())
+                        bots->HitImpactTrigger(job.start, job.hit, 0, true);
                 }
                 if (!IsShot(h.typeOfHit)) job.notAShot = true;
                 job.normal = engine::Vector3{};
@@ -182,7 +196,8 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
                         break;
                     }
                 NetworkView* view = firstHit ? OperatorView(*match, firstHit->senderID) : nullptr;
-                auto* shooter = view ? dynamic_cast<engine::Component*>(view->GetComponent<IOperatorEntity>()) : nullptr;
+                auto* shooter =
+                    view ? dynamic_cast<engine::Component*>(view->GetComponent<IOperatorEntity>()) : nullptr;
                 if (!shooter) {
                     Finish(job);
                     return;
@@ -190,7 +205,8 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
                 job.shooter = shooter;
                 job.shooterView = view;
                 AIManager* bots = AIManager::instance();
-                if (bots && IsBot(*shooter, view)) bots->VoiceCallout(VoiceCalloutType::HostileEngagement, shooter, job.localPlayer);
+                if (bots && IsBot(*shooter, view))
+                    bots->VoiceCallout(VoiceCalloutType::HostileEngagement, shooter, job.localPlayer);
 
                 // What the local player looks through: the shooter's own body, or another view.
                 const bool shooterIsControlled =
@@ -230,7 +246,8 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
                 quelmark::WeaponController* weapons = WeaponsOf(job.shooter.get());
                 auto* held = weapons ? dynamic_cast<Weapon*>(weapons->currentUseable.get()) : nullptr;
                 if (held) {
-                    if (engine::Transform* muzzle = held->tracerExitPosition.get()) PlaceMuzzleFlash(mode, job, *muzzle);
+                    if (engine::Transform* muzzle = held->tracerExitPosition.get())
+                        PlaceMuzzleFlash(mode, job, *muzzle);
                     weapons->PlayFPGunSound(kFireSound);
                 }
                 Wait(job, Step::TellBots, false, duringEndOfFrame);
@@ -256,7 +273,8 @@ void StepDueJobs(GameMode& mode, bool endOfFrame) {
     // Index walk: a job started while stepping lands at the back and keeps the references.
     for (size_t i = 0; i < jobs.size(); ++i) {
         HitJob& job = jobs[i];
-        if (job.step == HitJob::Step::Done || job.waitsForEndOfFrame != endOfFrame || job.readyFrame > frame) continue;
+        if (job.step == HitJob::Step::Done || job.waitsForEndOfFrame != endOfFrame || job.readyFrame > frame)
+            continue;
         StepJob(mode, job, endOfFrame);
     }
 }
@@ -294,7 +312,8 @@ void GameMode::FillBulletHoles() {
     for (auto& hole : bulletHoles)
         hole = PoolingManager::GetFromPool<BulletHoleEntity>(bulletHoleIdentity, true, false, true, nullptr);
     _bulletIterator = -1;
-    hitState.bulletHoleSource = engine::RegisterService<IBulletHoleSource>(static_cast<IBulletHoleSource*>(this));
+    hitState.bulletHoleSource =
+        engine::RegisterService<IBulletHoleSource>(static_cast<IBulletHoleSource*>(this));
 }
 
 void GameMode::OnHitObject(const std::vector<HitObjectReponsePtr>& hitObjects) {
@@ -314,18 +333,21 @@ void GameMode::OnHitObject(const std::vector<HitObjectReponsePtr>& hitObjects) {
 }
 
 bool GameMode::ExecuteHitSphere(TypeOfHit typeOfHit, engine::Vector3 hit, engine::Vector3 normal,
-                                const std::string& weaponID, float damage, ImpactMaterial& material, bool allowSound) {
+                                const std::string& weaponID, float damage, ImpactMaterial& material,
+                                bool allowSound) {
     std::shared_ptr<ItemObject> item = ItemCatalogue().GetItemFromIDSync(weaponID);
     auto* weapon = dynamic_cast<backend::WeaponObject*>(item.get());
     if (!weapon) {
-        engine::Debug::LogErrorf("Returned hit with weapon {} that is not in the catalogue; the message's other hits are skipped",
-                          weaponID);
+        engine::Debug::LogErrorf(
+            "Returned hit with weapon {} that is not in the catalogue; the message's other hits are skipped",
+            weaponID);
         return false;
     }
     auto radius = weapon->hitSphereRadius.find(typeOfHit);
     if (radius == weapon->hitSphereRadius.end()) {
-        engine::Debug::LogErrorf("Weapon {} has no hit-sphere radius for hit type {}; the message's other hits are skipped",
-                          weaponID, static_cast<int32_t>(typeOfHit));
+        engine::Debug::LogErrorf(
+            "Weapon {} has no hit-sphere radius for hit type {}; the message's other hits are skipped",
+            weaponID, static_cast<int32_t>(typeOfHit));
         return false;
     }
     auto* sphere = PoolingManager::GetFromPool<HitSphere>(hitSphereID, true, false, true, nullptr);

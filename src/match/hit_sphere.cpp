@@ -7,6 +7,7 @@
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 #include "match/game_mode.hpp"
+#include "player/hitable.hpp"
 
 namespace quelmark::match {
 
@@ -18,20 +19,26 @@ std::array<engine::Collider*, HitSphere::kMaxOverlaps>& OverlapBuffer() {
 }
 
 int32_t ShardsFor(const MeshDestructionHitable& surface, TypeOfHit hitType) {
-    const bool several = hitType == TypeOfHit::Shotgun || hitType == TypeOfHit::Melee || hitType == TypeOfHit::Knife;
+    const bool several =
+        hitType == TypeOfHit::Shotgun || hitType == TypeOfHit::Melee || hitType == TypeOfHit::Knife;
     if (!several || surface.disableMultipleShards) return 1;
     return surface.multipleShardCount > 1 ? surface.multipleShardCount : 1;
 }
 }  // namespace
 
-engine::Vector3 HitSphere::position() const { return transform().position(); }
-void HitSphere::SetPosition(engine::Vector3 value) { transform().SetPosition(value); }
+engine::Vector3 HitSphere::position() const {
+    return transform().position();
+}
+void HitSphere::SetPosition(engine::Vector3 value) {
+    transform().SetPosition(value);
+}
 
 void HitSphere::Evaluate(float damage, engine::Vector3 normal, ImpactMaterial& material, TypeOfHit hitType,
                          bool allowSound) {
     auto& buffer = OverlapBuffer();
     const engine::Vector3 center = position();
-    const int count = engine::Physics::OverlapSphere(center, radius, std::span<engine::Collider*>(buffer), hitLayer);
+    const int count =
+        engine::Physics::OverlapSphere(center, radius, std::span<engine::Collider*>(buffer), hitLayer);
     bool breakable = false;
     bool materialTaken = false;
     for (int i = 0; i < count; ++i) {
@@ -45,16 +52,26 @@ void HitSphere::Evaluate(float damage, engine::Vector3 normal, ImpactMaterial& m
             }
             continue;
         }
-        auto* part = go.GetComponent<NetworkedCollider>();
-        if (!part) continue;
-        part->DecreaseHealth(damage, TypeOfHit::Shot);
+        // The collider's networked part forwards to its damageable part; a damageable part
+        // without one is hit directly.
+        ImpactMaterial partMaterial;
+        if (auto* part = go.GetComponent<NetworkedCollider>()) {
+            part->DecreaseHealth(damage, TypeOfHit::Shot);
+            partMaterial = part->impactMaterial();
+        } else if (auto* hitable = go.GetComponent<player::Hitable>()) {
+            hitable->DecreaseHealth(damage, TypeOfHit::Shot);
+            partMaterial = hitable->impactMaterial();
+        } else {
+            continue;
+        }
         if (!materialTaken) {
-            material = part->impactMaterial();
+            material = partMaterial;
             materialTaken = true;
         }
     }
     if (allowSound && count > 0) {
-        if (GameMode* mode = GameMode::instance()) mode->SpawnBulletImpact(hitType, center, normal, material, breakable);
+        if (GameMode* mode = GameMode::instance())
+            mode->SpawnBulletImpact(hitType, center, normal, material, breakable);
     }
     gameObject().SetActive(false);
 }
@@ -70,4 +87,3 @@ QM_REFLECT(QmHitSphere) {
         .Field("radius", &T::radius)
         .Field("hitLayer", &T::hitLayer);
 }
-

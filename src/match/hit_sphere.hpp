@@ -32,7 +32,8 @@ public:
     // disables it), other damageable parts get DecreaseHealth(damage, Shot) and the first one's
     // material is written into `material`. With allowSound and anything overlapped the running
     // game mode spawns the impact. Then the sphere deactivates itself.
-    void Evaluate(float damage, engine::Vector3 normal, ImpactMaterial& material, TypeOfHit hitType, bool allowSound);
+    void Evaluate(float damage, engine::Vector3 normal, ImpactMaterial& material, TypeOfHit hitType,
+                  bool allowSound);
 
     const char* typeName() const override { return "HitSphere"; }
 };

@@ -23,6 +23,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
+#include "player/hitable.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -94,7 +95,9 @@ protected:
         ControllerHandler::Reset();
         auto rifle = std::make_shared<backend::WeaponObject>();
         rifle->SetItemId("rifle");
-        rifle->hitSphereRadius = {{TypeOfHit::Shot, 0.2f}, {TypeOfHit::Shotgun, 0.2f}, {TypeOfHit::Knife, 0.3f},
+        rifle->hitSphereRadius = {{TypeOfHit::Shot, 0.2f},
+                                  {TypeOfHit::Shotgun, 0.2f},
+                                  {TypeOfHit::Knife, 0.3f},
                                   {TypeOfHit::Melee, 0.3f}};
         auto pistol = std::make_shared<backend::WeaponObject>();
         pistol->SetItemId("pistol");  // no radius for anything
@@ -191,8 +194,8 @@ protected:
         return op;
     }
 
-    static HitObjectReponsePtr Hit(const std::string& sender, TypeOfHit type, Vector3 position, Vector3 root = {},
-                                   const std::string& weapon = "rifle", Guid object = {}) {
+    static HitObjectReponsePtr Hit(const std::string& sender, TypeOfHit type, Vector3 position,
+                                   Vector3 root = {}, const std::string& weapon = "rifle", Guid object = {}) {
         auto h = std::make_shared<HitObjectReponse>();
         h->senderID = sender;
         h->typeOfHit = type;
@@ -260,13 +263,19 @@ TEST_F(GameModeHits, HitsAreEvaluatedOnePerFrame) {
     EXPECT_EQ(mode->hitState.runningJobs(), 0u);
     EXPECT_EQ(Impacts(), (std::vector<std::string>{"WOOD", "WOOD"}));
     EXPECT_EQ(Holes(), 2);
+    // The impacts took the first two holes of the ring and put them where they sit.
+    EXPECT_EQ(mode->bulletHoles[0]->placeCalls, 1);
+    EXPECT_EQ(mode->bulletHoles[1]->placeCalls, 1);
+    EXPECT_EQ(mode->bulletHoles[2]->placeCalls, 0);
+    EXPECT_LT(Vector3::Distance(mode->bulletHoles[0]->transform().position(), {0, 0, 4.5f}), 0.01f);
 }
 
 TEST_F(GameModeHits, KnifeBlowsAfterTheFirstAreSilentAndNoTracerFollows) {
     Operator shooter = MakeOperator(P2(), {0, 0, -3});
     CountingHitable* flesh = Surface({0, 0, 5}, ImpactMaterial::MEAT);
     const Vector3 at{0, 0, 4.5f};
-    mode->OnHitObject({Hit("p2", TypeOfHit::Knife, at), Hit("p2", TypeOfHit::Knife, at), Hit("p2", TypeOfHit::Knife, at)});
+    mode->OnHitObject(
+        {Hit("p2", TypeOfHit::Knife, at), Hit("p2", TypeOfHit::Knife, at), Hit("p2", TypeOfHit::Knife, at)});
     Frames(8);
     EXPECT_EQ(flesh->decreases.size(), 3u);  // three hit spheres
     EXPECT_EQ(Impacts(), (std::vector<std::string>{"MEAT"}));
@@ -315,7 +324,8 @@ TEST_F(GameModeHits, ImpactEffectByHitTypeAndMaterial) {
     float z = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto* impact : engine::FindObjectsOfType<ImpactEntity>(true)) engine::DestroyImmediate(&impact->gameObject());
+        for (auto* impact : engine::FindObjectsOfType<ImpactEntity>(true))
+            engine::DestroyImmediate(&impact->gameObject());
         Surface({0, 100, z}, c.material, c.breakable);
         mode->OnHitObject({Hit("p2", c.type, {0, 100, z - 0.5f})});
         Frames(4);
@@ -323,6 +333,18 @@ TEST_F(GameModeHits, ImpactEffectByHitTypeAndMaterial) {
         EXPECT_EQ(Holes(), c.holes);
         z += 10;
     }
+}
+
+TEST_F(GameModeHits, ADamageablePartWithoutANetworkedColliderIsHitDirectly) {
+    auto* go = engine::GameObject::Create("crate");
+    go->transform().SetPosition({0, 0, 5});
+    go->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    auto* crate = go->AddComponent<player::Hitable>();
+    crate->material = ImpactMaterial::WOOD;
+    mode->OnHitObject({Hit("p2", TypeOfHit::Shot, {0, 0, 4.5f})});
+    Frames(3);
+    EXPECT_EQ(crate->GetHealth(), 80);
+    EXPECT_EQ(Impacts(), (std::vector<std::string>{"WOOD"}));
 }
 
 TEST_F(GameModeHits, ABreakableSurfaceTakesShardsByHitType) {
@@ -350,6 +372,10 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
 
     Operator shooter = MakeOperator(P2(), {0, 0, -10});
     Operator me = MakeOperator(Me(), {1, 0, 0});
+    auto* arm = engine::GameObject::Create("arm");  // a second collider of the same player
+    arm->SetLayer(kPlayerLayer);
+    arm->transform().SetParent(&me.entity->transform(), false);
+    arm->AddComponent<engine::SphereCollider>();
     Operator mine = MakeOperator<AINetworkView>(localBot, {-1, 0, 0});
     static_cast<AINetworkView*>(mine.view)->currentOwner = "me";
     auto* mineTree = mine.entity->gameObject().AddComponent<BehaviorTree>();
@@ -408,6 +434,15 @@ TEST_F(GameModeHits, ASpectatedShooterFlashesItsFirstPersonGun) {
     for (auto* e : engine::FindObjectsOfType<Entity>(true))
         if (e->gameObject().GetName().find("MuzzleFlash") != std::string::npos) flash = e;
     EXPECT_EQ(flash->transform().parent(), shooter.fpMuzzle);
+
+    // Another shooter, seen without a third-person weapon, leaves the spectated gun dark.
+    auto p3 = Player("p3", 3);
+    match->players.push_back(p3);
+    MakeOperator(p3, {5, 0, -10}, false);
+    mode->OnHitObject({Hit("p3", TypeOfHit::Shot, {0, 0, 9.5f})});
+    Frames(8);
+    EXPECT_EQ(Taken("MuzzleFlash"), 1);
+    EXPECT_EQ(shooter.weapons->gunSounds.size(), 1u);
 }
 
 TEST_F(GameModeHits, ABlowOnWhatTheLocalPlayerControlsTellsTheBotsABotShooterCallsOut) {
@@ -416,7 +451,8 @@ TEST_F(GameModeHits, ABlowOnWhatTheLocalPlayerControlsTellsTheBotsABotShooterCal
     match->players.push_back(bot);
     Operator own = MakeOperator(Me(), {0, 0, 0});
     ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
-    mode->OnHitObject({Hit(bot->playerID, TypeOfHit::Melee, {0, 1, 0}, {0, 1, -1}, "rifle", own.view->objectID)});
+    mode->OnHitObject(
+        {Hit(bot->playerID, TypeOfHit::Melee, {0, 1, 0}, {0, 1, -1}, "rifle", own.view->objectID)});
     Frames(6);
     ASSERT_EQ(bots->impactTriggers.size(), 1u);
     EXPECT_TRUE(bots->impactTriggers[0].controller);

@@ -25,14 +25,18 @@ void ImpactEntity::HandleBulletHole() {
     lastHole = hole;
 }
 
-AIManager* AIManager::instance() { return LiveAIManager().get(); }
+AIManager* AIManager::instance() {
+    return LiveAIManager().get();
+}
 
 bool AIManager::IsAIControlledByLocalClient(const std::string& playerID) const {
     return std::find(locallyControlledBots.begin(), locallyControlledBots.end(), playerID) !=
            locallyControlledBots.end();
 }
 
-void AIManager::Awake() { LiveAIManager() = this; }
+void AIManager::Awake() {
+    LiveAIManager() = this;
+}
 void AIManager::OnDestroy() {
     if (LiveAIManager().get() == this) LiveAIManager() = nullptr;
 }
@@ -61,8 +65,9 @@ QM_REFLECT(QmBehaviorTree) {
 }
 using QmAIEntity = quelmark::AIEntity;
 QM_REFLECT(QmAIEntity) {
-    engine::reflect::Type<quelmark::AIEntity>("AIEntity").Base<engine::Component>().Field("tree",
-                                                                                           &quelmark::AIEntity::tree);
+    engine::reflect::Type<quelmark::AIEntity>("AIEntity")
+        .Base<engine::Component>()
+        .Field("tree", &quelmark::AIEntity::tree);
 }
 using QmAIManager = quelmark::AIManager;
 QM_REFLECT(QmAIManager) {

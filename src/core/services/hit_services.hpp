@@ -119,7 +119,9 @@ public:
         ++enableBehaviorCalls;
         SetEnabled(true);
     }
-    virtual void SendEvent(const std::string& name, engine::Vector3 position) { events.push_back({name, position}); }
+    virtual void SendEvent(const std::string& name, engine::Vector3 position) {
+        events.push_back({name, position});
+    }
     const char* typeName() const override { return "BehaviorTree"; }
 };
 
@@ -157,12 +159,13 @@ public:
 
     virtual bool IsAIControlledByLocalClient(const std::string& playerID) const;
     // Tells the bots of an impact near them.
-    virtual void HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3 hitPosition, int32_t senderID,
-                                  bool controller) {
+    virtual void HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3 hitPosition,
+                                  int32_t senderID, bool controller) {
         impactTriggers.push_back({senderPosition, hitPosition, senderID, controller});
     }
     // A bot's callout (agent: the bot's player entity).
-    virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) {
+    virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent,
+                              std::shared_ptr<MatchPlayer> player) {
         callouts.push_back({type, engine::Ref<engine::Component>(agent), std::move(player)});
     }
 
