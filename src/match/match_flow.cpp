@@ -13,12 +13,6 @@
 namespace quelmark::match {
 
 namespace {
-void OpenModal(const std::string& title, const std::string& text) {
-    if (auto* w = WindowManager::SetupWindow<SimpleModalWindow>(true, true)) {
-        w->SetTitle(title)->SetDescription(text);
-        w->Show();
-    }
-}
 bool IsMapsPackage(const PackagedLevel* level) { return dynamic_cast<const GlobalMapsPackage*>(level) != nullptr; }
 void KeepAcrossLoads(engine::Component& c) {
     if (!c.transform().parent()) engine::DontDestroyOnLoad(&c.gameObject());
@@ -113,7 +107,7 @@ void MatchMessageListener::OnFoundCustomMatch() {
 void MatchMessageListener::OnMatchCanceled() {
     if (ignoreMatchCallbacks) return;
     engine::Debug::Log("Match canceled callback invoked on LobbyHandler!");
-    OpenModal(GameMode::kDisbandedTitle, GameMode::kDisbandedText);
+    GameMode::OpenModal(GameMode::kDisbandedTitle, GameMode::kDisbandedText);
 }
 
 // ---------------------------------------------------------------- search failures
@@ -174,7 +168,7 @@ void MatchSearchWatcher::OnGameServerLost(DisconnectionReason) { HandleFailure()
 void MatchSearchWatcher::HandleFailure() {
     if (!searchRunning_) return;
     ResetQuickSearch();
-    OpenModal(FrontendFx::QuickFetch(201), FrontendFx::QuickFetch(200));
+    GameMode::OpenModal(FrontendFx::QuickFetch(201), FrontendFx::QuickFetch(200));
     CancelSearch();
     cancelButtonShown = true;
 }
