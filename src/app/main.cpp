@@ -33,6 +33,7 @@
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
 #include "match/local_leaderboard_cache.hpp"
+#include "match/match_flow.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken stageClock =
         window ? engine::ServiceToken() : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
+    quelmark::match::CreateMatchFlow();
     if (!autoLogin.empty())
         engine::GameObject::Create("LoginAutoPlayer")->AddComponent<quelmark::backend::LoginAutoPlayer>()->userName = autoLogin;
 

@@ -103,6 +103,11 @@ std::shared_ptr<WeaponObject> ItemDatabase::GetWeaponByID(const std::string& id)
     return found ? found : Missed<WeaponObject>("Weapon doesn't exists in the client database");
 }
 
+std::shared_ptr<ItemObject> ItemDatabase::GetOperatorFPArms(const std::string& operatorID) {
+    std::shared_ptr<OperatorObject> op = GetOperatorFromID(operatorID);
+    return op && !op->operatorFPArms.empty() ? op->operatorFPArms.get() : nullptr;
+}
+
 std::shared_ptr<OperatorObject> ItemDatabase::GetOperatorFromID(const std::string& id) const {
     const std::shared_ptr<OperatorObject>* found = cachedOperatorClientServerData.Find(id);
     return found ? *found : nullptr;

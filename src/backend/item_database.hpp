@@ -112,6 +112,8 @@ public:
 
     // ---- identifier lookups ----
     std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) override;
+    // The operator's first-person arms (its operatorFPArms link), or nothing.
+    std::shared_ptr<ItemObject> GetOperatorFPArms(const std::string& operatorID) override;
     const std::vector<ItemPtr>& GetAllGameItemsSync() override { return globalClientDatabase; }
     std::shared_ptr<ItemObjectBase> GetItemBaseFromIDSync(const std::string& id) const;
     std::shared_ptr<IInventoryItem> GetInventoryItemFromIDSync(const std::string& id) const;

@@ -43,4 +43,12 @@ PackagedLevel* BackendLobbyFrontend::menuScene() {
     return menu ? menu : StandInLobbyFrontend::menuScene();
 }
 
+void BackendLobbyFrontend::FadeOutNetworkUI() {
+    if (NetworkAPIManager* m = NetworkAPIManager::instance()) m->FadeOutNetworkUI();
+}
+
+void BackendLobbyFrontend::UpdateLoadingText(const std::string& text) {
+    if (NetworkAPIManager* m = NetworkAPIManager::instance()) m->UpdateLoadingText(text);
+}
+
 }  // namespace quelmark::backend

@@ -19,6 +19,8 @@ public:
     void LoadIntoMatch(engine::Component& host, MatchType type, MatchGameModeType mode, bool connectToServer,
                        const std::string& preferredMap, const std::string& customText) override;
     PackagedLevel* menuScene() override;
+    void FadeOutNetworkUI() override;
+    void UpdateLoadingText(const std::string& text) override;
 };
 
 }  // namespace quelmark::backend

@@ -12,6 +12,7 @@
 #include "engine/assets.hpp"
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
+#include "engine/reflect.hpp"
 #include "engine/ui.hpp"
 #include "match/in_world_ads.hpp"
 #include "match/match_player_ops.hpp"
@@ -480,3 +481,26 @@ void GameMode::SetHudTime(float seconds) {
 void GameMode::ShowSimpleModal(const SimpleModal& modal) { OpenModal(modal.title, modal.text); }
 
 }  // namespace quelmark::match
+
+using QmGameMode = quelmark::match::GameMode;
+QM_REFLECT(QmGameMode) {
+    using G = quelmark::match::GameMode;
+    engine::reflect::Type<G>("GameMode")
+        .Base<engine::Component>()
+        .Field("menuScene", &G::menuSceneAsset)
+        .Field("afterMatchScene", &G::afterMatchSceneAsset)
+        .Field("operatorShowcasePosTrans", &G::operatorShowcasePosTrans)
+        .Field("playableDirector", &G::playableDirector)
+        .Field("sceneCam", &G::sceneCam)
+        .Field("spawnPointSelectionCam", &G::spawnPointSelectionCam)
+        .Field("spawnPointTOPRenderCam", &G::spawnPointTOPRenderCam)
+        .Field("mapName", &G::mapName)
+        .Field("mapOverlay", &G::mapOverlay)
+        .Field("allowedSidesForFortifying", &G::allowedSidesForFortifying)
+        .Field("controllersToIgnoreInterface", &G::controllersToIgnoreInterface)
+        .Field("nearHitLayerCheck", &G::nearHitLayerCheck)
+        .Field("nearHitRadius", &G::nearHitRadius)
+        .Field("endMatchMusic", &G::endMatchMusic)
+        .Field("endPreparationSFX", &G::endPreparationSFX)
+        .Field("roundEndingTension", &G::roundEndingTension);
+}

@@ -233,7 +233,6 @@ public:
         "The minimum amount of players the match required weren't connected anymore, so the match closed. Please "
         "requeue to find another match!";
 
-protected:
     // Opens a simple modal window with the title and text.
     static void OpenModal(const std::string& title, const std::string& text);
 

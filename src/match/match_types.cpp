@@ -6,7 +6,13 @@
 #include "match/global_maps_asset.hpp"
 #include "match/spawn_point_logic.hpp"
 
+#include "match/match_flow.hpp"
+
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
+QM_REFLECT_DECLARE(QmGameMode);
+QM_REFLECT_DECLARE(QmWorldComponent);
+QM_REFLECT_DECLARE(QmScoreboardEntry);
+QM_REFLECT_DECLARE(QmMatchResultHandler);
 QM_REFLECT_DECLARE(QmHitSphere);
 
 namespace quelmark::match {
@@ -14,10 +20,15 @@ namespace quelmark::match {
 void RegisterMatchTypes() {
     RegisterGamemodeData();
     QmReflect_QmLocalLeaderboardCache();
+    QmReflect_QmGameMode();
+    QmReflect_QmWorldComponent();
+    QmReflect_QmScoreboardEntry();
+    QmReflect_QmMatchResultHandler();
+    RegisterMatchFlowTypes();
+    QmReflect_QmHitSphere();
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
     RegisterGlobalMapsAsset();
-    QmReflect_QmHitSphere();
 }
 
 }  // namespace quelmark::match

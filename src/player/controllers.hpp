@@ -6,7 +6,9 @@
 // health and IK code completes them.
 
 #include <string>
+#include <vector>
 
+#include "core/services/player_character_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
@@ -25,8 +27,19 @@ class PlayerEntity;
 class PlayerModelEntity;
 
 // The operator's networked controller and its synchronised stance and camera angles.
-class OperatorController : public engine::Component, public ISpectatedController {
+class OperatorController : public engine::Component, public ISpectatedController, public IOperatorDeathHandler {
 public:
+    struct Death {
+        MatchPlayerPtr offender;
+        engine::Vector3 originPos;
+        std::string weaponID;
+    };
+    // Deaths handed to this operator (recorded until the death camera lands).
+    std::vector<Death> deaths;
+    void HandleDeath(const MatchPlayerPtr& offender, engine::Vector3 originPos, const std::string& weaponID) override {
+        deaths.push_back({offender, originPos, weaponID});
+    }
+
     static constexpr const char* kControllerTypeName = "OperatorController";
     StanceState stanceState = StanceState::Stand;
     float cameraRotationX = 0;

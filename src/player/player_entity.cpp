@@ -517,4 +517,6 @@ void PlayerEntity::CalculateTPAnimationLoco() {
     previousPosition = pos;
 }
 
+engine::Component* PlayerEntity::weaponControllerComponent() const { return weaponController.get(); }
+
 }  // namespace quelmark::player

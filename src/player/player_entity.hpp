@@ -72,8 +72,19 @@ class OnEmpBombDefusingStateChangedEvent : public EventManager<OnEmpBombDefusing
 // Raised by the HUD when the local player places a ping.
 class UIPingEvent : public EventManager<UIPingEvent, PingType> {};
 
-class PlayerEntity : public Entity, public IPlayerEntity, public IDisposableComponent, public IAttachOfflineComponent {
+class PlayerEntity : public Entity,
+                     public IPlayerEntity,
+                     public IOperatorEntity,
+                     public IDisposableComponent,
+                     public IAttachOfflineComponent {
 public:
+    // ---- what the match reads (IOperatorEntity)
+    engine::Transform* headCameraTransform() const override { return headCamera.get(); }
+    engine::Component* weaponControllerComponent() const override;
+    // The near-miss effect (recorded until the effect lands).
+    void OnNearHit(engine::Vector3 source, engine::Vector3 hit) override { nearHits.push_back({source, hit}); }
+    std::vector<std::pair<engine::Vector3, engine::Vector3>> nearHits;
+
     // ---- references and tuning (authored) ----
     engine::Ref<engine::Transform> masterParent;
     engine::Ref<engine::GameObject> centerMass;

@@ -124,6 +124,12 @@ public:
     bool authenticationComplete = true;
     int loadIntoMatchCalls = 0;
     PackagedLevel menu;
+    int networkUIFadeOuts = 0;
+    std::vector<std::string> loadingTexts;
+    PackagedLevel* mapsPackage = nullptr;
+    void FadeOutNetworkUI() override { ++networkUIFadeOuts; }
+    void UpdateLoadingText(const std::string& text) override { loadingTexts.push_back(text); }
+    PackagedLevel* mapsAndGamemodesPackages() override { return mapsPackage; }
 
     void ShowConnectionNotice(const PlainText& text, std::function<void()> buttonAction) override;
     void ShowNotification(const std::string& title, const PlainText& message, float duration) override;

@@ -1,7 +1,7 @@
 #pragma once
 // What the game-server handling needs of the running game mode and its HUD, and of the
-// front end's modal windows. The game modes and the HUD provide the real services; until
-// then a recording stand-in answers.
+// front end's modal windows. The running game mode registers itself as the service while it
+// lives (match/game_mode.hpp); without one, NoGameModeFrontend answers.
 
 #include <functional>
 #include <string>
@@ -36,30 +36,17 @@ public:
     virtual void ShowSimpleModal(const SimpleModal& modal) = 0;
 };
 
-// Records what it is asked. No game mode runs until gameMode is set; the HUD exists with
-// the game mode unless hud is cleared.
-class StandInMatchFrontend : public IMatchFrontend {
+// The answer while no game mode runs: no game mode and no HUD; a modal opens the front end's
+// simple modal window.
+class NoGameModeFrontend : public IMatchFrontend {
 public:
-    struct Notice {
-        std::string text;
-        std::function<void()> completed;
-        float duration = 0;
-        int languageKey = -1;
-    };
-    bool gameMode = false;
-    bool hud = true;
-    std::vector<Notice> notices;
-    std::vector<SimpleModal> modals;
-    std::vector<float> hudTimes;
-
-    bool gameModeExists() const override { return gameMode; }
-    bool hudExists() const override { return gameMode && hud; }
+    bool gameModeExists() const override { return false; }
+    bool hudExists() const override { return false; }
+    // Without a HUD the notice is skipped and completed runs at once.
     void ShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
-                        int languageKey) override {
-        notices.push_back({text, std::move(completed), duration, languageKey});
-    }
-    void SetHudTime(float seconds) override { hudTimes.push_back(seconds); }
-    void ShowSimpleModal(const SimpleModal& modal) override { modals.push_back(modal); }
+                        int languageKey) override;
+    void SetHudTime(float) override {}
+    void ShowSimpleModal(const SimpleModal& modal) override;
 };
 
 }  // namespace quelmark

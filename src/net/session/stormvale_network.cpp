@@ -1,5 +1,6 @@
 #include "net/session/stormvale_network.hpp"
 
+#include "core/services/windows.hpp"
 #include "engine/application.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
@@ -12,8 +13,8 @@ StandInLobbyFrontend& StandInFrontend() {
     static StandInLobbyFrontend f;
     return f;
 }
-StandInMatchFrontend& StandInMatchUi() {
-    static StandInMatchFrontend f;
+NoGameModeFrontend& NoGameModeUi() {
+    static NoGameModeFrontend f;
     return f;
 }
 DroppingReplicationHandler& DroppingReplication() {
@@ -59,11 +60,22 @@ ILobbyItemDatabase& StormvaleNetwork::itemDatabase() {
 }
 IMatchFrontend& StormvaleNetwork::matchFrontend() {
     IMatchFrontend* f = engine::GetService<IMatchFrontend>();
-    return f ? *f : StandInMatchUi();
+    return f ? *f : NoGameModeUi();
 }
 IReplicationHandler& StormvaleNetwork::replication() {
     IReplicationHandler* h = engine::GetService<IReplicationHandler>();
     return h ? *h : DroppingReplication();
+}
+
+void NoGameModeFrontend::ShowCustomInfo(const std::string&, std::function<void()> completed, float, int) {
+    if (completed) completed();
+}
+
+void NoGameModeFrontend::ShowSimpleModal(const SimpleModal& modal) {
+    if (auto* w = WindowManager::SetupWindow<SimpleModalWindow>(modal.caching, modal.duplicateCheck)) {
+        w->SetTitle(modal.title)->SetDescription(modal.text);
+        w->Show(modal.blocking);
+    }
 }
 
 // ---- state ----

@@ -213,7 +213,7 @@ TEST_F(GameServerTest, LossOrResultWithoutTheLobbyStillClearsTheMatch) {
     };
     for (Case c : {Case{"loss, no game mode", false, false, false}, Case{"loss, game mode without HUD", true, false, false},
                    Case{"result", false, false, true}}) {
-        hud = StandInMatchFrontend{};
+        hud = testing_support::RecordingMatchFrontend{};
         hud.gameMode = c.gameMode;
         hud.hud = c.hud;
         menuLoads.clear();

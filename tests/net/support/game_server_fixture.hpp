@@ -11,6 +11,7 @@
 #include "engine/services.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/session/match_frontend.hpp"
+#include "net/support/recording_match_frontend.hpp"
 #include "net/support/scripted_game_server.hpp"
 #include "net/support/scripted_lobby.hpp"
 
@@ -73,7 +74,7 @@ protected:
     }
 
     ScriptedGameServer gs;
-    quelmark::StandInMatchFrontend hud;
+    RecordingMatchFrontend hud;
     RecordingReplication replication;
     engine::ServiceToken hudService, replicationService;
     std::vector<quelmark::PackagedLevel*> menuLoads;
