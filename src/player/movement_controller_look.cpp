@@ -45,10 +45,11 @@ constexpr float kAdsBaseFov = 60;
 constexpr float kSwitchFovTime = 0.3f;
 
 // One saved setting: its one-field record's value, or nothing when the key is missing, empty,
-// "{}", or holds another record. A text that is not a JSON object, or a value of the wrong
-// type, logs one error naming the key.
+// "{}", or holds another record, or while there is no save store. A text that is not a JSON
+// object, or a value of the wrong type, logs one error naming the key.
 template <class Record, class V>
 std::optional<V> ReadSetting(const char* key, const char* field, V Record::* member) {
+    if (!SaveLoadManager::hasInstance()) return std::nullopt;
     std::optional<std::string> text = SaveLoadManager::LoadStatic(key);
     if (!SaveLoadManager::IsPresent(text)) return std::nullopt;
     if (!engine::JsonUtility::IsObjectText(*text)) {
@@ -101,9 +102,11 @@ void MovementController::LoadSavedData() {
         ReadSetting("AIMDOWNSIGHTSENSITIVITY", "inputValue", &InputSaveData::inputValue).value_or(5.0f);
     if (auto v = ReadSetting("ADSLean", "savedData", &BoolSaveData::savedData)) adsLean = *v;
     if (auto v = ReadSetting("ADSLeanCancel", "savedData", &BoolSaveData::savedData)) adsLeanCancel = *v;
-    float smoothing =
-        ReadSetting("TOUCHSMOOTHING", "smoothnessValue", &InputSmoothnessSaveData::smoothnessValue).value_or(1.0f);
-    cameraLerpSharpnessMult = std::clamp(kSharpnessBase - smoothing, kSharpnessFloor, kSharpnessCeiling);
+    // Without a saved smoothing the factor itself is 1.
+    if (auto s = ReadSetting("TOUCHSMOOTHING", "smoothnessValue", &InputSmoothnessSaveData::smoothnessValue))
+        cameraLerpSharpnessMult = std::clamp(kSharpnessBase - *s, kSharpnessFloor, kSharpnessCeiling);
+    else
+        cameraLerpSharpnessMult = 1;
     XmouseSensitivity = lookAroundSensitivity;
     YmouseSensitivity = lookAroundSensitivity;
 }
