@@ -68,8 +68,8 @@ protected:
             auto* in = e->gameObject().AddComponent<OperatorInputsComponent>();
             in->SetEnabled(false);
             e->input = in;
-            in->SetEnabled(true);
         }
+        e->input->SetEnabled(true);  // the template's controls are mounted by the copy in use
         engine::Transform* container = mc->LeanContainer.get();
         ASSERT_NE(container, nullptr);
         if (!mc->cameraBridge) {
