@@ -286,4 +286,71 @@ TEST_F(MovementControllerTest, FreezingFollowsThePlayerState) {
     EXPECT_GT(mc->transform().position().z, 0.5f);
 }
 
+// A mantle component stand-in: its space test answers with a set hit.
+class FakeMantle : public engine::Component, public IMantleSpaceTest {
+public:
+    bool answer = false;
+    bool mantling = false;
+    engine::RaycastHit hit;
+    int calls = 0;
+    float size = 0;
+    bool SpaceTest(Vector3 /*position*/, float s, uint32_t /*mask*/, engine::RaycastHit& out) override {
+        ++calls;
+        size = s;
+        if (answer) out = hit;
+        return answer;
+    }
+    bool isMantling() const override { return mantling; }
+};
+
+// The ground test's second probe is the mantle component's space test; without one it finds
+// nothing. The slope slide needs a failed line, the object layer and a ground hit.
+TEST_F(MovementControllerTest, TheMantleProbeAndTheSlopeSlide) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    mc->transform().SetPosition(Vector3{0, 5, 0});
+    mc->GroundCheck();
+    EXPECT_FALSE(mc->grounded());  // no mantle component: no second hit
+    EXPECT_TRUE(mc->gravityLinecastFailed);
+
+    auto* mantle = mc->gameObject().AddComponent<FakeMantle>();
+    mc->mantleComponent = mantle;
+    engine::GameObject* beam = nullptr;
+    for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>())
+        if (c->gameObject().GetName() == "NarrowBeam") beam = &c->gameObject();
+    ASSERT_NE(beam, nullptr);
+    mantle->answer = true;
+    mantle->hit.collider = beam->GetComponent<engine::Collider>();
+    mantle->hit.normal = Vector3{0.6f, 0.8f, 0};
+    mc->GroundCheck();
+    EXPECT_EQ(mantle->calls, 1);
+    EXPECT_FLOAT_EQ(mantle->size, mc->gravitySphereCastLength);
+    EXPECT_TRUE(mc->grounded());
+    EXPECT_TRUE(mc->onTopOfObject);
+
+    struct Case {
+        bool lineFailed, onObject, hasCollider, mantling, slides;
+    };
+    for (const Case& c : {Case{true, true, true, false, true}, Case{false, true, true, false, false},
+                          Case{true, false, true, false, false}, Case{true, true, false, false, false},
+                          Case{true, true, true, true, false}}) {
+        mc->gravityLinecastFailed = c.lineFailed;
+        mc->onTopOfObject = c.onObject;
+        mc->_groundedHit = mantle->hit;
+        if (!c.hasCollider) mc->_groundedHit.collider = nullptr;
+        mantle->mantling = c.mantling;
+        mc->DefaultMovement(Vector3{});
+        EXPECT_EQ(mc->isSliding, c.slides) << c.lineFailed << c.onObject << c.hasCollider << c.mantling;
+        if (c.slides) {
+            const float dt = engine::Time::deltaTime();
+            Vector3 m{(1 - 0.8f) * 0.6f * 0.5f, -4 * dt, 0};
+            m = Vector3::ProjectOnPlane(m, mantle->hit.normal).normalized() * 0.1f;
+            EXPECT_NEAR(Vector3::Distance(mc->motion, m), 0, 1e-4f);
+        } else {
+            EXPECT_FLOAT_EQ(mc->motion.y, -4 * engine::Time::deltaTime());
+        }
+    }
+    mc->mantleComponent = nullptr;
+}
+
 }  // namespace
