@@ -241,7 +241,11 @@ void MovementController::PerformCrouch(bool force) {
         InstantStanceTransition();
     }
     if (m_stanceState == StanceState::Crouch) {
-        if (!m_isRunning && ModifiedStanceHold) SetStanceState(StanceState::Stand);
+        if (!m_isRunning && ModifiedStanceHold) {
+            SetStanceState(StanceState::Stand);
+            // Toggle mode: the request ends with the stand (a refused stand keeps it).
+            if (m_stanceState == StanceState::Stand) isCrouched = false;
+        }
         return;
     }
     SetStanceState(StanceState::Crouch);
@@ -324,10 +328,14 @@ void MovementController::CancelProneInput(const InputTouchData& /*data*/) {
 
 void MovementController::StanceHoldHandling() {
     OperatorInputsComponent* in = inputs();
-    if ((in && in->crouch.isPressed()) || isCrouched)
-        PerformCrouch(false);
-    else if (!onTopOfObject)
-        CancelCrouch();
+    // In toggle mode crouch changes only on presses (the listener); held or requested, the
+    // per-frame call would flip it every frame.
+    if (!ModifiedStanceHold) {
+        if ((in && in->crouch.isPressed()) || isCrouched)
+            PerformCrouch(false);
+        else if (!onTopOfObject)
+            CancelCrouch();
+    }
     if (in && in->prone.isPressed())
         PerformProne(false);
     else

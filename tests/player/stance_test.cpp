@@ -238,4 +238,50 @@ TEST_F(StanceTest, PerStancePitchLimits) {
     PlayerState::CurrentPlayerState = PlayerStates::Default;
 }
 
+// Key K switches crouch and prone to toggle mode: a tap crouches, the next tap stands; key L
+// switches lean hold.
+TEST_F(StanceTest, DesktopKeysSwitchToggleModeAndCrouchTogglesOnTaps) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    ASSERT_TRUE(mc->LeanHold);
+    InputInjector::KeyPress(KeyCode::L);
+    Frames(1);
+    EXPECT_FALSE(mc->LeanHold);
+    InputInjector::KeyPress(KeyCode::K);
+    Frames(1);
+    ASSERT_TRUE(mc->ModifiedStanceHold);
+    Tap(KeyCode::C);
+    Frames(30);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+    Tap(KeyCode::C);
+    Frames(30);
+    EXPECT_EQ(mc->stanceState(), StanceState::Stand);
+    EXPECT_FALSE(mc->isCrouched);
+    InputInjector::KeyDown(KeyCode::C);  // held: one change only
+    Frames(30);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+    InputInjector::KeyUp(KeyCode::C);
+    Frames(2);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+}
+
+TEST_F(StanceTest, AnInstantTransitionAppliesTheShapeAtOnce) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    int none = 0;
+    mc->onModifyTransform->AddListener([&](ModifyTransformState s) { none += s == ModifyTransformState::None; });
+    mc->m_stanceState = StanceState::KnockedOut;
+    mc->InstantStanceTransition();
+    EXPECT_FLOAT_EQ(mc->characterController->height(), mc->knockedOutHeight);
+    EXPECT_FLOAT_EQ(mc->characterController->radius(), mc->knockedOutRadius);
+    EXPECT_FLOAT_EQ(mc->characterController->stepOffset(), mc->knockedOutStepHeight);
+    EXPECT_FLOAT_EQ(mc->characterController->center().y, mc->knockedOutHeight / 2);
+    EXPECT_FLOAT_EQ(mc->LeanContainer->localPosition().y, mc->proneCameraHeight);
+    EXPECT_FLOAT_EQ(mc->LeanPosAmount, mc->proneLeanPosAmount);
+    EXPECT_EQ(mc->playerEntity->centerMass->transform().localPosition(), mc->characterController->center());
+    EXPECT_EQ(none, 1);
+    mc->m_stanceState = StanceState::Stand;
+    mc->onModifyTransform = std::make_unique<OnModifyTransform>();  // the counter dies here
+}
+
 }  // namespace
