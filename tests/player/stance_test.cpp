@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics.hpp"
+#include "player/camera_bridge.hpp"
 #include "movement_world.hpp"
 
 namespace {
@@ -282,6 +283,34 @@ TEST_F(StanceTest, AnInstantTransitionAppliesTheShapeAtOnce) {
     EXPECT_EQ(none, 1);
     mc->m_stanceState = StanceState::Stand;
     mc->onModifyTransform = std::make_unique<OnModifyTransform>();  // the counter dies here
+}
+
+// The camera touching the ground layers forces crouch, or prone when it still touches half a
+// unit lower.
+TEST_F(StanceTest, CameraClippingForcesCrouchOrProne) {
+    struct Case {
+        float boxBottom;
+        StanceState expected;
+    };
+    MC* mc = Local(Vector3{0, 0, -14});
+    ASSERT_NE(mc, nullptr);
+    // The camera object half a unit ahead of the capsule, into a box there.
+    mc->cameraBridge->transform().SetLocalPosition(Vector3{0, 0, 0.5f});
+    engine::GameObject* box = engine::GameObject::Create("Clip");
+    box->AddComponent<engine::BoxCollider>();
+    for (const Case& c : {Case{1.5f, StanceState::Crouch}, Case{0.9f, StanceState::Prone}}) {
+        SCOPED_TRACE(c.boxBottom);
+        box->transform().SetPosition(Vector3{0, (c.boxBottom + 1.7f) / 2, -13.5f});
+        box->transform().SetLocalScale(Vector3{0.2f, 1.7f - c.boxBottom, 0.2f});
+        Frames(3);
+        EXPECT_EQ(mc->stanceState(), c.expected);
+        box->transform().SetPosition(Vector3{0, 10, 0});
+        mc->SetEnabled(false);  // the reset stands the operator up at once
+        mc->SetEnabled(true);
+        mc->cameraBridge->transform().SetLocalPosition(Vector3{0, 0, 0.5f});
+        Frames(2);
+        ASSERT_EQ(mc->stanceState(), StanceState::Stand);
+    }
 }
 
 }  // namespace
