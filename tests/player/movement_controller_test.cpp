@@ -353,4 +353,29 @@ TEST_F(MovementControllerTest, TheMantleProbeAndTheSlopeSlide) {
     mc->mantleComponent = nullptr;
 }
 
+TEST_F(MovementControllerTest, TheTemplateAuthorsItsSettingsAndTheRestKeepTheirDefaults) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    EXPECT_EQ(mc->collidableGrounds, (1u << 0) | (1u << MC::kObjectLayer));
+    EXPECT_FLOAT_EQ(mc->standCameraHeight, 1.6f);
+    EXPECT_FLOAT_EQ(mc->crouchCameraHeight, 0.9f);
+    EXPECT_FLOAT_EQ(mc->proneGroundCheck, 1.5f);
+    EXPECT_TRUE(mc->cameraBridge);
+    EXPECT_TRUE(mc->LeanCamera);
+    EXPECT_TRUE(mc->playerEntity->input);
+    EXPECT_TRUE(mc->playerEntity->localImpulseSource);
+    EXPECT_FLOAT_EQ(mc->movementAcceleration, 8);
+    EXPECT_FLOAT_EQ(mc->movementDeceleration, 12);
+    EXPECT_FLOAT_EQ(mc->gravityMultiplier, 4);
+    EXPECT_FLOAT_EQ(mc->waitAfterRunning, 0.25f);
+    EXPECT_FLOAT_EQ(mc->allowedSprintAngle, 50);
+    EXPECT_FLOAT_EQ(mc->StandSpeed, 3);
+    EXPECT_FLOAT_EQ(mc->staminaLoss, 0.25f);
+    EXPECT_FLOAT_EQ(mc->fortifyTransitionTime, 0.3f);
+    EXPECT_EQ(mc->cursorState, engine::CursorLockMode::Locked);
+    EXPECT_TRUE(mc->LeanHold);
+    EXPECT_EQ(mc->executionOrder(), MC::kExecutionOrder);
+    EXPECT_LT(MC::kExecutionOrder, 0);  // before every other component of a frame
+}
+
 }  // namespace
