@@ -245,7 +245,7 @@ TEST_F(InputControlsTest, AxesFollowTheirKeysAndIgnoreValuesThatAreNotFinite) {
     InputInjector::KeyDown(KeyCode::A);
     InputInjector::KeyDown(KeyCode::E);
     Frames(1);
-    EXPECT_EQ(inputs->move.ReadAxis(), engine::Vector2(-1, 1));
+    EXPECT_EQ(inputs->move.ReadAxis(), (engine::Vector2{-1, 1}));
     EXPECT_EQ(inputs->lean.ReadAxis(), 1.0f);
     InputInjector::KeyDown(KeyCode::Q);
     Frames(1);
@@ -257,7 +257,7 @@ TEST_F(InputControlsTest, AxesFollowTheirKeysAndIgnoreValuesThatAreNotFinite) {
     inputs->lean.SetValue(std::numeric_limits<float>::infinity());
     EXPECT_EQ(inputs->lean.ReadAxis(), 0.5f);
     inputs->move.SetValue({nan, 0});
-    EXPECT_EQ(inputs->move.ReadAxis(), engine::Vector2(-1, 1));
+    EXPECT_EQ(inputs->move.ReadAxis(), (engine::Vector2{-1, 1}));
     EXPECT_EQ(log.Count(engine::LogType::Warning), 2);
     inputs->lean.SetValue(3);
     EXPECT_EQ(inputs->lean.ReadAxis(), 1.0f);
@@ -274,9 +274,9 @@ TEST_F(InputControlsTest, LookDeltaFromMouseTouchesAndGyroscopeWithTheEventOnceP
     InputInjector::MouseMoveBy({4, -2});
     Frames(1);
     EXPECT_EQ(raised, 1);
-    EXPECT_EQ(seen, engine::Vector2(4, -2));
+    EXPECT_EQ(seen, (engine::Vector2{4, -2}));
     Frames(1);
-    EXPECT_EQ(seen, engine::Vector2(0, 0));
+    EXPECT_EQ(seen, (engine::Vector2{0, 0}));
 
     // A drag that began on the right half looks; one on the left half (the joystick) does not.
     engine::Vector2 size = engine::Input::WindowSize();
@@ -286,13 +286,13 @@ TEST_F(InputControlsTest, LookDeltaFromMouseTouchesAndGyroscopeWithTheEventOnceP
     InputInjector::TouchMove(0, {size.x * 0.75f + 10, 106});
     InputInjector::TouchMove(1, {size.x * 0.25f + 50, 150});
     Frames(1);
-    EXPECT_EQ(seen, engine::Vector2(10, 6));
+    EXPECT_EQ(seen, (engine::Vector2{10, 6}));
 
     engine::Input::Gyroscope::SetEnabled(true);
     GlobalInputManager::instance()->gyroscopeSensitivity = 2;
     InputInjector::GyroRate({0.5f, 1.0f, 0});
     Frames(1);
-    EXPECT_EQ(seen, engine::Vector2(-2, 1));
+    EXPECT_EQ(seen, (engine::Vector2{-2, 1}));
     engine::Input::Gyroscope::SetEnabled(false);
     UpdateDeltaValueOnMovementController::RemoveGlobalListener(onUpdate);
     EXPECT_EQ(raised, 5);

@@ -64,12 +64,13 @@ protected:
         mc = e->movementController.get();
         ASSERT_NE(mc, nullptr);
         e->operatorNetwork->isCurrentlyUsed = true;
+        // Selecting the operator as the current controllable mounts its controls.
         if (!e->input) {
             auto* in = e->gameObject().AddComponent<OperatorInputsComponent>();
             in->SetEnabled(false);
             e->input = in;
         }
-        e->input->SetEnabled(true);  // the template's controls are mounted by the copy in use
+        e->input->SetEnabled(true);
         engine::Transform* container = mc->LeanContainer.get();
         ASSERT_NE(container, nullptr);
         if (!mc->cameraBridge) {
@@ -306,23 +307,19 @@ TEST_F(MovementLookTest, AimIsRefusedWhileReloadingAndReleasingRestoresTheHipSen
     EXPECT_FALSE(mc->adsControl());
     EXPECT_EQ(mc->XmouseSensitivity, 7);
 
-    // ToggleADS: forced aim refused while reloading; while aiming it stops aiming.
-    e->weaponController->isReloading = true;
-    mc->ToggleADS(true);
-    EXPECT_FALSE(mc->adsControl());
-    e->weaponController->isReloading = false;
-    mc->ToggleADS(true);
-    EXPECT_TRUE(mc->adsControl());
-    mc->ToggleADS(true);
-    EXPECT_TRUE(mc->adsControl());
-    e->weaponController->isReloading = true;
-    mc->ToggleADS(true);
-    EXPECT_FALSE(mc->adsControl());
-    e->weaponController->isReloading = false;
-    mc->ToggleADS(false);
-    EXPECT_TRUE(mc->adsControl());
-    mc->ToggleADS(false);
-    EXPECT_FALSE(mc->adsControl());
+    // ToggleADS, step by step: forced aim refused while reloading; while aiming, a reload or
+    // an unforced call stops it; unforced while not aiming starts it.
+    struct Step {
+        bool reloading, force, aimingAfter;
+    };
+    int n = 0;
+    for (const Step& st : {Step{true, true, false}, Step{false, true, true}, Step{false, true, true},
+                           Step{true, true, false}, Step{false, false, true}, Step{false, false, false}}) {
+        SCOPED_TRACE(n++);
+        e->weaponController->isReloading = st.reloading;
+        mc->ToggleADS(st.force);
+        EXPECT_EQ(mc->adsControl(), st.aimingAfter);
+    }
     PlayerState::CurrentPlayerState = PlayerStates::Vaulting;
     mc->ToggleADS(true);
     EXPECT_FALSE(mc->adsControl());

@@ -23,26 +23,12 @@ InputControlButtonEvent& InputControlButtonEvent::operator+=(PlainListener l) {
 }
 
 InputControlButtonEvent& InputControlButtonEvent::operator-=(const Listener& l) {
-    for (size_t i = entries_.size(); i-- > 0;) {
-        Entry& e = entries_[i];
-        if (e.removed || !e.withData || !(e.withData == l)) continue;
-        e.removed = true;
-        dirty_ = true;
-        break;
-    }
-    Compact();
+    RemoveNewest(&Entry::withData, l);
     return *this;
 }
 
 InputControlButtonEvent& InputControlButtonEvent::operator-=(const PlainListener& l) {
-    for (size_t i = entries_.size(); i-- > 0;) {
-        Entry& e = entries_[i];
-        if (e.removed || !e.plain || !(e.plain == l)) continue;
-        e.removed = true;
-        dirty_ = true;
-        break;
-    }
-    Compact();
+    RemoveNewest(&Entry::plain, l);
     return *this;
 }
 
@@ -351,10 +337,7 @@ void GlobalInputManager::ApplyControl(InputControl& c) {
 
 void GlobalInputManager::ApplyInput() {
     using engine::Input;
-    int64_t frame = engine::Time::frameCount();
-    if (appliedFrame_ == frame) return;
-    appliedFrame_ = frame;
-
+    appliedFrame_ = engine::Time::frameCount();
     engine::Vector2 delta = Input::mouseDelta();
     float halfWidth = Input::WindowSize().x * 0.5f;
     for (int i = 0, n = Input::touchCount(); i < n; ++i) {
@@ -390,13 +373,13 @@ void GlobalInputManager::ApplyInput() {
     updateDeltaValueOnMovementController.Invoke();
 }
 
+// On phones the first physics step of a frame applies it, or the update when none ran.
 void GlobalInputManager::FixedUpdate() {
-    if (PlatformHandler::platformType() == PlatformType::Mobile) ApplyInput();
+    if (PlatformHandler::platformType() == PlatformType::Mobile && appliedFrame_ != engine::Time::frameCount())
+        ApplyInput();
 }
 
-void GlobalInputManager::Update() {
-    if (PlatformHandler::platformType() == PlatformType::Mobile) ApplyInput();
-}
+void GlobalInputManager::Update() { FixedUpdate(); }
 
 void GlobalInputManager::OnEndOfFrame() {
     if (PlatformHandler::platformType() != PlatformType::Mobile) ApplyInput();

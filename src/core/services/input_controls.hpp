@@ -60,6 +60,18 @@ private:
         PlainListener plain;
         bool removed = false;
     };
+    // Drops the newest live entry holding an equal listener in that member.
+    template <class D>
+    void RemoveNewest(D Entry::* member, const D& l) {
+        for (size_t i = entries_.size(); i-- > 0;) {
+            Entry& e = entries_[i];
+            if (e.removed || !(e.*member) || !(e.*member == l)) continue;
+            e.removed = true;
+            dirty_ = true;
+            break;
+        }
+        Compact();
+    }
     void Compact();
     std::vector<Entry> entries_;
     int depth_ = 0;
@@ -365,13 +377,16 @@ public:
     void JoystickReleased(bool inSprintZone) { keepSprinting = inSprintZone; }
 
     // Applies the frame's device input to every enabled input component and custom button,
-    // then raises UpdateDeltaValueOnMovementController (the frame's end on desktops and
-    // consoles, the frame's first physics step, or its update when none ran, on phones).
+    // then raises UpdateDeltaValueOnMovementController. Run once a frame: at the frame's end
+    // on desktops and consoles, in its first physics step (or its update when none ran) on
+    // phones.
     void ApplyInput();
 
     void FixedUpdate() override;
     void Update() override;
     void OnEndOfFrame() override;
+    // Ahead of the components that read the controls in their updates.
+    int executionOrder() const override { return -2000; }
     const char* typeName() const override { return "GlobalInputManager"; }
 
 private:
