@@ -242,6 +242,12 @@ void MovementController::ResetController(bool switchController) {
     _isKnockedOut = false;
     onModifyTransform->Invoke(ModifyTransformState::None);
     SetStanceState(StanceState::Stand);
+    // The reset stands the operator up even without headroom (the capsule below is the
+    // standing one; a refused stand would leave the stance and the shape apart).
+    if (m_stanceState != StanceState::Stand) {
+        EmitStanceChangeLocal(StanceState::Stand);
+        m_stanceState = StanceState::Stand;
+    }
     engine::CharacterController* cc = characterController.get();
     if (cc) cc->SetHeight(StandHeight);
     if (!switchController) {

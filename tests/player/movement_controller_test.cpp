@@ -269,6 +269,17 @@ TEST_F(MovementControllerTest, DisablingResetsToAStandingGroundedState) {
     EXPECT_FLOAT_EQ(mc->LeanContainer->localPosition().y, mc->standCameraHeight);
     // The layers of collidableGrounds collide with the operator layer again.
     EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, MC::kObjectLayer));
+
+    // Under the low ceiling a crouched operator is still stood up by the reset.
+    mc->SetEnabled(true);
+    mc->SetStanceState(StanceState::Crouch);
+    mc->InstantStanceTransition();
+    mc->transform().SetPosition(Vector3{0, 0, 8});
+    Frames(2);
+    mc->SetStanceState(StanceState::Stand);
+    ASSERT_EQ(mc->stanceState(), StanceState::Crouch);  // refused: no headroom
+    mc->SetEnabled(false);
+    EXPECT_EQ(mc->stanceState(), StanceState::Stand);
 }
 
 TEST_F(MovementControllerTest, FreezingFollowsThePlayerState) {
