@@ -242,6 +242,12 @@ void MovementController::ResetController(bool switchController) {
     _isKnockedOut = false;
     onModifyTransform->Invoke(ModifyTransformState::None);
     SetStanceState(StanceState::Stand);
+    // The reset stands the operator up even without headroom (the capsule below is the
+    // standing one; a refused stand would leave the stance and the shape apart).
+    if (m_stanceState != StanceState::Stand) {
+        EmitStanceChangeLocal(StanceState::Stand);
+        m_stanceState = StanceState::Stand;
+    }
     engine::CharacterController* cc = characterController.get();
     if (cc) cc->SetHeight(StandHeight);
     if (!switchController) {
@@ -683,5 +689,24 @@ QM_REFLECT(QmMovementController) {
         .Field("markerTransform", &T::markerTransform)
         .Field("yOffsetPosForMarker", &T::yOffsetPosForMarker)
         .Field("operatorNetwork", &T::operatorNetwork)
-        .Field("characterController", &T::characterController);
+        .Field("characterController", &T::characterController)
+        .Field("cursorState", &T::cursorState)
+        .Field("slideTransitionCurve", &T::slideTransitionCurve)
+        .Field("slideYCurve", &T::slideYCurve)
+        .Field("vaultTransitionCurve", &T::vaultTransitionCurve)
+        .Field("vaultYIncreaseCurve", &T::vaultYIncreaseCurve)
+        .Field("GrappleRollCurve", &T::GrappleRollCurve)
+        .Field("fortifyTransitionCurve", &T::fortifyTransitionCurve)
+        .Field("Grapple_Top_In_Forward", &T::Grapple_Top_In_Forward)
+        .Field("Grapple_Top_In_Up", &T::Grapple_Top_In_Up)
+        .Field("Grapple_Top_Out_Forward", &T::Grapple_Top_Out_Forward)
+        .Field("Grapple_Top_Out_Up", &T::Grapple_Top_Out_Up)
+        .Field("Grapple_Bottom_In_Forward", &T::Grapple_Bottom_In_Forward)
+        .Field("Grapple_Bottom_In_Up", &T::Grapple_Bottom_In_Up)
+        .Field("Grapple_Bottom_Out_Forward", &T::Grapple_Bottom_Out_Forward)
+        .Field("Grapple_Bottom_Out_Up", &T::Grapple_Bottom_Out_Up)
+        .Field("Grapple_Portal_In_Forward", &T::Grapple_Portal_In_Forward)
+        .Field("Grapple_Portal_In_Up", &T::Grapple_Portal_In_Up)
+        .Field("Grapple_Portal_Out_Forward", &T::Grapple_Portal_Out_Forward)
+        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up);
 }

@@ -90,6 +90,15 @@ void MovementController::SetStanceState(StanceState v) {
         }
         const bool owner = isOwner();
         OperatorInputsComponent* in = inputs();
+        // The owner's side of a change: the stance event, the button colours and the sound.
+        auto announce = [&](bool crouchActive, bool proneActive, const std::string& sound) {
+            stanceStateEvent->Invoke(v);
+            if (in) {
+                ColourButton(in->crouch, crouchActive);
+                ColourButton(in->prone, proneActive);
+            }
+            PlayOneShot(sound);
+        };
         switch (v) {
             case StanceState::Stand:
                 if (owner) {
@@ -100,12 +109,7 @@ void MovementController::SetStanceState(StanceState v) {
                         if (in && m_stanceState == StanceState::Crouch) in->crouch.HardSet(true);
                         return;
                     }
-                    stanceStateEvent->Invoke(StanceState::Stand);
-                    if (in) {
-                        ColourButton(in->crouch, false);
-                        ColourButton(in->prone, false);
-                    }
-                    PlayOneShot(standReference);
+                    announce(false, false, standReference);
                 }
                 stanceTransitioning = true;
                 onModifyTransform->Invoke(ModifyTransformState::StandTransition);
@@ -120,13 +124,8 @@ void MovementController::SetStanceState(StanceState v) {
                         if (in) in->crouch.HardSet(false);
                         return;
                     }
-                    stanceStateEvent->Invoke(StanceState::Crouch);
-                    if (in) {
-                        in->prone.ResetInput(false);
-                        ColourButton(in->prone, false);
-                        ColourButton(in->crouch, true);
-                    }
-                    PlayOneShot(crouchReference);
+                    if (in) in->prone.ResetInput(false);
+                    announce(true, false, crouchReference);
                 }
                 stanceTransitioning = true;
                 onModifyTransform->Invoke(ModifyTransformState::CrouchTransition);
@@ -135,13 +134,8 @@ void MovementController::SetStanceState(StanceState v) {
                 break;
             case StanceState::Prone:
                 if (owner) {
-                    stanceStateEvent->Invoke(StanceState::Prone);
-                    if (in) {
-                        in->crouch.ResetInput(false);
-                        ColourButton(in->prone, true);
-                        ColourButton(in->crouch, false);
-                    }
-                    PlayOneShot(proneReference);
+                    if (in) in->crouch.ResetInput(false);
+                    announce(false, true, proneReference);
                 }
                 stanceTransitioning = true;
                 onModifyTransform->Invoke(ModifyTransformState::ProneTransition);
@@ -152,13 +146,11 @@ void MovementController::SetStanceState(StanceState v) {
             case StanceState::KnockedOut:
             case StanceState::Grapple:
                 if (owner) {
-                    stanceStateEvent->Invoke(v);
                     if (in) {
                         in->crouch.ResetInput(false);
                         in->prone.ResetInput(false);
-                        ColourButton(in->crouch, false);
-                        ColourButton(in->prone, false);
                     }
+                    announce(false, false, std::string());
                 }
                 if (v == StanceState::KnockedOut) stanceTransitioning = true;
                 isCrouched = false;
@@ -249,7 +241,11 @@ void MovementController::PerformCrouch(bool force) {
         InstantStanceTransition();
     }
     if (m_stanceState == StanceState::Crouch) {
-        if (!m_isRunning && ModifiedStanceHold) SetStanceState(StanceState::Stand);
+        if (!m_isRunning && ModifiedStanceHold) {
+            SetStanceState(StanceState::Stand);
+            // Toggle mode: the request ends with the stand (a refused stand keeps it).
+            if (m_stanceState == StanceState::Stand) isCrouched = false;
+        }
         return;
     }
     SetStanceState(StanceState::Crouch);
@@ -332,10 +328,14 @@ void MovementController::CancelProneInput(const InputTouchData& /*data*/) {
 
 void MovementController::StanceHoldHandling() {
     OperatorInputsComponent* in = inputs();
-    if ((in && in->crouch.isPressed()) || isCrouched)
-        PerformCrouch(false);
-    else if (!onTopOfObject)
-        CancelCrouch();
+    // In toggle mode crouch changes only on presses (the listener); held or requested, the
+    // per-frame call would flip it every frame.
+    if (!ModifiedStanceHold) {
+        if ((in && in->crouch.isPressed()) || isCrouched)
+            PerformCrouch(false);
+        else if (!onTopOfObject)
+            CancelCrouch();
+    }
     if (in && in->prone.isPressed())
         PerformProne(false);
     else

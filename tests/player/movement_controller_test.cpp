@@ -269,6 +269,17 @@ TEST_F(MovementControllerTest, DisablingResetsToAStandingGroundedState) {
     EXPECT_FLOAT_EQ(mc->LeanContainer->localPosition().y, mc->standCameraHeight);
     // The layers of collidableGrounds collide with the operator layer again.
     EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, MC::kObjectLayer));
+
+    // Under the low ceiling a crouched operator is still stood up by the reset.
+    mc->SetEnabled(true);
+    mc->SetStanceState(StanceState::Crouch);
+    mc->InstantStanceTransition();
+    mc->transform().SetPosition(Vector3{0, 0, 8});
+    Frames(2);
+    mc->SetStanceState(StanceState::Stand);
+    ASSERT_EQ(mc->stanceState(), StanceState::Crouch);  // refused: no headroom
+    mc->SetEnabled(false);
+    EXPECT_EQ(mc->stanceState(), StanceState::Stand);
 }
 
 TEST_F(MovementControllerTest, FreezingFollowsThePlayerState) {
@@ -284,6 +295,98 @@ TEST_F(MovementControllerTest, FreezingFollowsThePlayerState) {
     EXPECT_EQ(mc->direction, Vector3{});
     Seconds(0.5f);
     EXPECT_GT(mc->transform().position().z, 0.5f);
+}
+
+// A mantle component stand-in: its space test answers with a set hit.
+class FakeMantle : public engine::Component, public IMantleSpaceTest {
+public:
+    bool answer = false;
+    bool mantling = false;
+    engine::RaycastHit hit;
+    int calls = 0;
+    float size = 0;
+    bool SpaceTest(Vector3 /*position*/, float s, uint32_t /*mask*/, engine::RaycastHit& out) override {
+        ++calls;
+        size = s;
+        if (answer) out = hit;
+        return answer;
+    }
+    bool isMantling() const override { return mantling; }
+};
+
+// The ground test's second probe is the mantle component's space test; without one it finds
+// nothing. The slope slide needs a failed line, the object layer and a ground hit.
+TEST_F(MovementControllerTest, TheMantleProbeAndTheSlopeSlide) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    mc->transform().SetPosition(Vector3{0, 5, 0});
+    mc->GroundCheck();
+    EXPECT_FALSE(mc->grounded());  // no mantle component: no second hit
+    EXPECT_TRUE(mc->gravityLinecastFailed);
+
+    auto* mantle = mc->gameObject().AddComponent<FakeMantle>();
+    mc->mantleComponent = mantle;
+    engine::GameObject* beam = nullptr;
+    for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>())
+        if (c->gameObject().GetName() == "NarrowBeam") beam = &c->gameObject();
+    ASSERT_NE(beam, nullptr);
+    mantle->answer = true;
+    mantle->hit.collider = beam->GetComponent<engine::Collider>();
+    mantle->hit.normal = Vector3{0.6f, 0.8f, 0};
+    mc->GroundCheck();
+    EXPECT_EQ(mantle->calls, 1);
+    EXPECT_FLOAT_EQ(mantle->size, mc->gravitySphereCastLength);
+    EXPECT_TRUE(mc->grounded());
+    EXPECT_TRUE(mc->onTopOfObject);
+
+    struct Case {
+        bool lineFailed, onObject, hasCollider, mantling, slides;
+    };
+    for (const Case& c : {Case{true, true, true, false, true}, Case{false, true, true, false, false},
+                          Case{true, false, true, false, false}, Case{true, true, false, false, false},
+                          Case{true, true, true, true, false}}) {
+        mc->gravityLinecastFailed = c.lineFailed;
+        mc->onTopOfObject = c.onObject;
+        mc->_groundedHit = mantle->hit;
+        if (!c.hasCollider) mc->_groundedHit.collider = nullptr;
+        mantle->mantling = c.mantling;
+        mc->DefaultMovement(Vector3{});
+        EXPECT_EQ(mc->isSliding, c.slides) << c.lineFailed << c.onObject << c.hasCollider << c.mantling;
+        if (c.slides) {
+            const float dt = engine::Time::deltaTime();
+            Vector3 m{(1 - 0.8f) * 0.6f * 0.5f, -4 * dt, 0};
+            m = Vector3::ProjectOnPlane(m, mantle->hit.normal).normalized() * 0.1f;
+            EXPECT_NEAR(Vector3::Distance(mc->motion, m), 0, 1e-4f);
+        } else {
+            EXPECT_FLOAT_EQ(mc->motion.y, -4 * engine::Time::deltaTime());
+        }
+    }
+    mc->mantleComponent = nullptr;
+}
+
+TEST_F(MovementControllerTest, TheTemplateAuthorsItsSettingsAndTheRestKeepTheirDefaults) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    EXPECT_EQ(mc->collidableGrounds, (1u << 0) | (1u << MC::kObjectLayer));
+    EXPECT_FLOAT_EQ(mc->standCameraHeight, 1.6f);
+    EXPECT_FLOAT_EQ(mc->crouchCameraHeight, 0.9f);
+    EXPECT_FLOAT_EQ(mc->proneGroundCheck, 1.5f);
+    EXPECT_TRUE(mc->cameraBridge);
+    EXPECT_TRUE(mc->LeanCamera);
+    EXPECT_TRUE(mc->playerEntity->input);
+    EXPECT_TRUE(mc->playerEntity->localImpulseSource);
+    EXPECT_FLOAT_EQ(mc->movementAcceleration, 8);
+    EXPECT_FLOAT_EQ(mc->movementDeceleration, 12);
+    EXPECT_FLOAT_EQ(mc->gravityMultiplier, 4);
+    EXPECT_FLOAT_EQ(mc->waitAfterRunning, 0.25f);
+    EXPECT_FLOAT_EQ(mc->allowedSprintAngle, 50);
+    EXPECT_FLOAT_EQ(mc->StandSpeed, 3);
+    EXPECT_FLOAT_EQ(mc->staminaLoss, 0.25f);
+    EXPECT_FLOAT_EQ(mc->fortifyTransitionTime, 0.3f);
+    EXPECT_EQ(mc->cursorState, engine::CursorLockMode::Locked);
+    EXPECT_TRUE(mc->LeanHold);
+    EXPECT_EQ(mc->executionOrder(), MC::kExecutionOrder);
+    EXPECT_LT(MC::kExecutionOrder, 0);  // before every other component of a frame
 }
 
 }  // namespace

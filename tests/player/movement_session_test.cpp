@@ -13,7 +13,6 @@
 namespace {
 
 using namespace movement_world;
-using engine::Vector3;
 using MC = MovementController;
 
 class MovementSessionTest : public MovementWorldTest {

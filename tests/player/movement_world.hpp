@@ -3,6 +3,7 @@
 // low ceiling at z 8 and a narrow beam on the object layer at x -6), the desktop platform and
 // the local player playing; input goes in through the injector in virtual time.
 
+#include <cmath>
 #include <string>
 
 #include "core/platform_handler.hpp"
@@ -55,7 +56,7 @@ protected:
         return e->movementController.get();
     }
     static OperatorInputsComponent& In(MovementController* mc) { return *mc->inputs(); }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
     static int Pulses(HudSymbolIndicatorType type) {
         int n = 0;
         for (HudSymbolIndicatorType t : GameplayUIManager::pulses()) n += t == type;

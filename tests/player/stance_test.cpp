@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics.hpp"
+#include "player/camera_bridge.hpp"
 #include "movement_world.hpp"
 
 namespace {
@@ -236,6 +237,80 @@ TEST_F(StanceTest, PerStancePitchLimits) {
     EXPECT_FLOAT_EQ(mc->modifyStat, mc->playerEntity->statReader.crouchStat->currentAmount());
     mc->m_stanceState = StanceState::Stand;
     PlayerState::CurrentPlayerState = PlayerStates::Default;
+}
+
+// Key K switches crouch and prone to toggle mode: a tap crouches, the next tap stands; key L
+// switches lean hold.
+TEST_F(StanceTest, DesktopKeysSwitchToggleModeAndCrouchTogglesOnTaps) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    ASSERT_TRUE(mc->LeanHold);
+    InputInjector::KeyPress(KeyCode::L);
+    Frames(1);
+    EXPECT_FALSE(mc->LeanHold);
+    InputInjector::KeyPress(KeyCode::K);
+    Frames(1);
+    ASSERT_TRUE(mc->ModifiedStanceHold);
+    Tap(KeyCode::C);
+    Frames(30);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+    Tap(KeyCode::C);
+    Frames(30);
+    EXPECT_EQ(mc->stanceState(), StanceState::Stand);
+    EXPECT_FALSE(mc->isCrouched);
+    InputInjector::KeyDown(KeyCode::C);  // held: one change only
+    Frames(30);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+    InputInjector::KeyUp(KeyCode::C);
+    Frames(2);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+}
+
+TEST_F(StanceTest, AnInstantTransitionAppliesTheShapeAtOnce) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    int none = 0;
+    mc->onModifyTransform->AddListener([&](ModifyTransformState s) { none += s == ModifyTransformState::None; });
+    mc->m_stanceState = StanceState::KnockedOut;
+    mc->InstantStanceTransition();
+    EXPECT_FLOAT_EQ(mc->characterController->height(), mc->knockedOutHeight);
+    EXPECT_FLOAT_EQ(mc->characterController->radius(), mc->knockedOutRadius);
+    EXPECT_FLOAT_EQ(mc->characterController->stepOffset(), mc->knockedOutStepHeight);
+    EXPECT_FLOAT_EQ(mc->characterController->center().y, mc->knockedOutHeight / 2);
+    EXPECT_FLOAT_EQ(mc->LeanContainer->localPosition().y, mc->proneCameraHeight);
+    EXPECT_FLOAT_EQ(mc->LeanPosAmount, mc->proneLeanPosAmount);
+    EXPECT_EQ(mc->playerEntity->centerMass->transform().localPosition(), mc->characterController->center());
+    EXPECT_EQ(none, 1);
+    mc->m_stanceState = StanceState::Stand;
+    mc->onModifyTransform = std::make_unique<OnModifyTransform>();  // the counter dies here
+}
+
+// The camera touching the ground layers forces crouch, or prone when it still touches half a
+// unit lower.
+TEST_F(StanceTest, CameraClippingForcesCrouchOrProne) {
+    struct Case {
+        float boxBottom;
+        StanceState expected;
+    };
+    MC* mc = Local(Vector3{0, 0, -14});
+    ASSERT_NE(mc, nullptr);
+    // The camera object half a unit ahead of the capsule, into a box there.
+    mc->cameraBridge->transform().SetLocalPosition(Vector3{0, 0, 0.5f});
+    engine::GameObject* box = engine::GameObject::Create("Clip");
+    box->AddComponent<engine::BoxCollider>();
+    for (const Case& c : {Case{1.5f, StanceState::Crouch}, Case{0.9f, StanceState::Prone}}) {
+        SCOPED_TRACE(c.boxBottom);
+        box->transform().SetPosition(Vector3{0, (c.boxBottom + 1.7f) / 2, -13.5f});
+        box->transform().SetLocalScale(Vector3{0.2f, 1.7f - c.boxBottom, 0.2f});
+        Frames(3);
+        EXPECT_EQ(mc->stanceState(), c.expected);
+        box->transform().SetPosition(Vector3{0, 10, 0});
+        mc->SetEnabled(false);  // the reset stands the operator up at once
+        mc->SetEnabled(true);
+        mc->cameraBridge->transform().SetLocalPosition(Vector3{0, 0, 0.5f});
+        Frames(2);
+        ASSERT_EQ(mc->stanceState(), StanceState::Stand);
+    }
 }
 
 }  // namespace
