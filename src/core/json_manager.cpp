@@ -405,7 +405,7 @@ void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const 
         WriteString(out, f.name);
         out += ':';
         const size_t valueAt = out.size();
-        ops->write(out, f.address(const_cast<void*>(object)));
+        ops->write(out, f.At(const_cast<void*>(object)));
         if (out.size() == valueAt) {
             out.resize(mark);
             continue;
@@ -504,8 +504,17 @@ std::optional<I> WordInteger(std::string_view word) {
         i = negative ? 1 : 0;
     }
     if (i == word.size()) return std::nullopt;
-    const U limit = negative ? U(U(std::numeric_limits<I>::max()) + 1) : U(std::numeric_limits<I>::max());
     U n = 0;
+    if (word.size() - i < std::numeric_limits<I>::digits10) {
+        // Too few digits to reach the limit: only their being digits is tested.
+        for (; i < word.size(); ++i) {
+            const unsigned digit = unsigned(uint8_t(word[i])) - '0';
+            if (digit > 9) return std::nullopt;
+            n = U(n * 10 + digit);
+        }
+        return negative ? I(U(0) - n) : I(n);
+    }
+    const U limit = negative ? U(U(std::numeric_limits<I>::max()) + 1) : U(std::numeric_limits<I>::max());
     for (; i < word.size(); ++i) {
         const unsigned digit = unsigned(uint8_t(word[i])) - '0';
         if (digit > 9 || n > (limit - digit) / 10) return std::nullopt;
@@ -619,9 +628,9 @@ void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, vo
                     !IsEmptyValue(value))
                     ReportValue(ops->opens == '[' ? "a list" : "an object", value);
                 else if (ops->readOrKeep)
-                    ops->readOrKeep(value, f->address(object));
+                    ops->readOrKeep(value, f->At(object));
                 else
-                    ops->read(value, f->address(object));
+                    ops->read(value, f->At(object));
                 member = frame.outer;
             } else if (!LeftToCountingReader()) {
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f->name,
@@ -904,10 +913,26 @@ bool SkipNested(Cursor& c) {
 
 std::string_view Between(const char* from, const char* to) { return {from, size_t(to - from)}; }
 
-// Field names are short: compared in place.
+// Field names are short: compared in place, as two overlapping words (the first and the last
+// bytes) where they are four bytes long or more, so no byte outside either text is read.
+template <class W>
+bool SameWords(const char* a, const char* b, size_t n) {
+    W a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(W));
+    std::memcpy(&b0, b, sizeof(W));
+    std::memcpy(&a1, a + n - sizeof(W), sizeof(W));
+    std::memcpy(&b1, b + n - sizeof(W), sizeof(W));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8) {
+        if (n <= 16) return SameWords<uint64_t>(a.data(), b.data(), n);
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    }
+    if (n >= 4) return SameWords<uint32_t>(a.data(), b.data(), n);
+    for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -1047,7 +1072,7 @@ bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) 
         if (f) {
             expected = size_t(f - fields.data()) + 1;
             const ValueOps* ops = FieldOps(fields, expected - 1);
-            if (!ops || !ops->scan || !ops->scan(c, f->address(object))) return false;
+            if (!ops || !ops->scan || !ops->scan(c, f->At(object))) return false;
         } else {
             std::string_view extent;
             if (!ScanExtent(c, extent)) return false;
