@@ -54,6 +54,9 @@ TEST(MessageWriter, WritesOnAfterItsBytesAreTakenAndAfterClear) {
     EXPECT_TRUE(w.bytes().empty());
     w.Write(uint8_t{9});
     EXPECT_EQ(w.bytes(), Bytes{9});
+    MessageWriter moved(std::move(w));
+    EXPECT_EQ(moved.bytes(), Bytes{9});
+    EXPECT_EQ(w.length(), 0u);  // NOLINT(bugprone-use-after-move): a writer moved from is empty
 
     MessageWriter t;
     const std::string text = "abcd\xC3\xA9" "efghi\xF0\x9F\x98\x80xyz";

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::net {
@@ -48,6 +49,18 @@ class MessageWriter {
 public:
     MessageWriter() = default;
     explicit MessageWriter(size_t reserve) { buffer_.reserve(reserve); }
+    MessageWriter(const MessageWriter&) = default;
+    MessageWriter& operator=(const MessageWriter&) = default;
+    // A writer moved from is empty.
+    MessageWriter(MessageWriter&& other) noexcept
+        : buffer_(std::move(other.buffer_)), size_(std::exchange(other.size_, 0)) {}
+    MessageWriter& operator=(MessageWriter&& other) noexcept {
+        if (this == &other) return *this;
+        buffer_ = std::move(other.buffer_);
+        size_ = std::exchange(other.size_, 0);
+        other.buffer_.clear();
+        return *this;
+    }
 
     void Clear() { size_ = 0; }  // keeps the capacity
     const uint8_t* data() const { return buffer_.data(); }
