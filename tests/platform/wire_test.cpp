@@ -56,7 +56,7 @@ TEST(MessageWriter, WritesOnAfterItsBytesAreTakenAndAfterClear) {
     EXPECT_EQ(w.bytes(), Bytes{9});
     MessageWriter moved(std::move(w));
     EXPECT_EQ(moved.bytes(), Bytes{9});
-    EXPECT_EQ(w.length(), 0u);  // NOLINT(bugprone-use-after-move): a writer moved from is empty
+    EXPECT_EQ(w.length(), 0u);  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): moved from, empty
 
     MessageWriter t;
     const std::string text = "abcd\xC3\xA9" "efghi\xF0\x9F\x98\x80xyz";

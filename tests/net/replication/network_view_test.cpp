@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "net/replication/network_view.hpp"
 #include "net/support/replication_world.hpp"
 
@@ -14,7 +16,7 @@ class NetworkViewTest : public replication_world::WorldTest {
 protected:
     int Streams() const { return server->Count(GameServerClientRequestTags::SyncCustomValues); }
     // Seconds of virtual time in frames of 1/128 s (the tick is exactly 8 frames).
-    void Seconds(double s) { Frames(static_cast<int>(s * 128 + 0.5), 1.0 / 128.0); }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 128)), 1.0 / 128.0); }
 };
 
 TEST_F(NetworkViewTest, StreamsSixteenTimesASecondOnlyWhileMineActiveAndWithPartners) {
