@@ -387,23 +387,73 @@ void WriteDateTime(std::string& out, DateTime v) {
     out += buf;
 }
 
+namespace {
+// What writing a record's fields needs of each, kept per thread for the last field lists written
+// (eight at most, by the list's address: a list handed out by the registry never changes): the
+// member's name as written, with its quotes and colon, and its value operations (a type without
+// them is looked up each time, as it may be registered later). A list being written (a record
+// inside one) keeps its place.
+struct WritePlan {
+    struct Member {
+        std::string key;
+        const ValueOps* ops = nullptr;
+    };
+    const engine::reflect::FieldInfo* fields = nullptr;
+    std::vector<Member> members;
+    int writing = 0;
+};
+WritePlan* PlanFor(const std::vector<engine::reflect::FieldInfo>& fields) {
+    static thread_local std::array<WritePlan, 8> plans;
+    WritePlan& plan = plans[(reinterpret_cast<uintptr_t>(fields.data()) >> 4) % plans.size()];
+    if (plan.fields == fields.data() && plan.members.size() == fields.size()) return &plan;
+    if (plan.writing) return nullptr;
+    plan.fields = fields.data();
+    plan.members.assign(fields.size(), WritePlan::Member{});
+    for (size_t i = 0; i < fields.size(); ++i) {
+        WriteString(plan.members[i].key, fields[i].name);
+        plan.members[i].key += ':';
+    }
+    return &plan;
+}
+}  // namespace
+
 void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const void* object) {
     out += '{';
     bool first = true;
-    for (const engine::reflect::FieldInfo& f : type.fields()) {
+    const std::vector<engine::reflect::FieldInfo>& fields = type.fields();
+    WritePlan* plan = PlanFor(fields);
+    struct Writing {
+        WritePlan* plan;
+        explicit Writing(WritePlan* p) : plan(p) {
+            if (plan) ++plan->writing;
+        }
+        ~Writing() {
+            if (plan) --plan->writing;
+        }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+    } writing(plan);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const engine::reflect::FieldInfo& f = fields[i];
         if (f.ignored) continue;
-        const ValueOps* ops = FindOps(f.type);
+        WritePlan::Member* member = plan ? &plan->members[i] : nullptr;
+        const ValueOps* ops = member && member->ops ? member->ops : FindOps(f.type);
         if (!ops) {
             if (JsonManager::isDebugging)
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f.name, type.name());
             continue;
         }
+        if (member) member->ops = ops;
         // Name and value go straight into out; a value that writes nothing (a record type that
         // is not registered) takes its name back out.
         const size_t mark = out.size();
         if (!first) out += ',';
-        WriteString(out, f.name);
-        out += ':';
+        if (member) {
+            out += member->key;
+        } else {
+            WriteString(out, f.name);
+            out += ':';
+        }
         const size_t valueAt = out.size();
         ops->write(out, f.At(const_cast<void*>(object)));
         if (out.size() == valueAt) {
