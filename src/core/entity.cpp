@@ -28,6 +28,8 @@ void Entity::SetAllowPooling(bool value) {
     if (value) PoolingManager::NoteMayBeFree(*this);
 }
 
+void IPoolable::NoteUsageFreed(engine::GameObject& go) { PoolingManager::NoteObjectMayBeFree(go); }
+
 bool Entity::IsActive() const { return gameObject().activeSelf(); }
 
 void Entity::ResetLocals() {

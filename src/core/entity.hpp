@@ -79,6 +79,13 @@ public:
     virtual bool setObjectInactiveAfterRoundEnds() const = 0;
     // The pool may hand the object out while it is still active.
     virtual bool reuseEvenWhenActive() const = 0;
+    // True when every change of isUsed() to false is told to the pool (NoteUsageFreed); the
+    // pool's free index may then pass over the object while it is used.
+    virtual bool reportsUsage() const { return false; }
+
+protected:
+    // Tells the pool that the poolable on the object is no longer used.
+    static void NoteUsageFreed(engine::GameObject& go);
 };
 
 // Parameterless designer-bound events.

@@ -387,25 +387,75 @@ void WriteDateTime(std::string& out, DateTime v) {
     out += buf;
 }
 
+namespace {
+// What writing a record's fields needs of each, kept per thread for the last field lists written
+// (eight at most, by the list's address: a list handed out by the registry never changes): the
+// member's name as written, with its quotes and colon, and its value operations (a type without
+// them is looked up each time, as it may be registered later). A list being written (a record
+// inside one) keeps its place.
+struct WritePlan {
+    struct Member {
+        std::string key;
+        const ValueOps* ops = nullptr;
+    };
+    const engine::reflect::FieldInfo* fields = nullptr;
+    std::vector<Member> members;
+    int writing = 0;
+};
+WritePlan* PlanFor(const std::vector<engine::reflect::FieldInfo>& fields) {
+    static thread_local std::array<WritePlan, 8> plans;
+    WritePlan& plan = plans[(reinterpret_cast<uintptr_t>(fields.data()) >> 4) % plans.size()];
+    if (plan.fields == fields.data() && plan.members.size() == fields.size()) return &plan;
+    if (plan.writing) return nullptr;
+    plan.fields = fields.data();
+    plan.members.assign(fields.size(), WritePlan::Member{});
+    for (size_t i = 0; i < fields.size(); ++i) {
+        WriteString(plan.members[i].key, fields[i].name);
+        plan.members[i].key += ':';
+    }
+    return &plan;
+}
+}  // namespace
+
 void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const void* object) {
     out += '{';
     bool first = true;
-    for (const engine::reflect::FieldInfo& f : type.fields()) {
+    const std::vector<engine::reflect::FieldInfo>& fields = type.fields();
+    WritePlan* plan = PlanFor(fields);
+    struct Writing {
+        WritePlan* plan;
+        explicit Writing(WritePlan* p) : plan(p) {
+            if (plan) ++plan->writing;
+        }
+        ~Writing() {
+            if (plan) --plan->writing;
+        }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+    } writing(plan);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const engine::reflect::FieldInfo& f = fields[i];
         if (f.ignored) continue;
-        const ValueOps* ops = FindOps(f.type);
+        WritePlan::Member* member = plan ? &plan->members[i] : nullptr;
+        const ValueOps* ops = member && member->ops ? member->ops : FindOps(f.type);
         if (!ops) {
             if (JsonManager::isDebugging)
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f.name, type.name());
             continue;
         }
+        if (member) member->ops = ops;
         // Name and value go straight into out; a value that writes nothing (a record type that
         // is not registered) takes its name back out.
         const size_t mark = out.size();
         if (!first) out += ',';
-        WriteString(out, f.name);
-        out += ':';
+        if (member) {
+            out += member->key;
+        } else {
+            WriteString(out, f.name);
+            out += ':';
+        }
         const size_t valueAt = out.size();
-        ops->write(out, f.address(const_cast<void*>(object)));
+        ops->write(out, f.At(const_cast<void*>(object)));
         if (out.size() == valueAt) {
             out.resize(mark);
             continue;
@@ -504,8 +554,17 @@ std::optional<I> WordInteger(std::string_view word) {
         i = negative ? 1 : 0;
     }
     if (i == word.size()) return std::nullopt;
-    const U limit = negative ? U(U(std::numeric_limits<I>::max()) + 1) : U(std::numeric_limits<I>::max());
     U n = 0;
+    if (word.size() - i < std::numeric_limits<I>::digits10) {
+        // Too few digits to reach the limit: only their being digits is tested.
+        for (; i < word.size(); ++i) {
+            const unsigned digit = unsigned(uint8_t(word[i])) - '0';
+            if (digit > 9) return std::nullopt;
+            n = U(n * 10 + digit);
+        }
+        return negative ? I(U(0) - n) : I(n);
+    }
+    const U limit = negative ? U(U(std::numeric_limits<I>::max()) + 1) : U(std::numeric_limits<I>::max());
     for (; i < word.size(); ++i) {
         const unsigned digit = unsigned(uint8_t(word[i])) - '0';
         if (digit > 9 || n > (limit - digit) / 10) return std::nullopt;
@@ -619,9 +678,9 @@ void ReadRecord(std::string_view text, const engine::reflect::TypeInfo& type, vo
                     !IsEmptyValue(value))
                     ReportValue(ops->opens == '[' ? "a list" : "an object", value);
                 else if (ops->readOrKeep)
-                    ops->readOrKeep(value, f->address(object));
+                    ops->readOrKeep(value, f->At(object));
                 else
-                    ops->read(value, f->address(object));
+                    ops->read(value, f->At(object));
                 member = frame.outer;
             } else if (!LeftToCountingReader()) {
                 engine::Debug::LogErrorf("JsonManager: field {} of {} has a type it does not know", f->name,
@@ -904,10 +963,26 @@ bool SkipNested(Cursor& c) {
 
 std::string_view Between(const char* from, const char* to) { return {from, size_t(to - from)}; }
 
-// Field names are short: compared in place.
+// Field names are short: compared in place, as two overlapping words (the first and the last
+// bytes) where they are four bytes long or more, so no byte outside either text is read.
+template <class W>
+bool SameWords(const char* a, const char* b, size_t n) {
+    W a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(W));
+    std::memcpy(&b0, b, sizeof(W));
+    std::memcpy(&a1, a + n - sizeof(W), sizeof(W));
+    std::memcpy(&b1, b + n - sizeof(W), sizeof(W));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8) {
+        if (n <= 16) return SameWords<uint64_t>(a.data(), b.data(), n);
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    }
+    if (n >= 4) return SameWords<uint32_t>(a.data(), b.data(), n);
+    for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -1047,7 +1122,7 @@ bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) 
         if (f) {
             expected = size_t(f - fields.data()) + 1;
             const ValueOps* ops = FieldOps(fields, expected - 1);
-            if (!ops || !ops->scan || !ops->scan(c, f->address(object))) return false;
+            if (!ops || !ops->scan || !ops->scan(c, f->At(object))) return false;
         } else {
             std::string_view extent;
             if (!ScanExtent(c, extent)) return false;

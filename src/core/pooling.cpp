@@ -193,31 +193,46 @@ bool ConvertsTo(const U* object) {
     return yes;
 }
 
-// The entity's IPoolable component, as GameObject::GetComponent<IPoolable> finds it.
-IPoolable* FindPoolable(const Entity& entity) {
+// The entity's IPoolable component, as GameObject::GetComponent<IPoolable> finds it;
+// `others` (when given) is set when the object holds more than one.
+IPoolable* FindPoolable(const Entity& entity, bool* others = nullptr) {
+    IPoolable* first = nullptr;
     for (const auto& c : entity.gameObject().components())
         if (ConvertsTo<IPoolable>(c.get()))
-            if (auto* p = dynamic_cast<IPoolable*>(c.get()); p && engine::ComponentAlive(c.get())) return p;
-    return nullptr;
+            if (auto* p = dynamic_cast<IPoolable*>(c.get()); p && engine::ComponentAlive(c.get())) {
+                if (!others) return p;
+                if (first) {
+                    *others = true;
+                    return first;
+                }
+                first = p;
+            }
+    return first;
 }
 
 bool IsThirdPerson(const Entity& entity) { return ConvertsTo<Weapon>(&entity) && IsThirdPersonWeapon(&entity); }
 
 // False only when no get can take the entity, whatever its arguments, until the pool is told
-// of a change (NoteMayBeFree). Usage of IPoolable objects and the third-person flag of weapons
-// change unseen, so those entities always may be free.
+// of a change (NoteMayBeFree). The third-person flag of weapons and the usage of an IPoolable
+// that does not report change unseen, so those entities always may be free; so may one with
+// two IPoolables (the second is the one asked once the first is destroyed).
 bool MayBeFree(const Entity& entity) {
-    if (ConvertsTo<Weapon>(&entity) || FindPoolable(entity)) return true;
+    if (IsThirdPerson(entity)) return true;
+    bool others = false;
+    if (IPoolable* poolable = FindPoolable(entity, &others))
+        if (others || !poolable->reportsUsage() || !poolable->isUsed()) return true;
     return entity.allowPooling() && !entity.gameObject().activeInHierarchy();
 }
 
 // The object watcher: a pooled entity whose object became inactive or gained a component.
-void WatchPooled(engine::GameObject& go) {
+void WatchPooled(engine::GameObject& go) { PoolingManager::NoteObjectMayBeFree(go); }
+}  // namespace
+
+void PoolingManager::NoteObjectMayBeFree(engine::GameObject& go) {
     for (const auto& c : go.components())
         if (ConvertsTo<Entity>(c.get()))
-            if (auto* e = dynamic_cast<Entity*>(c.get())) PoolingManager::NoteMayBeFree(*e);
+            if (auto* e = dynamic_cast<Entity*>(c.get())) NoteMayBeFree(*e);
 }
-}  // namespace
 
 bool PoolingManager::ClaimRule(Entity& entity, bool activateOnStart, bool onlyRequireActiveSelf) {
     const engine::GameObject& go = entity.gameObject();

@@ -62,8 +62,9 @@ public:
         // (rising along the list) and one bit per entity, clear only while that entity cannot
         // be taken. A get walks the set bits; the pool sets a bit again when the entity's
         // object becomes inactive in the hierarchy or gains a component, when SetAllowPooling
-        // is called and when the entity dies. Entities with an IPoolable component and weapons
-        // keep their bit (their usage and third-person flags change unseen).
+        // is called, when a reporting IPoolable stops being used and when the entity dies.
+        // Third-person weapons and entities with an IPoolable that does not report (or more
+        // than one) keep their bit: their flags change unseen.
         std::vector<uint64_t> filings;
         std::vector<uint64_t> mayBeFree;
     };
@@ -153,6 +154,8 @@ public:
     static bool isCleaningPool() { return CleaningFlag(); }
     // Tells the free index that the entity may have become free (sets its bits).
     static void NoteMayBeFree(Entity& entity);
+    // The same for every entity on the object.
+    static void NoteObjectMayBeFree(engine::GameObject& go);
     // Forgets the table without destroying anything (between tests).
     static void ResetForTests();
 

@@ -38,7 +38,7 @@ const reflect::TypeInfo* NestedRecord(const reflect::FieldInfo& f) {
 void AppendObject(std::string& out, const reflect::TypeInfo& type, const void* object, int depth);
 
 void AppendField(std::string& out, const reflect::FieldInfo& f, const void* object, int depth) {
-    void* addr = f.address(const_cast<void*>(object));
+    void* addr = f.At(const_cast<void*>(object));
     if (f.type == typeid(float)) {
         float v = *static_cast<const float*>(addr);
         if (std::isfinite(v)) {

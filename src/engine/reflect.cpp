@@ -17,7 +17,9 @@ struct Registry {
     std::unordered_map<std::string, TypeInfo*> byName;
     std::unordered_map<std::type_index, TypeInfo*> byType;
     std::vector<void (*)()> pending;
-    uint64_t generation = 1;
+    // Moves (under the lock) with every registration queued, type defined or description
+    // changed; kept field lists are checked again when it has moved.
+    std::atomic<uint64_t> generation{1};
     bool running = false;
 
     static TypeInfo& Define(std::string name, std::type_index type);
@@ -59,20 +61,19 @@ const bool g_engineTypes = AddRegistration(&RegisterEngineTypes);
 bool AddRegistration(void (*fn)()) {
     std::lock_guard lock(Mutex());
     Registry::Get().pending.push_back(fn);
+    Registry::Get().generation.fetch_add(1, std::memory_order_release);
     return true;
 }
 
 TypeInfo& Registry::Define(std::string name, std::type_index type) {
     std::lock_guard lock(Mutex());
     auto& r = Registry::Get();
-    r.generation++;
+    r.generation.fetch_add(1, std::memory_order_release);
     if (auto it = r.byType.find(type); it != r.byType.end()) {
         // Registered again: start over with the new description.
         TypeInfo& t = *it->second;
         r.byName.erase(t.name_);
-        t = TypeInfo();
-        t.name_ = std::move(name);
-        t.type_ = type;
+        t.Reset(std::move(name), type);
         r.byName[t.name_] = &t;
         return t;
     }
@@ -90,6 +91,12 @@ TypeInfo& Registry::Define(std::string name, std::type_index type) {
 
 namespace detail {
 TypeInfo& Define(std::string name, std::type_index type) { return Registry::Define(std::move(name), type); }
+
+void Changed(TypeInfo& type) {
+    std::lock_guard lock(Mutex());
+    ++type.version_;
+    Registry::Get().generation.fetch_add(1, std::memory_order_release);
+}
 
 Component* Attach(GameObject& go, std::unique_ptr<Component> c) { return go.AddComponent(std::move(c)); }
 }  // namespace detail
@@ -130,44 +137,70 @@ std::string TypeInfo::baseName() const {
     return b ? b->name_ : std::string();
 }
 
-void TypeInfo::Flatten() const {
-    std::lock_guard lock(Mutex());
+void TypeInfo::Reset(std::string name, std::type_index type) {
+    name_ = std::move(name);
+    type_ = type;
+    baseType_ = typeid(void);
+    upcast_ = nullptr;
+    ownFields_.clear();
+    ownMethods_.clear();
+    addTo_ = nullptr;
+    construct_ = nullptr;
+    fromObject_ = nullptr;
+    check_ = nullptr;
+    ++version_;  // the kept lists stay for their readers; the next ask builds new ones
+}
+
+const TypeInfo::Flat& TypeInfo::Flatten() const {
     auto& r = Registry::Get();
+    if (const Flat* f = flat_.load(std::memory_order_acquire);
+        f && f->generation.load(std::memory_order_acquire) == r.generation.load(std::memory_order_acquire))
+        return *f;
+    std::lock_guard lock(Mutex());
     r.RunPending();
-    if (cacheGeneration_ == r.generation) return;
-    allFields_.clear();
-    allMethods_.clear();
+    const uint64_t generation = r.generation.load(std::memory_order_acquire);
+    // The types the lists come from, this one first, with their versions.
+    std::vector<std::pair<const TypeInfo*, uint64_t>> sources;
+    for (const TypeInfo* t = this; t; t = t->upcast_ ? t->base() : nullptr) {
+        if (std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == t; })) break;
+        sources.emplace_back(t, t->version_);
+    }
+    if (const Flat* f = flat_.load(std::memory_order_relaxed); f && f->sources == sources) {
+        f->generation.store(generation, std::memory_order_release);
+        return *f;
+    }
+    auto flat = std::make_unique<Flat>();
+    flat->sources = std::move(sources);
     if (const TypeInfo* b = base(); b && b != this && upcast_) {
         auto up = upcast_;
         for (const FieldInfo& f : b->fields()) {
             FieldInfo g = f;
             g.address = [up, inner = f.address](void* o) { return inner(up(o)); };
-            allFields_.push_back(std::move(g));
+            g.offset = -1;  // the base's offset is not the derived type's
+            flat->fields.push_back(std::move(g));
         }
         for (const MethodInfo& m : b->methods()) {
             MethodInfo g = m;
             g.invoker = [up, inner = m.invoker](void* o, void* const* a, size_t n) { return inner(up(o), a, n); };
-            allMethods_.push_back(std::move(g));
+            flat->methods.push_back(std::move(g));
         }
     }
     for (const FieldInfo& f : ownFields_) {
         // A field of the same name in the derived type hides the base one.
-        std::erase_if(allFields_, [&](const FieldInfo& x) { return x.name == f.name; });
-        allFields_.push_back(f);
+        std::erase_if(flat->fields, [&](const FieldInfo& x) { return x.name == f.name; });
+        flat->fields.push_back(f);
     }
-    for (const MethodInfo& m : ownMethods_) allMethods_.push_back(m);
-    cacheGeneration_ = r.generation;
+    for (const MethodInfo& m : ownMethods_) flat->methods.push_back(m);
+    flat->generation.store(generation, std::memory_order_relaxed);
+    const Flat* made = flat.get();
+    flats_.push_back(std::move(flat));
+    flat_.store(made, std::memory_order_release);
+    return *made;
 }
 
-const std::vector<FieldInfo>& TypeInfo::fields() const {
-    Flatten();
-    return allFields_;
-}
+const std::vector<FieldInfo>& TypeInfo::fields() const { return Flatten().fields; }
 
-const std::vector<MethodInfo>& TypeInfo::methods() const {
-    Flatten();
-    return allMethods_;
-}
+const std::vector<MethodInfo>& TypeInfo::methods() const { return Flatten().methods; }
 
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
     for (const FieldInfo& f : fields())
@@ -251,7 +284,7 @@ bool ReadFields(const TypeInfo& type, void* object, const nlohmann::json& fields
             int& d;
             ~Down() { --d; }
         } down{ctx.fieldDepth};
-        if (!f->codec.read(it.value(), f->address(object), ctx)) ok = false;
+        if (!f->codec.read(it.value(), f->At(object), ctx)) ok = false;
     }
     type.RunChecks(object, ctx);
     return ok;
@@ -267,7 +300,7 @@ void WriteFields(const TypeInfo& type, const void* object, nlohmann::json& out, 
     if (!out.is_object()) out = nlohmann::json::object();
     for (const FieldInfo& f : type.fields()) {
         if (f.ignored || !f.codec) continue;
-        f.codec.write(out[f.name], f.address(const_cast<void*>(object)), ctx);
+        f.codec.write(out[f.name], f.At(const_cast<void*>(object)), ctx);
     }
 }
 

@@ -31,7 +31,9 @@
 // A registration function runs its body once however often it is called.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,10 +115,15 @@ struct FieldInfo {
     // Known to the registry but skipped by serializers; has no codec.
     bool ignored = false;
     Codec codec;
+    // The member's byte offset inside the object where it is fixed and known (a member of the
+    // type or of a non-virtual base, on the usual C++ ABI); -1 when only `address` finds it.
+    ptrdiff_t offset = -1;
 
+    // The member's address, straight from the offset when there is one.
+    void* At(void* object) const { return offset >= 0 ? static_cast<char*>(object) + offset : address(object); }
     template <class M>
     M* Get(void* object) const {
-        return type == typeid(M) ? static_cast<M*>(address(object)) : nullptr;
+        return type == typeid(M) ? static_cast<M*>(At(object)) : nullptr;
     }
 };
 
@@ -134,6 +141,12 @@ struct MethodInfo {
         return args == want;
     }
 };
+
+class TypeInfo;
+namespace detail {
+// Tells the registry that the type's own description was changed (kept lists are rebuilt).
+void Changed(TypeInfo& type);
+}  // namespace detail
 
 class TypeInfo {
 public:
@@ -167,6 +180,7 @@ private:
     template <class>
     friend class Type;
     friend struct Registry;
+    friend void detail::Changed(TypeInfo& type);
 
     std::string name_;
     std::type_index type_ = typeid(void);
@@ -179,10 +193,22 @@ private:
     std::function<void*(Object*)> fromObject_;
     std::function<void(void*, ReadContext&)> check_;
 
-    mutable uint64_t cacheGeneration_ = 0;
-    mutable std::vector<FieldInfo> allFields_;
-    mutable std::vector<MethodInfo> allMethods_;
-    void Flatten() const;
+    // The field and method lists with the base type's first, built when first asked for and
+    // again only when this type or a base is described anew. A list once handed out is never
+    // changed or freed (a reader on another thread keeps a whole one); the current one is
+    // found without the registry's lock while nothing has been registered since it was checked.
+    struct Flat {
+        std::vector<FieldInfo> fields;
+        std::vector<MethodInfo> methods;
+        std::vector<std::pair<const TypeInfo*, uint64_t>> sources;  // the types it was built from
+        mutable std::atomic<uint64_t> generation{0};  // the registry's, when last checked
+    };
+    uint64_t version_ = 0;  // moves with every change to this type's own description
+    mutable std::atomic<const Flat*> flat_{nullptr};
+    mutable std::vector<std::unique_ptr<Flat>> flats_;
+    const Flat& Flatten() const;
+    // Starts the description over under a new name (a type registered again).
+    void Reset(std::string name, std::type_index type);
 };
 
 const TypeInfo* Find(std::string_view name);
@@ -223,13 +249,16 @@ public:
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base of the type");
         info_->baseType_ = typeid(B);
         info_->upcast_ = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
+        detail::Changed(*info_);
         return *this;
     }
 
     template <class M, class C>
     Type& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Field: member of another type");
-        info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>()});
+        info_->ownFields_.push_back(
+            FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>(), OffsetOf(member)});
+        detail::Changed(*info_);
         return *this;
     }
     // A field at a byte offset inside the type (for descriptions that reach their fields by
@@ -238,7 +267,8 @@ public:
     Type& FieldAt(std::string name, size_t offset) {
         info_->ownFields_.push_back(FieldInfo{
             std::move(name), typeid(M), [offset](void* o) -> void* { return static_cast<char*>(o) + offset; }, false,
-            CodecFor<M>()});
+            CodecFor<M>(), static_cast<ptrdiff_t>(offset)});
+        detail::Changed(*info_);
         return *this;
     }
     // A check run after the fields of a value were read from a file: it puts values out of
@@ -250,7 +280,8 @@ public:
     template <class M, class C>
     Type& Ignore(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Ignore: member of another type");
-        info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), true, Codec{}});
+        info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), true, Codec{}, OffsetOf(member)});
+        detail::Changed(*info_);
         return *this;
     }
 
@@ -270,6 +301,24 @@ public:
     const TypeInfo& info() const { return *info_; }
 
 private:
+    // The member's offset inside a T: under the Itanium C++ ABI (GCC, Clang) a pointer to a data
+    // member is that offset, and one converts to M T::* only when the member lies at a fixed
+    // place in every T (not behind a virtual base). -1 otherwise.
+    template <class M, class C>
+    static ptrdiff_t OffsetOf(M C::*member) {
+#if defined(__GNUC__) || defined(__clang__)
+        if constexpr (requires { static_cast<M T::*>(std::declval<M C::*>()); }) {
+            const M T::*own = static_cast<M T::*>(member);
+            if constexpr (sizeof(own) == sizeof(ptrdiff_t)) {
+                ptrdiff_t offset = -1;
+                std::memcpy(&offset, &own, sizeof offset);
+                return offset;
+            }
+        }
+#endif
+        (void)member;
+        return -1;
+    }
     template <class M, class C>
     static std::function<void*(void*)> Accessor(M C::*member) {
         return [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
@@ -284,6 +333,7 @@ private:
                 call(o, argv);
                 return true;
             }});
+        detail::Changed(*info_);
         return *this;
     }
     template <class... A, class Obj, class Mp, size_t... I>

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/pooling.hpp"
+#include "core/services/destruction_services.hpp"
+#include "core/services/weapon_services.hpp"
 #include "engine/transform.hpp"
 #include "pooling_fixture.hpp"
 
@@ -39,6 +41,14 @@ protected:
         return e;
     }
     Entity* Get() { return PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr); }
+    // Whether a get still looks at the entity (its free-index bit).
+    static bool Looked(const Entity* e) {
+        for (const auto& entry : PoolingManager::pools())
+            for (size_t i = 0; i < entry.entities.size(); ++i)
+                if (entry.entities[i].get() == e) return entry.mayBeFree[i / 64] >> (i % 64) & 1;
+        ADD_FAILURE() << "entity not pooled";
+        return false;
+    }
 };
 
 TEST_F(PoolFreeIndexTest, EntityPassedOverAsUsedIsHandedOutOnceFreed) {
@@ -129,6 +139,51 @@ TEST_F(PoolFreeIndexTest, FreeEntitiesComeOutInOrderAcrossRemovals) {
     all[130]->gameObject().SetActive(false);
     EXPECT_EQ(Get(), all[130]);
     EXPECT_EQ(Get(), nullptr);
+}
+
+// A surface's usage is told to the pool when it ends: a used one is passed over without being
+// looked at again, and handed out once it is no longer used (directly or by the round's reset).
+TEST_F(PoolFreeIndexTest, ReportingPoolableInUseIsLookedAtAgainOnceFreed) {
+    for (const bool byRoundReset : {false, true}) {
+        PoolingManager::ResetForTests();
+        Entity* e = Make(byRoundReset ? "Surface reset" : "Surface freed");
+        auto* surface = e->gameObject().AddComponent<ShardexObject>();
+        EXPECT_EQ(Get(), e);  // unused: taken while active
+        EXPECT_TRUE(surface->isUsed());
+        EXPECT_EQ(Get(), nullptr);
+        EXPECT_FALSE(Looked(e));
+        if (byRoundReset) PoolingManager::ResetUsageOfAllReusableActiveObjects();
+        else surface->SetIsUsed(false);
+        EXPECT_TRUE(Looked(e));
+        EXPECT_EQ(Get(), e) << byRoundReset;
+    }
+}
+
+// What changes unseen keeps the entity looked at: a poolable that does not report, two
+// poolables, a third-person weapon. A first-person weapon in use follows the entity's rules.
+TEST_F(PoolFreeIndexTest, UnseenChangesKeepTheEntityLookedAt) {
+    Entity* late = Make("Late");
+    late->gameObject().AddComponent<LatePoolable>()->used = true;
+    Entity* two = Make("Two");
+    two->gameObject().AddComponent<ShardexObject>()->SetIsUsed(true);
+    two->gameObject().AddComponent<ShardexObject>()->SetIsUsed(true);
+    auto* tp = engine::GameObject::Create("TP")->AddComponent<Weapon>();
+    tp->isATPWeapon = true;
+    tp->SetAllowPooling(true);
+    tp->gameObject().SetActive(false);
+    PoolingManager::AddToPool(id, tp, nullptr, true);
+    auto* fp = engine::GameObject::Create("FP")->AddComponent<Weapon>();
+    fp->SetAllowPooling(true);
+    PoolingManager::AddToPool(id, fp, nullptr, false);
+    EXPECT_EQ(Get(), nullptr);
+    EXPECT_TRUE(Looked(late));
+    EXPECT_TRUE(Looked(two));
+    EXPECT_TRUE(Looked(tp));
+    EXPECT_FALSE(Looked(fp));
+    tp->isATPWeapon = false;  // written directly: still found
+    EXPECT_EQ(Get(), tp);
+    fp->gameObject().SetActive(false);
+    EXPECT_EQ(Get(), fp);
 }
 
 }  // namespace

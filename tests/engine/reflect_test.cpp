@@ -136,3 +136,69 @@ TEST(Reflect, BadValuesAreReportedOneByOneAndTheRestIsRead) {
 }
 
 }  // namespace
+
+// Fields reached by their offset: a member of a second base (not at the object's start), one
+// behind a virtual base (no fixed place), one of a base type's flattened list, and lists handed
+// out stay whole when types are registered or a type is described again.
+namespace {
+struct OffsetFirst {
+    int64_t a = 1;
+};
+struct OffsetSecond {
+    int32_t b = 2;
+};
+struct OffsetBoth : OffsetFirst, OffsetSecond {
+    int32_t c = 3;
+};
+struct OffsetShared {
+    int32_t v = 4;
+};
+struct OffsetVirtual : virtual OffsetShared {
+    int32_t w = 5;
+};
+struct OffsetAgain {
+    int32_t x = 6;
+};
+}  // namespace
+
+TEST(Reflect, FieldsAreReachedAtTheirOffsetWhereTheyHaveOne) {
+    const auto& both = reflect::Type<OffsetBoth>("ReflectTestOffsetBoth")
+                           .Field("a", &OffsetBoth::a)
+                           .Field("b", &OffsetBoth::b)
+                           .Field("c", &OffsetBoth::c)
+                           .info();
+    const auto& virt =
+        reflect::Type<OffsetVirtual>("ReflectTestOffsetVirtual").Field("v", &OffsetVirtual::v).Field("w", &OffsetVirtual::w).info();
+    OffsetBoth o;
+    o.a = 10;
+    o.b = 20;
+    o.c = 30;
+    ASSERT_EQ(both.fields().size(), 3u);
+    EXPECT_EQ(both.fields()[0].Get<int64_t>(&o), &o.a);
+    EXPECT_EQ(both.fields()[1].Get<int32_t>(&o), &o.b);
+    EXPECT_EQ(both.fields()[2].Get<int32_t>(&o), &o.c);
+    EXPECT_GE(both.fields()[1].offset, 0);
+    OffsetVirtual ov;
+    EXPECT_EQ(virt.fields()[0].offset, -1);  // behind the virtual base
+    EXPECT_EQ(virt.fields()[0].Get<int32_t>(&ov), &ov.v);
+    EXPECT_EQ(virt.fields()[1].Get<int32_t>(&ov), &ov.w);
+
+    // A derived type's list: the base's fields through the upcast.
+    const reflect::TypeInfo* fancy = reflect::Find("ReflectTestFancyMover");
+    ASSERT_NE(fancy, nullptr);
+    FancyMover m;
+    m.speed = 4;
+    EXPECT_EQ(fancy->FindField("speed")->Get<float>(&m), &m.speed);
+    EXPECT_EQ(fancy->FindField("label")->Get<std::string>(&m), &m.label);
+
+    // Lists handed out are not rebuilt in place.
+    const std::vector<reflect::FieldInfo>& before = both.fields();
+    const size_t count = before.size();
+    reflect::Type<OffsetAgain>("ReflectTestOffsetAgain").Field("x", &OffsetAgain::x);
+    EXPECT_EQ(&both.fields(), &before) << "an unrelated registration keeps the list";
+    reflect::Type<OffsetBoth>("ReflectTestOffsetBoth").Field("c", &OffsetBoth::c);
+    EXPECT_EQ(before.size(), count) << "the list handed out stays as it was";
+    EXPECT_EQ(before[0].name, "a");
+    ASSERT_EQ(both.fields().size(), 1u) << "the type described again has its new list";
+    EXPECT_EQ(both.fields()[0].Get<int32_t>(&o), &o.c);
+}

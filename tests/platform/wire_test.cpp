@@ -41,6 +41,35 @@ TEST(MessageWriter, WritesBigEndianNumbersAndUtf16Strings) {
     }
 }
 
+// The writer's room past its bytes: what bytes() gives is only what was written, and writing
+// goes on after it and after Clear; texts of ASCII runs around other characters.
+TEST(MessageWriter, WritesOnAfterItsBytesAreTakenAndAfterClear) {
+    MessageWriter w(2);
+    w.Write("ab");
+    EXPECT_EQ(w.bytes(), (Bytes{0, 0, 0, 4, 'a', 0, 'b', 0}));
+    w.Write(int16_t{1});
+    EXPECT_EQ(w.length(), 10u);
+    EXPECT_EQ(w.bytes(), (Bytes{0, 0, 0, 4, 'a', 0, 'b', 0, 0, 1}));
+    w.Clear();
+    EXPECT_TRUE(w.bytes().empty());
+    w.Write(uint8_t{9});
+    EXPECT_EQ(w.bytes(), Bytes{9});
+    MessageWriter moved(std::move(w));
+    EXPECT_EQ(moved.bytes(), Bytes{9});
+    EXPECT_EQ(w.length(), 0u);  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): moved from, empty
+
+    MessageWriter t;
+    const std::string text = "abcd\xC3\xA9" "efghi\xF0\x9F\x98\x80xyz";
+    t.Write(text);
+    const Bytes expected = {0,    0, 0, 30,  'a', 0, 'b', 0, 'c', 0, 'd', 0, 0xE9, 0, 'e', 0, 'f', 0, 'g', 0,
+                            'h',  0, 'i', 0, 0x3D, 0xD8, 0x00, 0xDE, 'x', 0, 'y', 0, 'z', 0};
+    EXPECT_EQ(t.bytes(), expected);
+    MessageReader r(t.data(), t.length());
+    std::string back = "a longer text already here";
+    r.ReadString(back);
+    EXPECT_EQ(back, text);
+}
+
 TEST(MessageReader, RoundTripsEveryKind) {
     MessageWriter w;
     w.Write(uint8_t{200});

@@ -12,8 +12,13 @@ public:
         if (!cachedEntity_) cachedEntity_ = GetComponent<Entity>();
         return cachedEntity_.get();
     }
-    bool isUsed() const override { return isUsed_; }
-    void SetIsUsed(bool value) override { isUsed_ = value; }
+    // Usage is told to the pool when it ends, so a used surface is not looked at by gets.
+    bool isUsed() const final { return isUsed_; }
+    void SetIsUsed(bool value) final {
+        isUsed_ = value;
+        if (!value) NoteUsageFreed(gameObject());
+    }
+    bool reportsUsage() const final { return true; }
     bool setObjectInactiveAfterRoundEnds() const override { return false; }
     bool reuseEvenWhenActive() const override { return true; }
     const char* typeName() const override { return "ShardexObject"; }

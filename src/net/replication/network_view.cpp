@@ -167,12 +167,17 @@ engine::Routine NetworkView::SynchronizeStreamRoutine() {
 }
 
 bool NetworkView::SendStream(int32_t ownerId) {
-    auto writer = std::make_shared<MessageWriter>(64);
-    objectID.WriteBytes(*writer);
-    writer->Write(playerID);
-    WriteStreamSections(toSynchronizeViews, *writer);
+    // A writer a sender (or a queued message) still holds is left to it, and a new one made.
+    if (streamWriter_ && streamWriter_.use_count() == 1)
+        streamWriter_->Clear();
+    else
+        streamWriter_ = std::make_shared<MessageWriter>(64);
+    MessageWriter& writer = *streamWriter_;
+    objectID.WriteBytes(writer);
+    writer.Write(playerID);
+    WriteStreamSections(toSynchronizeViews, writer);
     IObjectStreamSender* sender = ObjectStreamSender();
-    return sender && sender->SendObjectStream(std::move(writer), true, true, ownerId);
+    return sender && sender->SendObjectStream(streamWriter_, true, true, ownerId);
 }
 
 bool NetworkView::SynchronizeObjectStream() { return SendStream(0); }

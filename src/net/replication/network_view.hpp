@@ -225,6 +225,9 @@ protected:
 
 private:
     DirectoryFiling directoryFiling_;  // where the view is filed; ends with the view
+    // The writer of the last send, written again by the next one once no sender still holds
+    // it (its buffer keeps its size, so a steady stream allocates nothing).
+    std::shared_ptr<MessageWriter> streamWriter_;
 };
 
 class AIClaimedByPlayerEvent : public EventManager<AIClaimedByPlayerEvent, class AINetworkView*> {

@@ -1,5 +1,6 @@
 #include "net/wire/networked_value.hpp"
 
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -21,11 +22,31 @@ struct Codec {
 struct Registry {
     std::vector<Codec> codecs;  // in the order they were added
     std::unordered_map<std::type_index, size_t> byKey;
+    uint64_t generation = 1;  // moves whenever codecs are added or dropped
 };
 
 Registry& Reg() {
     static Registry r;
     return r;
+}
+
+// The codec of a key, or nullptr. Every value written or read asks: a small per-thread cache,
+// keyed by the address of the type's name (one per type, no hashing), sits in front of the map.
+const Codec* FindCodec(std::type_index key) {
+    struct Slot {
+        const char* name = nullptr;
+        uint64_t generation = 0;
+        size_t index = 0;
+    };
+    static thread_local Slot cache[32];
+    Registry& r = Reg();
+    const char* name = key.name();
+    Slot& slot = cache[(reinterpret_cast<uintptr_t>(name) >> 3) % 32];
+    if (slot.name == name && slot.generation == r.generation) return &r.codecs[slot.index];
+    auto it = r.byKey.find(key);
+    if (it == r.byKey.end()) return nullptr;
+    slot = {name, r.generation, it->second};
+    return &r.codecs[it->second];
 }
 
 const std::unordered_map<std::type_index, const char*>& PrimitiveNames() {
@@ -64,6 +85,7 @@ const std::unordered_map<std::type_index, const char*>& PrimitiveNames() {
 
 void AddEntry(Registry& r, std::type_index key, DarkRiftManager::Decoder read, DarkRiftManager::Encoder write) {
     if (r.byKey.count(key)) return;  // a key already present keeps its codec
+    ++r.generation;
     r.byKey.emplace(key, r.codecs.size());
     r.codecs.push_back(Codec{key, PrimitiveNames().at(key), std::move(read), std::move(write)});
 }
@@ -77,6 +99,12 @@ void AddCodec(Registry& r, DarkRiftManager::Decoder read) {
 template <class T, class F>
 void AddSimple(Registry& r, F readFn) {
     AddCodec<T>(r, [readFn](MessageReader& rd, const WireType&) { return std::any(readFn(rd)); });
+}
+
+// Name equality as std::string's, testing length and first character before the rest (every
+// value read looks its name up among the registered ones).
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
 struct CatalogData {
@@ -230,11 +258,11 @@ std::vector<NetworkValueTypeData> DarkRiftManager::InitializeForUnity() {
     return out;
 }
 
-bool DarkRiftManager::IsTypeSupported(std::type_index type) { return Reg().byKey.count(type) != 0; }
+bool DarkRiftManager::IsTypeSupported(std::type_index type) { return FindCodec(type) != nullptr; }
 
 bool DarkRiftManager::IsTypeSupported(const std::string& nameOfType, WireType& type) {
     for (auto& c : Reg().codecs) {
-        if (c.shortName == nameOfType) {
+        if (SameName(c.shortName, nameOfType)) {
             type = WireType{c.key, nullptr};
             return true;
         }
@@ -250,10 +278,8 @@ bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& 
     const Codec* codec = nullptr;
     if (!inPlace) {
         value.reset();
-        auto& r = Reg();
-        auto it = r.byKey.find(typeToRead.record ? std::type_index(typeid(RecordPtr)) : typeToRead.key);
-        if (it == r.byKey.end()) return false;
-        codec = &r.codecs[it->second];
+        codec = FindCodec(typeToRead.record ? std::type_index(typeid(RecordPtr)) : typeToRead.key);
+        if (!codec) return false;
     }
     try {
         if (inPlace) (*held)->Deserialize(reader);
@@ -270,13 +296,11 @@ bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& 
 
 void DarkRiftManager::WriteToWriter(const std::any& data, MessageWriter& writer) {
     if (!data.has_value()) return;
-    auto& r = Reg();
-    auto it = r.byKey.find(data.type());
-    if (it == r.byKey.end()) return;
-    r.codecs[it->second].write(writer, data);
+    if (const Codec* codec = FindCodec(data.type())) codec->write(writer, data);
 }
 
 void DarkRiftManager::Dispose() {
+    ++Reg().generation;
     Reg().codecs.clear();
     Reg().byKey.clear();
     NetworkedValue::SupportedCustomTypes().clear();
@@ -305,19 +329,55 @@ void NetworkedValue::Serialize(MessageWriter& writer) const {
     DarkRiftManager::WriteToWriter(Value, writer);
 }
 
-void NetworkedValue::Deserialize(MessageReader& reader) {
-    reader.ReadString(NameOfType);
-    WireType type;
+namespace {
+// The wire type a value's name stands for: the first registration bound to it or named so,
+// else the default codec of that short name. Every value read asks, so the answers for the
+// names met are kept per thread while the registrations stay as they are (they are added and
+// dropped, never edited in place).
+bool ResolveTypeName(const std::string& name, WireType& type) {
+    struct Known {
+        std::string name;
+        const NetworkedValueAttribute* custom = nullptr;
+        size_t customCount = 0;
+        uint64_t generation = 0;
+        WireType type;
+    };
+    static thread_local Known known[16];
+    const std::vector<NetworkedValueAttribute>& custom = NetworkedValue::SupportedCustomTypes();
+    // Placed by length and the first and last characters (no walk over the name).
+    const size_t hash = name.empty() ? 0 : name.size() * 7 + static_cast<uint8_t>(name.front()) * 3 + static_cast<uint8_t>(name.back());
+    Known& slot = known[hash % 16];
+    const uint64_t generation = Reg().generation;
+    if (slot.generation == generation && slot.custom == custom.data() && slot.customCount == custom.size() &&
+        SameName(slot.name, name)) {
+        type = slot.type;
+        return true;
+    }
     bool found = false;
-    for (auto& a : SupportedCustomTypes()) {
-        if (a.BindToTypeName == NameOfType || a.DefaultTypeName == NameOfType) {
+    for (auto& a : custom) {
+        if (SameName(a.BindToTypeName, name) || SameName(a.DefaultTypeName, name)) {
+            type = WireType{};
             type.record = a.Type;
             found = true;
             break;
         }
     }
-    if (!found) found = DarkRiftManager::IsTypeSupported(NameOfType, type);
-    if (!found) throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
+    if (!found) found = DarkRiftManager::IsTypeSupported(name, type);
+    if (found) {
+        slot.name = name;
+        slot.custom = custom.data();
+        slot.customCount = custom.size();
+        slot.generation = generation;
+        slot.type = type;
+    }
+    return found;
+}
+}  // namespace
+
+void NetworkedValue::Deserialize(MessageReader& reader) {
+    reader.ReadString(NameOfType);
+    WireType type;
+    if (!ResolveTypeName(NameOfType, type)) throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
     DarkRiftManager::ReadFromReader(type, reader, Value);
 }
 

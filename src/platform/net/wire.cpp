@@ -1,5 +1,6 @@
 #include "platform/net/wire.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <typeindex>
@@ -12,15 +13,21 @@ namespace platform::net {
 const char* ISerializable::TypeName() const {
     // Records are named per message: the registry (behind its lock) is asked once per type and
     // thread. Its entries are never freed, so a remembered entry stays valid.
-    thread_local std::unordered_map<std::type_index, const engine::reflect::TypeInfo*> known;
-    const std::type_index type(typeid(*this));
-    auto it = known.find(type);
-    if (it == known.end()) {
-        const engine::reflect::TypeInfo* info = engine::reflect::Find(type);
+    // A small direct-mapped cache keyed by the address of the type's name (one per type, no
+    // hashing); a type that falls out of it is asked again.
+    struct Known {
+        const char* type = nullptr;
+        const engine::reflect::TypeInfo* info = nullptr;
+    };
+    thread_local Known known[64];
+    const std::type_info& type = typeid(*this);
+    Known& slot = known[(reinterpret_cast<uintptr_t>(type.name()) >> 3) % 64];
+    if (slot.type != type.name()) {
+        const engine::reflect::TypeInfo* info = engine::reflect::Find(std::type_index(type));
         if (!info) return "";  // not registered (yet): asked again next time
-        it = known.emplace(type, info).first;
+        slot = {type.name(), info};
     }
-    return it->second->name().c_str();
+    return slot.info->name().c_str();
 }
 
 namespace {
@@ -70,12 +77,11 @@ void AppendUtf8(char32_t c, std::string& out) {
     }
 }
 
-// Decodes into out, reusing its capacity.
+// Decodes units [from, n) onto the end of out, reusing its capacity.
 template <class Unit>
-void DecodeUtf16(size_t n, Unit unit, std::string& out) {
-    out.clear();
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+void DecodeUtf16(size_t from, size_t n, Unit unit, std::string& out) {
+    out.reserve(out.size() + (n - from));
+    for (size_t i = from; i < n; ++i) {
         char16_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             char16_t l = unit(i + 1);
@@ -109,24 +115,41 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    DecodeUtf16(text.size(), [&](size_t i) { return text[i]; }, out);
+    DecodeUtf16(0, text.size(), [&](size_t i) { return text[i]; }, out);
     return out;
 }
 
-void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
-    for (size_t i = 0; i < utf8.size();) {
+namespace {
+// Writes the text as UTF-16LE from o on (room for two bytes per byte of the text: no code
+// point takes more) and gives the end of what it wrote.
+uint8_t* EncodeUtf16Le(std::string_view utf8, uint8_t* o) {
+    auto put = [&o](char16_t u) {
+        o[0] = static_cast<uint8_t>(u & 0xFF);
+        o[1] = static_cast<uint8_t>(u >> 8);
+        o += 2;
+    };
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four ASCII characters at a time: each byte spread to the low byte of a code unit.
+        for (; i + 4 <= utf8.size(); i += 4) {
+            uint32_t four = 0;
+            std::memcpy(&four, utf8.data() + i, 4);
+            if (four & 0x80808080u) break;
+            uint64_t v = four;
+            v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+            v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+            std::memcpy(o, &v, 8);
+            o += 8;
+        }
+    }
+    while (i < utf8.size()) {
         auto c = static_cast<uint8_t>(utf8[i]);
         if (c < 0x80) {  // fast path for ASCII
-            out.push_back(c);
-            out.push_back(0);
+            put(c);
             ++i;
             continue;
         }
         char32_t cp = NextCodePoint(utf8, i);
-        auto put = [&](char16_t u) {
-            out.push_back(static_cast<uint8_t>(u & 0xFF));
-            out.push_back(static_cast<uint8_t>(u >> 8));
-        };
         if (cp >= 0x10000) {
             cp -= 0x10000;
             put(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -135,11 +158,43 @@ void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
             put(static_cast<char16_t>(cp));
         }
     }
+    return o;
+}
+}  // namespace
+
+void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
+    const size_t at = out.size();
+    out.resize(at + 2 * utf8.size());
+    out.resize(static_cast<size_t>(EncodeUtf16Le(utf8, out.data() + at) - out.data()));
 }
 
 void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
-    DecodeUtf16(
-        byteCount / 2, [&](size_t i) { return static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)); }, out);
+    // ASCII straight into the string; from the first other unit on, code point by code point.
+    const size_t n = byteCount / 2;
+    out.resize(n);
+    char* o = out.data();
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four ASCII code units at a time: their low bytes packed together.
+        for (; i + 4 <= n; i += 4) {
+            uint64_t v = 0;
+            std::memcpy(&v, data + 2 * i, 8);
+            if (v & 0xFF80FF80FF80FF80ull) break;
+            v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+            v = (v | (v >> 16)) & 0x00000000FFFFFFFFull;
+            const auto four = static_cast<uint32_t>(v);
+            std::memcpy(o + i, &four, 4);
+        }
+    }
+    for (; i < n; ++i) {
+        const uint8_t lo = data[2 * i], hi = data[2 * i + 1];
+        if (hi != 0 || lo >= 0x80) break;
+        o[i] = static_cast<char>(lo);
+    }
+    out.resize(i);
+    if (i < n)
+        DecodeUtf16(
+            i, n, [&](size_t k) { return static_cast<char16_t>(data[2 * k] | (data[2 * k + 1] << 8)); }, out);
     if (byteCount % 2) AppendUtf8(0xFFFD, out);  // a dangling half code unit
 }
 
@@ -157,18 +212,27 @@ void MessageWriter::Write(float v) { Big(std::bit_cast<uint32_t>(v)); }
 void MessageWriter::Write(double v) { Big(std::bit_cast<uint64_t>(v)); }
 
 void MessageWriter::Write(std::string_view v) {
-    size_t at = buffer_.size();
-    Big(uint32_t{0});
-    AppendUtf16Le(v, buffer_);
-    auto n = static_cast<uint32_t>(buffer_.size() - at - 4);
-    for (int i = 0; i < 4; ++i) buffer_[at + i] = static_cast<uint8_t>(n >> (24 - 8 * i));
+    // The byte count, then the text in room for its longest form, the rest given back.
+    const size_t at = size_;
+    uint8_t* const start = Append(4 + 2 * v.size()) + 4;
+    uint8_t* const o = EncodeUtf16Le(v, start);
+    const auto n = static_cast<uint32_t>(o - start);
+    size_ = at + 4 + n;
+    uint8_t* head = buffer_.data() + at;
+    for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(n >> (24 - 8 * i));
+}
+
+void MessageWriter::Grow(size_t n) {
+    // Doubling, from the capacity reserved at construction on.
+    buffer_.resize(std::max({size_ + n, 2 * buffer_.size(), buffer_.capacity()}));
 }
 
 void MessageWriter::Write(const std::u16string& chars) {
     Write(static_cast<int32_t>(chars.size() * 2));
+    uint8_t* o = Append(2 * chars.size());
     for (char16_t c : chars) {
-        buffer_.push_back(static_cast<uint8_t>(c & 0xFF));
-        buffer_.push_back(static_cast<uint8_t>(c >> 8));
+        *o++ = static_cast<uint8_t>(c & 0xFF);
+        *o++ = static_cast<uint8_t>(c >> 8);
     }
 }
 
@@ -181,7 +245,7 @@ void MessageWriter::Write(const std::vector<bool>& v) {
             size_t i = b * 8 + j;
             if (i < v.size() && v[i]) packed |= static_cast<uint8_t>(0x80 >> j);
         }
-        buffer_.push_back(packed);
+        *Append(1) = packed;
     }
 }
 
@@ -197,22 +261,15 @@ void MessageWriter::Write(const std::vector<int8_t>& v) {
 
 // ---- reader ----
 
-const uint8_t* MessageReader::Take(size_t n) {
-    if (n > remaining())
-        throw WireError("Message too short: wanted " + std::to_string(n) + " bytes at offset " +
-                        std::to_string(pos_) + ", " + std::to_string(remaining()) + " remain");
-    const uint8_t* p = data_ + pos_;
-    pos_ += n;
-    return p;
+void MessageReader::TooShort(size_t n) const {
+    throw WireError("Message too short: wanted " + std::to_string(n) + " bytes at offset " + std::to_string(pos_) +
+                    ", " + std::to_string(remaining()) + " remain");
 }
 
-int32_t MessageReader::ReadCount(size_t minElementBytes) {
-    int32_t n = ReadInt32();
+void MessageReader::BadCount(int32_t n) const {
     if (n < 0) throw WireError("Negative count " + std::to_string(n) + " in message");
-    if (minElementBytes > 0 && static_cast<uint64_t>(n) * minElementBytes > remaining())
-        throw WireError("Count " + std::to_string(n) + " exceeds the " + std::to_string(remaining()) +
-                        " bytes that remain in the message");
-    return n;
+    throw WireError("Count " + std::to_string(n) + " exceeds the " + std::to_string(remaining()) +
+                    " bytes that remain in the message");
 }
 
 float MessageReader::ReadSingle() { return std::bit_cast<float>(Big<uint32_t>()); }

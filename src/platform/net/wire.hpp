@@ -4,6 +4,7 @@
 // text, arrays as an int32 element count then the elements (bools packed eight a byte).
 // Every count read from the wire is checked against the bytes that remain.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::net {
@@ -47,16 +49,32 @@ class MessageWriter {
 public:
     MessageWriter() = default;
     explicit MessageWriter(size_t reserve) { buffer_.reserve(reserve); }
+    MessageWriter(const MessageWriter&) = default;
+    MessageWriter& operator=(const MessageWriter&) = default;
+    // A writer moved from is empty.
+    MessageWriter(MessageWriter&& other) noexcept
+        : buffer_(std::move(other.buffer_)), size_(std::exchange(other.size_, 0)) {}
+    MessageWriter& operator=(MessageWriter&& other) noexcept {
+        if (this == &other) return *this;
+        buffer_ = std::move(other.buffer_);
+        size_ = std::exchange(other.size_, 0);
+        other.buffer_.clear();
+        return *this;
+    }
 
-    void Clear() { buffer_.clear(); }  // keeps the capacity
+    void Clear() { size_ = 0; }  // keeps the capacity
     const uint8_t* data() const { return buffer_.data(); }
-    size_t length() const { return buffer_.size(); }
-    const std::vector<uint8_t>& bytes() const { return buffer_; }
-    std::vector<uint8_t>& buffer() { return buffer_; }
+    size_t length() const { return size_; }
+    // The bytes written. A writer, like any container, is used by one thread at a time: this
+    // call trims the room kept for later writes off the list it returns.
+    const std::vector<uint8_t>& bytes() const {
+        if (buffer_.size() != size_) buffer_.resize(size_);
+        return buffer_;
+    }
 
-    void Write(uint8_t v) { buffer_.push_back(v); }
-    void Write(int8_t v) { buffer_.push_back(static_cast<uint8_t>(v)); }
-    void Write(bool v) { buffer_.push_back(v ? 1 : 0); }
+    void Write(uint8_t v) { *Append(1) = v; }
+    void Write(int8_t v) { *Append(1) = static_cast<uint8_t>(v); }
+    void Write(bool v) { *Append(1) = v ? 1 : 0; }
     void Write(char16_t v);  // as a one-character string
     void Write(int16_t v) { Big(static_cast<uint16_t>(v)); }
     void Write(uint16_t v) { Big(v); }
@@ -85,18 +103,27 @@ public:
         record->Serialize(*this);
     }
     void WriteRaw(const void* p, size_t n) {
-        auto* b = static_cast<const uint8_t*>(p);
-        buffer_.insert(buffer_.end(), b, b + n);
+        if (n) std::memcpy(Append(n), p, n);
     }
 
 private:
+    // n bytes at the end of what is written, for the caller to fill. Writes go into room kept
+    // past the written bytes, grown by doubling, so an append is a bounds test and a store.
+    uint8_t* Append(size_t n) {
+        if (buffer_.size() - size_ < n) Grow(n);
+        uint8_t* p = buffer_.data() + size_;
+        size_ += n;
+        return p;
+    }
+    void Grow(size_t n);
     template <class U>
     void Big(U v) {
-        uint8_t b[sizeof(U)];
+        uint8_t* b = Append(sizeof(U));
         for (size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<uint8_t>(v >> (8 * (sizeof(U) - 1 - i)));
-        WriteRaw(b, sizeof(U));
     }
-    std::vector<uint8_t> buffer_;
+    // Its size is the room; the first size_ bytes are the ones written.
+    mutable std::vector<uint8_t> buffer_;
+    size_t size_ = 0;
 };
 
 // Reads over bytes it does not own (the message must outlive it) or over its own copy.
@@ -155,10 +182,21 @@ public:
 
     // An int32 count of elements of at least minElementBytes each; refused (WireError) when
     // negative or when that many elements cannot fit in what remains.
-    int32_t ReadCount(size_t minElementBytes);
-    const uint8_t* Take(size_t n);
+    int32_t ReadCount(size_t minElementBytes) {
+        const int32_t n = ReadInt32();
+        if (n < 0 || (minElementBytes > 0 && static_cast<uint64_t>(n) * minElementBytes > remaining())) BadCount(n);
+        return n;
+    }
+    const uint8_t* Take(size_t n) {
+        if (n > remaining()) TooShort(n);
+        const uint8_t* p = data_ + pos_;
+        pos_ += n;
+        return p;
+    }
 
 private:
+    [[noreturn]] void TooShort(size_t n) const;
+    [[noreturn]] void BadCount(int32_t n) const;
     template <class U>
     U Big() {
         const uint8_t* b = Take(sizeof(U));

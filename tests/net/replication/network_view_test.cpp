@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "net/replication/network_view.hpp"
 #include "net/support/replication_world.hpp"
 
 using namespace quelmark;
+using Bytes = std::vector<uint8_t>;
 using replication_world::CounterPartner;
 using replication_world::Disposable;
 
@@ -13,7 +16,7 @@ class NetworkViewTest : public replication_world::WorldTest {
 protected:
     int Streams() const { return server->Count(GameServerClientRequestTags::SyncCustomValues); }
     // Seconds of virtual time in frames of 1/128 s (the tick is exactly 8 frames).
-    void Seconds(double s) { Frames(static_cast<int>(s * 128 + 0.5), 1.0 / 128.0); }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 128)), 1.0 / 128.0); }
 };
 
 TEST_F(NetworkViewTest, StreamsSixteenTimesASecondOnlyWhileMineActiveAndWithPartners) {
@@ -64,6 +67,38 @@ TEST_F(NetworkViewTest, StreamLayoutIsObjectIdOwnerThenSectionsAndStopsWhenInact
     view->StartSyncRoutine();
     Seconds(1.0);
     EXPECT_EQ(Streams(), 17);
+}
+
+// A stream still held by whoever it was sent to is left as sent; one nobody holds any more
+// is written again by the next send.
+TEST_F(NetworkViewTest, AHeldStreamIsLeftAsSentAndAReleasedOneIsWrittenAgain) {
+    NetworkView* view = MakeObject("Drone");
+    auto* partner = view->GetComponent<CounterPartner>();
+    partner->value = 1;
+    view->SetPlayerValues(match->players[0], Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
+    view->EnableView();
+    auto last = [&] { return std::any_cast<std::shared_ptr<MessageWriter>>(server->got.back().data); };
+    auto tail = [](const MessageWriter& w) { return Bytes(w.bytes().end() - 4, w.bytes().end()); };
+    Seconds(8.0 / 128);
+    ASSERT_EQ(Streams(), 1);
+    auto first = last();
+    partner->value = 2;
+    Seconds(8.0 / 128);
+    ASSERT_EQ(Streams(), 2);
+    auto second = last();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(tail(*first), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(tail(*second), (Bytes{0, 0, 0, 2}));
+    const MessageWriter* secondWriter = second.get();
+    first.reset();
+    second.reset();
+    server->got.clear();
+    partner->value = 3;
+    Seconds(8.0 / 128);
+    ASSERT_EQ(Streams(), 1);
+    EXPECT_EQ(last().get(), secondWriter);
+    EXPECT_EQ(tail(*last()), (Bytes{0, 0, 0, 3}));
+    EXPECT_EQ(last()->length(), 4u + 16u + 4u + 4u + 4u);  // the id (count, bytes), "me", the section
 }
 
 TEST_F(NetworkViewTest, ReceivedStreamsAreIgnoredWhenInactiveAndAFailedReadWarns) {

@@ -134,6 +134,24 @@ TEST_F(RegistryTest, UnknownTypeNameAndTruncatedValuesAbortTheMessage) {
     }
 }
 
+// The names met are remembered only while the registrations stay: dropped, a known name is
+// unknown again; registered again, it is found.
+TEST_F(RegistryTest, ValueNamesFollowTheRegistrations) {
+    const Bytes bytes = Written(NetworkedValue(int32_t{7}));
+    auto read = [&] {
+        MessageReader r(bytes.data(), bytes.size());
+        NetworkedValue v;
+        v.Deserialize(r);
+        int32_t n = 0;
+        return v.TryGetValue(n) ? n : -1;
+    };
+    EXPECT_EQ(read(), 7);
+    DarkRiftManager::Dispose();
+    EXPECT_THROW(read(), UnknownNetworkedValueType);
+    DarkRiftManager::Initialize();
+    EXPECT_EQ(read(), 7);
+}
+
 TEST_F(RegistryTest, TryGetValueFollowsTheBoxedType) {
     enum class Small : int32_t { A = 4 };
     NetworkedValue i(int32_t{4});
