@@ -1,5 +1,6 @@
 #include "backend/login_handler.hpp"
 
+#include "backend/backend_service.hpp"
 #include "backend/backend_settings.hpp"
 #include "backend/inventory_records.hpp"
 #include "backend/network_api_manager.hpp"
@@ -42,8 +43,13 @@ engine::Delegate<AuthenticationInfo, LoginResult> CompleteListener(LoginHandler*
     return engine::Delegate<AuthenticationInfo, LoginResult>::Bind<&LoginHandler::OnAuthenticationComplete>(h);
 }
 
-// Whether a backend service is configured; without one the game plays offline.
-bool BackendConfigured() { return !BackendSettings::Load()->backendAddress.empty(); }
+// Whether a backend service is configured; without one the game plays offline. An address the
+// service refused (logged when it was made) leaves the unavailable service installed: that is
+// no backend either, so the screen starts offline instead of offering sign-ins that all fail.
+bool BackendConfigured() {
+    if (BackendSettings::Load()->backendAddress.empty()) return false;
+    return dynamic_cast<UnavailableBackendService*>(engine::GetService<IBackendService>()) == nullptr;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- life

@@ -180,6 +180,15 @@ TEST_F(LoginFlowTest, WithABackendTheOfflineOptionNeedsTheMarker) {
     EXPECT_TRUE(handler->offlineContainer.get()->activeSelf());
 }
 
+TEST_F(LoginFlowTest, AnAddressTheServiceRefusedStartsOfflineLikeNoAddress) {
+    // The address is set, but the service made from it refused it and is the unavailable one.
+    ConfigureBackend();
+    UnavailableBackendService refused;
+    auto registration = engine::RegisterService<IBackendService>(&refused);
+    MakeHandler();
+    EXPECT_TRUE(handler->isOffline);
+}
+
 TEST_F(LoginFlowTest, AFirstOnlineStartShowsTheSignInWindowWithTheSystemsButtonsAndRunsTheNewAccountChain) {
     ConfigureBackend();
     MakeHandler();
