@@ -233,6 +233,23 @@ void Runtime::DestroyObjectTree(GameObject* go) {
             Component* c = g->components_[i].get();
             if (c->alive() && c->awoken_) Guarded([&] { c->OnDestroy(); });
         }
+    // The hooks may have moved part of the tree (a pool taking its entity back) or hung a new
+    // object under it. The collected tree is what goes: a member moved elsewhere is taken out of
+    // its new parent or scene, and an object hung under a member lives on as a root, so no
+    // list outside the tree keeps a freed object and no survivor keeps a freed parent.
+    std::vector<GameObject*> members(tree);
+    std::sort(members.begin(), members.end());
+    auto inTree = [&](const GameObject* g) { return std::binary_search(members.begin(), members.end(), g); };
+    for (GameObject* g : tree) {
+        Transform* parent = g->transform().parent();
+        if (g != go && (!parent || !inTree(&parent->gameObject()))) g->transform().DetachFromParent();
+    }
+    for (GameObject* g : tree) {
+        std::vector<Transform*> strangers;
+        for (Transform* t : g->transform().children())
+            if (!inTree(&t->gameObject())) strangers.push_back(t);
+        for (Transform* t : strangers) t->SetParent(nullptr, true);
+    }
     for (GameObject* g : tree) {
         for (auto& c : g->components_) {
             StopRoutinesOf(c.get());

@@ -169,6 +169,47 @@ TEST_F(RuntimeTest, DestroyHooksMayDestroyTheirOwnTreeAgain) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "c.OnDestroy"), 1);
 }
 
+// Destroy hooks that move part of the dying tree elsewhere (as an owner hands a pooled child
+// back) take it along; an object hung under the tree by a hook lives on as a root. Either way
+// no scene or parent keeps a freed object (the runtime's teardown walks the roots).
+TEST_F(RuntimeTest, DestroyHooksThatMoveTheTreeLeaveNoFreedObjectBehind) {
+    struct Mover : Component {
+        GameObject* child = nullptr;
+        Transform* to = nullptr;  // the new parent; none: the scene's roots
+        Ref<GameObject>* hung = nullptr;
+        void OnDisable() override { child->transform().SetParent(to); }
+        void OnDestroy() override {
+            *hung = Ref<GameObject>(GameObject::Create("hung"));
+            (*hung)->transform().SetParent(&transform());
+        }
+    };
+    for (bool toOther : {false, true}) {
+        SCOPED_TRACE(toOther ? "moved under another object" : "moved to the roots");
+        auto* other = GameObject::Create("other");
+        auto* parent = GameObject::Create("p");
+        auto* child = GameObject::Create("c");
+        child->transform().SetParent(&parent->transform());
+        auto* grandchild = GameObject::Create("g");
+        grandchild->transform().SetParent(&child->transform());
+        auto* mover = parent->AddComponent<Mover>();
+        mover->child = child;
+        mover->to = toOther ? &other->transform() : nullptr;
+        Ref<GameObject> hung;
+        mover->hung = &hung;
+        Ref<GameObject> c(child), g(grandchild);
+        DestroyImmediate(parent);
+        EXPECT_FALSE(c);
+        EXPECT_FALSE(g);
+        EXPECT_EQ(other->transform().childCount(), 0u);
+        for (GameObject* root : other->scene()->rootObjects()) EXPECT_TRUE(root->alive());
+        ASSERT_TRUE(hung);
+        EXPECT_EQ(hung->transform().parent(), nullptr);
+        Frames(1);
+        DestroyImmediate(other);
+        DestroyImmediate(hung.get());
+    }
+}
+
 TEST_F(RuntimeTest, ComponentLookupsByTypeAndInterface) {
     struct IMarker {
         virtual ~IMarker() = default;
