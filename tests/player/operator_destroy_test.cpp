@@ -10,31 +10,29 @@ namespace {
 
 using namespace movement_world;
 
-class OperatorDestroyTest : public MovementWorldTest {};
+class OperatorDestroyTest : public MovementWorldTest {
+protected:
+    // Destroys the operator's object and runs frames: it and its arms are gone (the fixture's
+    // teardown then resets the runtime).
+    void DestroyAndRun(PlayerEntity* e) {
+        ASSERT_NE(e, nullptr);
+        engine::Ref<engine::GameObject> go(&e->gameObject());
+        engine::Ref<engine::GameObject> arms(e->playerArmsEntity() ? &e->playerArmsEntity()->gameObject() : nullptr);
+        engine::Destroy(go.get());
+        Frames(5);
+        EXPECT_FALSE(go);
+        EXPECT_FALSE(arms);
+    }
+};
 
 TEST_F(OperatorDestroyTest, DestroyingTheLocalOperatorObjectThenRunningFramesIsSafe) {
     MovementController* mc = Local();
     ASSERT_NE(mc, nullptr);
-    engine::Ref<engine::GameObject> go(&mc->gameObject());
-    engine::Destroy(go.get());
-    Frames(5);
-    EXPECT_FALSE(go);
+    DestroyAndRun(mc->GetComponent<PlayerEntity>());
 }
 
-TEST_F(OperatorDestroyTest, DestroyingARemoteOperatorObjectThenRunningFramesIsSafe) {
-    PlayerEntity* e = SpawnRemoteReady();
-    ASSERT_NE(e, nullptr);
-    engine::Ref<engine::GameObject> go(&e->gameObject());
-    engine::Destroy(go.get());
-    Frames(5);
-    EXPECT_FALSE(go);
-}
+TEST_F(OperatorDestroyTest, DestroyingARemoteOperatorObjectThenRunningFramesIsSafe) { DestroyAndRun(SpawnRemoteReady()); }
 
-TEST_F(OperatorDestroyTest, DestroyingTheOperatorObjectRightAfterItsSpawnIsSafe) {
-    PlayerEntity* e = SpawnLocal();
-    ASSERT_NE(e, nullptr);
-    engine::Destroy(&e->gameObject());
-    Frames(5);
-}
+TEST_F(OperatorDestroyTest, DestroyingTheOperatorObjectRightAfterItsSpawnIsSafe) { DestroyAndRun(SpawnLocal()); }
 
 }  // namespace
