@@ -372,12 +372,53 @@ bool ResolveTypeName(const std::string& name, WireType& type) {
     }
     return found;
 }
+
+// The same answer, asked with the name's bytes as they stand on the wire (UTF-16LE): a name
+// met before is known by one compare of its bytes, and its text is copied rather than decoded.
+// Names too long for a slot are decoded and looked up every time.
+bool ResolveWireName(const uint8_t* bytes, size_t n, std::string& name, WireType& type) {
+    constexpr size_t kMaxBytes = 64;
+    struct Known {
+        uint8_t bytes[kMaxBytes] = {};
+        size_t size = kMaxBytes + 1;  // no name yet
+        std::string name;
+        const NetworkedValueAttribute* custom = nullptr;
+        size_t customCount = 0;
+        uint64_t generation = 0;
+        WireType type;
+    };
+    static thread_local Known known[16];
+    const std::vector<NetworkedValueAttribute>& custom = NetworkedValue::SupportedCustomTypes();
+    const size_t hash = n * 7 + (n ? bytes[0] * 3u : 0u) + (n >= 2 ? bytes[n - 2] : 0u);
+    Known& slot = known[hash % 16];
+    const uint64_t generation = Reg().generation;
+    if (slot.size == n && slot.generation == generation && slot.custom == custom.data() &&
+        slot.customCount == custom.size() && (n == 0 || std::memcmp(slot.bytes, bytes, n) == 0)) {
+        if (!SameName(name, slot.name)) name.assign(slot.name);
+        type = slot.type;
+        return true;
+    }
+    platform::net::Utf16LeToUtf8(bytes, n, name);
+    if (!ResolveTypeName(name, type)) return false;
+    if (n <= kMaxBytes) {
+        if (n) std::memcpy(slot.bytes, bytes, n);
+        slot.size = n;
+        slot.name = name;
+        slot.custom = custom.data();
+        slot.customCount = custom.size();
+        slot.generation = generation;
+        slot.type = type;
+    }
+    return true;
+}
 }  // namespace
 
 void NetworkedValue::Deserialize(MessageReader& reader) {
-    reader.ReadString(NameOfType);
+    const int32_t n = reader.ReadCount(1);
+    const uint8_t* bytes = reader.Take(static_cast<size_t>(n));
     WireType type;
-    if (!ResolveTypeName(NameOfType, type)) throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
+    if (!ResolveWireName(bytes, static_cast<size_t>(n), NameOfType, type))
+        throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
     DarkRiftManager::ReadFromReader(type, reader, Value);
 }
 

@@ -152,6 +152,27 @@ TEST_F(RegistryTest, ValueNamesFollowTheRegistrations) {
     EXPECT_EQ(read(), 7);
 }
 
+// Names of one length and the same first and last characters, read in turn into one value:
+// each gives its own type and its own text, and an unknown one among them is still refused.
+TEST_F(RegistryTest, ValueNamesAlikeInShapeAreToldApart) {
+    NetworkedValue v;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"Int16[]", "Int32[]", "Int64[]", "Int32[]"}) {
+            const Bytes bytes = Concat(NameBytes(name), {0, 0, 0, 0});
+            MessageReader r(bytes.data(), bytes.size());
+            v.Deserialize(r);
+            EXPECT_EQ(v.NameOfType, name);
+            EXPECT_EQ(v.Value.type() == typeid(std::vector<int16_t>), std::string(name) == "Int16[]") << name;
+            EXPECT_EQ(v.Value.type() == typeid(std::vector<int32_t>), std::string(name) == "Int32[]") << name;
+            EXPECT_EQ(v.Value.type() == typeid(std::vector<int64_t>), std::string(name) == "Int64[]") << name;
+        }
+        const Bytes unknown = Concat(NameBytes("Int99[]"), {0, 0, 0, 0});
+        MessageReader r(unknown.data(), unknown.size());
+        EXPECT_THROW(v.Deserialize(r), UnknownNetworkedValueType);
+        EXPECT_EQ(v.NameOfType, "Int99[]");
+    }
+}
+
 TEST_F(RegistryTest, TryGetValueFollowsTheBoxedType) {
     enum class Small : int32_t { A = 4 };
     NetworkedValue i(int32_t{4});
