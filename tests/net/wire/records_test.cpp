@@ -173,6 +173,29 @@ TEST_F(RegistryTest, ValueNamesAlikeInShapeAreToldApart) {
     }
 }
 
+// A value read over one it already holds: the same type is read over, another type replaces
+// it, and a read cut short leaves the value empty.
+TEST_F(RegistryTest, ValueReadOverWhatItHolds) {
+    NetworkedValue v(int32_t{1});
+    auto read = [&v](const Bytes& bytes) {
+        MessageReader r(bytes.data(), bytes.size());
+        v.Deserialize(r);
+    };
+    read(Written(NetworkedValue(int32_t{7})));
+    int32_t n = 0;
+    EXPECT_TRUE(v.TryGetValue(n));
+    EXPECT_EQ(n, 7);
+    read(Written(NetworkedValue(std::string("seven"))));
+    std::string text;
+    EXPECT_TRUE(v.TryGetValue(text));
+    EXPECT_EQ(text, "seven");
+    read(Written(NetworkedValue(std::string("eight"))));
+    EXPECT_TRUE(v.TryGetValue(text));
+    EXPECT_EQ(text, "eight");
+    EXPECT_THROW(read(Concat(NameBytes("String"), {0, 0, 0, 9, 'a', 0})), WireError);
+    EXPECT_FALSE(v.Value.has_value());
+}
+
 TEST_F(RegistryTest, TryGetValueFollowsTheBoxedType) {
     enum class Small : int32_t { A = 4 };
     NetworkedValue i(int32_t{4});
