@@ -127,6 +127,14 @@ bool SameBytes(const void* left, const void* right, size_t n) {
     return true;
 }
 
+// name == text, in one walk (no length taken first).
+bool NamedSo(const std::string& name, const char* text) {
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (text[i] != name[i] || text[i] == '\0') return false;
+    return text[i] == '\0';
+}
+
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && (a.empty() || (a[0] == b[0] && SameBytes(a.data(), b.data(), a.size())));
 }
@@ -305,7 +313,7 @@ const Codec* CodecOf(const WireType& type) {
 bool ReadValue(const WireType& typeToRead, const Codec* codec, MessageReader& reader, std::any& value) {
     // A record of the class to read that nobody else holds is read again in place.
     auto* held = typeToRead.record ? std::any_cast<RecordPtr>(&value) : nullptr;
-    bool inPlace = held && *held && held->use_count() == 1 && typeToRead.record->shortName == (*held)->TypeName();
+    bool inPlace = held && *held && held->use_count() == 1 && NamedSo(typeToRead.record->shortName, (*held)->TypeName());
     if (!inPlace) {
         if (!codec) codec = CodecOf(typeToRead);
         if (!codec || !codec->readInto) value.reset();
