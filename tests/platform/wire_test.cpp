@@ -127,6 +127,40 @@ TEST(MessageReader, MalformedUtf16BecomesReplacementCharacters) {
     EXPECT_EQ(r.ReadString(), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// Text read many units at a time: one other unit at every place in a run of ASCII, so each
+// falls in a block, at a block's edge and in the tail. Units whose low byte alone would pass for
+// ASCII (U+0100), whose high byte is zero (U+00FF), surrogate pairs and a lone surrogate.
+TEST(MessageReader, TextWithOneNonAsciiUnitAtEveryPlace) {
+    struct Case {
+        std::vector<uint16_t> units;
+        std::string utf8;
+    };
+    const Case others[] = {{{0x00E9}, "\xC3\xA9"},
+                           {{0x0100}, "\xC4\x80"},
+                           {{0x00FF}, "\xC3\xBF"},
+                           {{0x4E2D}, "\xE4\xB8\xAD"},
+                           {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+                           {{0xDC00}, "\xEF\xBF\xBD"}};
+    const std::string ascii = "abcdefghijklmnopqrstu";  // 21 units
+    for (const Case& other : others) {
+        for (size_t at = 0; at <= ascii.size(); ++at) {
+            Bytes bytes = {0, 0, 0, 0};
+            auto unit = [&](uint16_t u) {
+                bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+                bytes.push_back(static_cast<uint8_t>(u >> 8));
+            };
+            for (size_t i = 0; i < at; ++i) unit(static_cast<uint8_t>(ascii[i]));
+            for (uint16_t u : other.units) unit(u);
+            for (size_t i = at; i < ascii.size(); ++i) unit(static_cast<uint8_t>(ascii[i]));
+            bytes[3] = static_cast<uint8_t>(bytes.size() - 4);
+            MessageReader r(bytes.data(), bytes.size());
+            std::string out = "left over from an earlier read, longer than the text";
+            r.ReadString(out);
+            EXPECT_EQ(out, ascii.substr(0, at) + other.utf8 + ascii.substr(at)) << "at " << at;
+        }
+    }
+}
+
 TEST(Message, HeaderCarriesPingCodeAndOwnerOnlyWithTheirFlags) {
     struct Case {
         uint8_t flags;

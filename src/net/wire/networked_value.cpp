@@ -17,6 +17,8 @@ struct Codec {
     std::string shortName;
     DarkRiftManager::Decoder read;
     DarkRiftManager::Encoder write;
+    // For a plain value type: reads into the box, over a value of that type it already holds.
+    void (*readInto)(MessageReader&, std::any&) = nullptr;
 };
 
 struct Registry {
@@ -98,13 +100,43 @@ void AddCodec(Registry& r, DarkRiftManager::Decoder read) {
 
 template <class T, class F>
 void AddSimple(Registry& r, F readFn) {
+    const bool added = r.byKey.count(typeid(T)) == 0;
     AddCodec<T>(r, [readFn](MessageReader& rd, const WireType&) { return std::any(readFn(rd)); });
+    if (added)
+        r.codecs.back().readInto = [](MessageReader& rd, std::any& value) {
+            if (T* held = std::any_cast<T>(&value)) *held = F{}(rd);
+            else value = F{}(rd);
+        };
 }
 
 // Name equality as std::string's, testing length and first character before the rest (every
 // value read looks its name up among the registered ones).
+// Equality of n bytes, eight at a time (names are short: no call into the library).
+bool SameBytes(const void* left, const void* right, size_t n) {
+    const auto* a = static_cast<const uint8_t*>(left);
+    const auto* b = static_cast<const uint8_t*>(right);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// name == text, in one walk (no length taken first).
+bool NamedSo(const std::string& name, const char* text) {
+    size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (text[i] != name[i] || text[i] == '\0') return false;
+    return text[i] == '\0';
+}
+
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && SameBytes(a.data(), b.data(), a.size())));
 }
 
 struct CatalogData {
@@ -271,18 +303,25 @@ bool DarkRiftManager::IsTypeSupported(const std::string& nameOfType, WireType& t
     return false;
 }
 
-bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& reader, std::any& value) {
+namespace {
+// The codec that reads a wire type, or nullptr.
+const Codec* CodecOf(const WireType& type) {
+    return FindCodec(type.record ? std::type_index(typeid(RecordPtr)) : type.key);
+}
+
+// Reads a value of the wire type with its codec, when the caller knows it (else nullptr).
+bool ReadValue(const WireType& typeToRead, const Codec* codec, MessageReader& reader, std::any& value) {
     // A record of the class to read that nobody else holds is read again in place.
     auto* held = typeToRead.record ? std::any_cast<RecordPtr>(&value) : nullptr;
-    bool inPlace = held && *held && held->use_count() == 1 && typeToRead.record->shortName == (*held)->TypeName();
-    const Codec* codec = nullptr;
+    bool inPlace = held && *held && held->use_count() == 1 && NamedSo(typeToRead.record->shortName, (*held)->TypeName());
     if (!inPlace) {
-        value.reset();
-        codec = FindCodec(typeToRead.record ? std::type_index(typeid(RecordPtr)) : typeToRead.key);
+        if (!codec) codec = CodecOf(typeToRead);
+        if (!codec || !codec->readInto) value.reset();
         if (!codec) return false;
     }
     try {
         if (inPlace) (*held)->Deserialize(reader);
+        else if (codec->readInto) codec->readInto(reader, value);
         else value = codec->read(reader, typeToRead);
         return true;
     } catch (const WireError&) {
@@ -292,6 +331,11 @@ bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& 
         value.reset();
         return false;
     }
+}
+}  // namespace
+
+bool DarkRiftManager::ReadFromReader(const WireType& typeToRead, MessageReader& reader, std::any& value) {
+    return ReadValue(typeToRead, nullptr, reader, value);
 }
 
 void DarkRiftManager::WriteToWriter(const std::any& data, MessageWriter& writer) {
@@ -372,13 +416,59 @@ bool ResolveTypeName(const std::string& name, WireType& type) {
     }
     return found;
 }
+
+// The same answer, asked with the name's bytes as they stand on the wire (UTF-16LE): a name
+// met before is known by one compare of its bytes, and its text is copied rather than decoded.
+// Names too long for a slot are decoded and looked up every time.
+bool ResolveWireName(const uint8_t* bytes, size_t n, std::string& name, WireType& type, const Codec*& codec) {
+    constexpr size_t kMaxBytes = 64;
+    struct Known {
+        uint8_t bytes[kMaxBytes] = {};
+        size_t size = kMaxBytes + 1;  // no name yet
+        std::string name;
+        const NetworkedValueAttribute* custom = nullptr;
+        size_t customCount = 0;
+        uint64_t generation = 0;
+        WireType type;
+        const Codec* codec = nullptr;  // the codecs are kept while the generation stays
+    };
+    static thread_local Known known[16];
+    const std::vector<NetworkedValueAttribute>& custom = NetworkedValue::SupportedCustomTypes();
+    const size_t hash = n * 7 + (n ? bytes[0] * 3u : 0u) + (n >= 2 ? bytes[n - 2] : 0u);
+    Known& slot = known[hash % 16];
+    const uint64_t generation = Reg().generation;
+    if (slot.size == n && slot.generation == generation && slot.custom == custom.data() &&
+        slot.customCount == custom.size() && SameBytes(slot.bytes, bytes, n)) {
+        if (!SameName(name, slot.name)) name.assign(slot.name);
+        type = slot.type;
+        codec = slot.codec;
+        return true;
+    }
+    platform::net::Utf16LeToUtf8(bytes, n, name);
+    if (!ResolveTypeName(name, type)) return false;
+    codec = CodecOf(type);
+    if (n <= kMaxBytes) {
+        if (n) std::memcpy(slot.bytes, bytes, n);
+        slot.size = n;
+        slot.name = name;
+        slot.custom = custom.data();
+        slot.customCount = custom.size();
+        slot.generation = generation;
+        slot.type = type;
+        slot.codec = codec;
+    }
+    return true;
+}
 }  // namespace
 
 void NetworkedValue::Deserialize(MessageReader& reader) {
-    reader.ReadString(NameOfType);
+    const int32_t n = reader.ReadCount(1);
+    const uint8_t* bytes = reader.Take(static_cast<size_t>(n));
     WireType type;
-    if (!ResolveTypeName(NameOfType, type)) throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
-    DarkRiftManager::ReadFromReader(type, reader, Value);
+    const Codec* codec = nullptr;
+    if (!ResolveWireName(bytes, static_cast<size_t>(n), NameOfType, type, codec))
+        throw UnknownNetworkedValueType(NameOfType);  // Value is left as it was
+    ReadValue(type, codec, reader, Value);
 }
 
 void NetworkedValue::Dispose() {

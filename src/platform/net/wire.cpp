@@ -8,6 +8,10 @@
 
 #include "engine/reflect.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::net {
 
 const char* ISerializable::TypeName() const {
@@ -174,6 +178,16 @@ void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
     out.resize(n);
     char* o = out.data();
     size_t i = 0;
+#if defined(__SSE2__)
+    // Eight ASCII code units at a time: every unit below 0x80 is tested with one mask, then
+    // the units are narrowed to their low bytes.
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), _mm_setzero_si128())) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(v, v));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four ASCII code units at a time: their low bytes packed together.
         for (; i + 4 <= n; i += 4) {

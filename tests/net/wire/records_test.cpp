@@ -152,6 +152,50 @@ TEST_F(RegistryTest, ValueNamesFollowTheRegistrations) {
     EXPECT_EQ(read(), 7);
 }
 
+// Names of one length and the same first and last characters, read in turn into one value:
+// each gives its own type and its own text, and an unknown one among them is still refused.
+TEST_F(RegistryTest, ValueNamesAlikeInShapeAreToldApart) {
+    NetworkedValue v;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"Int16[]", "Int32[]", "Int64[]", "Int32[]"}) {
+            const Bytes bytes = Concat(NameBytes(name), {0, 0, 0, 0});
+            MessageReader r(bytes.data(), bytes.size());
+            v.Deserialize(r);
+            EXPECT_EQ(v.NameOfType, name);
+            EXPECT_EQ(v.Value.type() == typeid(std::vector<int16_t>), std::string(name) == "Int16[]") << name;
+            EXPECT_EQ(v.Value.type() == typeid(std::vector<int32_t>), std::string(name) == "Int32[]") << name;
+            EXPECT_EQ(v.Value.type() == typeid(std::vector<int64_t>), std::string(name) == "Int64[]") << name;
+        }
+        const Bytes unknown = Concat(NameBytes("Int99[]"), {0, 0, 0, 0});
+        MessageReader r(unknown.data(), unknown.size());
+        EXPECT_THROW(v.Deserialize(r), UnknownNetworkedValueType);
+        EXPECT_EQ(v.NameOfType, "Int99[]");
+    }
+}
+
+// A value read over one it already holds: the same type is read over, another type replaces
+// it, and a read cut short leaves the value empty.
+TEST_F(RegistryTest, ValueReadOverWhatItHolds) {
+    NetworkedValue v(int32_t{1});
+    auto read = [&v](const Bytes& bytes) {
+        MessageReader r(bytes.data(), bytes.size());
+        v.Deserialize(r);
+    };
+    read(Written(NetworkedValue(int32_t{7})));
+    int32_t n = 0;
+    EXPECT_TRUE(v.TryGetValue(n));
+    EXPECT_EQ(n, 7);
+    read(Written(NetworkedValue(std::string("seven"))));
+    std::string text;
+    EXPECT_TRUE(v.TryGetValue(text));
+    EXPECT_EQ(text, "seven");
+    read(Written(NetworkedValue(std::string("eight"))));
+    EXPECT_TRUE(v.TryGetValue(text));
+    EXPECT_EQ(text, "eight");
+    EXPECT_THROW(read(Concat(NameBytes("String"), {0, 0, 0, 9, 'a', 0})), WireError);
+    EXPECT_FALSE(v.Value.has_value());
+}
+
 TEST_F(RegistryTest, TryGetValueFollowsTheBoxedType) {
     enum class Small : int32_t { A = 4 };
     NetworkedValue i(int32_t{4});
