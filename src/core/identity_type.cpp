@@ -70,6 +70,16 @@ std::string NotSetUpForAddressMessage(const IdentityType& identity) {
     return "Identity type: " + identity.name + " has not been updated to work with loading by address yet!";
 }
 
+IdentityPtr LoadAuthoredIdentity(const engine::AssetReference& ref, const char* owner, const char* what) {
+    if (ref.empty()) return nullptr;
+    try {
+        return engine::LoadAssetNow<IdentityType>(ref.address);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("(") + owner + ") The " + what + " identity could not be loaded: " + e.what());
+        return nullptr;
+    }
+}
+
 }  // namespace quelmark
 
 using QmIdentityType = quelmark::IdentityType;

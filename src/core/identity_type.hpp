@@ -68,6 +68,10 @@ inline bool operator==(const IdentityType& a, const IdentityType& b) {
     return a.addressableHashTableID == b.addressableHashTableID;
 }
 
+// The identity an authored reference names, loaded now; none for an empty reference. A
+// reference that does not load gives none and one error naming `owner` and `what`.
+IdentityPtr LoadAuthoredIdentity(const engine::AssetReference& ref, const char* owner, const char* what);
+
 // The fixed error of every load path when an identity has no address.
 std::string NotSetUpForAddressMessage(const IdentityType& identity);
 

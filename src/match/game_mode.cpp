@@ -100,6 +100,14 @@ void GameMode::OpenModal(const std::string& title, const std::string& text) {
 void GameMode::Awake() {
     if (!MenuScene) MenuScene = LoadPackage(menuSceneAsset);
     if (!afterMatchScene) afterMatchScene = LoadPackage(afterMatchSceneAsset);
+    const std::pair<IdentityPtr*, const engine::AssetReference*> identities[] = {
+        {&hitSphereID, &hitSphereIDAsset},
+        {&projectileTracerID, &projectileTracerIDAsset},
+        {&muzzleFlashID, &muzzleFlashIDAsset},
+        {&bulletHoleIdentity, &bulletHoleIdentityAsset},
+        {&tempShotgunImpact, &tempShotgunImpactAsset}};
+    for (const auto& [identity, ref] : identities)
+        if (!*identity) *identity = LoadAuthoredIdentity(*ref, "GameMode", "hit presentation");
     if (!match()) {
         std::vector<std::function<void()>> actions{[] { OpenModal(kNoMatchTitle, kNoMatchText); }};
         startLoadingScenesWithActionsEvent.Invoke(MenuScene.get(), actions);
@@ -498,6 +506,11 @@ QM_REFLECT(QmGameMode) {
         .Field("mapOverlay", &G::mapOverlay)
         .Field("allowedSidesForFortifying", &G::allowedSidesForFortifying)
         .Field("controllersToIgnoreInterface", &G::controllersToIgnoreInterface)
+        .Field("hitSphereID", &G::hitSphereIDAsset)
+        .Field("projectileTracerID", &G::projectileTracerIDAsset)
+        .Field("muzzleFlashID", &G::muzzleFlashIDAsset)
+        .Field("bulletHoleIdentity", &G::bulletHoleIdentityAsset)
+        .Field("tempShotgunImpact", &G::tempShotgunImpactAsset)
         .Field("nearHitLayerCheck", &G::nearHitLayerCheck)
         .Field("nearHitRadius", &G::nearHitRadius)
         .Field("endMatchMusic", &G::endMatchMusic)

@@ -79,6 +79,13 @@ public:
     IdentityPtr bulletHoleIdentity;
     IdentityPtr tempShotgunImpact;
     std::map<ImpactMaterial, IdentityPtr> bulletImpactID;
+    // The scene's references to the five pool identities above (loaded at creation, unless set
+    // in code).
+    engine::AssetReference hitSphereIDAsset;
+    engine::AssetReference projectileTracerIDAsset;
+    engine::AssetReference muzzleFlashIDAsset;
+    engine::AssetReference bulletHoleIdentityAsset;
+    engine::AssetReference tempShotgunImpactAsset;
     int32_t nearHitLayerCheck = -1;
     float nearHitRadius = 2.0f;
     std::vector<StreamObjectType> controllersToIgnoreInterface;

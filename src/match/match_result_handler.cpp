@@ -32,13 +32,9 @@ void MatchResultHandler::Start() {
     engine::Time::SetTimeScale(1.0f);
     engine::Cursor::SetLockState(engine::CursorLockMode::None);
     engine::Cursor::SetVisible(true);
-    if (!playerSlotStatsIdentity && !playerSlotStatsIdentityAsset.empty()) {
-        try {
-            playerSlotStatsIdentity = engine::LoadAssetNow<IdentityType>(playerSlotStatsIdentityAsset.address);
-            if (playerSlotStatsIdentity) playerSlotStatsIdentity->OnValidate();
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("(MatchResultHandler) The row identity could not be loaded: ") + e.what());
-        }
+    if (!playerSlotStatsIdentity) {
+        playerSlotStatsIdentity = LoadAuthoredIdentity(playerSlotStatsIdentityAsset, "MatchResultHandler", "row");
+        if (playerSlotStatsIdentity) playerSlotStatsIdentity->OnValidate();
     }
     lastMatchData = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance()->lastMatchResult : nullptr;
     if (!lastMatchData) {

@@ -9,13 +9,7 @@
 namespace quelmark {
 
 void MarkerMaintainer::Awake() {
-    if (!markerIdentity && !markerIdentityAsset.empty()) {
-        try {
-            markerIdentity = engine::LoadAssetNow<IdentityType>(markerIdentityAsset.address);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("(MarkerMaintainer) The marker identity could not be loaded: ") + e.what());
-        }
-    }
+    if (!markerIdentity) markerIdentity = LoadAuthoredIdentity(markerIdentityAsset, "MarkerMaintainer", "marker");
 }
 
 void MarkerMaintainer::SetMarker(Entity* value) {

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "core/core_types.hpp"
+#include "core/identity_type.hpp"
+#include "support/asset_fixture.hpp"
+#include "support/log_capture.hpp"
+
+using namespace quelmark;
+using testing_support::LogCapture;
+
+namespace {
+
+class AuthoredIdentityTest : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        RegisterCoreTypes();
+    }
+};
+
+TEST_F(AuthoredIdentityTest, AnAuthoredReferenceLoadsItsIdentityAndAMissingOneGivesNoneWithOneError) {
+    LogCapture log;
+    EXPECT_EQ(LoadAuthoredIdentity(engine::AssetReference{}, "Owner", "test"), nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    engine::AssetReference known;
+    known.address = "identities/match/HitSphere";
+    IdentityPtr identity = LoadAuthoredIdentity(known, "Owner", "test");
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    engine::AssetReference unknown;
+    unknown.address = "identities/match/NoSuchIdentity";
+    EXPECT_EQ(LoadAuthoredIdentity(unknown, "Owner", "test"), nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("NoSuchIdentity"));
+}
+
+}  // namespace
