@@ -78,22 +78,24 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+// The UTF-8 form of a code point at o; past it.
+char* PutUtf8(char* o, uint32_t cp) {
     if (cp < 0x80) {
-        out += char(cp);
+        *o++ = char(cp);
     } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
+        *o++ = char(0xC0 | (cp >> 6));
+        *o++ = char(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        *o++ = char(0xE0 | (cp >> 12));
+        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = char(0x80 | (cp & 0x3F));
     } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        *o++ = char(0xF0 | (cp >> 18));
+        *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = char(0x80 | (cp & 0x3F));
     }
+    return o;
 }
 
 std::optional<uint32_t> Hex4(std::string_view s, size_t at) {
@@ -104,36 +106,64 @@ std::optional<uint32_t> Hex4(std::string_view s, size_t at) {
     return v;
 }
 
-// The content of a quoted string starting at s[0] == '"', unescaped; `end` is the index
-// after the closing quote (s.size() when it is missing).
-std::string Unquote(std::string_view s, size_t& end) {
-    std::string out;
+// Eight characters at a time: the bytes of x equal to the byte b have their high bit set.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+inline uint64_t BytesEqual(uint64_t x, uint8_t b) {
+    const uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHighs;
+}
+// Past the characters from p that are neither a quote nor a backslash.
+inline const char* SkipUnquoting(const char* p, const char* end) {
+    while (end - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (const uint64_t hit = BytesEqual(x, '"') | BytesEqual(x, '\\')) {
+            // the lowest marked byte is always a true one
+            if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(hit) >> 3);
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && !(kClass[uint8_t(*p)] & kQuoting)) ++p;
+    return p;
+}
+
+// The content of a quoted string starting at s[0] == '"', unescaped, into out (whose room is
+// reused); `end` is the index after the closing quote (s.size() when it is missing).
+void UnquoteInto(std::string_view s, size_t& end, std::string& out) {
+    // An escape is never shorter than what it stands for: the text is written into room for
+    // all of the quoted one, then cut to its length.
+    if (out.size() != s.size()) out.resize(s.size());
+    char* const start = out.data();
+    char* o = start;
     size_t i = 1;
     while (i < s.size() && s[i] != '"') {
         // the run of characters up to the next quote or backslash, as it stands
-        if (const size_t run = Skip(s, i, kQuoting); run > i) {
-            out.append(s.data() + i, run - i);
+        if (const size_t run = size_t(SkipUnquoting(s.data() + i, s.data() + s.size()) - s.data()); run > i) {
+            std::memcpy(o, s.data() + i, run - i);
+            o += run - i;
             i = run;
             continue;
         }
         char c = s[i];
         if (c != '\\' || i + 1 >= s.size()) {
-            out += c;
+            *o++ = c;
             ++i;
             continue;
         }
         char e = s[i + 1];
         i += 2;
         switch (e) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n': *o++ = '\n'; break;
+            case 'r': *o++ = '\r'; break;
+            case 't': *o++ = '\t'; break;
+            case 'b': *o++ = '\b'; break;
+            case 'f': *o++ = '\f'; break;
             case 'u': {
                 auto cp = Hex4(s, i);
                 if (!cp) {
-                    out += 'u';
+                    *o++ = 'u';
                     break;
                 }
                 i += 4;
@@ -145,13 +175,19 @@ std::string Unquote(std::string_view s, size_t& end) {
                     }
                 }
                 if (c32 >= 0xD800 && c32 < 0xE000) c32 = 0xFFFD;
-                AppendUtf8(out, c32);
+                o = PutUtf8(o, c32);
                 break;
             }
-            default: out += e; break;  // \" \\ \/ and anything else: the character itself
+            default: *o++ = e; break;  // \" \\ \/ and anything else: the character itself
         }
     }
     end = i < s.size() ? i + 1 : s.size();
+    out.resize(size_t(o - start));
+}
+
+std::string Unquote(std::string_view s, size_t& end) {
+    std::string out;
+    UnquoteInto(s, end, out);
     return out;
 }
 
@@ -388,11 +424,11 @@ void WriteDateTime(std::string& out, DateTime v) {
 }
 
 namespace {
-// What writing a record's fields needs of each, kept per thread for the last field lists written
-// (eight at most, by the list's address: a list handed out by the registry never changes): the
-// member's name as written, with its quotes and colon, and its value operations (a type without
-// them is looked up each time, as it may be registered later). A list being written (a record
-// inside one) keeps its place.
+// What writing or reading a record's fields needs of each, kept per thread for the last field
+// lists met (eight at most, by the list's address: a list handed out by the registry never
+// changes): the member's name as written, with its quotes and colon, and its value operations
+// (a type without them is looked up each time, as it may be registered later). A list being
+// written or read (a record inside one) keeps its place.
 struct WritePlan {
     struct Member {
         std::string key;
@@ -401,6 +437,18 @@ struct WritePlan {
     const engine::reflect::FieldInfo* fields = nullptr;
     std::vector<Member> members;
     int writing = 0;
+};
+// Holds a plan in place while its list is written or read.
+struct PlanInUse {
+    WritePlan* plan;
+    explicit PlanInUse(WritePlan* p) : plan(p) {
+        if (plan) ++plan->writing;
+    }
+    ~PlanInUse() {
+        if (plan) --plan->writing;
+    }
+    PlanInUse(const PlanInUse&) = delete;
+    PlanInUse& operator=(const PlanInUse&) = delete;
 };
 WritePlan* PlanFor(const std::vector<engine::reflect::FieldInfo>& fields) {
     static thread_local std::array<WritePlan, 8> plans;
@@ -422,17 +470,7 @@ void WriteRecord(std::string& out, const engine::reflect::TypeInfo& type, const 
     bool first = true;
     const std::vector<engine::reflect::FieldInfo>& fields = type.fields();
     WritePlan* plan = PlanFor(fields);
-    struct Writing {
-        WritePlan* plan;
-        explicit Writing(WritePlan* p) : plan(p) {
-            if (plan) ++plan->writing;
-        }
-        ~Writing() {
-            if (plan) --plan->writing;
-        }
-        Writing(const Writing&) = delete;
-        Writing& operator=(const Writing&) = delete;
-    } writing(plan);
+    const PlanInUse writing(plan);
     for (size_t i = 0; i < fields.size(); ++i) {
         const engine::reflect::FieldInfo& f = fields[i];
         if (f.ignored) continue;
@@ -875,29 +913,6 @@ namespace {
 
 // Past the string that starts at p (a quote), or nullptr when it is not closed; `escaped`
 // tells whether it holds a backslash.
-// Eight characters at a time: the bytes of x equal to the byte b have their high bit set.
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-inline uint64_t BytesEqual(uint64_t x, uint8_t b) {
-    const uint64_t y = x ^ (kOnes * b);
-    return (y - kOnes) & ~y & kHighs;
-}
-// Past the characters from p that are neither a quote nor a backslash.
-inline const char* SkipUnquoting(const char* p, const char* end) {
-    while (end - p >= 8) {
-        uint64_t x;
-        std::memcpy(&x, p, 8);
-        if (const uint64_t hit = BytesEqual(x, '"') | BytesEqual(x, '\\')) {
-            // the lowest marked byte is always a true one
-            if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(hit) >> 3);
-            break;
-        }
-        p += 8;
-    }
-    while (p < end && !(kClass[uint8_t(*p)] & kQuoting)) ++p;
-    return p;
-}
-
 const char* StringEnd(const char* p, const char* end, bool& escaped) {
     escaped = false;
     for (++p; p < end; ++p) {
@@ -974,7 +989,7 @@ bool SameWords(const char* a, const char* b, size_t n) {
     std::memcpy(&b1, b + n - sizeof(W), sizeof(W));
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
-bool SameText(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
     const size_t n = a.size();
     if (n != b.size()) return false;
     if (n >= 8) {
@@ -1019,7 +1034,7 @@ bool ScanText(Cursor& c, std::string& v) {
         if (!e) return false;
         if (escaped) {
             size_t end = 0;
-            v = Unquote(Between(c.p, e), end);
+            UnquoteInto(Between(c.p, e), end, v);
         } else {
             v.assign(c.p + 1, size_t(e - c.p - 2));
         }
@@ -1061,31 +1076,14 @@ bool ScanKey(Cursor& c, std::string_view& key, bool& escaped) {
 }
 
 namespace {
-// The value operations of a record's fields, kept per thread for the last field lists read,
-// eight at most, by the list's address (a list read again, even rebuilt in place, is checked
-// field by field by its types; a type without operations is looked up each time, as it may be
-// registered later).
-const ValueOps* FieldOps(const std::vector<engine::reflect::FieldInfo>& fields, size_t i) {
-    struct Known {
-        const char* type = nullptr;
-        const ValueOps* ops = nullptr;
-    };
-    struct List {
-        const engine::reflect::FieldInfo* fields = nullptr;
-        std::vector<Known> known;
-    };
-    static thread_local std::array<List, 8> lists;
-    List& list = lists[(reinterpret_cast<uintptr_t>(fields.data()) >> 4) % lists.size()];
-    if (list.fields != fields.data() || list.known.size() != fields.size()) {
-        list.fields = fields.data();
-        list.known.assign(fields.size(), Known{});
-    }
-    Known& k = list.known[i];
-    const char* type = fields[i].type.name();
-    if (k.type == type) return k.ops;
-    const ValueOps* ops = FindOps(fields[i].type);
-    if (ops) k = {type, ops};
-    return ops;
+// A field's value operations, kept in its list's plan (where the list has one: a plan busy with
+// another list has them looked up); a type without operations is looked up each time, as it
+// may be registered later.
+const ValueOps* FieldOps(const std::vector<engine::reflect::FieldInfo>& fields, size_t i, WritePlan* plan) {
+    if (!plan) return FindOps(fields[i].type);
+    WritePlan::Member& member = plan->members[i];
+    if (!member.ops) member.ops = FindOps(fields[i].type);
+    return member.ops;
 }
 }  // namespace
 
@@ -1097,31 +1095,49 @@ bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) 
         return true;
     }
     const std::vector<engine::reflect::FieldInfo>& fields = type.fields();
+    WritePlan* plan = PlanFor(fields);
+    const PlanInUse reading(plan);
     size_t expected = 0;  // members mostly come in field order: the one after the last found
     std::string unescaped;
     for (bool done = false; !done;) {
-        std::string_view keyText;
-        bool escaped = false;
-        if (!ScanKey(c, keyText, escaped)) return false;
-        std::string_view name = keyText.substr(1, keyText.size() - 2);
-        if (escaped) {
-            size_t end = 0;
-            unescaped = Unquote(keyText, end);
-            name = unescaped;
-        }
         const engine::reflect::FieldInfo* f = nullptr;
-        if (expected < fields.size() && SameText(fields[expected].name, name)) {
-            f = &fields[expected];
-        } else {
-            for (const engine::reflect::FieldInfo& g : fields)
-                if (SameText(g.name, name)) {
-                    f = &g;
-                    break;
-                }
+        SkipBlank(c);
+        // The expected member's name as the writer writes it (its quotes included) is that
+        // member's key, whatever follows: its closing quote ends the text's key too.
+        if (plan && expected < fields.size()) {
+            const std::string& key = plan->members[expected].key;
+            const size_t quoted = key.size() - 1;  // without the colon
+            if (size_t(c.end - c.p) >= quoted && SameText({c.p, quoted}, {key.data(), quoted})) {
+                c.p += quoted;
+                SkipBlank(c);
+                if (c.p == c.end || *c.p != ':') return false;
+                ++c.p;
+                f = &fields[expected];
+            }
+        }
+        if (!f) {
+            std::string_view keyText;
+            bool escaped = false;
+            if (!ScanKey(c, keyText, escaped)) return false;
+            std::string_view name = keyText.substr(1, keyText.size() - 2);
+            if (escaped) {
+                size_t end = 0;
+                UnquoteInto(keyText, end, unescaped);
+                name = unescaped;
+            }
+            if (expected < fields.size() && SameText(fields[expected].name, name)) {
+                f = &fields[expected];
+            } else {
+                for (const engine::reflect::FieldInfo& g : fields)
+                    if (SameText(g.name, name)) {
+                        f = &g;
+                        break;
+                    }
+            }
         }
         if (f) {
             expected = size_t(f - fields.data()) + 1;
-            const ValueOps* ops = FieldOps(fields, expected - 1);
+            const ValueOps* ops = FieldOps(fields, expected - 1, plan);
             if (!ops || !ops->scan || !ops->scan(c, f->At(object))) return false;
         } else {
             std::string_view extent;
@@ -1133,10 +1149,40 @@ bool ScanRecord(Cursor& c, const engine::reflect::TypeInfo& type, void* object) 
 }
 
 namespace {
+// A word at the cursor made of a "-" (signed types only) and fewer digits than the type can
+// overflow with: its value (the one WordInteger gives it), the cursor passed. False, the cursor
+// kept, for any other text.
+template <class I>
+bool PlainInteger(Cursor& c, I& v) {
+    using U = std::make_unsigned_t<I>;
+    const char* p = c.p;
+    bool negative = false;
+    if constexpr (std::is_signed_v<I>) {
+        negative = p < c.end && *p == '-';
+        p += negative ? 1 : 0;
+    }
+    const char* const digits = p;
+    U n = 0;
+    for (; p < c.end && p - digits < std::numeric_limits<I>::digits10; ++p) {
+        const unsigned digit = unsigned(uint8_t(*p)) - '0';
+        if (digit > 9) break;
+        n = U(n * 10 + digit);
+    }
+    if (p == digits || (p < c.end && !(kClass[uint8_t(*p)] & (kQuoting | kNesting | kBlank | kColon)))) return false;
+    v = negative ? I(U(0) - n) : I(n);
+    c.p = p;
+    return true;
+}
+
 // An integer as the reader of integers takes it: a bare null is 0, a word its number, any
 // other extent through ReadInt / ReadUInt.
 template <class I, std::optional<I> (*Other)(std::string_view)>
 bool ScanInteger(Cursor& c, I& v, bool& ok) {
+    SkipBlank(c);
+    if (PlainInteger(c, v)) {
+        ok = true;
+        return true;
+    }
     std::string_view extent;
     if (!ScanExtent(c, extent)) return false;
     ok = true;
@@ -1151,6 +1197,15 @@ bool ScanInteger(Cursor& c, I& v, bool& ok) {
 }  // namespace
 
 bool ScanEnumNumber(Cursor& c, bool isSigned, std::optional<int64_t>& n) {
+    // (fewer than 19 digits: an unsigned word is within int64_t)
+    if (int64_t plain = 0; isSigned && PlainInteger(c, plain)) {
+        n = plain;
+        return true;
+    }
+    if (uint64_t plain = 0; !isSigned && PlainInteger(c, plain)) {
+        n = int64_t(plain);
+        return true;
+    }
     const char* start = c.p;
     const char* e = WordEnd(c.p, c.end);
     if (e == start) return false;
@@ -1168,7 +1223,40 @@ bool ScanEnumNumber(Cursor& c, bool isSigned, std::optional<int64_t>& n) {
 bool ScanInt(Cursor& c, int64_t& v, bool& ok) { return ScanInteger<int64_t, ReadInt>(c, v, ok); }
 bool ScanUInt(Cursor& c, uint64_t& v, bool& ok) { return ScanInteger<uint64_t, ReadUInt>(c, v, ok); }
 
+namespace {
+// A number word at the cursor of the form [-]digits[.digits], 15 digits at most, two decimal
+// places to 22: the mantissa and its power of ten are exact doubles, so one division gives
+// the correctly rounded value (the one std::from_chars gives), the cursor passed. False, the
+// cursor kept, for any other text.
+bool PlainDecimal(Cursor& c, double& v) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = c.p;
+    const bool negative = p < c.end && *p == '-';
+    p += negative ? 1 : 0;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    const char* const whole = p;
+    for (; p < c.end && unsigned(uint8_t(*p)) - '0' <= 9; ++p, ++digits) mantissa = mantissa * 10 + unsigned(*p - '0');
+    if (p == whole) return false;
+    if (p < c.end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < c.end && unsigned(uint8_t(*p)) - '0' <= 9; ++p, ++digits) mantissa = mantissa * 10 + unsigned(*p - '0');
+        decimals = int(p - fraction);
+        if (decimals == 0) return false;
+    }
+    if (digits > 15 || decimals > 22) return false;
+    if (p < c.end && !(kClass[uint8_t(*p)] & (kQuoting | kNesting | kBlank | kColon))) return false;
+    const double d = double(mantissa) / kPowers[decimals];
+    v = negative ? -d : d;
+    c.p = p;
+    return true;
+}
+}  // namespace
+
 bool ScanDouble(Cursor& c, double& v) {
+    SkipBlank(c);
+    if (PlainDecimal(c, v)) return true;
     std::string_view extent;
     if (!ScanExtent(c, extent)) return false;
     // A plain number word straight; anything else (null, NaN, quoted, a leading "+") as

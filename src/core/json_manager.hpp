@@ -493,10 +493,13 @@ bool Scan(Cursor& c, M& v, bool fresh = false) {
             SkipBlank(c);
             if (AtEmptyPair(c)) {
                 c.p += 2;
-            } else {
-                typename M::value_type x{};
+            } else if constexpr (std::is_same_v<typename M::value_type, bool>) {
+                bool x = false;
                 if (!Scan(c, x, true)) return false;
-                v.push_back(std::move(x));
+                v.push_back(x);
+            } else {
+                // Read in its place (a failed scan drops the whole value).
+                if (!Scan(c, v.emplace_back(), true)) return false;
             }
             if (!ScanNext(c, ']', done)) return false;
         }

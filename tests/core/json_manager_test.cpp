@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <charconv>
+#include <cstring>
 #include <map>
 
 #include "engine/reflect_json.hpp"
@@ -542,6 +544,53 @@ TEST_F(JsonManagerTest, TheScannerReadsAsTheCountingRulesDo) {
     ExpectSameAsCounting<std::string>(R"(  "a" "b")");
     ExpectSameAsCounting<int32_t>("5 ");
     ExpectSameAsCounting<int32_t>("5 6");
+}
+
+// Members are known by their names as written where they come in field order; any other
+// spelling of the same name, a name that only starts like it and members out of order are
+// read as the counting reader reads them.
+TEST_F(JsonManagerTest, TheScannerKnowsMembersAsTheCountingRulesDo) {
+    RegisterWide();
+    const char* texts[] = {
+        R"({"i64" :1,"u64"	:2,"i8"
+:3})",
+        R"({"i64x":1,"i6":2,"i64":3,"u64":4})",
+        R"({"u64":4,"i64":3,"i8":2,"i64":1})",
+        R"({"i\u0036\u0034":5,"u\u0036\u0034":6,"i8":7})",
+        R"({"i64"1,"u64":2})",
+        R"({"i64")",
+        R"({"i64)",
+        R"({"maybe":{"a":1,"b":"x","c":2,"cache":4},"maybe":{"c":1,"b":"y","a":3}})",
+        R"({"maybe":{"b":"a \"quoted\" text that is longer than the next","b":"\"short\""}})",
+        R"({"notes":["\"a\"","a much longer \"text\" of notes","\"b\""]})",
+    };
+    for (const char* text : texts) ExpectSameAsCounting<Wide>(text);
+    ExpectSameAsCounting<std::vector<Inner>>(R"([{"a":1,"b":"\"x\""},{"b":"y","a":2},{"c":0.5,"cache":1},{}])");
+}
+
+// Decimal and integer words give the library's correctly rounded value, whether the scanner
+// reads them straight or hands them on; every word reads as the counting reader reads it.
+TEST_F(JsonManagerTest, NumberWordsReadAsTheLibraryReadsThem) {
+    RegisterWide();
+    const char* words[] = {"0",     "-0",    "0.1",   "-0.0",  "0.25",  "49.75", "00012.50", "1.",   "-",
+                           "-.5",   "1.5e3", "12a",   "0.3",   "2.675", "123456789012345",   "1234567890123456",
+                           "0.000000000000000000001", "1.00000000000000000000001", "9007199254740993",
+                           "3.141592653589793", "-999999999999999", "0.1e1", "7.0000000000001"};
+    for (const char* word : words) {
+        ExpectSameAsCounting<double>(word);
+        ExpectSameAsCounting<float>(word);
+        ExpectSameAsCounting<int64_t>(word);
+        ExpectSameAsCounting<uint32_t>(word);
+        ExpectSameAsCounting<Mode>(word);
+        double library = 0;
+        const auto r = std::from_chars(word, word + std::strlen(word), library);
+        if (r.ec != std::errc() || *r.ptr != '\0') continue;
+        const double read = JsonManager::Deserialize<double>(word);
+        EXPECT_EQ(std::memcmp(&read, &library, sizeof read), 0) << word;
+    }
+    for (const char* text : {R"({"d":0.5,"i64":-12,"u64":7,"i8":-3,"mode":2})", R"({"d":0.5 ,"i64":-12 ,"u64":7}")",
+                             R"({"d":-0.5}, "i64":1)", R"({"i8":-129,"mode":-1})"})
+        ExpectSameAsCounting<Wide>(text);
 }
 
 // Nesting: the scanner's depth count is the counting reader's, so the bound gives the same

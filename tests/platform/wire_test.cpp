@@ -161,6 +161,44 @@ TEST(MessageReader, TextWithOneNonAsciiUnitAtEveryPlace) {
     }
 }
 
+// Texts of every short length (keys and names are read in a few word loads), all ASCII, with
+// one other unit at each place, or with a dangling half unit; read over a longer and over a
+// shorter string.
+TEST(MessageReader, ShortTextsOfEveryLength) {
+    const std::string ascii = "ABCDEFGHIJKLMNOPQRST";  // 20 units
+    for (size_t n = 0; n <= ascii.size(); ++n) {
+        for (size_t at = 0; at <= n + 1; ++at) {  // at == n + 1: all ASCII
+            const bool other = at < n;
+            Bytes bytes = {0, 0, 0, 0};
+            std::string expected;
+            for (size_t i = 0; i < n; ++i) {
+                if (other && i == at) {
+                    bytes.push_back(0xE9);  // U+00E9
+                    bytes.push_back(0x00);
+                    expected += "\xC3\xA9";
+                } else {
+                    bytes.push_back(static_cast<uint8_t>(ascii[i]));
+                    bytes.push_back(0x00);
+                    expected += ascii[i];
+                }
+            }
+            const bool dangling = at == n && n > 0;
+            if (dangling) {
+                bytes.push_back('z');
+                expected += "\xEF\xBF\xBD";
+            }
+            bytes[3] = static_cast<uint8_t>(bytes.size() - 4);
+            for (const char* before : {"a longer text left over from an earlier read", "x"}) {
+                MessageReader r(bytes.data(), bytes.size());
+                std::string out = before;
+                r.ReadString(out);
+                EXPECT_EQ(out, expected) << "length " << n << " at " << at;
+                EXPECT_EQ(r.remaining(), 0u);
+            }
+        }
+    }
+}
+
 TEST(Message, HeaderCarriesPingCodeAndOwnerOnlyWithTheirFlags) {
     struct Case {
         uint8_t flags;

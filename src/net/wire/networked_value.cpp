@@ -24,13 +24,16 @@ struct Codec {
 struct Registry {
     std::vector<Codec> codecs;  // in the order they were added
     std::unordered_map<std::type_index, size_t> byKey;
-    uint64_t generation = 1;  // moves whenever codecs are added or dropped
 };
 
 Registry& Reg() {
     static Registry r;
     return r;
 }
+
+// Moves whenever codecs are added or dropped (constant-initialised: read on every value
+// without a guard).
+constinit uint64_t registryGeneration = 1;
 
 // The codec of a key, or nullptr. Every value written or read asks: a small per-thread cache,
 // keyed by the address of the type's name (one per type, no hashing), sits in front of the map.
@@ -44,10 +47,10 @@ const Codec* FindCodec(std::type_index key) {
     Registry& r = Reg();
     const char* name = key.name();
     Slot& slot = cache[(reinterpret_cast<uintptr_t>(name) >> 3) % 32];
-    if (slot.name == name && slot.generation == r.generation) return &r.codecs[slot.index];
+    if (slot.name == name && slot.generation == registryGeneration) return &r.codecs[slot.index];
     auto it = r.byKey.find(key);
     if (it == r.byKey.end()) return nullptr;
-    slot = {name, r.generation, it->second};
+    slot = {name, registryGeneration, it->second};
     return &r.codecs[it->second];
 }
 
@@ -87,7 +90,7 @@ const std::unordered_map<std::type_index, const char*>& PrimitiveNames() {
 
 void AddEntry(Registry& r, std::type_index key, DarkRiftManager::Decoder read, DarkRiftManager::Encoder write) {
     if (r.byKey.count(key)) return;  // a key already present keeps its codec
-    ++r.generation;
+    ++registryGeneration;
     r.byKey.emplace(key, r.codecs.size());
     r.codecs.push_back(Codec{key, PrimitiveNames().at(key), std::move(read), std::move(write)});
 }
@@ -109,20 +112,24 @@ void AddSimple(Registry& r, F readFn) {
         };
 }
 
-// Name equality as std::string's, testing length and first character before the rest (every
-// value read looks its name up among the registered ones).
-// Equality of n bytes, eight at a time (names are short: no call into the library).
-bool SameBytes(const void* left, const void* right, size_t n) {
+// Equality of n bytes (names are short: no call into the library). Eight bytes at a time,
+// the last word overlapping the one before it; under eight, two overlapping four-byte words.
+template <class W>
+inline W Word(const uint8_t* p) {
+    W w;
+    std::memcpy(&w, p, sizeof(W));
+    return w;
+}
+[[gnu::always_inline]] inline bool SameBytes(const void* left, const void* right, size_t n) {
     const auto* a = static_cast<const uint8_t*>(left);
     const auto* b = static_cast<const uint8_t*>(right);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x = 0, y = 0;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (Word<uint64_t>(a + i) != Word<uint64_t>(b + i)) return false;
+        return Word<uint64_t>(a + n - 8) == Word<uint64_t>(b + n - 8);
     }
-    for (; i < n; ++i)
+    if (n >= 4) return ((Word<uint32_t>(a) ^ Word<uint32_t>(b)) | (Word<uint32_t>(a + n - 4) ^ Word<uint32_t>(b + n - 4))) == 0;
+    for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -135,8 +142,9 @@ bool NamedSo(const std::string& name, const char* text) {
     return text[i] == '\0';
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && SameBytes(a.data(), b.data(), a.size())));
+// Name equality as std::string's (every value read looks its name up among the registered ones).
+[[gnu::always_inline]] inline bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
 struct CatalogData {
@@ -311,9 +319,12 @@ const Codec* CodecOf(const WireType& type) {
 
 // Reads a value of the wire type with its codec, when the caller knows it (else nullptr).
 bool ReadValue(const WireType& typeToRead, const Codec* codec, MessageReader& reader, std::any& value) {
-    // A record of the class to read that nobody else holds is read again in place.
+    // A record of the class to read that nobody else holds is read again in place: known by
+    // its C++ class where the registration has one, else by its name.
     auto* held = typeToRead.record ? std::any_cast<RecordPtr>(&value) : nullptr;
-    bool inPlace = held && *held && held->use_count() == 1 && NamedSo(typeToRead.record->shortName, (*held)->TypeName());
+    bool inPlace = held && *held && held->use_count() == 1 &&
+                   ((typeToRead.record->cls && typeid(**held) == *typeToRead.record->cls) ||
+                    NamedSo(typeToRead.record->shortName, (*held)->TypeName()));
     if (!inPlace) {
         if (!codec) codec = CodecOf(typeToRead);
         if (!codec || !codec->readInto) value.reset();
@@ -344,7 +355,7 @@ void DarkRiftManager::WriteToWriter(const std::any& data, MessageWriter& writer)
 }
 
 void DarkRiftManager::Dispose() {
-    ++Reg().generation;
+    ++registryGeneration;
     Reg().codecs.clear();
     Reg().byKey.clear();
     NetworkedValue::SupportedCustomTypes().clear();
@@ -354,10 +365,12 @@ bool DarkRiftManager::initialized() { return !Reg().codecs.empty(); }
 
 // ---- NetworkedValue ----
 
-std::vector<NetworkedValueAttribute>& NetworkedValue::SupportedCustomTypes() {
-    static std::vector<NetworkedValueAttribute> types;
-    return types;
-}
+namespace {
+// Constant-initialised: every value read asks for the list, with no guard to pass.
+constinit std::vector<NetworkedValueAttribute> supportedCustomTypes;
+}  // namespace
+
+std::vector<NetworkedValueAttribute>& NetworkedValue::SupportedCustomTypes() { return supportedCustomTypes; }
 
 bool NetworkedValue::IsSupported(const std::any& value) {
     if (!value.has_value()) return false;
@@ -391,7 +404,7 @@ bool ResolveTypeName(const std::string& name, WireType& type) {
     // Placed by length and the first and last characters (no walk over the name).
     const size_t hash = name.empty() ? 0 : name.size() * 7 + static_cast<uint8_t>(name.front()) * 3 + static_cast<uint8_t>(name.back());
     Known& slot = known[hash % 16];
-    const uint64_t generation = Reg().generation;
+    const uint64_t generation = registryGeneration;
     if (slot.generation == generation && slot.custom == custom.data() && slot.customCount == custom.size() &&
         SameName(slot.name, name)) {
         type = slot.type;
@@ -436,7 +449,7 @@ bool ResolveWireName(const uint8_t* bytes, size_t n, std::string& name, WireType
     const std::vector<NetworkedValueAttribute>& custom = NetworkedValue::SupportedCustomTypes();
     const size_t hash = n * 7 + (n ? bytes[0] * 3u : 0u) + (n >= 2 ? bytes[n - 2] : 0u);
     Known& slot = known[hash % 16];
-    const uint64_t generation = Reg().generation;
+    const uint64_t generation = registryGeneration;
     if (slot.size == n && slot.generation == generation && slot.custom == custom.data() &&
         slot.customCount == custom.size() && SameBytes(slot.bytes, bytes, n)) {
         if (!SameName(name, slot.name)) name.assign(slot.name);

@@ -64,6 +64,8 @@ struct RecordClass {
     std::string shortName;
     std::string fullName;
     std::function<RecordPtr()> create;
+    // The C++ class, when declared through Add<T>: a held record of it is known without its name.
+    const std::type_info* cls = nullptr;
     bool serializable = true;
     bool networkedValue = false;  // implements INetworkedValue
     bool marked = false;          // carries the networked-value registration (NetworkedValueMarked)
@@ -104,6 +106,7 @@ public:
         c.shortName = T().TypeName();
         c.fullName = std::move(fullName);
         c.create = [] { return RecordPtr(std::make_shared<T>()); };
+        c.cls = &typeid(T);
         c.networkedValue = std::is_base_of_v<INetworkedValue, T>;
         c.marked = std::is_base_of_v<NetworkedValueMarked, T>;
         return AddClass(std::move(c), std::move(bindName));

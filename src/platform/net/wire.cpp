@@ -172,10 +172,24 @@ void AppendUtf16Le(std::string_view utf8, std::vector<uint8_t>& out) {
     out.resize(static_cast<size_t>(EncodeUtf16Le(utf8, out.data() + at) - out.data()));
 }
 
-void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
-    // ASCII straight into the string; from the first other unit on, code point by code point.
+namespace {
+constexpr uint64_t kNotAscii4 = 0xFF80FF80FF80FF80ull;  // four little-endian code units
+// The low bytes of four ASCII code units (little-endian), packed together.
+uint32_t Narrow4(uint64_t v) {
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+    v = (v | (v >> 16)) & 0x00000000FFFFFFFFull;
+    return static_cast<uint32_t>(v);
+}
+
+// The string's length set to n (resizing is a call into the library: not made when it is n).
+inline void SetLength(std::string& out, size_t n) {
+    if (out.size() != n) out.resize(n);
+}
+
+// Any text: ASCII straight into the string; from the first other unit on, code point by code point.
+void Utf16LeToUtf8Any(const uint8_t* data, size_t byteCount, std::string& out) {
     const size_t n = byteCount / 2;
-    out.resize(n);
+    SetLength(out, n);
     char* o = out.data();
     size_t i = 0;
 #if defined(__SSE2__)
@@ -193,10 +207,8 @@ void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
         for (; i + 4 <= n; i += 4) {
             uint64_t v = 0;
             std::memcpy(&v, data + 2 * i, 8);
-            if (v & 0xFF80FF80FF80FF80ull) break;
-            v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
-            v = (v | (v >> 16)) & 0x00000000FFFFFFFFull;
-            const auto four = static_cast<uint32_t>(v);
+            if (v & kNotAscii4) break;
+            const uint32_t four = Narrow4(v);
             std::memcpy(o + i, &four, 4);
         }
     }
@@ -205,12 +217,50 @@ void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
         if (hi != 0 || lo >= 0x80) break;
         o[i] = static_cast<char>(lo);
     }
-    out.resize(i);
+    SetLength(out, i);
     if (i < n)
         DecodeUtf16(
             i, n, [&](size_t k) { return static_cast<char16_t>(data[2 * k] | (data[2 * k + 1] << 8)); }, out);
     if (byteCount % 2) AppendUtf8(0xFFFD, out);  // a dangling half code unit
 }
+
+// Short ASCII text (4 to 16 code units: keys, ids, names) in two overlapping loads, the first
+// and the last units, each narrowed and stored where it belongs; any other by the path above.
+// Inlined into the readers of strings.
+[[gnu::always_inline]] inline void ToUtf8(const uint8_t* data, size_t byteCount, std::string& out) {
+    const size_t n = byteCount / 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (byteCount % 2 == 0 && n >= 4 && n < 8) {
+            uint64_t head = 0, tail = 0;
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + 2 * n - 8, 8);
+            if (((head | tail) & kNotAscii4) == 0) {
+                SetLength(out, n);
+                const uint32_t first = Narrow4(head), last = Narrow4(tail);
+                std::memcpy(out.data(), &first, 4);
+                std::memcpy(out.data() + n - 4, &last, 4);
+                return;
+            }
+        }
+#if defined(__SSE2__)
+        if (byteCount % 2 == 0 && n >= 8 && n <= 16) {
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * n - 16));
+            const __m128i high = _mm_and_si128(_mm_or_si128(head, tail), _mm_set1_epi16(static_cast<short>(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                SetLength(out, n);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data()), _mm_packus_epi16(head, head));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + n - 8), _mm_packus_epi16(tail, tail));
+                return;
+            }
+        }
+#endif
+    }
+    Utf16LeToUtf8Any(data, byteCount, out);
+}
+}  // namespace
+
+void Utf16LeToUtf8(const uint8_t* data, size_t byteCount, std::string& out) { ToUtf8(data, byteCount, out); }
 
 std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount) {
     std::string out;
@@ -286,13 +336,11 @@ void MessageReader::BadCount(int32_t n) const {
                     " bytes that remain in the message");
 }
 
-float MessageReader::ReadSingle() { return std::bit_cast<float>(Big<uint32_t>()); }
-double MessageReader::ReadDouble() { return std::bit_cast<double>(Big<uint64_t>()); }
 
 void MessageReader::ReadString(std::string& out) {
     int32_t n = ReadCount(1);
     const uint8_t* p = Take(static_cast<size_t>(n));
-    Utf16LeToUtf8(p, static_cast<size_t>(n), out);
+    ToUtf8(p, static_cast<size_t>(n), out);
 }
 
 std::string MessageReader::ReadString() {

@@ -5,6 +5,7 @@
 // Every count read from the wire is checked against the bytes that remain.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -151,8 +152,8 @@ public:
     uint32_t ReadUInt32() { return Big<uint32_t>(); }
     int64_t ReadInt64() { return static_cast<int64_t>(Big<uint64_t>()); }
     uint64_t ReadUInt64() { return Big<uint64_t>(); }
-    float ReadSingle();
-    double ReadDouble();
+    float ReadSingle() { return std::bit_cast<float>(Big<uint32_t>()); }
+    double ReadDouble() { return std::bit_cast<double>(Big<uint64_t>()); }
     std::string ReadString();
     // Into an existing string or list, reusing what it holds (no allocation once warm).
     void ReadString(std::string& out);
@@ -197,11 +198,20 @@ public:
 private:
     [[noreturn]] void TooShort(size_t n) const;
     [[noreturn]] void BadCount(int32_t n) const;
+    // One load and, on a little-endian machine, a byte swap (the loop over the bytes is not
+    // always folded into one).
     template <class U>
     U Big() {
         const uint8_t* b = Take(sizeof(U));
         U v = 0;
-        for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | b[i]);
+        if constexpr (std::endian::native == std::endian::little && (sizeof(U) == 2 || sizeof(U) == 4 || sizeof(U) == 8)) {
+            std::memcpy(&v, b, sizeof(U));
+            if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+            else if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+            else v = __builtin_bswap64(v);
+        } else {
+            for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | b[i]);
+        }
         return v;
     }
     std::shared_ptr<std::vector<uint8_t>> owned_;

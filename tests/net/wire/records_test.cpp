@@ -196,6 +196,34 @@ TEST_F(RegistryTest, ValueReadOverWhatItHolds) {
     EXPECT_FALSE(v.Value.has_value());
 }
 
+// A record value read over a record of its class that nothing else holds is read into it;
+// a record someone else holds keeps its fields and a new one is read; a value of another
+// class is replaced.
+TEST_F(RegistryTest, RecordValueIsReadIntoAnUnsharedRecordOfItsClass) {
+    NetworkedValue v(Vector3Short(1, 2, 3));
+    auto read = [](NetworkedValue& into, const Bytes& bytes) {
+        MessageReader r(bytes.data(), bytes.size());
+        into.Deserialize(r);
+    };
+    const ISerializable* first = std::any_cast<RecordPtr>(&v.Value)->get();
+    read(v, Written(NetworkedValue(Vector3Short(4, 5, 6))));
+    std::shared_ptr<Vector3Short> kept;
+    ASSERT_TRUE(v.TryGetValue(kept));
+    EXPECT_EQ(kept.get(), first);
+    EXPECT_EQ(kept->x, 4);
+    read(v, Written(NetworkedValue(Vector3Short(7, 8, 9))));
+    std::shared_ptr<Vector3Short> now;
+    ASSERT_TRUE(v.TryGetValue(now));
+    EXPECT_NE(now.get(), kept.get());
+    EXPECT_EQ(kept->x, 4);
+    EXPECT_EQ(now->z, 9);
+    NetworkedValue table(NetworkHashtable{});
+    read(table, Written(NetworkedValue(Vector3Short(1, 2, 3))));
+    ASSERT_TRUE(table.TryGetValue(now));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->y, 2);
+}
+
 TEST_F(RegistryTest, TryGetValueFollowsTheBoxedType) {
     enum class Small : int32_t { A = 4 };
     NetworkedValue i(int32_t{4});
