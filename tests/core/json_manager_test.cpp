@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -586,7 +587,7 @@ TEST_F(JsonManagerTest, NumberWordsReadAsTheLibraryReadsThem) {
         const auto r = std::from_chars(word, word + std::strlen(word), library);
         if (r.ec != std::errc() || *r.ptr != '\0') continue;
         const double read = JsonManager::Deserialize<double>(word);
-        EXPECT_EQ(std::memcmp(&read, &library, sizeof read), 0) << word;
+        EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(library)) << word;  // -0 too
     }
     for (const char* text : {R"({"d":0.5,"i64":-12,"u64":7,"i8":-3,"mode":2})", R"({"d":0.5 ,"i64":-12 ,"u64":7}")",
                              R"({"d":-0.5}, "i64":1)", R"({"i8":-129,"mode":-1})"})
