@@ -5,8 +5,8 @@
 // picks, random loadouts for bots and for players who picked nothing) and a BotModule (adds
 // the match's bots). A server finds them by type (IMatchServer::GetModule<T>()).
 //
-// Random draws go through the owning server's generator (IMatchServer::random()), so a seeded
-// server draws the same operators in every run.
+// Random draws go through the owning server's generator, so a seeded server draws the same
+// operators in every run.
 
 #include <cstdint>
 #include <functional>
@@ -22,49 +22,39 @@
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/protocol/match_records.hpp"
-
-namespace quelmark {
-class IMatchServer;
-}
+#include "net/session/stormvale_network.hpp"
 
 namespace quelmark::offline_server {
 
 class OfflineFortification;
+class OfflineGamemodeBase;
 using backend::OperatorObject;
 
 // What every module holds: the owning server, the mode's map data and settings, the match and
 // the loopback connection (none when the network manager's match connection is no loopback).
-class ModuleBase {
+class ModuleBase : public IServerModule {
 public:
-    ModuleBase(MatchPtr match, IMatchServer* server, IGamemodeDataPtr gamemodeData, GamemodeSettingsPtr plugin);
-    virtual ~ModuleBase() = default;
+    IMatchServer* server = nullptr;  // the owning server, which outlives its modules
+    std::shared_ptr<IGamemodeData> gamemodeData;
+    std::shared_ptr<GamemodeSettings> plugin;
+    MatchPtr match;
+    engine::Ref<OfflineUnityClient> client;
+
+    ModuleBase(MatchPtr match, OfflineGamemodeBase& server, std::shared_ptr<IGamemodeData> data,
+               std::shared_ptr<GamemodeSettings> settings);
+    ~ModuleBase() override = default;
     ModuleBase(const ModuleBase&) = delete;
     ModuleBase& operator=(const ModuleBase&) = delete;
 
-    IMatchServer* server() const { return server_; }
-    void SetServer(IMatchServer* s) { server_ = s; }
-    const IGamemodeDataPtr& gamemodeData() const { return gamemodeData_; }
-    void SetGamemodeData(IGamemodeDataPtr d) { gamemodeData_ = std::move(d); }
-    const GamemodeSettingsPtr& plugin() const { return plugin_; }
-    void SetPlugin(GamemodeSettingsPtr p) { plugin_ = std::move(p); }
-    const MatchPtr& match() const { return match_; }
-    void SetMatch(MatchPtr m) { match_ = std::move(m); }
-    // The loopback connection while it lives; nullptr otherwise.
-    OfflineUnityClient* client() const { return client_.get(); }
-    void SetClient(OfflineUnityClient* c) { client_ = engine::Ref<OfflineUnityClient>(c); }
-
 protected:
-    // Hands a response to the loopback connection; nothing without one.
-    void Send(uint16_t tag, std::any payload, int32_t customPlayerId = 0) const;
+    // The owning server while it lives.
+    OfflineGamemodeBase* owner() const { return owner_.get(); }
+    // Hands a response to the client through the server; false when nothing was sent.
+    bool Send(uint16_t tag, std::any payload, int32_t customPlayerId = 0) const;
 
 private:
-    IMatchServer* server_ = nullptr;  // owns this module and outlives it
-    IGamemodeDataPtr gamemodeData_;
-    GamemodeSettingsPtr plugin_;
-    MatchPtr match_;
-    engine::Ref<OfflineUnityClient> client_;
+    engine::Ref<OfflineGamemodeBase> owner_;
 };
-using ModulePtr = std::unique_ptr<ModuleBase>;
 
 // Adds bots to the match through the server.
 class BotModule : public ModuleBase {
@@ -97,7 +87,8 @@ public:
 
     // Reads the allowances from the map data (every kind unlimited when it gives none) and
     // publishes them (game response MatchSettingsUpdate).
-    FortificationModule(MatchPtr match, IMatchServer* server, IGamemodeDataPtr gamemodeData, GamemodeSettingsPtr plugin);
+    FortificationModule(MatchPtr match, OfflineGamemodeBase& server, std::shared_ptr<IGamemodeData> data,
+                        std::shared_ptr<GamemodeSettings> settings);
 
     FortificationTable fortificationsAllowed;
     FortificationTable cachedFortificationsLeft;
@@ -122,8 +113,8 @@ public:
     using OperatorCondition = std::function<bool(const OperatorObject&)>;
 
     // Takes the catalogue's operators now.
-    SelectionModule(MatchPtr match, IMatchServer* server, IGamemodeDataPtr gamemodeData, GamemodeSettingsPtr plugin,
-                    ItemsToAdd itemsToAddValidator);
+    SelectionModule(MatchPtr match, OfflineGamemodeBase& server, std::shared_ptr<IGamemodeData> data,
+                    std::shared_ptr<GamemodeSettings> settings, ItemsToAdd itemsToAdd);
 
     std::vector<Validation> cachedValidations;
     std::shared_ptr<std::vector<std::string>> operatorsTaken = std::make_shared<std::vector<std::string>>();
