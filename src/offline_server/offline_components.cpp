@@ -8,8 +8,12 @@
 #include "match/match_player_ops.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/rpc.hpp"
+#include "net/session/stormvale_network.hpp"
 
 namespace quelmark::offline_server {
+
+IClassic* OfflineObjectivePlaceable::cqb() const { return dynamic_cast<IClassic*>(server()); }
+IClassic* OfflineClassicSpawnPoint::cqb() const { return dynamic_cast<IClassic*>(server()); }
 
 // ---------------------------------------------------------------- spawn point, capture area
 

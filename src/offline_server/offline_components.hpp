@@ -186,7 +186,10 @@ public:
     // Stores it and publishes "hasObjective".
     void SetHasObjective(bool value);
     bool inSpawnProtection() const;
+    bool isInSpawnProtection() const { return inSpawnProtection(); }
     void SetInSpawnProtection(bool value);
+    // Ends spawn protection now (the running wait is stopped).
+    void EndSpawnProtection();
     // true: raises the claimed event with the player controlling the operator; then writes.
     void SetObjectiveState(bool value);
 
@@ -194,7 +197,7 @@ public:
     const char* typeName() const override { return "OfflineOperator"; }
 
 private:
-    engine::Routine EndSpawnProtection();
+    engine::Routine SpawnProtectionTimeout();
     bool hasObjective_ = false;
 };
 
@@ -235,7 +238,7 @@ class OfflineObjectivePlaceable : public OfflineComponent, public IOfflineDetect
 public:
     bool isMainObjective = true;
     // The server as round-based server (none in other modes), asked of the live server.
-    IClassic* cqb() const { return dynamic_cast<IClassic*>(server()); }
+    IClassic* cqb() const;
 
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     void Detected(const MatchPlayerPtr& player) override;
@@ -302,7 +305,7 @@ public:
 
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     // Constructed, in a match, and the server's fortification module allows this zone's kind.
-    virtual bool AllowDeconstructing(const MatchPlayerPtr& sender);
+    virtual bool AllowDeconstructing(const MatchPlayerPtr& sender) const;
     // The zone's kind (window when there is no zone).
     Fortifications kind() const;
 
@@ -332,7 +335,7 @@ public:
 
     OnSpawnTriggerEnter onTriggerEnter;
     OnSpawnTriggerExit onTriggerExit;
-    IClassic* cqb() const { return dynamic_cast<IClassic*>(server()); }
+    IClassic* cqb() const;
     engine::Ref<match::CQBSpawnPointLogic> cqbSpawnPointLogic;
 
     bool showInSelection() const { return showInSelection_; }

@@ -320,10 +320,15 @@ void OfflineOperator::SetObjectiveState(bool value) {
 
 void OfflineOperator::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineComponent::InitializeOfflineServerObject(record);
-    if (inSpawnProtection()) spawnProtectionCoroutine = StartRoutine(EndSpawnProtection());
+    if (inSpawnProtection()) spawnProtectionCoroutine = StartRoutine(SpawnProtectionTimeout());
 }
 
-engine::Routine OfflineOperator::EndSpawnProtection() {
+void OfflineOperator::EndSpawnProtection() {
+    if (spawnProtectionCoroutine.running()) StopRoutine(spawnProtectionCoroutine);
+    SetInSpawnProtection(false);
+}
+
+engine::Routine OfflineOperator::SpawnProtectionTimeout() {
     co_await engine::WaitSecondsRealtime{kSpawnProtectionRealSeconds};
     SetInSpawnProtection(false);
 }

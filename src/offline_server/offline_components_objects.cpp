@@ -128,7 +128,7 @@ Fortifications OfflineFortification::kind() const {
     return zone ? zone->fortification : Fortifications::WINDOWBARRICADE;
 }
 
-bool OfflineFortification::AllowDeconstructing(const MatchPlayerPtr& /*sender*/) {
+bool OfflineFortification::AllowDeconstructing(const MatchPlayerPtr& /*sender*/) const {
     return constructed() && match && ServerAllowsFortification(server(), kind());
 }
 
