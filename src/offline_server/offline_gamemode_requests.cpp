@@ -372,6 +372,8 @@ void OfflineGamemodeBase::RequestSelfDestruct(const MatchPlayerPtr& sender) {
     if (data.isDead) return;
     std::shared_ptr<NetworkedObject> op = match::OperatorObject(data);
     if (!op) return;
+    // The gadgets go first (8 each); the death (17) follows them.
+    std::shared_ptr<PlayerDiedEvent> died;
     const std::vector<std::shared_ptr<NetworkedObject>> attached = data.attachedObjects;
     for (const auto& object : attached) {
         if (!object) continue;
@@ -380,14 +382,13 @@ void OfflineGamemodeBase::RequestSelfDestruct(const MatchPlayerPtr& sender) {
         } else {
             engine::Vector3 position = op->position;
             if (NetworkView* view = match::ViewOf(*op)) position = view->transform().position();
-            auto died = std::make_shared<PlayerDiedEvent>(sender->playerID, sender->playerID, "", op->gameobjectID,
-                                                          op->gameobjectID, position, false);
+            died = std::make_shared<PlayerDiedEvent>(sender->playerID, sender->playerID, "", op->gameobjectID,
+                                                     op->gameobjectID, position, false);
             OnPlayerDied(op, op);
-            if (!connected()) return;
-            Send(RS::PlayerDied, RecordPtr(died));
         }
         if (!connected()) return;
     }
+    if (died && !Send(RS::PlayerDied, RecordPtr(died))) return;
     data.attachedObjects.clear();
     data.isDead = true;
 }

@@ -133,15 +133,18 @@ TEST_F(DispatchTest, AHitFromAPlayerWithoutAnOperatorIsDropped) {
 }
 
 TEST_F(DispatchTest, SuicideDestroysTheGadgetsAndKillsTheOperatorOnce) {
-    // In list order: the operator (attached first), then the gadget.
+    // The operator is attached first; its gadgets still go before the death.
     auto gadget = AddObject(shooter, "PL01");
+    auto charge = AddObject(shooter, "PL04");
     Request(RQ::Suicide, {}, shooter->playerIDHash);
 
-    ASSERT_EQ(Tags(), (std::vector<uint16_t>{Tag(RS::PlayerDied), Tag(RS::ObjectDestroyed)}));
-    auto destroyed = std::dynamic_pointer_cast<NetworkBaseClass>(std::any_cast<RecordPtr>(sent[1].data));
+    ASSERT_EQ(Tags(), (std::vector<uint16_t>{Tag(RS::ObjectDestroyed), Tag(RS::ObjectDestroyed), Tag(RS::PlayerDied)}));
+    auto destroyed = std::dynamic_pointer_cast<NetworkBaseClass>(std::any_cast<RecordPtr>(sent[0].data));
     EXPECT_EQ(destroyed->gameobjectID, gadget->gameobjectID);
     EXPECT_EQ(destroyed->playerID, "shooter");
-    auto died = std::dynamic_pointer_cast<PlayerDiedEvent>(std::any_cast<RecordPtr>(sent[0].data));
+    EXPECT_EQ(std::dynamic_pointer_cast<NetworkBaseClass>(std::any_cast<RecordPtr>(sent[1].data))->gameobjectID,
+              charge->gameobjectID);
+    auto died = std::dynamic_pointer_cast<PlayerDiedEvent>(std::any_cast<RecordPtr>(sent[2].data));
     ASSERT_TRUE(died);
     EXPECT_EQ(died->offenderID, "shooter");
     EXPECT_EQ(died->playerWhoDiedID, "shooter");
@@ -380,6 +383,97 @@ TEST_F(OfflineServerTest, SceneViewsBecomeServerObjectsOrJoinTheOneAtTheirPlace)
     EXPECT_EQ(made->associatedView.get(), fresh);
     EXPECT_EQ(made->playerID, "match-1");
     EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
+}  // namespace offline_server_test
+
+namespace offline_server_test {
+namespace {
+
+class ScoringTest : public OfflineServerTest {
+protected:
+    void SetUp() override {
+        OfflineServerTest::SetUp();
+        auto item = [&](const char* id, int32_t score) {
+            auto i = std::make_shared<ItemObject>();
+            i->SetItemId(id);
+            i->scoreForDestroying = score;
+            db->globalClientDatabase.push_back(i);
+        };
+        item("cctv", 50);
+        item("drone", 50);
+        item("plain", 0);
+    }
+};
+
+TEST_F(ScoringTest, DestroyingAnObjectScoresByOwnerAndSide) {
+    MatchPlayerPtr a = AddPlayer("a", 1), b = AddPlayer("b", 2), c = AddPlayer("c", 3);
+    MatchPlayerPtr n1 = AddPlayer("n1", 4), n2 = AddPlayer("n2", 5);
+    a->SetSide(PlayerSide::Attacker);
+    b->SetSide(PlayerSide::Attacker);
+    c->SetSide(PlayerSide::Defender);
+    auto gun = AddObject(a, "1998");
+    auto loner = AddObject(n1, "1998");
+    struct Case {
+        const char* what;
+        std::shared_ptr<NetworkedObject> offender, victim;
+        MatchPlayerPtr scorer;
+        int32_t change;
+    } cases[] = {
+        {"a server camera", gun, AddObject(nullptr, "cctv"), a, 50},
+        {"an enemy's drone", gun, AddObject(c, "drone"), a, 50},
+        {"a teammate's drone", gun, AddObject(b, "drone"), a, -50},
+        {"one's own drone", gun, AddObject(a, "drone"), a, 0},
+        {"a side-less player's drone", loner, AddObject(n2, "drone"), n1, 50},
+        {"an object worth nothing", gun, AddObject(c, "plain"), a, 0},
+        {"a server object's blast", AddObject(nullptr, "cctv"), AddObject(c, "drone"), a, 0},
+    };
+    for (const Case& k : cases) {
+        const int32_t before = k.scorer->intelScore();
+        server->AddIntelGatherScore("Destroyed", k.offender, k.victim);
+        EXPECT_EQ(k.scorer->intelScore() - before, k.change) << k.what;
+    }
+}
+
+TEST_F(ScoringTest, AssistsGoToEveryHelperButTheKiller) {
+    MatchPlayerPtr killer = AddPlayer("killer", 1), helper = AddPlayer("helper", 2), victim = AddPlayer("victim", 3);
+    auto gun = AddObject(killer, "1998");
+    auto body = AddObject(victim, "1998");
+    Assist::AddToAssits(victim->offlinePlayerData->assists, "helper", 30);
+    Assist::AddToAssits(victim->offlinePlayerData->assists, "killer", 70);
+    server->HandleAssistsOnPlayerDeath(body, gun);
+    EXPECT_EQ(helper->assists(), 1);
+    EXPECT_EQ(killer->assists(), 0);
+    EXPECT_EQ(Tags(), (std::vector<uint16_t>{Tag(GameServerResponseTags::PlayerCustomPropertiesChanged)}));
+    EXPECT_EQ(victim->offlinePlayerData->assists.size(), 2u);
+}
+
+TEST_F(OfflineServerTest, SpawnPointsAreRegisteredAndAPlayersPickIsFoundOrDrawn) {
+    auto data = std::make_shared<match::FreeForAllGamemodeData>();
+    for (int32_t id : {3, 4}) {
+        auto p = std::make_shared<SpawnPoint>();
+        p->ID = id;
+        p->team = id == 3 ? PlayerSide::Attacker : PlayerSide::Defender;
+        p->position = Vector3Short(float(id), 0, 0);
+        data->spawnPointList.push_back(p);
+    }
+    server->UseData(data);
+    auto objects = server->SpawnSpawnPoints();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->objectID, "spawnpoint");
+    EXPECT_EQ(objects[0]->playerID, "match-1");
+    EXPECT_FALSE(objects[0]->gameobjectID.empty());
+    EXPECT_EQ(server->serverNetworkedObjects, objects);
+    EXPECT_TRUE(sent.empty());
+
+    MatchPlayerPtr p = AddPlayer("p", 1);
+    p->SetSide(PlayerSide::Attacker);
+    p->offlinePlayerData->selectionResult->spawnPointID = 4;
+    EXPECT_EQ(server->GetSelectedSpawnPointFromPlayer(p)->ID, 4);
+    p->offlinePlayerData->selectionResult->spawnPointID = 9;
+    EXPECT_EQ(server->GetSelectedSpawnPointFromPlayer(p)->ID, 3);
+    EXPECT_EQ(p->offlinePlayerData->selectionResult->spawnPointID, 3);
 }
 
 }  // namespace
