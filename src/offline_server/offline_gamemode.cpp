@@ -249,12 +249,23 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
         bool ok = false;
         std::string text;
     };
+    // An address the manifest does not hold is not asked for (the loader would log it too).
     auto load = [this](const std::string& address, size_t& index) {
+        index = asyncOperationHandles.size();
+        if (engine::Assets::PathOf(address).empty()) {
+            missing_ = address;
+            return false;
+        }
         asyncOperationHandles.push_back(engine::LoadAsset<engine::TextAsset>(address));
-        index = asyncOperationHandles.size() - 1;
+        return true;
     };
     auto finish = [this](size_t index, const char* what) {
         Text out;
+        if (index >= asyncOperationHandles.size()) {
+            FailSetup(std::string("Couldnt pull in text for ") + what + " Asset '" + missing_ +
+                      "': no such address in the manifest");
+            return out;
+        }
         const auto& handle = asyncOperationHandles[index];
         if (handle.failed() || !handle.result()) {
             FailSetup(std::string("Couldnt pull in text for ") + what + " " + handle.error());
@@ -271,8 +282,8 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
     };
 
     size_t index = 0;
-    load(kMapsAddress + map + "/destructibles.json", index);
-    while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
+    bool loaded = load(kMapsAddress + map + "/destructibles.json", index);
+    if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
     {
         Text t = finish(index, "destructibles");
         if (!t.ok) co_return;
@@ -280,8 +291,8 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
     }
 
     if (!gamemodeSettings_) {
-        load(kMapsAddress + map + "/" + mode + "/settings.json", index);
-        while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
+        loaded = load(kMapsAddress + map + "/" + mode + "/settings.json", index);
+        if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
         Text t = finish(index, "settings");
         if (!t.ok) co_return;
         std::shared_ptr<GamemodeSettings> settings = ReadGamemodeSettings(match->gamemode, t.text);
@@ -294,8 +305,8 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
         engine::Debug::Log("Fetched GamemodeSettings");
     }
 
-    load(kMapsAddress + map + "/" + mode + "/gamemode.json", index);
-    while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
+    loaded = load(kMapsAddress + map + "/" + mode + "/gamemode.json", index);
+    if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
     {
         Text t = finish(index, "gamemode");
         if (!t.ok) co_return;

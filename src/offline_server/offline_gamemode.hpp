@@ -284,6 +284,7 @@ private:
     bool resultSent_ = false;
     bool setupFailed_ = false;
     bool endedStreamSeen_ = false;
+    std::string missing_;  // the address of a game-data text the manifest lacks
     engine::RoutineHandle setupRoutine_;
     engine::RoutineHandle streamRoutine_;
     bool listening_ = false;
