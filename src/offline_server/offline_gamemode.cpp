@@ -23,14 +23,9 @@ const char* MatchStateMemberName(MatchState state) {
     return i < std::size(kNames) ? kNames[i] : "Unknown";
 }
 
-// The client's generator starts from the seed itself; the server's from a value mixed out of
-// it, so that the two never hand out the same Guids.
-uint64_t ServerSeed(uint64_t seed) {
-    uint64_t z = seed + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+// The client's generator starts from the seed itself; the server's from the first value that
+// seed gives, so that the two never hand out the same Guids.
+uint64_t ServerSeed(uint64_t seed) { return engine::Random(seed).NextSeed(); }
 
 }  // namespace
 
@@ -45,12 +40,12 @@ bool IsPlainMapName(std::string_view name) {
 
 // ---------------------------------------------------------------- the server's draws
 
-OfflineGamemodeBase::ServerDraws::ServerDraws(OfflineGamemodeBase& server) : server_(&server) {
-    if (server_->drawDepth_++ == 0) std::swap(engine::Random::Global().engine(), server_->random_.engine());
+OfflineGamemodeBase::ServerDraws::ServerDraws(OfflineGamemodeBase& server) : server_(server) {
+    if (server_.drawDepth_++ == 0) std::swap(engine::Random::Global().engine(), server_.random_.engine());
 }
 
 OfflineGamemodeBase::ServerDraws::~ServerDraws() {
-    if (--server_->drawDepth_ == 0) std::swap(engine::Random::Global().engine(), server_->random_.engine());
+    if (--server_.drawDepth_ == 0) std::swap(engine::Random::Global().engine(), server_.random_.engine());
 }
 
 engine::Random& OfflineGamemodeBase::random() {
@@ -330,19 +325,21 @@ void OfflineGamemodeBase::FailSetup(const std::string& error) {
     if (connected()) client->Disconnect();
 }
 
+void OfflineGamemodeBase::AddModule(std::shared_ptr<ModuleBase> module) {
+    if (!module) return;
+    modules.push_back(module);
+    serverModules_.push_back(std::move(module));
+}
+
 void OfflineGamemodeBase::CreateModules() {
-    auto add = [this](std::shared_ptr<ModuleBase> module) {
-        modules.push_back(module);
-        serverModules_.push_back(std::move(module));
-    };
-    add(std::make_shared<FortificationModule>(match, *this, gamemodeData_, gamemodeSettings_));
+    AddModule(std::make_shared<FortificationModule>(match, *this, gamemodeData_, gamemodeSettings_));
     if (!connected()) return;
-    add(std::make_shared<SelectionModule>(
+    AddModule(std::make_shared<SelectionModule>(
         match, *this, gamemodeData_, gamemodeSettings_,
         [this](const MatchPlayerPtr& player, const SelectionResult& selection) {
             return AddWeaponsToSelectionForPlayer(player, selection);
         }));
-    add(std::make_shared<BotModule>(match, *this, gamemodeData_, gamemodeSettings_));
+    AddModule(std::make_shared<BotModule>(match, *this, gamemodeData_, gamemodeSettings_));
 }
 
 // ---------------------------------------------------------------- the match stream and the result

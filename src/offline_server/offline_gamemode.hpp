@@ -216,6 +216,9 @@ public:
     // The built-in handling of one request (defined with the requests).
     void DispatchRequest(const MatchPlayerPtr& sender, OfflineMessageReceivedEventsArgs& args);
 
+    // Appends a module to the module list (set-up makes the three; tests may add their own).
+    void AddModule(std::shared_ptr<ModuleBase> module);
+
     // ---- sending and the generators
     // Hands a response to the client (outside the server's draws); false when the loopback
     // is gone, before or after the send.
@@ -239,7 +242,7 @@ public:
         ServerDraws& operator=(const ServerDraws&) = delete;
 
     private:
-        OfflineGamemodeBase* server_;
+        OfflineGamemodeBase& server_;
     };
 
     // True once the match result (response 40) went out; nothing is sent afterwards.

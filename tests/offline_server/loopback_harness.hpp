@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -141,8 +145,36 @@ protected:
         entry("destructibles.json", destructibles);
         entry("FreeForAll/settings.json", settings);
         entry("FreeForAll/gamemode.json", gamemode);
+        WriteManifest();
+    }
+
+    // The tree's authored assets beside the test maps: every entry of the authored root is
+    // linked into the private one and the authored manifest's entries follow the maps'.
+    void UseAuthoredAssets() {
+        const char* env = std::getenv("QM_ASSETS_DIR");
+        const std::filesystem::path authored = std::filesystem::absolute(env ? env : "assets");
+        for (const auto& e : std::filesystem::directory_iterator(authored)) {
+            const auto name = e.path().filename();
+            if (name == "manifest.json" || name == "maps" || std::filesystem::exists(dataDir() / name)) continue;
+            std::filesystem::create_directory_symlink(e.path(), dataDir() / name);
+        }
+        // The authored maps' texts stay reachable under their own folder names.
+        for (const auto& e : std::filesystem::directory_iterator(authored / "maps"))
+            if (!std::filesystem::exists(dataDir() / "maps" / e.path().filename()))
+                std::filesystem::create_directory_symlink(e.path(), dataDir() / "maps" / e.path().filename());
+        std::ifstream in(authored / "manifest.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t open = text.find('{', text.find("\"assets\""));
+        const size_t last = text.rfind('}');
+        const size_t inner = last == std::string::npos ? last : text.rfind('}', last - 1);
+        ASSERT_TRUE(open != std::string::npos && inner != std::string::npos && inner > open);
+        authoredEntries = text.substr(open + 1, inner - open - 1);
+        WriteManifest();
+    }
+    void WriteManifest() {
         std::string text = "{\"assets\": {";
         for (size_t i = 0; i < manifest.size(); ++i) text += (i ? ", " : "") + manifest[i];
+        if (!authoredEntries.empty()) text += (manifest.empty() ? "" : ", ") + authoredEntries;
         Put("manifest.json", text + "}}");
         engine::Assets::ReloadManifest();
     }
@@ -199,6 +231,7 @@ protected:
         return head;
     }
     std::vector<std::string> manifest;
+    std::string authoredEntries;
     std::unique_ptr<EngineRealTimeStageClock> clock;
     engine::ServiceToken clockToken, serversToken;
 };
