@@ -6,7 +6,7 @@ namespace quelmark::offline_server {
 
 ModuleBase::ModuleBase(MatchPtr m, OfflineGamemodeBase& s, std::shared_ptr<IGamemodeData> data,
                        std::shared_ptr<GamemodeSettings> settings)
-    : server(&s), gamemodeData(std::move(data)), plugin(std::move(settings)), match(std::move(m)), client(s.client) {}
+    : server(&s), gamemodeData(std::move(data)), plugin(std::move(settings)), match(std::move(m)), client(s.client), owner_(&s) {}
 
 FortificationModule::FortificationModule(MatchPtr m, OfflineGamemodeBase& s, std::shared_ptr<IGamemodeData> data,
                                          std::shared_ptr<GamemodeSettings> settings)
@@ -15,9 +15,5 @@ FortificationModule::FortificationModule(MatchPtr m, OfflineGamemodeBase& s, std
 SelectionModule::SelectionModule(MatchPtr m, OfflineGamemodeBase& s, std::shared_ptr<IGamemodeData> data,
                                  std::shared_ptr<GamemodeSettings> settings, ItemsToAdd itemsToAdd)
     : ModuleBase(std::move(m), s, std::move(data), std::move(settings)), itemsToAddValidator(std::move(itemsToAdd)) {}
-
-BotModule::BotModule(MatchPtr m, OfflineGamemodeBase& s, std::shared_ptr<IGamemodeData> data,
-                     std::shared_ptr<GamemodeSettings> settings)
-    : ModuleBase(std::move(m), s, std::move(data), std::move(settings)) {}
 
 }  // namespace quelmark::offline_server
