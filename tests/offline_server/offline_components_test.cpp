@@ -16,6 +16,7 @@
 #include "net/replication/rpc.hpp"
 #include "net/support/replication_world.hpp"
 #include "offline_server/offline_components.hpp"
+#include "player/controllers.hpp"
 #include "player/player_types.hpp"
 #include "support/match_server_stub.hpp"
 
@@ -148,9 +149,9 @@ protected:
                        engine::Vector3 at = {}) {
         auto* go = engine::GameObject::Create(itemId);
         go->transform().SetPosition(at);
+        auto* view = go->AddComponent<NetworkView>();
         (go->AddComponent<Extra>(), ...);
         go->AddComponent<AttachList>()->names = std::move(names);
-        auto* view = go->AddComponent<NetworkView>();
         auto record = std::make_shared<NetworkedObject>(itemId, at, engine::Vector3{}, engine::Vector3{1, 1, 1}, table, view);
         record->playerID = owner ? owner->playerID : match->matchID;
         record->gameobjectID = Guid::NewGuid();
@@ -664,7 +665,7 @@ TEST_F(Fortifying, TheReportedShardListIsTakenAndAWrongValueIsRefused) {
     EXPECT_EQ(fort.shardIndexer, reported);
     EXPECT_TRUE(Record(v)->OnSyncValue(me, "shardIndexer", NetworkedValue(int32_t{4})));
     EXPECT_EQ(fort.shardIndexer, reported);
-    EXPECT_TRUE(log.Contains("no shard list"));
+    EXPECT_TRUE(log.ContainsSubstring("no shard list"));
     EXPECT_FALSE(Record(v)->OnSyncValue(me, "other", good));
 }
 
@@ -676,7 +677,7 @@ TEST_F(Fortifying, AHostileShardCountKeepsNoShards) {
     EXPECT_EQ(wall.totalAmountOfShards, 0);
     EXPECT_EQ(wall.shardIndexer->byteCount(), 1u);
     EXPECT_TRUE(wall.shardexCustomMesh);
-    EXPECT_TRUE(log.Contains("shards, outside"));
+    EXPECT_TRUE(log.ContainsSubstring("shards, outside"));
 }
 
 // ---------------------------------------------------------------- markers
