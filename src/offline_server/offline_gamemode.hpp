@@ -42,6 +42,7 @@
 #include "net/protocol/gamemode_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
+#include "net/replication/network_view.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/match_timer.hpp"
@@ -59,10 +60,8 @@ namespace quelmark::offline_server {
 
 class ModuleBase;  // offline_modules.hpp
 
-// The authority components' notice that they destroyed an object: the owner (none for a
-// server object), the object, and whether the client is told (false) or not (true).
-class OfflineObjectDestroyedEvent
-    : public EventManager<OfflineObjectDestroyedEvent, MatchPlayerPtr, std::shared_ptr<NetworkedObject>, bool> {};
+// The authority components' notice that they destroyed an object (net/replication/network_view.hpp).
+using OfflineObjectDestroyedEvent = ::quelmark::OfflineObjectDestroyedEvent;
 
 // A map name that may become part of an asset address: letters, digits and underscores only.
 bool IsPlainMapName(std::string_view name);
