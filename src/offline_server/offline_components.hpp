@@ -259,7 +259,7 @@ public:
     bool RPCReceived(const MatchPlayerPtr& sender, const std::string& methodName,
                      const std::vector<std::shared_ptr<NetworkedValue>>& arguments) override;
     // Damages each result's object among availableObjects, then destroys itself.
-    void VerifiedObjectsInRange(const std::vector<NetworkedObjectPtr>& availableObjects,
+    virtual void VerifiedObjectsInRange(const std::vector<NetworkedObjectPtr>& availableObjects,
                                 const std::vector<std::shared_ptr<ExplosiveHitableResult>>& result);
     // The blast's reach: the time of the damage curve's last key (0 without an explosive).
     float Reach() const;
@@ -307,7 +307,7 @@ public:
     // Constructed, in a match, and the server's fortification module allows this zone's kind.
     virtual bool AllowDeconstructing(const MatchPlayerPtr& sender) const;
     // The zone's kind (window when there is no zone).
-    Fortifications kind() const;
+    virtual Fortifications kind() const;
 
     const char* typeName() const override { return "OfflineFortification"; }
 };

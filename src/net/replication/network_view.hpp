@@ -41,6 +41,15 @@ class OfflineUnityClient;
 class IMatchServer;
 class NetworkView;
 
+// An in-process server that sends its responses itself (its own guards and generator state);
+// the authority components hand theirs to it when their loopback's server is one.
+class IOfflineResponseSink {
+public:
+    virtual ~IOfflineResponseSink() = default;
+    // False when nothing was sent.
+    virtual bool Send(uint16_t tag, std::any payload, int customPlayerId) = 0;
+};
+
 // The in-process server hears through it that an authority component's object is gone:
 // the owner (none for a server object), the object's record, and whether the client is told
 // some other way (silent).
@@ -90,7 +99,7 @@ public:
 
     // The match player who owns the object; none for a server object or without a record.
     MatchPlayerPtr Owner() const;
-    // Hands a response to the loopback client (nothing without one).
+    // Hands a response to the server's sender, else to the loopback client (nothing without one).
     void SendToClient(uint16_t tag, std::any payload) const;
 
     const char* typeName() const override { return "OfflineComponent"; }

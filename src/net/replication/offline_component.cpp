@@ -46,6 +46,10 @@ bool OfflineComponent::OnRPC(const MatchPlayerPtr& sender, const RPCEvent& rpcEv
 void OfflineComponent::SendToClient(uint16_t tag, std::any payload) const {
     OfflineUnityClient* c = client.get();
     if (!c) return;
+    if (auto* sink = dynamic_cast<IOfflineResponseSink*>(c->server)) {
+        sink->Send(tag, std::move(payload), 0);
+        return;
+    }
     OfflineMessageReceivedEventsArgs message(tag, std::move(payload));
     c->InvokeMessageReceived(message);
 }

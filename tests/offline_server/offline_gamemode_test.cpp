@@ -1,0 +1,251 @@
+// The in-process server's set-up, game data, match state, stream and result behind the
+// loopback, with the real network manager as its client.
+
+#include <gtest/gtest.h>
+
+#include "core/services/frontend_fx_services.hpp"
+#include "core/services/windows.hpp"
+#include "loopback_harness.hpp"
+#include "match/match_flow.hpp"
+
+using namespace offline_test;
+
+namespace {
+
+class ServerSetup : public LoopbackHarness {};
+
+TEST_F(ServerSetup, AuthenticatesOneLocalFeaturedPlayerIntoTheServersOwnMatch) {
+    Start();
+    EXPECT_EQ(Count(RS::Authenticated), 0) << "the game data loads over frames first";
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1);
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->match);
+    EXPECT_EQ(net->currentMatch(), server->match) << "the client adopts the server's own match object";
+    ASSERT_EQ(server->match->players.size(), 1u);
+    EXPECT_EQ(server->match->players[0]->playerID, "me");
+    EXPECT_EQ(server->match->players[0]->playerName, "Me");
+    EXPECT_EQ(server->players().size(), 1u);
+    EXPECT_EQ(server->match->matchType, MatchType::Featured);
+    EXPECT_EQ(server->match->mapName().value_or(""), "TestMap");
+    EXPECT_EQ(server->trace, (std::vector<std::string>{"state 0->2", "Initialized", "joined me"}));
+    EXPECT_EQ(server->matchState(), MatchState::WaitingForPlayersToLoadIntoTheScenePhase);
+    EXPECT_EQ(server->modules.size(), 3u);
+    EXPECT_TRUE(log.Contains("Fetched GamemodeSettings"));
+    EXPECT_TRUE(log.Contains("Fetched GamemodeData"));
+}
+
+TEST_F(ServerSetup, PlayersOfACustomRoomMakeAPlayerCreatedMatchInRoomOrder) {
+    auto a = std::make_shared<MatchPlayer>("me", "Me", false);
+    auto b = std::make_shared<MatchPlayer>("friend", "Friend", false);
+    Start("TestMap", nullptr, nullptr, std::vector<MatchPlayerPtr>{a, b});
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1);
+    EXPECT_EQ(server->match->matchType, MatchType::PlayerCreated);
+    ASSERT_EQ(server->match->players.size(), 2u);
+    EXPECT_EQ(server->match->players[0], a);
+    EXPECT_EQ(server->match->players[1], b);
+    EXPECT_EQ(server->trace, (std::vector<std::string>{"state 0->2", "Initialized", "joined me", "joined friend"}));
+}
+
+TEST_F(ServerSetup, TheFirstStreamComesHalfASecondAfterSetUpAndCarriesTheMatchsMap) {
+    // The map's settings name another map: the match's own "map" wins.
+    PutMap("TestMap", std::string(kDestructibles),
+           std::string(R"({"gamemodeMatchSettings": {"matchCustomProperties": {}}, "gamephaseTime": 300})"));
+    configure = [](TestGamemode& s) {
+        s.onInitialized = [](TestGamemode& g) { g.GetGamemodeSettings()->matchCustomProperties.UpdateKeyValue("extra", int32_t(3)); };
+    };
+    Start();
+    RunSeconds(1.2);
+    const int auth = First(RS::Authenticated);
+    const int stream = First(RS::SendMatchStream);
+    ASSERT_GE(auth, 0);
+    ASSERT_GT(stream, auth);
+    EXPECT_NEAR(envelopes[stream].time - envelopes[auth].time, 0.5, 1.0 / 60.0 + 1e-6);
+    EXPECT_EQ(envelopes[stream].playerId, 0);
+    NetworkHashtable table;
+    MatchStreamHead head = StreamHead(envelopes[stream], &table);
+    EXPECT_EQ(head.state, MatchState::WaitingForPlayersToLoadIntoTheScenePhase);
+    std::string map;
+    EXPECT_TRUE(table.TryGetValue("map", map));
+    EXPECT_EQ(map, "TestMap");
+    EXPECT_TRUE(table.HasKey("extra"));
+    // The match's rules are the mode's, with "map" carried over.
+    EXPECT_EQ(server->match->settings, server->GetGamemodeSettings()->gamemodeMatchSettings);
+    EXPECT_TRUE(server->match->settings->matchCustomProperties.HasKey("map"));
+    // One stream every half second.
+    EXPECT_EQ(Count(RS::SendMatchStream), 2);
+}
+
+TEST_F(ServerSetup, AnEmptyMapNameDrawsAMapOfTheModeAndANamedOneIsUsedAsItStands) {
+    PutMap("OtherMap");
+    Start("");
+    RunSeconds(0.2);
+    ASSERT_TRUE(server && server->match);
+    const std::string drawn = server->match->mapName().value_or("");
+    EXPECT_TRUE(drawn == "TestMap" || drawn == "OtherMap") << drawn;
+    EXPECT_EQ(Count(RS::Authenticated), 1);
+}
+
+TEST_F(ServerSetup, SettingsHandedInByARoomStayAndNoSettingsTextIsRead) {
+    PutMap("RoomMap", std::string(kDestructibles), std::nullopt, std::string(kGamemode));
+    auto settings = std::make_shared<FreeForAllSettings>();
+    settings->gamephaseTime = 77;
+    auto data = std::make_shared<match::FreeForAllGamemodeData>();
+    data->spawnProtectionTime = 9;
+    Start("RoomMap", data, settings);
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1);
+    EXPECT_EQ(server->GetGamemodeSettings(), settings);
+    EXPECT_EQ(server->gamemodeData(), data) << "the loaded data is applied to the room's record";
+    EXPECT_FALSE(log.Contains("Fetched GamemodeSettings"));
+    EXPECT_TRUE(log.Contains("Fetched GamemodeData"));
+}
+
+TEST_F(ServerSetup, RecordsOfAnotherModeAreTheCallersError) {
+    struct Other : GamemodeSettings {};
+    auto* go = engine::GameObject::Create("server");
+    auto* s = go->AddComponent<TestGamemode>();
+    EXPECT_THROW(s->SetGamemodeSettings(std::make_shared<Other>()), std::bad_cast);
+    EXPECT_THROW(s->SetGamemodeData(std::make_shared<match::BombDefuseGamemodeData>()), std::bad_cast);
+    EXPECT_NO_THROW(s->SetGamemodeSettings(nullptr));
+    EXPECT_THROW(s->RemovePlayer(nullptr), std::logic_error);
+}
+
+// ---------------------------------------------------------------- the failure path
+
+TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWithTheModal) {
+    struct Case {
+        const char* name;
+        std::string map;
+        std::optional<std::string> destructibles, settings, gamemode;
+        const char* error;
+    };
+    const std::string d = kDestructibles, st = kSettings, g = kGamemode;
+    const Case cases[] = {
+        {"no destructibles", "Bad1", std::nullopt, st, g, "Couldnt pull in text for destructibles "},
+        {"no settings", "Bad2", d, std::nullopt, g, "Couldnt pull in text for settings "},
+        {"no gamemode", "Bad3", d, st, std::nullopt, "Couldnt pull in text for gamemode "},
+        {"destructibles unreadable", "Bad4", std::string("[1, 2"), st, g,
+         "Assets/QuelmarkFramework/GameData/Maps/Bad4/destructibles.json could not be read"},
+        {"settings unreadable", "Bad5", d, std::string("not json"), g,
+         "Assets/QuelmarkFramework/GameData/Maps/Bad5/FreeForAll/settings.json could not be read"},
+        {"gamemode unreadable", "Bad6", d, st, std::string("{\"spawnProtectionTime\": "),
+         "Assets/QuelmarkFramework/GameData/Maps/Bad6/FreeForAll/gamemode.json could not be read"},
+        {"a path in the name", "../TestMap", d, st, g, "not a plain name"},
+        {"a separator in the name", "Test/Map", d, st, g, "not a plain name"},
+        {"a space in the name", "Test Map", d, st, g, "not a plain name"},
+    };
+    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
+    for (const Case& c : cases) {
+        if (c.map.find_first_of("./ ") == std::string::npos) PutMap(c.map, c.destructibles, c.settings, c.gamemode);
+        for (auto* w : WindowManager::Windows<SimpleModalWindow>()) w->Close();
+        envelopes.clear();
+        disconnects = 0;
+        log.Clear();
+        server = nullptr;
+        Start(c.map);
+        RunSeconds(0.5);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << c.name;
+        EXPECT_TRUE(log.ContainsSubstring(c.error)) << c.name;
+        EXPECT_EQ(Count(RS::Authenticated), 0) << c.name;
+        EXPECT_EQ(Count(RS::SendMatchStream), 0) << c.name;
+        EXPECT_EQ(disconnects, 1) << c.name;
+        EXPECT_EQ(loopback()->server, nullptr) << c.name;
+        EXPECT_EQ(net->gameObject().GetComponent<TestGamemode>(), nullptr) << c.name << ": the server is removed";
+        EXPECT_FALSE(watcher->searchRunning()) << c.name;
+        auto windows = WindowManager::Windows<SimpleModalWindow>();
+        ASSERT_EQ(windows.size(), 1u) << c.name;
+        EXPECT_EQ(windows[0]->title(), "word 201") << c.name;
+        EXPECT_EQ(windows[0]->description(), "word 200") << c.name;
+    }
+    FrontendFx::Reset();
+}
+
+TEST_F(ServerSetup, APlainMapNameHasLettersDigitsAndUnderscoresOnly) {
+    EXPECT_TRUE(IsPlainMapName("Oasis_Basement2"));
+    for (const char* bad : {"", "..", "a/b", "a\\b", "a b", "a.json", "a\nb", "Oasís"})
+        EXPECT_FALSE(IsPlainMapName(bad)) << bad;
+}
+
+// ---------------------------------------------------------------- match state
+
+TEST_F(ServerSetup, WritingTheSameStateTwiceRunsTheHookOnceAndAHookErrorKeepsTheChange) {
+    Start();
+    RunSeconds(0.2);
+    ASSERT_TRUE(server);
+    server->trace.clear();
+    server->SetMatchState(MatchState::PreparationPhase);
+    server->SetMatchState(MatchState::PreparationPhase);
+    EXPECT_EQ(server->trace, (std::vector<std::string>{"state 2->5"}));
+
+    server->throwEntering = MatchState::GamePhase;
+    log.Clear();
+    server->SetMatchState(MatchState::GamePhase);
+    EXPECT_EQ(server->matchState(), MatchState::GamePhase);
+    EXPECT_TRUE(log.ContainsSubstring("Error while switching match state to: GamePhase\n\nhook failed"));
+}
+
+TEST_F(ServerSetup, LeavingTheSceneLoadingStateSendsTheMapObjectsAsOneList) {
+    Start();
+    RunSeconds(1.7);
+    const int objects = First(RS::SpawnMultipleNetworkedObjects);
+    ASSERT_GE(objects, 0);
+    EXPECT_EQ(Count(RS::SpawnMultipleNetworkedObjects), 1);
+    // The poll that changed the state precedes that state's stream.
+    ASSERT_GT(static_cast<int>(envelopes.size()), objects + 1);
+    EXPECT_EQ(envelopes[objects + 1].tag, static_cast<uint16_t>(RS::SendMatchStream));
+    EXPECT_EQ(StreamHead(envelopes[objects + 1]).state, MatchState::GamePhase);
+}
+
+// ---------------------------------------------------------------- the result
+
+TEST_F(ServerSetup, TheFirstEndedStreamIsFollowedByOneResultAndThenNothing) {
+    Start();
+    RunSeconds(6);
+    ASSERT_EQ(Count(RS::MatchResult), 1);
+    const int result = First(RS::MatchResult);
+    ASSERT_GE(result, 1);
+    EXPECT_EQ(envelopes[result - 1].tag, static_cast<uint16_t>(RS::SendMatchStream));
+    EXPECT_EQ(StreamHead(envelopes[result - 1]).state, MatchState::MatchEndedPhase);
+    int endedStreams = 0;
+    for (auto& e : envelopes)
+        if (e.tag == static_cast<uint16_t>(RS::SendMatchStream) && StreamHead(e).state == MatchState::MatchEndedPhase)
+            ++endedStreams;
+    EXPECT_EQ(endedStreams, 1);
+    EXPECT_EQ(result, static_cast<int>(envelopes.size()) - 1) << "nothing after the result";
+
+    auto sent = std::dynamic_pointer_cast<MatchResult>(std::any_cast<RecordPtr>(envelopes[result].data));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(net->lastMatchResult, sent);
+    EXPECT_EQ(sent->type, MatchType::Featured);
+    EXPECT_EQ(sent->gamemode, MatchGameModeType::FreeForAll);
+    ASSERT_EQ(sent->players.size(), 1u);
+    EXPECT_EQ(sent->players[0]->playerID, "me");
+    std::string winner;
+    EXPECT_TRUE(sent->customData.TryGetValue("winner", winner));
+    EXPECT_EQ(winner, "me");
+    EXPECT_TRUE(sent->progression.rewards.empty());
+    // The client's handler ended the match and closed the loopback.
+    RunSeconds(2);
+    EXPECT_EQ(result, static_cast<int>(envelopes.size()) - 1);
+    EXPECT_EQ(net->gameObject().GetComponent<TestGamemode>(), nullptr);
+}
+
+TEST_F(ServerSetup, NoResultWhenTheClientClosesTheLoopbackWhileHandlingTheEndedStream) {
+    afterHandling = [this](const Envelope& e) {
+        if (e.tag == static_cast<uint16_t>(RS::SendMatchStream) && StreamHead(e).state == MatchState::MatchEndedPhase)
+            loopback()->Disconnect();
+    };
+    Start();
+    RunSeconds(6);
+    EXPECT_EQ(Count(RS::MatchResult), 0);
+    EXPECT_EQ(envelopes.back().tag, static_cast<uint16_t>(RS::SendMatchStream));
+    const size_t count = envelopes.size();
+    RunSeconds(2);
+    EXPECT_EQ(envelopes.size(), count);
+    EXPECT_EQ(net->gameObject().GetComponent<TestGamemode>(), nullptr);
+}
+
+}  // namespace
