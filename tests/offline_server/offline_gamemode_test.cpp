@@ -19,6 +19,9 @@ TEST_F(ServerSetup, AuthenticatesOneLocalFeaturedPlayerIntoTheServersOwnMatch) {
     EXPECT_EQ(Count(RS::Authenticated), 0) << "the game data loads over frames first";
     RunSeconds(0.2);
     ASSERT_EQ(Count(RS::Authenticated), 1);
+    // The fortification counts are published as the modules are made, before the answer.
+    ASSERT_GE(First(RS::MatchSettingsUpdate), 0);
+    EXPECT_LT(First(RS::MatchSettingsUpdate), First(RS::Authenticated));
     ASSERT_NE(server, nullptr);
     ASSERT_TRUE(server->match);
     EXPECT_EQ(net->currentMatch(), server->match) << "the client adopts the server's own match object";
