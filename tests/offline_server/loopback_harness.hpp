@@ -108,6 +108,7 @@ protected:
             if (configure) configure(*server);
             return server;
         };
+        table.tutorial = table.freeForAll;
         serversToken = RegisterOfflineServers(std::move(table));
         net->gameServerHandlers.offline = [this](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
             envelopes.push_back({args.Tag, args.customPlayerId, PayloadBytes(args.data), args.data,

@@ -7,6 +7,7 @@
 #include "core/services/windows.hpp"
 #include "loopback_harness.hpp"
 #include "match/match_flow.hpp"
+#include "net/replication/rpc.hpp"
 
 using namespace offline_test;
 
@@ -164,6 +165,58 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
         EXPECT_EQ(windows[0]->description(), "word 200") << c.name;
     }
     FrontendFx::Reset();
+}
+
+TEST_F(ServerSetup, TheTutorialStartedFromTheLoginSceneEndsOnTheModalTooWhenItCannotSetUp) {
+    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
+    configure = [](TestGamemode& s) { s.mapList = {"NoDataHere"}; };
+    net->SearchForMatch(MatchType::Featured, MatchGameModeType::Tutorial, std::string());
+    RunSeconds(0.5);
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(log.ContainsSubstring("Couldnt pull in text for destructibles "));
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(watcher->searchRunning());
+    auto windows = WindowManager::Windows<SimpleModalWindow>();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->title(), "word 201");
+    EXPECT_EQ(windows[0]->description(), "word 200");
+    FrontendFx::Reset();
+}
+
+TEST_F(ServerSetup, RequestsWithPayloadsOfTheWrongKindAreLoggedAndAnsweredWithNothing) {
+    Start();
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1);
+    using RQ = GameServerClientRequestTags;
+    struct Case {
+        const char* name;
+        RQ tag;
+        std::any payload;
+    };
+    const Case cases[] = {
+        {"a text for a loadout", RQ::SelectedLoadout, std::any(std::string("loadout"))},
+        {"a number for a spawn", RQ::SpawnNetworkedObject, std::any(int32_t(3))},
+        {"a record for a synchronised value", RQ::SendSnycValue, std::any(RecordPtr(std::make_shared<SelectionResult>()))},
+        {"a cut synchronised value", RQ::SendSnycValue, std::any([] {
+             auto w = std::make_shared<MessageWriter>();
+             w->Write(std::string("x"));
+             return w;
+         }())},
+        {"a remote call on no object", RQ::RPC, std::any(RecordPtr(std::make_shared<RPCEvent>()))},
+    };
+    for (const Case& c : cases) {
+        const size_t before = envelopes.size();
+        log.Clear();
+        loopback()->SendPayload(static_cast<uint16_t>(c.tag), c.payload, true, false, 0);
+        // Only the stream may follow; the request itself is answered with nothing.
+        for (size_t i = before; i < envelopes.size(); ++i)
+            EXPECT_EQ(envelopes[i].tag, static_cast<uint16_t>(RS::SendMatchStream)) << c.name;
+        if (c.tag != RQ::RPC) {
+            EXPECT_GE(log.Count(engine::LogType::Error), 1) << c.name;
+        }
+        EXPECT_TRUE(server->connected()) << c.name;
+    }
 }
 
 TEST_F(ServerSetup, APlainMapNameHasLettersDigitsAndUnderscoresOnly) {
