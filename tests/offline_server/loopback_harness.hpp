@@ -18,16 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "core/pooling.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "match/gamemode_data.hpp"
 #include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
+#include "net/support/replication_world.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
@@ -85,17 +83,9 @@ class LoopbackHarness : public testing_support::AssetFolderTest {
 protected:
     void SetUp() override {
         AssetFolderTest::SetUp();
-        RegisterNetTypes();
-        RegisterCoreRecordClasses();
-        RegisterGameServerRecordClasses();
+        net = replication_world::StartNetwork();
         RegisterGamemodeSettings();
         match::RegisterGamemodeData();
-        PoolingManager::ResetForTests();
-        auto* registry = engine::GameObject::Create("registry");
-        auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-        manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-        manager->Initialize();
-        net = StormvaleNetwork::instance();
         StormvaleNetwork::SetPlayfabId("me");
         StormvaleNetwork::SetPlayerName("Me");
         net->InitializeLobbyClient<OfflineUnityClient>();
@@ -127,8 +117,7 @@ protected:
         net->gameServerHandlers.disconnected = nullptr;
         serversToken.Release();
         clockToken.Release();
-        PoolingManager::ResetForTests();
-        DarkRiftManager::Dispose();
+        replication_world::StopNetwork();
         AssetFolderTest::TearDown();
     }
 
