@@ -101,7 +101,11 @@ protected:
         table.tutorial = table.freeForAll;
         serversToken = RegisterOfflineServers(std::move(table));
         net->gameServerHandlers.offline = [this](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
-            envelopes.push_back({args.Tag, args.customPlayerId, PayloadBytes(args.data), args.data,
+            // A writer is the server's to reuse: the log keeps a copy of its bytes.
+            std::any kept = args.data;
+            if (auto* w = std::any_cast<std::shared_ptr<MessageWriter>>(&args.data))
+                if (*w) kept = std::make_shared<MessageWriter>(**w);
+            envelopes.push_back({args.Tag, args.customPlayerId, PayloadBytes(args.data), std::move(kept),
                                  engine::Time::realtimeSinceStartup()});
             net->OnGameServerMessageReceived(sender, args);
             if (afterHandling) afterHandling(envelopes.back());

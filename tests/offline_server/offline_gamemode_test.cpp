@@ -255,6 +255,72 @@ TEST_F(ServerSetup, LeavingTheSceneLoadingStateSendsTheMapObjectsAsOneList) {
     EXPECT_EQ(StreamHead(envelopes[objects + 1]).state, MatchState::GamePhase);
 }
 
+TEST_F(ServerSetup, AStreamThatFailsIsLoggedAndTheNextOneGoesOutHalfASecondLater) {
+    int polls = 0;
+    configure = [&polls](TestGamemode& s) {
+        s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 100, MatchStageRule::AcceptTimeOrCondition,
+                     [&polls](IMatchServer*) -> bool {
+                         if (++polls == 1) throw std::runtime_error("condition failed");
+                         return false;
+                     }},
+                    {MatchState::MatchEndedPhase, 0, MatchStageRule::Infinite}};
+    };
+    Start();
+    RunSeconds(0.2);
+    const double authenticated = envelopes[First(RS::Authenticated)].time;
+    RunSeconds(1.0);
+    EXPECT_TRUE(log.ContainsSubstring("The match stream could not be sent: condition failed"));
+    const int stream = First(RS::SendMatchStream);
+    ASSERT_GE(stream, 0);
+    EXPECT_NEAR(envelopes[stream].time - authenticated, 1.0, 1.0 / 60.0 + 1e-6);
+}
+
+TEST_F(ServerSetup, TheServerReleasesItsTextsWhenItGoesAndNotifiesWithResponse24) {
+    Start();
+    RunSeconds(0.2);
+    ASSERT_TRUE(server);
+    server->SendNotification("hello");
+    ASSERT_EQ(envelopes.back().tag, static_cast<uint16_t>(RS::ShowCustomPopupMessage));
+    EXPECT_EQ(envelopes.back().payload, "text:hello");
+    auto held = [] {
+        int n = 0;
+        for (const auto& a : engine::Assets::Loaded())
+            if (a.address.find("GameData/Maps/TestMap") != std::string::npos) n += a.refCount;
+        return n;
+    };
+    EXPECT_EQ(held(), 3);
+    loopback()->Disconnect();
+    Frames(1);
+    EXPECT_EQ(held(), 0);
+}
+
+TEST_F(ServerSetup, TheModeTableGivesEachModeItsServer) {
+    std::vector<std::string> made;
+    auto maker = [&made](const char* name) {
+        return [&made, name](engine::GameObject&) -> IMatchServer* {
+            made.push_back(name);
+            return nullptr;
+        };
+    };
+    OfflineModeServers table;
+    table.bombDefuse = maker("bomb");
+    table.training = maker("training");
+    table.secureTheArea = maker("secure");
+    table.intelGather = maker("intel");
+    table.tutorial = maker("tutorial");
+    table.freeForAll = maker("ffa");
+    auto* owner = engine::GameObject::Create("owner");
+    using M = MatchGameModeType;
+    for (M mode : {M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather, M::Tutorial, M::FreeForAll,
+                   M::TeamDeathmatch, static_cast<M>(42)})
+        table.Create(*owner, mode);
+    EXPECT_EQ(made, (std::vector<std::string>{"bomb", "training", "secure", "intel", "tutorial", "ffa", "ffa", "ffa"}));
+    OfflineModeServers empty;
+    log.Clear();
+    EXPECT_EQ(empty.Create(*owner, M::BombDefuse), nullptr);
+    EXPECT_TRUE(log.Contains("No in-process match server is available for mode BombDefuse"));
+}
+
 // ---------------------------------------------------------------- the result
 
 TEST_F(ServerSetup, TheFirstEndedStreamIsFollowedByOneResultAndThenNothing) {
