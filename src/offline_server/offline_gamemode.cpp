@@ -7,7 +7,6 @@
 #include "engine/log.hpp"
 #include "match/game_mode_events.hpp"
 #include "match/gamemode_data.hpp"
-#include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_modules.hpp"
 
 namespace quelmark::offline_server {
@@ -290,13 +289,7 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
         if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
         Text t = finish(index, "settings");
         if (!t.ok) co_return;
-        std::shared_ptr<GamemodeSettings> settings = ReadGamemodeSettings(match->gamemode, t.text);
-        if (!settings || !IsSettingsType(*settings)) {
-            FailSetup("The game data at " + asyncOperationHandles[index].address() +
-                      " holds no settings record of this mode");
-            co_return;
-        }
-        gamemodeSettings_ = std::move(settings);
+        gamemodeSettings_ = ReadSettingsText(t.text);
         engine::Debug::Log("Fetched GamemodeSettings");
     }
 

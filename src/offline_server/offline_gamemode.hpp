@@ -34,6 +34,7 @@
 #include "engine/gameobject.hpp"
 #include "engine/random.hpp"
 #include "core/event_manager.hpp"
+#include "core/json_manager.hpp"
 #include "engine/routine.hpp"
 #include "match/classic_spawn_point.hpp"
 #include "net/connection/offline_unity_client.hpp"
@@ -45,6 +46,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "offline_server/gamemode_settings.hpp"
 #include "offline_server/match_timer.hpp"
 
 namespace quelmark {
@@ -257,6 +259,8 @@ protected:
     void StoreGamemodeData(std::shared_ptr<IGamemodeData> data);
     void StoreGamemodeSettings(std::shared_ptr<GamemodeSettings> settings);
     virtual bool IsSettingsType(const GamemodeSettings& settings) const = 0;
+    // The mode's settings record read from a "settings.json" text.
+    virtual std::shared_ptr<GamemodeSettings> ReadSettingsText(std::string_view text) const = 0;
     virtual bool IsDataType(const IGamemodeData& data) const = 0;
 
     std::shared_ptr<GamemodeSettings> gamemodeSettings_;
@@ -309,6 +313,10 @@ protected:
         return dynamic_cast<const TSettings*>(&settings) != nullptr;
     }
     bool IsDataType(const IGamemodeData& data) const override { return dynamic_cast<const TData*>(&data) != nullptr; }
+    std::shared_ptr<GamemodeSettings> ReadSettingsText(std::string_view text) const override {
+        RegisterGamemodeSettings();
+        return std::make_shared<TSettings>(JsonManager::Deserialize<TSettings>(text));
+    }
 };
 
 }  // namespace quelmark::offline_server

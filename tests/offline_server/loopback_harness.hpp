@@ -129,7 +129,7 @@ protected:
     // given as nullopt is left out (its load fails).
     void PutMap(const std::string& map, std::optional<std::string> destructibles = std::string(kDestructibles),
                 std::optional<std::string> settings = std::string(kSettings),
-                std::optional<std::string> gamemode = std::string(kGamemode)) {
+                std::optional<std::string> gamemode = std::string(kGamemode), const std::string& mode = "FreeForAll") {
         auto entry = [&](const std::string& file, const std::optional<std::string>& text) {
             if (!text) return;
             Put("maps/" + map + "/" + file, *text);
@@ -137,8 +137,8 @@ protected:
                                "\": {\"file\": \"maps/" + map + "/" + file + "\", \"type\": \"text\"}");
         };
         entry("destructibles.json", destructibles);
-        entry("FreeForAll/settings.json", settings);
-        entry("FreeForAll/gamemode.json", gamemode);
+        entry(mode + "/settings.json", settings);
+        entry(mode + "/gamemode.json", gamemode);
         WriteManifest();
     }
 

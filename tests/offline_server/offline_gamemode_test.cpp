@@ -106,6 +106,35 @@ TEST_F(ServerSetup, SettingsHandedInByARoomStayAndNoSettingsTextIsRead) {
     EXPECT_TRUE(log.Contains("Fetched GamemodeData"));
 }
 
+// A mode over the base settings record, as the tutorial's server is.
+class BaseSettingsMode : public OfflineGamemode<GamemodeSettings, match::TutorialGamemodeData> {
+public:
+    std::vector<std::string> maps() const override { return {"Lesson"}; }
+    void SetupMatchStageTimer() override {}
+    std::vector<std::string> AddWeaponsToSelectionForPlayer(const MatchPlayerPtr&, const SelectionResult&) override {
+        return {};
+    }
+    MatchPtr CreateMatch() override { return std::make_shared<Match>(MatchGameModeType::Tutorial, MatchType::Featured, GetMap()); }
+};
+
+TEST_F(ServerSetup, AModeOverTheBaseSettingsRecordReadsItsSettingsText) {
+    PutMap("Lesson", std::string(kDestructibles), std::string(R"({"gamephaseTime": 12})"),
+           std::string(R"({"botsToKill": 2})"), "Tutorial");
+    engine::ServiceToken tutorial = RegisterOfflineServers([] {
+        OfflineModeServers t;
+        t.tutorial = MakeModeServer<BaseSettingsMode>();
+        return t;
+    }());
+    net->SetupOfflineClient(MatchGameModeType::Tutorial, "", nullptr, nullptr, std::nullopt);
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1);
+    auto* mode = net->gameObject().GetComponent<BaseSettingsMode>();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->gamemodeSettings()->gamephaseTime, 12);
+    ASSERT_TRUE(mode->gamemodeData());
+    EXPECT_EQ(mode->gamemodeData()->botsToKill, 2);
+}
+
 TEST_F(ServerSetup, RecordsOfAnotherModeAreTheCallersError) {
     struct Other : GamemodeSettings {};
     auto* go = engine::GameObject::Create("server");
