@@ -290,14 +290,25 @@ TEST_F(DispatchTest, TheFortificationRequestGoesThroughTheModule) {
     ASSERT_EQ(fortification->kind(), Fortifications::DOORBARRICADE);
     auto module = std::make_shared<FortificationModule>(server->match, *server, server->GetGamemodeData(),
                                                         server->GetGamemodeSettings());
-    server->modules.push_back(module);
-    // The server finds its modules through serverModules(), which the set-up fills.
-    if (!server->GetModule<FortificationModule>()) GTEST_SKIP() << "modules are registered by the set-up";
+    server->AddModule(module);
     ConstructFortification build;
     build.objectID = place->gameobjectID;
     build.constructed = true;
     Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
     EXPECT_TRUE(fortification->constructed());
+    // A second build of the same place is refused and changes nothing.
+    const size_t before = sent.size();
+    Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
+    EXPECT_TRUE(fortification->constructed());
+    EXPECT_EQ(sent.size(), before);
+    // Unknown objects and objects that are no fortification: one error each, nothing sent.
+    log.Clear();
+    build.objectID = Guid::NewGuid();
+    Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
+    build.objectID = targetOp->gameobjectID;
+    Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
+    EXPECT_EQ(sent.size(), before);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
 }
 
 // ---------------------------------------------------------------- map and scene objects
