@@ -468,27 +468,8 @@ std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::GenerateMapOb
                 data.Add("isDestroyed", false);
                 place("cctv", t, std::move(data));
             }
-    for (const DestructibleObject& d : mapData.destructibleObjects) {
-        NetworkHashtable data;
-        data.Add("boundScaleX", d.boundScaleX);
-        data.Add("boundScaleY", d.boundScaleY);
-        data.Add("internalScaleX", d.internalScaleX);
-        data.Add("internalScaleY", d.internalScaleY);
-        data.Add("subRegionScaleX", d.subRegionScaleX);
-        data.Add("subRegionScaleY", d.subRegionScaleY);
-        data.Add("totalShards", d.totalShards);
-        place(d.objectID, d, std::move(data));
-    }
-    for (const FortificationTransform& f : mapData.fortificationSpawns) {
-        NetworkHashtable data;
-        data.Add("boundScaleX", f.boundScaleX);
-        data.Add("boundScaleY", f.boundScaleY);
-        data.Add("internalScaleX", f.internalScaleX);
-        data.Add("internalScaleY", f.internalScaleY);
-        data.Add("constructed", f.enableOnStartup);
-        data.Add("totalShards", f.totalShards);
-        place(f.fortificationID, f, std::move(data));
-    }
+    for (const DestructibleObject& d : mapData.destructibleObjects) place(d.objectID, d, MapObjectData(d));
+    for (const FortificationTransform& f : mapData.fortificationSpawns) place(f.fortificationID, f, MapObjectData(f));
     engine::Debug::Log("Pre Initialized " + std::to_string(serverNetworkedObjects.size()) +
                        " Server Objects before match started");
     return result;
