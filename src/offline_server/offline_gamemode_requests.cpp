@@ -76,7 +76,15 @@ void OfflineGamemodeBase::DispatchRequest(const MatchPlayerPtr& sender, OfflineM
             if (auto selection = RequestRecord<SelectionResult>(args, "SelectedLoadout"))
                 PlayerSelectedLoadout(sender, selection);
             break;
-        case RQ::HitObject: HitObject(sender, HitObjectRequest::ReadRequests(args.data)); break;
+        case RQ::HitObject: {
+            std::vector<std::shared_ptr<HitObjectRequest>> hits = HitObjectRequest::ReadRequests(args.data);
+            if (hits.empty()) {
+                engine::Debug::LogError("(OfflineGamemode) Request HitObject without hit records; ignored");
+                break;
+            }
+            HitObject(sender, hits);
+            break;
+        }
         case RQ::DetectedObjects:
             if (auto result = RequestRecord<ScanObjectsResult>(args, "DetectedObjects")) DetectedObjects(sender, *result);
             break;

@@ -220,8 +220,10 @@ TEST_F(DispatchTest, MalformedRequestsAreLoggedAndIgnored) {
     auto truncated = std::make_shared<MessageWriter>();
     truncated->Write(std::string("unused"));
     Request(RQ::SendSnycValue, truncated, shooter->playerIDHash);
+    Request(RQ::HitObject, std::string("no hits"), shooter->playerIDHash);
+    Request(RQ::DetectedObjects, {}, shooter->playerIDHash);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(log.Count(engine::LogType::Error), 4) << testing::PrintToString(log.messages(engine::LogType::Error));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 6) << testing::PrintToString(log.messages(engine::LogType::Error));
 
     // Unknown objects of calls, values and explosions: silently ignored.
     log.Clear();
