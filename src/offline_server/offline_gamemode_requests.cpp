@@ -192,7 +192,7 @@ void OfflineGamemodeBase::InstantiateObjectForPlayer(const MatchPlayerPtr& playe
 }
 
 std::string OfflineGamemodeBase::GetAiObjectFromItem(const MatchPlayerPtr& player, NetworkedObject& object) {
-    if (!player || !player->isBot()) return object.objectID;
+    if (!player || !(player->isBot() || player->offlinePlayerData->isBot)) return object.objectID;
     std::shared_ptr<ItemObject> item = backend::ItemDatabaseManager::GetItemFromIDSync(object.objectID);
     if (!item) return object.objectID;
     DataOf(object)->UpdateKeyValue("currentOwner", StormvaleNetwork::playfabId());
