@@ -491,3 +491,69 @@ TEST_F(OfflineServerTest, SpawnPointsAreRegisteredAndAPlayersPickIsFoundOrDrawn)
 
 }  // namespace
 }  // namespace offline_server_test
+
+namespace offline_server_test {
+namespace {
+
+struct RecordingDetonation : OfflineDetonationComponent {
+    std::vector<NetworkedObjectPtr> got;
+    size_t results = 0;
+    void VerifiedObjectsInRange(const std::vector<NetworkedObjectPtr>& objects,
+                                const std::vector<std::shared_ptr<ExplosiveHitableResult>>& r) override {
+        got = objects;
+        results = r.size();
+    }
+};
+
+TEST_F(OfflineServerTest, AVerifiedExplosionReachesTheExplosiveWithTheObjectsItMayDamage) {
+    MatchPlayerPtr thrower = AddPlayer("thrower", 1);
+    auto charge = AddObject(thrower, "PL01");
+    auto* detonation = Attach<RecordingDetonation>(charge);
+    auto wall = AddObject(nullptr, "wall");
+    auto shielded = AddObject(nullptr, "cctv");
+    server->allowDamage = [&](const NetworkedObjectPtr& victim, const NetworkedObjectPtr& offender) {
+        EXPECT_EQ(offender, charge);
+        return victim != shielded;
+    };
+    std::vector<std::shared_ptr<ExplosiveHitableResult>> reached{
+        std::make_shared<ExplosiveHitableResult>(shielded->gameobjectID, engine::Vector3{}),
+        std::make_shared<ExplosiveHitableResult>(Guid::NewGuid(), engine::Vector3{}),
+        std::make_shared<ExplosiveHitableResult>(wall->gameobjectID, engine::Vector3{})};
+    Request(GameServerClientRequestTags::VerifiedThrowable,
+            RecordPtr(std::make_shared<VerifiedDetonationResult>(charge->gameobjectID, reached)), thrower->playerIDHash);
+    EXPECT_EQ(detonation->got, (std::vector<NetworkedObjectPtr>{wall}));
+    EXPECT_EQ(detonation->results, 3u);
+}
+
+TEST_F(OfflineServerTest, NewObjectsGetTheirOwnerAGuidAndAreAnnouncedWhenAsked) {
+    MatchPlayerPtr owner = AddPlayer("owner", 1);
+    auto made = [](const char* id) {
+        return std::make_shared<NetworkedObject>(id, engine::Vector3{}, engine::Vector3{}, engine::Vector3{1, 1, 1},
+                                                 std::make_shared<NetworkHashtable>());
+    };
+    auto quiet = made("ammobox");
+    server->InstantiateServerObject(quiet, false);
+    EXPECT_TRUE(sent.empty());
+    auto loud = made("ammobox");
+    server->InstantiateServerObject(loud, true);
+    auto mine = made("PL01");
+    server->InstantiateObject(owner, mine);
+    EXPECT_EQ(quiet->playerID, "match-1");
+    EXPECT_FALSE(quiet->gameobjectID.empty());
+    EXPECT_NE(quiet->gameobjectID, loud->gameobjectID);
+    EXPECT_EQ(server->serverNetworkedObjects, (std::vector<NetworkedObjectPtr>{quiet, loud}));
+    EXPECT_EQ(mine->playerID, "owner");
+    EXPECT_EQ(owner->offlinePlayerData->attachedObjects, (std::vector<NetworkedObjectPtr>{mine}));
+    ASSERT_EQ(Tags(), (std::vector<uint16_t>{Tag(GameServerResponseTags::SpawnedNetworkedObject),
+                                             Tag(GameServerResponseTags::SpawnedNetworkedObject)}));
+    EXPECT_EQ(std::any_cast<RecordPtr>(sent[0].data), loud);
+    EXPECT_EQ(std::any_cast<RecordPtr>(sent[1].data), mine);
+    // Lookups: players' objects first, then the server's.
+    EXPECT_EQ(server->FindAllObjectsByItemId("ammobox"), (std::vector<NetworkedObjectPtr>{quiet, loud}));
+    EXPECT_EQ(server->FindObjects({loud->gameobjectID, mine->gameobjectID}), (std::vector<NetworkedObjectPtr>{mine, loud}));
+    EXPECT_EQ(server->FindObject(mine->gameobjectID), mine);
+    EXPECT_EQ(server->FindObject(Guid::NewGuid()), nullptr);
+}
+
+}  // namespace
+}  // namespace offline_server_test
