@@ -363,7 +363,11 @@ engine::Routine OfflineGamemodeBase::MatchStreamRoutine() {
 }
 
 void OfflineGamemodeBase::SendMatchStream() {
-    auto writer = std::make_shared<MessageWriter>();
+    // One writer serves every stream: the client reads it within the send. A writer someone
+    // still holds is left to them.
+    if (!streamWriter_ || streamWriter_.use_count() > 1) streamWriter_ = std::make_shared<MessageWriter>(64);
+    else streamWriter_->Clear();
+    MessageWriter* writer = streamWriter_.get();
     {
         ServerDraws draws(*this);
         timeLeft = matchTimer ? static_cast<float>(matchTimer->GetTimeRemaining()) : 0.0f;
@@ -372,7 +376,7 @@ void OfflineGamemodeBase::SendMatchStream() {
         WriteMatchStream(*writer, timeLeft, m_matchState,
                          gamemodeSettings_ ? &gamemodeSettings_->matchCustomProperties : &kEmpty);
     }
-    Send(GameServerResponseTags::SendMatchStream, std::move(writer), 0);
+    Send(GameServerResponseTags::SendMatchStream, streamWriter_, 0);
 }
 
 void OfflineGamemodeBase::SendMatchResult() {

@@ -286,7 +286,8 @@ private:
     bool resultSent_ = false;
     bool setupFailed_ = false;
     bool endedStreamSeen_ = false;
-    std::string missing_;  // the address of a game-data text the manifest lacks
+    std::string missing_;
+    std::shared_ptr<MessageWriter> streamWriter_;  // the address of a game-data text the manifest lacks
     engine::RoutineHandle setupRoutine_;
     engine::RoutineHandle streamRoutine_;
     bool listening_ = false;

@@ -18,16 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "core/pooling.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "match/gamemode_data.hpp"
 #include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
+#include "net/support/replication_world.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
@@ -85,17 +83,9 @@ class LoopbackHarness : public testing_support::AssetFolderTest {
 protected:
     void SetUp() override {
         AssetFolderTest::SetUp();
-        RegisterNetTypes();
-        RegisterCoreRecordClasses();
-        RegisterGameServerRecordClasses();
+        net = replication_world::StartNetwork();
         RegisterGamemodeSettings();
         match::RegisterGamemodeData();
-        PoolingManager::ResetForTests();
-        auto* registry = engine::GameObject::Create("registry");
-        auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-        manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-        manager->Initialize();
-        net = StormvaleNetwork::instance();
         StormvaleNetwork::SetPlayfabId("me");
         StormvaleNetwork::SetPlayerName("Me");
         net->InitializeLobbyClient<OfflineUnityClient>();
@@ -108,9 +98,14 @@ protected:
             if (configure) configure(*server);
             return server;
         };
+        table.tutorial = table.freeForAll;
         serversToken = RegisterOfflineServers(std::move(table));
         net->gameServerHandlers.offline = [this](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
-            envelopes.push_back({args.Tag, args.customPlayerId, PayloadBytes(args.data), args.data,
+            // A writer is the server's to reuse: the log keeps a copy of its bytes.
+            std::any kept = args.data;
+            if (auto* w = std::any_cast<std::shared_ptr<MessageWriter>>(&args.data))
+                if (*w) kept = std::make_shared<MessageWriter>(**w);
+            envelopes.push_back({args.Tag, args.customPlayerId, PayloadBytes(args.data), std::move(kept),
                                  engine::Time::realtimeSinceStartup()});
             net->OnGameServerMessageReceived(sender, args);
             if (afterHandling) afterHandling(envelopes.back());
@@ -126,8 +121,7 @@ protected:
         net->gameServerHandlers.disconnected = nullptr;
         serversToken.Release();
         clockToken.Release();
-        PoolingManager::ResetForTests();
-        DarkRiftManager::Dispose();
+        replication_world::StopNetwork();
         AssetFolderTest::TearDown();
     }
 

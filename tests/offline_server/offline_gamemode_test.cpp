@@ -7,6 +7,7 @@
 #include "core/services/windows.hpp"
 #include "loopback_harness.hpp"
 #include "match/match_flow.hpp"
+#include "net/replication/rpc.hpp"
 
 using namespace offline_test;
 
@@ -19,6 +20,9 @@ TEST_F(ServerSetup, AuthenticatesOneLocalFeaturedPlayerIntoTheServersOwnMatch) {
     EXPECT_EQ(Count(RS::Authenticated), 0) << "the game data loads over frames first";
     RunSeconds(0.2);
     ASSERT_EQ(Count(RS::Authenticated), 1);
+    // The fortification counts are published as the modules are made, before the answer.
+    ASSERT_GE(First(RS::MatchSettingsUpdate), 0);
+    EXPECT_LT(First(RS::MatchSettingsUpdate), First(RS::Authenticated));
     ASSERT_NE(server, nullptr);
     ASSERT_TRUE(server->match);
     EXPECT_EQ(net->currentMatch(), server->match) << "the client adopts the server's own match object";
@@ -163,6 +167,58 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
     FrontendFx::Reset();
 }
 
+TEST_F(ServerSetup, TheTutorialStartedFromTheLoginSceneEndsOnTheModalTooWhenItCannotSetUp) {
+    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
+    configure = [](TestGamemode& s) { s.mapList = {"NoDataHere"}; };
+    net->SearchForMatch(MatchType::Featured, MatchGameModeType::Tutorial, std::string());
+    RunSeconds(0.5);
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(log.ContainsSubstring("Couldnt pull in text for destructibles "));
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(watcher->searchRunning());
+    auto windows = WindowManager::Windows<SimpleModalWindow>();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->title(), "word 201");
+    EXPECT_EQ(windows[0]->description(), "word 200");
+    FrontendFx::Reset();
+}
+
+TEST_F(ServerSetup, RequestsWithPayloadsOfTheWrongKindAreLoggedAndAnsweredWithNothing) {
+    Start();
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1);
+    using RQ = GameServerClientRequestTags;
+    struct Case {
+        const char* name;
+        RQ tag;
+        std::any payload;
+    };
+    const Case cases[] = {
+        {"a text for a loadout", RQ::SelectedLoadout, std::any(std::string("loadout"))},
+        {"a number for a spawn", RQ::SpawnNetworkedObject, std::any(int32_t(3))},
+        {"a record for a synchronised value", RQ::SendSnycValue, std::any(RecordPtr(std::make_shared<SelectionResult>()))},
+        {"a cut synchronised value", RQ::SendSnycValue, std::any([] {
+             auto w = std::make_shared<MessageWriter>();
+             w->Write(std::string("x"));
+             return w;
+         }())},
+        {"a remote call on no object", RQ::RPC, std::any(RecordPtr(std::make_shared<RPCEvent>()))},
+    };
+    for (const Case& c : cases) {
+        const size_t before = envelopes.size();
+        log.Clear();
+        loopback()->SendPayload(static_cast<uint16_t>(c.tag), c.payload, true, false, 0);
+        // Only the stream may follow; the request itself is answered with nothing.
+        for (size_t i = before; i < envelopes.size(); ++i)
+            EXPECT_EQ(envelopes[i].tag, static_cast<uint16_t>(RS::SendMatchStream)) << c.name;
+        if (c.tag != RQ::RPC) {
+            EXPECT_GE(log.Count(engine::LogType::Error), 1) << c.name;
+        }
+        EXPECT_TRUE(server->connected()) << c.name;
+    }
+}
+
 TEST_F(ServerSetup, APlainMapNameHasLettersDigitsAndUnderscoresOnly) {
     EXPECT_TRUE(IsPlainMapName("Oasis_Basement2"));
     for (const char* bad : {"", "..", "a/b", "a\\b", "a b", "a.json", "a\nb", "Oasís"})
@@ -197,6 +253,72 @@ TEST_F(ServerSetup, LeavingTheSceneLoadingStateSendsTheMapObjectsAsOneList) {
     ASSERT_GT(static_cast<int>(envelopes.size()), objects + 1);
     EXPECT_EQ(envelopes[objects + 1].tag, static_cast<uint16_t>(RS::SendMatchStream));
     EXPECT_EQ(StreamHead(envelopes[objects + 1]).state, MatchState::GamePhase);
+}
+
+TEST_F(ServerSetup, AStreamThatFailsIsLoggedAndTheNextOneGoesOutHalfASecondLater) {
+    int polls = 0;
+    configure = [&polls](TestGamemode& s) {
+        s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 100, MatchStageRule::AcceptTimeOrCondition,
+                     [&polls](IMatchServer*) -> bool {
+                         if (++polls == 1) throw std::runtime_error("condition failed");
+                         return false;
+                     }},
+                    {MatchState::MatchEndedPhase, 0, MatchStageRule::Infinite}};
+    };
+    Start();
+    RunSeconds(0.2);
+    const double authenticated = envelopes[First(RS::Authenticated)].time;
+    RunSeconds(1.0);
+    EXPECT_TRUE(log.ContainsSubstring("The match stream could not be sent: condition failed"));
+    const int stream = First(RS::SendMatchStream);
+    ASSERT_GE(stream, 0);
+    EXPECT_NEAR(envelopes[stream].time - authenticated, 1.0, 1.0 / 60.0 + 1e-6);
+}
+
+TEST_F(ServerSetup, TheServerReleasesItsTextsWhenItGoesAndNotifiesWithResponse24) {
+    Start();
+    RunSeconds(0.2);
+    ASSERT_TRUE(server);
+    server->SendNotification("hello");
+    ASSERT_EQ(envelopes.back().tag, static_cast<uint16_t>(RS::ShowCustomPopupMessage));
+    EXPECT_EQ(envelopes.back().payload, "text:hello");
+    auto held = [] {
+        int n = 0;
+        for (const auto& a : engine::Assets::Loaded())
+            if (a.address.find("GameData/Maps/TestMap") != std::string::npos) n += a.refCount;
+        return n;
+    };
+    EXPECT_EQ(held(), 3);
+    loopback()->Disconnect();
+    Frames(1);
+    EXPECT_EQ(held(), 0);
+}
+
+TEST_F(ServerSetup, TheModeTableGivesEachModeItsServer) {
+    std::vector<std::string> made;
+    auto maker = [&made](const char* name) {
+        return [&made, name](engine::GameObject&) -> IMatchServer* {
+            made.push_back(name);
+            return nullptr;
+        };
+    };
+    OfflineModeServers table;
+    table.bombDefuse = maker("bomb");
+    table.training = maker("training");
+    table.secureTheArea = maker("secure");
+    table.intelGather = maker("intel");
+    table.tutorial = maker("tutorial");
+    table.freeForAll = maker("ffa");
+    auto* owner = engine::GameObject::Create("owner");
+    using M = MatchGameModeType;
+    for (M mode : {M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather, M::Tutorial, M::FreeForAll,
+                   M::TeamDeathmatch, static_cast<M>(42)})
+        table.Create(*owner, mode);
+    EXPECT_EQ(made, (std::vector<std::string>{"bomb", "training", "secure", "intel", "tutorial", "ffa", "ffa", "ffa"}));
+    OfflineModeServers empty;
+    log.Clear();
+    EXPECT_EQ(empty.Create(*owner, M::BombDefuse), nullptr);
+    EXPECT_TRUE(log.Contains("No in-process match server is available for mode BombDefuse"));
 }
 
 // ---------------------------------------------------------------- the result

@@ -3,7 +3,10 @@
 // may replace (by default: scene loading 1 s, game 3 s, then the match ends), and a trace of
 // the hooks it ran.
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +73,16 @@ public:
         trace.push_back("state " + std::to_string(int(oldState)) + "->" + std::to_string(int(newState)));
         if (onStateChanged) onStateChanged(*this, oldState, newState);
         if (throwEntering && *throwEntering == newState) throw std::runtime_error("hook failed");
+    }
+    // The mode's death rule: the victims' owners, in order of their deaths.
+    std::vector<std::string> died;
+    void OnPlayerDied(const std::shared_ptr<NetworkedObject>& offender,
+                      const std::shared_ptr<NetworkedObject>& victim) override {
+        OfflineGamemode::OnPlayerDied(offender, victim);
+        if (victim) died.push_back(victim->playerID);
+    }
+    bool HasDied(const std::string& playerID) const {
+        return std::find(died.begin(), died.end(), playerID) != died.end();
     }
     void OnBuildMatchResult(const MatchPlayerPtr& player, MatchResult& result) override {
         result.AddData("winner", player->playerID);
