@@ -24,6 +24,7 @@
 #include "net/protocol/game_server_records.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
 #include "offline_server/offline_gamemode.hpp"
+#include "offline_server/offline_requests.hpp"
 
 using namespace quelmark;
 using namespace quelmark::offline_server;
@@ -51,26 +52,11 @@ void MergeWithoutMatching(const match::MapData& map, std::vector<std::shared_ptr
     result.clear();
     size_t i = 0;
     for (const DestructibleObject& d : map.destructibleObjects) {
-        NetworkHashtable data;
-        data.Add("boundScaleX", d.boundScaleX);
-        data.Add("boundScaleY", d.boundScaleY);
-        data.Add("internalScaleX", d.internalScaleX);
-        data.Add("internalScaleY", d.internalScaleY);
-        data.Add("subRegionScaleX", d.subRegionScaleX);
-        data.Add("subRegionScaleY", d.subRegionScaleY);
-        data.Add("totalShards", d.totalShards);
-        objects[i]->instantiationData->AddFromOtherHashtable(data);
+        objects[i]->instantiationData->AddFromOtherHashtable(MapObjectData(d));
         result.push_back(objects[i++]);
     }
     for (const FortificationTransform& f : map.fortificationSpawns) {
-        NetworkHashtable data;
-        data.Add("boundScaleX", f.boundScaleX);
-        data.Add("boundScaleY", f.boundScaleY);
-        data.Add("internalScaleX", f.internalScaleX);
-        data.Add("internalScaleY", f.internalScaleY);
-        data.Add("constructed", f.enableOnStartup);
-        data.Add("totalShards", f.totalShards);
-        objects[i]->instantiationData->AddFromOtherHashtable(data);
+        objects[i]->instantiationData->AddFromOtherHashtable(MapObjectData(f));
         result.push_back(objects[i++]);
     }
 }

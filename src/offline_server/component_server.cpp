@@ -15,8 +15,7 @@ void ServerPlayerDied(IMatchServer* server, const NetworkedObjectPtr& offender, 
 bool ServerAllowsFortification(IMatchServer* server, Fortifications kind) {
     if (!server) return false;
     auto module = server->GetModule<FortificationModule>();
-    (void)kind;
-    return module != nullptr;
+    return module && module->fortificationsAllowed.count(kind) > 0;
 }
 
 }  // namespace quelmark::offline_server

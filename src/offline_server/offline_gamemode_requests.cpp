@@ -76,7 +76,15 @@ void OfflineGamemodeBase::DispatchRequest(const MatchPlayerPtr& sender, OfflineM
             if (auto selection = RequestRecord<SelectionResult>(args, "SelectedLoadout"))
                 PlayerSelectedLoadout(sender, selection);
             break;
-        case RQ::HitObject: HitObject(sender, HitObjectRequest::ReadRequests(args.data)); break;
+        case RQ::HitObject: {
+            std::vector<std::shared_ptr<HitObjectRequest>> hits = HitObjectRequest::ReadRequests(args.data);
+            if (hits.empty()) {
+                engine::Debug::LogError("(OfflineGamemode) Request HitObject without hit records; ignored");
+                break;
+            }
+            HitObject(sender, hits);
+            break;
+        }
         case RQ::DetectedObjects:
             if (auto result = RequestRecord<ScanObjectsResult>(args, "DetectedObjects")) DetectedObjects(sender, *result);
             break;
@@ -184,7 +192,7 @@ void OfflineGamemodeBase::InstantiateObjectForPlayer(const MatchPlayerPtr& playe
 }
 
 std::string OfflineGamemodeBase::GetAiObjectFromItem(const MatchPlayerPtr& player, NetworkedObject& object) {
-    if (!player || !player->isBot()) return object.objectID;
+    if (!player || !(player->isBot() || player->offlinePlayerData->isBot)) return object.objectID;
     std::shared_ptr<ItemObject> item = backend::ItemDatabaseManager::GetItemFromIDSync(object.objectID);
     if (!item) return object.objectID;
     DataOf(object)->UpdateKeyValue("currentOwner", StormvaleNetwork::playfabId());
@@ -468,27 +476,8 @@ std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::GenerateMapOb
                 data.Add("isDestroyed", false);
                 place("cctv", t, std::move(data));
             }
-    for (const DestructibleObject& d : mapData.destructibleObjects) {
-        NetworkHashtable data;
-        data.Add("boundScaleX", d.boundScaleX);
-        data.Add("boundScaleY", d.boundScaleY);
-        data.Add("internalScaleX", d.internalScaleX);
-        data.Add("internalScaleY", d.internalScaleY);
-        data.Add("subRegionScaleX", d.subRegionScaleX);
-        data.Add("subRegionScaleY", d.subRegionScaleY);
-        data.Add("totalShards", d.totalShards);
-        place(d.objectID, d, std::move(data));
-    }
-    for (const FortificationTransform& f : mapData.fortificationSpawns) {
-        NetworkHashtable data;
-        data.Add("boundScaleX", f.boundScaleX);
-        data.Add("boundScaleY", f.boundScaleY);
-        data.Add("internalScaleX", f.internalScaleX);
-        data.Add("internalScaleY", f.internalScaleY);
-        data.Add("constructed", f.enableOnStartup);
-        data.Add("totalShards", f.totalShards);
-        place(f.fortificationID, f, std::move(data));
-    }
+    for (const DestructibleObject& d : mapData.destructibleObjects) place(d.objectID, d, MapObjectData(d));
+    for (const FortificationTransform& f : mapData.fortificationSpawns) place(f.fortificationID, f, MapObjectData(f));
     engine::Debug::Log("Pre Initialized " + std::to_string(serverNetworkedObjects.size()) +
                        " Server Objects before match started");
     return result;

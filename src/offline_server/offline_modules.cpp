@@ -1,6 +1,7 @@
 #include "offline_server/offline_modules.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "backend/item_database.hpp"
@@ -16,6 +17,10 @@ namespace quelmark::offline_server {
 
 using backend::ItemDatabaseManager;
 using RS = GameServerResponseTags;
+
+namespace {
+bool IsBot(const MatchPlayer& player) { return player.isBot() || player.offlinePlayerData->isBot; }
+}  // namespace
 
 // ---------------------------------------------------------------- ModuleBase
 
@@ -52,6 +57,8 @@ void BotModule::CreateBot() {
     if (!server || !match || !plugin) return;
     const int32_t maxPlayers = plugin->gamemodeMatchSettings->maxPlayers;
     if (static_cast<int64_t>(match->players.size()) >= maxPlayers) return;
+    std::optional<OfflineGamemodeBase::ServerDraws> draws;  // the bot's id and hash come from the server's generator
+    if (owner()) draws.emplace(*owner());
     MatchPlayerPtr bot = MatchPlayer::CreateBot();
     bots.push_back(bot);
     server->AddPlayer(bot);
@@ -169,7 +176,7 @@ std::shared_ptr<SelectionResult> SelectionModule::GenerateRandomSelection(const 
     if (!player) return selection;
     selection->selectionOfPlayerID = player->playerID;
     std::shared_ptr<OperatorObject> op =
-        player->isBot() ? GetRandomOperatorFromCatalog(player, nullptr) : GetNewOperator(player);
+        IsBot(*player) ? GetRandomOperatorFromCatalog(player, nullptr) : GetNewOperator(player);
     if (!op) return selection;
     selection->selectedOperator = op->itemId();
     AssignNewWeapons(player, *selection, *op);
@@ -185,7 +192,7 @@ std::shared_ptr<OperatorObject> SelectionModule::GetNewOperator(const MatchPlaye
 std::shared_ptr<OperatorObject> SelectionModule::GetRandomOperatorFromCatalog(const MatchPlayerPtr& player,
                                                                              const OperatorCondition& condition) {
     if (!player) return nullptr;
-    const bool bot = player->isBot();
+    const bool bot = IsBot(*player);
     const std::vector<std::string>* notForBots = nullptr;
     if (bot && plugin && plugin->gamemodeMatchSettings)
         notForBots = &plugin->gamemodeMatchSettings->operatorsNotSelectableByAI;

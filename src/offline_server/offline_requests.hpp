@@ -7,6 +7,7 @@
 
 #include "net/protocol/hit_records.hpp"
 #include "net/wire/fields.hpp"
+#include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
 
 namespace quelmark {
@@ -34,3 +35,13 @@ public:
 };
 
 }  // namespace quelmark
+
+namespace quelmark::offline_server {
+
+// The instantiation data of a map object made from the map's "destructibles.json": a surface's
+// bounds, inner scale, sub-regions and shard count; a fortification place's bounds, inner
+// scale, whether it stands built at the start, and its shard count (in that order).
+NetworkHashtable MapObjectData(const DestructibleObject& surface);
+NetworkHashtable MapObjectData(const FortificationTransform& place);
+
+}  // namespace quelmark::offline_server

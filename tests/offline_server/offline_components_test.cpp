@@ -680,6 +680,37 @@ TEST_F(Fortifying, AHostileShardCountKeepsNoShards) {
     EXPECT_TRUE(log.ContainsSubstring("shards, outside"));
 }
 
+TEST_F(Fortifying, DeconstructingNeedsAConstructedFortificationAndTheServersModule) {
+    NetworkView* up = Barricade(true);
+    NetworkView* down = Barricade(false);
+    EXPECT_FALSE(Part<OfflineFortification>(down).AllowDeconstructing(me));
+    EXPECT_FALSE(Part<OfflineFortification>(up).AllowDeconstructing(me)) << "the scripted server has no modules";
+    up->GetComponent<FortificationZone>()->fortification = Fortifications::HATCHBARRICADE;
+    EXPECT_EQ(Part<OfflineFortification>(up).kind(), Fortifications::HATCHBARRICADE);
+}
+
+TEST_F(OfflineComponents, VotesAreKeptInTheTableWithoutAMessage) {
+    NetworkView* v = Spawn("spawnpoint", nullptr, {"OfflineSpawnpoint"});
+    Part<OfflineSpawnpoint>(v).SetVotes(3);
+    int32_t votes = 0;
+    EXPECT_TRUE(Record(v)->instantiationData->TryGetValue("votes", votes));
+    EXPECT_EQ(votes, 3);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(OfflineComponents, TheOperatorEndsItsSpawnProtectionAfterThreeRealSeconds) {
+    auto table = std::make_shared<NetworkHashtable>();
+    table->Add("inSpawnProtection", true);
+    data->spawnProtectionTime = 100;  // the health component's own wait is longer
+    NetworkView* v = Operator(me, "opLow", table);
+    auto& op = Part<OfflineOperator>(v);
+    EXPECT_TRUE(op.isInSpawnProtection());
+    Frames(20, 0.1);
+    EXPECT_TRUE(op.isInSpawnProtection());
+    Frames(15, 0.1);
+    EXPECT_FALSE(op.isInSpawnProtection());
+}
+
 // ---------------------------------------------------------------- markers
 
 TEST_F(OfflineComponents, APlayerMarkerScores100EachTimeAnd10OnceDetectedBefore) {

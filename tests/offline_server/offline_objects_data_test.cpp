@@ -10,6 +10,7 @@
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/entity.hpp"
+#include "core/services/gadget_services.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/prefab.hpp"
@@ -73,6 +74,8 @@ TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewed
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(dynamic_cast<AINetworkView*>(view) != nullptr, c.botView);
         EXPECT_EQ(object->GetComponentInChildren<match::SpawnPointLogic>(true) != nullptr, c.spawnPoint);
+        const std::string id = c.id;
+        EXPECT_EQ(object->GetComponent<DroneController>() != nullptr, id == "drone" || id == "rhinoDrone");
     }
     std::shared_ptr<ItemObject> body = db->GetItemFromIDSync("1998");
     ASSERT_NE(body, nullptr);

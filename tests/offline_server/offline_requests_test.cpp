@@ -220,8 +220,10 @@ TEST_F(DispatchTest, MalformedRequestsAreLoggedAndIgnored) {
     auto truncated = std::make_shared<MessageWriter>();
     truncated->Write(std::string("unused"));
     Request(RQ::SendSnycValue, truncated, shooter->playerIDHash);
+    Request(RQ::HitObject, std::string("no hits"), shooter->playerIDHash);
+    Request(RQ::DetectedObjects, {}, shooter->playerIDHash);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(log.Count(engine::LogType::Error), 4) << testing::PrintToString(log.messages(engine::LogType::Error));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 6) << testing::PrintToString(log.messages(engine::LogType::Error));
 
     // Unknown objects of calls, values and explosions: silently ignored.
     log.Clear();
@@ -290,14 +292,25 @@ TEST_F(DispatchTest, TheFortificationRequestGoesThroughTheModule) {
     ASSERT_EQ(fortification->kind(), Fortifications::DOORBARRICADE);
     auto module = std::make_shared<FortificationModule>(server->match, *server, server->GetGamemodeData(),
                                                         server->GetGamemodeSettings());
-    server->modules.push_back(module);
-    // The server finds its modules through serverModules(), which the set-up fills.
-    if (!server->GetModule<FortificationModule>()) GTEST_SKIP() << "modules are registered by the set-up";
+    server->AddModule(module);
     ConstructFortification build;
     build.objectID = place->gameobjectID;
     build.constructed = true;
     Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
     EXPECT_TRUE(fortification->constructed());
+    // A second build of the same place is refused and changes nothing.
+    const size_t before = sent.size();
+    Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
+    EXPECT_TRUE(fortification->constructed());
+    EXPECT_EQ(sent.size(), before);
+    // Unknown objects and objects that are no fortification: one error each, nothing sent.
+    log.Clear();
+    build.objectID = Guid::NewGuid();
+    Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
+    build.objectID = targetOp->gameobjectID;
+    Request(RQ::ConstructFortification, RecordPtr(std::make_shared<ConstructFortification>(build)), shooter->playerIDHash);
+    EXPECT_EQ(sent.size(), before);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
 }
 
 // ---------------------------------------------------------------- map and scene objects
@@ -474,6 +487,72 @@ TEST_F(OfflineServerTest, SpawnPointsAreRegisteredAndAPlayersPickIsFoundOrDrawn)
     p->offlinePlayerData->selectionResult->spawnPointID = 9;
     EXPECT_EQ(server->GetSelectedSpawnPointFromPlayer(p)->ID, 3);
     EXPECT_EQ(p->offlinePlayerData->selectionResult->spawnPointID, 3);
+}
+
+}  // namespace
+}  // namespace offline_server_test
+
+namespace offline_server_test {
+namespace {
+
+struct RecordingDetonation : OfflineDetonationComponent {
+    std::vector<NetworkedObjectPtr> got;
+    size_t results = 0;
+    void VerifiedObjectsInRange(const std::vector<NetworkedObjectPtr>& objects,
+                                const std::vector<std::shared_ptr<ExplosiveHitableResult>>& r) override {
+        got = objects;
+        results = r.size();
+    }
+};
+
+TEST_F(OfflineServerTest, AVerifiedExplosionReachesTheExplosiveWithTheObjectsItMayDamage) {
+    MatchPlayerPtr thrower = AddPlayer("thrower", 1);
+    auto charge = AddObject(thrower, "PL01");
+    auto* detonation = Attach<RecordingDetonation>(charge);
+    auto wall = AddObject(nullptr, "wall");
+    auto shielded = AddObject(nullptr, "cctv");
+    server->allowDamage = [&](const NetworkedObjectPtr& victim, const NetworkedObjectPtr& offender) {
+        EXPECT_EQ(offender, charge);
+        return victim != shielded;
+    };
+    std::vector<std::shared_ptr<ExplosiveHitableResult>> reached{
+        std::make_shared<ExplosiveHitableResult>(shielded->gameobjectID, engine::Vector3{}),
+        std::make_shared<ExplosiveHitableResult>(Guid::NewGuid(), engine::Vector3{}),
+        std::make_shared<ExplosiveHitableResult>(wall->gameobjectID, engine::Vector3{})};
+    Request(GameServerClientRequestTags::VerifiedThrowable,
+            RecordPtr(std::make_shared<VerifiedDetonationResult>(charge->gameobjectID, reached)), thrower->playerIDHash);
+    EXPECT_EQ(detonation->got, (std::vector<NetworkedObjectPtr>{wall}));
+    EXPECT_EQ(detonation->results, 3u);
+}
+
+TEST_F(OfflineServerTest, NewObjectsGetTheirOwnerAGuidAndAreAnnouncedWhenAsked) {
+    MatchPlayerPtr owner = AddPlayer("owner", 1);
+    auto made = [](const char* id) {
+        return std::make_shared<NetworkedObject>(id, engine::Vector3{}, engine::Vector3{}, engine::Vector3{1, 1, 1},
+                                                 std::make_shared<NetworkHashtable>());
+    };
+    auto quiet = made("ammobox");
+    server->InstantiateServerObject(quiet, false);
+    EXPECT_TRUE(sent.empty());
+    auto loud = made("ammobox");
+    server->InstantiateServerObject(loud, true);
+    auto mine = made("PL01");
+    server->InstantiateObject(owner, mine);
+    EXPECT_EQ(quiet->playerID, "match-1");
+    EXPECT_FALSE(quiet->gameobjectID.empty());
+    EXPECT_NE(quiet->gameobjectID, loud->gameobjectID);
+    EXPECT_EQ(server->serverNetworkedObjects, (std::vector<NetworkedObjectPtr>{quiet, loud}));
+    EXPECT_EQ(mine->playerID, "owner");
+    EXPECT_EQ(owner->offlinePlayerData->attachedObjects, (std::vector<NetworkedObjectPtr>{mine}));
+    ASSERT_EQ(Tags(), (std::vector<uint16_t>{Tag(GameServerResponseTags::SpawnedNetworkedObject),
+                                             Tag(GameServerResponseTags::SpawnedNetworkedObject)}));
+    EXPECT_EQ(std::any_cast<RecordPtr>(sent[0].data), loud);
+    EXPECT_EQ(std::any_cast<RecordPtr>(sent[1].data), mine);
+    // Lookups: players' objects first, then the server's.
+    EXPECT_EQ(server->FindAllObjectsByItemId("ammobox"), (std::vector<NetworkedObjectPtr>{quiet, loud}));
+    EXPECT_EQ(server->FindObjects({loud->gameobjectID, mine->gameobjectID}), (std::vector<NetworkedObjectPtr>{mine, loud}));
+    EXPECT_EQ(server->FindObject(mine->gameobjectID), mine);
+    EXPECT_EQ(server->FindObject(Guid::NewGuid()), nullptr);
 }
 
 }  // namespace

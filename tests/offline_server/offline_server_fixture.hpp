@@ -4,6 +4,7 @@
 // NewPlayerJoined (5): the player joins the shared match record.
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ using namespace quelmark::offline_server;
 class TestModeServer : public OfflineGamemode<GamemodeSettings, match::FreeForAllGamemodeData> {
 public:
     std::vector<std::string> extras{"grappleGun"};
+    // The damage rule of the test; none allows everything.
+    std::function<bool(const NetworkedObjectPtr& victim, const NetworkedObjectPtr& offender)> allowDamage;
+    bool AllowApplyingDamage(const NetworkedObjectPtr& victim, const NetworkedObjectPtr& offender) override {
+        return allowDamage ? allowDamage(victim, offender) : OfflineGamemodeBase::AllowApplyingDamage(victim, offender);
+    }
     std::vector<std::string> maps() const override { return {"TestMap"}; }
     void SetupMatchStageTimer() override {}
     std::vector<std::string> AddWeaponsToSelectionForPlayer(const MatchPlayerPtr&, const SelectionResult&) override {
