@@ -23,14 +23,9 @@ const char* MatchStateMemberName(MatchState state) {
     return i < std::size(kNames) ? kNames[i] : "Unknown";
 }
 
-// The client's generator starts from the seed itself; the server's from a value mixed out of
-// it, so that the two never hand out the same Guids.
-uint64_t ServerSeed(uint64_t seed) {
-    uint64_t z = seed + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+// The client's generator starts from the seed itself; the server's from the first value that
+// seed gives, so that the two never hand out the same Guids.
+uint64_t ServerSeed(uint64_t seed) { return engine::Random(seed).NextSeed(); }
 
 }  // namespace
 
@@ -45,12 +40,12 @@ bool IsPlainMapName(std::string_view name) {
 
 // ---------------------------------------------------------------- the server's draws
 
-OfflineGamemodeBase::ServerDraws::ServerDraws(OfflineGamemodeBase& server) : server_(&server) {
-    if (server_->drawDepth_++ == 0) std::swap(engine::Random::Global().engine(), server_->random_.engine());
+OfflineGamemodeBase::ServerDraws::ServerDraws(OfflineGamemodeBase& server) : server_(server) {
+    if (server_.drawDepth_++ == 0) std::swap(engine::Random::Global().engine(), server_.random_.engine());
 }
 
 OfflineGamemodeBase::ServerDraws::~ServerDraws() {
-    if (--server_->drawDepth_ == 0) std::swap(engine::Random::Global().engine(), server_->random_.engine());
+    if (--server_.drawDepth_ == 0) std::swap(engine::Random::Global().engine(), server_.random_.engine());
 }
 
 engine::Random& OfflineGamemodeBase::random() {
@@ -249,12 +244,23 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
         bool ok = false;
         std::string text;
     };
+    // An address the manifest does not hold is not asked for (the loader would log it too).
     auto load = [this](const std::string& address, size_t& index) {
+        index = asyncOperationHandles.size();
+        if (engine::Assets::PathOf(address).empty()) {
+            missing_ = address;
+            return false;
+        }
         asyncOperationHandles.push_back(engine::LoadAsset<engine::TextAsset>(address));
-        index = asyncOperationHandles.size() - 1;
+        return true;
     };
     auto finish = [this](size_t index, const char* what) {
         Text out;
+        if (index >= asyncOperationHandles.size()) {
+            FailSetup(std::string("Couldnt pull in text for ") + what + " Asset '" + missing_ +
+                      "': no such address in the manifest");
+            return out;
+        }
         const auto& handle = asyncOperationHandles[index];
         if (handle.failed() || !handle.result()) {
             FailSetup(std::string("Couldnt pull in text for ") + what + " " + handle.error());
@@ -271,8 +277,8 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
     };
 
     size_t index = 0;
-    load(kMapsAddress + map + "/destructibles.json", index);
-    while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
+    bool loaded = load(kMapsAddress + map + "/destructibles.json", index);
+    if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
     {
         Text t = finish(index, "destructibles");
         if (!t.ok) co_return;
@@ -280,8 +286,8 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
     }
 
     if (!gamemodeSettings_) {
-        load(kMapsAddress + map + "/" + mode + "/settings.json", index);
-        while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
+        loaded = load(kMapsAddress + map + "/" + mode + "/settings.json", index);
+        if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
         Text t = finish(index, "settings");
         if (!t.ok) co_return;
         std::shared_ptr<GamemodeSettings> settings = ReadGamemodeSettings(match->gamemode, t.text);
@@ -294,8 +300,8 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
         engine::Debug::Log("Fetched GamemodeSettings");
     }
 
-    load(kMapsAddress + map + "/" + mode + "/gamemode.json", index);
-    while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
+    loaded = load(kMapsAddress + map + "/" + mode + "/gamemode.json", index);
+    if (loaded) while (!asyncOperationHandles[index].isDone()) co_await engine::NextFrame{};
     {
         Text t = finish(index, "gamemode");
         if (!t.ok) co_return;
@@ -319,19 +325,21 @@ void OfflineGamemodeBase::FailSetup(const std::string& error) {
     if (connected()) client->Disconnect();
 }
 
+void OfflineGamemodeBase::AddModule(std::shared_ptr<ModuleBase> module) {
+    if (!module) return;
+    modules.push_back(module);
+    serverModules_.push_back(std::move(module));
+}
+
 void OfflineGamemodeBase::CreateModules() {
-    auto add = [this](std::shared_ptr<ModuleBase> module) {
-        modules.push_back(module);
-        serverModules_.push_back(std::move(module));
-    };
-    add(std::make_shared<FortificationModule>(match, *this, gamemodeData_, gamemodeSettings_));
+    AddModule(std::make_shared<FortificationModule>(match, *this, gamemodeData_, gamemodeSettings_));
     if (!connected()) return;
-    add(std::make_shared<SelectionModule>(
+    AddModule(std::make_shared<SelectionModule>(
         match, *this, gamemodeData_, gamemodeSettings_,
         [this](const MatchPlayerPtr& player, const SelectionResult& selection) {
             return AddWeaponsToSelectionForPlayer(player, selection);
         }));
-    add(std::make_shared<BotModule>(match, *this, gamemodeData_, gamemodeSettings_));
+    AddModule(std::make_shared<BotModule>(match, *this, gamemodeData_, gamemodeSettings_));
 }
 
 // ---------------------------------------------------------------- the match stream and the result
@@ -355,7 +363,11 @@ engine::Routine OfflineGamemodeBase::MatchStreamRoutine() {
 }
 
 void OfflineGamemodeBase::SendMatchStream() {
-    auto writer = std::make_shared<MessageWriter>();
+    // One writer serves every stream: the client reads it within the send. A writer someone
+    // still holds is left to them.
+    if (!streamWriter_ || streamWriter_.use_count() > 1) streamWriter_ = std::make_shared<MessageWriter>(64);
+    else streamWriter_->Clear();
+    MessageWriter* writer = streamWriter_.get();
     {
         ServerDraws draws(*this);
         timeLeft = matchTimer ? static_cast<float>(matchTimer->GetTimeRemaining()) : 0.0f;
@@ -364,7 +376,7 @@ void OfflineGamemodeBase::SendMatchStream() {
         WriteMatchStream(*writer, timeLeft, m_matchState,
                          gamemodeSettings_ ? &gamemodeSettings_->matchCustomProperties : &kEmpty);
     }
-    Send(GameServerResponseTags::SendMatchStream, std::move(writer), 0);
+    Send(GameServerResponseTags::SendMatchStream, streamWriter_, 0);
 }
 
 void OfflineGamemodeBase::SendMatchResult() {

@@ -42,6 +42,7 @@
 #include "net/protocol/gamemode_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
+#include "net/replication/network_view.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/match_timer.hpp"
@@ -59,10 +60,8 @@ namespace quelmark::offline_server {
 
 class ModuleBase;  // offline_modules.hpp
 
-// The authority components' notice that they destroyed an object: the owner (none for a
-// server object), the object, and whether the client is told (false) or not (true).
-class OfflineObjectDestroyedEvent
-    : public EventManager<OfflineObjectDestroyedEvent, MatchPlayerPtr, std::shared_ptr<NetworkedObject>, bool> {};
+// The authority components' notice that they destroyed an object (net/replication/network_view.hpp).
+using OfflineObjectDestroyedEvent = ::quelmark::OfflineObjectDestroyedEvent;
 
 // A map name that may become part of an asset address: letters, digits and underscores only.
 bool IsPlainMapName(std::string_view name);
@@ -216,6 +215,9 @@ public:
     // The built-in handling of one request (defined with the requests).
     void DispatchRequest(const MatchPlayerPtr& sender, OfflineMessageReceivedEventsArgs& args);
 
+    // Appends a module to the module list (set-up makes the three; tests may add their own).
+    void AddModule(std::shared_ptr<ModuleBase> module);
+
     // ---- sending and the generators
     // Hands a response to the client (outside the server's draws); false when the loopback
     // is gone, before or after the send.
@@ -239,7 +241,7 @@ public:
         ServerDraws& operator=(const ServerDraws&) = delete;
 
     private:
-        OfflineGamemodeBase* server_;
+        OfflineGamemodeBase& server_;
     };
 
     // True once the match result (response 40) went out; nothing is sent afterwards.
@@ -284,6 +286,8 @@ private:
     bool resultSent_ = false;
     bool setupFailed_ = false;
     bool endedStreamSeen_ = false;
+    std::string missing_;
+    std::shared_ptr<MessageWriter> streamWriter_;  // the address of a game-data text the manifest lacks
     engine::RoutineHandle setupRoutine_;
     engine::RoutineHandle streamRoutine_;
     bool listening_ = false;

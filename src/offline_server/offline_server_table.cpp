@@ -24,6 +24,8 @@ IMatchServer* OfflineModeServers::Create(engine::GameObject& owner, MatchGameMod
     return maker(owner);
 }
 
+OfflineModeServers BuiltInModeServers() { return OfflineModeServers(); }
+
 engine::ServiceToken RegisterOfflineServers(OfflineModeServers servers) {
     return engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>(
         [table = std::move(servers)](engine::GameObject& owner, MatchGameModeType mode) {
