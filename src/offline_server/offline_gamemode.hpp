@@ -68,7 +68,7 @@ using OfflineObjectDestroyedEvent = ::quelmark::OfflineObjectDestroyedEvent;
 // A map name that may become part of an asset address: letters, digits and underscores only.
 bool IsPlainMapName(std::string_view name);
 
-class OfflineGamemodeBase : public engine::Component, public IMatchServer {
+class OfflineGamemodeBase : public engine::Component, public IMatchServer, public IOfflineResponseSink {
 public:
     // ---- item ids the servers use
     static constexpr const char* playerControllerID = "1998";
@@ -223,7 +223,8 @@ public:
     // ---- sending and the generators
     // Hands a response to the client (outside the server's draws); false when the loopback
     // is gone, before or after the send.
-    bool Send(uint16_t tag, std::any payload = {}, int customPlayerId = 0);
+    bool Send(uint16_t tag, std::any payload, int customPlayerId) override;
+    bool Send(uint16_t tag) { return Send(tag, std::any(), 0); }
     template <class Tag>
     bool Send(Tag tag, std::any payload = {}, int customPlayerId = 0) {
         return Send(static_cast<uint16_t>(tag), std::move(payload), customPlayerId);
