@@ -55,8 +55,9 @@ void OfflineHitable::InitializeOfflineServerObject(const NetworkedObjectPtr& rec
     OfflineComponent::InitializeOfflineServerObject(record);
     if (!hitable) hitable = GetComponent<player::Hitable>();
     if (player::Hitable* h = hitable.get()) {
+        // An object starts its life at full health (the damageable part fills itself when enabled).
         const player::Stats& authored = h->GetHealthStats();
-        health_ = std::make_shared<player::Stats>(authored.minAmount, authored.maxAmount, authored.currentAmount());
+        health_ = std::make_shared<player::Stats>(authored.minAmount, authored.maxAmount, authored.maxAmount);
     }
     if (!networkedObject) return;
     // The view takes its copy of the record from the table when it is enabled.

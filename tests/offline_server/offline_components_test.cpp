@@ -713,35 +713,41 @@ TEST_F(OfflineComponents, TheOperatorEndsItsSpawnProtectionAfterThreeRealSeconds
 
 // ---------------------------------------------------------------- markers
 
-TEST_F(OfflineComponents, APlayerMarkerScores100EachTimeAnd10OnceDetectedBefore) {
-    NetworkView* target = Operator(me);
-    auto& marker = Part<OfflinePlayerMarker>(target);
-    int32_t score = -1;
-    marker.Detected(enemy, score, false);
-    EXPECT_EQ(score, 100);
-    marker.Detected(enemy, score, false);
-    EXPECT_EQ(score, 100);
-    EXPECT_TRUE(me->hasBeenSpotted());
-    EXPECT_EQ(Count(RS::ShowCustomPopupMessage), 2);
-    EXPECT_EQ(Count(RS::RPC), 0) << "the player marker sends no OnDetection";
-    marker.onlyDetectableOnce = false;
-    marker.SetHasBeenDetected(true);
-    marker.Detected(enemy, score, false);
-    EXPECT_EQ(score, 10);
+TEST_F(OfflineComponents, APlayerMarkerScoresByDetectorAndPlace) {
+    struct Case {
+        const char* what;
+        MatchPlayerPtr detector;
+        bool outside;
+        int32_t score;
+        int popups;  // "You have been spotted" to the owner
+    };
+    const Case cases[] = {{"an enemy inside", enemy, false, 100, 1},
+                          {"a teammate inside", mate, false, 0, 0},
+                          {"the owner inside", me, false, 0, 0},
+                          {"a teammate outside", mate, true, 0, 1},
+                          {"an enemy outside", enemy, true, 0, 1}};
+    for (const Case& c : cases) {
+        sent.clear();
+        me->SetHasBeenSpotted(false);
+        auto& marker = Part<OfflinePlayerMarker>(Operator(me));
+        int32_t score = -1;
+        marker.Detected(c.detector, score, c.outside);
+        EXPECT_EQ(score, c.score) << c.what;
+        EXPECT_EQ(Count(RS::ShowCustomPopupMessage), c.popups) << c.what;
+        EXPECT_EQ(me->hasBeenSpotted(), c.popups == 1) << c.what;
+        EXPECT_EQ(Count(RS::RPC), 0) << "the player marker sends no OnDetection";
+    }
 }
 
-TEST_F(OfflineComponents, TeammatesAndTheOwnerInsideDetectNothing) {
-    NetworkView* target = Operator(me);
-    auto& marker = Part<OfflinePlayerMarker>(target);
-    int32_t score = -1;
-    marker.Detected(mate, score, false);
-    EXPECT_EQ(score, 0);
-    marker.Detected(me, score, false);
-    EXPECT_EQ(score, 0);
-    EXPECT_TRUE(sent.empty());
-    marker.Detected(mate, score, true);
-    EXPECT_EQ(score, 0);
-    EXPECT_EQ(Count(RS::ShowCustomPopupMessage), 1);
+TEST_F(OfflineComponents, APlayerMarkerScores100EachTimeAnd10OnceDetectedBefore) {
+    auto& marker = Part<OfflinePlayerMarker>(Operator(me));
+    int32_t first = -1, second = -1, later = -1;
+    marker.Detected(enemy, first, false);
+    marker.Detected(enemy, second, false);
+    marker.onlyDetectableOnce = false;
+    marker.SetHasBeenDetected(true);
+    marker.Detected(enemy, later, false);
+    EXPECT_EQ(std::vector<int32_t>({first, second, later}), std::vector<int32_t>({100, 100, 10}));
 }
 
 TEST_F(OfflineComponents, APlainMarkerScoresNothingCallsItsListenersOnceAndAnnounces) {
