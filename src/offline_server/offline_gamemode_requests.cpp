@@ -57,6 +57,19 @@ std::shared_ptr<T> RequestRecord(const OfflineMessageReceivedEventsArgs& args, c
     return nullptr;
 }
 
+// Every object in search order (the players' attached objects, players in match order, then
+// the server's own), until the visitor answers true.
+template <class Visit>
+void ForEachObject(const Match* match, const std::vector<std::shared_ptr<NetworkedObject>>& serverObjects, Visit&& visit) {
+    if (match)
+        for (const MatchPlayerPtr& p : match->players)
+            if (p)
+                for (const auto& o : p->offlinePlayerData->attachedObjects)
+                    if (o && visit(o)) return;
+    for (const auto& o : serverObjects)
+        if (o && visit(o)) return;
+}
+
 std::shared_ptr<NetworkHashtable> DataOf(NetworkedObject& object) {
     if (!object.instantiationData) object.instantiationData = std::make_shared<NetworkHashtable>();
     return object.instantiationData;
@@ -120,15 +133,14 @@ void OfflineGamemodeBase::DispatchRequest(const MatchPlayerPtr& sender, OfflineM
 
 std::shared_ptr<NetworkedObject> OfflineGamemodeBase::FindObject(
     const std::function<bool(const NetworkedObject&)>& filter) const {
-    if (!filter) return nullptr;
-    if (match)
-        for (const MatchPlayerPtr& p : match->players)
-            if (p)
-                for (const auto& o : p->offlinePlayerData->attachedObjects)
-                    if (o && filter(*o)) return o;
-    for (const auto& o : serverNetworkedObjects)
-        if (o && filter(*o)) return o;
-    return nullptr;
+    std::shared_ptr<NetworkedObject> found;
+    if (filter)
+        ForEachObject(match.get(), serverNetworkedObjects, [&](const std::shared_ptr<NetworkedObject>& o) {
+            if (!filter(*o)) return false;
+            found = o;
+            return true;
+        });
+    return found;
 }
 
 std::shared_ptr<NetworkedObject> OfflineGamemodeBase::FindObject(const Guid& guid) const {
@@ -137,28 +149,20 @@ std::shared_ptr<NetworkedObject> OfflineGamemodeBase::FindObject(const Guid& gui
 
 std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::FindObjects(const std::vector<Guid>& guids) const {
     std::vector<std::shared_ptr<NetworkedObject>> out;
-    auto take = [&](const std::shared_ptr<NetworkedObject>& o) {
-        if (o && std::find(guids.begin(), guids.end(), o->gameobjectID) != guids.end()) out.push_back(o);
-    };
-    if (match)
-        for (const MatchPlayerPtr& p : match->players)
-            if (p)
-                for (const auto& o : p->offlinePlayerData->attachedObjects) take(o);
-    for (const auto& o : serverNetworkedObjects) take(o);
+    ForEachObject(match.get(), serverNetworkedObjects, [&](const std::shared_ptr<NetworkedObject>& o) {
+        if (std::find(guids.begin(), guids.end(), o->gameobjectID) != guids.end()) out.push_back(o);
+        return false;
+    });
     return out;
 }
 
 std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::FindAllObjectsByItemId(
     const std::string& itemId) const {
     std::vector<std::shared_ptr<NetworkedObject>> out;
-    auto take = [&](const std::shared_ptr<NetworkedObject>& o) {
-        if (o && o->objectID == itemId) out.push_back(o);
-    };
-    if (match)
-        for (const MatchPlayerPtr& p : match->players)
-            if (p)
-                for (const auto& o : p->offlinePlayerData->attachedObjects) take(o);
-    for (const auto& o : serverNetworkedObjects) take(o);
+    ForEachObject(match.get(), serverNetworkedObjects, [&](const std::shared_ptr<NetworkedObject>& o) {
+        if (o->objectID == itemId) out.push_back(o);
+        return false;
+    });
     return out;
 }
 

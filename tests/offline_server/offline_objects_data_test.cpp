@@ -2,7 +2,6 @@
 // the global client list with a display name and a score, and its prefab carries a view.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,29 +18,22 @@
 #include "net/net_types.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/player_types.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 
 namespace {
 
 using namespace quelmark;
 
-class OfflineObjectsDataTest : public testing_support::EngineTest {
+class OfflineObjectsDataTest : public testing_support::AuthoredAssetsTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
+        AuthoredAssetsTest::SetUp();
         engine::Assets::ReloadManifest();
         RegisterCoreTypes();
         RegisterNetTypes();
         backend::RegisterItemModel();
         match::RegisterMatchTypes();
         player::RegisterPlayerTypes();
-    }
-    void TearDown() override {
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
     }
 };
 

@@ -13,11 +13,8 @@
 #include "backend/item_database_manager.hpp"
 #include "engine/gameobject.hpp"
 #include "match/gamemode_data.hpp"
-#include "core/pooling.hpp"
 #include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
-#include "net/protocol/game_server_records.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
+#include "net/support/replication_world.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/network_view.hpp"
 #include "offline_server/offline_gamemode.hpp"
@@ -59,14 +56,7 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        RegisterNetTypes();
-        RegisterCoreRecordClasses();
-        RegisterGameServerRecordClasses();
-        PoolingManager::ResetForTests();
-        auto* registry = engine::GameObject::Create("registry");
-        auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-        manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-        manager->Initialize();
+        replication_world::StartNetwork();
         host = engine::GameObject::Create("server");
         loopback = host->AddComponent<OfflineUnityClient>();
         server = host->AddComponent<TestModeServer>();
@@ -88,8 +78,7 @@ protected:
     }
 
     void TearDown() override {
-        PoolingManager::ResetForTests();
-        DarkRiftManager::Dispose();
+        replication_world::StopNetwork();
         EngineTest::TearDown();
     }
 
