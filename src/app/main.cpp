@@ -37,6 +37,7 @@
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
+#include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "player/player_types.hpp"
 #include "platform/audio_studio.hpp"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     const engine::ServiceToken accountWindows = quelmark::backend::RegisterAccountWindowBackend();
     quelmark::RegisterProgramTypes();
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
+    const engine::ServiceToken offlineServers =
+        quelmark::offline_server::RegisterOfflineServers(quelmark::offline_server::BuiltInModeServers());
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

@@ -8,6 +8,7 @@
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
+#include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
 
 namespace quelmark {
@@ -18,6 +19,7 @@ inline void RegisterProgramTypes() {
     backend::RegisterSignInTypes();
     match::RegisterMatchTypes();
     offline_server::RegisterGamemodeSettings();
+    offline_server::RegisterOfflineComponentTypes();
     player::RegisterPlayerTypes();
 }
 

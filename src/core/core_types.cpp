@@ -4,6 +4,8 @@
 #include "core/save_load_manager.hpp"
 #include "core/scene_loading_manager.hpp"
 #include "core/services/authentication.hpp"
+#include "core/services/destruction_services.hpp"
+#include "core/services/gadget_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "engine/camera.hpp"
@@ -100,6 +102,8 @@ void RegisterCoreTypes() {
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();
+    RegisterGadgetServiceTypes();
+    RegisterDestructionServiceTypes();
     RegisterInputControlTypes();
 }
 

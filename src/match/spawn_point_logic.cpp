@@ -7,7 +7,6 @@
 #include "match/spawn_point_records.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "player/offline_types.hpp"
 
 QM_REFLECT_DECLARE(QmSpawnPointTypes);
 
@@ -64,8 +63,8 @@ void SpawnPointLogic::OnDisable() {
     SetShowInSelection(false);
 }
 
-std::vector<OfflineComponentType> SpawnPointLogic::GetTypesToAttach() {
-    return player::OfflineComponentTypes({"OfflineSpawnpoint", "OfflineMarkerComponent"});
+std::vector<std::string> SpawnPointLogic::GetTypesToAttach() {
+    return {"OfflineSpawnpoint", "OfflineMarkerComponent"};
 }
 
 // ---------------------------------------------------------------- CQBSpawnPointLogic
@@ -108,8 +107,8 @@ void CQBSpawnPointLogic::OnDestroy() {
     SpawnPointLogic::OnDestroy();
 }
 
-std::vector<OfflineComponentType> CQBSpawnPointLogic::GetTypesToAttach() {
-    return player::OfflineComponentTypes({"OfflineClassicSpawnPoint"});
+std::vector<std::string> CQBSpawnPointLogic::GetTypesToAttach() {
+    return {"OfflineClassicSpawnPoint"};
 }
 
 // ---------------------------------------------------------------- CQBDefenderSpawnPointLogic

@@ -100,7 +100,7 @@ public:
     // isUsed false, then showInSelection false.
     void DisposeObject() override;
     void OnDisable() override;
-    std::vector<OfflineComponentType> GetTypesToAttach() override;
+    std::vector<std::string> GetTypesToAttach() override;
     const char* typeName() const override { return "SpawnPointLogic"; }
 
 private:
@@ -130,7 +130,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    std::vector<OfflineComponentType> GetTypesToAttach() override;
+    std::vector<std::string> GetTypesToAttach() override;
     const char* typeName() const override { return "CQBSpawnPointLogic"; }
 
 protected:

@@ -2,7 +2,6 @@
 
 #include "engine/reflect.hpp"
 #include "net/replication/network_view.hpp"
-#include "player/offline_types.hpp"
 #include "player/player_model_entity.hpp"
 
 namespace quelmark::player {
@@ -12,8 +11,8 @@ bool OperatorController::isCurrentlyUsedAndMine() const {
     return isCurrentlyUsed && v && v->isMine();
 }
 
-std::vector<OfflineComponentType> HealthComponent::GetTypesToAttach() {
-    return OfflineComponentTypes({"OfflinePlayerHitable"});
+std::vector<std::string> HealthComponent::GetTypesToAttach() {
+    return {"OfflinePlayerHitable"};
 }
 
 }  // namespace quelmark::player

@@ -63,7 +63,7 @@ public:
 class HealthComponent : public Hitable {
 public:
     HealthComponent() { material = ImpactMaterial::MEAT; }
-    std::vector<OfflineComponentType> GetTypesToAttach() override;
+    std::vector<std::string> GetTypesToAttach() override;
     const char* typeName() const override { return "HealthComponent"; }
 };
 

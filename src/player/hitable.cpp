@@ -3,7 +3,6 @@
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/replication/sync_values.hpp"
-#include "player/offline_types.hpp"
 
 namespace quelmark::player {
 
@@ -68,7 +67,7 @@ void Hitable::OnHealthChanged(StatsPtr /*oldHealth*/, StatsPtr newHealth) {
     onForeignObjectReceivedDamage->Invoke(OwnerID(), newHealth);
 }
 
-std::vector<OfflineComponentType> Hitable::GetTypesToAttach() { return OfflineComponentTypes({"OfflineHitable"}); }
+std::vector<std::string> Hitable::GetTypesToAttach() { return {"OfflineHitable"}; }
 
 bool Hitable::ViewIsMine() const {
     NetworkView* v = view.get();

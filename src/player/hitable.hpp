@@ -70,7 +70,7 @@ public:
     // Change hook of healthStat: runs before the held record takes the arriving one.
     virtual void OnHealthChanged(StatsPtr oldHealth, StatsPtr newHealth);
 
-    std::vector<OfflineComponentType> GetTypesToAttach() override;
+    std::vector<std::string> GetTypesToAttach() override;
 
     void Awake() override;
     void OnEnable() override;

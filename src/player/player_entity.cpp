@@ -15,7 +15,6 @@
 #include "net/replication/sync_values.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
-#include "player/offline_types.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -120,8 +119,8 @@ bool PlayerEntity::isMine() const {
     return v && v->isMine();
 }
 
-std::vector<OfflineComponentType> PlayerEntity::GetTypesToAttach() {
-    return OfflineComponentTypes({"OfflineOperator", "OfflinePlayerMarker"});
+std::vector<std::string> PlayerEntity::GetTypesToAttach() {
+    return {"OfflineOperator", "OfflinePlayerMarker"};
 }
 
 // ---------------------------------------------------------------- spawn

@@ -182,7 +182,7 @@ public:
     void ObjectInstantiated(const NetworkHashtable& instantiationData) final;
     void DisposeObject() override;
     // IAttachOfflineComponent: OfflineOperator and OfflinePlayerMarker.
-    std::vector<OfflineComponentType> GetTypesToAttach() override;
+    std::vector<std::string> GetTypesToAttach() override;
 
     // ---- the creation chain ----
     void CreatePlayer();

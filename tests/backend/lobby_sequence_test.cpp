@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/match_server_stub.hpp"
 #include "backend/item_database_manager.hpp"
 #include "backend/login_handler.hpp"
 #include "backend/network_api_manager.hpp"
@@ -89,7 +90,7 @@ public:
 };
 
 // An in-process match server that remembers the map it was authenticated for.
-struct RecordingServer : engine::Component, IMatchServer {
+struct RecordingServer : engine::Component, testing_support::MatchServerStub {
     std::string map = "?";
     void MessageReceived(OfflineMessageReceivedEventsArgs&) override {}
     void Authenticate(const std::string& m) override { map = m; }

@@ -12,6 +12,7 @@
 #include "net/session/stormvale_network.hpp"
 #include "net/wire/records.hpp"
 #include "offline_server/stage_clock.hpp"
+#include "support/match_server_stub.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ using namespace quelmark::offline_server;
 using MS = MatchState;
 
 // A server that records its state writes, in order with the stages' start actions.
-struct StateServer : IMatchServer {
+struct StateServer : testing_support::MatchServerStub {
     MatchState state = MS::WaitingForMorePlayersInLobbyPhase;
     std::vector<std::string>* events = nullptr;
     std::vector<MatchState> writes;

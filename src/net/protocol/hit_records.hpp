@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/gadget_services.hpp"
 #include "engine/math.hpp"
 #include "net/wire/fields.hpp"
 #include "net/wire/networked_value.hpp"
@@ -25,7 +26,6 @@ enum class TypeOfHit : int32_t { Shot = 0, Melee = 1, Shotgun = 2, Knife = 3 }; 
 enum class HitRequestType : uint8_t { Default = 0, BodyPart = 1 };
 enum class BodyPartTypes : int16_t { Head = 0, Body = 1, ArmsLegs = 2, Breakables = 3 };
 enum class PingType : int32_t { DefaultPing = 0, Danger = 1, Defend = 2, Plant = 3, Push = 4, CheckHere = 5, RallyOnMe = 6 };
-enum class Fortifications : int32_t { WINDOWBARRICADE = 0, WALLBARRICADE = 1, DOORBARRICADE = 2, HATCHBARRICADE = 3 };
 
 // One surface hit of one projectile or blow. Wire: hitType uint8, position V, weaponID,
 // hitPlayerID, gameobjectID as bytes, rootPosition V, normalPosition V, typeOfHit uint16.

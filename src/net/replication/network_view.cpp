@@ -94,32 +94,34 @@ void NetworkView::EnableView() {
 }
 
 void NetworkView::PreloadForOffline() {
-    std::vector<OfflineComponentType> types;
+    // The named types as the registry knows them; a name that is not a registered authority
+    // component is left out (the server's library may not be part of the program).
+    const engine::reflect::TypeInfo* offlineBase = engine::reflect::Find<OfflineComponent>();
+    std::vector<const engine::reflect::TypeInfo*> types;
     for (auto* a : GetComponents<IAttachOfflineComponent>()) {
-        auto more = a->GetTypesToAttach();
-        types.insert(types.end(), more.begin(), more.end());
-    }
-    // A base type is dropped when a type derived from it is listed too.
-    for (size_t i = types.size(); i-- > 0;) {
-        if (i >= types.size()) continue;
-        const engine::reflect::TypeInfo* base = engine::reflect::Find(types[i].type);
-        if (!base) continue;
-        bool derivedListed = std::any_of(types.begin(), types.end(), [&](const OfflineComponentType& other) {
-            if (other.type == types[i].type) return false;
-            const engine::reflect::TypeInfo* t = engine::reflect::Find(other.type);
-            return t && t->IsA(*base);
-        });
-        if (derivedListed) {
-            OfflineComponentType gone = types[i];
-            types.erase(std::find(types.begin(), types.end(), gone));
+        for (const std::string& name : a->GetTypesToAttach()) {
+            const engine::reflect::TypeInfo* t = engine::reflect::Find(name);
+            if (!t || !t->isComponent() || !offlineBase || !t->IsA(*offlineBase)) continue;
+            if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
         }
     }
-    for (auto& t : types) {
-        if (!t.find || !t.add || t.find(gameObject())) continue;
-        if (OfflineComponent* c = t.add(gameObject())) offlineComponents.emplace_back(c);
+    // A base type is dropped when a type derived from it is listed too.
+    std::vector<const engine::reflect::TypeInfo*> kept;
+    for (const auto* t : types) {
+        bool derivedListed =
+            std::any_of(types.begin(), types.end(), [&](const engine::reflect::TypeInfo* o) { return o != t && o->IsA(*t); });
+        if (!derivedListed) kept.push_back(t);
     }
-    for (auto& c : offlineComponents)
-        if (c) c->InitializeOfflineServerObject(networkedObjectReference.get());
+    for (const auto* t : kept) {
+        bool present = false;
+        for (engine::Component* c : GetComponents<engine::Component>())
+            if (t->Cast(c)) present = true;
+        if (present) continue;
+        if (auto* c = dynamic_cast<OfflineComponent*>(t->AddTo(gameObject()))) offlineComponents.emplace_back(c);
+    }
+    // Every component is attached before the first is initialised.
+    for (auto& c : std::vector<engine::Ref<OfflineComponent>>(offlineComponents))
+        if (c) c->InitializeOfflineServerObject(networkedObjectReference);
 }
 
 void NetworkView::ToggleComponents(bool enable) {

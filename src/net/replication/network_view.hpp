@@ -18,10 +18,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "core/event_manager.hpp"
+#include "core/services/offline_attach.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/routine.hpp"
 #include "net/protocol/lobby_records.hpp"
@@ -37,39 +37,82 @@ namespace quelmark {
 enum class ControlledBy : int32_t { Player = 0, Server = 1, Scene = 2 };
 enum class ActiveState : int32_t { Inactive = 0, Active = 1 };
 
-// An authority component of the in-process match server on a networked object.
+class OfflineUnityClient;
+class IMatchServer;
+class NetworkView;
+
+// An in-process server that sends its responses itself (its own guards and generator state);
+// the authority components hand theirs to it when their loopback's server is one.
+class IOfflineResponseSink {
+public:
+    virtual ~IOfflineResponseSink() = default;
+    // False when nothing was sent.
+    virtual bool Send(uint16_t tag, std::any payload, int customPlayerId) = 0;
+};
+
+// The in-process server hears through it that an authority component's object is gone:
+// the owner (none for a server object), the object's record, and whether the client is told
+// some other way (silent).
+class OfflineObjectDestroyedEvent
+    : public EventManager<OfflineObjectDestroyedEvent, MatchPlayerPtr, NetworkedObjectPtr, bool> {};
+
+// An authority component of the in-process match server on a networked object. It exists only
+// in offline play: the view adds the types its object names (IAttachOfflineComponent) when it is
+// enabled, initialises each with the server's record of the object and destroys them with
+// itself. Everything it sends goes to the loopback client as payload objects.
 class OfflineComponent : public engine::Component {
 public:
-    virtual void InitializeOfflineServerObject(NetworkedObject* /*networkedObject*/) {}
-    // A client's remote call / synchronised-value change; true when handled.
-    virtual bool OnRPC(const MatchPlayerPtr& /*sender*/, const RPCEvent& /*rpcEvent*/) { return false; }
-    virtual bool OnSyncValue(const MatchPlayerPtr& /*sender*/, const std::string& /*name*/,
-                             const NetworkedValue& /*value*/) {
-        return false;
-    }
+    engine::Ref<OfflineUnityClient> client;  // the loopback client of the match
+    MatchPtr match;                          // the current match
+    engine::Ref<NetworkView> view;           // the object's view
+    NetworkedObjectPtr networkedObject;      // the server's record; its table holds the synchronised values
+    std::unique_ptr<OfflineObjectDestroyedEvent> offlineObjectDestroyedEvent;
+
+    // The loopback client's server as a match server; none once the loopback has no server.
+    IMatchServer* server() const;
+
+    // The creation hook: takes the loopback client, its server, the current match and the view.
+    void Awake() override;
+    // The client's synchronised value for the object; true when taken (the base takes none).
+    virtual bool OnSyncValue(const MatchPlayerPtr& sender, const std::string& name, const NetworkedValue& value);
+    // The client's remote call on the object; true when handled (the base handles none).
+    virtual bool RPCReceived(const MatchPlayerPtr& sender, const std::string& methodName,
+                             const std::vector<std::shared_ptr<NetworkedValue>>& arguments);
+    // Stores the record (subclasses extend it).
+    virtual void InitializeOfflineServerObject(const NetworkedObjectPtr& networkedObject);
+    // Passes the call's name and arguments to RPCReceived.
+    bool OnRPC(const MatchPlayerPtr& sender, const RPCEvent& rpcEvent);
+
+    // Publishes a synchronised value: the object's table first (added or replaced), then
+    // ReceivedSyncValue (36) with the owner id, the Guid, the name and the value.
+    void UpdateSyncVar(const std::string& fieldName, bool value);
+    void UpdateSyncVar(const std::string& fieldName, float value);
+    void UpdateSyncVar(const std::string& fieldName, RecordPtr value);
+    // ShowCustomPopupMessage (24) with the text, unless the object's owner is a bot.
+    void SendNotification(const std::string& message);
+    // Tells the server the object is gone and the client must hear of it (ObjectDestroyed).
+    void Destroy();
+    // The same when another message already tells the client (a death).
+    void DestroySilent();
+    // Destroy or DestroySilent ran: the object is told gone once, later calls do nothing.
+    bool gone() const { return gone_; }
+
+    // The match player who owns the object; none for a server object or without a record.
+    MatchPlayerPtr Owner() const;
+    // Hands a response to the server's sender, else to the loopback client (nothing without one).
+    void SendToClient(uint16_t tag, std::any payload) const;
+
+    const char* typeName() const override { return "OfflineComponent"; }
+
+private:
+    void Bind();
+    void RaiseDestroyed(bool silent);
+    void Publish(const std::string& fieldName, std::any value);
+    bool gone_ = false;
 };
 
-// A component type to add in offline matches.
-struct OfflineComponentType {
-    std::type_index type = typeid(void);
-    std::function<OfflineComponent*(const engine::GameObject&)> find;
-    std::function<OfflineComponent*(engine::GameObject&)> add;
-
-    template <class T>
-    static OfflineComponentType Of() {
-        static_assert(std::is_base_of_v<OfflineComponent, T>, "offline components derive from OfflineComponent");
-        return {typeid(T), [](const engine::GameObject& go) -> OfflineComponent* { return go.GetComponent<T>(); },
-                [](engine::GameObject& go) -> OfflineComponent* { return go.AddComponent<T>(); }};
-    }
-    bool operator==(const OfflineComponentType& o) const { return type == o.type; }
-};
-
-// Components that want authority components added in offline matches.
-class IAttachOfflineComponent {
-public:
-    virtual ~IAttachOfflineComponent() = default;
-    virtual std::vector<OfflineComponentType> GetTypesToAttach() = 0;
-};
+// Components that want authority components added in offline matches (by type name):
+// IAttachOfflineComponent, core/services/offline_attach.hpp.
 
 // A held item's synchronised properties and remote methods, attached to its holder's view.
 class IDynamicSynchronizer {

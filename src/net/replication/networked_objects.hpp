@@ -14,6 +14,7 @@
 
 #include "core/entity.hpp"
 #include "core/pooling.hpp"
+#include "core/services/gadget_services.hpp"
 #include "engine/services.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/object_directory.hpp"
@@ -34,11 +35,8 @@ class IPlayerEntity {
 public:
     virtual ~IPlayerEntity() = default;
 };
-// A fortification zone: its view is also filed in fortificationObjects.
-class IFortificationZone {
-public:
-    virtual ~IFortificationZone() = default;
-};
+// A fortification zone (IFortificationZone, core/services/gadget_services.hpp): its view is
+// also filed in fortificationObjects.
 enum class TypeOfHit : int32_t;
 
 // What health messages (15, 16) reach on the local player's objects.

@@ -70,6 +70,12 @@ public:
     OnLocalPlayerSpawned() = default;
 };
 
+// A module of an in-process match server (the server's rules split by concern).
+class IServerModule {
+public:
+    virtual ~IServerModule() = default;
+};
+
 // The in-process match server of one mode (implemented with the offline game modes).
 class IMatchServer : public IServer {
 public:
@@ -77,9 +83,32 @@ public:
     // state is unchanged).
     virtual MatchState matchState() const = 0;
     virtual void SetMatchState(MatchState state) = 0;
+    // Marks the player ready, appends it, runs the join hook and announces it (response 5).
+    virtual void AddPlayer(MatchPlayerPtr player) = 0;
+    // No in-process server removes players: throws std::logic_error.
+    virtual void RemovePlayer(MatchPlayerPtr player) = 0;
+    // The surface damage of a returned hit at that distance.
+    virtual float GetDamageForHitImpact(const HitObjectRequest& request, float distance) = 0;
+    // The mode's rules for a death (objects: the offender's and the victim's).
+    virtual void OnPlayerDied(const std::shared_ptr<NetworkedObject>& offender,
+                              const std::shared_ptr<NetworkedObject>& victim) = 0;
+    // The modules in creation order.
+    virtual const std::vector<std::shared_ptr<IServerModule>>& serverModules() const = 0;
+    // The first module that is a T, or none.
+    template <class T>
+    std::shared_ptr<T> GetModule() const {
+        for (const auto& m : serverModules())
+            if (auto t = std::dynamic_pointer_cast<T>(m)) return t;
+        return nullptr;
+    }
+    virtual std::shared_ptr<IGamemodeData> GetGamemodeData() const = 0;
+    virtual std::shared_ptr<GamemodeSettings> GetGamemodeSettings() const = 0;
+    // Records of another type than the server's are the caller's error (std::bad_cast).
     virtual void SetGamemodeData(std::shared_ptr<IGamemodeData> data) = 0;
     virtual void SetGamemodeSettings(std::shared_ptr<GamemodeSettings> settings) = 0;
+    // Appends the players to the server's list.
     virtual void SetPlayers(std::vector<MatchPlayerPtr> players) = 0;
+    virtual const std::vector<MatchPlayerPtr>& players() const = 0;
 };
 
 class StormvaleNetwork : public SingletonMonoBehaviour<StormvaleNetwork>, public ICurrentMatchSource {

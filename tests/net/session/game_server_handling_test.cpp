@@ -5,6 +5,7 @@
 
 #include "core/frame_delay_manager.hpp"
 #include "engine/services.hpp"
+#include "support/match_server_stub.hpp"
 #include "net/support/game_server_fixture.hpp"
 
 using namespace quelmark;
@@ -123,7 +124,7 @@ TEST_F(GameServerTest, PartyHostLeavingSendsTheMembersToTheMenu) {
 
 TEST_F(GameServerTest, OfflineFoundMatchPicksTheInProcessServerByModeThroughTheLoopback) {
     // An in-process match server per mode that answers the profile with its match.
-    struct ModeServer : engine::Component, IMatchServer {
+    struct ModeServer : engine::Component, testing_support::MatchServerStub {
         MatchGameModeType mode = MatchGameModeType::FreeForAll;
         std::string map;
         void MessageReceived(OfflineMessageReceivedEventsArgs&) override {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services.hpp"
+#include "support/match_server_stub.hpp"
 #include "net/panels/lobby_panels.hpp"
 #include "net/panels/reconnect_panels.hpp"
 #include "net/session/lobby_requests.hpp"
@@ -35,7 +36,7 @@ struct Everything : IAllNetworkMessageListener {
 };
 
 // An in-process match server that records what it is sent.
-struct RecordingServer : engine::Component, IMatchServer {
+struct RecordingServer : engine::Component, testing_support::MatchServerStub {
     std::vector<uint16_t> tags;
     size_t players = 99;
     std::string map = "?";

@@ -73,19 +73,29 @@ public:
     void DisposeObject() override { calls.push_back("disposed"); }
 };
 
+// The record registries, the networking registry object and the network manager, as every
+// loopback world starts them; StopNetwork undoes what outlives the runtime.
+inline StormvaleNetwork* StartNetwork() {
+    RegisterNetTypes();
+    RegisterCoreRecordClasses();
+    RegisterGameServerRecordClasses();
+    PoolingManager::ResetForTests();
+    auto* registry = engine::GameObject::Create("registry");
+    auto* manager = registry->AddComponent<UnityDarkRiftManager>();
+    manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
+    manager->Initialize();
+    return StormvaleNetwork::instance();
+}
+inline void StopNetwork() {
+    PoolingManager::ResetForTests();
+    DarkRiftManager::Dispose();
+}
+
 class WorldTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        RegisterNetTypes();
-        RegisterCoreRecordClasses();
-        RegisterGameServerRecordClasses();
-        PoolingManager::ResetForTests();
-        auto* registry = engine::GameObject::Create("registry");
-        auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-        manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-        manager->Initialize();
-        net = StormvaleNetwork::instance();
+        net = StartNetwork();
         StormvaleNetwork::SetPlayfabId("me");
         net->InitializeLobbyClient<OfflineUnityClient>();
         client = net->InitializeMatchClient<OfflineUnityClient>();  // its messages reach the handling
@@ -98,8 +108,7 @@ protected:
         log.Clear();
     }
     void TearDown() override {
-        PoolingManager::ResetForTests();
-        DarkRiftManager::Dispose();
+        StopNetwork();
         EngineTest::TearDown();
     }
     static MatchPlayerPtr Player(const std::string& id, int32_t hash) {

@@ -1,0 +1,36 @@
+#include "offline_server/offline_server_table.hpp"
+
+#include "engine/log.hpp"
+
+namespace quelmark::offline_server {
+
+const ModeServerMaker& OfflineModeServers::For(MatchGameModeType mode) const {
+    switch (mode) {
+        case MatchGameModeType::BombDefuse: return bombDefuse;
+        case MatchGameModeType::Practice: return training;
+        case MatchGameModeType::SecureTheArea: return secureTheArea;
+        case MatchGameModeType::IntelGather: return intelGather;
+        case MatchGameModeType::Tutorial: return tutorial;
+        default: return freeForAll;
+    }
+}
+
+IMatchServer* OfflineModeServers::Create(engine::GameObject& owner, MatchGameModeType mode) const {
+    const ModeServerMaker& maker = For(mode);
+    if (!maker) {
+        engine::Debug::LogError("No in-process match server is available for mode " + MatchGameModeTypeName(mode));
+        return nullptr;
+    }
+    return maker(owner);
+}
+
+OfflineModeServers BuiltInModeServers() { return OfflineModeServers(); }
+
+engine::ServiceToken RegisterOfflineServers(OfflineModeServers servers) {
+    return engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>(
+        [table = std::move(servers)](engine::GameObject& owner, MatchGameModeType mode) {
+            return table.Create(owner, mode);
+        });
+}
+
+}  // namespace quelmark::offline_server

@@ -1,0 +1,79 @@
+// The authored objects the in-process server spawns by item id: each is a catalogue item of
+// the global client list with a display name and a score, and its prefab carries a view.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "backend/item_database.hpp"
+#include "backend/item_model.hpp"
+#include "core/core_types.hpp"
+#include "core/entity.hpp"
+#include "core/services/gadget_services.hpp"
+#include "engine/assets.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/prefab.hpp"
+#include "match/match_types.hpp"
+#include "match/spawn_point_logic.hpp"
+#include "net/net_types.hpp"
+#include "net/replication/network_view.hpp"
+#include "player/player_types.hpp"
+#include "support/asset_fixture.hpp"
+
+namespace {
+
+using namespace quelmark;
+
+class OfflineObjectsDataTest : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        engine::Assets::ReloadManifest();
+        RegisterCoreTypes();
+        RegisterNetTypes();
+        backend::RegisterItemModel();
+        match::RegisterMatchTypes();
+        player::RegisterPlayerTypes();
+    }
+};
+
+TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewedPrefab) {
+    std::shared_ptr<backend::ItemDatabase> db = backend::ItemDatabase::Load();
+    ASSERT_NE(db, nullptr);
+    log.Clear();  // the store storage has no loader here
+    struct Case {
+        const char* id;
+        bool botView;
+        bool spawnPoint;
+    } cases[] = {{"1998", false, false},
+                 {"1998Bot", true, false},
+                 {"drone", false, false},
+                 {"rhinoDrone", false, false},
+                 {"cctv", false, false},
+                 {"ammobox", false, false},
+                 {"spawnpoint", false, true},
+                 {"spawnpointClassicAttacker", false, true},
+                 {"spawnpointClassicDefender", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::shared_ptr<ItemObject> item = db->GetItemFromIDSync(c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->itemName().empty());
+        EXPECT_EQ(item->scoreForDestroying, 50);
+        engine::GameObject* object = engine::Instantiate(item->address());
+        ASSERT_NE(object, nullptr);
+        auto* view = object->GetComponent<NetworkView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(dynamic_cast<AINetworkView*>(view) != nullptr, c.botView);
+        EXPECT_EQ(object->GetComponentInChildren<match::SpawnPointLogic>(true) != nullptr, c.spawnPoint);
+        const std::string id = c.id;
+        EXPECT_EQ(object->GetComponent<DroneController>() != nullptr, id == "drone" || id == "rhinoDrone");
+    }
+    std::shared_ptr<ItemObject> body = db->GetItemFromIDSync("1998");
+    ASSERT_NE(body, nullptr);
+    ASSERT_FALSE(body->botItem.empty());
+    EXPECT_EQ(body->botItem.get()->itemId(), "1998Bot");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+}  // namespace
