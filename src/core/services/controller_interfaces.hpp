@@ -17,6 +17,13 @@ namespace quelmark {
 
 class MatchPlayer;  // a player of the current match (net)
 
+// A controllable's synchronised state record, as the spectate panels read it.
+class IControllerStateData {
+public:
+    virtual ~IControllerStateData() = default;
+    virtual bool requiresPlayerUpdate() const = 0;
+};
+
 // Something the local player can control or spectate.
 class IController {
 public:
