@@ -79,6 +79,14 @@ public:
     virtual NetworkView* view() const = 0;
 };
 
+// A networked controllable's synchronised state record.
+class IControllerStateData {
+public:
+    virtual ~IControllerStateData() = default;
+    // The HUD's player entry is to be refreshed from it.
+    virtual bool requiresPlayerUpdate() const = 0;
+};
+
 // A weak handle to a controllable: reads as none once its object is destroyed.
 class ControllerRef {
 public:
@@ -106,6 +114,10 @@ class UnregisterControllerEvent : public EventManager<UnregisterControllerEvent,
 // Raised by the registry with the new controllable when a switch is complete; the HUD shows
 // its layout and answers with ControllerUICompletedEvent (hud_services.hpp).
 class ChangeUIForController : public EventManager<ChangeUIForController, IController*> {};
+// Raised when a networked controllable's state record changes: its player and the new record
+// (valid during the call only).
+class ControllerStateUpdateEvent
+    : public EventManager<ControllerStateUpdateEvent, std::shared_ptr<MatchPlayer>, const IControllerStateData*> {};
 
 // The registry as the layers below the player character reach it, registered as a service
 // while it lives: engine::GetService<IControllerHandler>().
