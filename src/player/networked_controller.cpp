@@ -146,17 +146,17 @@ void NetworkedControllerCore::SetCurrentlyActive(bool active) {
 }
 
 void NetworkedControllerCore::Spawned() {
-    SimpleControllerBase& c = controller();
-    c.RaiseRegister();
+    ControllerBase& c = controller();
+    if (c.registerController) c.registerController->Invoke(&c);
     if (forceSwitchControllerOnStart && isMaintainingBot()) SetCurrentlyActive(true);
     NetworkView* v = netView();
     const MatchPlayerPtr owner = v ? v->currentPlayer() : nullptr;
     const MatchPlayerPtr local = LocalPlayer();
     IControllableGameMode* mode = GameModeRules();
-    c.disableMarker = mode && mode->isClassicMode() && owner && local && owner->side != local->side;
+    c.SetDisableMarker(mode && mode->isClassicMode() && owner && local && owner->side != local->side);
     if (viewIsMine() && forceSwitchControllerOnStart) {
         if (owner) owner->UpdateSpectating(false);
-        ControllerHandler::TrySwitchController(&host(), false, false);
+        ControllerHandler::TrySwitchController(&c, false, false);
     } else {
         c.ToggleComponents(false);
         c.controllerUnselected.Invoke();
@@ -190,7 +190,7 @@ void NetworkedControllerCore::DisableSpectatingOfThisObject() {
     if (!viewIsMine())
         if (NetworkView* v = netView())
             v->RPC("SpectatePlayer", RPCTypes::ToSpecifiedPlayer, {false, LocalPlayerId()}, 0);
-    SimpleControllerBase& c = controller();
+    ControllerBase& c = controller();
     c.ToggleComponents(false);
     isSpectatingThisObject = false;
     InvokeOnPlayerSpectateDeInitalize();
@@ -205,7 +205,7 @@ void NetworkedControllerCore::CurrentlyUsedChanged(bool oldState, bool newState)
     if (!hasPlayer && isSpectatingThisObject) {
         AskGameModeForSpectating();
     } else if (isSpectatingThisObject && !newState) {
-        ControllerHandler::TrySpectating(player);
+        ControllerHandler::TrySpectating(player, &networked());
     }
 }
 
@@ -220,7 +220,7 @@ void NetworkedControllerCore::Disposed() {
     WriteIsCurrentlyUsed(false);
     if (scanRoutine.running()) host().StopRoutine(scanRoutine);
     scanRoutine = engine::RoutineHandle();
-    SimpleControllerBase& c = controller();
+    ControllerBase& c = controller();
     if (isSpectatingThisObject) {
         DisableSpectatingOfThisObject();
         AskGameModeForSpectating();
@@ -229,7 +229,7 @@ void NetworkedControllerCore::Disposed() {
         c.controllerUnselected.Invoke();
     }
     if (Entity* e = c.entity.get()) e->SetAllowPooling(true);
-    c.RaiseUnregister();
+    if (c.unregisterController) c.unregisterController->Invoke(&c);
 }
 
 // ---------------------------------------------------------------- scan
@@ -237,7 +237,6 @@ void NetworkedControllerCore::Disposed() {
 void NetworkedControllerCore::ScanArea() {
     if (!isCurrentlyUsedAndMine()) return;
     if (scanRoutine.running()) host().StopRoutine(scanRoutine);
-    TimedActionHandler::instance().StartTimedEvent("CircleProgressBar", scanTimer, nullptr);
     scanRoutine = host().StartRoutine(PerformScan());
 }
 
@@ -245,7 +244,6 @@ void NetworkedControllerCore::ScanAreaCanceled() {
     if (!isCurrentlyUsedAndMine()) return;
     if (scanRoutine.running()) host().StopRoutine(scanRoutine);
     scanRoutine = engine::RoutineHandle();
-    TimedActionHandler::instance().StopTimedEvent("CircleProgressBar");
 }
 
 engine::Routine NetworkedControllerCore::PerformScan() {
@@ -327,7 +325,7 @@ void ClaimableCore::ClaimStateChangedCore(NetworkedControllerCore& core, const s
     if (NetworkedControllerCore::LocalPlayerIsSpectating()) {
         MatchPlayerPtr claimer;
         if (TryGetClaimer(claimer) && claimer) {
-            if (newID.empty()) ControllerHandler::TrySpectating(claimer);
+            if (newID.empty()) ControllerHandler::TrySpectating(claimer, &core.networked());
         } else {
             AskGameModeForSpectating();
         }
@@ -336,7 +334,7 @@ void ClaimableCore::ClaimStateChangedCore(NetworkedControllerCore& core, const s
     if (!newID.empty()) return;
     core.controller().SetSpectatingObject(false);
     claimedBy = newID;
-    ControllerHandler::TrySwitchController(&core.host(), true, false);
+    ControllerHandler::TrySwitchController(&core.controller(), true, false);
 }
 
 // ---------------------------------------------------------------- binding

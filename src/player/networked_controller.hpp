@@ -19,7 +19,7 @@
 
 #include "core/event_manager.hpp"
 #include "core/services/controller_interfaces.hpp"
-#include "core/services/controller_services.hpp"
+#include "player/controller_handler.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/routine.hpp"
@@ -31,9 +31,11 @@
 
 namespace quelmark::player {
 
-// Raised with the controllable's player and its new state record.
-class ControllerStateUpdateEvent
-    : public EventManager<ControllerStateUpdateEvent, std::shared_ptr<MatchPlayer>, const IControllerStateData*> {};
+// Marks the security cameras, so that the registry and the game modes can ask for any of them.
+class ICamController : public virtual IController {
+public:
+    virtual ~ICamController() = default;
+};
 
 // What the controllables ask of the running game mode. The game mode registers it while it
 // lives; without one the mode is not the classic one and nothing picks a spectating target.
@@ -74,7 +76,7 @@ public:
     // The controllable as a component and as the registry sees it.
     virtual engine::Component& host() = 0;
     virtual const engine::Component& host() const = 0;
-    virtual SimpleControllerBase& controller() = 0;
+    virtual ControllerBase& controller() = 0;
     virtual INetworkedController& networked() = 0;
     virtual void SetInputEnabled(bool enabled) = 0;
     virtual bool isCurrentlyUsedAndMine() const = 0;
@@ -84,7 +86,6 @@ public:
     bool viewIsMine() const;
     // The view is a bot's and this client runs the bot.
     bool isMaintainingBot() const;
-    bool isForeignPlayerSpectating() const { return !playersSpectating.empty(); }
 
     // Remote call "SpectatePlayer": with spectate, appends the id (again when already listed),
     // without it removes one occurrence. An id that is no player of the current match, or an
@@ -156,20 +157,20 @@ public:
         if (value) StateData_ = std::move(value);
     }
     bool isCurrentlyUsedValue() const { return this->_currentlyUsed; }
-    void SetIsCurrentlyUsedValue(bool value) { SetIsCurrentlyUsed(value); }
+    void SetIsCurrentlyUsedValue(bool value) { SetCurrentlyUsed(value); }
 
     // ---- IController / SimpleController
     bool isMine() const override { return viewIsMine(); }
     bool isSelectable() const override { return viewIsMine() || ForeignIsSelectable(); }
     StreamObjectType objectType() const override {
         NetworkView* v = netView();
-        return v ? v->objectType : this->objectType_;
+        return v ? v->objectType : this->_objectType;
     }
     bool spectatingObject() const override { return isSpectatingThisObject; }
     void SetSpectatingObject(bool value) override { isSpectatingThisObject = value; }
     bool isCurrentlyUsed() const override { return this->_currentlyUsed; }
     // Stores a change; a bot's controllable put in use makes the bot leave its others.
-    void SetIsCurrentlyUsed(bool value) override {
+    void SetCurrentlyUsed(bool value) override {
         if (value == this->_currentlyUsed) return;
         this->_currentlyUsed = value;
         NetworkView* v = netView();
@@ -177,7 +178,6 @@ public:
             if (auto* mode = engine::FindService<IControllableGameMode>())
                 (*mode)->SetCurrentlyUsedStateOnAttachedObjects(*v->currentPlayer(), this);
     }
-    engine::Transform* transformRef() const override { return SimpleController<T1>::transformRef(); }
     engine::Routine Select(bool ignoreFade) override { return NetworkBaseSelect(ignoreFade); }
     engine::Routine Deselect(bool ignoreFade) override { return SimpleController<T1>::Deselect(ignoreFade); }
 
@@ -195,10 +195,11 @@ public:
     virtual void PreClaim() { PreClaimNetworked(); }
     virtual void PreUnclaim() { PreUnclaimNetworked(); }
     void SetCurrentlyActive(bool active) override { NetworkedControllerCore::SetCurrentlyActive(active); }
-    engine::Component* view() const override { return netView(); }
+    NetworkView* view() const override { return netView(); }
+    bool isForeignPlayerSpectating() const override { return !playersSpectating.empty(); }
 
     // ---- ISpectatedController
-    bool isSpectatedByForeignPlayer() const override { return isForeignPlayerSpectating(); }
+    bool isSpectatedByForeignPlayer() const override { return !playersSpectating.empty(); }
     bool isSpectatedHere() const override { return isSpectatingThisObject; }
 
     // ---- life (a networked controllable registers at its spawn, not when enabled)
@@ -210,7 +211,10 @@ public:
     void OnEnable() override {}
     void OnDisable() override {}
     void Start() override { FindBotParts(); }
-    void OnDestroy() override { playersSpectating.clear(); }
+    void OnDestroy() override {
+        SimpleController<T1>::OnDestroy();
+        playersSpectating.clear();
+    }
 
     // ---- IDisposableComponent
     void ObjectInstantiated(const NetworkHashtable& /*instantiationData*/) override { Spawned(); }
@@ -247,13 +251,13 @@ public:
     // ---- NetworkedControllerCore
     engine::Component& host() override { return *this; }
     const engine::Component& host() const override { return *this; }
-    SimpleControllerBase& controller() override { return *this; }
+    ControllerBase& controller() override { return *this; }
     INetworkedController& networked() override { return *this; }
     void SetInputEnabled(bool enabled) override {
         if (T1* in = this->input.get()) in->SetEnabled(enabled);
     }
     void InvokeOnPlayerSpectateDeInitalize() override { OnPlayerSpectateDeInitalize(); }
-    void WriteIsCurrentlyUsed(bool value) override { SetIsCurrentlyUsed(value); }
+    void WriteIsCurrentlyUsed(bool value) override { SetCurrentlyUsed(value); }
 
 protected:
     virtual bool isClaimable() const { return false; }
@@ -280,19 +284,17 @@ class ClaimableNetworkedController : public NetworkedController<T1, T2>,
                                      public ClaimableCore,
                                      public IClaimableNetworkedController {
 public:
-    bool canBeControlledInSpectation = false;
-
     const std::string& claimedByValue() const { return claimedBy; }
     void SetClaimedByValue(std::string value) { claimedBy = std::move(value); }
 
     bool isCurrentlyUsed() const override { return !claimedBy.empty(); }
-    void SetIsCurrentlyUsed(bool /*value*/) override {}
+    void SetCurrentlyUsed(bool /*value*/) override {}
     bool isMine() const override { return isClaimedByLocal(); }
     bool isSelectable() const override { return true; }
     bool isClaimedAndCurrentlyUsed() const override { return isClaimedByLocal(); }
     bool isCurrentlyUsedAndMine() const override { return isClaimedByLocal(); }
     bool TryGetCurrentPlayer(std::shared_ptr<MatchPlayer>& player) const override { return TryGetClaimer(player); }
-    void PreClaim() override { PreClaimClaimable(*this, canBeControlledInSpectation); }
+    void PreClaim() override { PreClaimClaimable(*this, this->canBeControlledInSpectation); }
     void PreUnclaim() override { PreUnclaimClaimable(*this); }
     engine::Routine Select(bool ignoreFade) override { return ClaimableSelect(ignoreFade); }
     void OnCurrentlyUsedChanged(bool /*oldState*/, bool /*newState*/) override {}

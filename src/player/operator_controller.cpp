@@ -208,7 +208,7 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
 }
 
 engine::Routine OperatorController::OperatorDeselect(bool ignoreFade) {
-    co_await SimpleController::Deselect(ignoreFade);
+    co_await ControllerBase::Deselect(ignoreFade);
     PlayerEntity* e = playerEntity.get();
     if (e && e->playerModel) {
         if (MovementController* mc = movement()) mc->Set_frozen(true);
@@ -320,7 +320,20 @@ void OperatorController::UpdateAmmoInfoOnWeapons(Useable* useable) {
 }
 
 void OperatorController::SwitchToSecurityCamera() {
-    ControllerHandler::TrySwitchController("SecurityCameraController", false, false);
+    // The player's own camera first, else the last used or first other selectable one.
+    NetworkView* own = netView();
+    ICamController* mine = nullptr;
+    for (ICamController* cam : ControllerHandler::GetControllers<ICamController>()) {
+        auto* networked = dynamic_cast<INetworkedController*>(static_cast<IController*>(cam));
+        NetworkView* v = networked ? networked->view() : nullptr;
+        if (v && own && v->playerID == own->playerID) {
+            mine = cam;
+            break;
+        }
+    }
+    auto* controllable = dynamic_cast<IController*>(mine);
+    if (controllable && isMine()) ControllerHandler::TrySwitchController(controllable, false, false);
+    else ControllerHandler::TrySwitchController<ICamController>(false, false);
 }
 
 void OperatorController::SwitchThirdPersonWeaponLayer(engine::Component* thirdPersonWeapon, bool enable) {
