@@ -122,6 +122,7 @@ void GameMode::Awake() {
     uiManager_ = GameplayUIManager::Find();
     Subscribe();
     frontendService_ = engine::RegisterService<IMatchFrontend>(static_cast<IMatchFrontend*>(this));
+    controllableService_ = engine::RegisterService<player::IControllableGameMode>(static_cast<player::IControllableGameMode*>(this));
     preloaderService_ = engine::RegisterService<LoadoutPreloaderService>(LoadoutPreloader([](const SelectionResult& s) {
         auto pool = CreatePreLoadPoolFromPlayerSelection(&s, nullptr);
         return pool ? *pool : IdentityCounts{};
@@ -129,6 +130,10 @@ void GameMode::Awake() {
     setUp_ = true;
     if (Match* m = match())
         if (NetworkHashtable* table = m->matchCustomProperties()) ReadMatchSettings(*table);
+}
+
+void GameMode::SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer& player, const INetworkedController* keep) {
+    match::SetCurrentlyUsedStateOnAttachedObjects(player, keep);
 }
 
 void GameMode::OnDestroy() {
@@ -139,6 +144,7 @@ void GameMode::OnDestroy() {
     Unsubscribe();
     frontendService_ = {};
     preloaderService_ = {};
+    controllableService_ = {};
 }
 
 void GameMode::Subscribe() {

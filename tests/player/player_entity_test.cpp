@@ -241,18 +241,18 @@ TEST_F(PlayerEntityTest, BackupSwitchAsksForTheOperatorAfterThreeSecondsUnlessIt
     e->BackUpControllerSwitch();
     e->BackUpControllerSwitch();  // one pending at a time
     Frames(170);
-    EXPECT_TRUE(ControllerHandler::switchRequests().empty());
+    EXPECT_TRUE(quelmark::ControllerHandler::switchRequests().empty());
     Frames(15);
-    ASSERT_EQ(ControllerHandler::switchRequests().size(), 1u);
-    EXPECT_EQ(ControllerHandler::switchRequests()[0].controllerType, "OperatorController");
+    ASSERT_EQ(quelmark::ControllerHandler::switchRequests().size(), 1u);
+    EXPECT_EQ(quelmark::ControllerHandler::switchRequests()[0].controllerType, "OperatorController");
     EXPECT_FALSE(e->backupControllerSwitch.running());
 
-    ControllerHandler::Reset();
+    quelmark::ControllerHandler::Reset();
     e->BackUpControllerSwitch();
     Frames(60);
-    e->operatorNetwork->isCurrentlyUsed = true;
+    e->operatorNetwork->_currentlyUsed = true;
     Frames(150);
-    EXPECT_TRUE(ControllerHandler::switchRequests().empty());
+    EXPECT_TRUE(quelmark::ControllerHandler::switchRequests().empty());
 }
 
 TEST_F(PlayerEntityTest, RemoteCopiesNeverStartTheBackupSwitch) {
