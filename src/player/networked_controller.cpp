@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/services/hit_services.hpp"
+#include "core/services/hud_services.hpp"
 #include "engine/nav_agent.hpp"
 #include "engine/physics.hpp"
 #include "engine/transform.hpp"
@@ -239,6 +240,7 @@ void NetworkedControllerCore::Disposed() {
 void NetworkedControllerCore::ScanArea() {
     if (!isCurrentlyUsedAndMine()) return;
     if (scanRoutine.running()) host().StopRoutine(scanRoutine);
+    if (TimedActionHandler* bars = TimedActionHandler::instance()) bars->StartTimedEvent("CircleProgressBar", scanTimer, nullptr);
     scanRoutine = host().StartRoutine(PerformScan());
 }
 
@@ -246,6 +248,7 @@ void NetworkedControllerCore::ScanAreaCanceled() {
     if (!isCurrentlyUsedAndMine()) return;
     if (scanRoutine.running()) host().StopRoutine(scanRoutine);
     scanRoutine = engine::RoutineHandle();
+    if (TimedActionHandler* bars = TimedActionHandler::instance()) bars->StopTimedEvent("CircleProgressBar");
 }
 
 engine::Routine NetworkedControllerCore::PerformScan() {

@@ -241,10 +241,14 @@ TEST_F(NetworkedControllerTest, TheScanKeyReportsAfterTheTimerOnlyWhileInUseByTh
     EXPECT_EQ(Sent(RQ::DetectedObjects), 0);
     Seconds(0.6);
     EXPECT_EQ(Sent(RQ::DetectedObjects), 1);
+    ASSERT_TRUE(TimedActionHandler::instance());
+    EXPECT_EQ(TimedActionHandler::instance()->starts().back().name, "CircleProgressBar");
+    EXPECT_EQ(TimedActionHandler::instance()->starts().back().duration, 2.0f);
     c->ScanArea();
     c->ScanAreaCanceled();
     Seconds(2.5);
     EXPECT_EQ(Sent(RQ::DetectedObjects), 1) << "a cancelled scan sends nothing";
+    EXPECT_FALSE(TimedActionHandler::instance()->IsRunning("CircleProgressBar"));
 }
 
 TEST_F(NetworkedControllerTest, ACameraIsClaimedWatchedAndTakenOverWhenItsClaimerLetsGo) {

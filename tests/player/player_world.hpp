@@ -21,6 +21,7 @@
 #include "platform/audio_studio.hpp"
 #include "player/body_parts.hpp"
 #include "player/character_arms_entity.hpp"
+#include "player/controller_handler.hpp"
 #include "player/controllers.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
@@ -50,7 +51,6 @@ protected:
         StandInCatalogue().items.clear();
         for (const char* id : {"1998", "TestOpLow", "TestOpMedium", "TestOpHigh", "TestArms"})
             StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        quelmark::ControllerHandler::Reset();
         VoiceLineManager::Reset();
         FrontendFx::Reset();
         match->players[0]->SetSide(PlayerSide::Attacker);
