@@ -6,6 +6,7 @@
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/wire/networked_value.hpp"
+#include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/player_entity.hpp"
@@ -109,6 +110,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmHealthComponent();
     QmReflect_QmUpperIKRotation();
     QmReflect_QmCameraBridge();
+    RegisterCameraHelperTypes();
     QmReflect_QmPlayerEntity();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
