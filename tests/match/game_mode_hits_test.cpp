@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/controller_stubs.hpp"
+
 #include <memory>
 #include <optional>
 #include <set>
@@ -64,7 +66,7 @@ public:
 };
 
 // A networked controllable on an operator's object.
-class TestController : public engine::Component, public INetworkedController {
+class TestController : public engine::Component, public quelmark::testing::StubNetworkedController {
 public:
     bool isCurrentlyUsed() const override { return true; }
     bool spectatingObject() const override { return false; }
@@ -72,7 +74,7 @@ public:
     engine::Routine Deselect(bool) override { return {}; }
     bool TryGetCurrentPlayer(std::shared_ptr<MatchPlayer>&) const override { return false; }
     void SetCurrentlyActive(bool) override {}
-    engine::Component* view() const override { return GetComponent<NetworkView>(); }
+    NetworkView* view() const override { return GetComponent<NetworkView>(); }
 };
 
 struct Operator {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/controller_stubs.hpp"
+
 #include "match/match_player_ops.hpp"
 #include "net/support/replication_world.hpp"
 
@@ -9,7 +11,7 @@ using namespace quelmark::match;
 namespace {
 
 // A networked controller on a view's object.
-class TestController : public engine::Component, public INetworkedController {
+class TestController : public engine::Component, public quelmark::testing::StubNetworkedController {
 public:
     bool used = true;
     MatchPlayerPtr current;
@@ -25,7 +27,7 @@ public:
     void SetCurrentlyActive(bool active) override {
         if (!active) ++deactivations, used = false;
     }
-    engine::Component* view() const override { return GetComponent<NetworkView>(); }
+    NetworkView* view() const override { return GetComponent<NetworkView>(); }
 };
 
 class Marker : public engine::Component {};

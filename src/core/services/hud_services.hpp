@@ -10,12 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "core/event_manager.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
 
 namespace quelmark {
+
+// Kind of a networked object; its members are the net layer's (net/protocol/stream_contract.hpp).
+enum class StreamObjectType : int32_t;
+
+// ---- the controllables' HUD hand-shake and buttons
+// Raised by the HUD when it has shown the layout of a controllable of that kind.
+class ControllerUICompletedEvent : public EventManager<ControllerUICompletedEvent, StreamObjectType> {};
+// Show / hide the HUD button of that name.
+class EnableButtonEvent : public EventManager<EnableButtonEvent, std::string> {};
+class HideButtonEvent : public EventManager<HideButtonEvent, std::string> {};
 
 enum class HudSymbolIndicatorType : int32_t {
     NoAmmo = 0,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/controller_stubs.hpp"
+
 #include "core/services/controller_interfaces.hpp"
 #include "engine/random.hpp"
 #include "engine/services.hpp"
@@ -179,7 +181,7 @@ TEST_F(MatchPlayerRecord, OffLinePrivateRecordOwnsObjectsOfItsPlayer) {
 
 namespace {
 
-class FakeController : public INetworkedController {
+class FakeController : public quelmark::testing::StubNetworkedController {
 public:
     explicit FakeController(bool spectated) : spectated_(spectated) {}
     bool isCurrentlyUsed() const override { return true; }
@@ -193,7 +195,7 @@ public:
     static engine::Routine Nothing() { co_return; }
     bool TryGetCurrentPlayer(std::shared_ptr<MatchPlayer>&) const override { return false; }
     void SetCurrentlyActive(bool) override {}
-    engine::Component* view() const override { return nullptr; }
+    NetworkView* view() const override { return nullptr; }
     int deselections = 0;
     bool deselectedWithFade = false;
 
