@@ -30,6 +30,7 @@ QM_REFLECT(QmPlayerLineRenderer) {
 QM_REFLECT_DECLARE(QmArmMovementTweaning);
 QM_REFLECT_DECLARE(QmHeadBobStats);
 QM_REFLECT_DECLARE(QmHeadBob);
+QM_REFLECT_DECLARE(QmSceneCameraController);
 
 void quelmark::player::RegisterCameraHelperTypes() {
     QmReflect_QmArmMovementTweaning();
@@ -37,4 +38,5 @@ void quelmark::player::RegisterCameraHelperTypes() {
     QmReflect_QmHeadBob();
     QmReflect_QmAnimEventCameraImpulse();
     QmReflect_QmPlayerLineRenderer();
+    QmReflect_QmSceneCameraController();
 }

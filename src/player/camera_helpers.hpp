@@ -25,7 +25,8 @@ public:
     const char* typeName() const override { return "PlayerLineRenderer"; }
 };
 
-// Declares the arm sway, the head bob and the helpers above to the type registry.
+// Declares the arm sway, the head bob, the helpers above and the scene camera to the type
+// registry.
 void RegisterCameraHelperTypes();
 
 }  // namespace quelmark::player
