@@ -9,6 +9,7 @@
 #include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/stats.hpp"
@@ -122,6 +123,7 @@ void RegisterPlayerTypes() {
     if (!r::Find(typeid(engine::CharacterController)))
         r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
     if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
+    RegisterOperatorStateData();
     static const bool once = (RecordClassCatalog::Add<Stats>("Quelmark.Player.Stats"), true);
     (void)once;
 }
