@@ -31,6 +31,7 @@ QM_REFLECT_DECLARE(QmArmMovementTweaning);
 QM_REFLECT_DECLARE(QmHeadBobStats);
 QM_REFLECT_DECLARE(QmHeadBob);
 QM_REFLECT_DECLARE(QmSceneCameraController);
+QM_REFLECT_DECLARE(QmAIOperatorController);
 
 void quelmark::player::RegisterCameraHelperTypes() {
     QmReflect_QmArmMovementTweaning();
@@ -39,4 +40,5 @@ void quelmark::player::RegisterCameraHelperTypes() {
     QmReflect_QmAnimEventCameraImpulse();
     QmReflect_QmPlayerLineRenderer();
     QmReflect_QmSceneCameraController();
+    QmReflect_QmAIOperatorController();
 }

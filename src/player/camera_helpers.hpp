@@ -25,8 +25,8 @@ public:
     const char* typeName() const override { return "PlayerLineRenderer"; }
 };
 
-// Declares the arm sway, the head bob, the helpers above and the scene camera to the type
-// registry.
+// Declares the arm sway, the head bob, the helpers above, the scene camera and the bot's
+// operator controllable to the type registry.
 void RegisterCameraHelperTypes();
 
 }  // namespace quelmark::player
