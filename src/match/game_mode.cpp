@@ -17,6 +17,7 @@
 #include "match/in_world_ads.hpp"
 #include "match/match_player_ops.hpp"
 #include "net/replication/networked_objects.hpp"
+#include "player/controller_handler.hpp"
 
 namespace quelmark::match {
 
@@ -175,7 +176,7 @@ engine::Routine GameMode::OnSceneLoad() {
         Match* m = match();
         if (m && static_cast<int>(m->matchState) <=
                      static_cast<int>(MatchState::WaitingForPlayersToLoadIntoTheScenePhase))
-            ControllerHandler::TrySwitchController<SceneCameraController>(true, false);
+            player::ControllerHandler::TrySwitchController<SceneCameraController>(true, false);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("(GameMode) Collecting the scene's poolables failed: ") + e.what());
     }
@@ -354,8 +355,8 @@ void GameMode::SelectionResultReceived(std::shared_ptr<SelectionResult> result) 
 void GameMode::OnDroneDestroyed() {
     auto operators = GetObjectsOfType<IOperatorDeathHandler>(StreamObjectType::Operator);
     if (operators && !operators->empty()) {
-        if (auto* c = dynamic_cast<engine::Component*>(operators->front())) {
-            ControllerHandler::TrySwitchController(c, false, false);
+        if (auto* c = dynamic_cast<IController*>(operators->front())) {
+            player::ControllerHandler::TrySwitchController(c, false, false);
             return;
         }
     }
@@ -368,7 +369,7 @@ void GameMode::PopupCondition(ShowPopupOnTrigger* trigger, PopupType type, bool 
         showDynamicPopupEvent.Invoke(trigger, type, false);
         return;
     }
-    engine::Component* controlled = ControllerHandler::currentController();
+    auto* controlled = dynamic_cast<engine::Component*>(player::ControllerHandler::currentController());
     if (!controlled) return;
     if (type == PopupType::Fortification) {
         bool show = false;

@@ -6,6 +6,8 @@
 // switches between them is `ControllerHandler` (controller_handler.hpp).
 
 #include <map>
+#include <type_traits>
+#include <typeinfo>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,7 +136,7 @@ private:
     };
     engine::Ref<InputControlComponent> wiredInput_;
     std::vector<WiredAction> wiredActions_;
-    bool created_ = false;
+    void UnwireActions();
 };
 
 // The generic base of every controllable; T is its input component.
@@ -149,6 +151,11 @@ public:
     void OnValidate() override {
         if (!input) input = GetComponent<T>();
         ControllerBase::OnValidate();
+    }
+    // An input component authored on the same object is taken when none is set.
+    void Awake() override {
+        if (!input) input = GetComponent<T>();
+        ControllerBase::Awake();
     }
 
 protected:

@@ -109,6 +109,7 @@ public:
         const void* oldController = nullptr;  // identity only
     };
     static const std::vector<SpectateFollowRequest>& spectateFollowRequests();
+    static void ClearSpectateFollowRequests();
     void OnSpectateToggle();
 
     // ---- IControllerHandler
@@ -118,6 +119,11 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+protected:
+    void OnSingletonEnabled() override;
+
+public:
     const char* typeName() const override { return "ControllerHandler"; }
 
 private:
@@ -137,27 +143,59 @@ private:
                                  engine::Quaternion rotation, bool ignoreFade,
                                  std::function<IController*(engine::GameObject&)> pick,
                                  std::function<void(IController*)> cb);
-    engine::Routine ForceDisableControllerRoutine(ControllerRef controller);
+    // Deselects the current controllable without a fade and leaves none current.
+    engine::Routine ForceDisableControllerRoutine();
     void StartSpawn(const std::shared_ptr<IdentityType>& controllerToSpawn, engine::Vector3 position,
                     engine::Quaternion rotation, bool ignoreFade, std::function<IController*(engine::GameObject&)> pick,
                     std::function<void(IController*)> cb);
     // Live controllables, skipping destroyed entries.
     std::vector<IController*> Available() const;
     IController* UseLastControllerExact(std::type_index type) const;
+    template <class T>
+    static std::vector<IController*> ControllersOf(ControllerHandler& h);
+    template <class T>
+    static IController* FirstSelectable(ControllerHandler& h);
+    template <class T>
+    static IController* LastUsed(ControllerHandler& h);
     IController* UseLastControllerAssignable(const std::function<bool(IController*)>& isT) const;
 
     engine::ServiceToken serviceToken_;
 };
 
 // ---------------------------------------------------------------- template definitions
+// T may be a controllable class, one of the controllable interfaces, or any class a
+// controllable derives from; the walks keep each entry's IController beside its T.
+
+template <class T>
+std::vector<IController*> ControllerHandler::ControllersOf(ControllerHandler& h) {
+    std::vector<IController*> out;
+    for (IController* c : h.Available())
+        if (dynamic_cast<T*>(c)) out.push_back(c);
+    return out;
+}
+
+template <class T>
+IController* ControllerHandler::FirstSelectable(ControllerHandler& h) {
+    for (IController* c : ControllersOf<T>(h))
+        if (c->isSelectable()) return c;
+    return nullptr;
+}
+
+template <class T>
+IController* ControllerHandler::LastUsed(ControllerHandler& h) {
+    if constexpr (std::is_abstract_v<T>)
+        return h.UseLastControllerAssignable([](IController* c) { return dynamic_cast<T*>(c) != nullptr; });
+    else
+        return h.UseLastControllerExact(typeid(T));
+}
 
 template <class T>
 std::vector<T*> ControllerHandler::GetControllers(const std::function<bool(T&)>& filter) {
     std::vector<T*> out;
     ControllerHandler* h = Live();
     if (!h) return out;
-    for (IController* c : h->Available())
-        if (T* t = dynamic_cast<T*>(c); t && (!filter || filter(*t))) out.push_back(t);
+    for (IController* c : ControllersOf<T>(*h))
+        if (T* t = dynamic_cast<T*>(c); !filter || filter(*t)) out.push_back(t);
     return out;
 }
 
@@ -166,9 +204,8 @@ T* ControllerHandler::TryFindController(const std::function<bool(T&)>& filter, b
                                         bool ignoreFade) {
     ControllerHandler* h = Live();
     if (!h) return nullptr;
-    for (IController* c : h->Available()) {
+    for (IController* c : ControllersOf<T>(*h)) {
         T* t = dynamic_cast<T*>(c);
-        if (!t) continue;
         if (filter ? !filter(*t) : !c->isSelectable()) continue;
         if (forceSwitch) TrySwitchController(c, ignoreCooldown, ignoreFade);
         return t;
@@ -178,15 +215,8 @@ T* ControllerHandler::TryFindController(const std::function<bool(T&)>& filter, b
 
 template <class T>
 bool ControllerHandler::UseLastController(T*& controller) {
-    controller = nullptr;
     ControllerHandler* h = Live();
-    if (!h) return false;
-    IController* found = nullptr;
-    if constexpr (std::is_abstract_v<T>)
-        found = h->UseLastControllerAssignable([](IController* c) { return dynamic_cast<T*>(c) != nullptr; });
-    else
-        found = h->UseLastControllerExact(typeid(T));
-    controller = dynamic_cast<T*>(found);
+    controller = h ? dynamic_cast<T*>(LastUsed<T>(*h)) : nullptr;
     return controller != nullptr;
 }
 
@@ -199,11 +229,10 @@ void ControllerHandler::TrySwitchController(bool ignoreCooldown, bool ignoreFade
     }
     h->RestartCooldown();
     auto pick = [h]() -> IController* {
-        T* last = nullptr;
-        if (UseLastController<T>(last)) return last;
+        if (IController* last = LastUsed<T>(*h)) return last;
         IController* current = h->_currentController.get();
-        for (IController* c : h->Available())
-            if (c != current && dynamic_cast<T*>(c) && c->isSelectable()) return c;
+        for (IController* c : ControllersOf<T>(*h))
+            if (c != current && c->isSelectable()) return c;
         return nullptr;
     };
     std::function<void(IController*)> done;
@@ -223,9 +252,9 @@ void ControllerHandler::TrySwitchController(T* controller, ControllerFindAlgorit
     h->RestartCooldown();
     std::vector<ControllerRef> list;
     int index = -1;
-    for (T* t : GetControllers<T>()) {
-        if (t == controller) index = static_cast<int>(list.size());
-        list.emplace_back(static_cast<IController*>(t));
+    for (IController* c : ControllersOf<T>(*h)) {
+        if (dynamic_cast<T*>(c) == controller) index = static_cast<int>(list.size());
+        list.emplace_back(c);
     }
     std::function<void(IController*)> done;
     if (cb) done = [cb](IController* c) { cb(dynamic_cast<T*>(c)); };
@@ -243,18 +272,21 @@ void ControllerHandler::TrySwitchController(const std::shared_ptr<IdentityType>&
     }
     std::function<void(IController*)> done;
     if (cb) done = [cb](IController* c) { cb(dynamic_cast<T*>(c)); };
-    h->StartSpawn(
-        controllerToSpawn, position, rotation, ignoreFade,
-        [](engine::GameObject& go) -> IController* { return go.GetComponent<T>(); }, std::move(done));
+    auto pick = [](engine::GameObject& go) -> IController* {
+        for (IController* c : go.GetComponents<IController>())
+            if (dynamic_cast<T*>(c)) return c;
+        return nullptr;
+    };
+    h->StartSpawn(controllerToSpawn, position, rotation, ignoreFade, pick, std::move(done));
 }
 
 template <class T>
 bool ControllerHandler::ForceDisableController() {
     ControllerHandler* h = Live();
     if (!h) return false;
-    T* c = TryFindController<T>(nullptr, false);
-    if (!c || h->_currentController.get() != static_cast<IController*>(c)) return false;
-    h->changeControllerRoutine = h->StartRoutine(h->ForceDisableControllerRoutine(static_cast<IController*>(c)));
+    IController* c = FirstSelectable<T>(*h);
+    if (!c || h->_currentController.get() != c) return false;
+    h->changeControllerRoutine = h->StartRoutine(h->ForceDisableControllerRoutine());
     return true;
 }
 
@@ -263,7 +295,8 @@ void ControllerHandler::FindAndAddSceneControllers() {
     ControllerHandler* h = Live();
     if (!h) return;
     for (T* t : engine::FindObjectsOfType<T>(true)) {
-        IController* c = t;
+        IController* c = dynamic_cast<IController*>(t);
+        if (!c) continue;
         bool listed = false;
         for (const ControllerRef& r : h->controllersAvailable) listed = listed || r.get() == c;
         if (!listed) h->controllersAvailable.emplace_back(c);

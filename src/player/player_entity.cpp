@@ -18,6 +18,7 @@
 #include "player/offline_types.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
+#include "player/controller_handler.hpp"
 
 namespace quelmark::player {
 

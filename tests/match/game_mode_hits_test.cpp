@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/controller_stubs.hpp"
+#include "player/controller_handler.hpp"
 
 #include <memory>
 #include <optional>
@@ -94,7 +95,6 @@ protected:
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot("tests/data/hits");
         engine::Assets::ReloadManifest();
-        ControllerHandler::Reset();
         auto rifle = std::make_shared<backend::WeaponObject>();
         rifle->SetItemId("rifle");
         rifle->hitSphereRadius = {{TypeOfHit::Shot, 0.2f},
@@ -122,7 +122,6 @@ protected:
     }
     void TearDown() override {
         StandInCatalogue().items.clear();
-        ControllerHandler::Reset();
         engine::Assets::ResetForTests();
         WorldTest::TearDown();
     }
@@ -289,7 +288,7 @@ TEST_F(GameModeHits, KnifeBlowsAfterTheFirstAreSilentAndNoTracerFollows) {
 
 TEST_F(GameModeHits, TheLocalPlayersHitsPlayNoSoundExceptAMeleeMessagesFirstBlow) {
     Operator own = MakeOperator(Me(), {0, 0, -3});
-    ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
+    player::ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
     CountingHitable* wood = Surface({0, 0, 5}, ImpactMaterial::WOOD);
     const Vector3 at{0, 0, 4.5f};
     mode->OnHitObject({Hit("me", TypeOfHit::Shot, at), Hit("me", TypeOfHit::Shot, at)});
@@ -424,7 +423,7 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
 
 TEST_F(GameModeHits, ASpectatedShooterFlashesItsFirstPersonGun) {
     Operator shooter = MakeOperator(P2(), {0, 0, -10});
-    ControllerHandler::SetCurrentController(shooter.entity->GetComponent<TestController>());
+    player::ControllerHandler::SetCurrentController(shooter.entity->GetComponent<TestController>());
     Surface({0, 0, 10}, ImpactMaterial::WOOD);
     mode->OnHitObject({Hit("p2", TypeOfHit::Shot, {0, 0, 9.5f})});
     Frames(8);
@@ -452,7 +451,7 @@ TEST_F(GameModeHits, ABlowOnWhatTheLocalPlayerControlsTellsTheBotsABotShooterCal
     auto bot = MatchPlayer::CreateBot();
     match->players.push_back(bot);
     Operator own = MakeOperator(Me(), {0, 0, 0});
-    ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
+    player::ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
     mode->OnHitObject(
         {Hit(bot->playerID, TypeOfHit::Melee, {0, 1, 0}, {0, 1, -1}, "rifle", own.view->objectID)});
     Frames(6);

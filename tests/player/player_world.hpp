@@ -21,6 +21,7 @@
 #include "platform/audio_studio.hpp"
 #include "player/body_parts.hpp"
 #include "player/character_arms_entity.hpp"
+#include "player/controller_handler.hpp"
 #include "player/controllers.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
@@ -48,7 +49,6 @@ protected:
         StandInCatalogue().items.clear();
         for (const char* id : {"1998", "TestOpLow", "TestOpMedium", "TestOpHigh", "TestArms"})
             StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        ControllerHandler::Reset();
         VoiceLineManager::Reset();
         FrontendFx::Reset();
         match->players[0]->SetSide(PlayerSide::Attacker);

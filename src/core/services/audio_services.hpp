@@ -32,7 +32,7 @@ public:
     // The environment sounds of the loaded map.
     static EnvironmentSounds& environmentSounds();
     static void SetEnvironmentSounds(const EnvironmentSounds& sounds);
-    // Makes the given audio listener the active one.
+    // Makes the given audio listener the active one (enabled; the previous one disabled).
     static void UpdateAudioListener(engine::Component* listener);
     static engine::Component* activeListener();
 
