@@ -253,7 +253,7 @@ TEST_F(PlayerEntityTest, BackupSwitchAsksForTheOperatorAfterThreeSecondsUnlessIt
     ASSERT_FALSE(registry->isInCooldown);
     e->BackUpControllerSwitch();
     Frames(60);
-    e->operatorNetwork->isCurrentlyUsed = true;
+    e->operatorNetwork->SetCurrentlyUsed(true);
     Frames(150);
     EXPECT_FALSE(registry->isInCooldown);
 }
