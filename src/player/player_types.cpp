@@ -88,6 +88,7 @@ QM_REFLECT_DECLARE(QmCharacterArmsEntity);
 QM_REFLECT_DECLARE(QmAnimationEntity);
 QM_REFLECT_DECLARE(QmMovementController);
 QM_REFLECT_DECLARE(QmControllerHandler);
+QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
@@ -112,6 +113,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmCameraBridge();
     QmReflect_QmPlayerEntity();
     QmReflect_QmControllerHandler();
+    QmReflect_QmControllerBase();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
