@@ -90,6 +90,7 @@ QM_REFLECT_DECLARE(QmCharacterArmsEntity);
 QM_REFLECT_DECLARE(QmAnimationEntity);
 QM_REFLECT_DECLARE(QmMovementController);
 QM_REFLECT_DECLARE(QmControllerHandler);
+QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
@@ -115,6 +116,7 @@ void RegisterPlayerTypes() {
     RegisterCameraHelperTypes();
     QmReflect_QmPlayerEntity();
     QmReflect_QmControllerHandler();
+    QmReflect_QmControllerBase();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
