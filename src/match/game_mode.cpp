@@ -124,6 +124,7 @@ void GameMode::Awake() {
     uiManager_ = GameplayUIManager::Find();
     Subscribe();
     frontendService_ = engine::RegisterService<IMatchFrontend>(static_cast<IMatchFrontend*>(this));
+    controllableService_ = engine::RegisterService<player::IControllableGameMode>(static_cast<player::IControllableGameMode*>(this));
     preloaderService_ = engine::RegisterService<LoadoutPreloaderService>(LoadoutPreloader([](const SelectionResult& s) {
         auto pool = CreatePreLoadPoolFromPlayerSelection(&s, nullptr);
         return pool ? *pool : IdentityCounts{};
@@ -131,6 +132,10 @@ void GameMode::Awake() {
     setUp_ = true;
     if (Match* m = match())
         if (NetworkHashtable* table = m->matchCustomProperties()) ReadMatchSettings(*table);
+}
+
+void GameMode::SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer& player, const INetworkedController* keep) {
+    match::SetCurrentlyUsedStateOnAttachedObjects(player, keep);
 }
 
 void GameMode::OnDestroy() {
@@ -141,6 +146,7 @@ void GameMode::OnDestroy() {
     Unsubscribe();
     frontendService_ = {};
     preloaderService_ = {};
+    controllableService_ = {};
 }
 
 void GameMode::Subscribe() {

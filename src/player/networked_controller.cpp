@@ -91,6 +91,11 @@ bool NetworkedControllerCore::ForeignIsSelectable() const {
     return local && owner && local->side != PlayerSide::None && local->side == owner->side;
 }
 
+bool NetworkedControllerCore::RPC(const std::string& methodName, RPCTypes sendTo, const std::vector<std::any>& parameters) {
+    NetworkView* v = netView();
+    return v && v->RPC(methodName, sendTo, parameters, 0);
+}
+
 void NetworkedControllerCore::SpectatePlayer(bool spectate, std::string playerID) {
     const Match* match = CurrentMatch();
     const bool known = match && std::any_of(match->players.begin(), match->players.end(),
@@ -171,8 +176,7 @@ void NetworkedControllerCore::PreClaimNetworked() {
     }
     isSpectatingThisObject = true;
     SetInputEnabled(true);
-    if (NetworkView* v = netView())
-        v->RPC("SpectatePlayer", RPCTypes::ToSpecifiedPlayer, {true, LocalPlayerId()}, 0);
+    RPC("SpectatePlayer", RPCTypes::ToSpecifiedPlayer, {true, LocalPlayerId()});
 }
 
 void NetworkedControllerCore::PreUnclaimNetworked() {
@@ -187,9 +191,7 @@ void NetworkedControllerCore::PreUnclaimNetworked() {
 }
 
 void NetworkedControllerCore::DisableSpectatingOfThisObject() {
-    if (!viewIsMine())
-        if (NetworkView* v = netView())
-            v->RPC("SpectatePlayer", RPCTypes::ToSpecifiedPlayer, {false, LocalPlayerId()}, 0);
+    if (!viewIsMine()) RPC("SpectatePlayer", RPCTypes::ToSpecifiedPlayer, {false, LocalPlayerId()});
     ControllerBase& c = controller();
     c.ToggleComponents(false);
     isSpectatingThisObject = false;

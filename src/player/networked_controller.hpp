@@ -87,6 +87,9 @@ public:
     // The view is a bot's and this client runs the bot.
     bool isMaintainingBot() const;
 
+    // Sends a remote call of this controllable through its view (player id 0); false without one.
+    bool RPC(const std::string& methodName, RPCTypes sendTo, const std::vector<std::any>& parameters = {});
+
     // Remote call "SpectatePlayer": with spectate, appends the id (again when already listed),
     // without it removes one occurrence. An id that is no player of the current match, or an
     // append beyond the match's player count, is logged and ignored.

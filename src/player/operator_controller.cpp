@@ -99,11 +99,6 @@ void OperatorController::ObjectInstantiated(const NetworkHashtable& instantiatio
         if (MovementController* mc = movement()) mc->Set_frozen(false);
 }
 
-void OperatorController::Update() {
-    if (viewIsMine()) return;
-    if (MovementController* mc = movement()) mc->StanceTick();
-}
-
 // ---------------------------------------------------------------- stream
 
 void OperatorController::WriteToStream(MessageWriter& writer) {

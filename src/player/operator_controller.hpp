@@ -78,7 +78,8 @@ public:
     void ReadFromStream(MessageReader& reader) override;
     void WriteToStream(MessageWriter& writer) override;
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
-    void Update() override;
+    // The per-frame stance step of remote copies is the movement controller's own (it runs the
+    // transition for every copy not in use here), so this class adds none.
     engine::Routine OnPlayerSpectateInitialize() override;
     void OnPlayerSpectateDeInitalize() override;
     void OnStateDataChanged(std::shared_ptr<OperatorStateData> oldData, std::shared_ptr<OperatorStateData> newData) override;

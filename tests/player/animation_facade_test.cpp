@@ -118,7 +118,7 @@ TEST_F(AnimationFacadeTest, WhileSpectatedInFirstPersonTriggersStayOffTheThirdPe
     PlayerEntity* copy = SpawnRemoteReady();
     ASSERT_NE(copy, nullptr);
     engine::Animator* tp = AddAnimator(*copy, AnimatorType::TPWEAPON_ANIMATOR, "animators/OperatorBody");
-    copy->operatorNetwork->playersSpectating.push_back("p2");
+    copy->operatorNetwork->playersSpectating = {"me"};
     copy->SetTriggerAnimator("Deploy", false, false, false, true);
     EXPECT_FALSE(TriggerSet(copy->GetAnimator(AnimatorType::BODY_ANIMATOR), "Deploy"));
     EXPECT_FALSE(TriggerSet(tp, "Deploy"));

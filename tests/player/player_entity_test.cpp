@@ -244,18 +244,18 @@ TEST_F(PlayerEntityTest, BackupSwitchAsksForTheOperatorAfterThreeSecondsUnlessIt
     e->BackUpControllerSwitch();
     e->BackUpControllerSwitch();  // one pending at a time
     Frames(170);
-    EXPECT_FALSE(registry->isInCooldown);
+    EXPECT_TRUE(quelmark::ControllerHandler::switchRequests().empty());
     Frames(15);
-    EXPECT_TRUE(registry->isInCooldown);
+    ASSERT_EQ(quelmark::ControllerHandler::switchRequests().size(), 1u);
+    EXPECT_EQ(quelmark::ControllerHandler::switchRequests()[0].controllerType, "OperatorController");
     EXPECT_FALSE(e->backupControllerSwitch.running());
 
-    Frames(70);
-    ASSERT_FALSE(registry->isInCooldown);
+    quelmark::ControllerHandler::Reset();
     e->BackUpControllerSwitch();
     Frames(60);
-    e->operatorNetwork->SetCurrentlyUsed(true);
+    e->operatorNetwork->_currentlyUsed = true;
     Frames(150);
-    EXPECT_FALSE(registry->isInCooldown);
+    EXPECT_TRUE(quelmark::ControllerHandler::switchRequests().empty());
 }
 
 TEST_F(PlayerEntityTest, RemoteCopiesNeverStartTheBackupSwitch) {

@@ -23,6 +23,7 @@
 #include "player/character_arms_entity.hpp"
 #include "player/controller_handler.hpp"
 #include "player/controllers.hpp"
+#include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
@@ -44,6 +45,7 @@ protected:
         RegisterCoreTypes();
         RegisterPlayerTypes();
         replication_world::WorldTest::SetUp();
+        stateDataFactory = RegisterOperatorStateDataFactory();
         backend::RegisterItemModel();
         audio = &platform::UseRecordingAudio();
         StandInCatalogue().items.clear();
@@ -61,6 +63,7 @@ protected:
         log.Clear();
     }
     void TearDown() override {
+        stateDataFactory.Release();
         StandInCatalogue().items.clear();
         replication_world::WorldTest::TearDown();
         engine::Assets::ResetForTests();
@@ -122,6 +125,7 @@ protected:
     }
 
     platform::RecordingAudioService* audio = nullptr;
+    engine::ServiceToken stateDataFactory;
 };
 
 }  // namespace player_world
