@@ -18,6 +18,7 @@
 #include "match/match_player_ops.hpp"
 #include "net/replication/networked_objects.hpp"
 #include "player/controller_handler.hpp"
+#include "player/scene_camera_controller.hpp"
 
 namespace quelmark::match {
 
@@ -182,7 +183,7 @@ engine::Routine GameMode::OnSceneLoad() {
         Match* m = match();
         if (m && static_cast<int>(m->matchState) <=
                      static_cast<int>(MatchState::WaitingForPlayersToLoadIntoTheScenePhase))
-            player::ControllerHandler::TrySwitchController<SceneCameraController>(true, false);
+            player::ControllerHandler::TrySwitchController<player::SceneCameraController>(true, false);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("(GameMode) Collecting the scene's poolables failed: ") + e.what());
     }

@@ -6,6 +6,7 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/application.hpp"
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/controller_handler.hpp"
 #include "player/movement_controller.hpp"
@@ -60,9 +61,10 @@ void ControllerBase::Awake() {
     if (!entity) entity = GetComponent<Entity>();
     auto& buttons = m_buttonToShowWhileSpectating;
     if (std::find(buttons.begin(), buttons.end(), kUnselectGame) == buttons.end()) buttons.emplace_back(kUnselectGame);
-    auto revalidate = engine::Delegate<IController*>::Bind<&ControllerBase::CallValidateSwitchButtonFromControllerEvents>(this);
-    RegisterControllerEvent::AddGlobalListener(revalidate);
-    UnregisterControllerEvent::AddGlobalListener(revalidate);
+    RegisterControllerEvent::AddGlobalListener(
+        engine::Delegate<IController*>::Bind<&ControllerBase::CallValidateSwitchButtonFromControllerEvents>(this));
+    UnregisterControllerEvent::AddGlobalListener(
+        engine::Delegate<IController*>::Bind<&ControllerBase::CallValidateSwitchButtonFromUnregisterEvent>(this));
 }
 
 void ControllerBase::OnEnable() {
@@ -81,9 +83,10 @@ void ControllerBase::OnDisable() {
 }
 
 void ControllerBase::OnDestroy() {
-    auto revalidate = engine::Delegate<IController*>::Bind<&ControllerBase::CallValidateSwitchButtonFromControllerEvents>(this);
-    RegisterControllerEvent::RemoveGlobalListener(revalidate);
-    UnregisterControllerEvent::RemoveGlobalListener(revalidate);
+    RegisterControllerEvent::RemoveGlobalListener(
+        engine::Delegate<IController*>::Bind<&ControllerBase::CallValidateSwitchButtonFromControllerEvents>(this));
+    UnregisterControllerEvent::RemoveGlobalListener(
+        engine::Delegate<IController*>::Bind<&ControllerBase::CallValidateSwitchButtonFromUnregisterEvent>(this));
     ControllerUICompletedEvent::RemoveGlobalListener(
         engine::Delegate<StreamObjectType>::Bind<&ControllerBase::ControllerUICompleted>(this));
     ControllerUICompletedEvent::RemoveGlobalListener(
@@ -154,7 +157,13 @@ void ControllerBase::ToggleComponents(bool enable) {
 
 // ---------------------------------------------------------------- switch buttons
 
-void ControllerBase::CallValidateSwitchButtonFromControllerEvents(IController* /*controller*/) {
+void ControllerBase::CallValidateSwitchButtonFromControllerEvents(IController* controller) {
+    if (ControllerHandler::hasInstance()) ControllerHandler::instance()->TakeRegistrationEarly(controller);
+    ValidateSwitchButtons();
+}
+
+void ControllerBase::CallValidateSwitchButtonFromUnregisterEvent(IController* controller) {
+    if (ControllerHandler::hasInstance()) ControllerHandler::instance()->UnregisterController(controller);
     ValidateSwitchButtons();
 }
 
@@ -204,3 +213,24 @@ void ControllerBase::UnwireActions() {
 }
 
 }  // namespace quelmark::player
+
+// The authored fields every controllable shares; each controllable class registers itself with
+// .Base<its base>() so that the registry can follow its class chain.
+using QmControllerBase = quelmark::player::ControllerBase;
+QM_REFLECT(QmControllerBase) {
+    using T = quelmark::player::ControllerBase;
+    engine::reflect::Type<T>("ControllerBase")
+        .Base<engine::Component>()
+        .Field("entity", &T::entity)
+        .Field("_camera", &T::_camera)
+        .Field("hitable", &T::hitable)
+        .Field("objectType", &T::_objectType)
+        .Field("m_buttonToShowWhileSpectating", &T::m_buttonToShowWhileSpectating)
+        .Field("canBeControlledInSpectation", &T::canBeControlledInSpectation)
+        .Field("componentsToChange", &T::componentsToChange)
+        .Field("gameobjectsToChange", &T::gameobjectsToChange)
+        .Field("fadeInCurve", &T::fadeInCurve)
+        .Field("fadeOutCurve", &T::fadeOutCurve)
+        .Field("switchButtonKeys", &T::switchButtonKeys)
+        .Field("_currentlyUsed", &T::_currentlyUsed);
+}

@@ -127,7 +127,10 @@ protected:
 
     // Global listeners (also the hand-shake step run once per select).
     void WaitForControllerUIToBeDone(StreamObjectType type);
+    // Listeners of the registration events: the registry is brought up to date with the
+    // change first (it may not have heard it yet), then the switch buttons are validated.
     void CallValidateSwitchButtonFromControllerEvents(IController* controller);
+    void CallValidateSwitchButtonFromUnregisterEvent(IController* controller);
 
 private:
     struct WiredAction {

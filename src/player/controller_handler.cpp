@@ -84,8 +84,22 @@ void ControllerHandler::SetCurrentController(IController* controller) {
     if (ControllerHandler* h = controller ? instance() : Live()) h->_currentController = controller;
 }
 
+void ControllerHandler::TakeRegistrationEarly(IController* controller) {
+    if (!controller) return;
+    for (const ControllerRef& r : controllersAvailable)
+        if (r.get() == controller) return;
+    controllersAvailable.emplace_back(controller);
+    takenEarly_.emplace_back(controller);
+}
+
 void ControllerHandler::RegisterController(IController* controller) {
     if (!controller) return;
+    std::erase_if(takenEarly_, [](const ControllerRef& r) { return !r; });
+    for (auto it = takenEarly_.begin(); it != takenEarly_.end(); ++it)
+        if (it->get() == controller) {
+            takenEarly_.erase(it);
+            return;
+        }
     std::erase_if(controllersAvailable, [](const ControllerRef& r) { return !r; });
     for (const ControllerRef& r : controllersAvailable)
         if (r.get() == controller) {

@@ -57,6 +57,10 @@ public:
 
     void RegisterController(IController* controller);
     void UnregisterController(IController* controller);
+    // Lists a controllable whose registration event is being raised before this registry's
+    // own listener has run (the event's listeners run newest first), so that the listeners
+    // before it see the list as it will be; the registry's listener then takes it silently.
+    void TakeRegistrationEarly(IController* controller);
     // Registers every scene camera controllable of the scene (inactive ones too) not yet listed.
     static void FindAndAddSceneController();
     // The same for any controllable class T.
@@ -160,6 +164,7 @@ private:
     IController* UseLastControllerAssignable(const std::function<bool(IController*)>& isT) const;
 
     engine::ServiceToken serviceToken_;
+    std::vector<ControllerRef> takenEarly_;
 };
 
 // ---------------------------------------------------------------- template definitions
@@ -183,7 +188,9 @@ IController* ControllerHandler::FirstSelectable(ControllerHandler& h) {
 
 template <class T>
 IController* ControllerHandler::LastUsed(ControllerHandler& h) {
-    if constexpr (std::is_abstract_v<T>)
+    // Interfaces (marker interfaces declare nothing, so are not abstract) and abstract
+    // classes: any remembered class that is a T; a concrete class: its own entry.
+    if constexpr (std::is_abstract_v<T> || !std::is_base_of_v<engine::Component, T>)
         return h.UseLastControllerAssignable([](IController* c) { return dynamic_cast<T*>(c) != nullptr; });
     else
         return h.UseLastControllerExact(typeid(T));

@@ -20,13 +20,10 @@
 
 namespace quelmark::player {
 
-namespace {
-// The catalogue item id of an item's identity; empty without one.
 std::string ItemIdOf(const Useable* item) {
     const auto* entry = item ? dynamic_cast<const ItemObjectBase*>(item->identityType.get()) : nullptr;
     return entry ? entry->itemId() : std::string();
 }
-}  // namespace
 
 // ---------------------------------------------------------------- stream form
 

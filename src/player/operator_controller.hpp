@@ -53,6 +53,8 @@ void WriteOperatorStream(MessageWriter& w, const OperatorStreamSample& sample);
 bool ReadOperatorStream(MessageReader& r, OperatorStreamSample& sample);
 // The body root rotation from the three streamed components.
 engine::Quaternion RootRotationFromStream(float x, float y, float z);
+// The catalogue item id of an item's identity; empty without one.
+std::string ItemIdOf(const Useable* item);
 
 class OperatorController : public NetworkedController<OperatorInputsComponent, OperatorStateData>,
                            public IOperatorDeathHandler {

@@ -6,6 +6,7 @@
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/wire/networked_value.hpp"
+#include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/operator_state_data.hpp"
@@ -89,6 +90,7 @@ QM_REFLECT_DECLARE(QmCharacterArmsEntity);
 QM_REFLECT_DECLARE(QmAnimationEntity);
 QM_REFLECT_DECLARE(QmMovementController);
 QM_REFLECT_DECLARE(QmControllerHandler);
+QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
@@ -111,8 +113,10 @@ void RegisterPlayerTypes() {
     QmReflect_QmHealthComponent();
     QmReflect_QmUpperIKRotation();
     QmReflect_QmCameraBridge();
+    RegisterCameraHelperTypes();
     QmReflect_QmPlayerEntity();
     QmReflect_QmControllerHandler();
+    QmReflect_QmControllerBase();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.

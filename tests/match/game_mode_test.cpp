@@ -11,6 +11,7 @@
 #include "net/support/replication_world.hpp"
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
+#include "player/scene_camera_controller.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -90,7 +91,7 @@ struct PhaseRecorder {
 };
 
 // A scene camera view and another view, registered.
-class TestSceneCamera : public SceneCameraController, public player::SimpleController<InputControlComponent> {};
+class TestSceneCamera : public player::SceneCameraController {};
 class TestOtherView : public player::SimpleController<InputControlComponent> {};
 struct SceneCameras {
     SceneCameras() {

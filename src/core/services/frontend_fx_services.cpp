@@ -107,7 +107,7 @@ void GUIControllerManager::FadeIn(engine::Camera* cameraReference, std::function
     if (!cameraReference) engine::Debug::LogError("Tried calling in fade in using a camera reference that did not exist.");
     shown_ = true;
     if (fade_.running()) StopRoutine(fade_);
-    fade_ = StartRoutine(FadeRoutine(true, f.duration, curve, std::move(fadeInComplete)));
+    fade_ = StartRoutine(FadeRoutine(true, f.duration, fadeSpeed, curve, std::move(fadeInComplete)));
 }
 
 void GUIControllerManager::FadeOut(engine::Camera* cameraReference, std::function<void()> fadeOutComplete,
@@ -119,14 +119,14 @@ void GUIControllerManager::FadeOut(engine::Camera* cameraReference, std::functio
         return;
     }
     if (fade_.running()) StopRoutine(fade_);
-    fade_ = StartRoutine(FadeRoutine(false, f.duration, curve, std::move(fadeOutComplete)));
+    fade_ = StartRoutine(FadeRoutine(false, f.duration, fadeSpeed, curve, std::move(fadeOutComplete)));
 }
 
-engine::Routine GUIControllerManager::FadeRoutine(bool toBlack, float duration, engine::AnimationCurve curve,
-                                                  std::function<void()> done) {
+engine::Routine GUIControllerManager::FadeRoutine(bool toBlack, float duration, float speed,
+                                                  engine::AnimationCurve curve, std::function<void()> done) {
     float t = 0;
     while (t < duration) {
-        alpha_ = std::clamp(curve.Evaluate(t), 0.0f, 1.0f);
+        alpha_ = std::clamp(curve.Evaluate(t * speed), 0.0f, 1.0f);
         co_await engine::NextFrame{};
         t += engine::Time::unscaledDeltaTime();
     }

@@ -100,7 +100,7 @@ public:
 
 private:
     void Record(const ScreenFade& fade);
-    engine::Routine FadeRoutine(bool toBlack, float duration, engine::AnimationCurve curve,
+    engine::Routine FadeRoutine(bool toBlack, float duration, float speed, engine::AnimationCurve curve,
                                 std::function<void()> done);
     bool shown_ = false;
     float alpha_ = 0;
