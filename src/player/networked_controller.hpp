@@ -266,8 +266,10 @@ protected:
     virtual bool isClaimable() const { return false; }
     engine::Routine NetworkBaseSelect(bool ignoreFade) {
         if (LocalPlayerIsSpectating()) co_await OnPlayerSpectateInitialize();
-        co_await SimpleController<T1>::Select(ignoreFade);
+        co_await SimpleSelect(ignoreFade);
     }
+    // The controllable framework's own select routine.
+    engine::Routine SimpleSelect(bool ignoreFade) { return SimpleController<T1>::Select(ignoreFade); }
 };
 
 // The claim logic that does not depend on the type parameters.
@@ -311,7 +313,7 @@ public:
 protected:
     bool isClaimable() const override { return true; }
     engine::Routine ClaimableSelect(bool ignoreFade) {
-        co_await SimpleController<T1>::Select(ignoreFade);
+        co_await this->SimpleSelect(ignoreFade);
         if (this->isSpectatingThisObject || NetworkedControllerCore::LocalPlayerIsSpectating())
             co_await this->OnPlayerSpectateInitialize();
     }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "backend/item_model.hpp"
+#include "core/services/audio_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/camera.hpp"
@@ -105,7 +106,7 @@ void OperatorController::ObjectInstantiated(const NetworkHashtable& instantiatio
 
 void OperatorController::WriteToStream(MessageWriter& writer) {
     OperatorStreamSample s;
-    if (auto* cam = GetComponentInChildren<engine::Camera>()) {
+    if (engine::Camera* cam = activeCamera()) {
         const engine::Vector3 e = cam->transform().eulerAngles();
         s.cameraRotationX = e.x;
         s.cameraRotationY = e.y;
@@ -190,6 +191,7 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
     if (MovementController* mc = movement()) mc->Set_frozen(false);
     if (scanRoutine.running()) StopRoutine(scanRoutine);
     scanRoutine = engine::RoutineHandle();
+    AudioManager::ResumeAmbience();
     engine::Ref<weapons::WeaponController> holder(wc);
     if (holder && holder->weaponsInitialized) {
         holder->SwitchUseable(holder->currentUseable.get(), false, false);
@@ -202,7 +204,7 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
 }
 
 engine::Routine OperatorController::OperatorDeselect(bool ignoreFade) {
-    co_await ControllerBase::Deselect(ignoreFade);
+    co_await NetworkedController::Deselect(ignoreFade);
     PlayerEntity* e = playerEntity.get();
     if (e && e->playerModel) {
         if (MovementController* mc = movement()) mc->Set_frozen(true);

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/services/audio_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "player/controller_handler.hpp"
@@ -85,6 +87,8 @@ TEST_F(OperatorViewSwitchTest, TheSpawnedOperatorBecomesCurrentAndTheSceneCamera
     EXPECT_EQ(back.cameraReference.get(), oc->activeCamera());
     EXPECT_FALSE(fades->blackScreenShown());
     ASSERT_FALSE(e->weaponController->switchCalls.empty()) << "the item in hand is drawn again";
+    const auto& audioCalls = AudioManager::calls();
+    EXPECT_NE(std::find(audioCalls.begin(), audioCalls.end(), "ResumeAmbience"), audioCalls.end());
 
     // To the scene camera and back: the second press inside the cooldown is refused.
     Frames(70);

@@ -18,6 +18,7 @@ AudioState& State() {
 
 void AudioManager::StopPlaylist() { State().calls.emplace_back("StopPlaylist"); }
 void AudioManager::StopAmbience() { State().calls.emplace_back("StopAmbience"); }
+void AudioManager::ResumeAmbience() { State().calls.emplace_back("ResumeAmbience"); }
 EnvironmentSounds& AudioManager::environmentSounds() { return State().environment; }
 void AudioManager::SetEnvironmentSounds(const EnvironmentSounds& sounds) {
     State().environment = sounds;

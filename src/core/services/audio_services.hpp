@@ -29,6 +29,8 @@ public:
     // Stops the menu and lobby music playlist.
     static void StopPlaylist();
     static void StopAmbience();
+    // Starts the map's ambience again (after a view without it).
+    static void ResumeAmbience();
     // The environment sounds of the loaded map.
     static EnvironmentSounds& environmentSounds();
     static void SetEnvironmentSounds(const EnvironmentSounds& sounds);
@@ -36,7 +38,7 @@ public:
     static void UpdateAudioListener(engine::Component* listener);
     static engine::Component* activeListener();
 
-    // Calls since the last reset, in order: "StopPlaylist", "StopAmbience",
+    // Calls since the last reset, in order: "StopPlaylist", "StopAmbience", "ResumeAmbience",
     // "EnvironmentSounds", "UpdateAudioListener".
     static const std::vector<std::string>& calls();
     static void Reset();
