@@ -241,6 +241,42 @@ TEST_F(ControllerTest, SelectWaitsForTheHudAndRevealsOncePerSelect) {
     EXPECT_EQ(selected, 2);
 }
 
+TEST_F(ControllerTest, TheHudAnswerRevalidatesTheButtonsOfTheSelectedOwnViewUntilItIsLeft) {
+    TestDrone* own = MakeWithSwitchButton<TestDrone>("Own");
+    TestDrone* foreign = MakeWithSwitchButton<TestDrone>("Foreign", false);
+    Run(own->Select(true));
+    Run(foreign->Select(true));
+    Frames(2);
+    ControllerUICompletedEvent answer;
+    {
+        ButtonEvents buttons;
+        answer.Invoke(StreamObjectType::Drone);
+        // Only the local view listens.
+        EXPECT_EQ(buttons.events, (std::vector<std::pair<std::string, bool>>{{"SwitchToDrone", false}}));
+    }
+    Run(own->Deselect(true));
+    ButtonEvents buttons;
+    answer.Invoke(StreamObjectType::Drone);
+    EXPECT_TRUE(buttons.events.empty());
+}
+
+TEST_F(ControllerTest, DestroyedToggleEntriesAreSkipped) {
+    TestView* v = Make<TestView>("view");
+    auto* gone = engine::GameObject::Create("gone");
+    auto* kept = engine::GameObject::Create("kept");
+    auto* goneComponent = engine::GameObject::Create("goneComponent")->AddComponent<Runner>();
+    v->gameobjectsToChange = {gone, kept};
+    v->componentsToChange = {goneComponent};
+    engine::Destroy(gone);
+    engine::Destroy(&goneComponent->gameObject());
+    Frames(1);
+    v->ToggleComponents(false);
+    EXPECT_FALSE(kept->activeSelf());
+    v->ToggleComponents(true);
+    EXPECT_TRUE(kept->activeSelf());
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
+}
+
 TEST_F(ControllerTest, TheHudAnswersTheLayoutRequestAtOnce) {
     MakeHud();
     TestView* v = Make<TestView>("view");
