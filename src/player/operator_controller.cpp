@@ -353,11 +353,19 @@ void OperatorController::HandleDeath(const MatchPlayerPtr& /*offender*/, engine:
 QM_REFLECT(QmOperatorController) {
     using T = quelmark::player::OperatorController;
     quelmark::Replicated<T> replicated(engine::reflect::Type<T>("OperatorController")
-                                           .Base<engine::Component>()
+                                           .Base<quelmark::player::ControllerBase>()
                                            .Field("playerEntity", &T::playerEntity)
                                            .Field("movementController", &T::movementController)
                                            .Field("weaponController", &T::weaponController)
-                                           .Field("forceSwitchControllerOnStart", &T::forceSwitchControllerOnStart));
+                                           .Field("forceSwitchControllerOnStart", &T::forceSwitchControllerOnStart)
+                                           .Field("navMeshAgent", &T::navMeshAgent)
+                                           .Field("behaviorTree", &T::behaviorTree)
+                                           .Field("useInputBasedScanning", &T::useInputBasedScanning)
+                                           .Field("scanRadius", &T::scanRadius)
+                                           .Field("scanLayerMask", &T::scanLayerMask)
+                                           .Field("blockerMask", &T::blockerMask)
+                                           .Field("scanCamera", &T::scanCamera)
+                                           .Field("scanTimer", &T::scanTimer));
     quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::OperatorStateData>(replicated);
     replicated.RemoteMethod("Revive", &T::Revive);
 }

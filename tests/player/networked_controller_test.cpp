@@ -46,9 +46,9 @@ public:
 
 void RegisterTestControllables() {
     static const bool once = [] {
-        Replicated<TestDroneLike> drone(engine::reflect::Type<TestDroneLike>("TestDroneLike").Base<engine::Component>());
+        Replicated<TestDroneLike> drone(engine::reflect::Type<TestDroneLike>("TestDroneLike").Base<ControllerBase>());
         RegisterNetworkedControllerValues<TestDroneLike, OperatorStateData>(drone);
-        Replicated<TestCam> cam(engine::reflect::Type<TestCam>("TestCam").Base<engine::Component>());
+        Replicated<TestCam> cam(engine::reflect::Type<TestCam>("TestCam").Base<ControllerBase>());
         RegisterNetworkedControllerValues<TestCam, OperatorStateData>(cam);
         return true;
     }();
