@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/entity.hpp"
 #include "core/services/audio_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
 #include "engine/time.hpp"
 #include "platform/audio_components.hpp"
 #include "player/controllable_fixture.hpp"
+#include "player/hitable.hpp"
 #include "player/movement_controller.hpp"
 
 using namespace controllable_test;
@@ -66,6 +68,19 @@ TEST_F(ControllerTest, TheSpectatorButtonListEndsWithOneLeaveButton) {
         v->gameObject().SetActive(true);
         EXPECT_EQ(v->buttonsToShowWhileSpectating(), c.expected);
     }
+}
+
+TEST_F(ControllerTest, CreationTakesTheEntityHitableAndInputOfItsObject) {
+    auto* go = engine::GameObject::Create("view");
+    go->SetActive(false);
+    auto* entity = go->AddComponent<Entity>();
+    auto* hitable = go->AddComponent<Hitable>();
+    auto* inputs = go->AddComponent<TestInputs>();
+    TestView* v = go->AddComponent<TestView>();
+    go->SetActive(true);
+    EXPECT_EQ(v->entity.get(), entity);
+    EXPECT_EQ(v->hitable.get(), hitable);
+    EXPECT_EQ(v->input.get(), inputs);
 }
 
 TEST_F(ControllerTest, EnablingRegistersAndDisablingUnregisters) {
