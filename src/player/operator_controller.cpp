@@ -80,8 +80,6 @@ void OperatorController::Awake() {
     if (!playerEntity) playerEntity = GetComponent<PlayerEntity>();
     if (!movementController) movementController = GetComponent<MovementController>();
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
-    // The damage receiver as the editor validation fills it (the operator template leaves it to this).
-    if (!hitable) hitable = GetComponent<Hitable>();
     if (!stanceStateChanged) stanceStateChanged = std::make_unique<StanceStateChanged>();
     if (NetworkView* v = netView())
         if (auto entry = DRPC::For(*this, "Revive")) v->rpcs.Attach(*v, {entry});
