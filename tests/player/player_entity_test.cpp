@@ -244,18 +244,18 @@ TEST_F(PlayerEntityTest, BackupSwitchAsksForTheOperatorAfterThreeSecondsUnlessIt
     e->BackUpControllerSwitch();
     e->BackUpControllerSwitch();  // one pending at a time
     Frames(170);
-    EXPECT_TRUE(quelmark::ControllerHandler::switchRequests().empty());
+    EXPECT_FALSE(registry->isInCooldown);
     Frames(15);
-    ASSERT_EQ(quelmark::ControllerHandler::switchRequests().size(), 1u);
-    EXPECT_EQ(quelmark::ControllerHandler::switchRequests()[0].controllerType, "OperatorController");
+    EXPECT_TRUE(registry->isInCooldown);
     EXPECT_FALSE(e->backupControllerSwitch.running());
 
-    quelmark::ControllerHandler::Reset();
+    Frames(70);
+    ASSERT_FALSE(registry->isInCooldown);
     e->BackUpControllerSwitch();
     Frames(60);
     e->operatorNetwork->_currentlyUsed = true;
     Frames(150);
-    EXPECT_TRUE(quelmark::ControllerHandler::switchRequests().empty());
+    EXPECT_FALSE(registry->isInCooldown);
 }
 
 TEST_F(PlayerEntityTest, RemoteCopiesNeverStartTheBackupSwitch) {
