@@ -103,6 +103,8 @@ void AIOperatorController::SetCurrentUseable(Useable* prevWeapon, Useable* newWe
 
 void AIOperatorController::OnStateDataChanged(std::shared_ptr<OperatorStateData> oldData,
                                               std::shared_ptr<OperatorStateData> newData) {
+    // The operator's own record step is replaced here: only the networked base hook runs.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     NetworkedController::OnStateDataChanged(oldData, newData);
     if (!newData) return;
     PlayerEntity* e = playerEntity.get();
