@@ -59,6 +59,9 @@ void ControllerBase::OnValidate() {
 
 void ControllerBase::Awake() {
     if (!entity) entity = GetComponent<Entity>();
+    // The authoring validation fills these on the template; a copy made without it takes the
+    // ones on its own object.
+    if (!hitable) hitable = GetComponent<Hitable>();
     auto& buttons = m_buttonToShowWhileSpectating;
     if (std::find(buttons.begin(), buttons.end(), kUnselectGame) == buttons.end()) buttons.emplace_back(kUnselectGame);
     RegisterControllerEvent::AddGlobalListener(

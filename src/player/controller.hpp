@@ -155,7 +155,8 @@ public:
         if (!input) input = GetComponent<T>();
         ControllerBase::OnValidate();
     }
-    // An input component authored on the same object is taken when none is set.
+    // An input component on the same object is taken when none is set (as the authoring
+    // validation does).
     void Awake() override {
         if (!input) input = GetComponent<T>();
         ControllerBase::Awake();

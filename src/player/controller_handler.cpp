@@ -219,16 +219,23 @@ engine::Routine ControllerHandler::SwitchCooldownRoutine() {
 
 engine::Routine ControllerHandler::Switch(ControllerRef target, bool ignoreFade,
                                           std::function<void(IController*)> cb) {
+    co_await Leave(target, ignoreFade);
+    co_await Enter(std::move(target), ignoreFade, std::move(cb));
+}
+
+engine::Routine ControllerHandler::Leave(ControllerRef target, bool ignoreFade) {
     ControllerRef old = _currentController;
     PreClaimControllers(old.get(), target.get());
     if (old) co_await RunToEnd(old->Deselect(ignoreFade));
-    if (!target) {
-        // Destroyed while the old one was left.
-        if (cb) cb(nullptr);
-        co_return;
+}
+
+engine::Routine ControllerHandler::Enter(ControllerRef target, bool ignoreFade,
+                                         std::function<void(IController*)> cb) {
+    // A target destroyed on the way ends the switch with none.
+    if (target) {
+        _currentController = target;
+        co_await RunToEnd(target->Select(ignoreFade));
     }
-    _currentController = target;
-    co_await RunToEnd(target->Select(ignoreFade));
     if (!target) {
         if (cb) cb(nullptr);
         co_return;
@@ -241,8 +248,8 @@ engine::Routine ControllerHandler::TrySwitchControllerRoutine(ControllerRef cont
     co_await Switch(std::move(controller), ignoreFade, nullptr);
 }
 
-engine::Routine ControllerHandler::ByClassRoutine(std::function<IController*()> pick, bool ignoreFade,
-                                                  std::function<void(IController*)> cb) {
+engine::Routine ControllerHandler::PickAndSwitch(std::function<IController*()> pick, bool ignoreFade,
+                                                 std::function<void(IController*)> cb) {
     IController* target = pick();
     if (!target) {
         if (cb) cb(nullptr);
@@ -251,24 +258,18 @@ engine::Routine ControllerHandler::ByClassRoutine(std::function<IController*()> 
     co_await Switch(target, ignoreFade, std::move(cb));
 }
 
-engine::Routine ControllerHandler::NextPreviousRoutine(std::vector<ControllerRef> list, int index,
-                                                       ControllerFindAlgorithm findAlgo, bool ignoreFade,
-                                                       std::function<void(IController*)> cb) {
+IController* ControllerHandler::PickCyclic(const std::vector<ControllerRef>& list, int index,
+                                          ControllerFindAlgorithm findAlgo) {
     const int n = static_cast<int>(list.size());
     const bool up = findAlgo == ControllerFindAlgorithm::up;
-    // Without a start, up begins at the first entry and down at the last.
+    // Without a start, up begins at the first entry and down at the last; the start comes last.
     const int start = index >= 0 ? index : (up ? -1 : n);
-    IController* target = nullptr;
-    for (int step = 1; step <= n && !target; ++step) {
+    for (int step = 1; step <= n; ++step) {
         int i = ((start + (up ? step : -step)) % n + n) % n;
         IController* c = list[static_cast<size_t>(i)].get();
-        if (c && c->isSelectable()) target = c;
+        if (c && c->isSelectable()) return c;
     }
-    if (!target) {
-        if (cb) cb(nullptr);
-        co_return;
-    }
-    co_await Switch(target, ignoreFade, std::move(cb));
+    return nullptr;
 }
 
 void ControllerHandler::StartSpawn(const std::shared_ptr<IdentityType>& controllerToSpawn, engine::Vector3 position,
@@ -307,29 +308,12 @@ engine::Routine ControllerHandler::SpawnRoutine(std::shared_ptr<IdentityType> co
         if (cb) cb(nullptr);
         co_return;
     }
-    ControllerRef old = _currentController;
-    PreClaimControllers(old.get(), target.get());
-    if (old) co_await RunToEnd(old->Deselect(ignoreFade));
-    if (!target) {
-        if (cb) cb(nullptr);
-        co_return;
-    }
-    if (engine::Transform* t = target->transformRef()) {
+    co_await Leave(target, ignoreFade);
+    if (engine::Transform* t = target ? target->transformRef() : nullptr) {
         t->SetPositionAndRotation(position, rotation);
         t->gameObject().SetActive(true);
     }
-    if (!target) {
-        if (cb) cb(nullptr);
-        co_return;
-    }
-    _currentController = target;
-    co_await RunToEnd(target->Select(ignoreFade));
-    if (!target) {
-        if (cb) cb(nullptr);
-        co_return;
-    }
-    if (changeUIForController) changeUIForController->Invoke(target.get());
-    if (cb) cb(target.get());
+    co_await Enter(std::move(target), ignoreFade, std::move(cb));
 }
 
 engine::Routine ControllerHandler::ForceDisableControllerRoutine() {

@@ -138,11 +138,16 @@ private:
     engine::Routine SwitchCooldownRoutine();
     // The shared switch once the target is known; cb runs at its end (may be empty).
     engine::Routine Switch(ControllerRef target, bool ignoreFade, std::function<void(IController*)> cb);
+    // Its halves: release, claim and deselect the old one; then select the target and tell the HUD.
+    engine::Routine Leave(ControllerRef target, bool ignoreFade);
+    engine::Routine Enter(ControllerRef target, bool ignoreFade, std::function<void(IController*)> cb);
     engine::Routine TrySwitchControllerRoutine(ControllerRef controller, bool ignoreFade);
-    engine::Routine ByClassRoutine(std::function<IController*()> pick, bool ignoreFade,
-                                   std::function<void(IController*)> cb);
-    engine::Routine NextPreviousRoutine(std::vector<ControllerRef> list, int index, ControllerFindAlgorithm findAlgo,
-                                        bool ignoreFade, std::function<void(IController*)> cb);
+    // The by-class and next/previous routines: the target picked when the routine starts
+    // (none: cb with none), then the switch.
+    engine::Routine PickAndSwitch(std::function<IController*()> pick, bool ignoreFade,
+                                  std::function<void(IController*)> cb);
+    // The first selectable entry walking cyclically from index (visited last).
+    static IController* PickCyclic(const std::vector<ControllerRef>& list, int index, ControllerFindAlgorithm findAlgo);
     engine::Routine SpawnRoutine(std::shared_ptr<IdentityType> controllerToSpawn, engine::Vector3 position,
                                  engine::Quaternion rotation, bool ignoreFade,
                                  std::function<IController*(engine::GameObject&)> pick,
@@ -246,7 +251,7 @@ void ControllerHandler::TrySwitchController(bool ignoreCooldown, bool ignoreFade
     };
     std::function<void(IController*)> done;
     if (cb) done = [cb](IController* c) { cb(dynamic_cast<T*>(c)); };
-    h->StartSwitch(h->ByClassRoutine(std::move(pick), ignoreFade, std::move(done)));
+    h->StartSwitch(h->PickAndSwitch(std::move(pick), ignoreFade, std::move(done)));
 }
 
 template <class T>
@@ -267,7 +272,8 @@ void ControllerHandler::TrySwitchController(T* controller, ControllerFindAlgorit
     }
     std::function<void(IController*)> done;
     if (cb) done = [cb](IController* c) { cb(dynamic_cast<T*>(c)); };
-    h->StartSwitch(h->NextPreviousRoutine(std::move(list), index, findAlgo, ignoreFade, std::move(done)));
+    h->StartSwitch(h->PickAndSwitch([list = std::move(list), index, findAlgo] { return PickCyclic(list, index, findAlgo); },
+                                    ignoreFade, std::move(done)));
 }
 
 template <class T>

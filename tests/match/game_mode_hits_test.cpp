@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/controller_stubs.hpp"
-#include "player/controller_handler.hpp"
-
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,7 +23,9 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
+#include "player/controller_handler.hpp"
 #include "player/hitable.hpp"
+#include "support/controller_stubs.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;

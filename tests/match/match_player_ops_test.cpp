@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/controller_stubs.hpp"
-
 #include "match/match_player_ops.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/controller_stubs.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;

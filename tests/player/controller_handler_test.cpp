@@ -6,6 +6,9 @@
 
 #include "core/identity_type.hpp"
 #include "core/pooling.hpp"
+#include "engine/assets.hpp"
+#include "engine/math.hpp"
+#include "engine/transform.hpp"
 #include "player/controllable_fixture.hpp"
 
 using namespace controllable_test;
@@ -331,6 +334,60 @@ TEST_F(ControllerHandlerTest, ASpawnWhosePoolGivesNothingEndsWithNone) {
     ControllerHandler::TrySwitchController<TestDrone>(nullptr, {}, engine::Quaternion::identity(), true, true,
                                                       [&](TestDrone* t) { calls += t == nullptr; });
     EXPECT_EQ(calls, 1);
+}
+
+class SpawnSwitchTest : public ControllerHandlerTest {
+protected:
+    void SetUp() override {
+        ControllerHandlerTest::SetUp();
+        PoolingManager::ResetForTests();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot("tests/data/controllables");
+        engine::Assets::ReloadManifest();
+    }
+    void TearDown() override {
+        PoolingManager::ResetForTests();
+        engine::Assets::ResetForTests();
+        ControllerHandlerTest::TearDown();
+    }
+    static std::shared_ptr<IdentityType> Identity(const std::string& address) {
+        auto id = std::make_shared<IdentityType>();
+        id->name = address;
+        id->addressablePath = address;
+        id->OnValidate();
+        return id;
+    }
+};
+
+TEST_F(SpawnSwitchTest, ThePooledViewIsPlacedActivatedAndSelected) {
+    TestCamera* cam = Make<TestCamera>("Cam");
+    ControllerHandler::SetCurrentController(cam);
+    TestDrone* got = nullptr;
+    int calls = 0;
+    const engine::Vector3 at{1, 2, 3};
+    ControllerHandler::TrySwitchController<TestDrone>(Identity("ctl/drone"), at, engine::Quaternion::identity(), true,
+                                                      true, [&](TestDrone* t) {
+                                                          ++calls;
+                                                          got = t;
+                                                      });
+    runtime().RunUntil([&] { return calls > 0; }, 120);
+    ASSERT_EQ(calls, 1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Current(), C(got));
+    EXPECT_TRUE(got->gameObject().activeInHierarchy());
+    EXPECT_LT(engine::Vector3::Distance(got->transform().position(), at), 1e-5f);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"deselect Cam nofade", "select Drone(Clone) nofade"}));
+    EXPECT_EQ(registry->controllersAvailable.size(), 2u);
+}
+
+TEST_F(SpawnSwitchTest, AnEntityWithoutTheViewEndsWithOneErrorAndNone) {
+    int calls = 0;
+    ControllerHandler::TrySwitchController<TestDrone>(Identity("ctl/crate"), {}, engine::Quaternion::identity(), true,
+                                                      true, [&](TestDrone* t) { calls += t == nullptr; });
+    runtime().RunUntil([&] { return calls > 0; }, 120);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.CountMessage("The pool gave no controllable for ctl/crate"), 1);
+    EXPECT_EQ(Current(), nullptr);
 }
 
 TEST_F(ControllerHandlerTest, AFollowRequestIsRecordedUntilSpectatingLands) {

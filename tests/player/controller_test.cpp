@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/entity.hpp"
 #include "core/services/audio_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
 #include "engine/time.hpp"
 #include "platform/audio_components.hpp"
 #include "player/controllable_fixture.hpp"
+#include "player/hitable.hpp"
 #include "player/movement_controller.hpp"
 
 using namespace controllable_test;
@@ -66,6 +68,19 @@ TEST_F(ControllerTest, TheSpectatorButtonListEndsWithOneLeaveButton) {
         v->gameObject().SetActive(true);
         EXPECT_EQ(v->buttonsToShowWhileSpectating(), c.expected);
     }
+}
+
+TEST_F(ControllerTest, CreationTakesTheEntityHitableAndInputOfItsObject) {
+    auto* go = engine::GameObject::Create("view");
+    go->SetActive(false);
+    auto* entity = go->AddComponent<Entity>();
+    auto* hitable = go->AddComponent<Hitable>();
+    auto* inputs = go->AddComponent<TestInputs>();
+    TestView* v = go->AddComponent<TestView>();
+    go->SetActive(true);
+    EXPECT_EQ(v->entity.get(), entity);
+    EXPECT_EQ(v->hitable.get(), hitable);
+    EXPECT_EQ(v->input.get(), inputs);
 }
 
 TEST_F(ControllerTest, EnablingRegistersAndDisablingUnregisters) {
@@ -239,6 +254,42 @@ TEST_F(ControllerTest, SelectWaitsForTheHudAndRevealsOncePerSelect) {
     Frames(2);
     answer.Invoke(StreamObjectType::Drone);
     EXPECT_EQ(selected, 2);
+}
+
+TEST_F(ControllerTest, TheHudAnswerRevalidatesTheButtonsOfTheSelectedOwnViewUntilItIsLeft) {
+    TestDrone* own = MakeWithSwitchButton<TestDrone>("Own");
+    TestDrone* foreign = MakeWithSwitchButton<TestDrone>("Foreign", false);
+    Run(own->Select(true));
+    Run(foreign->Select(true));
+    Frames(2);
+    ControllerUICompletedEvent answer;
+    {
+        ButtonEvents buttons;
+        answer.Invoke(StreamObjectType::Drone);
+        // Only the local view listens.
+        EXPECT_EQ(buttons.events, (std::vector<std::pair<std::string, bool>>{{"SwitchToDrone", false}}));
+    }
+    Run(own->Deselect(true));
+    ButtonEvents buttons;
+    answer.Invoke(StreamObjectType::Drone);
+    EXPECT_TRUE(buttons.events.empty());
+}
+
+TEST_F(ControllerTest, DestroyedToggleEntriesAreSkipped) {
+    TestView* v = Make<TestView>("view");
+    auto* gone = engine::GameObject::Create("gone");
+    auto* kept = engine::GameObject::Create("kept");
+    auto* goneComponent = engine::GameObject::Create("goneComponent")->AddComponent<Runner>();
+    v->gameobjectsToChange = {gone, kept};
+    v->componentsToChange = {goneComponent};
+    engine::Destroy(gone);
+    engine::Destroy(&goneComponent->gameObject());
+    Frames(1);
+    v->ToggleComponents(false);
+    EXPECT_FALSE(kept->activeSelf());
+    v->ToggleComponents(true);
+    EXPECT_TRUE(kept->activeSelf());
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 }
 
 TEST_F(ControllerTest, TheHudAnswersTheLayoutRequestAtOnce) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/controller_stubs.hpp"
-
 #include "core/services/controller_interfaces.hpp"
 #include "engine/random.hpp"
 #include "engine/services.hpp"
@@ -9,6 +7,7 @@
 #include "net/session/stormvale_network.hpp"
 #include "net/support/wire_bytes.hpp"
 #include "net/wire/records.hpp"
+#include "support/controller_stubs.hpp"
 
 using namespace quelmark;
 using namespace quelmark::wire_bytes;
