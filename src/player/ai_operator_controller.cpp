@@ -1,9 +1,11 @@
 #include "player/ai_operator_controller.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "backend/item_model.hpp"
 #include "core/item_object.hpp"
+#include "core/services/hit_services.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
@@ -14,6 +16,35 @@
 #include "weapons/weapon_controller.hpp"
 
 namespace quelmark::player {
+
+namespace {
+
+const std::string* BotPlayerId(const AINetworkView* view) {
+    const MatchPlayerPtr& player = view ? view->currentPlayer() : MatchPlayerPtr();
+    return player ? &player->playerID : nullptr;
+}
+
+void BotClaimed(AINetworkView* view) {
+    AIManager* bots = AIManager::instance();
+    const std::string* id = BotPlayerId(view);
+    if (!bots || !id) return;
+    auto& list = bots->locallyControlledBots;
+    if (std::find(list.begin(), list.end(), *id) == list.end()) list.push_back(*id);
+}
+
+void BotUnclaimed(AINetworkView* view) {
+    AIManager* bots = AIManager::instance();
+    const std::string* id = BotPlayerId(view);
+    if (!bots || !id) return;
+    std::erase(bots->locallyControlledBots, *id);
+}
+
+}  // namespace
+
+void ListenToBotClaims() {
+    AIClaimedByPlayerEvent::AddGlobalListener(engine::Delegate<AINetworkView*>(&BotClaimed));
+    AIUnclaimedByPlayerEvent::AddGlobalListener(engine::Delegate<AINetworkView*>(&BotUnclaimed));
+}
 
 engine::Routine AIOperatorController::Select(bool ignoreFade) { return BotSelect(ignoreFade); }
 
@@ -72,6 +103,8 @@ void AIOperatorController::SetCurrentUseable(Useable* prevWeapon, Useable* newWe
 
 void AIOperatorController::OnStateDataChanged(std::shared_ptr<OperatorStateData> oldData,
                                               std::shared_ptr<OperatorStateData> newData) {
+    // The operator's own record step is replaced here: only the networked base hook runs.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     NetworkedController::OnStateDataChanged(oldData, newData);
     if (!newData) return;
     PlayerEntity* e = playerEntity.get();

@@ -1,6 +1,7 @@
 #include "player/camera_helpers.hpp"
 
 #include "engine/reflect.hpp"
+#include "player/ai_operator_controller.hpp"
 
 namespace quelmark::player {
 
@@ -41,4 +42,5 @@ void quelmark::player::RegisterCameraHelperTypes() {
     QmReflect_QmPlayerLineRenderer();
     QmReflect_QmSceneCameraController();
     QmReflect_QmAIOperatorController();
+    ListenToBotClaims();
 }

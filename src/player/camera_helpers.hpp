@@ -26,7 +26,7 @@ public:
 };
 
 // Declares the arm sway, the head bob, the helpers above, the scene camera and the bot's
-// operator controllable to the type registry.
+// operator controllable to the type registry, and hands bot claims to the bot directory.
 void RegisterCameraHelperTypes();
 
 }  // namespace quelmark::player

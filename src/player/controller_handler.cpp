@@ -10,6 +10,7 @@
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 #include "net/replication/network_view.hpp"
+#include "player/current_camera.hpp"
 
 namespace quelmark::player {
 
@@ -59,6 +60,7 @@ void ControllerHandler::Awake() {
 
 void ControllerHandler::OnSingletonEnabled() {
     serviceToken_ = engine::RegisterService<IControllerHandler>(static_cast<IControllerHandler*>(this));
+    cameraProviderToken_ = RegisterCurrentCameraProvider();
 }
 
 void ControllerHandler::OnDestroy() {
@@ -71,6 +73,7 @@ void ControllerHandler::OnDestroy() {
         GlobalInputManager::instance()->controllerInputManager.RemoveCustomInput(toggleSpectateButton);
     toggleSpectateButton = nullptr;
     serviceToken_ = {};
+    cameraProviderToken_ = {};
 }
 
 // ---------------------------------------------------------------- registry

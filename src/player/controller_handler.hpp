@@ -169,6 +169,8 @@ private:
     IController* UseLastControllerAssignable(const std::function<bool(IController*)>& isT) const;
 
     engine::ServiceToken serviceToken_;
+    // The billboards' camera: the current controllable's active camera, while the registry lives.
+    engine::ServiceToken cameraProviderToken_;
     std::vector<ControllerRef> takenEarly_;
 };
 

@@ -245,7 +245,7 @@ TEST_F(HeadBobTest, RunTimeGrowsOnlyWhileMovingAndTheContainerApproachesThenSnap
     mc->SetIsMoving(true);
     Frames(6);
     EXPECT_NEAR(bob->runTime, 0.1f, 1e-5f);
-    EXPECT_EQ(bob->targetCameraPosition, Vector3(1, 2, 3) + bob->CalculateHeadBobOffset(bob->runTime));
+    EXPECT_EQ(bob->targetCameraPosition, (Vector3{1, 2, 3} + bob->CalculateHeadBobOffset(bob->runTime)));
     mc->SetIsMoving(false);
     Frames(1);
     EXPECT_EQ(bob->runTime, 0);

@@ -19,7 +19,6 @@ using engine::Vector3;
 class CurrentCameraTest : public testing_support::EngineTest {};
 
 TEST_F(CurrentCameraTest, BillboardsFaceTheCurrentControllablesCameraAndStayWithoutOne) {
-    engine::ServiceToken token = player::RegisterCurrentCameraProvider();
     GameObject* sign = GameObject::Create("Sign");
     sign->AddComponent<BillboardScript>();
     sign->transform().SetRotation(engine::Quaternion::Euler(0, 45, 0));
@@ -29,8 +28,10 @@ TEST_F(CurrentCameraTest, BillboardsFaceTheCurrentControllablesCameraAndStayWith
     Frames(1);
     EXPECT_LT(engine::Quaternion::Angle(sign->transform().rotation(), engine::Quaternion::Euler(0, 45, 0)), 1e-3f);
 
-    // A registry without a current controllable, then one without a camera: still nothing.
+    // The registry provides the camera while it lives: without a current controllable, or
+    // with one without a camera, still nothing.
     player::ControllerHandler::instance();
+    ASSERT_NE(engine::FindService<BillboardScript::CameraProviderService>(), nullptr);
     EXPECT_FALSE(player::CurrentControllerCamera());
     GameObject* blindGo = GameObject::Create("Blind");
     player::ControllerHandler::SetCurrentController(blindGo->AddComponent<player::SceneCameraController>());
