@@ -36,6 +36,7 @@
 #include "match/match_flow.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
+#include "player/operator_state_data.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     const engine::ServiceToken offlineServers =
         quelmark::offline_server::RegisterOfflineServers(quelmark::offline_server::BuiltInModeServers());
+    const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

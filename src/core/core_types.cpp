@@ -18,6 +18,9 @@ QM_REFLECT_DECLARE(QmGameplayUIManager);
 QM_REFLECT_DECLARE(QmFortificationPopupBinder);
 QM_REFLECT_DECLARE(QmShowPopupOnTrigger);
 QM_REFLECT_DECLARE(QmOperatorShowcaseEntity);
+QM_REFLECT_DECLARE(QmTimedActionHandler);
+QM_REFLECT_DECLARE(QmControllerSpectateUI);
+QM_REFLECT_DECLARE(QmGUIControllerManager);
 QM_REFLECT_DECLARE(QmStartUp);
 QM_REFLECT_DECLARE(QmFrameDelayManager);
 // Effects, animation events, helpers, interface utilities and timed effects.
@@ -98,6 +101,9 @@ void RegisterCoreTypes() {
     QmReflect_QmFortificationPopupBinder();
     QmReflect_QmShowPopupOnTrigger();
     QmReflect_QmOperatorShowcaseEntity();
+    QmReflect_QmTimedActionHandler();
+    QmReflect_QmControllerSpectateUI();
+    QmReflect_QmGUIControllerManager();
 
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();

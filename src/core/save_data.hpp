@@ -28,5 +28,9 @@ struct FOVSaveData {
 struct InputSmoothnessSaveData {
     float smoothnessValue = 0.0f;
 };
+// The post-processing switch of the camera set-up.
+struct PostProcessingSaveData {
+    bool postProcessingState = false;
+};
 
 }  // namespace quelmark

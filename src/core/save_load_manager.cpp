@@ -290,6 +290,11 @@ QM_REFLECT(QmInputSmoothnessSaveData) {
     engine::reflect::Type<quelmark::InputSmoothnessSaveData>("InputSmoothnessSaveData")
         .Field("smoothnessValue", &quelmark::InputSmoothnessSaveData::smoothnessValue);
 }
+using QmPostProcessingSaveData = quelmark::PostProcessingSaveData;
+QM_REFLECT(QmPostProcessingSaveData) {
+    engine::reflect::Type<quelmark::PostProcessingSaveData>("PostProcessingSaveData")
+        .Field("postProcessingState", &quelmark::PostProcessingSaveData::postProcessingState);
+}
 
 using QmBoolSaveData = quelmark::BoolSaveData;
 QM_REFLECT(QmBoolSaveData) {
@@ -324,6 +329,7 @@ void quelmark::RegisterSaveAndSettingsTypes() {
     QmReflect_QmInputSaveData();
     QmReflect_QmFOVSaveData();
     QmReflect_QmInputSmoothnessSaveData();
+    QmReflect_QmPostProcessingSaveData();
     QmReflect_QmStringSaveData();
     QmReflect_QmSaveLoadManager();
     QmReflect_QmDynamicSettingsRecords();

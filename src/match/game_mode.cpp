@@ -17,6 +17,8 @@
 #include "match/in_world_ads.hpp"
 #include "match/match_player_ops.hpp"
 #include "net/replication/networked_objects.hpp"
+#include "player/controller_handler.hpp"
+#include "player/scene_camera_controller.hpp"
 
 namespace quelmark::match {
 
@@ -122,6 +124,7 @@ void GameMode::Awake() {
     uiManager_ = GameplayUIManager::Find();
     Subscribe();
     frontendService_ = engine::RegisterService<IMatchFrontend>(static_cast<IMatchFrontend*>(this));
+    controllableService_ = engine::RegisterService<player::IControllableGameMode>(static_cast<player::IControllableGameMode*>(this));
     preloaderService_ = engine::RegisterService<LoadoutPreloaderService>(LoadoutPreloader([](const SelectionResult& s) {
         auto pool = CreatePreLoadPoolFromPlayerSelection(&s, nullptr);
         return pool ? *pool : IdentityCounts{};
@@ -129,6 +132,10 @@ void GameMode::Awake() {
     setUp_ = true;
     if (Match* m = match())
         if (NetworkHashtable* table = m->matchCustomProperties()) ReadMatchSettings(*table);
+}
+
+void GameMode::SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer& player, const INetworkedController* keep) {
+    match::SetCurrentlyUsedStateOnAttachedObjects(player, keep);
 }
 
 void GameMode::OnDestroy() {
@@ -139,6 +146,7 @@ void GameMode::OnDestroy() {
     Unsubscribe();
     frontendService_ = {};
     preloaderService_ = {};
+    controllableService_ = {};
 }
 
 void GameMode::Subscribe() {
@@ -175,7 +183,7 @@ engine::Routine GameMode::OnSceneLoad() {
         Match* m = match();
         if (m && static_cast<int>(m->matchState) <=
                      static_cast<int>(MatchState::WaitingForPlayersToLoadIntoTheScenePhase))
-            ControllerHandler::TrySwitchController<SceneCameraController>(true, false);
+            player::ControllerHandler::TrySwitchController<player::SceneCameraController>(true, false);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("(GameMode) Collecting the scene's poolables failed: ") + e.what());
     }
@@ -354,8 +362,8 @@ void GameMode::SelectionResultReceived(std::shared_ptr<SelectionResult> result) 
 void GameMode::OnDroneDestroyed() {
     auto operators = GetObjectsOfType<IOperatorDeathHandler>(StreamObjectType::Operator);
     if (operators && !operators->empty()) {
-        if (auto* c = dynamic_cast<engine::Component*>(operators->front())) {
-            ControllerHandler::TrySwitchController(c, false, false);
+        if (auto* c = dynamic_cast<IController*>(operators->front())) {
+            player::ControllerHandler::TrySwitchController(c, false, false);
             return;
         }
     }
@@ -368,7 +376,7 @@ void GameMode::PopupCondition(ShowPopupOnTrigger* trigger, PopupType type, bool 
         showDynamicPopupEvent.Invoke(trigger, type, false);
         return;
     }
-    engine::Component* controlled = ControllerHandler::currentController();
+    auto* controlled = dynamic_cast<engine::Component*>(player::ControllerHandler::currentController());
     if (!controlled) return;
     if (type == PopupType::Fortification) {
         bool show = false;

@@ -38,6 +38,7 @@
 #include "net/session/match_frontend.hpp"
 #include "net/session/network_static_behaviour.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "player/networked_controller.hpp"
 
 namespace quelmark {
 class BulletHoleEntity;  // a pooled bullet-hole decal (destruction)
@@ -60,7 +61,8 @@ using PrePool = IdentityCounts;
 class GameMode : public NetworkStaticBehaviour,
                  public ICustomSceneLoader,
                  public IMatchFrontend,
-                 public IBulletHoleSource {
+                 public IBulletHoleSource,
+                 public player::IControllableGameMode {
 public:
     static constexpr int kBulletHoleCount = 100;
     static constexpr const char* kLoadingText = "Preloading gamemode assets...";
@@ -166,7 +168,10 @@ public:
     virtual void PopupCondition(ShowPopupOnTrigger* trigger, PopupType type, bool enable);
     virtual void CCTVGotDestroyed(SecurityCameraController* camera);
     // What the dead or waiting local player looks at; true when handled.
-    virtual bool HandleSpectating() = 0;
+    bool HandleSpectating() override = 0;
+    // The attack-and-defence mode answers true (controllables hide the markers of the other side).
+    bool isClassicMode() const override { return false; }
+    void SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer& player, const INetworkedController* keep) override;
     virtual void OnDroneDestroyed();
     virtual void SelectionResultReceived(std::shared_ptr<SelectionResult> result);
     virtual void ReadMatchSettings(const NetworkHashtable& table);
@@ -254,6 +259,7 @@ private:
     bool setUp_ = false;
     engine::ServiceToken frontendService_;
     engine::ServiceToken preloaderService_;
+    engine::ServiceToken controllableService_;
 };
 
 }  // namespace quelmark::match

@@ -22,6 +22,7 @@
 #include "match/hit_sphere.hpp"
 #include "match/match_player_ops.hpp"
 #include "net/replication/network_view.hpp"
+#include "player/controller_handler.hpp"
 
 namespace quelmark::match {
 
@@ -321,8 +322,8 @@ void GameMode::OnHitObject(const std::vector<HitObjectReponsePtr>& hitObjects) {
     job.hits.assign(hitObjects.begin(), hitObjects.end());
     job.index = 0;
     job.localPlayer = localPlayer();
-    engine::Component* current = ControllerHandler::currentController();
-    job.controllable = dynamic_cast<INetworkedController*>(current) ? current : nullptr;
+    IController* current = player::ControllerHandler::currentController();
+    job.controllable = dynamic_cast<INetworkedController*>(current) ? dynamic_cast<engine::Component*>(current) : nullptr;
     job.notAShot = false;
     job.start = job.hit = job.normal = hitState.zero;
     job.shooter = nullptr;

@@ -1,6 +1,7 @@
 #include "match/match_types.hpp"
 
 #include "engine/reflect.hpp"
+#include "match/camera_attachment.hpp"
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
@@ -29,6 +30,7 @@ void RegisterMatchTypes() {
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
     RegisterGlobalMapsAsset();
+    RegisterCameraAttachment();
 }
 
 }  // namespace quelmark::match

@@ -6,21 +6,12 @@
 
 namespace quelmark::player {
 
-bool OperatorController::isCurrentlyUsedAndMine() const {
-    NetworkView* v = GetComponent<NetworkView>();
-    return isCurrentlyUsed && v && v->isMine();
-}
-
 std::vector<std::string> HealthComponent::GetTypesToAttach() {
     return {"OfflinePlayerHitable"};
 }
 
 }  // namespace quelmark::player
 
-QM_REFLECT(QmOperatorController) {
-    using T = quelmark::player::OperatorController;
-    engine::reflect::Type<T>("OperatorController").Base<engine::Component>();
-}
 QM_REFLECT(QmHealthComponent) {
     using T = quelmark::player::HealthComponent;
     engine::reflect::Type<T>("HealthComponent").Base<quelmark::player::Hitable>();

@@ -1,6 +1,6 @@
 #pragma once
-// The operator's neighbours as the entity and its body read them: the networked
-// operator controller, health and the upper-body IK driver (the movement replication is the
+// The operator's neighbours as the entity and its body read them: health and the upper-body
+// IK driver (the operator controller is operator_controller.hpp) (the movement replication is the
 // network layer's CharacterControllerNetwork). Each
 // holds the fields and queries read here, with their defaults; the movement, controllable,
 // health and IK code completes them.
@@ -20,44 +20,12 @@
 #include "net/replication/transform_sync.hpp"
 #include "player/hitable.hpp"
 #include "player/movement_controller.hpp"
+#include "player/operator_controller.hpp"
 
 namespace quelmark::player {
 
 class PlayerEntity;
 class PlayerModelEntity;
-
-// The operator's networked controller and its synchronised stance and camera angles.
-class OperatorController : public engine::Component, public ISpectatedController, public IOperatorDeathHandler {
-public:
-    struct Death {
-        MatchPlayerPtr offender;
-        engine::Vector3 originPos;
-        std::string weaponID;
-    };
-    // Deaths handed to this operator (recorded until the death camera lands).
-    std::vector<Death> deaths;
-    void HandleDeath(const MatchPlayerPtr& offender, engine::Vector3 originPos, const std::string& weaponID) override {
-        deaths.push_back({offender, originPos, weaponID});
-    }
-
-    static constexpr const char* kControllerTypeName = "OperatorController";
-    StanceState stanceState = StanceState::Stand;
-    float cameraRotationX = 0;
-    float cameraRotationY = 0;
-    // The lean input and selector the movement controller writes each frame (streamed).
-    float leanControl = 0;
-    float leanSelector = 0;
-    bool isCurrentlyUsed = false;
-    // A foreign player watches this operator in first person.
-    bool isForeignPlayerSpectating = false;
-
-    // In use by the local player, on the local player's own copy.
-    bool isCurrentlyUsedAndMine() const;
-
-    bool isSpectatedByForeignPlayer() const override { return isForeignPlayerSpectating; }
-    bool isSpectatedHere() const override { return false; }
-    const char* typeName() const override { return "OperatorController"; }
-};
 
 // The operator's health.
 class HealthComponent : public Hitable {

@@ -21,6 +21,7 @@
 #include "player/controllers.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
+#include "player/saved_setting.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace quelmark::player {
@@ -43,35 +44,6 @@ constexpr float kSharpnessBase = 2.01f;
 constexpr float kAdsBaseFov = 60;
 // Seconds the field of view takes back to the player's while items switch.
 constexpr float kSwitchFovTime = 0.3f;
-
-// One saved setting: its one-field record's value, or nothing when the key is missing, empty,
-// "{}", or holds another record, or while there is no save store. A text that is not a JSON
-// object, or a value of the wrong type, logs one error naming the key.
-template <class Record, class V>
-std::optional<V> ReadSetting(const char* key, const char* field, V Record::* member) {
-    if (!SaveLoadManager::hasInstance()) return std::nullopt;
-    std::optional<std::string> text = SaveLoadManager::LoadStatic(key);
-    if (!SaveLoadManager::IsPresent(text)) return std::nullopt;
-    if (!engine::JsonUtility::IsObjectText(*text)) {
-        engine::Debug::LogError(std::string("Saved setting '") + key + "' could not be read; using its default");
-        return std::nullopt;
-    }
-    if (!engine::JsonUtility::HasMember(*text, field)) return std::nullopt;
-    Record record{};
-    engine::JsonReadOptions options;
-    options.ignoreUnknownFields = true;
-    // A value of the wrong type is logged by the reader, naming the key.
-    if (!engine::JsonUtility::FromJsonOverwrite(*text, record, std::string("saved setting '") + key + "'", options))
-        return std::nullopt;
-    V value = record.*member;
-    if constexpr (std::is_floating_point_v<V>) {
-        if (!std::isfinite(value)) {
-            engine::Debug::LogError(std::string("Saved setting '") + key + "' is not a finite number; using its default");
-            return std::nullopt;
-        }
-    }
-    return value;
-}
 
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -96,14 +68,14 @@ bool warnedLookDelta = false;
 // ---------------------------------------------------------------- saved settings
 
 void MovementController::LoadSavedData() {
-    lookAroundSensitivity = ReadSetting("INPUTSENSITIVITY", "inputValue", &InputSaveData::inputValue).value_or(5.0f);
-    valueFOV = ReadSetting("FOV", "savedData", &FOVSaveData::savedData).value_or(60.0f);
+    lookAroundSensitivity = ReadSavedSetting("INPUTSENSITIVITY", "inputValue", &InputSaveData::inputValue).value_or(5.0f);
+    valueFOV = ReadSavedSetting("FOV", "savedData", &FOVSaveData::savedData).value_or(60.0f);
     adsLookAroundSensitivity =
-        ReadSetting("AIMDOWNSIGHTSENSITIVITY", "inputValue", &InputSaveData::inputValue).value_or(5.0f);
-    if (auto v = ReadSetting("ADSLean", "savedData", &BoolSaveData::savedData)) adsLean = *v;
-    if (auto v = ReadSetting("ADSLeanCancel", "savedData", &BoolSaveData::savedData)) adsLeanCancel = *v;
+        ReadSavedSetting("AIMDOWNSIGHTSENSITIVITY", "inputValue", &InputSaveData::inputValue).value_or(5.0f);
+    if (auto v = ReadSavedSetting("ADSLean", "savedData", &BoolSaveData::savedData)) adsLean = *v;
+    if (auto v = ReadSavedSetting("ADSLeanCancel", "savedData", &BoolSaveData::savedData)) adsLeanCancel = *v;
     // Without a saved smoothing the factor itself is 1.
-    if (auto s = ReadSetting("TOUCHSMOOTHING", "smoothnessValue", &InputSmoothnessSaveData::smoothnessValue))
+    if (auto s = ReadSavedSetting("TOUCHSMOOTHING", "smoothnessValue", &InputSmoothnessSaveData::smoothnessValue))
         cameraLerpSharpnessMult = std::clamp(kSharpnessBase - *s, kSharpnessFloor, kSharpnessCeiling);
     else
         cameraLerpSharpnessMult = 1;

@@ -17,6 +17,7 @@
 #include "player/controllers.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
+#include "player/controller_handler.hpp"
 
 namespace quelmark::player {
 
@@ -360,14 +361,14 @@ void PlayerEntity::OnSpawnProtectionChanged(bool /*oldValue*/, bool newValue) {
 
 void PlayerEntity::BackUpControllerSwitch() {
     OperatorController* oc = operatorNetwork.get();
-    if (!isMine() || isAI || (oc && oc->isCurrentlyUsed) || backupControllerSwitch.running()) return;
+    if (!isMine() || isAI || (oc && oc->isCurrentlyUsed()) || backupControllerSwitch.running()) return;
     backupControllerSwitch = StartRoutine(BackupSwitchRoutine());
 }
 
 engine::Routine PlayerEntity::BackupSwitchRoutine() {
     co_await engine::WaitSeconds{backupControllerSwitchTimer};
     OperatorController* oc = operatorNetwork.get();
-    if (!oc || !oc->isCurrentlyUsed) ControllerHandler::TrySwitchController<OperatorController>(false, false);
+    if (!oc || !oc->isCurrentlyUsed()) ControllerHandler::TrySwitchController<OperatorController>(false, false);
     backupControllerSwitch = engine::RoutineHandle();
 }
 

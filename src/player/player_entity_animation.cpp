@@ -101,7 +101,7 @@ void PlayerEntity::SetTriggerAnimator(const std::string& name, bool forceAnimSyn
         }
         engine::Animator* body = GetAnimator(AnimatorType::BODY_ANIMATOR);
         OperatorController* oc = operatorNetwork.get();
-        if (HasParameter(body, hash) && !(oc && oc->isForeignPlayerSpectating)) {
+        if (HasParameter(body, hash) && !(oc && oc->isForeignPlayerSpectating())) {
             body->SetTrigger(hash);
             engine::Animator* tp = GetAnimator(AnimatorType::TPWEAPON_ANIMATOR);
             if (HasParameter(tp, hash)) tp->SetTrigger(hash);

@@ -6,8 +6,10 @@
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/wire/networked_value.hpp"
+#include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/stats.hpp"
@@ -87,6 +89,8 @@ QM_REFLECT_DECLARE(QmPlayerModelEntity);
 QM_REFLECT_DECLARE(QmCharacterArmsEntity);
 QM_REFLECT_DECLARE(QmAnimationEntity);
 QM_REFLECT_DECLARE(QmMovementController);
+QM_REFLECT_DECLARE(QmControllerHandler);
+QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
@@ -109,7 +113,10 @@ void RegisterPlayerTypes() {
     QmReflect_QmHealthComponent();
     QmReflect_QmUpperIKRotation();
     QmReflect_QmCameraBridge();
+    RegisterCameraHelperTypes();
     QmReflect_QmPlayerEntity();
+    QmReflect_QmControllerHandler();
+    QmReflect_QmControllerBase();
     weapons::RegisterWeaponTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
@@ -120,6 +127,7 @@ void RegisterPlayerTypes() {
     if (!r::Find(typeid(engine::CharacterController)))
         r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
     if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
+    RegisterOperatorStateData();
     static const bool once = (RecordClassCatalog::Add<Stats>("Quelmark.Player.Stats"), true);
     (void)once;
 }

@@ -3,9 +3,13 @@
 // defaults, and the arm listeners the entity wires when its first-person arms are assembled.
 // Loadout set-up, switching and item input build on it.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/entity.hpp"
+#include "core/event_manager.hpp"
+#include "core/services/weapon_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/render_data.hpp"
@@ -25,6 +29,10 @@ public:
     const char* typeName() const override { return "TPWeapon"; }
 };
 
+class WeaponController;
+// Raised when the loadout is mounted and when the operator view is revealed again.
+class WeaponsMountedEvent : public EventManager<WeaponsMountedEvent, WeaponController*> {};
+
 class WeaponController : public engine::Component {
 public:
     engine::Ref<player::PlayerEntity> playerEntity;
@@ -35,6 +43,32 @@ public:
     engine::Ref<engine::SkinnedMeshRenderer> leftHandDetonator;
     // The third-person copy of the item in hand, or none.
     engine::Ref<TPWeapon> currentTPWeapon;
+    // Where the holstered main item hangs on the back, or none.
+    engine::Ref<engine::Transform> backAttach;
+
+    // The loadout: every held item in order, the one in hand and the off-hand one; the
+    // loadout set-up fills them and sets weaponsInitialized.
+    std::vector<engine::Ref<Useable>> allUseables;
+    engine::Ref<Useable> currentUseable;
+    engine::Ref<Useable> offHandUseable;
+    bool weaponsInitialized = false;
+    std::unique_ptr<WeaponsMountedEvent> weaponsMounted = std::make_unique<WeaponsMountedEvent>();
+
+    // Item switches asked of the holder (recorded until switching lands): the item (none: back
+    // to the last main item), and the fortify, off-hand and switch-out steps.
+    struct SwitchCall {
+        engine::Ref<Useable> item;
+        bool force = false;
+        bool instant = false;
+    };
+    std::vector<SwitchCall> switchCalls;
+    int altClientFortifyCalls = 0;
+    int offHandThirdPersonCalls = 0;
+    int switchOutEventCalls = 0;
+    void SwitchUseable(Useable* item, bool force, bool instant) { switchCalls.push_back({item, force, instant}); }
+    void AltClientFortify() { ++altClientFortifyCalls; }
+    void HandleOffHandThirdPersonUseable() { ++offHandThirdPersonCalls; }
+    void OnWeaponSwitchOutEvent() { ++switchOutEventCalls; }
 
     bool isReloading = false;
     bool isSwitching = false;

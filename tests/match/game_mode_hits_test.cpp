@@ -23,7 +23,9 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
+#include "player/controller_handler.hpp"
 #include "player/hitable.hpp"
+#include "support/controller_stubs.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -64,7 +66,7 @@ public:
 };
 
 // A networked controllable on an operator's object.
-class TestController : public engine::Component, public INetworkedController {
+class TestController : public engine::Component, public quelmark::testing::StubNetworkedController {
 public:
     bool isCurrentlyUsed() const override { return true; }
     bool spectatingObject() const override { return false; }
@@ -72,7 +74,7 @@ public:
     engine::Routine Deselect(bool) override { return {}; }
     bool TryGetCurrentPlayer(std::shared_ptr<MatchPlayer>&) const override { return false; }
     void SetCurrentlyActive(bool) override {}
-    engine::Component* view() const override { return GetComponent<NetworkView>(); }
+    NetworkView* view() const override { return GetComponent<NetworkView>(); }
 };
 
 struct Operator {
@@ -92,7 +94,6 @@ protected:
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot("tests/data/hits");
         engine::Assets::ReloadManifest();
-        ControllerHandler::Reset();
         auto rifle = std::make_shared<backend::WeaponObject>();
         rifle->SetItemId("rifle");
         rifle->hitSphereRadius = {{TypeOfHit::Shot, 0.2f},
@@ -120,7 +121,6 @@ protected:
     }
     void TearDown() override {
         StandInCatalogue().items.clear();
-        ControllerHandler::Reset();
         engine::Assets::ResetForTests();
         WorldTest::TearDown();
     }
@@ -287,7 +287,7 @@ TEST_F(GameModeHits, KnifeBlowsAfterTheFirstAreSilentAndNoTracerFollows) {
 
 TEST_F(GameModeHits, TheLocalPlayersHitsPlayNoSoundExceptAMeleeMessagesFirstBlow) {
     Operator own = MakeOperator(Me(), {0, 0, -3});
-    ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
+    player::ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
     CountingHitable* wood = Surface({0, 0, 5}, ImpactMaterial::WOOD);
     const Vector3 at{0, 0, 4.5f};
     mode->OnHitObject({Hit("me", TypeOfHit::Shot, at), Hit("me", TypeOfHit::Shot, at)});
@@ -422,7 +422,7 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
 
 TEST_F(GameModeHits, ASpectatedShooterFlashesItsFirstPersonGun) {
     Operator shooter = MakeOperator(P2(), {0, 0, -10});
-    ControllerHandler::SetCurrentController(shooter.entity->GetComponent<TestController>());
+    player::ControllerHandler::SetCurrentController(shooter.entity->GetComponent<TestController>());
     Surface({0, 0, 10}, ImpactMaterial::WOOD);
     mode->OnHitObject({Hit("p2", TypeOfHit::Shot, {0, 0, 9.5f})});
     Frames(8);
@@ -450,7 +450,7 @@ TEST_F(GameModeHits, ABlowOnWhatTheLocalPlayerControlsTellsTheBotsABotShooterCal
     auto bot = MatchPlayer::CreateBot();
     match->players.push_back(bot);
     Operator own = MakeOperator(Me(), {0, 0, 0});
-    ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
+    player::ControllerHandler::SetCurrentController(own.entity->GetComponent<TestController>());
     mode->OnHitObject(
         {Hit(bot->playerID, TypeOfHit::Melee, {0, 1, 0}, {0, 1, -1}, "rifle", own.view->objectID)});
     Frames(6);

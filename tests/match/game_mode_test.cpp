@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/controller_services.hpp"
+#include "core/services/player_character_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/quality.hpp"
@@ -8,6 +9,9 @@
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
+#include "player/controller.hpp"
+#include "player/controller_handler.hpp"
+#include "player/scene_camera_controller.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -86,22 +90,30 @@ struct PhaseRecorder {
     }
 };
 
+// A scene camera view and another view, registered.
+class TestSceneCamera : public player::SceneCameraController {};
+class TestOtherView : public player::SimpleController<InputControlComponent> {};
+struct SceneCameras {
+    SceneCameras() {
+        scene = engine::GameObject::Create("sceneView")->AddComponent<TestSceneCamera>();
+        other = engine::GameObject::Create("otherView")->AddComponent<TestOtherView>();
+    }
+    TestSceneCamera* scene;
+    TestOtherView* other;
+};
+
 class GameModeTest : public replication_world::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
         RegisterMatchTypes();
         Trace().clear();
-        ControllerHandler::Reset();
         VoiceLineManager::Reset();
         AudioManager::Reset();
         menu = std::make_shared<PackagedLevel>();
         menu->name = "Menu";
     }
-    void TearDown() override {
-        ControllerHandler::Reset();
-        WorldTest::TearDown();
-    }
+    void TearDown() override { WorldTest::TearDown(); }
     // A mode object with a scene camera whose child canvas carries the waiting text.
     TracingMode* MakeMode() {
         auto* go = engine::GameObject::Create("Gamemode");
@@ -174,14 +186,21 @@ TEST_F(GameModeTest, SceneLoadRaisesTheEventSwitchesToTheSceneCameraPoolsTellsTh
     InitializeSelection::AddGlobalListener(atInit);
 
     EXPECT_EQ(mode->loadingText(), "Preloading gamemode assets...");
+    // The registry in its cooldown, with another view in use and the fades present: the
+    // switch to the scene camera ignores the cooldown and fades the old view out.
+    auto* registry = player::ControllerHandler::instance();
+    SceneCameras cams;
+    registry->isInCooldown = true;
+    player::ControllerHandler::SetCurrentController(cams.other);
+    GUIControllerManager* fades = GUIControllerManager::instance();
     auto handle = mode->StartRoutine(mode->OnSceneLoad());
     ASSERT_FALSE(Trace().empty());
     EXPECT_EQ(Trace().front(), "GamemodeSceneLoadedEvent");
-    ASSERT_EQ(ControllerHandler::switchRequests().size(), 1u);
-    EXPECT_EQ(ControllerHandler::switchRequests()[0].controllerType, "SceneCameraController");
-    EXPECT_TRUE(ControllerHandler::switchRequests()[0].ignoreCooldown);
-    EXPECT_FALSE(ControllerHandler::switchRequests()[0].ignoreFade);
+    ASSERT_FALSE(fades->screenFades().empty());
+    EXPECT_TRUE(fades->screenFades()[0].toBlack);
     runtime().RunUntil([&] { return !handle.running(); }, 120);
+    runtime().RunUntil([&] { return player::ControllerHandler::currentController() == cams.scene; }, 120);
+    EXPECT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(cams.scene));
     InitializeSelection::RemoveGlobalListener(atInit);
 
     // (The later global listener runs first: the loaded message was sent before the initialisation.)
@@ -196,9 +215,12 @@ TEST_F(GameModeTest, SceneLoadRaisesTheEventSwitchesToTheSceneCameraPoolsTellsTh
 TEST_F(GameModeTest, SceneLoadPastTheLoadingStateKeepsTheCameraAndHidesTheWaitingText) {
     TracingMode* mode = MakeMode();
     match->matchState = MatchState::GamePhase;
+    auto* registry = player::ControllerHandler::instance();
+    SceneCameras cams;
     auto handle = mode->StartRoutine(mode->OnSceneLoad());
     runtime().RunUntil([&] { return !handle.running(); }, 120);
-    EXPECT_TRUE(ControllerHandler::switchRequests().empty());
+    EXPECT_FALSE(registry->isInCooldown);
+    EXPECT_EQ(player::ControllerHandler::currentController(), nullptr);
     EXPECT_FALSE(waitingText->activeSelf());
 }
 

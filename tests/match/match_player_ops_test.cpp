@@ -2,6 +2,7 @@
 
 #include "match/match_player_ops.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/controller_stubs.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -9,7 +10,7 @@ using namespace quelmark::match;
 namespace {
 
 // A networked controller on a view's object.
-class TestController : public engine::Component, public INetworkedController {
+class TestController : public engine::Component, public quelmark::testing::StubNetworkedController {
 public:
     bool used = true;
     MatchPlayerPtr current;
@@ -25,7 +26,7 @@ public:
     void SetCurrentlyActive(bool active) override {
         if (!active) ++deactivations, used = false;
     }
-    engine::Component* view() const override { return GetComponent<NetworkView>(); }
+    NetworkView* view() const override { return GetComponent<NetworkView>(); }
 };
 
 class Marker : public engine::Component {};

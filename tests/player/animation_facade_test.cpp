@@ -118,12 +118,12 @@ TEST_F(AnimationFacadeTest, WhileSpectatedInFirstPersonTriggersStayOffTheThirdPe
     PlayerEntity* copy = SpawnRemoteReady();
     ASSERT_NE(copy, nullptr);
     engine::Animator* tp = AddAnimator(*copy, AnimatorType::TPWEAPON_ANIMATOR, "animators/OperatorBody");
-    copy->operatorNetwork->isForeignPlayerSpectating = true;
+    copy->operatorNetwork->playersSpectating = {"me"};
     copy->SetTriggerAnimator("Deploy", false, false, false, true);
     EXPECT_FALSE(TriggerSet(copy->GetAnimator(AnimatorType::BODY_ANIMATOR), "Deploy"));
     EXPECT_FALSE(TriggerSet(tp, "Deploy"));
     EXPECT_FALSE(TriggerSet(copy->GetAnimator(AnimatorType::LEFTHAND_ANIMATOR), "Deploy"));
-    copy->operatorNetwork->isForeignPlayerSpectating = false;
+    copy->operatorNetwork->playersSpectating.clear();
     copy->SetTriggerAnimator("Deploy", false, false, false, true);
     EXPECT_TRUE(TriggerSet(copy->GetAnimator(AnimatorType::BODY_ANIMATOR), "Deploy"));
     EXPECT_TRUE(TriggerSet(tp, "Deploy"));

@@ -63,7 +63,7 @@ protected:
         ASSERT_NE(e, nullptr);
         mc = e->movementController.get();
         ASSERT_NE(mc, nullptr);
-        e->operatorNetwork->isCurrentlyUsed = true;
+        e->operatorNetwork->_currentlyUsed = true;
         // Selecting the operator as the current controllable mounts its controls.
         if (!e->input) {
             auto* in = e->gameObject().AddComponent<OperatorInputsComponent>();

@@ -49,7 +49,7 @@ protected:
         PlayerEntity* e = SpawnLocalReady();
         if (!e) return nullptr;
         // Selecting the operator as the current controllable mounts its controls.
-        e->operatorNetwork->isCurrentlyUsed = true;
+        e->operatorNetwork->_currentlyUsed = true;
         e->input->SetEnabled(true);
         e->transform().SetPosition(at);
         Frames(10);

@@ -238,21 +238,24 @@ TEST_F(PlayerEntityTest, AfterFrameUpdateWithoutAViewStopsAfterTheError) {
 TEST_F(PlayerEntityTest, BackupSwitchAsksForTheOperatorAfterThreeSecondsUnlessItIsTakenIntoUse) {
     PlayerEntity* e = SpawnLocalReady();
     ASSERT_NE(e, nullptr);
+    // An accepted switch request starts the registry's cooldown.
+    ControllerHandler* registry = ControllerHandler::instance();
+    ASSERT_NE(registry, nullptr);
     e->BackUpControllerSwitch();
     e->BackUpControllerSwitch();  // one pending at a time
     Frames(170);
-    EXPECT_TRUE(ControllerHandler::switchRequests().empty());
+    EXPECT_FALSE(registry->isInCooldown);
     Frames(15);
-    ASSERT_EQ(ControllerHandler::switchRequests().size(), 1u);
-    EXPECT_EQ(ControllerHandler::switchRequests()[0].controllerType, "OperatorController");
+    EXPECT_TRUE(registry->isInCooldown);
     EXPECT_FALSE(e->backupControllerSwitch.running());
 
-    ControllerHandler::Reset();
+    Frames(70);
+    ASSERT_FALSE(registry->isInCooldown);
     e->BackUpControllerSwitch();
     Frames(60);
-    e->operatorNetwork->isCurrentlyUsed = true;
+    e->operatorNetwork->_currentlyUsed = true;
     Frames(150);
-    EXPECT_TRUE(ControllerHandler::switchRequests().empty());
+    EXPECT_FALSE(registry->isInCooldown);
 }
 
 TEST_F(PlayerEntityTest, RemoteCopiesNeverStartTheBackupSwitch) {

@@ -21,7 +21,9 @@
 #include "platform/audio_studio.hpp"
 #include "player/body_parts.hpp"
 #include "player/character_arms_entity.hpp"
+#include "player/controller_handler.hpp"
 #include "player/controllers.hpp"
+#include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
@@ -43,12 +45,12 @@ protected:
         RegisterCoreTypes();
         RegisterPlayerTypes();
         replication_world::WorldTest::SetUp();
+        stateDataFactory = RegisterOperatorStateDataFactory();
         backend::RegisterItemModel();
         audio = &platform::UseRecordingAudio();
         StandInCatalogue().items.clear();
         for (const char* id : {"1998", "TestOpLow", "TestOpMedium", "TestOpHigh", "TestArms"})
             StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        ControllerHandler::Reset();
         VoiceLineManager::Reset();
         FrontendFx::Reset();
         match->players[0]->SetSide(PlayerSide::Attacker);
@@ -61,6 +63,7 @@ protected:
         log.Clear();
     }
     void TearDown() override {
+        stateDataFactory.Release();
         StandInCatalogue().items.clear();
         replication_world::WorldTest::TearDown();
         engine::Assets::ResetForTests();
@@ -122,6 +125,7 @@ protected:
     }
 
     platform::RecordingAudioService* audio = nullptr;
+    engine::ServiceToken stateDataFactory;
 };
 
 }  // namespace player_world

@@ -18,13 +18,18 @@ AudioState& State() {
 
 void AudioManager::StopPlaylist() { State().calls.emplace_back("StopPlaylist"); }
 void AudioManager::StopAmbience() { State().calls.emplace_back("StopAmbience"); }
+void AudioManager::ResumeAmbience() { State().calls.emplace_back("ResumeAmbience"); }
 EnvironmentSounds& AudioManager::environmentSounds() { return State().environment; }
 void AudioManager::SetEnvironmentSounds(const EnvironmentSounds& sounds) {
     State().environment = sounds;
     State().calls.emplace_back("EnvironmentSounds");
 }
 void AudioManager::UpdateAudioListener(engine::Component* listener) {
+    // One listener hears at a time: the previous one is switched off, the new one on.
+    if (engine::Component* previous = State().listener.get(); previous && previous != listener)
+        previous->SetEnabled(false);
     State().listener = listener;
+    if (listener) listener->SetEnabled(true);
     State().calls.emplace_back("UpdateAudioListener");
 }
 engine::Component* AudioManager::activeListener() { return State().listener.get(); }

@@ -29,14 +29,16 @@ public:
     // Stops the menu and lobby music playlist.
     static void StopPlaylist();
     static void StopAmbience();
+    // Starts the map's ambience again (after a view without it).
+    static void ResumeAmbience();
     // The environment sounds of the loaded map.
     static EnvironmentSounds& environmentSounds();
     static void SetEnvironmentSounds(const EnvironmentSounds& sounds);
-    // Makes the given audio listener the active one.
+    // Makes the given audio listener the active one (enabled; the previous one disabled).
     static void UpdateAudioListener(engine::Component* listener);
     static engine::Component* activeListener();
 
-    // Calls since the last reset, in order: "StopPlaylist", "StopAmbience",
+    // Calls since the last reset, in order: "StopPlaylist", "StopAmbience", "ResumeAmbience",
     // "EnvironmentSounds", "UpdateAudioListener".
     static const std::vector<std::string>& calls();
     static void Reset();

@@ -1,7 +1,7 @@
 #pragma once
-// What the player character needs of the controllable views, the voice lines and the HUD
-// pings until those subsystems land: the controller switch and the voice-line manager record
-// every call (tests read them).
+// What the player character needs of the voice lines until that subsystem lands: the
+// voice-line manager records every call (tests read them). The controllables and their
+// registry are the player character's (player/controller.hpp, player/controller_handler.hpp).
 
 #include <cstdint>
 #include <map>
@@ -15,36 +15,6 @@
 #include "engine/object.hpp"
 
 namespace quelmark {
-
-// The switch between the local player's controllable views.
-class ControllerHandler {
-public:
-    struct SwitchRequest {
-        std::string controllerType;
-        bool ignoreCooldown = false;
-        bool ignoreFade = false;
-    };
-    // Asks for the controllable of type T; recorded.
-    template <class T>
-    static bool TrySwitchController(bool ignoreCooldown = false, bool ignoreFade = false) {
-        return TrySwitchController(T::kControllerTypeName, ignoreCooldown, ignoreFade);
-    }
-    static bool TrySwitchController(const std::string& controllerType, bool ignoreCooldown, bool ignoreFade);
-    // Asks for the given controllable (recorded with the controller's type "Controller");
-    // it becomes the current controller.
-    static bool TrySwitchController(engine::Component* controller, bool ignoreCooldown, bool ignoreFade);
-    static const std::vector<SwitchRequest>& switchRequests();
-
-    // What the local player controls or spectates (an IController component), or none.
-    static engine::Component* currentController();
-    static void SetCurrentController(engine::Component* controller);
-    // Switches to spectating a living team mate and reports whom: the answer set by
-    // SetSpectatingTarget (none: false). Recorded in spectateRequests.
-    static bool TrySpectating(std::shared_ptr<MatchPlayer>& player);
-    static void SetSpectatingTarget(std::shared_ptr<MatchPlayer> player);
-    static int spectateRequests();
-    static void Reset();
-};
 
 // Command voice lines of the ping gestures.
 enum class CommandVoiceLine : int32_t {

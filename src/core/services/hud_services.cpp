@@ -1,8 +1,11 @@
 #include "core/services/hud_services.hpp"
 
+#include <algorithm>
+
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "engine/transform.hpp"
 
 namespace quelmark {
 
@@ -76,4 +79,109 @@ QM_REFLECT(QmShowPopupOnTrigger) {
 using QmOperatorShowcaseEntity = quelmark::OperatorShowcaseEntity;
 QM_REFLECT(QmOperatorShowcaseEntity) {
     engine::reflect::Type<quelmark::OperatorShowcaseEntity>("OperatorShowcaseEntity").Base<engine::Component>();
+}
+
+namespace quelmark {
+
+// ---------------------------------------------------------------- controllables
+
+namespace {
+constexpr size_t kMaxRecords = 256;
+template <class V, class T>
+void PushBounded(std::vector<V>& list, T&& value, size_t limit = kMaxRecords) {
+    if (list.size() >= limit) list.erase(list.begin());
+    list.push_back(std::forward<T>(value));
+}
+}  // namespace
+
+void GameplayUIManager::OnEnable() {
+    ChangeUIForController::AddGlobalListener(
+        engine::Delegate<IController*>::Bind<&GameplayUIManager::OnChangeUIForController>(this));
+    EnableButtonEvent::AddGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnEnableButton>(this));
+    HideButtonEvent::AddGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
+}
+
+void GameplayUIManager::OnDisable() {
+    ChangeUIForController::RemoveGlobalListener(
+        engine::Delegate<IController*>::Bind<&GameplayUIManager::OnChangeUIForController>(this));
+    EnableButtonEvent::RemoveGlobalListener(
+        engine::Delegate<std::string>::Bind<&GameplayUIManager::OnEnableButton>(this));
+    HideButtonEvent::RemoveGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
+}
+
+void GameplayUIManager::OnChangeUIForController(IController* controller) {
+    if (!controller) return;
+    StreamObjectType type = controller->objectType();
+    PushBounded(layouts_, type);
+    compassTarget = controller->transformRef();
+    controllerUICompletedEvent.Invoke(type);
+}
+
+void GameplayUIManager::OnEnableButton(std::string name) { RecordButton(std::move(name), true); }
+void GameplayUIManager::OnHideButton(std::string name) { RecordButton(std::move(name), false); }
+
+void GameplayUIManager::RecordButton(std::string name, bool visible) {
+    buttonStates_[name] = visible;
+    PushBounded(buttonChanges_, ButtonChange{std::move(name), visible}, 1024);
+}
+
+std::optional<bool> GameplayUIManager::buttonVisible(const std::string& name) const {
+    auto it = buttonStates_.find(name);
+    if (it == buttonStates_.end()) return std::nullopt;
+    return it->second;
+}
+
+void TimedActionHandler::StartTimedEvent(const std::string& name, float duration, std::function<void()> callback) {
+    StopTimedEvent(name);
+    PushBounded(starts_, Start{name, duration});
+    running_.push_back(name);
+    bars_[name] = StartRoutine(Bar(name, duration, std::move(callback)));
+}
+
+void TimedActionHandler::StopTimedEvent(const std::string& name) {
+    auto it = bars_.find(name);
+    if (it != bars_.end()) {
+        if (it->second.running()) StopRoutine(it->second);
+        bars_.erase(it);
+    }
+    std::erase(running_, name);
+}
+
+bool TimedActionHandler::IsRunning(const std::string& name) const {
+    return std::find(running_.begin(), running_.end(), name) != running_.end();
+}
+
+engine::Routine TimedActionHandler::Bar(std::string name, float duration, std::function<void()> callback) {
+    if (duration > 0) co_await engine::WaitSeconds{duration};
+    std::erase(running_, name);
+    bars_.erase(name);
+    if (callback) callback();
+}
+
+void ControllerSpectateUI::OnEnable() {
+    ControllerStateUpdateEvent::AddGlobalListener(
+        engine::Delegate<std::shared_ptr<MatchPlayer>, const IControllerStateData*>::Bind<
+            &ControllerSpectateUI::OnControllerStateUpdate>(this));
+}
+
+void ControllerSpectateUI::OnDisable() {
+    ControllerStateUpdateEvent::RemoveGlobalListener(
+        engine::Delegate<std::shared_ptr<MatchPlayer>, const IControllerStateData*>::Bind<
+            &ControllerSpectateUI::OnControllerStateUpdate>(this));
+}
+
+void ControllerSpectateUI::OnControllerStateUpdate(std::shared_ptr<MatchPlayer> player,
+                                                   const IControllerStateData* state) {
+    PushBounded(updates_, Update{std::move(player), state && state->requiresPlayerUpdate()}, 64);
+}
+
+}  // namespace quelmark
+
+using QmTimedActionHandler = quelmark::TimedActionHandler;
+QM_REFLECT(QmTimedActionHandler) {
+    engine::reflect::Type<quelmark::TimedActionHandler>("TimedActionHandler").Base<engine::Component>();
+}
+using QmControllerSpectateUI = quelmark::ControllerSpectateUI;
+QM_REFLECT(QmControllerSpectateUI) {
+    engine::reflect::Type<quelmark::ControllerSpectateUI>("ControllerSpectateUI").Base<engine::Component>();
 }

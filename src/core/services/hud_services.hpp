@@ -7,15 +7,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/event_manager.hpp"
+#include "core/services/controller_interfaces.hpp"
+#include "core/singleton.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
 
 namespace quelmark {
+
+// Kind of a networked object; its members are the net layer's (net/protocol/stream_contract.hpp).
+enum class StreamObjectType : int32_t;
+
+// ---- the controllables' HUD hand-shake and buttons
+// Raised by the HUD when it has shown the layout of a controllable of that kind.
+class ControllerUICompletedEvent : public EventManager<ControllerUICompletedEvent, StreamObjectType> {};
+// Show / hide the HUD button of that name.
+class EnableButtonEvent : public EventManager<EnableButtonEvent, std::string> {};
+class HideButtonEvent : public EventManager<HideButtonEvent, std::string> {};
 
 enum class HudSymbolIndicatorType : int32_t {
     NoAmmo = 0,
@@ -61,6 +77,28 @@ public:
     void ShowMobileHUD();
 
     float fadeSeconds = 0.25f;
+
+    // While enabled: answers ChangeUIForController at once (desktop) by pointing the compass
+    // at the controllable and raising ControllerUICompletedEvent with its kind, and records
+    // the button events.
+    ControllerUICompletedEvent controllerUICompletedEvent;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnChangeUIForController(IController* controller);
+    // The kinds whose layout was shown, in order.
+    const std::vector<StreamObjectType>& controllerLayouts() const { return layouts_; }
+    // The compass target (the last controllable's transformRef).
+    engine::Ref<engine::Transform> compassTarget;
+    // Every EnableButtonEvent (true) / HideButtonEvent (false) since enabled, in order, and the
+    // last state per button name.
+    struct ButtonChange {
+        std::string name;
+        bool visible = false;
+    };
+    const std::vector<ButtonChange>& buttonChanges() const { return buttonChanges_; }
+    // True / false after a show / hide; none before either.
+    std::optional<bool> buttonVisible(const std::string& name) const;
+
     const std::vector<HitImage>& hitImages() const { return hitImages_; }
     const std::vector<Banner>& banners() const { return banners_; }
     const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
@@ -77,6 +115,12 @@ public:
 
 private:
     engine::Routine BannerRoutine(size_t index, std::function<void()> completed, float duration);
+    void OnEnableButton(std::string name);
+    void OnHideButton(std::string name);
+    void RecordButton(std::string name, bool visible);
+    std::vector<StreamObjectType> layouts_;
+    std::vector<ButtonChange> buttonChanges_;
+    std::map<std::string, bool> buttonStates_;
     std::vector<HitImage> hitImages_;
     std::vector<Banner> banners_;
     std::vector<bool> selectionUI_;
@@ -105,6 +149,51 @@ public:
 class OperatorShowcaseEntity : public engine::Component {
 public:
     const char* typeName() const override { return "OperatorShowcaseEntity"; }
+};
+
+// The HUD's timed action bars ("HorizontalProgressBar", "CircleProgressBar"): a started bar
+// calls its callback after its duration (scaled time) unless it is stopped first.
+class TimedActionHandler : public SingletonMonoBehaviour<TimedActionHandler> {
+public:
+    static constexpr const char* kTypeName = "Quelmark.HUD.TimedActionHandler";
+    struct Start {
+        std::string name;
+        float duration = 0;
+    };
+    // A bar of a running name is restarted.
+    void StartTimedEvent(const std::string& name, float duration, std::function<void()> callback);
+    // Stops the bar and drops the name from the running list.
+    void StopTimedEvent(const std::string& name);
+    bool IsRunning(const std::string& name) const;
+    const std::vector<std::string>& runningEvents() const { return running_; }
+    // Every start, in order (the latest 256).
+    const std::vector<Start>& starts() const { return starts_; }
+    const char* typeName() const override { return "TimedActionHandler"; }
+
+private:
+    engine::Routine Bar(std::string name, float duration, std::function<void()> callback);
+    std::vector<std::string> running_;
+    std::map<std::string, engine::RoutineHandle> bars_;
+    std::vector<Start> starts_;
+};
+
+// A spectate panel of a controllable kind: while enabled it takes every
+// ControllerStateUpdateEvent and keeps what it would refresh from.
+class ControllerSpectateUI : public engine::Component {
+public:
+    struct Update {
+        std::shared_ptr<MatchPlayer> player;
+        bool requiresPlayerUpdate = false;
+    };
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnControllerStateUpdate(std::shared_ptr<MatchPlayer> player, const IControllerStateData* state);
+    // The updates taken, in order (the latest 64).
+    const std::vector<Update>& updates() const { return updates_; }
+    const char* typeName() const override { return "ControllerSpectateUI"; }
+
+private:
+    std::vector<Update> updates_;
 };
 
 }  // namespace quelmark

@@ -31,11 +31,6 @@ class CCTVDestroyed : public EventManager<CCTVDestroyed, SecurityCameraControlle
 // Switch the death camera off.
 class OnDisableDeathCam : public EventManager<OnDisableDeathCam> {};
 
-// The scene's fixed camera, as a controllable type (ControllerHandler::TrySwitchController).
-struct SceneCameraController {
-    static constexpr const char* kControllerTypeName = "SceneCameraController";
-};
-
 // An operator's controller as the match hands it a death.
 class IOperatorDeathHandler {
 public:

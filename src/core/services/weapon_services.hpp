@@ -20,7 +20,15 @@ class Useable : public Entity {
 public:
     // Set on the third-person copy of a held item; only third-person requests take it.
     bool isATPWeapon = false;
+    // The item's twin: the third-person copy of a first-person item, or none.
+    engine::Ref<Entity> linkedWeapon;
     const char* typeName() const override { return "Useable"; }
+};
+
+// A held item that builds fortifications.
+class FortificationUseable : public Useable {
+public:
+    const char* typeName() const override { return "FortificationUseable"; }
 };
 
 // A mounted attachment model.

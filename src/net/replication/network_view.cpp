@@ -368,7 +368,9 @@ QM_REFLECT(QmNetworkView) {
         .Base<engine::Component>()
         .Field("currentPlayerIDHash", &T::playerIDHash)
         .Field("sendRate", &T::sendRate_)
-        .Field("isServerManaged", &T::isServerManaged_);
+        .Field("isServerManaged", &T::isServerManaged_)
+        .Field("componentsOnlyLocalClient", &T::componentsOnlyLocalClient)
+        .Field("componentsOnStart", &T::componentsOnStart);
 }
 QM_REFLECT(QmAINetworkView) {
     using T = quelmark::AINetworkView;

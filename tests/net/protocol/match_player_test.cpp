@@ -7,6 +7,7 @@
 #include "net/session/stormvale_network.hpp"
 #include "net/support/wire_bytes.hpp"
 #include "net/wire/records.hpp"
+#include "support/controller_stubs.hpp"
 
 using namespace quelmark;
 using namespace quelmark::wire_bytes;
@@ -179,7 +180,7 @@ TEST_F(MatchPlayerRecord, OffLinePrivateRecordOwnsObjectsOfItsPlayer) {
 
 namespace {
 
-class FakeController : public INetworkedController {
+class FakeController : public quelmark::testing::StubNetworkedController {
 public:
     explicit FakeController(bool spectated) : spectated_(spectated) {}
     bool isCurrentlyUsed() const override { return true; }
@@ -193,7 +194,7 @@ public:
     static engine::Routine Nothing() { co_return; }
     bool TryGetCurrentPlayer(std::shared_ptr<MatchPlayer>&) const override { return false; }
     void SetCurrentlyActive(bool) override {}
-    engine::Component* view() const override { return nullptr; }
+    NetworkView* view() const override { return nullptr; }
     int deselections = 0;
     bool deselectedWithFade = false;
 

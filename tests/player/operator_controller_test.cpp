@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/item_model.hpp"
+#include "core/services/weapon_services.hpp"
+#include "player/operator_controller.hpp"
+#include "player/player_world.hpp"
+
+namespace {
+
+using namespace player_world;
+using RQ = GameServerClientRequestTags;
+
+class OperatorControllerTest : public PlayerWorldTest {
+protected:
+    // A held item of the operator's loadout with a catalogue identity, and its third-person twin.
+    Useable* Give(PlayerEntity& e, const std::string& id, bool fortification = false) {
+        auto* go = engine::GameObject::Create(id);
+        Useable* item = fortification ? go->AddComponent<FortificationUseable>() : go->AddComponent<Useable>();
+        auto entry = std::make_shared<backend::WeaponObject>();
+        entry->SetItemId(id);
+        item->identityType = entry;
+        item->linkedWeapon = engine::GameObject::Create(id + " TP")->AddComponent<Entity>();
+        e.weaponController->allUseables.emplace_back(item);
+        return item;
+    }
+    static RecordPtr Record(const std::string& current, const std::string& offHand = {}) {
+        auto r = std::make_shared<OperatorStateData>();
+        r->currentWeaponID = current;
+        r->currentOffHandWeaponID = offHand;
+        return r;
+    }
+};
+
+TEST_F(OperatorControllerTest, TheSpawnDataCarriesAFreshOperatorStateRecord) {
+    PlayerEntity* e = SpawnLocalReady();
+    ASSERT_TRUE(e);
+    NetworkView* view = e->GetComponent<NetworkView>();
+    ASSERT_TRUE(view && view->instantiationData);
+    RecordPtr sent;
+    ASSERT_TRUE(view->instantiationData->TryGetValue("StateData", sent));
+    auto record = std::dynamic_pointer_cast<OperatorStateData>(sent);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->currentWeaponID.empty());
+    EXPECT_TRUE(record->weapons->empty());
+    ASSERT_TRUE(e->operatorNetwork->StateData());
+    EXPECT_TRUE(e->operatorNetwork->StateData()->currentWeaponID.empty());
+}
+
+// Another client's record change plays the switch-out on the copy; an arrival while the copy
+// has no item id yet counts as a change even when the ids are equal.
+TEST_F(OperatorControllerTest, ARemoteCopySwitchesItsItemsWhenTheRecordChanges) {
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_TRUE(copy);
+    OperatorController* oc = copy->operatorNetwork.get();
+    NetworkView* view = copy->GetComponent<NetworkView>();
+    std::vector<std::string> updates;
+    ControllerStateUpdateEvent::Listener onUpdate(
+        [&](const std::shared_ptr<MatchPlayer>& p, const IControllerStateData* const&) { updates.push_back(p ? p->playerID : "none"); });
+    ControllerStateUpdateEvent::AddGlobalListener(onUpdate);
+    weapons::WeaponController* wc = copy->weaponController.get();
+
+    view->OnSyncValueChange("StateData", std::any(Record("")));
+    EXPECT_EQ(wc->switchOutEventCalls, 1) << "the stored record has no item yet";
+    view->OnSyncValueChange("StateData", std::any(Record("P1")));
+    EXPECT_EQ(wc->switchOutEventCalls, 2);
+    EXPECT_EQ(oc->StateData()->currentWeaponID, "P1");
+    view->OnSyncValueChange("StateData", std::any(Record("P1")));
+    EXPECT_EQ(wc->switchOutEventCalls, 2) << "the same ids again: no switch";
+    view->OnSyncValueChange("StateData", std::any(Record("P1", "G1")));
+    EXPECT_EQ(wc->switchOutEventCalls, 3) << "the off-hand id counts too";
+    EXPECT_EQ(updates, (std::vector<std::string>{"p2", "p2", "p2", "p2"}));
+    ControllerStateUpdateEvent::RemoveGlobalListener(onUpdate);
+}
+
+TEST_F(OperatorControllerTest, TheOwnersItemChangeIsRecordedAndShownOnTheVisibleBody) {
+    PlayerEntity* e = SpawnLocalReady();
+    ASSERT_TRUE(e);
+    OperatorController* oc = e->operatorNetwork.get();
+    Useable* primary = Give(*e, "P1");
+    Useable* secondary = Give(*e, "S1");
+    Useable* gadget = Give(*e, "G1");
+    e->weaponController->offHandUseable = gadget;
+    oc->_currentlyUsed = false;  // the owner looks through a drone: his body is visible
+    const int sent = server->Count(RQ::SendSnycValue);
+    oc->SetCurrentUseable(primary, secondary);
+    EXPECT_EQ(oc->StateData()->currentWeaponID, "S1");
+    EXPECT_EQ(oc->StateData()->currentOffHandWeaponID, "G1");
+    EXPECT_EQ(server->Count(RQ::SendSnycValue), sent + 1) << "the record is sent";
+    EXPECT_FALSE(primary->linkedWeapon->gameObject().activeSelf());
+    EXPECT_TRUE(secondary->linkedWeapon->gameObject().activeSelf());
+
+    oc->_currentlyUsed = true;
+    primary->linkedWeapon->gameObject().SetActive(false);
+    oc->SetCurrentUseable(secondary, primary);
+    EXPECT_EQ(oc->StateData()->currentWeaponID, "P1");
+    EXPECT_FALSE(primary->linkedWeapon->gameObject().activeSelf()) << "in use: the body is hidden, its items untouched";
+}
+
+TEST_F(OperatorControllerTest, ASpectatorSeesTheSynchronisedItemUnlessTheOperatorIsKnockedOut) {
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_TRUE(copy);
+    OperatorController* oc = copy->operatorNetwork.get();
+    Useable* fort = Give(*copy, "F1", true);
+    Useable* gun = Give(*copy, "P1");
+    weapons::WeaponController* wc = copy->weaponController.get();
+    oc->StateData()->currentWeaponID = "P1";
+    oc->isSpectatingThisObject = true;
+    oc->StartRoutine(oc->OnPlayerSpectateInitialize());
+    ASSERT_FALSE(wc->switchCalls.empty());
+    EXPECT_EQ(wc->switchCalls.back().item.get(), gun);
+    EXPECT_TRUE(copy->playerArms->activeSelf());
+    EXPECT_TRUE(wc->enabled());
+
+    oc->SwitchWeaponFP(nullptr);
+    const std::string fortId = "F1";
+    oc->SwitchWeaponFP(&fortId);
+    EXPECT_EQ(wc->altClientFortifyCalls, 1) << "a fortification item builds instead";
+    const size_t calls = wc->switchCalls.size();
+    const std::string unknown = "nothing";
+    oc->SwitchWeaponFP(&unknown);
+    EXPECT_EQ(wc->switchCalls.size(), calls) << "an id of no item does nothing";
+    (void)fort;
+
+    // Knocked out: the arms go; revived: they come back.
+    auto feed = [&](StanceState s) {
+        OperatorStreamSample sample;
+        sample.stance = static_cast<uint16_t>(s);
+        MessageWriter w;
+        WriteOperatorStream(w, sample);
+        MessageReader r(w.bytes().data(), w.length());
+        oc->ReadFromStream(r);
+    };
+    feed(StanceState::KnockedOut);
+    EXPECT_FALSE(copy->playerArms->activeSelf());
+    feed(StanceState::Stand);
+    EXPECT_TRUE(copy->playerArms->activeSelf());
+
+    oc->OnPlayerSpectateDeInitalize();
+    EXPECT_FALSE(wc->enabled()) << "not the owner's copy: the holder goes off again";
+}
+
+TEST_F(OperatorControllerTest, ReviveRunsOnTheOwnersClientAndDeathGoesToTheHealthComponent) {
+    PlayerEntity* mine = SpawnLocalReady();
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_TRUE(mine && copy);
+    mine->operatorNetwork->Revive();
+    copy->operatorNetwork->Revive();
+    EXPECT_EQ(mine->operatorNetwork->revivesRaised, 1);
+    EXPECT_EQ(copy->operatorNetwork->revivesRaised, 0) << "ignored where the operator is not owned";
+
+    int deaths = 0;
+    Hitable* health = mine->operatorNetwork->hitable.get();
+    ASSERT_TRUE(health);
+    health->noHealthEvent->AddListener([&] { ++deaths; });
+    mine->operatorNetwork->HandleDeath(nullptr, {1, 2, 3}, "W");
+    EXPECT_EQ(deaths, 1);
+    health->noHealthEvent->RemoveAllListeners();
+}
+
+}  // namespace

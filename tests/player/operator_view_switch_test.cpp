@@ -1,0 +1,149 @@
+// The local operator spawned through the loopback becomes the current controllable through
+// release, claim, fade to black, select, the HUD hand-shake and the fade back; a switch to the
+// scene camera and back honours the cooldown; a remote copy follows the owner's stream.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/audio_services.hpp"
+#include "core/services/frontend_fx_services.hpp"
+#include "core/services/hud_services.hpp"
+#include "player/controller_handler.hpp"
+#include "player/operator_controller.hpp"
+#include "player/player_world.hpp"
+#include "player/scene_camera_controller.hpp"
+
+namespace {
+
+using namespace player_world;
+using RQ = GameServerClientRequestTags;
+
+class OperatorViewSwitchTest : public PlayerWorldTest {
+protected:
+    void SetUp() override {
+        PlayerWorldTest::SetUp();
+        registry = ControllerHandler::instance();
+        fades = GUIControllerManager::instance();
+        engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        auto* go = engine::GameObject::Create("SceneCamera");
+        go->AddComponent<engine::Camera>();
+        sceneCam = go->AddComponent<SceneCameraController>();
+        onUI = ChangeUIForController::Listener([this](IController* const& c) {
+            steps.push_back(std::string("ui ") + (c == static_cast<IController*>(sceneCam) ? "scene" : "operator"));
+        });
+        onDone = ControllerUICompletedEvent::Listener([this](const StreamObjectType&) { steps.push_back("ui done"); });
+        ChangeUIForController::AddGlobalListener(onUI);
+        ControllerUICompletedEvent::AddGlobalListener(onDone);
+    }
+    void TearDown() override {
+        ChangeUIForController::RemoveGlobalListener(onUI);
+        ControllerUICompletedEvent::RemoveGlobalListener(onDone);
+        PlayerWorldTest::TearDown();
+    }
+    // Steps frames until the switch has ended and the screen is back from black.
+    void Settle() {
+        for (int i = 0; i < 600 && (registry->changeControllerRoutine.running() || fades->blackScreenShown() || fades->fading());
+             ++i)
+            Frames(1);
+    }
+    IController* Current() const { return ControllerHandler::currentController(); }
+
+    ControllerHandler* registry = nullptr;
+    GUIControllerManager* fades = nullptr;
+    SceneCameraController* sceneCam = nullptr;
+    std::vector<std::string> steps;
+    ChangeUIForController::Listener onUI;
+    ControllerUICompletedEvent::Listener onDone;
+};
+
+TEST_F(OperatorViewSwitchTest, TheSpawnedOperatorBecomesCurrentAndTheSceneCameraSwitchHonoursTheCooldown) {
+    ControllerHandler::SetCurrentController(sceneCam);
+    PlayerEntity* e = SpawnLocal();
+    ASSERT_TRUE(e);
+    OperatorController* oc = e->operatorNetwork.get();
+    ASSERT_TRUE(oc);
+    e->weaponController->weaponsInitialized = true;  // the loadout is mounted
+    EXPECT_TRUE(registry->isInCooldown) << "the spawn asked for the switch";
+    Settle();
+
+    EXPECT_EQ(Current(), static_cast<IController*>(oc));
+    EXPECT_TRUE(oc->isCurrentlyUsedAndMine()) << "claimed: in use, synchronised";
+    EXPECT_GE(server->Count(RQ::SendSnycValue), 1);
+    EXPECT_TRUE(e->playerModel) << "the select waited for the body";
+    EXPECT_EQ(e->playerModel->layer(), 15) << "the own body is hidden from the own view";
+    EXPECT_FALSE(e->movementController->frozen);
+    EXPECT_EQ(steps, (std::vector<std::string>{"ui operator", "ui done"}));
+    ASSERT_GE(fades->screenFades().size(), 2u);
+    const auto& toBlack = fades->screenFades()[fades->screenFades().size() - 2];
+    const auto& back = fades->screenFades().back();
+    EXPECT_TRUE(toBlack.toBlack) << "fade to black at the old view";
+    EXPECT_EQ(toBlack.cameraReference.get(), sceneCam->activeCamera());
+    EXPECT_FALSE(back.toBlack) << "fade back at the operator's camera after the hand-shake";
+    EXPECT_EQ(back.cameraReference.get(), oc->activeCamera());
+    EXPECT_FALSE(fades->blackScreenShown());
+    ASSERT_FALSE(e->weaponController->switchCalls.empty()) << "the item in hand is drawn again";
+    const auto& audioCalls = AudioManager::calls();
+    EXPECT_NE(std::find(audioCalls.begin(), audioCalls.end(), "ResumeAmbience"), audioCalls.end());
+
+    // To the scene camera and back: the second press inside the cooldown is refused.
+    Frames(70);
+    ASSERT_FALSE(registry->isInCooldown);
+    steps.clear();
+    EXPECT_TRUE(ControllerHandler::TrySwitchController(sceneCam, false, false));
+    EXPECT_FALSE(ControllerHandler::TrySwitchController(oc, false, false)) << "inside the cooldown";
+    Settle();
+    EXPECT_EQ(Current(), static_cast<IController*>(sceneCam));
+    EXPECT_FALSE(oc->isCurrentlyUsed()) << "released";
+    EXPECT_EQ(e->playerModel->layer(), 17) << "the own body stands visible while away";
+    Frames(70);
+    EXPECT_TRUE(ControllerHandler::TrySwitchController(oc, false, false));
+    Settle();
+    EXPECT_EQ(Current(), static_cast<IController*>(oc));
+    EXPECT_TRUE(oc->isCurrentlyUsedAndMine());
+    EXPECT_EQ(steps, (std::vector<std::string>{"ui scene", "ui done", "ui operator", "ui done"}));
+}
+
+TEST_F(OperatorViewSwitchTest, ARemoteCopyFollowsTheOwnersStreamThroughTheViews) {
+    PlayerEntity* mine = SpawnLocalReady();
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_TRUE(mine && copy);
+    OperatorController* owner = mine->operatorNetwork.get();
+    OperatorController* remote = copy->operatorNetwork.get();
+    int raised = 0;
+    remote->stanceStateChanged->AddListener([&](StanceState) { ++raised; });
+
+    mine->camerasParent->SetLocalEulerAngles({0, 30, 0});
+    owner->leanControl = 0.5f;
+    owner->leanSelector = 1;
+    mine->movementController->m_stanceState = StanceState::Grapple;
+    mine->masterParent->SetLocalRotation(engine::Quaternion::AngleAxis(180, {0, 0, 1}));
+
+    NetworkView* ownView = mine->GetComponent<NetworkView>();
+    ASSERT_TRUE(ownView->SynchronizeObjectStream());
+    auto sent = std::any_cast<std::shared_ptr<MessageWriter>>(server->got.back().data);
+    ASSERT_EQ(server->got.back().tag, static_cast<uint16_t>(RQ::SyncCustomValues));
+    MessageReader reader(sent->bytes().data(), sent->length());
+    Guid::ReadBytes(reader);
+    reader.ReadString();  // the owner's id
+    copy->GetComponent<NetworkView>()->OnSyncCustomValues(reader);
+
+    engine::Camera* cam = mine->GetComponentInChildren<engine::Camera>();
+    ASSERT_TRUE(cam);
+    EXPECT_NEAR(remote->cameraRotationX, cam->transform().eulerAngles().x, 1e-3f);
+    EXPECT_EQ(remote->leanControl, 0.5f);
+    EXPECT_EQ(remote->leanSelector, 1.0f);
+    EXPECT_EQ(remote->stanceState, StanceState::Grapple);
+    EXPECT_EQ(copy->movementController->stanceState(), StanceState::Grapple);
+    EXPECT_EQ(raised, 1);
+    const engine::Quaternion roll = copy->masterParent->localRotation();
+    EXPECT_NEAR(std::abs(roll.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(roll.w, 0.0f, 1e-5f);
+    remote->stanceStateChanged->RemoveAllListeners();
+}
+
+}  // namespace
