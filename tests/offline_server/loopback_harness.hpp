@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,7 +182,7 @@ protected:
                                 std::move(players));
     }
     // Virtual seconds in frames of 1/60 s.
-    void RunSeconds(double seconds) { Frames(static_cast<int>(seconds * 60.0 + 0.5)); }
+    void RunSeconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60.0))); }
     OfflineUnityClient* loopback() const { return dynamic_cast<OfflineUnityClient*>(net->localMatchClient()); }
 
     std::vector<uint16_t> Tags() const {
