@@ -11,12 +11,12 @@
 #include "engine/transform.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/current_camera.hpp"
+#include "player/scene_camera_controller.hpp"
 
 namespace quelmark::player {
 
 namespace {
 constexpr size_t kMaxSpectateRequests = 64;
-constexpr const char* kSceneCameraControllerType = "SceneCameraController";
 
 std::vector<ControllerHandler::SpectateFollowRequest>& SpectateRequests() {
     static std::vector<ControllerHandler::SpectateFollowRequest> list;
@@ -118,17 +118,7 @@ void ControllerHandler::UnregisterController(IController* controller) {
     if (it != controllersAvailable.end()) controllersAvailable.erase(it);
 }
 
-void ControllerHandler::FindAndAddSceneController() {
-    ControllerHandler* h = Live();
-    if (!h) return;
-    for (engine::Component* c : engine::FindObjectsOfType<engine::Component>(true)) {
-        auto* controller = dynamic_cast<IController*>(c);
-        if (!controller || std::string_view(c->typeName()) != kSceneCameraControllerType) continue;
-        bool listed = false;
-        for (const ControllerRef& r : h->controllersAvailable) listed = listed || r.get() == controller;
-        if (!listed) h->controllersAvailable.emplace_back(controller);
-    }
-}
+void ControllerHandler::FindAndAddSceneController() { FindAndAddSceneControllers<SceneCameraController>(); }
 
 std::vector<IController*> ControllerHandler::Available() const {
     std::vector<IController*> out;
