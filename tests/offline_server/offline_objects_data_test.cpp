@@ -2,7 +2,10 @@
 // the global client list with a display name and a score, and its prefab carries a view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "backend/item_database.hpp"
@@ -74,6 +77,30 @@ TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewed
     ASSERT_FALSE(body->botItem.empty());
     EXPECT_EQ(body->botItem.get()->itemId(), "1998Bot");
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The bot's operator is the player's operator with a bot view: anything else that differs
+// between the two templates is drift (a component switched on for one and not the other).
+TEST(OfflineBotTemplate, DiffersFromTheOperatorOnlyInItsNameAndViewType) {
+    const char* env = std::getenv("QM_ASSETS_DIR");
+    const std::string root = env ? env : "assets";
+    auto load = [&](const char* name) {
+        std::ifstream in(root + "/prefabs/operators/" + name);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    nlohmann::json op = load("Operator.prefab.json");
+    nlohmann::json bot = load("OperatorBot.prefab.json");
+    ASSERT_FALSE(op.is_discarded());
+    ASSERT_FALSE(bot.is_discarded());
+    const nlohmann::json::json_pointer name("/objects/0/name");
+    const nlohmann::json::json_pointer view("/objects/0/components/0/type");
+    ASSERT_TRUE(op.contains(name) && op.contains(view));
+    ASSERT_TRUE(bot.contains(name) && bot.contains(view));
+    EXPECT_EQ(op[view], "NetworkView");
+    EXPECT_EQ(bot[view], "AINetworkView");
+    bot[name] = op[name];
+    bot[view] = op[view];
+    EXPECT_EQ(op, bot) << nlohmann::json::diff(op, bot).dump();
 }
 
 }  // namespace
