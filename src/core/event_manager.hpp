@@ -96,11 +96,9 @@ public:
     // Ends the current global pass early; cleared at the end of every dispatch of the type.
     static inline bool stopExecuting = false;
 
-    // The type's global listener list (created empty on first use, kept for the process).
-    static GlobalListenerList<P...>& listeners() {
-        static GlobalListenerList<P...> list;
-        return list;
-    }
+    // The type's global listener list: constant-initialised (empty) before any code runs, so
+    // reaching it needs no first-use guard, and it outlives every dynamically made object.
+    static GlobalListenerList<P...>& listeners() { return listeners_; }
     static void AddGlobalListener(Listener l) { listeners().Add(std::move(l)); }
     static void RemoveGlobalListener(const Listener& l) { listeners().Remove(l); }
     static int listenerCount() { return listeners().count(); }
@@ -146,6 +144,7 @@ protected:
     EventManagerBase() = default;
 
 private:
+    static constinit inline GlobalListenerList<P...> listeners_{};
     static constexpr const char* kEmptyListener = "std::bad_function_call: an empty global listener was called";
 };
 

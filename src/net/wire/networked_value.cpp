@@ -322,9 +322,12 @@ bool ReadValue(const WireType& typeToRead, const Codec* codec, MessageReader& re
     // A record of the class to read that nobody else holds is read again in place: known by
     // its C++ class where the registration has one, else by its name.
     auto* held = typeToRead.record ? std::any_cast<RecordPtr>(&value) : nullptr;
-    bool inPlace = held && *held && held->use_count() == 1 &&
-                   ((typeToRead.record->cls && typeid(**held) == *typeToRead.record->cls) ||
-                    NamedSo(typeToRead.record->shortName, (*held)->TypeName()));
+    bool inPlace = false;
+    if (held && *held && held->use_count() == 1) {
+        const auto& record = **held;
+        inPlace = (typeToRead.record->cls && typeid(record) == *typeToRead.record->cls) ||
+                  NamedSo(typeToRead.record->shortName, record.TypeName());
+    }
     if (!inPlace) {
         if (!codec) codec = CodecOf(typeToRead);
         if (!codec || !codec->readInto) value.reset();

@@ -272,8 +272,6 @@ std::string Utf16LeToUtf8(const uint8_t* data, size_t byteCount) {
 
 void MessageWriter::Write(char16_t v) { Write(std::u16string(1, v)); }
 
-void MessageWriter::Write(float v) { Big(std::bit_cast<uint32_t>(v)); }
-void MessageWriter::Write(double v) { Big(std::bit_cast<uint64_t>(v)); }
 
 void MessageWriter::Write(std::string_view v) {
     // The byte count, then the text in room for its longest form, the rest given back.

@@ -83,8 +83,8 @@ public:
     void Write(uint32_t v) { Big(v); }
     void Write(int64_t v) { Big(static_cast<uint64_t>(v)); }
     void Write(uint64_t v) { Big(v); }
-    void Write(float v);
-    void Write(double v);
+    void Write(float v) { Big(std::bit_cast<uint32_t>(v)); }
+    void Write(double v) { Big(std::bit_cast<uint64_t>(v)); }
     void Write(std::string_view v);
     void Write(const std::string& v) { Write(std::string_view(v)); }
     void Write(const char* v) { Write(std::string_view(v)); }
@@ -117,10 +117,18 @@ private:
         return p;
     }
     void Grow(size_t n);
+    // A byte swap and one store on a little-endian machine, as the reader loads.
     template <class U>
     void Big(U v) {
         uint8_t* b = Append(sizeof(U));
-        for (size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<uint8_t>(v >> (8 * (sizeof(U) - 1 - i)));
+        if constexpr (std::endian::native == std::endian::little && (sizeof(U) == 2 || sizeof(U) == 4 || sizeof(U) == 8)) {
+            if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+            else if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+            else v = __builtin_bswap64(v);
+            std::memcpy(b, &v, sizeof(U));
+        } else {
+            for (size_t i = 0; i < sizeof(U); ++i) b[i] = static_cast<uint8_t>(v >> (8 * (sizeof(U) - 1 - i)));
+        }
     }
     // Its size is the room; the first size_ bytes are the ones written.
     mutable std::vector<uint8_t> buffer_;
