@@ -18,6 +18,7 @@
 // walk's starting index and first run in the next dispatch. Dispatch allocates nothing.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/event.hpp"
@@ -40,18 +41,19 @@ public:
     // Appends unless an equal listener is present.
     void Add(Listener l) {
         for (auto& e : entries_)
-            if (!e.removed && e.fn == l) return;
-        entries_.push_back({std::move(l), false});
+            if (e.state != kRemoved && e.fn == l) return;
+        const uint8_t state = l ? kLive : kEmpty;
+        entries_.push_back({std::move(l), state});
         ++live_;
     }
     // Removes the first equal listener, if any.
     void Remove(const Listener& l) {
         for (size_t i = 0; i < entries_.size(); ++i) {
             auto& e = entries_[i];
-            if (e.removed || !(e.fn == l)) continue;
+            if (e.state == kRemoved || !(e.fn == l)) continue;
             --live_;
             if (depth_) {
-                e.removed = true;
+                e.state = kRemoved;
                 dirty_ = true;
             } else {
                 entries_.erase(entries_.begin() + std::ptrdiff_t(i));
@@ -62,20 +64,23 @@ public:
     int count() const { return live_; }
     bool Contains(const Listener& l) const {
         for (auto& e : entries_)
-            if (!e.removed && e.fn == l) return true;
+            if (e.state != kRemoved && e.fn == l) return true;
         return false;
     }
 
 private:
     template <class, class...>
     friend class EventManagerBase;
+    // An entry is live, removed during a dispatch (compacted when it ends) or empty (added
+    // without a function); the walk tests the one byte.
+    static constexpr uint8_t kLive = 0, kRemoved = 1, kEmpty = 2;
     struct Entry {
         Listener fn;
-        bool removed;
+        uint8_t state;
     };
     void EndDispatch() {
         if (--depth_ == 0 && dirty_) {
-            std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+            std::erase_if(entries_, [](const Entry& e) { return e.state == kRemoved; });
             dirty_ = false;
         }
     }
@@ -104,13 +109,8 @@ public:
     static int listenerCount() { return listeners().count(); }
 
     void Invoke(const P&... args) {
-        if (this->hasCalls()) {
-            try {
-                this->InvokeBlock(args...);
-            } catch (...) {
-                engine::Debug::LogCurrentException();
-            }
-        }
+        if (this->hasCalls()) [[unlikely]]
+            InvokeInstance(args...);
         auto& list = listeners();
         ++list.depth_;
         struct Exit {
@@ -118,17 +118,17 @@ public:
             ~Exit() { list.EndDispatch(); }
         } exit{list};
         for (size_t i = list.entries_.size(); i-- > 0;) {
-            if (stopExecuting) {
+            if (stopExecuting) [[unlikely]] {
                 stopExecuting = false;
                 break;
             }
             // Read through the list each time: a listener may append and move the entries.
             const auto& e = list.entries_[i];
-            if (e.removed) continue;
-            if (!e.fn) {
+            if (e.state != GlobalListenerList<P...>::kLive) [[unlikely]] {
                 // Empty entries: the one- and no-payload events pass over them; the others
-                // report the failed call and go on.
-                if constexpr (sizeof...(P) >= 2) engine::Debug::Write(engine::LogType::Exception, kEmptyListener);
+                // report the failed call and go on. Removed ones are passed over silently.
+                if constexpr (sizeof...(P) >= 2)
+                    if (e.state == GlobalListenerList<P...>::kEmpty) engine::Debug::Write(engine::LogType::Exception, kEmptyListener);
                 continue;
             }
             try {
@@ -144,6 +144,16 @@ protected:
     EventManagerBase() = default;
 
 private:
+    // The instance's own block (authored calls and run-time listeners), kept out of the
+    // global walk's code.
+    [[gnu::noinline]] void InvokeInstance(const P&... args) {
+        try {
+            this->InvokeBlock(args...);
+        } catch (...) {
+            engine::Debug::LogCurrentException();
+        }
+    }
+
     static constinit inline GlobalListenerList<P...> listeners_{};
     static constexpr const char* kEmptyListener = "std::bad_function_call: an empty global listener was called";
 };
