@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/event_manager.hpp"
 #include "core/services/offline_attach.hpp"
 #include "engine/gameobject.hpp"
 
@@ -37,6 +38,20 @@ public:
     std::vector<std::string> GetTypesToAttach() override { return {"OfflineDrone"}; }
     const char* typeName() const override { return "DroneController"; }
 };
+
+// The bomb mode as the objective item sees it: the local player starts or stops planting or
+// disabling the defuser. The bomb mode offers it as a service while it lives.
+class IBombDefuseObjective {
+public:
+    virtual ~IBombDefuseObjective() = default;
+    virtual void RequestDefusingBomb() = 0;
+    virtual void CancelDefusingBomb() = 0;
+};
+
+// Raised by the objective item when the local player has deployed the defuser.
+class OnEmpBombPlantedEvent : public EventManager<OnEmpBombPlantedEvent> {};
+// Raised by the objective item when the local player has disabled the defuser.
+class OnEmpBombDefusedEvent : public EventManager<OnEmpBombDefusedEvent> {};
 
 // Declares the stand-ins above to the type registry.
 void RegisterGadgetServiceTypes();
