@@ -30,8 +30,12 @@ void ObjectiveEntity::Listen(bool on) {
 
 void ObjectiveEntity::Awake() {
     Entity::Awake();
-    if (!markerMaintainer) markerMaintainer = GetComponent<MarkerMaintainer>();
+    OnCreated();
     Listen(true);
+}
+
+void ObjectiveEntity::OnCreated() {
+    if (!markerMaintainer) markerMaintainer = GetComponent<MarkerMaintainer>();
 }
 
 void ObjectiveEntity::OnDestroy() {
@@ -80,8 +84,7 @@ void DefuserObject::Remove() {
     gameObject().SetActive(false);
 }
 
-void DefuserObject::Awake() {
-    Entity::Awake();
+void DefuserObject::OnCreated() {
     if (!weaponGadgetID && !weaponGadgetIDAsset.empty()) {
         IdentityPtr item = LoadAuthoredIdentity(weaponGadgetIDAsset, "DefuserObject", "gadget item");
         weaponGadgetID = std::dynamic_pointer_cast<ItemObject>(item);
@@ -89,16 +92,10 @@ void DefuserObject::Awake() {
             engine::Debug::LogError("(DefuserObject) " + weaponGadgetIDAsset.address + " is not an item; the pick-up gives none");
     }
     if (BombDefuseGamemode* mode = bombDefuseGamemode()) mode->empBombDefuser = this;
-    Listen(true);
 }
 
 void DefuserObject::OnEnable() {
     if (engine::GameObject* particles = particleGO.get()) particles->SetActive(false);
-}
-
-void DefuserObject::OnDestroy() {
-    Entity::OnDestroy();
-    Listen(false);
 }
 
 // ---------------------------------------------------------------- AreaToCapture

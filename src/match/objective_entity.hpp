@@ -72,6 +72,9 @@ public:
     const char* typeName() const override { return "ObjectiveEntity"; }
 
 protected:
+    // The objective's own part of the creation, between the entity's and the subscription:
+    // takes the marker maintainer of the same object when none is set.
+    virtual void OnCreated();
     // Objectives vanish when a new round's selection starts.
     void OnWaitingForPlayersToBeReadyInMatch(NetworkHashtable stateData);
     void Listen(bool on);
@@ -113,10 +116,12 @@ public:
     void ObjectInstantiated(const NetworkHashtable&) override {}
     void DisposeObject() override {}
 
-    void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
     const char* typeName() const override { return "DefuserObject"; }
+
+protected:
+    // Registers with the bomb mode and loads the gadget item; looks for no marker maintainer.
+    void OnCreated() override;
 
 private:
     engine::Ref<BombDefuseGamemode> m_bombDefuseGamemode;
