@@ -8,6 +8,7 @@
 // scores, side swaps) is the server's.
 
 #include <memory>
+#include <optional>
 
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
@@ -30,6 +31,10 @@ class RoundEndedFadeCompletedEvent : public EventManager<RoundEndedFadeCompleted
 
 class ClassicGamemode : public GameMode, public IRoundBasedMode {
 public:
+    // The bool entry key of a settings table: none when absent; one logged error and none when
+    // it carries anything but a bool (owner names the reader in the message).
+    static std::optional<bool> ReadFlag(const NetworkHashtable& table, const char* key, const char* owner);
+
     // ---- authored settings
     float swapToSpectatingTime = 3.0f;  // seconds between the local death and spectating
     float timeBeforeFadeIn = 3.0f;      // seconds between the round end and the end-of-round fade
@@ -53,7 +58,7 @@ public:
     bool lastEnemyRemainingVOPlayed = false;
 
     // The bool "isMainObjectiveDetected" of the match's custom properties; false when absent
-    // (or of another type, logged once per read).
+    // or not a bool (reported when the settings arrive).
     bool isMainObjectiveDetected() const override;
 
     // Handler of the spawn points' ObjectiveRegisteredColliderEvent: a defenders' point becomes
@@ -95,6 +100,7 @@ protected:
     void EndOfRoundDisabling();
 
 private:
+    engine::Camera* FadeCamera() const;
     engine::Routine SpectateAfterDeath();
     engine::Routine EndOfRound();
     bool subscribed_ = false;

@@ -256,10 +256,10 @@ TEST_F(BombModeTest, PlantMessagePlaysEachSidesLinesAndAudioEventThenReactsTheTi
     mode->defenderAudioEvent->AddListener(engine::Delegate<>([&] { ++defenderAudio; }));
     mode->attackerAudioEvent->AddListener(engine::Delegate<>([&] { ++attackerAudio; }));
     mode->reactTimerTextEvent.AddListener(engine::Delegate<>([&] { ++reacts; }));
-    using Lines = std::vector<std::tuple<VoiceLineID, bool>>;
+    using LineList = std::vector<std::tuple<VoiceLineID, bool>>;
     struct Case {
         PlayerSide side;
-        Lines lines;
+        LineList lines;
         int defender, attacker;
     };
     const Case cases[] = {
@@ -285,7 +285,7 @@ TEST_F(BombModeTest, PlantMessagePlaysEachSidesLinesAndAudioEventThenReactsTheTi
     }
     VoiceLineManager::Reset();
     mode->OnDefuserDefused();
-    EXPECT_EQ(Lines(), (Lines{{O(Obj::BombDefused), true}}));
+    EXPECT_EQ(Lines(), (LineList{{O(Obj::BombDefused), true}}));
 }
 
 TEST_F(BombModeTest, DropAndPickUpToggleTheDroppedFlagAndTheSearchTakesTheFirstDefuserObjective) {
@@ -396,6 +396,7 @@ TEST_F(BombModeTest, InSecureTheAreaEveryPopupFollowsItsTriggerSoAGrapplersForti
     auto* go = engine::GameObject::Create("operator");
     auto* movement = go->AddComponent<Movement>();
     auto* view = go->AddComponent<OperatorView>();
+    view->_objectType = StreamObjectType::Operator;
     player::ControllerHandler::SetCurrentController(view);
     movement->grappling = true;
     auto* trigger = engine::GameObject::Create("zone")->AddComponent<ShowPopupOnTrigger>();
