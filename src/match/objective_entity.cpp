@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/item_object.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "match/bomb_defuse_gamemode.hpp"
@@ -85,12 +84,6 @@ void DefuserObject::Remove() {
 }
 
 void DefuserObject::OnCreated() {
-    if (!weaponGadgetID && !weaponGadgetIDAsset.empty()) {
-        IdentityPtr item = LoadAuthoredIdentity(weaponGadgetIDAsset, "DefuserObject", "gadget item");
-        weaponGadgetID = std::dynamic_pointer_cast<ItemObject>(item);
-        if (item && !weaponGadgetID)
-            engine::Debug::LogError("(DefuserObject) " + weaponGadgetIDAsset.address + " is not an item; the pick-up gives none");
-    }
     if (BombDefuseGamemode* mode = bombDefuseGamemode()) mode->empBombDefuser = this;
 }
 
@@ -134,7 +127,7 @@ QM_REFLECT(QmObjectiveTypes) {
     engine::reflect::Type<DefuserObject>("DefuserObject")
         .Base<ObjectiveEntity>()
         .Field("particleGO", &DefuserObject::particleGO)
-        .Field("weaponGadgetID", &DefuserObject::weaponGadgetIDAsset);
+        .Field("weaponGadgetID", &DefuserObject::weaponGadgetID);
     auto area = engine::reflect::Type<AreaToCapture>("AreaToCapture")
                     .Base<ObjectiveEntity>()
                     .Field("_currentWeight", &AreaToCapture::_currentWeight);

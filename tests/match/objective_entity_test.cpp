@@ -179,3 +179,22 @@ TEST_F(ObjectiveEntityTest, DefuserOutsideTheBombModeHasNoModeAndIsRemovedWhenGr
     defuser->Remove();
     EXPECT_FALSE(defuser->gameObject().activeSelf());
 }
+
+TEST_F(ObjectiveEntityTest, DefuserGivesItsAuthoredGadgetItemAndABadAddressGivesNoneWithOneError) {
+    struct Case {
+        const char* address;
+        bool loaded;
+        int errors;
+    };
+    for (const Case& c : {Case{"items/EMPDefuser", true, 0}, Case{"items/NoSuchGadget", false, 1}}) {
+        auto* defuser = engine::GameObject::Create("defuser")->AddComponent<DefuserObject>();
+        defuser->weaponGadgetID.asset = c.address;
+        log.Clear();
+        EXPECT_EQ(defuser->WepGadgetId() != nullptr, c.loaded) << c.address;
+        defuser->WepGadgetId();  // asked again: loaded (or refused) once
+        if (c.loaded && defuser->WepGadgetId()) {
+            EXPECT_EQ(defuser->WepGadgetId()->name, "EMPDefuser");
+        }
+        EXPECT_EQ(log.Count(engine::LogType::Error), c.errors) << c.address;
+    }
+}
