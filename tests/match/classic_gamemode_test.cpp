@@ -1,8 +1,9 @@
+#include "match/classic_gamemode.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/time.hpp"
-#include "match/classic_gamemode.hpp"
 #include "match/match_player_ops.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "mode_test_support.hpp"
@@ -89,7 +90,9 @@ TEST_F(ClassicGamemodeTest, InitialisationByStateOpensTheSelectionOrTheWaitingTe
 
 TEST_F(ClassicGamemodeTest, LastAllyAndLastEnemyLinesPlayAtMostOncePerRoundTheAllyFirst) {
     // me, p2, a2 attackers; p3, p4, p5 defenders.
-    AddPlayers({{"a2", PlayerSide::Attacker}, {"p3", PlayerSide::Defender}, {"p4", PlayerSide::Defender},
+    AddPlayers({{"a2", PlayerSide::Attacker},
+                {"p3", PlayerSide::Defender},
+                {"p4", PlayerSide::Defender},
                 {"p5", PlayerSide::Defender}});
     Mode();
     const std::string ally = Line(MatchVoiceLine::FriendliesKIA, true);
@@ -130,7 +133,8 @@ TEST_F(ClassicGamemodeTest, TheLocalDeathHidesTheOperatorControlsAndSpectatesAft
     OnDisableDeathCam::AddGlobalListener(onDeathCam);
     player::ControllerHandler::ClearSpectateFollowRequests();
     Die("me");
-    EXPECT_EQ(trace, std::vector<std::string>{"button " + std::to_string(int(StreamObjectType::Operator)) + " off"});
+    EXPECT_EQ(trace,
+              std::vector<std::string>{"button " + std::to_string(int(StreamObjectType::Operator)) + " off"});
     EXPECT_TRUE(mode->spectateRoutineRunning());
     Frames(20);
     EXPECT_EQ(trace.size(), 1u);
@@ -174,7 +178,8 @@ TEST_F(ClassicGamemodeTest, HandleSpectatingByStateAndSide) {
         EXPECT_EQ(mode->HandleSpectating(), c.result) << int(c.state) << " " << int(c.side);
         runtime().RunUntil([&] { return Current() == sceneView; }, 60);
         EXPECT_EQ(Current() == sceneView, c.sceneCamera) << int(c.state) << " " << int(c.side);
-        EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().size(), c.result && c.mateAlive ? 1u : 0u);
+        EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().size(),
+                  c.result && c.mateAlive ? 1u : 0u);
     }
 }
 
@@ -204,10 +209,11 @@ TEST_F(ClassicGamemodeTest, PhaseLinesFollowTheLocalSide) {
         mode->OnPreparationPhase();
         mode->OnGamePhase();
         const bool d = side == PlayerSide::Defender;
-        EXPECT_EQ(MatchLines(),
-                  (std::vector<std::string>{
-                      Line(d ? MatchVoiceLine::DefenderRoundStart : MatchVoiceLine::AttackerRoundStart, true),
-                      Line(d ? MatchVoiceLine::DefenderPrepPhaseEnd : MatchVoiceLine::AttackerPrepPhaseEnd, true)}))
+        EXPECT_EQ(
+            MatchLines(),
+            (std::vector<std::string>{
+                Line(d ? MatchVoiceLine::DefenderRoundStart : MatchVoiceLine::AttackerRoundStart, true),
+                Line(d ? MatchVoiceLine::DefenderPrepPhaseEnd : MatchVoiceLine::AttackerPrepPhaseEnd, true)}))
             << int(side);
     }
 }
@@ -257,7 +263,8 @@ TEST_F(ClassicGamemodeTest, EndOfRoundViewWithoutAnObjectiveSpawnIsTheSceneCamer
     }
 }
 
-TEST_F(ClassicGamemodeTest, FromRoundEndToSelectionTheSelectionOpensBeforeTheResetsAndTheDeathCameraGoesLast) {
+TEST_F(ClassicGamemodeTest,
+       FromRoundEndToSelectionTheSelectionOpensBeforeTheResetsAndTheDeathCameraGoesLast) {
     Mode();
     std::vector<std::string> trace;
     auto snapshot = [&](const std::string& what) {

@@ -75,7 +75,7 @@ TEST_F(FFATest, TheFirstSelectionPlaysTheSidesCutSceneOnceAndIsSentOnceWhenItEnd
     EXPECT_TRUE(director->gameObject().activeSelf());
     EXPECT_EQ(director->playableAsset(), mode->timelines[PlayerSide::Attacker]);
     OnSelectionResult().Invoke(Pick("OP2"));  // confirmed again during the cut scene
-    Frames(50);                                 // < 1 s
+    Frames(50);                               // < 1 s
     EXPECT_EQ(server->Count(GameServerClientRequestTags::SelectedLoadout), 0);
     Frames(20);
     EXPECT_EQ(server->Count(GameServerClientRequestTags::SelectedLoadout), 1);
@@ -126,8 +126,9 @@ TEST_F(FFATest, SpectatingInTheRoundlessModesFallsBackToTheSceneCamera) {
         bool sceneCamera;
     };
     const Case cases[] = {
-        {false, false, true, false, false}, {false, true, true, true, false},  {false, true, false, true, true},
-        {true, false, false, false, false}, {true, true, false, true, true},   {true, true, true, true, false},
+        {false, false, true, false, false}, {false, true, true, true, false},
+        {false, true, false, true, true},   {true, false, false, false, false},
+        {true, true, false, true, true},    {true, true, true, true, false},
     };
     for (const Case& c : cases) {
         GameMode* mode = c.training ? static_cast<GameMode*>(MakeMode<TrainingGamemode>())
@@ -140,7 +141,8 @@ TEST_F(FFATest, SpectatingInTheRoundlessModesFallsBackToTheSceneCamera) {
         EXPECT_EQ(mode->HandleSpectating(), c.result) << c.training;
         runtime().RunUntil([&] { return Current() == sceneView; }, 60);
         EXPECT_EQ(Current() == sceneView, c.sceneCamera) << c.training;
-        EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().size(), c.otherAlive && c.spectating ? 1u : 0u);
+        EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().size(),
+                  c.otherAlive && c.spectating ? 1u : 0u);
         engine::DestroyImmediate(&mode->gameObject());
     }
 }
@@ -178,7 +180,8 @@ TEST_F(FFATest, LeavingTrainingSwitchesBulletTrackingOff) {
 }
 
 TEST_F(FFATest, TheModesRegisterUnderTheirTypeNames) {
-    for (const char* name : {"FFAGamemode", "TrainingGamemode"}) EXPECT_NE(engine::reflect::Find(name), nullptr) << name;
+    for (const char* name : {"FFAGamemode", "TrainingGamemode"})
+        EXPECT_NE(engine::reflect::Find(name), nullptr) << name;
 }
 
 }  // namespace
