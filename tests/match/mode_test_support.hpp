@@ -21,6 +21,24 @@ namespace mode_test {
 using namespace quelmark;
 using namespace quelmark::match;
 
+// A mode object, inactive while set up, with the menu package and a scene camera whose child
+// canvas (handed back in waitingText) carries the waiting text.
+template <class Mode>
+Mode* MakeModeObject(std::shared_ptr<PackagedLevel> menu, engine::Ref<engine::GameObject>& waitingText) {
+    auto* go = engine::GameObject::Create("Gamemode");
+    go->SetActive(false);
+    auto* mode = go->AddComponent<Mode>();
+    mode->MenuScene = std::move(menu);
+    auto* cam = engine::GameObject::Create("sceneCam");
+    auto* text = engine::GameObject::Create("WaitingText");
+    text->transform().SetParent(&cam->transform());
+    text->AddComponent<engine::Canvas>();
+    mode->sceneCam = cam;
+    waitingText = text;
+    go->SetActive(true);
+    return mode;
+}
+
 class TestSceneCamera : public player::SceneCameraController {};
 class TestOtherView : public player::SimpleController<InputControlComponent> {};
 
@@ -38,18 +56,7 @@ protected:
     }
     template <class Mode>
     Mode* MakeMode() {
-        auto* go = engine::GameObject::Create("Gamemode");
-        go->SetActive(false);
-        auto* mode = go->AddComponent<Mode>();
-        mode->MenuScene = std::make_shared<PackagedLevel>();
-        auto* cam = engine::GameObject::Create("sceneCam");
-        auto* text = engine::GameObject::Create("WaitingText");
-        text->transform().SetParent(&cam->transform());
-        text->AddComponent<engine::Canvas>();
-        mode->sceneCam = cam;
-        waitingText = text;
-        go->SetActive(true);
-        return mode;
+        return MakeModeObject<Mode>(std::make_shared<PackagedLevel>(), waitingText);
     }
     MatchPlayerPtr Local() { return match->players[0]; }
     // Adds players after "me" and "p2" with these ids and sides.
