@@ -3,6 +3,9 @@
 // canvas carries the waiting text), a HUD manager, a scene camera view and a second view,
 // and the voice lines asked for.
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
+#include "platform/audio_studio.hpp"
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
 #include "player/scene_camera_controller.hpp"
@@ -78,6 +82,16 @@ protected:
     }
     static std::string Line(MatchVoiceLine line, bool queued) {
         return std::to_string(static_cast<int>(line)) + (queued ? "q" : "");
+    }
+    // A recording audio service with the game's bank.
+    static platform::RecordingAudioService& UseGameAudioBank() {
+        platform::RecordingAudioService& audio = platform::UseRecordingAudio();
+        const char* dir = std::getenv("QM_ASSETS_DIR");
+        std::ifstream in(std::string(dir ? dir : "assets") + "/audio/bank.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_TRUE(audio.LoadBankText(text.str(), "bank.json"));
+        return audio;
     }
     IController* Current() const { return player::ControllerHandler::currentController(); }
 
