@@ -305,6 +305,13 @@ TEST_F(ClassicGamemodeTest, EndOfRoundViewWithoutAnObjectiveSpawnIsTheSceneCamer
             point->objectiveRegisteredColliderEvent.Invoke(point);
             ASSERT_EQ(mode->objectiveSpawn.get(), point);
         }
+        // A team mate's body in the scene: switched off once the screen is black.
+        NetworkView* body = MakeObject<NetworkView>("body", false);
+        body->playerID = "p2";
+        body->objectID = Guid::NewGuid();
+        auto record = std::make_shared<NetworkedObject>();
+        record->SetAssociatedView(body);
+        match->players[1]->attachedObjects = {record};
         int completed = 0;
         engine::Delegate<> onDone([&] { ++completed; });
         RoundEndedFadeCompletedEvent::AddGlobalListener(onDone);
@@ -315,6 +322,7 @@ TEST_F(ClassicGamemodeTest, EndOfRoundViewWithoutAnObjectiveSpawnIsTheSceneCamer
         Frames(120);
         RoundEndedFadeCompletedEvent::RemoveGlobalListener(onDone);
         EXPECT_EQ(completed, withObjective ? 1 : 0);
+        EXPECT_FALSE(body->gameObject().activeSelf());
         if (withObjective) {
             EXPECT_TRUE(camTransform->gameObject().activeSelf());
             EXPECT_TRUE(mode->objectiveSpawnCam);
