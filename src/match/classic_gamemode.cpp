@@ -1,5 +1,6 @@
 #include "match/classic_gamemode.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,21 @@ namespace quelmark::match {
 namespace {
 constexpr const char* kObjectiveDetectedKey = "isMainObjectiveDetected";
 
-bool IsDefender(const MatchPlayerPtr& p) { return p && p->side == PlayerSide::Defender; }
+bool IsDefender(const MatchPlayerPtr& p) {
+    return p && p->side == PlayerSide::Defender;
+}
 
-void ToSceneCamera() { player::ControllerHandler::TrySwitchController<player::SceneCameraController>(true, false); }
+void ToSceneCamera() {
+    player::ControllerHandler::TrySwitchController<player::SceneCameraController>(true, false);
+}
 
 engine::Delegate<CQBSpawnPointLogic*> RegisterDelegate(ClassicGamemode* mode) {
     return engine::Delegate<CQBSpawnPointLogic*>::Bind<&ClassicGamemode::RegisterObjectiveSpawn>(mode);
 }
 }  // namespace
 
-std::optional<bool> ClassicGamemode::ReadFlag(const NetworkHashtable& table, const char* key, const char* owner) {
+std::optional<bool> ClassicGamemode::ReadFlag(const NetworkHashtable& table, const char* key,
+                                              const char* owner) {
     if (!table.HasKey(key)) return std::nullopt;
     bool value = false;
     if (!table.TryGetValue(key, value)) {
@@ -47,8 +53,10 @@ bool ClassicGamemode::isMainObjectiveDetected() const {
 }
 
 void ClassicGamemode::RegisterObjectiveSpawn(CQBSpawnPointLogic* spawnPoint) {
-    if (auto* defender = dynamic_cast<CQBDefenderSpawnPointLogic*>(spawnPoint)) objectiveSpawn = defender;
-    else if (auto* attacker = dynamic_cast<CQBAttackerSpawnPointLogic*>(spawnPoint)) chosenAttackerSpawn = attacker;
+    if (auto* defender = dynamic_cast<CQBDefenderSpawnPointLogic*>(spawnPoint))
+        objectiveSpawn = defender;
+    else if (auto* attacker = dynamic_cast<CQBAttackerSpawnPointLogic*>(spawnPoint))
+        chosenAttackerSpawn = attacker;
 }
 
 // ---------------------------------------------------------------- scene load and set-up
@@ -57,7 +65,8 @@ engine::Routine ClassicGamemode::OnSceneLoad() {
     co_await GameMode::OnSceneLoad();
     if (!defenderAudioEvent) defenderAudioEvent = std::make_shared<DefenderAudioEvent>();
     if (!attackerAudioEvent) attackerAudioEvent = std::make_shared<AttackerAudioEvent>();
-    if (!roundEndedFadeCompletedEvent) roundEndedFadeCompletedEvent = std::make_shared<RoundEndedFadeCompletedEvent>();
+    if (!roundEndedFadeCompletedEvent)
+        roundEndedFadeCompletedEvent = std::make_shared<RoundEndedFadeCompletedEvent>();
     if (!subscribed_) {
         ObjectiveRegisteredColliderEvent::AddGlobalListener(RegisterDelegate(this));
         subscribed_ = true;
@@ -71,7 +80,8 @@ engine::Routine ClassicGamemode::InitializeGamemode() {
         initializeSelection.Invoke();
         co_return;
     }
-    ToggleWaitingForPlayersText(!m || state <= static_cast<int>(MatchState::WaitingForPlayersToLoadIntoTheScenePhase));
+    ToggleWaitingForPlayersText(
+        !m || state <= static_cast<int>(MatchState::WaitingForPlayersToLoadIntoTheScenePhase));
     if (!m) co_return;
     if (state == static_cast<int>(MatchState::MatchCinematicsPhase) ||
         state > static_cast<int>(MatchState::WaitingForPlayersToBeReadyInMatchPhase)) {
@@ -85,7 +95,8 @@ engine::Routine ClassicGamemode::InitializeGamemode() {
 
 // ---------------------------------------------------------------- match states
 
-void ClassicGamemode::OnMatchStateChanged(MatchState oldState, MatchState newState, const NetworkHashtable& stateData) {
+void ClassicGamemode::OnMatchStateChanged(MatchState oldState, MatchState newState,
+                                          const NetworkHashtable& stateData) {
     GameMode::OnMatchStateChanged(oldState, newState, stateData);
     if (oldState == MatchState::WaitingForPlayersToBeReadyInMatchPhase) deInitializeSelection.Invoke();
     if (newState == MatchState::WaitingForPlayersToBeReadyInMatchPhase) {
@@ -100,7 +111,8 @@ void ClassicGamemode::OnMatchStateChanged(MatchState oldState, MatchState newSta
     if (oldState == MatchState::RoundEndedPhase) {
         onDisableDeathCam.Invoke();
         if (CQBDefenderSpawnPointLogic* spawn = objectiveSpawn.get())
-            if (engine::Transform* cam = spawn->spawnCameraTransform.get()) cam->gameObject().SetActive(false);
+            if (engine::Transform* cam = spawn->spawnCameraTransform.get())
+                cam->gameObject().SetActive(false);
         if (engine::Camera* cam = objectiveSpawnCam.get()) engine::Destroy(cam);
         objectiveSpawnCam = {};
         RemoveAllBulletholes();
@@ -108,7 +120,8 @@ void ClassicGamemode::OnMatchStateChanged(MatchState oldState, MatchState newSta
         objectiveSpawn = {};
     } else if (oldState == MatchState::MatchCinematicsPhase) {
         cinematicsStateChanged.Invoke(CinematicState::End);
-        if (engine::TimelineDirector* director = playableDirector.get()) director->gameObject().SetActive(false);
+        if (engine::TimelineDirector* director = playableDirector.get())
+            director->gameObject().SetActive(false);
     }
     if (newState == MatchState::MatchCinematicsPhase ||
         static_cast<int>(newState) > static_cast<int>(MatchState::PreparationPhase))
@@ -129,8 +142,10 @@ void ClassicGamemode::OnCinematics() {
 void ClassicGamemode::OnPreparationPhase() {
     UpdatePlayerHighlights();
     if (engine::Camera* top = spawnPointTOPRenderCam.get()) top->gameObject().SetActive(false);
-    VoiceLineManager::PlayVoiceLine(
-        IsDefender(localPlayer()) ? VoiceLineID::FromMatch(MatchVoiceLine::DefenderRoundStart) : VoiceLineID::FromMatch(MatchVoiceLine::AttackerRoundStart), true, "");
+    VoiceLineManager::PlayVoiceLine(IsDefender(localPlayer())
+                                        ? VoiceLineID::FromMatch(MatchVoiceLine::DefenderRoundStart)
+                                        : VoiceLineID::FromMatch(MatchVoiceLine::AttackerRoundStart),
+                                    true, "");
 }
 
 void ClassicGamemode::OnGamePhase() {
@@ -149,8 +164,10 @@ void ClassicGamemode::OnGamePhase() {
         }
         hasDroneBeenDestroyedLocal = false;
     }
-    VoiceLineManager::PlayVoiceLine(
-        IsDefender(local) ? VoiceLineID::FromMatch(MatchVoiceLine::DefenderPrepPhaseEnd) : VoiceLineID::FromMatch(MatchVoiceLine::AttackerPrepPhaseEnd), true, "");
+    VoiceLineManager::PlayVoiceLine(IsDefender(local)
+                                        ? VoiceLineID::FromMatch(MatchVoiceLine::DefenderPrepPhaseEnd)
+                                        : VoiceLineID::FromMatch(MatchVoiceLine::AttackerPrepPhaseEnd),
+                                    true, "");
     GameMode::OnGamePhase();
 }
 
@@ -172,7 +189,9 @@ void ClassicGamemode::OnRoundEnded(const NetworkHashtable& stateData) {
     AudioManager::StopAmbience();
 }
 
-void ClassicGamemode::OnMatchStarted() { GameMode::OnMatchStarted(); }
+void ClassicGamemode::OnMatchStarted() {
+    GameMode::OnMatchStarted();
+}
 
 // ---------------------------------------------------------------- end of round
 
@@ -186,8 +205,13 @@ engine::Camera* ClassicGamemode::FadeCamera() const {
 
 engine::Routine ClassicGamemode::EndOfRound() {
     co_await engine::WaitSeconds{timeBeforeFadeIn};
+    GUIControllerManager* fades = GUIControllerManager::instance();
+    if (!fades) {  // shutting down: no screen to fade
+        EndOfRoundDisabling();
+        co_return;
+    }
     engine::Ref<ClassicGamemode> self = this;
-    GUIControllerManager::instance()->FadeIn(
+    fades->FadeIn(
         FadeCamera(),
         [self] {
             if (ClassicGamemode* mode = self.get()) mode->EndOfRoundDisabling();
@@ -207,16 +231,19 @@ void ClassicGamemode::EndOfRoundDisabling() {
         }
     engine::Time::SetTimeScale(1.0f);
     GUIControllerManager* fades = GUIControllerManager::instance();
+    auto fadeOut = [&](std::function<void()> done) {
+        if (fades)
+            fades->FadeOut(FadeCamera(), std::move(done), fadeInCurve, false, 1.0f);
+        else if (done)
+            done();
+    };
     CQBDefenderSpawnPointLogic* spawn = objectiveSpawn.get();
     engine::Transform* camTransform = spawn ? spawn->spawnCameraTransform.get() : nullptr;
     if (spawn) {
         std::shared_ptr<RoundEndedFadeCompletedEvent> completed = roundEndedFadeCompletedEvent;
-        fades->FadeOut(
-            FadeCamera(),
-            [completed] {
-                if (completed) completed->Invoke();
-            },
-            fadeInCurve, false, 1.0f);
+        fadeOut([completed] {
+            if (completed) completed->Invoke();
+        });
         if (camTransform) {
             camTransform->gameObject().SetActive(true);
             player::ControllerHandler::ForceDisableController<player::SceneCameraController>();
@@ -225,7 +252,7 @@ void ClassicGamemode::EndOfRoundDisabling() {
         return;
     }
     ToSceneCamera();
-    fades->FadeOut(FadeCamera(), nullptr, fadeInCurve, false, 1.0f);
+    fadeOut(nullptr);
 }
 
 // ---------------------------------------------------------------- deaths and spectating
@@ -309,7 +336,8 @@ void ClassicGamemode::PopupCondition(ShowPopupOnTrigger* trigger, PopupType type
 
 void ClassicGamemode::OnMatchCustomSettingsUpdated(const NetworkHashtable& table) {
     ReadMatchSettings(table);
-    if (ReadFlag(table, kObjectiveDetectedKey, "ClassicGamemode").value_or(false)) objectiveDetectedEvent.Invoke();
+    if (ReadFlag(table, kObjectiveDetectedKey, "ClassicGamemode").value_or(false))
+        objectiveDetectedEvent.Invoke();
 }
 
 // ---------------------------------------------------------------- lifecycle

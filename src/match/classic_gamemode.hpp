@@ -86,9 +86,10 @@ public:
 
     void OnMatchCustomSettingsUpdated(const NetworkHashtable& table) override;
     void OnMatchStarted() override;
-    void OnMatchStateChanged(MatchState oldState, MatchState newState, const NetworkHashtable& stateData) override;
-    void OnPlayerDied(const MatchPlayerPtr& victim, const MatchPlayerPtr& offender, const std::string& weaponID,
-                      engine::Vector3 originPos) override;
+    void OnMatchStateChanged(MatchState oldState, MatchState newState,
+                             const NetworkHashtable& stateData) override;
+    void OnPlayerDied(const MatchPlayerPtr& victim, const MatchPlayerPtr& offender,
+                      const std::string& weaponID, engine::Vector3 originPos) override;
     void OnPlayerToggledLoadout(const MatchPlayerPtr&) override {}
 
     void OnDestroy() override;

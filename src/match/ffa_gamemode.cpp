@@ -24,7 +24,8 @@ IController* LocalOperator() {
 void FFAGamemode::Awake() {
     GameMode::Awake();
     if (instance() != this || subscribed_) return;
-    OnLocalPlayerSpawned::AddGlobalListener(engine::Delegate<engine::GameObject*>::Bind<&FFAGamemode::OnPlayerSpawn>(this));
+    OnLocalPlayerSpawned::AddGlobalListener(
+        engine::Delegate<engine::GameObject*>::Bind<&FFAGamemode::OnPlayerSpawn>(this));
     initializeSelection.AddListener(engine::Delegate<>::Bind<&FFAGamemode::SelectionInitialized>(this));
     subscribed_ = true;
 }
@@ -37,7 +38,9 @@ void FFAGamemode::RemoveSubscriptions() {
     subscribed_ = false;
 }
 
-void FFAGamemode::OnDisable() { RemoveSubscriptions(); }
+void FFAGamemode::OnDisable() {
+    RemoveSubscriptions();
+}
 
 void FFAGamemode::OnDestroy() {
     GameMode::OnDestroy();
@@ -55,7 +58,9 @@ void FFAGamemode::SelectionInitialized() {
     SetGamePhaseVolume(0.0f);
 }
 
-void FFAGamemode::OnPlayerSpawn(engine::GameObject*) { SetGamePhaseVolume(1.0f); }
+void FFAGamemode::OnPlayerSpawn(engine::GameObject*) {
+    SetGamePhaseVolume(1.0f);
+}
 
 void FFAGamemode::OnGamePhase() {
     GameMode::OnGamePhase();
@@ -102,7 +107,9 @@ void FFAGamemode::OnDroneDestroyed() {
     if (IController* op = LocalOperator()) player::ControllerHandler::TrySwitchController(op, false, false);
 }
 
-bool FFAGamemode::HandleSpectating() { return SpectateAnyoneOrSceneCamera(localPlayer()); }
+bool FFAGamemode::HandleSpectating() {
+    return SpectateAnyoneOrSceneCamera(localPlayer());
+}
 
 }  // namespace quelmark::match
 

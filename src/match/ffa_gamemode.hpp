@@ -28,8 +28,8 @@ public:
     void SelectionResultReceived(std::shared_ptr<SelectionResult> result) override;
     void OnGamePhase() override;
     void CinematicStateChanged(CinematicState state) override;
-    void OnPlayerDied(const MatchPlayerPtr& victim, const MatchPlayerPtr& offender, const std::string& weaponID,
-                      engine::Vector3 originPos) override;
+    void OnPlayerDied(const MatchPlayerPtr& victim, const MatchPlayerPtr& offender,
+                      const std::string& weaponID, engine::Vector3 originPos) override;
 
     void Awake() override;
     void OnDisable() override;

@@ -18,7 +18,9 @@ void TrainingGamemode::SelectionResultReceived(std::shared_ptr<SelectionResult> 
     GameMode::SelectionResultReceived(std::move(result));
 }
 
-bool TrainingGamemode::HandleSpectating() { return SpectateAnyoneOrSceneCamera(localPlayer()); }
+bool TrainingGamemode::HandleSpectating() {
+    return SpectateAnyoneOrSceneCamera(localPlayer());
+}
 
 void TrainingGamemode::OnDestroy() {
     GameMode::OnDestroy();
@@ -32,5 +34,6 @@ void TrainingGamemode::OnDestroy() {
 
 using QmTrainingGamemode = quelmark::match::TrainingGamemode;
 QM_REFLECT(QmTrainingGamemode) {
-    engine::reflect::Type<quelmark::match::TrainingGamemode>("TrainingGamemode").Base<quelmark::match::GameMode>();
+    engine::reflect::Type<quelmark::match::TrainingGamemode>("TrainingGamemode")
+        .Base<quelmark::match::GameMode>();
 }

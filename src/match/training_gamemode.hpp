@@ -18,5 +18,4 @@ public:
     const char* typeName() const override { return "TrainingGamemode"; }
 };
 
-
 }  // namespace quelmark::match
