@@ -5,6 +5,7 @@
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
+#include "match/objective_gamemodes.hpp"
 #include "match/spawn_point_logic.hpp"
 
 #include "match/match_flow.hpp"
@@ -15,6 +16,9 @@ QM_REFLECT_DECLARE(QmWorldComponent);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmMatchResultHandler);
 QM_REFLECT_DECLARE(QmHitSphere);
+QM_REFLECT_DECLARE(QmClassicGamemode);
+QM_REFLECT_DECLARE(QmFFAGamemode);
+QM_REFLECT_DECLARE(QmTrainingGamemode);
 
 namespace quelmark::match {
 
@@ -31,6 +35,10 @@ void RegisterMatchTypes() {
     RegisterEntranceTypes();
     RegisterGlobalMapsAsset();
     RegisterCameraAttachment();
+    QmReflect_QmClassicGamemode();
+    QmReflect_QmFFAGamemode();
+    QmReflect_QmTrainingGamemode();
+    RegisterObjectiveModeTypes();
 }
 
 }  // namespace quelmark::match

@@ -4,13 +4,17 @@
 // kind, and the drone, which asks for its authority component in offline play.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/event_manager.hpp"
 #include "core/services/offline_attach.hpp"
 #include "engine/gameobject.hpp"
 
 namespace quelmark {
+
+class ItemObject;
 
 enum class Fortifications : int32_t { WINDOWBARRICADE = 0, WALLBARRICADE = 1, DOORBARRICADE = 2, HATCHBARRICADE = 3 };
 
@@ -37,6 +41,31 @@ public:
     std::vector<std::string> GetTypesToAttach() override { return {"OfflineDrone"}; }
     const char* typeName() const override { return "DroneController"; }
 };
+
+// The bomb mode as the objective item sees it: the local player starts or stops planting or
+// disabling the defuser. The bomb mode offers it as a service while it lives.
+class IBombDefuseObjective {
+public:
+    virtual ~IBombDefuseObjective() = default;
+    virtual void RequestDefusingBomb() = 0;
+    virtual void CancelDefusingBomb() = 0;
+};
+
+// An object a player can pick up; Remove() is called when it is grabbed. WepGadgetId is the
+// gadget item the pick-up gives (a weapon item of the catalogue).
+class IGrabbable {
+public:
+    virtual ~IGrabbable() = default;
+    virtual std::shared_ptr<ItemObject> WepGadgetId() const = 0;
+    virtual void SetWepGadgetId(std::shared_ptr<ItemObject> item) = 0;
+    virtual void Remove() = 0;
+    virtual bool CanDisplayGrabPopup() = 0;
+};
+
+// Raised by the objective item when the local player has deployed the defuser.
+class OnEmpBombPlantedEvent : public EventManager<OnEmpBombPlantedEvent> {};
+// Raised by the objective item when the local player has disabled the defuser.
+class OnEmpBombDefusedEvent : public EventManager<OnEmpBombDefusedEvent> {};
 
 // Declares the stand-ins above to the type registry.
 void RegisterGadgetServiceTypes();
