@@ -5,6 +5,7 @@
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
+#include "match/selection_ui_manager.hpp"
 #include "match/spawn_point_logic.hpp"
 
 #include "match/match_flow.hpp"
@@ -31,6 +32,7 @@ void RegisterMatchTypes() {
     RegisterEntranceTypes();
     RegisterGlobalMapsAsset();
     RegisterCameraAttachment();
+    RegisterSelectionTypes();
 }
 
 }  // namespace quelmark::match
