@@ -315,13 +315,17 @@ void LoadoutSelectionStage::SetupWeapons() {
     OpenWeaponTab(WeaponTab(ItemType::Primary));
 }
 
-void LoadoutSelectionStage::OpenWeaponTab(LoadoutSelectionCategories* tab) {
-    if (!tab) return;
+void LoadoutSelectionStage::SwitchToTab(LoadoutSelectionCategories* tab, engine::Ref<LoadoutSelectionCategories>& open) {
     currentCategoryIDList = tab->_wIds;
     weaponListMax = static_cast<int32_t>(currentCategoryIDList.size()) - 1;
-    if (currentCategoryWeapon && currentCategoryWeapon.get() != tab) currentCategoryWeapon->SelectStatus(false);
+    if (open && open.get() != tab) open->SelectStatus(false);
     tab->SelectStatus(true);
-    currentCategoryWeapon = tab;
+    open = tab;
+}
+
+void LoadoutSelectionStage::OpenWeaponTab(LoadoutSelectionCategories* tab) {
+    if (!tab) return;
+    SwitchToTab(tab, currentCategoryWeapon);
     ShowWeapon(tab->currentLocalSelected);
 
     ItemDatabase* db = ItemDatabaseManager::hasInstance() ? ItemDatabaseManager::GetDatabase() : nullptr;
@@ -360,11 +364,7 @@ void LoadoutSelectionStage::OpenAttachmentTab(LoadoutSelectionCategories* tab) {
             }
         if (!tab) return;
     }
-    currentCategoryIDList = tab->_wIds;
-    weaponListMax = static_cast<int32_t>(currentCategoryIDList.size()) - 1;
-    if (currentCategoryAttachment && currentCategoryAttachment.get() != tab) currentCategoryAttachment->SelectStatus(false);
-    tab->SelectStatus(true);
-    currentCategoryAttachment = tab;
+    SwitchToTab(tab, currentCategoryAttachment);
     ShowAttachment(tab->currentLocalSelected);
 }
 

@@ -156,6 +156,8 @@ private:
     void OnLeft() { ChangeWeaponView(-1); }
     void OnRight() { ChangeWeaponView(+1); }
     void UpdateSwitchButtons(int32_t index);
+    // The tab's ids become the open list; `open` (the weapon or attachment tab) becomes tab.
+    void SwitchToTab(LoadoutSelectionCategories* tab, engine::Ref<LoadoutSelectionCategories>& open);
     void BindButtons(bool bind);
 };
 
