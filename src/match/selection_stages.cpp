@@ -107,6 +107,12 @@ SelectionResult* SelectionStage::result() const {
 
 // ---------------------------------------------------------------- OperatorSelectionStage
 
+void OperatorSelectionStage::Awake() {
+    SelectionStage::Awake();
+    if (!operatorEntryIdentity)
+        operatorEntryIdentity = LoadAuthoredIdentity(operatorEntryIdentityAsset, "OperatorSelectionStage", "operator entry");
+}
+
 void OperatorSelectionStage::Initialize() {
     SelectionStage::Initialize();
     ShowOperators();
@@ -455,6 +461,15 @@ void LoadoutSelectionStage::LockInLoadout() {
 }
 
 // ---------------------------------------------------------------- SpawnSelectionStage
+
+void SpawnSelectionStage::Awake() {
+    SelectionStage::Awake();
+    if (!spawnSelectionIdentity)
+        spawnSelectionIdentity = LoadAuthoredIdentity(spawnSelectionIdentityAsset, "SpawnSelectionStage", "spawn button");
+    if (!spawnDisplayOnPreviewMapIdentity)
+        spawnDisplayOnPreviewMapIdentity =
+            LoadAuthoredIdentity(spawnDisplayOnPreviewMapIdentityAsset, "SpawnSelectionStage", "spawn marker");
+}
 
 void SpawnSelectionStage::Initialize() {
     SelectionStage::Initialize();

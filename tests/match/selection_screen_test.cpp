@@ -297,3 +297,27 @@ TEST_F(SelectionTest, TheAuthoredStageListsLoadForEveryServedMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, OpeningStartsAFreshPickAtTheFirstStageAndClosingReturnsTheStage) {
+    match->gamemode = MatchGameModeType::BombDefuse;
+    Lists({{MatchGameModeType::BombDefuse, {waitIdentity, loadoutIdentity}}});
+    screen->selectionResult->SetOperator("old");
+    InitializeSelection open;
+    open.Invoke();
+    EXPECT_EQ(screen->currentStageIndex, 0);
+    EXPECT_TRUE(screen->selectionResult->selectedOperator.empty());
+    EXPECT_EQ(screen->selectionResult->selectionOfPlayerID, "me");
+    SelectionStage* stage = screen->currentStage();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->gameObject().activeSelf());
+
+    DeInitializeSelection close;
+    close.Invoke();
+    EXPECT_EQ(screen->currentStage(), nullptr);
+    EXPECT_EQ(screen->currentStageIndex, -1);
+    EXPECT_FALSE(stage->gameObject().activeSelf());
+}
+
+}  // namespace
