@@ -147,6 +147,9 @@ void SpawnSelectionEntry::OnDestroy() {
 
 void SpawnSelectionEntry::Setup(SpawnPointLogic* spawnPoint, SelectionUIManager* screen, SpawnSelectionStage* stage) {
     gameObject().SetActive(true);
+    // A pooled button may come back chosen from an earlier round.
+    isSelected = false;
+    SetActive(confirmedSpawnTick, false);
     spawnPointReference = spawnPoint;
     if (spawnPoint)
         SetText(spawnPointNameText,

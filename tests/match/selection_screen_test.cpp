@@ -114,6 +114,15 @@ TEST_F(SpawnStageTest, TheFirstDisplayedPointOfTheSideIsChosenAndAnnouncedToTheT
     stage->Close();
     EXPECT_FALSE(first->spawnPointSelectionEntry);
     EXPECT_FALSE(chosen->gameObject().activeSelf());
+
+    // Opened again in a later round, with buttons that come back from the pool marked
+    // chosen, the first point is chosen and announced again.
+    for (const auto& e : *PoolingManager::EntitiesOf(*entryIdentity))
+        if (auto* button = dynamic_cast<SpawnSelectionEntry*>(e.get())) button->isSelected = true;
+    stage->Initialize();
+    EXPECT_EQ(Rpcs().size(), 3u);
+    EXPECT_EQ(screen->selectionResult->spawnPointID, 3);
+    stage->Close();
 }
 
 TEST_F(SpawnStageTest, VotesFadeTheImageInAtTheFirstAndOutAtNone) {
