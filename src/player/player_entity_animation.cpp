@@ -320,7 +320,7 @@ void PlayerEntity::PlayerSoundRPCListener(int32_t intRPC) {
     if (isMine()) return;
     if (intRPC == 1 || intRPC == 2) {
         weapons::WeaponController* wc = weaponController.get();
-        weapons::TPWeapon* tp = wc ? wc->currentTPWeapon.get() : nullptr;
+        weapons::TPWeapon* tp = wc ? wc->currentThirdPersonWeapon() : nullptr;
         if (!tp) return;
         const std::string& sound = intRPC == 1 ? tp->switchInSound : tp->genericReloadSound;
         if (!sound.empty()) platform::Audio().PlayOneShotAttached(sound, &tp->transform());
