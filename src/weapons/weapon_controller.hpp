@@ -9,11 +9,12 @@
 
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
-#include "core/services/weapon_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
+#include "weapons/useable.hpp"
+#include "weapons/useable_events.hpp"
 
 namespace quelmark::player {
 class PlayerEntity;
@@ -28,10 +29,6 @@ public:
     std::string genericReloadSound;  // event path; empty: none
     const char* typeName() const override { return "TPWeapon"; }
 };
-
-class WeaponController;
-// Raised when the loadout is mounted and when the operator view is revealed again.
-class WeaponsMountedEvent : public EventManager<WeaponsMountedEvent, WeaponController*> {};
 
 class WeaponController : public engine::Component {
 public:
@@ -69,6 +66,9 @@ public:
     void AltClientFortify() { ++altClientFortifyCalls; }
     void HandleOffHandThirdPersonUseable() { ++offHandThirdPersonCalls; }
     void OnWeaponSwitchOutEvent() { ++switchOutEventCalls; }
+    // A build item's use ended (recorded until the build input lands).
+    int completedBuildingCalls = 0;
+    void CompletedBuilding() { ++completedBuildingCalls; }
 
     bool isReloading = false;
     bool isSwitching = false;
