@@ -217,7 +217,8 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
                     Wait(job, Step::OutsideShot, true, duringEndOfFrame);
                     return;
                 }
-                auto* held = weapons ? dynamic_cast<Weapon*>(weapons->currentUseable.get()) : nullptr;
+                HeldItem* held = weapons ? weapons->currentUseable.get() : nullptr;
+                if (held && !held->isGun()) held = nullptr;
                 if (shooterIsControlled && !view->isMine() && held) {
                     Wait(job, Step::SpectatedShot, true, duringEndOfFrame);
                     return;
@@ -245,9 +246,9 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
 
             case Step::SpectatedShot: {
                 quelmark::WeaponController* weapons = WeaponsOf(job.shooter.get());
-                auto* held = weapons ? dynamic_cast<Weapon*>(weapons->currentUseable.get()) : nullptr;
-                if (held) {
-                    if (engine::Transform* muzzle = held->tracerExitPosition.get())
+                HeldItem* held = weapons ? weapons->currentUseable.get() : nullptr;
+                if (held && held->isGun()) {
+                    if (engine::Transform* muzzle = held->GunMuzzle())
                         PlaceMuzzleFlash(mode, job, *muzzle);
                     weapons->PlayFPGunSound(kFireSound);
                 }

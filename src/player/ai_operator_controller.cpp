@@ -6,7 +6,7 @@
 #include "backend/item_model.hpp"
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/weapon.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"

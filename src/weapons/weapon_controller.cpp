@@ -1,6 +1,8 @@
 #include "weapons/weapon_controller.hpp"
 
 #include "core/animation_events.hpp"
+#include "core/event_fields.hpp"
+#include "core/services/gadget_interfaces.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -8,6 +10,7 @@
 #include "net/protocol/match_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/character_arms_entity.hpp"
+#include "player/controllers.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
@@ -80,7 +83,7 @@ bool WeaponController::InControl() {
 // ---------------------------------------------------------------- life cycle
 
 void WeaponController::OnValidate() {
-    if (!rootPosition && hasGameObject()) rootPosition = &transform();
+    if (!rootPosition) rootPosition = &transform();
 }
 
 void WeaponController::Awake() {
@@ -254,18 +257,8 @@ bool WeaponController::PlayerStanceCheck(Useable* item) {
     if (!item) return true;
     PlayerEntity* e = playerEntity();
     MovementController* mc = e ? e->movementController.get() : nullptr;
-    const bool crouched = mc && mc->m_stanceState == player::StanceState::Crouch;
-    const bool prone = mc && mc->m_stanceState == player::StanceState::Prone;
-    const bool grappling = mc && mc->isGrappling;
-    switch (item->stanceAllowance) {
-        case StanceAllowance::ALL: return true;
-        case StanceAllowance::NONE: return !prone && !grappling && !crouched;
-        case StanceAllowance::PRONE: return !grappling && !crouched;
-        case StanceAllowance::GRAPPLE: return !prone && !crouched;
-        case StanceAllowance::CROUCH: return !grappling && !prone;
-        case StanceAllowance::PRONEGRAPPLE: return !crouched;
-    }
-    return true;
+    if (!mc) return true;
+    return StanceAllows(item->stanceAllowance, mc->stanceState(), mc->_isGrappling());
 }
 
 void WeaponController::SendPlayerSound(int32_t code) {
@@ -332,6 +325,15 @@ void WeaponController::CancelFortify() {
     ++cancelFortifyCalls;
 }
 
+void WeaponController::StopListeningForBuildCompletion(FortificationUseable& item) {
+    item.useCompleted.RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
+}
+
+void WeaponController::StopBuildingOnSwitch() {
+    useableSwitched.RemoveListener(engine::Delegate<Useable*>::Bind<&WeaponController::StartBuilding>(this));
+    buildingListener_ = false;
+}
+
 void WeaponController::AltClientFortify() { ++altClientFortifyCalls; }
 void WeaponController::StartBuilding(Useable* /*item*/) {}
 void WeaponController::CompletedBuilding() {
@@ -363,7 +365,7 @@ void WeaponController::UseGadget() { ++useGadgetCalls; }
 
 void WeaponController::DetonatePlaceable(bool /*fromInput*/) {
     for (const engine::Ref<Placeable>& p : placedUseableGadgets)
-        if (Placeable* placed = p.get()) engine::Object::Destroy(&placed->gameObject());
+        if (Placeable* placed = p.get()) engine::Destroy(&placed->gameObject());
     placedUseableGadgets.clear();
 }
 
@@ -429,22 +431,15 @@ QM_REFLECT(QmWeaponController) {
         .Field("meleeReference", &T::meleeReference)
         .Field("holdTimeForKnife", &T::holdTimeForKnife)
         .Field("holdTimeForDroneUtility", &T::holdTimeForDroneUtility)
-        .Field("startDebug", &T::startDebug);
+        .Field("startDebug", &T::startDebug)
+        .Field("updateAmmo", &T::updateAmmo)
+        .Field("useableSwitchedWithPrevious", &T::useableSwitchedWithPrevious)
+        .Field("useableSwitched", &T::useableSwitched);
 }
-QM_REFLECT(QmTPWeapon) {
-    using T = quelmark::weapons::TPWeapon;
-    engine::reflect::Type<T>("TPWeapon")
-        .Base<quelmark::Entity>()
-        .Field("switchInSound", &T::switchInSound)
-        .Field("genericReloadSound", &T::genericReloadSound);
-}
-
 QM_REFLECT_DECLARE(QmWeaponController);
-QM_REFLECT_DECLARE(QmTPWeapon);
 
 namespace quelmark::weapons {
 void RegisterWeaponTypes() {
     QmReflect_QmWeaponController();
-    QmReflect_QmTPWeapon();
 }
 }  // namespace quelmark::weapons

@@ -48,14 +48,6 @@ namespace quelmark::weapons {
 
 class AnimationEventAudioProxy;
 
-// A held item's third-person copy as the entity's remote sound calls play it.
-class TPWeapon : public Entity {
-public:
-    std::string switchInSound;       // event path; empty: none
-    std::string genericReloadSound;  // event path; empty: none
-    const char* typeName() const override { return "TPWeapon"; }
-};
-
 // Raised with the item concerned after every fire, release, ability release and completed reload.
 class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
 

@@ -8,6 +8,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "core/services/gadget_interfaces.hpp"
 #include "core/services/gadget_services.hpp"
 #include "player/controller_handler.hpp"
 #include "player/controllers.hpp"
@@ -30,10 +31,6 @@ namespace {
 std::string ItemId(const Useable* item) {
     const auto* entry = item ? dynamic_cast<const ItemObjectBase*>(item->identityType.get()) : nullptr;
     return entry ? entry->itemId() : std::string();
-}
-
-bool IsMainSlot(UseableAttribute a) {
-    return a == UseableAttribute::Primary || a == UseableAttribute::Secondary || a == UseableAttribute::PrimaryOffhand;
 }
 
 bool IsGadgetOrKnife(const Useable* u) {
@@ -183,7 +180,7 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     useableSwitchedWithPrevious.Invoke(held, next);
     if (Useable* off = offHandUseable.get()) off->Deinitialize();
     // 10.
-    if (cooldown > 0) co_await engine::WaitForSeconds{cooldown};
+    if (cooldown > 0) co_await engine::WaitSeconds{cooldown};
     e = playerEntity();
     mc = e ? e->movementController.get() : nullptr;
     next = target.get();
@@ -246,7 +243,7 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     AttachmentOffsets();
     canBeCancelled = false;
     // 16.
-    if (now && now->SwitchToTime > 0) co_await engine::WaitForSeconds{now->SwitchToTime};
+    if (now && now->SwitchToTime > 0) co_await engine::WaitSeconds{now->SwitchToTime};
     e = playerEntity();
     engine::Ref<Useable> landed(now);
     now = landed.get();
@@ -500,7 +497,6 @@ void WeaponController::WeaponSwitchOut() {
             return;
         }
         shown->gameObject().SetActive(false);
-        shown->OnDisableRoutine();
     }
     currentThirdPersonID = id;
     auto* twin = dynamic_cast<Weapon*>(keyed->second->linkedWeapon.get());
@@ -511,8 +507,6 @@ void WeaponController::WeaponSwitchOut() {
     }
     const bool objective = dynamic_cast<IObjectiveUtility*>(twin) != nullptr;
     if (objective) twin->gameObject().SetActive(true);
-    if (!twin->aiNetworkView) twin->aiNetworkView = dynamic_cast<AINetworkView*>(view());
-    thidPersonAudioProxy = twin->audioProxy;
     SetWeaponTracerExitPos(twin->tracerExitPosition.get());
     if (!objective) HandlePassiveGadgetsOnSwitch(id, offId);
     if (e) {

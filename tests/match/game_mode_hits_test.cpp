@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_gun.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/pooling.hpp"
@@ -177,10 +178,10 @@ protected:
         tp->transform().SetLocalPosition({0, 1.5f, 0.5f});
         op.tpMuzzle = &tp->transform();
         op.weapons->weaponTracerExitPos = op.tpMuzzle;
-        if (thirdPersonWeapon) op.weapons->m_currentThirdPersonWeapon = tp->AddComponent<Useable>();
+        if (thirdPersonWeapon) op.weapons->m_currentThirdPersonWeapon = tp->AddComponent<HeldItem>();
         auto* fp = engine::GameObject::Create("fp gun");
         fp->transform().SetParent(&go->transform(), false);
-        auto* weapon = fp->AddComponent<Weapon>();
+        auto* weapon = fp->AddComponent<quelmark::testing::TestGun>();
         auto* fpMuzzle = engine::GameObject::Create("fp muzzle");
         fpMuzzle->transform().SetParent(&fp->transform(), false);
         fpMuzzle->transform().SetLocalPosition({0, 1.4f, 0.7f});

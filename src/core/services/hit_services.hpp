@@ -88,9 +88,9 @@ public:
 class WeaponController : public engine::Component {
 public:
     // The item in hand; a Weapon for guns.
-    engine::Ref<Useable> currentUseable;
+    engine::Ref<HeldItem> currentUseable;
     // The third-person copy of the item in hand, or none.
-    engine::Ref<Useable> m_currentThirdPersonWeapon;
+    engine::Ref<HeldItem> m_currentThirdPersonWeapon;
     // The third-person muzzle.
     engine::Ref<engine::Transform> weaponTracerExitPos;
 
