@@ -7,6 +7,7 @@
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "backend/item_model.hpp"
 #include "net/protocol/match_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/character_arms_entity.hpp"
@@ -412,7 +413,11 @@ void WeaponController::LeftHandDetonate() {
 
 bool WeaponController::holdsGun() const { return dynamic_cast<const Weapon*>(currentUseable.get()) != nullptr; }
 bool WeaponController::gunInFireCooldown() const { return false; }
-float WeaponController::gunRecoverSpeed() const { return 0; }
+float WeaponController::gunRecoverSpeed() const {
+    const auto* gun = dynamic_cast<const Weapon*>(currentUseable.get());
+    std::shared_ptr<backend::WeaponObject> entry = gun ? gun->weaponObject() : nullptr;
+    return entry ? entry->recoverSpeed : 0.0f;
+}
 
 }  // namespace quelmark::weapons
 

@@ -120,7 +120,9 @@ public:
     std::map<std::string, engine::Ref<Useable>> keyedUseables;
     engine::Ref<Weapon> offHandThirdPersonItem;
     engine::Ref<Weapon> m_currentThirdPersonWeapon;
-    bool allowADSFov = false;
+    // Copied from the item at each switch; before the first switch the aim camera follows the
+    // field of view as with an item that allows it.
+    bool allowADSFov = true;
     bool allowCameraAdjustment = false;
     std::string currentThirdPersonID;
     bool startDebug = false;

@@ -7,6 +7,7 @@
 #include "backend/item_model.hpp"
 #include "core/services/weapon_services.hpp"
 #include "player/operator_state_data.hpp"
+#include "weapons/weapon.hpp"
 #include "player/player_world.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -105,8 +106,11 @@ protected:
         entry->SetItemId(id);
         entry->itemType = type;
         gun->identityType = entry;
-        gun->currentAmmoInClip = inClip;
-        gun->currentAmmoInTotal = total;
+        gun->SetMaxAmmoInClip(1000);
+        gun->SetCurrentAmmoInClip(inClip);
+        gun->SetMaxAmmoInTotal(1000);
+        gun->SetCurrentAmmo(total);
+
         holder->allUseables.emplace_back(gun);
         return gun;
     }
@@ -146,8 +150,11 @@ TEST_F(OperatorLoadoutTest, UpdateAmmoInfoRefreshesTheListedEntryOnly) {
     OperatorStateData data;
     data.Initialize(*holder);
     auto* gun = static_cast<Weapon*>(primary);
-    gun->currentAmmoInClip = 7;
-    gun->currentAmmoInTotal = 60;
+    gun->SetMaxAmmoInClip(1000);
+    gun->SetCurrentAmmoInClip(7);
+    gun->SetMaxAmmoInTotal(1000);
+    gun->SetCurrentAmmo(60);
+
     data.UpdateAmmoInfo(primary);
     data.UpdateAmmoInfo(unlisted);
     data.UpdateAmmoInfo(nullptr);

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace held_items;
-using player::StanceState;
+using quelmark::StanceState;
 
 class WeaponControllerTest : public HeldItemsTest {};
 

@@ -165,10 +165,10 @@ TEST_F(WeaponSwitchingTest, RequestsNeedControlAndAPermittingStance) {
     EXPECT_FALSE(wc->IsSwitching()) << "neither controlled here nor spectated";
     wc->mine = true;
     pistol->stanceAllowance = StanceAllowance::NONE;
-    mc->m_stanceState = player::StanceState::Crouch;
+    mc->m_stanceState = StanceState::Crouch;
     wc->SwitchUseable(pistol, false, false);
     EXPECT_FALSE(wc->IsSwitching()) << "standing only";
-    mc->m_stanceState = player::StanceState::Stand;
+    mc->m_stanceState = StanceState::Stand;
     wc->isFortifying = true;
     wc->SwitchUseable(pistol, false, false);
     EXPECT_FALSE(wc->IsSwitching());
