@@ -55,6 +55,7 @@ std::shared_ptr<SelectionResult> WeaponController::currentSelection() {
 }
 
 Weapon* WeaponController::currentThirdPersonWeapon() const { return m_currentThirdPersonWeapon.get(); }
+HeldItem* WeaponController::thirdPersonHeldItem() const { return m_currentThirdPersonWeapon.get(); }
 
 void WeaponController::SetCurrentThirdPersonWeapon(Weapon* value) {
     PlayerEntity* e = playerEntity();

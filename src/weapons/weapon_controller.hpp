@@ -13,6 +13,7 @@
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/item_object.hpp"
+#include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "engine/gameobject.hpp"
@@ -51,7 +52,10 @@ class AnimationEventAudioProxy;
 // Raised with the item concerned after every fire, release, ability release and completed reload.
 class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
 
-class WeaponController : public engine::Component, public IDisposableComponent, public IInputListener {
+class WeaponController : public engine::Component,
+                         public IDisposableComponent,
+                         public IInputListener,
+                         public IHeldItemHolder {
 public:
     WeaponController();
     ~WeaponController() override;
@@ -294,6 +298,19 @@ public:
     void HandlePassiveGadgetsOnSwitch(const std::string& weaponID, const std::string& offHandID);
 
     const char* typeName() const override { return "WeaponController"; }
+
+    // What the hit presentation reads (IHeldItemHolder); the gun sounds are recorded by name
+    // until the gun sounds land.
+    HeldItem* heldItem() const override { return currentUseable.get(); }
+    HeldItem* thirdPersonHeldItem() const override;
+    engine::Transform* thirdPersonMuzzle() const override { return _weaponTracerExitPos.get(); }
+    void PlayTPGunSound(const std::string& name) override { gunSounds.push_back({name, true}); }
+    void PlayFPGunSound(const std::string& name) override { gunSounds.push_back({name, false}); }
+    struct GunSound {
+        std::string name;
+        bool thirdPerson = false;
+    };
+    std::vector<GunSound> gunSounds;
 
     // The last no-ammunition notice shown (text 166, a space and the item's name).
     std::string lastNotice;

@@ -166,4 +166,17 @@ TEST_F(WeaponControllerTest, DeathForgetsPlacedObjectsWithoutTouchingThem) {
     EXPECT_TRUE(engine::Ref<Placeable>(placed));
 }
 
+// The hit presentation reaches the holder through the operator's face, below the weapons.
+TEST_F(WeaponControllerTest, TheHitPresentationReadsTheHolderThroughItsFace) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    Hold(rifle);
+    auto* holder = dynamic_cast<IHeldItemHolder*>(static_cast<IOperatorEntity*>(entity)->weaponControllerComponent());
+    ASSERT_EQ(holder, static_cast<IHeldItemHolder*>(wc));
+    EXPECT_EQ(holder->heldItem(), rifle);
+    EXPECT_EQ(holder->thirdPersonHeldItem(), nullptr);
+    holder->PlayTPGunSound("Fire");
+    ASSERT_EQ(wc->gunSounds.size(), 1u);
+    EXPECT_TRUE(wc->gunSounds[0].thirdPerson);
+}
+
 }  // namespace
