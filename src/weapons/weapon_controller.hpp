@@ -324,6 +324,8 @@ protected:
     void EndSwitch(uint64_t serial);
     // The refusals of a switch request (the stance check optional).
     bool SwitchAllowed(Useable* next, bool stanceCheck);
+    // The gadget and throwable switch: nothing held draws the first gun without switch-out time.
+    void SwitchToItem(Useable* item, bool stanceCheck);
     // The build hand-offs the loadout's clearing removes: CompletedBuilding from a held build
     // item's completion event, StartBuilding from useableSwitched.
     void StopListeningForBuildCompletion(FortificationUseable& item);
