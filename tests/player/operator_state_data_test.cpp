@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "core/services/weapon_services.hpp"
-#include "player/operator_state_data.hpp"
 #include "weapons/weapon.hpp"
+#include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -106,11 +105,8 @@ protected:
         entry->SetItemId(id);
         entry->itemType = type;
         gun->identityType = entry;
-        gun->SetMaxAmmoInClip(1000);
-        gun->SetCurrentAmmoInClip(inClip);
-        gun->SetMaxAmmoInTotal(1000);
-        gun->SetCurrentAmmo(total);
-
+        gun->SetMaxAmmoInClip(static_cast<float>(inClip));
+        gun->SetMaxAmmoInTotal(static_cast<float>(total));
         holder->allUseables.emplace_back(gun);
         return gun;
     }
@@ -150,11 +146,8 @@ TEST_F(OperatorLoadoutTest, UpdateAmmoInfoRefreshesTheListedEntryOnly) {
     OperatorStateData data;
     data.Initialize(*holder);
     auto* gun = static_cast<Weapon*>(primary);
-    gun->SetMaxAmmoInClip(1000);
     gun->SetCurrentAmmoInClip(7);
-    gun->SetMaxAmmoInTotal(1000);
     gun->SetCurrentAmmo(60);
-
     data.UpdateAmmoInfo(primary);
     data.UpdateAmmoInfo(unlisted);
     data.UpdateAmmoInfo(nullptr);
