@@ -2,6 +2,8 @@
 // the off-hand rules, the item buttons with their toggle-back, and the third-person mirroring
 // on the copies of other players.
 
+#include <algorithm>
+
 #include "backend/item_model.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
@@ -268,8 +270,9 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     useableSwitched.Invoke(now);
     now->SwitchedIn();
     if (MovementController* m = e ? e->movementController.get() : nullptr) m->ResetFOV();
-    // 20.
-    if (isCurrentlyUsedAndMine()) {
+    // 20. on the owner's client
+    NetworkView* v = view();
+    if (v ? v->isMine() : isCurrentlyUsedAndMine()) {
         if (auto* gun = dynamic_cast<Weapon*>(now)) SetWeaponTracerExitPos(gun->tracerExitPosition.get());
         SendPlayerSound(1);
     }
