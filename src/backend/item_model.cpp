@@ -69,7 +69,7 @@ void OperatorObject::RetrieveVoiceLineAsync(std::function<void(std::shared_ptr<V
 
 // ---------------------------------------------------------------- attachments
 
-bool AttachmentObject::IsAssignableForWeapon(const Weapon& weapon) const {
+bool AttachmentObject::IsAssignableForWeapon(const HeldItem& weapon) const {
     return weapon.weaponAttachments.count(AttachmentType) != 0;
 }
 
@@ -77,7 +77,7 @@ bool AttachmentObject::IsAssignableForWeapon(const WeaponObject& weapon) const {
     return weapon.attachmentPositionOffsets.count(AttachmentType) != 0;
 }
 
-AttachmentEntity* AttachmentObject::AssignAttachmentToWeapon(Weapon& weapon, const IdentityType* weaponIdentity) {
+AttachmentEntity* AttachmentObject::AssignAttachmentToWeapon(HeldItem& weapon, const IdentityType* weaponIdentity) {
     auto point = weapon.weaponAttachments.find(AttachmentType);
     if (point == weapon.weaponAttachments.end()) {
         engine::Debug::LogError("Attachment " + AttachmentId + " has no attachment point on weapon " + weapon.GetName());
@@ -95,7 +95,7 @@ AttachmentEntity* AttachmentObject::AssignAttachmentToWeapon(Weapon& weapon, con
     return entity;
 }
 
-void AttachmentObject::DestroyAttachment(Weapon& weapon) {
+void AttachmentObject::DestroyAttachment(HeldItem& weapon) {
     auto point = weapon.weaponAttachments.find(AttachmentType);
     if (point == weapon.weaponAttachments.end()) return;
     if (AttachmentEntity* current = point->second.attachment.get()) PoolingManager::DestroyPooledObject(current);
@@ -155,11 +155,11 @@ void AttachmentObject::PopulateStatsAutomatically() {
 
 // ---------------------------------------------------------------- cosmetics
 
-AttachmentEntity* CosmeticObject::AssignAttachmentToWeapon(Weapon&, const IdentityType*) {
+AttachmentEntity* CosmeticObject::AssignAttachmentToWeapon(HeldItem&, const IdentityType*) {
     NotImplemented("AssignAttachmentToWeapon");
 }
 
-void CosmeticObject::DestroyAttachment(Weapon&) { NotImplemented("DestroyAttachment"); }
+void CosmeticObject::DestroyAttachment(HeldItem&) { NotImplemented("DestroyAttachment"); }
 
 bool CosmeticObject::IsEquipped(const WeaponInvData& weaponInfo, const std::string& operatorId) const {
     return EquippedFor(weaponInfo, operatorId, itemId());
@@ -175,7 +175,7 @@ void CosmeticObject::PopulateCosmeticData(const CosmeticBase& cosmeticBase) {
     cosmeticType = cosmeticBase.cosmeticType;
 }
 
-AttachmentEntity* SkinObject::AssignAttachmentToWeapon(Weapon& weapon, const IdentityType*) {
+AttachmentEntity* SkinObject::AssignAttachmentToWeapon(HeldItem& weapon, const IdentityType*) {
     if (itemId() == kDefaultSkinId) {
         weapon.ChangeToDefaultSkin();
     } else {

@@ -155,11 +155,11 @@ public:
     virtual const std::string& itemId() const = 0;
     virtual const engine::AssetReference& itemIcon() const = 0;
     virtual const std::vector<Stat>& Stats() const = 0;
-    virtual bool IsAssignableForWeapon(const Weapon& weapon) const = 0;
+    virtual bool IsAssignableForWeapon(const HeldItem& weapon) const = 0;
     virtual bool IsAssignableForWeapon(const WeaponObject& weapon) const = 0;
     // Mounts this item on the gun; the mounted entity, or nullptr.
-    virtual AttachmentEntity* AssignAttachmentToWeapon(Weapon& weapon, const IdentityType* weaponIdentity) = 0;
-    virtual void DestroyAttachment(Weapon& weapon) = 0;
+    virtual AttachmentEntity* AssignAttachmentToWeapon(HeldItem& weapon, const IdentityType* weaponIdentity) = 0;
+    virtual void DestroyAttachment(HeldItem& weapon) = 0;
     virtual bool IsEquipped(const WeaponInvData& weaponInfo, const std::string& operatorId) const = 0;
     // Saves the equip choice; `refresh` reloads the loadout before the waiting window closes.
     virtual void SaveAttachment(const std::string& operatorId, const std::string& weaponId,
@@ -206,10 +206,10 @@ public:
 
     ::quelmark::AttachmentType typeOfAttachment() const override { return AttachmentType; }
     const std::vector<Stat>& Stats() const override { return m_stats; }
-    bool IsAssignableForWeapon(const Weapon& weapon) const override;
+    bool IsAssignableForWeapon(const HeldItem& weapon) const override;
     bool IsAssignableForWeapon(const WeaponObject& weapon) const override;
-    AttachmentEntity* AssignAttachmentToWeapon(Weapon& weapon, const IdentityType* weaponIdentity) override;
-    void DestroyAttachment(Weapon& weapon) override;
+    AttachmentEntity* AssignAttachmentToWeapon(HeldItem& weapon, const IdentityType* weaponIdentity) override;
+    void DestroyAttachment(HeldItem& weapon) override;
     bool IsEquipped(const WeaponInvData& weaponInfo, const std::string& operatorId) const override;
     void SaveAttachment(const std::string& operatorId, const std::string& weaponId, const std::string& attachmentId,
                         RefreshRoutine refresh) override;
@@ -260,10 +260,10 @@ public:
     // A plain cosmetic: reported as Scope, fits no weapon, keeps values; the mounting and
     // saving operations raise NotImplementedError.
     ::quelmark::AttachmentType typeOfAttachment() const override { return ::quelmark::AttachmentType::Scope; }
-    bool IsAssignableForWeapon(const Weapon&) const override { return false; }
+    bool IsAssignableForWeapon(const HeldItem&) const override { return false; }
     bool IsAssignableForWeapon(const WeaponObject&) const override { return false; }
-    AttachmentEntity* AssignAttachmentToWeapon(Weapon& weapon, const IdentityType* weaponIdentity) override;
-    void DestroyAttachment(Weapon& weapon) override;
+    AttachmentEntity* AssignAttachmentToWeapon(HeldItem& weapon, const IdentityType* weaponIdentity) override;
+    void DestroyAttachment(HeldItem& weapon) override;
     bool IsEquipped(const WeaponInvData& weaponInfo, const std::string& operatorId) const override;
     void SaveAttachment(const std::string& operatorId, const std::string& weaponId, const std::string& attachmentId,
                         RefreshRoutine refresh) override;
@@ -285,10 +285,10 @@ public:
     void CreateIcon() {}
 
     ::quelmark::AttachmentType typeOfAttachment() const override { return ::quelmark::AttachmentType::Skins; }
-    bool IsAssignableForWeapon(const Weapon&) const override { return true; }
+    bool IsAssignableForWeapon(const HeldItem&) const override { return true; }
     bool IsAssignableForWeapon(const WeaponObject&) const override { return true; }
     // "SK000" restores the gun's default skin, any other skin is applied as its cosmetic.
-    AttachmentEntity* AssignAttachmentToWeapon(Weapon& weapon, const IdentityType* weaponIdentity) override;
+    AttachmentEntity* AssignAttachmentToWeapon(HeldItem& weapon, const IdentityType* weaponIdentity) override;
     void SaveAttachment(const std::string& operatorId, const std::string& weaponId, const std::string& attachmentId,
                         RefreshRoutine refresh) override;
 };

@@ -1,8 +1,8 @@
 #include "core/entity.hpp"
 
+#include "core/enum_table.hpp"
 #include "core/pooling.hpp"
 #include "core/services/weapon_services.hpp"
-
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
@@ -72,21 +72,28 @@ QM_REFLECT(QmPooledComponent) {
         .Field("spawnedEvent", &quelmark::PooledComponent::spawnedEvent)
         .Field("despawnedEvent", &quelmark::PooledComponent::despawnedEvent);
 }
-using QmUseable = quelmark::Useable;
-QM_REFLECT(QmUseable) {
-    engine::reflect::Type<quelmark::Useable>("Useable")
-        .Base<quelmark::Entity>()
-        .Field("isATPWeapon", &quelmark::Useable::isATPWeapon);
+namespace engine::reflect {
+template <>
+Codec CodecFor<std::map<quelmark::AttachmentType, quelmark::AttachmentPoint>>() {
+    return quelmark::EnumTableCodec<quelmark::AttachmentType, quelmark::AttachmentPoint>();
 }
-using QmWeapon = quelmark::Weapon;
-QM_REFLECT(QmWeapon) {
-    engine::reflect::Type<quelmark::Weapon>("Weapon")
-        .Base<quelmark::Useable>()
-        .Field("tracerExitPosition", &quelmark::Weapon::tracerExitPosition)
-        .Field("maxAmmoInClip", &quelmark::Weapon::maxAmmoInClip)
-        .Field("maxAmmoInTotal", &quelmark::Weapon::maxAmmoInTotal);
+}  // namespace engine::reflect
+using QmAttachmentPoint = quelmark::AttachmentPoint;
+QM_REFLECT(QmAttachmentPoint) {
+    engine::reflect::Type<quelmark::AttachmentPoint>("AttachmentPoint")
+        .Field("attachment", &quelmark::AttachmentPoint::attachment)
+        .Field("attachmentPosition", &quelmark::AttachmentPoint::attachmentPosition);
+}
+using QmHeldItem = quelmark::HeldItem;
+QM_REFLECT(QmHeldItem) {
+    engine::reflect::Type<quelmark::HeldItem>("HeldItem")
+        .Base<quelmark::Entity>()
+        .Field("weaponAttachments", &quelmark::HeldItem::weaponAttachments)
+        .Field("isATPWeapon", &quelmark::HeldItem::isATPWeapon);
 }
 using QmAttachmentEntity = quelmark::AttachmentEntity;
 QM_REFLECT(QmAttachmentEntity) {
-    engine::reflect::Type<quelmark::AttachmentEntity>("AttachmentEntity").Base<quelmark::Entity>();
+    engine::reflect::Type<quelmark::AttachmentEntity>("AttachmentEntity")
+        .Base<quelmark::Entity>()
+        .Field("armTweanAdsOverride", &quelmark::AttachmentEntity::armTweanAdsOverride);
 }

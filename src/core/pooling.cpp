@@ -210,7 +210,7 @@ IPoolable* FindPoolable(const Entity& entity, bool* others = nullptr) {
     return first;
 }
 
-bool IsThirdPerson(const Entity& entity) { return ConvertsTo<Weapon>(&entity) && IsThirdPersonWeapon(&entity); }
+bool IsThirdPerson(const Entity& entity) { return ConvertsTo<HeldItem>(&entity) && IsThirdPersonWeapon(&entity); }
 
 // False only when no get can take the entity, whatever its arguments, until the pool is told
 // of a change (NoteMayBeFree). The third-person flag of weapons and the usage of an IPoolable

@@ -6,7 +6,7 @@
 #include "backend/item_model.hpp"
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/weapon.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -57,7 +57,7 @@ engine::Routine AIOperatorController::BotSelect(bool ignoreFade) {
         if (engine::GameObject* body = e->playerModel.get()) body->SetLayer(kHiddenBodyLayer);
     }
     weapons::WeaponController* wc = weaponController.get();
-    SwitchThirdPersonWeaponLayer(wc ? wc->currentTPWeapon.get() : nullptr, false);
+    SwitchThirdPersonWeaponLayer(wc ? wc->currentThirdPersonWeapon() : nullptr, false);
     co_await NetworkBaseSelect(ignoreFade);
 }
 

@@ -1,5 +1,6 @@
 #include "player/character_arms_entity.hpp"
 
+#include "weapons/weapon.hpp"
 #include "engine/reflect.hpp"
 
 namespace quelmark::player {

@@ -8,13 +8,16 @@
 
 #include "core/animation_events.hpp"
 #include "core/entity.hpp"
-#include "core/services/weapon_services.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
+
+namespace quelmark {
+class Weapon;
+}
 
 namespace quelmark::player {
 

@@ -1,7 +1,7 @@
 #include "player/operator_state_data.hpp"
 
 #include "backend/item_model.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/weapon.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/networked_objects.hpp"
 #include "net/wire/networked_value.hpp"
@@ -18,8 +18,7 @@ const backend::WeaponObject* WeaponEntryOf(const Useable* item) {
 
 WeaponInfoData InfoOf(const Useable& item, const backend::WeaponObject& entry) {
     const auto* gun = dynamic_cast<const Weapon*>(&item);
-    return WeaponInfoData(entry.itemId(), gun ? static_cast<float>(gun->currentAmmoInClip) : 0.0f,
-                          gun ? static_cast<float>(gun->currentAmmoInTotal) : 0.0f);
+    return WeaponInfoData(entry.itemId(), gun ? gun->currentAmmoInClip() : 0.0f, gun ? gun->currentAmmo() : 0.0f);
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmControllerHandler();
     QmReflect_QmControllerBase();
     weapons::RegisterWeaponTypes();
+    RegisterUseableTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
     namespace r = engine::reflect;

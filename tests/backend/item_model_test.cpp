@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/item_damage.hpp"
+#include "support/test_gun.hpp"
 #include "backend/item_model.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend_fixture.hpp"
@@ -56,7 +57,7 @@ protected:
         engine::Assets::ReloadManifest();
 
         gunObject = engine::GameObject::Create("Gun");
-        gun = gunObject->AddComponent<Weapon>();
+        gun = gunObject->AddComponent<quelmark::testing::TestGun>();
         auto* mount = engine::GameObject::Create("ScopeMount");
         mount->transform().SetParent(&gunObject->transform(), false);
         gun->weaponAttachments[AttachmentType::Scope].attachmentPosition = engine::Ref<engine::Transform>(&mount->transform());
@@ -74,7 +75,7 @@ protected:
     }
 
     engine::GameObject* gunObject = nullptr;
-    Weapon* gun = nullptr;
+    quelmark::testing::TestGun* gun = nullptr;
     std::shared_ptr<WeaponObject> gunIdentity;
 };
 
@@ -160,7 +161,7 @@ TEST_F(OperatorTest, PlainCosmeticsRefuseMountingAndSavingAndKeepValues) {
     WeaponObject weapon;
     EXPECT_FALSE(charm->IsAssignableForWeapon(weapon));
     EXPECT_FLOAT_EQ(charm->RetrieveStatModifiedValue(StatType::FireRate, 7.0f), 7.0f);
-    Weapon* gun = engine::GameObject::Create("Gun")->AddComponent<Weapon>();
+    quelmark::testing::TestGun* gun = engine::GameObject::Create("Gun")->AddComponent<quelmark::testing::TestGun>();
     EXPECT_THROW(charm->AssignAttachmentToWeapon(*gun, nullptr), NotImplementedError);
     EXPECT_THROW(charm->DestroyAttachment(*gun), NotImplementedError);
     EXPECT_THROW(charm->SaveAttachment("OP10", "AR00", "CH01", {}), NotImplementedError);

@@ -11,6 +11,7 @@
 #include "core/services/destruction_services.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/transform.hpp"
+#include "support/test_gun.hpp"
 #include "pooling_fixture.hpp"
 
 using namespace quelmark;
@@ -167,12 +168,12 @@ TEST_F(PoolFreeIndexTest, UnseenChangesKeepTheEntityLookedAt) {
     Entity* two = Make("Two");
     two->gameObject().AddComponent<ShardexObject>()->SetIsUsed(true);
     two->gameObject().AddComponent<ShardexObject>()->SetIsUsed(true);
-    auto* tp = engine::GameObject::Create("TP")->AddComponent<Weapon>();
+    auto* tp = engine::GameObject::Create("TP")->AddComponent<quelmark::testing::TestGun>();
     tp->isATPWeapon = true;
     tp->SetAllowPooling(true);
     tp->gameObject().SetActive(false);
     PoolingManager::AddToPool(id, tp, nullptr, true);
-    auto* fp = engine::GameObject::Create("FP")->AddComponent<Weapon>();
+    auto* fp = engine::GameObject::Create("FP")->AddComponent<quelmark::testing::TestGun>();
     fp->SetAllowPooling(true);
     PoolingManager::AddToPool(id, fp, nullptr, false);
     EXPECT_EQ(Get(), nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_gun.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/pooling.hpp"
@@ -55,10 +56,28 @@ public:
     }
 };
 
+// The held items the hit presentation reads, with the gun sounds recorded.
+class TestHolder : public engine::Component, public IHeldItemHolder {
+public:
+    engine::Ref<HeldItem> currentUseable;
+    engine::Ref<HeldItem> m_currentThirdPersonWeapon;
+    engine::Ref<engine::Transform> weaponTracerExitPos;
+    struct GunSound {
+        std::string name;
+        bool thirdPerson = false;
+    };
+    std::vector<GunSound> gunSounds;
+    HeldItem* heldItem() const override { return currentUseable.get(); }
+    HeldItem* thirdPersonHeldItem() const override { return m_currentThirdPersonWeapon.get(); }
+    engine::Transform* thirdPersonMuzzle() const override { return weaponTracerExitPos.get(); }
+    void PlayTPGunSound(const std::string& name) override { gunSounds.push_back({name, true}); }
+    void PlayFPGunSound(const std::string& name) override { gunSounds.push_back({name, false}); }
+};
+
 // An operator body as the hit presentation sees it.
 class TestOperator : public engine::Component, public IOperatorEntity {
 public:
-    engine::Ref<quelmark::WeaponController> weapons;
+    engine::Ref<TestHolder> weapons;
     std::vector<std::pair<Vector3, Vector3>> nearHits;
     engine::Transform* headCameraTransform() const override { return &transform(); }
     engine::Component* weaponControllerComponent() const override { return weapons.get(); }
@@ -80,7 +99,7 @@ public:
 struct Operator {
     NetworkView* view = nullptr;
     TestOperator* entity = nullptr;
-    quelmark::WeaponController* weapons = nullptr;
+    TestHolder* weapons = nullptr;
     engine::Transform* tpMuzzle = nullptr;
     engine::Transform* fpMuzzle = nullptr;
 };
@@ -168,7 +187,7 @@ protected:
         body->SetLayer(kPlayerLayer);
         body->transform().SetParent(&go->transform(), false);
         body->AddComponent<engine::CapsuleCollider>();
-        op.weapons = go->AddComponent<quelmark::WeaponController>();
+        op.weapons = go->AddComponent<TestHolder>();
         op.entity = go->AddComponent<TestOperator>();
         op.entity->weapons = op.weapons;
         go->AddComponent<TestController>();
@@ -177,10 +196,10 @@ protected:
         tp->transform().SetLocalPosition({0, 1.5f, 0.5f});
         op.tpMuzzle = &tp->transform();
         op.weapons->weaponTracerExitPos = op.tpMuzzle;
-        if (thirdPersonWeapon) op.weapons->m_currentThirdPersonWeapon = tp->AddComponent<Useable>();
+        if (thirdPersonWeapon) op.weapons->m_currentThirdPersonWeapon = tp->AddComponent<HeldItem>();
         auto* fp = engine::GameObject::Create("fp gun");
         fp->transform().SetParent(&go->transform(), false);
-        auto* weapon = fp->AddComponent<Weapon>();
+        auto* weapon = fp->AddComponent<quelmark::testing::TestGun>();
         auto* fpMuzzle = engine::GameObject::Create("fp muzzle");
         fpMuzzle->transform().SetParent(&fp->transform(), false);
         fpMuzzle->transform().SetLocalPosition({0, 1.4f, 0.7f});

@@ -16,6 +16,7 @@
 #include "player/operator_state_data.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_world.hpp"
+#include "weapons/weapon.hpp"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
         item->identityType = identity;
         GameObject* tp = GameObject::Create(id + "TP");
         tp->SetActive(false);
-        item->linkedWeapon = tp->AddComponent<Entity>();
+        item->linkedWeapon = tp->AddComponent<Weapon>();
         return item;
     }
     static std::shared_ptr<OperatorStateData> Record(const std::string& main, const std::string& off) {

@@ -1,0 +1,157 @@
+#include "weapons/gadget_kinds.hpp"
+
+#include <cmath>
+
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
+#include "engine/services.hpp"
+#include "engine/time.hpp"
+#include "player/movement_controller.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/weapon_controller.hpp"
+
+namespace quelmark {
+
+namespace {
+IBombDefuseObjective* BombMode() {
+    const auto* found = engine::FindService<IBombDefuseObjective>();
+    return found ? *found : nullptr;
+}
+}  // namespace
+
+void Gadget::CompleteUse() {
+    useCompleted.Invoke();
+}
+
+// ---------------------------------------------------------------- timed utilities
+
+void UtilityUseable::UseUtility() {
+    if (isUsing) return;
+    isUsing = true;
+    if (useTime <= 0) return;
+    engine::Ref<UtilityUseable> self(this);
+    useRoutine_ = StartRoutine([](engine::Ref<UtilityUseable> item, float seconds) -> engine::Routine {
+        co_await engine::WaitSeconds{seconds};
+        if (UtilityUseable* u = item.get()) {
+            u->isUsing = false;
+            u->useRoutine_ = {};
+            u->CompleteUse();
+        }
+    }(self, useTime));
+}
+
+void UtilityUseable::CancelUtility() {
+    if (useRoutine_) StopRoutine(useRoutine_);
+    useRoutine_ = {};
+    isUsing = false;
+}
+
+void UtilityUseable::OnDisable() {
+    CancelUtility();
+    Useable::OnDisable();
+}
+
+void EmpUtilities::UseUtility() {
+    if (m_isDefusing) return;
+    m_isDefusing = true;
+    UtilityUseable::UseUtility();
+    if (IBombDefuseObjective* mode = BombMode()) mode->RequestDefusingBomb();
+}
+
+void EmpUtilities::OnRelease() {
+    Useable::OnRelease();
+    CancelUtility();
+}
+
+void EmpUtilities::CancelUtility() {
+    const bool wasDefusing = m_isDefusing;
+    m_isDefusing = false;
+    UtilityUseable::CancelUtility();
+    if (wasDefusing)
+        if (IBombDefuseObjective* mode = BombMode()) mode->CancelDefusingBomb();
+}
+
+void EmpUtilities::BombPlanted() {
+    m_isDefusing = false;
+    UtilityUseable::CancelUtility();
+    OnEmpBombPlantedEvent().Invoke();
+    CompleteUse();
+}
+
+void EmpUtilities::BombDefused() {
+    m_isDefusing = false;
+    UtilityUseable::CancelUtility();
+    OnEmpBombDefusedEvent().Invoke();
+    CompleteUse();
+}
+
+// ---------------------------------------------------------------- build item
+
+void FortificationUseable::InteractFortification(const engine::RaycastHit& hit) {
+    if (isBuilding) return;
+    isBuilding = true;
+    buildingZone = engine::Ref<engine::Component>(hit.collider);
+    engine::Ref<FortificationUseable> self(this);
+    buildRoutine_ = StartRoutine([](engine::Ref<FortificationUseable> item, float seconds) -> engine::Routine {
+        co_await engine::WaitSeconds{seconds};
+        if (FortificationUseable* f = item.get()) {
+            f->isBuilding = false;
+            f->buildRoutine_ = {};
+            f->CompleteUse();
+        }
+    }(self, buildTime));
+}
+
+void FortificationUseable::CancelBuilding() {
+    if (!cancellable || !isBuilding) return;
+    if (buildRoutine_) StopRoutine(buildRoutine_);
+    buildRoutine_ = {};
+    isBuilding = false;
+    buildingZone.reset();
+    if (player::PlayerEntity* owner = playerEntity.get())
+        if (weapons::WeaponController* holder = owner->weaponController.get()) holder->CompletedBuilding();
+}
+
+// ---------------------------------------------------------------- grapple
+
+engine::Routine GrappleGadget::MoveCamera(engine::Component* grappleComponent) {
+    engine::Ref<GrappleGadget> self(this);
+    engine::Ref<engine::Component> target(grappleComponent);
+    float aim = yLerpToLow;
+    {
+        player::PlayerEntity* owner = playerEntity.get();
+        engine::Component* component = target.get();
+        engine::Transform* cameraParent = owner ? owner->camerasParent.get() : nullptr;
+        if (component && cameraParent) {
+            float middle = component->transform().position().y;
+            if (auto* collider = component->GetComponent<engine::Collider>()) middle = collider->bounds().center.y;
+            if (cameraParent->position().y > middle) aim = -yLerpToHigh;
+        }
+    }
+    for (;;) {
+        GrappleGadget* gadget = self.get();
+        player::PlayerEntity* owner = gadget ? gadget->playerEntity.get() : nullptr;
+        player::MovementController* movement = owner ? owner->movementController.get() : nullptr;
+        if (!movement) co_return;
+        const float pitch = movement->yCachedRotation();
+        const float step = gadget->turnSpeed * engine::Time::deltaTime();
+        const float next = std::fabs(aim - pitch) <= step ? aim : pitch + (aim > pitch ? step : -step);
+        movement->SetYCachedRotation(next);
+        movement->UpdateCameraY(false);
+        if (next == aim) break;
+        co_await engine::NextFrame{};
+    }
+    if (GrappleGadget* gadget = self.get()) {
+        if (player::PlayerEntity* owner = gadget->playerEntity.get())
+            owner->SetTriggerAnimator("GrappleDeploy", false, true, false, false);
+        gadget->Fire();
+    }
+    co_await engine::WaitSeconds{1};
+    GrappleGadget* gadget = self.get();
+    if (!gadget) co_return;
+    if (player::PlayerEntity* owner = gadget->playerEntity.get())
+        if (player::MovementController* movement = owner->movementController.get()) movement->Set_frozen(false);
+    gadget->CompleteUse();
+}
+
+}  // namespace quelmark

@@ -1,0 +1,213 @@
+// Type registrations of held items, their companions, the attachment variants and gadget kinds.
+
+#include "core/event_fields.hpp"
+#include "engine/reflect.hpp"
+#include "weapons/attachment_entity.hpp"
+#include "weapons/gadget_kinds.hpp"
+#include "weapons/useable.hpp"
+#include "weapons/weapon.hpp"
+
+namespace {
+void CheckUseable(quelmark::Useable& u, engine::reflect::ReadContext& ctx) {
+    if (!(u.armIkWeightClamp >= 0 && u.armIkWeightClamp <= 1)) {
+        ctx.Error("armIkWeightClamp must lie in 0..1");
+        u.armIkWeightClamp = u.armIkWeightClamp > 1 ? 1.0f : 0.0f;
+    }
+    // The capacities were read into their storage; the counts follow as the property writes do.
+    u._maxAmmoInClip = std::max(0.0f, u._maxAmmoInClip);
+    u._maxAmmoInTotal = std::max(0.0f, u._maxAmmoInTotal);
+    u.SetCurrentAmmoInClip(u._maxAmmoInClip);
+    u.Useable::SetCurrentAmmo(u._maxAmmoInTotal);
+}
+void CheckWeapon(quelmark::Weapon& w, engine::reflect::ReadContext& ctx) {
+    CheckUseable(w, ctx);
+    w.SetZSpeedModifierConst(w._zSpeedModifierConst);
+    w.SetZTimeModifierConst(w._zTimeModifierConst);
+    w.SetYRecoilModifierConst(w._yRecoilModifierConst);
+    w.SetXRecoilModifierConst(w._xRecoilModifierConst);
+    w.SetAdsYRecoilModifierConst(w._adsYRecoilModifierConst);
+    w.SetAdsXRecoilModifierConst(w._adsXRecoilModifierConst);
+    w.SetRecoilDeviationModifierConst(w._recoilDeviationModifierConst);
+    w.SetBulletSpreadModifierBase(w._bulletSpreadModifierBase);
+}
+}  // namespace
+
+using QmUseable = quelmark::Useable;
+QM_REFLECT(QmUseable) {
+    using T = quelmark::Useable;
+    engine::reflect::Type<T>("Useable")
+        .Base<quelmark::HeldItem>()
+        .Field("useableAttribute", &T::useableAttribute)
+        .Field("handAttach", &T::handAttach)
+        .Field("stanceAllowance", &T::stanceAllowance)
+        .Field("SwitchToTime", &T::SwitchToTime)
+        .Field("SwitchFromTime", &T::SwitchFromTime)
+        .Field("allowADSFov", &T::allowADSFov)
+        .Field("allowCameraAdjustment", &T::allowCameraAdjustment)
+        .Field("disableRun", &T::disableRun)
+        .Field("disableMovement", &T::disableMovement)
+        .Field("movementSpeedModifier", &T::movementSpeedModifier)
+        .Field("disableADS", &T::disableADS)
+        .Field("charmSocket", &T::charmSocket)
+        .Field("maxAmmoInClip", &T::_maxAmmoInClip)
+        .Field("maxAmmoInTotal", &T::_maxAmmoInTotal)
+        .Field("wepAnimator", &T::wepAnimator)
+        .Field("meleeCooldown", &T::meleeCooldown)
+        .Field("meleeDamage", &T::meleeDamage)
+        .Field("disabledPopups", &T::disabledPopups)
+        .Field("forcePopupUpdate", &T::forcePopupUpdate)
+        .Field("disableAimIK", &T::disableAimIK)
+        .Field("armIkDownMultiplier", &T::armIkDownMultiplier)
+        .Field("armIkWeightClamp", &T::armIkWeightClamp)
+        .Field("tpHolsteredPosOffset", &T::tpHolsteredPosOffset)
+        .Field("tpHolsteredRotOffset", &T::tpHolsteredRotOffset)
+        .Field("disableLeftHandAttachIK", &T::disableLeftHandAttachIK)
+        .Field("switchInReference", &T::switchInReference)
+        .Field("switchOutReference", &T::switchOutReference)
+        .Field("linkedWeapon", &T::linkedWeapon)
+        .Field("initializeUseable", &T::initializeUseable)
+        .Field("fireUseable", &T::fireUseable)
+        .Field("reloadUseable", &T::reloadUseable)
+        .Field("singleRoundReload", &T::singleRoundReload)
+        .Field("initiateChambering", &T::initiateChambering)
+        .Field("prepareUseable", &T::prepareUseable)
+        .Field("unprepareUseable", &T::unprepareUseable)
+        .Field("outOfAmmo", &T::outOfAmmo)
+        .Field("outOfAmmoInClip", &T::outOfAmmoInClip)
+        .Field("switchingOut", &T::switchingOut)
+        .Field("cancelReloading", &T::cancelReloading)
+        .Field("meleeEvent", &T::meleeEvent)
+        .Field("onRelease", &T::onRelease)
+        .Field("onAbilityRelease", &T::onAbilityRelease)
+        .Field("auxillaryAction", &T::auxillaryAction)
+        .Method("Fire", &T::Fire)
+        .Method("Reload", &T::Reload)
+        .Method("Prepare", &T::Prepare)
+        .Method("Unprepare", &T::Unprepare)
+        .Method("SwitchingIn", &T::SwitchingIn)
+        .Check(&CheckUseable);
+}
+
+using QmWeapon = quelmark::Weapon;
+QM_REFLECT(QmWeapon) {
+    using T = quelmark::Weapon;
+    engine::reflect::Type<T>("Weapon")
+        .Base<quelmark::Useable>()
+        .Field("leftHandAttach", &T::leftHandAttach)
+        .Field("tracerExitPosition", &T::tracerExitPosition)
+        .Field("tpPositionOffset", &T::tpPositionOffset)
+        .Field("tpRotationOffset", &T::tpRotationOffset)
+        .Field("overrideUpperBody", &T::overrideUpperBody)
+        .Field("allowZRecoil", &T::allowZRecoil)
+        .Field("zSpeedModifierConst", &T::_zSpeedModifierConst)
+        .Field("zTimeModifierConst", &T::_zTimeModifierConst)
+        .Field("yRecoilModifierConst", &T::_yRecoilModifierConst)
+        .Field("xRecoilModifierConst", &T::_xRecoilModifierConst)
+        .Field("adsYRecoilModifierConst", &T::_adsYRecoilModifierConst)
+        .Field("adsXRecoilModifierConst", &T::_adsXRecoilModifierConst)
+        .Field("recoilDeviationModifierConst", &T::_recoilDeviationModifierConst)
+        .Field("bulletSpreadModifier", &T::_bulletSpreadModifierBase)
+        .Field("meshRenderers", &T::meshRenderers)
+        .Field("changedWeaponAmmoStats", &T::changedWeaponAmmoStats)
+        .Field("delayWeaponFireSound", &T::delayWeaponFireSound)
+        .Check(&CheckWeapon);
+}
+
+using QmPrepareable = quelmark::Prepareable;
+QM_REFLECT(QmPrepareable) {
+    using T = quelmark::Prepareable;
+    engine::reflect::Type<T>("Prepareable")
+        .Base<engine::Component>()
+        .Field("useable", &T::useable)
+        .Field("preparedUseable", &T::preparedUseable)
+        .Field("unprepareUseable", &T::unprepareUseable)
+        .Method("StartPreparing", &T::StartPreparing)
+        .Method("Prepared", &T::Prepared)
+        .Method("Unprepare", &T::Unprepare);
+}
+
+using QmAcogAttachmentEntity = quelmark::AcogAttachmentEntity;
+QM_REFLECT(QmAcogAttachmentEntity) {
+    using T = quelmark::AcogAttachmentEntity;
+    engine::reflect::Type<T>("AcogAttachmentEntity")
+        .Base<quelmark::AttachmentEntity>()
+        .Field("fullScope", &T::fullScope)
+        .Field("adsScope", &T::adsScope)
+        .Field("shaderObject", &T::shaderObject)
+        .Field("nonShaderObject", &T::nonShaderObject);
+}
+
+using QmGadget = quelmark::Gadget;
+QM_REFLECT(QmGadget) {
+    using T = quelmark::Gadget;
+    engine::reflect::Type<T>("Gadget").Base<quelmark::Useable>().Field("useCompleted", &T::useCompleted);
+}
+using QmThrowableGadget = quelmark::ThrowableGadget;
+QM_REFLECT(QmThrowableGadget) {
+    using T = quelmark::ThrowableGadget;
+    engine::reflect::Type<T>("ThrowableGadget").Base<quelmark::Gadget>().Field("throwStrength", &T::throwStrength);
+}
+using QmUtilityUseable = quelmark::UtilityUseable;
+QM_REFLECT(QmUtilityUseable) {
+    using T = quelmark::UtilityUseable;
+    engine::reflect::Type<T>("UtilityUseable").Base<quelmark::Gadget>().Field("useTime", &T::useTime);
+}
+using QmEmpUtilities = quelmark::EmpUtilities;
+QM_REFLECT(QmEmpUtilities) {
+    using T = quelmark::EmpUtilities;
+    engine::reflect::Type<T>("EmpUtilities")
+        .Base<quelmark::UtilityUseable>()
+        .Field("primaryAllowed", &T::primaryAllowed)
+        .Method("BombPlanted", &T::BombPlanted)
+        .Method("BombDefused", &T::BombDefused);
+}
+using QmFortificationUseable = quelmark::FortificationUseable;
+QM_REFLECT(QmFortificationUseable) {
+    using T = quelmark::FortificationUseable;
+    engine::reflect::Type<T>("FortificationUseable")
+        .Base<quelmark::Gadget>()
+        .Field("fortification", &T::fortification)
+        .Field("buildTime", &T::buildTime)
+        .Field("cancellable", &T::cancellable);
+}
+using QmGrappleGadget = quelmark::GrappleGadget;
+QM_REFLECT(QmGrappleGadget) {
+    using T = quelmark::GrappleGadget;
+    engine::reflect::Type<T>("GrappleGadget")
+        .Base<quelmark::Gadget>()
+        .Field("yLerpToLow", &T::yLerpToLow)
+        .Field("yLerpToHigh", &T::yLerpToHigh)
+        .Field("turnSpeed", &T::turnSpeed);
+}
+using QmPlaceable = quelmark::Placeable;
+QM_REFLECT(QmPlaceable) {
+    engine::reflect::Type<quelmark::Placeable>("Placeable").Base<quelmark::Entity>();
+}
+
+QM_REFLECT_DECLARE(QmUseable);
+QM_REFLECT_DECLARE(QmWeapon);
+QM_REFLECT_DECLARE(QmPrepareable);
+QM_REFLECT_DECLARE(QmAcogAttachmentEntity);
+QM_REFLECT_DECLARE(QmGadget);
+QM_REFLECT_DECLARE(QmThrowableGadget);
+QM_REFLECT_DECLARE(QmUtilityUseable);
+QM_REFLECT_DECLARE(QmEmpUtilities);
+QM_REFLECT_DECLARE(QmFortificationUseable);
+QM_REFLECT_DECLARE(QmGrappleGadget);
+QM_REFLECT_DECLARE(QmPlaceable);
+
+namespace quelmark {
+void RegisterUseableTypes() {
+    QmReflect_QmUseable();
+    QmReflect_QmWeapon();
+    QmReflect_QmPrepareable();
+    QmReflect_QmAcogAttachmentEntity();
+    QmReflect_QmGadget();
+    QmReflect_QmThrowableGadget();
+    QmReflect_QmUtilityUseable();
+    QmReflect_QmEmpUtilities();
+    QmReflect_QmFortificationUseable();
+    QmReflect_QmGrappleGadget();
+    QmReflect_QmPlaceable();
+}
+}  // namespace quelmark
