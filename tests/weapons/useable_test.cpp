@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backend/item_assets.hpp"
 #include "backend/item_model.hpp"
 #include "core/pooling.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/override_controller.hpp"
+#include "engine/prefab.hpp"
+#include "weapons/attachment_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
@@ -409,6 +413,94 @@ TEST_F(UseableTest, DefuserTellsTheBombModeAndRaisesTheOutcomeEvents) {
     EXPECT_EQ(mode.cancels, 1);
     OnEmpBombPlantedEvent::RemoveGlobalListener(onPlanted);
     OnEmpBombDefusedEvent::RemoveGlobalListener(onDefused);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the test items
+
+namespace {
+
+class TestItemsTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        player::RegisterPlayerTypes();
+        backend::RegisterItemModel();
+        engine::Assets::ResetForTests();
+        const char* root = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(root ? root : "assets");
+        engine::Assets::ReloadManifest();
+    }
+    void TearDown() override {
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+    template <class T>
+    T* Spawn(const std::string& address) {
+        engine::GameObject* go = engine::Instantiate(address);
+        return go ? go->GetComponent<T>() : nullptr;
+    }
+};
+
+TEST_F(TestItemsTest, TheHeldTestItemsSpawnWithTheirSlotsTimesAndPoints) {
+    struct Row {
+        const char* address;
+        UseableAttribute attribute;
+        float to, from, clip;
+        std::vector<AttachmentType> points;
+    };
+    const Row rows[] = {
+        {"prefabs/items/TestRifle", UseableAttribute::Primary, 0.6f, 0.5f, 30,
+         {AttachmentType::Scope, AttachmentType::Grip, AttachmentType::Muzzle}},
+        {"prefabs/items/TestPistol", UseableAttribute::Secondary, 0.4f, 0.3f, 12, {AttachmentType::Muzzle}},
+        {"prefabs/items/TestKnife", UseableAttribute::Knife, 0.25f, 0.2f, 0, {}},
+    };
+    for (const Row& r : rows) {
+        for (bool thirdPerson : {false, true}) {
+            const std::string address = std::string(r.address) + (thirdPerson ? "_TP" : "");
+            auto* gun = Spawn<Weapon>(address);
+            ASSERT_NE(gun, nullptr) << address;
+            EXPECT_EQ(gun->isATPWeapon, thirdPerson) << address;
+            EXPECT_EQ(gun->useableAttribute, r.attribute) << address;
+            EXPECT_FLOAT_EQ(gun->SwitchToTime, r.to) << address;
+            EXPECT_FLOAT_EQ(gun->SwitchFromTime, r.from) << address;
+            EXPECT_FLOAT_EQ(gun->currentAmmoInClip(), r.clip) << address;
+            ASSERT_NE(gun->tracerExitPosition.get(), nullptr) << address;
+            ASSERT_EQ(gun->weaponAttachments.size(), r.points.size()) << address;
+            for (AttachmentType t : r.points) EXPECT_NE(gun->weaponAttachments[t].attachmentPosition.get(), nullptr);
+        }
+    }
+    EXPECT_NE(Spawn<ThrowableGadget>("prefabs/items/TestGadget"), nullptr);
+    auto* scope = Spawn<AcogAttachmentEntity>("prefabs/items/TestScope");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->fullScope && scope->adsScope && scope->shaderObject && scope->nonShaderObject);
+    EXPECT_NE(Spawn<AttachmentEntity>("prefabs/items/TestGrip"), nullptr);
+    EXPECT_NE(Spawn<AttachmentEntity>("prefabs/items/TestSilencer"), nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << ::testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(TestItemsTest, TheTestCatalogueEntriesDescribeTheirKinds) {
+    auto rifle = std::dynamic_pointer_cast<backend::WeaponObject>(backend::LoadItemAsset("items/TestRifle"));
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->itemType, ItemType::Primary);
+    EXPECT_EQ(rifle->TpAddressablePath.value_or(""), "prefabs/items/TestRifle_TP");
+    auto knife = std::dynamic_pointer_cast<backend::WeaponObject>(backend::LoadItemAsset("items/TestKnife"));
+    ASSERT_NE(knife, nullptr);
+    EXPECT_EQ(knife->itemType, ItemType::Melee);
+    auto scope = std::dynamic_pointer_cast<backend::Scope>(backend::LoadItemAsset("items/TestScope"));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->attachmentOffset.count("items/TestRifle"), 1u);
+    auto silencer = std::dynamic_pointer_cast<backend::Muzzle>(backend::LoadItemAsset("items/TestSilencer"));
+    ASSERT_NE(silencer, nullptr);
+    EXPECT_TRUE(silencer->silent);
+    auto grip = std::dynamic_pointer_cast<backend::Grip>(backend::LoadItemAsset("items/TestGrip"));
+    ASSERT_NE(grip, nullptr);
+    auto skin = std::dynamic_pointer_cast<backend::SkinObject>(backend::LoadItemAsset("items/TestSkin"));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->materialsForAttachments.count(scope->AttachmentId), 1u);
+    EXPECT_EQ(skin->materialsForAttachments.count(grip->AttachmentId), 0u);  // the grip keeps its default
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << ::testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
 }  // namespace
