@@ -138,7 +138,7 @@ World Build() {
         auto* muzzle = engine::GameObject::Create("muzzle");
         muzzle->transform().SetParent(&go->transform(), false);
         weapons->weaponTracerExitPos = &muzzle->transform();
-        weapons->m_currentThirdPersonWeapon = muzzle->AddComponent<Useable>();
+        weapons->m_currentThirdPersonWeapon = muzzle->AddComponent<HeldItem>();
         weapons->gunSounds.reserve(1024);
         net->PutInNetworkedList(view);
         auto record = std::make_shared<NetworkedObject>();
