@@ -9,7 +9,7 @@
 
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/weapon.hpp"
 #include "engine/camera.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/ai_operator_controller.hpp"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/gadget_kinds.hpp"
+#include "weapons/weapon.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
 #include "weapons/gadget_kinds.hpp"
