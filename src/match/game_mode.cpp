@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/item_object.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -146,20 +147,17 @@ void GameMode::LoadAuthoredTimelinesAndPrePool() {
             continue;
         }
         if (ref.empty() || timelines.count(side->second)) continue;
+        // A load that fails has logged why; the side keeps no cut scene.
         engine::TimelineAsset::RegisterLoader();
-        try {
-            timelines[side->second] = engine::LoadAssetNow<engine::TimelineAsset>(ref.address);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError("(GameMode) The cut scene of side " + name + " could not be loaded: " + e.what());
-        }
+        if (auto timeline = engine::LoadAssetNow<engine::TimelineAsset>(ref.address)) timelines[side->second] = timeline;
     }
     for (const auto& [address, count] : preloadPoolAssets) {
         if (count <= 0) {
             engine::Debug::LogError("(GameMode) preloadPool: the count of '" + address + "' is not above 0; skipped");
             continue;
         }
-        if (IdentityPtr identity = LoadAuthoredIdentity(engine::AssetReference{address}, "GameMode", "pre-pool"))
-            preloadPool.preloadAsyncIds.Set(identity, count);
+        // A catalogue item, loaded as the item (a load that fails has logged why).
+        if (IdentityPtr identity = item_link_detail::LoadItem(address)) preloadPool.preloadAsyncIds.Set(identity, count);
     }
 }
 

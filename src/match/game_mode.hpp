@@ -101,7 +101,7 @@ public:
     engine::Ref<engine::TimelineDirector> playableDirector;
     std::map<PlayerSide, std::shared_ptr<const engine::TimelineAsset>> timelines;
     // The scene's intro cut scene per side name ("None", "Attacker", "Defender") and its
-    // pre-pool (identity address -> count); read into timelines and preloadPool at creation
+    // pre-pool (catalogue item address -> count); read into timelines and preloadPool at creation
     // (a side set in code stays). A bad entry is skipped with one error.
     std::map<std::string, engine::AssetReference> timelineAssets;
     std::map<std::string, int32_t> preloadPoolAssets;
