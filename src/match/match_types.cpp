@@ -15,6 +15,9 @@ QM_REFLECT_DECLARE(QmWorldComponent);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmMatchResultHandler);
 QM_REFLECT_DECLARE(QmHitSphere);
+QM_REFLECT_DECLARE(QmClassicGamemode);
+QM_REFLECT_DECLARE(QmFFAGamemode);
+QM_REFLECT_DECLARE(QmTrainingGamemode);
 
 namespace quelmark::match {
 
@@ -31,6 +34,9 @@ void RegisterMatchTypes() {
     RegisterEntranceTypes();
     RegisterGlobalMapsAsset();
     RegisterCameraAttachment();
+    QmReflect_QmClassicGamemode();
+    QmReflect_QmFFAGamemode();
+    QmReflect_QmTrainingGamemode();
 }
 
 }  // namespace quelmark::match
