@@ -5,6 +5,7 @@
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
+#include "match/objective_gamemodes.hpp"
 #include "match/spawn_point_logic.hpp"
 
 #include "match/match_flow.hpp"
@@ -37,6 +38,7 @@ void RegisterMatchTypes() {
     QmReflect_QmClassicGamemode();
     QmReflect_QmFFAGamemode();
     QmReflect_QmTrainingGamemode();
+    RegisterObjectiveModeTypes();
 }
 
 }  // namespace quelmark::match

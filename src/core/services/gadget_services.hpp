@@ -4,6 +4,7 @@
 // kind, and the drone, which asks for its authority component in offline play.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/gameobject.hpp"
 
 namespace quelmark {
+
+class ItemObject;
 
 enum class Fortifications : int32_t { WINDOWBARRICADE = 0, WALLBARRICADE = 1, DOORBARRICADE = 2, HATCHBARRICADE = 3 };
 
@@ -46,6 +49,17 @@ public:
     virtual ~IBombDefuseObjective() = default;
     virtual void RequestDefusingBomb() = 0;
     virtual void CancelDefusingBomb() = 0;
+};
+
+// An object a player can pick up; Remove() is called when it is grabbed. WepGadgetId is the
+// gadget item the pick-up gives (a weapon item of the catalogue).
+class IGrabbable {
+public:
+    virtual ~IGrabbable() = default;
+    virtual std::shared_ptr<ItemObject> WepGadgetId() const = 0;
+    virtual void SetWepGadgetId(std::shared_ptr<ItemObject> item) = 0;
+    virtual void Remove() = 0;
+    virtual bool CanDisplayGrabPopup() = 0;
 };
 
 // Raised by the objective item when the local player has deployed the defuser.

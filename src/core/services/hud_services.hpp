@@ -41,10 +41,16 @@ enum class HudSymbolIndicatorType : int32_t {
     CannotProne = 4,
 };
 
-// The mode overlay: its timer text (the text shown, here a plain string).
+// The mode overlay: its timer text (the text shown, here a plain string), the text's colour
+// and its anchored position.
 struct GamemodeOverlay {
     std::string timerText;
+    engine::Color timerColor = engine::Color::white();
+    engine::Vector2 timerAnchoredPosition{};
 };
+
+// The mode overlay's timer text reacts (a pulse when the bomb's defuser has been planted).
+class ReactTimerTextEvent : public EventManager<ReactTimerTextEvent> {};
 
 class GameplayUIManager : public engine::Component {
 public:

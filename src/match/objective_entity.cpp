@@ -1,0 +1,146 @@
+#include "match/objective_entity.hpp"
+
+#include <algorithm>
+
+#include "core/item_object.hpp"
+#include "engine/log.hpp"
+#include "engine/reflect.hpp"
+#include "match/bomb_defuse_gamemode.hpp"
+#include "match/game_mode.hpp"
+#include "net/replication/replication_registry.hpp"
+
+QM_REFLECT_DECLARE(QmObjectiveTypes);
+
+namespace quelmark::match {
+
+// ---------------------------------------------------------------- ObjectiveEntity
+
+void ObjectiveEntity::SetIsDetected(bool value) {
+    m_isDetected = value;
+    if (value) onObjectiveDetected.Invoke();
+}
+
+void ObjectiveEntity::Listen(bool on) {
+    if (on == listening_) return;
+    listening_ = on;
+    auto handler = engine::Delegate<NetworkHashtable>::Bind<&ObjectiveEntity::OnWaitingForPlayersToBeReadyInMatch>(this);
+    if (on) WaitingForPlayersToBeReadyInMatch::AddGlobalListener(handler);
+    else WaitingForPlayersToBeReadyInMatch::RemoveGlobalListener(handler);
+}
+
+void ObjectiveEntity::Awake() {
+    Entity::Awake();
+    if (!markerMaintainer) markerMaintainer = GetComponent<MarkerMaintainer>();
+    Listen(true);
+}
+
+void ObjectiveEntity::OnDestroy() {
+    Entity::OnDestroy();
+    Listen(false);
+}
+
+void ObjectiveEntity::OnWaitingForPlayersToBeReadyInMatch(NetworkHashtable /*stateData*/) {
+    gameObject().SetActive(false);
+}
+
+void ObjectiveEntity::ObjectInstantiated(const NetworkHashtable& /*instantiationData*/) {
+    if (GameMode* mode = GameMode::instance()) {
+        auto& list = mode->objectives;
+        engine::Ref<Entity> self(static_cast<Entity*>(this));
+        if (std::find(list.begin(), list.end(), self) == list.end()) list.push_back(self);
+    }
+    SetIsUsed(true);
+}
+
+void ObjectiveEntity::DisposeObject() {
+    m_isDetected = false;
+    if (GameMode* mode = GameMode::instance()) {
+        engine::Ref<Entity> self(static_cast<Entity*>(this));
+        std::erase(mode->objectives, self);
+    }
+}
+
+std::vector<std::string> ObjectiveEntity::GetTypesToAttach() {
+    return {"OfflineObjectivePlaceable", "OfflineMarkerComponent"};
+}
+
+// ---------------------------------------------------------------- DefuserObject
+
+BombDefuseGamemode* DefuserObject::bombDefuseGamemode() {
+    if (!m_bombDefuseGamemode) m_bombDefuseGamemode = dynamic_cast<BombDefuseGamemode*>(GameMode::instance());
+    return m_bombDefuseGamemode.get();
+}
+
+void DefuserObject::Remove() {
+    BombDefuseGamemode* mode = bombDefuseGamemode();
+    if (mode && mode->isDefuserPlanted) {
+        engine::Debug::LogError(kPlantedGrabError);
+        return;
+    }
+    gameObject().SetActive(false);
+}
+
+void DefuserObject::Awake() {
+    Entity::Awake();
+    if (!weaponGadgetID && !weaponGadgetIDAsset.empty()) {
+        IdentityPtr item = LoadAuthoredIdentity(weaponGadgetIDAsset, "DefuserObject", "gadget item");
+        weaponGadgetID = std::dynamic_pointer_cast<ItemObject>(item);
+        if (item && !weaponGadgetID)
+            engine::Debug::LogError("(DefuserObject) " + weaponGadgetIDAsset.address + " is not an item; the pick-up gives none");
+    }
+    if (BombDefuseGamemode* mode = bombDefuseGamemode()) mode->empBombDefuser = this;
+    Listen(true);
+}
+
+void DefuserObject::OnEnable() {
+    if (engine::GameObject* particles = particleGO.get()) particles->SetActive(false);
+}
+
+void DefuserObject::OnDestroy() {
+    Entity::OnDestroy();
+    Listen(false);
+}
+
+// ---------------------------------------------------------------- AreaToCapture
+
+void AreaToCapture::SetCurrentWeight(float value) {
+    _currentWeight = value;
+    AreaToCaptureMarker* marker = nullptr;
+    if (TryGetMarker(marker) && marker) marker->UpdateStatus(value);
+}
+
+std::vector<std::string> AreaToCapture::GetTypesToAttach() {
+    std::vector<std::string> types = ObjectiveEntity::GetTypesToAttach();
+    types.emplace_back("OfflineAreaToCapture");
+    return types;
+}
+
+void RegisterObjectiveTypes() {
+    static const bool once = [] {
+        QmReflect_QmObjectiveTypes();
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace quelmark::match
+
+QM_REFLECT(QmObjectiveTypes) {
+    using namespace quelmark;
+    using namespace quelmark::match;
+    engine::reflect::Type<ObjectiveEntity>("ObjectiveEntity")
+        .Base<Entity>()
+        .Field("_isUsed", &ObjectiveEntity::_isUsed)
+        .Field("m_isDetected", &ObjectiveEntity::m_isDetected)
+        .Field("markerMaintainer", &ObjectiveEntity::markerMaintainer);
+    engine::reflect::Type<Bomb>("Bomb").Base<ObjectiveEntity>();
+    engine::reflect::Type<DefuserObject>("DefuserObject")
+        .Base<ObjectiveEntity>()
+        .Field("particleGO", &DefuserObject::particleGO)
+        .Field("weaponGadgetID", &DefuserObject::weaponGadgetIDAsset);
+    auto area = engine::reflect::Type<AreaToCapture>("AreaToCapture")
+                    .Base<ObjectiveEntity>()
+                    .Field("_currentWeight", &AreaToCapture::_currentWeight);
+    Replicated<AreaToCapture>(area).SyncValue("currentWeight", &AreaToCapture::currentWeight,
+                                              &AreaToCapture::SetCurrentWeight);
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/services/player_character_services.hpp"
+#include "match/bomb_defuse_gamemode.hpp"
+#include "match/game_mode.hpp"
+#include "match/match_types.hpp"
+#include "match/objective_entity.hpp"
+#include "net/support/replication_world.hpp"
+
+using namespace quelmark;
+using namespace quelmark::match;
+
+namespace {
+
+class PlainMode : public GameMode {
+public:
+    bool HandleSpectating() override { return false; }
+};
+
+class ObjectiveEntityTest : public replication_world::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        RegisterMatchTypes();
+        menu = std::make_shared<PackagedLevel>();
+    }
+    template <class Mode = PlainMode>
+    Mode* MakeMode() {
+        auto* go = engine::GameObject::Create("Gamemode");
+        go->SetActive(false);
+        auto* mode = go->AddComponent<Mode>();
+        mode->MenuScene = menu;
+        go->SetActive(true);
+        return mode;
+    }
+    template <class T = ObjectiveEntity>
+    T* MakeObjective(const char* name, bool withMaintainer = false) {
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        if (withMaintainer) go->AddComponent<MarkerMaintainer>();
+        T* objective = go->AddComponent<T>();
+        go->SetActive(true);
+        return objective;
+    }
+    static bool Holds(GameMode& mode, Entity* e) {
+        for (auto& o : mode.objectives)
+            if (o.get() == e) return true;
+        return false;
+    }
+    std::shared_ptr<PackagedLevel> menu;
+};
+
+// A marker entity on its own object, with or without the area marker.
+Entity* MakeMarker(bool area) {
+    auto* go = engine::GameObject::Create("marker");
+    if (area) go->AddComponent<AreaToCaptureMarker>();
+    return go->AddComponent<Entity>();
+}
+
+}  // namespace
+
+TEST_F(ObjectiveEntityTest, SpawnJoinsTheObjectivesOnceAndDisposeLeavesThemAndForgetsTheDetection) {
+    GameMode* mode = MakeMode();
+    auto* bomb = MakeObjective<Bomb>("bomb");
+    int detections = 0;
+    bomb->onObjectiveDetected.AddListener(engine::Delegate<>([&] { ++detections; }));
+
+    bomb->ObjectInstantiated(NetworkHashtable{});
+    bomb->ObjectInstantiated(NetworkHashtable{});
+    EXPECT_TRUE(bomb->isUsed());
+    ASSERT_EQ(mode->objectives.size(), 1u);
+    EXPECT_TRUE(Holds(*mode, bomb));
+
+    bomb->SetIsDetected(false);
+    EXPECT_EQ(detections, 0);
+    bomb->SetIsDetected(true);
+    bomb->SetIsDetected(true);
+    EXPECT_EQ(detections, 2);
+
+    bomb->DisposeObject();
+    EXPECT_FALSE(bomb->isDetected());
+    EXPECT_EQ(detections, 2);
+    EXPECT_TRUE(mode->objectives.empty());
+
+    // The constant answers of a scene-placed pooled objective.
+    EXPECT_EQ(bomb->entity(), bomb);
+    EXPECT_FALSE(bomb->setObjectInactiveAfterRoundEnds());
+    EXPECT_TRUE(bomb->reuseEvenWhenActive());
+}
+
+TEST_F(ObjectiveEntityTest, ObjectivesVanishWhenANewRoundsSelectionStarts) {
+    MakeMode();
+    auto* bomb = MakeObjective<Bomb>("bomb");
+    auto* area = MakeObjective<AreaToCapture>("area");
+    WaitingForPlayersToBeReadyInMatch{}.Invoke(NetworkHashtable{});
+    EXPECT_FALSE(bomb->gameObject().activeSelf());
+    EXPECT_FALSE(area->gameObject().activeSelf());
+
+    // A destroyed objective no longer listens.
+    engine::DestroyImmediate(&bomb->gameObject());
+    area->gameObject().SetActive(true);
+    WaitingForPlayersToBeReadyInMatch{}.Invoke(NetworkHashtable{});
+    EXPECT_FALSE(area->gameObject().activeSelf());
+}
+
+TEST_F(ObjectiveEntityTest, TryGetMarkerTellsMissingMaintainerMissingMarkerAndOtherType) {
+    auto* bare = MakeObjective("bare");
+    AreaToCaptureMarker* marker = nullptr;
+    EXPECT_FALSE(bare->TryGetMarker(marker));
+
+    auto* held = MakeObjective("held", true);
+    ASSERT_NE(held->markerMaintainer.get(), nullptr);  // taken from its own object
+    EXPECT_FALSE(held->TryGetMarker(marker));
+
+    held->markerMaintainer->SetMarker(MakeMarker(false));
+    EXPECT_TRUE(held->TryGetMarker(marker));
+    EXPECT_EQ(marker, nullptr);
+
+    Entity* areaMarker = MakeMarker(true);
+    held->markerMaintainer->SetMarker(areaMarker);
+    EXPECT_TRUE(held->TryGetMarker(marker));
+    EXPECT_EQ(marker, areaMarker->GetComponent<AreaToCaptureMarker>());
+}
+
+TEST_F(ObjectiveEntityTest, AreaPassesItsWeightToItsAreaMarkerAndAsksForTheAreasAuthority) {
+    auto* area = MakeObjective<AreaToCapture>("area", true);
+    area->SetCurrentWeight(0.25f);  // no marker yet: only stored
+    EXPECT_FLOAT_EQ(area->currentWeight(), 0.25f);
+    Entity* marker = MakeMarker(true);
+    area->markerMaintainer->SetMarker(marker);
+    area->SetCurrentWeight(0.5f);
+    area->SetCurrentWeight(1.0f);
+    EXPECT_EQ(marker->GetComponent<AreaToCaptureMarker>()->updates(), (std::vector<float>{0.5f, 1.0f}));
+
+    EXPECT_EQ(MakeObjective<Bomb>("bomb")->GetTypesToAttach(),
+              (std::vector<std::string>{"OfflineObjectivePlaceable", "OfflineMarkerComponent"}));
+    EXPECT_EQ(area->GetTypesToAttach(),
+              (std::vector<std::string>{"OfflineObjectivePlaceable", "OfflineMarkerComponent", "OfflineAreaToCapture"}));
+}
+
+TEST_F(ObjectiveEntityTest, DefuserRespawnedStaysOutOfTheObjectivesAndRegistersWithTheBombMode) {
+    auto* mode = MakeMode<BombDefuseGamemode>();
+    auto* particles = engine::GameObject::Create("particles");
+    auto* go = engine::GameObject::Create("defuser");
+    go->SetActive(false);
+    auto* defuser = go->AddComponent<DefuserObject>();
+    defuser->particleGO = particles;
+    go->SetActive(true);
+    EXPECT_FALSE(particles->activeSelf());
+    EXPECT_EQ(mode->empBombDefuser.get(), defuser);
+    EXPECT_EQ(defuser->bombDefuseGamemode(), mode);
+
+    defuser->ObjectInstantiated(NetworkHashtable{});
+    defuser->DisposeObject();
+    defuser->ObjectInstantiated(NetworkHashtable{});
+    EXPECT_TRUE(mode->objectives.empty());
+    EXPECT_TRUE(defuser->CanDisplayGrabPopup());
+
+    // Re-enabled: the particles go off again.
+    particles->SetActive(true);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_FALSE(particles->activeSelf());
+}
+
+TEST_F(ObjectiveEntityTest, GrabbingTakesTheDefuserAwayUnlessItIsPlanted) {
+    auto* mode = MakeMode<BombDefuseGamemode>();
+    auto* defuser = MakeObjective<DefuserObject>("defuser");
+    mode->isDefuserPlanted = true;
+    log.Clear();
+    defuser->Remove();
+    EXPECT_TRUE(defuser->gameObject().activeSelf());
+    EXPECT_EQ(log.CountMessage(DefuserObject::kPlantedGrabError), 1);
+
+    mode->isDefuserPlanted = false;
+    defuser->Remove();
+    EXPECT_FALSE(defuser->gameObject().activeSelf());
+}
+
+TEST_F(ObjectiveEntityTest, DefuserOutsideTheBombModeHasNoModeAndIsRemovedWhenGrabbed) {
+    MakeMode();
+    auto* defuser = MakeObjective<DefuserObject>("defuser");
+    EXPECT_EQ(defuser->bombDefuseGamemode(), nullptr);
+    int explosions = 0;
+    defuser->empBombExplodeEvent.AddListener(engine::Delegate<>([&] { ++explosions; }));
+    defuser->Explode();
+    EXPECT_EQ(explosions, 1);
+    defuser->Remove();
+    EXPECT_FALSE(defuser->gameObject().activeSelf());
+}
