@@ -6,6 +6,7 @@
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
 #include "match/objective_gamemodes.hpp"
+#include "match/selection_ui_manager.hpp"
 #include "match/spawn_point_logic.hpp"
 
 #include "match/match_flow.hpp"
@@ -39,6 +40,7 @@ void RegisterMatchTypes() {
     QmReflect_QmFFAGamemode();
     QmReflect_QmTrainingGamemode();
     RegisterObjectiveModeTypes();
+    RegisterSelectionTypes();
 }
 
 }  // namespace quelmark::match

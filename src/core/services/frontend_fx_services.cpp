@@ -2,6 +2,8 @@
 
 #include "core/frontend_services.hpp"
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
@@ -66,6 +68,25 @@ void FrontendFx::FadeOut(engine::GameObject* object, std::function<void()> done,
     if (H().fadeOut) return H().fadeOut(object, std::move(done), curve, speed);
     if (object) object->SetActive(false);
     if (done) done();
+}
+
+engine::Routine FrontendFx::FadeInOutStatic(engine::GameObject* object, std::function<void()> middle,
+                                            std::function<void()> final, const engine::AnimationCurve* fadeInCurve,
+                                            const engine::AnimationCurve* fadeOutCurve) {
+    engine::Ref<engine::GameObject> target(object);
+    // Copies: the routine outlives the caller's curves.
+    std::optional<engine::AnimationCurve> inCurve, outCurve;
+    if (fadeInCurve) inCurve = *fadeInCurve;
+    if (fadeOutCurve) outCurve = *fadeOutCurve;
+    auto done = std::make_shared<bool>(false);
+    FadeIn(target.get(), [done] { *done = true; }, inCurve ? &*inCurve : nullptr, 1.0f);
+    while (!*done) co_await engine::NextFrame{};
+    if (!target) co_return;
+    if (middle) middle();
+    *done = false;
+    FadeOut(target.get(), [done] { *done = true; }, outCurve ? &*outCurve : nullptr, 1.0f);
+    while (!*done) co_await engine::NextFrame{};
+    if (final) final();
 }
 
 void FrontendFx::SetQuickFetch(QuickFetchFn fn) { H().quickFetch = std::move(fn); }

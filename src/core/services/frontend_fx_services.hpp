@@ -51,6 +51,13 @@ public:
     static void FadeOut(engine::GameObject* object, std::function<void()> done, const engine::AnimationCurve* curve,
                         float speed);
 
+    // Fades the object in, calls middle, fades it out, then calls final (each may be absent);
+    // a curve of none is the manager's default. Ends early, calling nothing more, when the
+    // object is gone.
+    static engine::Routine FadeInOutStatic(engine::GameObject* object, std::function<void()> middle,
+                                           std::function<void()> final, const engine::AnimationCurve* fadeInCurve,
+                                           const engine::AnimationCurve* fadeOutCurve);
+
     static void SetQuickFetch(QuickFetchFn fn);
     static void SetCurrentLanguage(LanguageFn fn);
     static void SetFades(FadeFn fadeIn, FadeFn fadeOut);

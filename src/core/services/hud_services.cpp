@@ -59,6 +59,11 @@ GameplayUIManager* GameplayUIManager::Find() { return engine::FindObjectOfType<G
 
 void FortificationPopupBinder::UpdateFortificationCount() { ++updates_; }
 
+void OperatorShowcaseEntity::PlayLoadoutTransition() {
+    triggers_.emplace_back(kLoadoutTrigger);
+    if (animator) animator->SetTrigger(kLoadoutTrigger);
+}
+
 }  // namespace quelmark
 
 using QmGameplayUIManager = quelmark::GameplayUIManager;
@@ -78,7 +83,9 @@ QM_REFLECT(QmShowPopupOnTrigger) {
 }
 using QmOperatorShowcaseEntity = quelmark::OperatorShowcaseEntity;
 QM_REFLECT(QmOperatorShowcaseEntity) {
-    engine::reflect::Type<quelmark::OperatorShowcaseEntity>("OperatorShowcaseEntity").Base<engine::Component>();
+    engine::reflect::Type<quelmark::OperatorShowcaseEntity>("OperatorShowcaseEntity")
+        .Base<engine::Component>()
+        .Field("animator", &quelmark::OperatorShowcaseEntity::animator);
 }
 
 namespace quelmark {

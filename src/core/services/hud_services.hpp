@@ -16,6 +16,7 @@
 #include "core/event_manager.hpp"
 #include "core/services/controller_interfaces.hpp"
 #include "core/singleton.hpp"
+#include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
@@ -151,10 +152,22 @@ public:
     const char* typeName() const override { return "ShowPopupOnTrigger"; }
 };
 
-// The operator's 3D preview (the end-of-round showcase hangs one under the mode's transform).
+// The operator's 3D preview (the end-of-round showcase hangs one under the mode's transform;
+// the selection screen keeps the locked-in operator's). When the loadout stage opens its
+// animator gets the trigger "LoadoutTrans".
 class OperatorShowcaseEntity : public engine::Component {
 public:
+    static constexpr const char* kLoadoutTrigger = "LoadoutTrans";
+    // The preview's animator (none: the trigger is only recorded).
+    engine::Ref<engine::Animator> animator;
+    // Fires kLoadoutTrigger on the animator.
+    void PlayLoadoutTransition();
+    // Every trigger fired, in order.
+    const std::vector<std::string>& triggers() const { return triggers_; }
     const char* typeName() const override { return "OperatorShowcaseEntity"; }
+
+private:
+    std::vector<std::string> triggers_;
 };
 
 // The HUD's timed action bars ("HorizontalProgressBar", "CircleProgressBar"): a started bar
