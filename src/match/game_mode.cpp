@@ -140,7 +140,9 @@ void GameMode::Awake() {
 void GameMode::LoadAuthoredTimelinesAndPrePool() {
     static constexpr std::pair<const char*, PlayerSide> kSides[] = {
         {"None", PlayerSide::None}, {"Attacker", PlayerSide::Attacker}, {"Defender", PlayerSide::Defender}};
-    for (const auto& [name, ref] : timelineAssets) {
+    for (const auto& entry : timelineAssets) {
+        const std::string& name = entry.first;
+        const engine::AssetReference& ref = entry.second;
         const auto* side = std::find_if(std::begin(kSides), std::end(kSides), [&](const auto& s) { return name == s.first; });
         if (side == std::end(kSides)) {
             engine::Debug::LogError("(GameMode) timelines: no side named '" + name + "'; the entry is skipped");
