@@ -1,5 +1,6 @@
 #include "match/classic_gamemode.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,8 +205,13 @@ engine::Camera* ClassicGamemode::FadeCamera() const {
 
 engine::Routine ClassicGamemode::EndOfRound() {
     co_await engine::WaitSeconds{timeBeforeFadeIn};
+    GUIControllerManager* fades = GUIControllerManager::instance();
+    if (!fades) {  // shutting down: no screen to fade
+        EndOfRoundDisabling();
+        co_return;
+    }
     engine::Ref<ClassicGamemode> self = this;
-    GUIControllerManager::instance()->FadeIn(
+    fades->FadeIn(
         FadeCamera(),
         [self] {
             if (ClassicGamemode* mode = self.get()) mode->EndOfRoundDisabling();
@@ -225,16 +231,19 @@ void ClassicGamemode::EndOfRoundDisabling() {
         }
     engine::Time::SetTimeScale(1.0f);
     GUIControllerManager* fades = GUIControllerManager::instance();
+    auto fadeOut = [&](std::function<void()> done) {
+        if (fades)
+            fades->FadeOut(FadeCamera(), std::move(done), fadeInCurve, false, 1.0f);
+        else if (done)
+            done();
+    };
     CQBDefenderSpawnPointLogic* spawn = objectiveSpawn.get();
     engine::Transform* camTransform = spawn ? spawn->spawnCameraTransform.get() : nullptr;
     if (spawn) {
         std::shared_ptr<RoundEndedFadeCompletedEvent> completed = roundEndedFadeCompletedEvent;
-        fades->FadeOut(
-            FadeCamera(),
-            [completed] {
-                if (completed) completed->Invoke();
-            },
-            fadeInCurve, false, 1.0f);
+        fadeOut([completed] {
+            if (completed) completed->Invoke();
+        });
         if (camTransform) {
             camTransform->gameObject().SetActive(true);
             player::ControllerHandler::ForceDisableController<player::SceneCameraController>();
@@ -243,7 +252,7 @@ void ClassicGamemode::EndOfRoundDisabling() {
         return;
     }
     ToSceneCamera();
-    fades->FadeOut(FadeCamera(), nullptr, fadeInCurve, false, 1.0f);
+    fadeOut(nullptr);
 }
 
 // ---------------------------------------------------------------- deaths and spectating

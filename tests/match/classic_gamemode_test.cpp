@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/time.hpp"
 #include "match/match_player_ops.hpp"
@@ -121,6 +123,73 @@ TEST_F(ClassicGamemodeTest, LastAllyAndLastEnemyLinesPlayAtMostOncePerRoundTheAl
     EXPECT_EQ(MatchLines(), (std::vector<std::string>{ally, enemy}));
 }
 
+TEST_F(ClassicGamemodeTest, TheTensionLoopStartsWithTheFirstLastPlayerLineAndStopsAtTheRoundEnd) {
+    platform::RecordingAudioService& audio = UseGameAudioBank();
+    AddPlayers({{"p3", PlayerSide::Defender}, {"p4", PlayerSide::Defender}});
+    Mode();
+    mode->roundEndingTension.eventPath = "event:/GenericSelect";
+    Die("p3");  // one enemy left: the line and the loop
+    Die("p2");  // one ally left: the line; the loop plays on
+    EXPECT_EQ(MatchLines().size(), 2u);
+    EXPECT_EQ(audio.callsOf("Start").size(), 1u);
+    EXPECT_TRUE(mode->lastManTensionInstance.isValid());
+    match->matchState = MatchState::GamePhase;
+    net->OnMatchStateChanged(MatchState::RoundEndedPhase, NetworkHashtable{});
+    EXPECT_EQ(audio.callsOf("Stop").size(), 1u);
+    EXPECT_FALSE(mode->lastAllyRemainingVOPlayed);
+    EXPECT_FALSE(mode->lastEnemyRemainingVOPlayed);
+}
+
+TEST_F(ClassicGamemodeTest, TheRoundEndLeavesSpectatingForTheSceneCameraKeepsTheStateAndStopsTheAmbience) {
+    Mode();
+    otherView->_spectatingObject = true;
+    player::ControllerHandler::SetCurrentController(otherView);
+    mode->hasDroneBeenDestroyedLocal = true;
+    mode->hasPlayerDiedInPrepPhase = true;
+    NetworkHashtable state;
+    state.Add("winner", int32_t{1});
+    match->matchState = MatchState::GamePhase;
+    net->OnMatchStateChanged(MatchState::RoundEndedPhase, state);
+    runtime().RunUntil([&] { return Current() == sceneView; }, 60);
+    EXPECT_EQ(Current(), static_cast<IController*>(sceneView));
+    EXPECT_TRUE(mode->cachedStateData.HasKey("winner"));
+    EXPECT_FALSE(mode->hasDroneBeenDestroyedLocal);
+    EXPECT_FALSE(mode->hasPlayerDiedInPrepPhase);
+    const auto& calls = AudioManager::calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "StopAmbience"), calls.end());
+}
+
+TEST_F(ClassicGamemodeTest, LeavingTheCinematicsEndsThemAndSwitchesTheDirectorOff) {
+    Mode();
+    auto* director = engine::GameObject::Create("director")->AddComponent<engine::TimelineDirector>();
+    mode->playableDirector = director;
+    std::vector<CinematicState> states;
+    engine::Delegate<CinematicState> onState([&](const CinematicState& s) { states.push_back(s); });
+    CinematicsStateChanged::AddGlobalListener(onState);
+    match->matchState = MatchState::MatchCinematicsPhase;
+    net->OnMatchStateChanged(MatchState::WaitingForPlayersToBeReadyInMatchPhase, NetworkHashtable{});
+    CinematicsStateChanged::RemoveGlobalListener(onState);
+    EXPECT_EQ(states, std::vector<CinematicState>{CinematicState::End});
+    EXPECT_FALSE(director->gameObject().activeSelf());
+}
+
+TEST_F(ClassicGamemodeTest, ObjectiveSpawnPointsAreKeptBySide) {
+    Mode();
+    LoadScene();
+    auto* defender = engine::GameObject::Create("room")->AddComponent<CQBDefenderSpawnPointLogic>();
+    auto* attacker = engine::GameObject::Create("entry")->AddComponent<CQBAttackerSpawnPointLogic>();
+    auto* plain = engine::GameObject::Create("plain")->AddComponent<CQBSpawnPointLogic>();
+    attacker->objectiveRegisteredColliderEvent.Invoke(attacker);
+    plain->objectiveRegisteredColliderEvent.Invoke(plain);
+    defender->objectiveRegisteredColliderEvent.Invoke(defender);
+    mode->RegisterObjectiveSpawn(nullptr);
+    EXPECT_EQ(mode->objectiveSpawn.get(), defender);
+    EXPECT_EQ(mode->chosenAttackerSpawn.get(), attacker);
+    // Gone: the spawn points no longer reach it.
+    engine::DestroyImmediate(&mode->gameObject());
+    EXPECT_EQ(ObjectiveRegisteredColliderEvent::listenerCount(), 0);
+}
+
 TEST_F(ClassicGamemodeTest, TheLocalDeathHidesTheOperatorControlsAndSpectatesAfterTheDelay) {
     Mode();
     mode->swapToSpectatingTime = 0.5f;
@@ -236,6 +305,13 @@ TEST_F(ClassicGamemodeTest, EndOfRoundViewWithoutAnObjectiveSpawnIsTheSceneCamer
             point->objectiveRegisteredColliderEvent.Invoke(point);
             ASSERT_EQ(mode->objectiveSpawn.get(), point);
         }
+        // A team mate's body in the scene: switched off once the screen is black.
+        NetworkView* body = MakeObject<NetworkView>("body", false);
+        body->playerID = "p2";
+        body->objectID = Guid::NewGuid();
+        auto record = std::make_shared<NetworkedObject>();
+        record->SetAssociatedView(body);
+        match->players[1]->attachedObjects = {record};
         int completed = 0;
         engine::Delegate<> onDone([&] { ++completed; });
         RoundEndedFadeCompletedEvent::AddGlobalListener(onDone);
@@ -246,6 +322,7 @@ TEST_F(ClassicGamemodeTest, EndOfRoundViewWithoutAnObjectiveSpawnIsTheSceneCamer
         Frames(120);
         RoundEndedFadeCompletedEvent::RemoveGlobalListener(onDone);
         EXPECT_EQ(completed, withObjective ? 1 : 0);
+        EXPECT_FALSE(body->gameObject().activeSelf());
         if (withObjective) {
             EXPECT_TRUE(camTransform->gameObject().activeSelf());
             EXPECT_TRUE(mode->objectiveSpawnCam);

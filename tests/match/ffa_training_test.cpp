@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "core/services/ballistics_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/timeline.hpp"
 #include "match/ffa_gamemode.hpp"
 #include "match/training_gamemode.hpp"
 #include "mode_test_support.hpp"
-#include "platform/audio_studio.hpp"
 
 using namespace mode_test;
 
@@ -20,13 +15,7 @@ class FFATest : public ModeTest {
 protected:
     void SetUp() override {
         ModeTest::SetUp();
-        audio = &platform::UseRecordingAudio();
-        // The game's bank, so the volume control exists.
-        const char* dir = std::getenv("QM_ASSETS_DIR");
-        std::ifstream in(std::string(dir ? dir : "assets") + "/audio/bank.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(audio->LoadBankText(text.str(), "bank.json"));
+        audio = &UseGameAudioBank();
         Local()->side = PlayerSide::Attacker;
     }
     // The volumes set on the game-phase control, in order.

@@ -8,6 +8,7 @@
 #include "engine/ui.hpp"
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
+#include "mode_test_support.hpp"
 #include "net/support/replication_world.hpp"
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
@@ -115,20 +116,7 @@ protected:
     }
     void TearDown() override { WorldTest::TearDown(); }
     // A mode object with a scene camera whose child canvas carries the waiting text.
-    TracingMode* MakeMode() {
-        auto* go = engine::GameObject::Create("Gamemode");
-        go->SetActive(false);
-        auto* mode = go->AddComponent<TracingMode>();
-        mode->MenuScene = menu;
-        auto* cam = engine::GameObject::Create("sceneCam");
-        auto* text = engine::GameObject::Create("WaitingText");
-        text->transform().SetParent(&cam->transform());
-        text->AddComponent<engine::Canvas>();
-        mode->sceneCam = cam;
-        waitingText = text;
-        go->SetActive(true);
-        return mode;
-    }
+    TracingMode* MakeMode() { return mode_test::MakeModeObject<TracingMode>(menu, waitingText); }
     MatchPlayerPtr Local() { return match->players[0]; }
 
     std::shared_ptr<PackagedLevel> menu;

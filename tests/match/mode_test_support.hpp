@@ -3,6 +3,9 @@
 // canvas carries the waiting text), a HUD manager, a scene camera view and a second view,
 // and the voice lines asked for.
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
+#include "platform/audio_studio.hpp"
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
 #include "player/scene_camera_controller.hpp"
@@ -20,6 +24,24 @@ namespace mode_test {
 
 using namespace quelmark;
 using namespace quelmark::match;
+
+// A mode object, inactive while set up, with the menu package and a scene camera whose child
+// canvas (handed back in waitingText) carries the waiting text.
+template <class Mode>
+Mode* MakeModeObject(std::shared_ptr<PackagedLevel> menu, engine::Ref<engine::GameObject>& waitingText) {
+    auto* go = engine::GameObject::Create("Gamemode");
+    go->SetActive(false);
+    auto* mode = go->AddComponent<Mode>();
+    mode->MenuScene = std::move(menu);
+    auto* cam = engine::GameObject::Create("sceneCam");
+    auto* text = engine::GameObject::Create("WaitingText");
+    text->transform().SetParent(&cam->transform());
+    text->AddComponent<engine::Canvas>();
+    mode->sceneCam = cam;
+    waitingText = text;
+    go->SetActive(true);
+    return mode;
+}
 
 class TestSceneCamera : public player::SceneCameraController {};
 class TestOtherView : public player::SimpleController<InputControlComponent> {};
@@ -38,18 +60,7 @@ protected:
     }
     template <class Mode>
     Mode* MakeMode() {
-        auto* go = engine::GameObject::Create("Gamemode");
-        go->SetActive(false);
-        auto* mode = go->AddComponent<Mode>();
-        mode->MenuScene = std::make_shared<PackagedLevel>();
-        auto* cam = engine::GameObject::Create("sceneCam");
-        auto* text = engine::GameObject::Create("WaitingText");
-        text->transform().SetParent(&cam->transform());
-        text->AddComponent<engine::Canvas>();
-        mode->sceneCam = cam;
-        waitingText = text;
-        go->SetActive(true);
-        return mode;
+        return MakeModeObject<Mode>(std::make_shared<PackagedLevel>(), waitingText);
     }
     MatchPlayerPtr Local() { return match->players[0]; }
     // Adds players after "me" and "p2" with these ids and sides.
@@ -71,6 +82,16 @@ protected:
     }
     static std::string Line(MatchVoiceLine line, bool queued) {
         return std::to_string(static_cast<int>(line)) + (queued ? "q" : "");
+    }
+    // A recording audio service with the game's bank.
+    static platform::RecordingAudioService& UseGameAudioBank() {
+        platform::RecordingAudioService& audio = platform::UseRecordingAudio();
+        const char* dir = std::getenv("QM_ASSETS_DIR");
+        std::ifstream in(std::string(dir ? dir : "assets") + "/audio/bank.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_TRUE(audio.LoadBankText(text.str(), "bank.json"));
+        return audio;
     }
     IController* Current() const { return player::ControllerHandler::currentController(); }
 
