@@ -23,14 +23,6 @@ void ShowSideBanner(GameMode& mode, const SideBanner& banner) {
         ui->OnShowCustomInfo(banner.attackerText, nullptr, 0, banner.attackerKey);
 }
 
-std::optional<bool> ReadTableBool(const NetworkHashtable& table, const char* key, const char* where) {
-    if (!table.HasKey(key)) return std::nullopt;
-    bool value = false;
-    if (table.TryGetValue(key, value)) return value;
-    engine::Debug::LogError(std::string("\"") + key + "\" of the " + where + " is not a bool; it is ignored");
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void BombDefuseGamemode::Awake() {
@@ -50,7 +42,7 @@ engine::Routine BombDefuseGamemode::OnSceneLoad() {
     Match* m = match();
     NetworkHashtable* props = m ? m->matchCustomProperties() : nullptr;
     if (!props) co_return;
-    if (std::optional<bool> planted = ReadTableBool(*props, kPlantedKey, "match's custom properties")) {
+    if (std::optional<bool> planted = ReadFlag(*props, kPlantedKey, "BombDefuseGamemode")) {
         isDefuserPlanted = *planted;
         if (*planted) RestartBlink();
     }
@@ -168,7 +160,7 @@ void BombDefuseGamemode::OnRoundEnded(const NetworkHashtable& stateData) {
         ui->gamemodeOverlay.timerColor = engine::Color::white();
         ui->gamemodeOverlay.timerAnchoredPosition = timerAnchoredPos;
     }
-    if (ReadTableBool(stateData, kPlantedKey, "round end's state data").value_or(false)) {
+    if (ReadFlag(stateData, kPlantedKey, "BombDefuseGamemode").value_or(false)) {
         if (DefuserObject* defuser = empBombDefuser.get()) defuser->Explode();
         if (bombDetonatedAudioEvent) bombDetonatedAudioEvent->Invoke();
     }

@@ -35,10 +35,6 @@ struct SideBanner {
 // any other side sees none.
 void ShowSideBanner(GameMode& mode, const SideBanner& banner);
 
-// The bool of a match table (custom properties or state data): none when absent; a value of
-// another type is logged once (naming the key and where it came from) and taken as none.
-std::optional<bool> ReadTableBool(const NetworkHashtable& table, const char* key, const char* where);
-
 class BombDefuseGamemode : public ClassicGamemode, public IBombDefuseObjective {
 public:
     static constexpr const char* kPlantedKey = "defuserHasBeenPlanted";

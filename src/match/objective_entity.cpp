@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/item_object.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "match/bomb_defuse_gamemode.hpp"
@@ -30,8 +29,12 @@ void ObjectiveEntity::Listen(bool on) {
 
 void ObjectiveEntity::Awake() {
     Entity::Awake();
-    if (!markerMaintainer) markerMaintainer = GetComponent<MarkerMaintainer>();
+    OnCreated();
     Listen(true);
+}
+
+void ObjectiveEntity::OnCreated() {
+    if (!markerMaintainer) markerMaintainer = GetComponent<MarkerMaintainer>();
 }
 
 void ObjectiveEntity::OnDestroy() {
@@ -80,25 +83,12 @@ void DefuserObject::Remove() {
     gameObject().SetActive(false);
 }
 
-void DefuserObject::Awake() {
-    Entity::Awake();
-    if (!weaponGadgetID && !weaponGadgetIDAsset.empty()) {
-        IdentityPtr item = LoadAuthoredIdentity(weaponGadgetIDAsset, "DefuserObject", "gadget item");
-        weaponGadgetID = std::dynamic_pointer_cast<ItemObject>(item);
-        if (item && !weaponGadgetID)
-            engine::Debug::LogError("(DefuserObject) " + weaponGadgetIDAsset.address + " is not an item; the pick-up gives none");
-    }
+void DefuserObject::OnCreated() {
     if (BombDefuseGamemode* mode = bombDefuseGamemode()) mode->empBombDefuser = this;
-    Listen(true);
 }
 
 void DefuserObject::OnEnable() {
     if (engine::GameObject* particles = particleGO.get()) particles->SetActive(false);
-}
-
-void DefuserObject::OnDestroy() {
-    Entity::OnDestroy();
-    Listen(false);
 }
 
 // ---------------------------------------------------------------- AreaToCapture
@@ -137,7 +127,7 @@ QM_REFLECT(QmObjectiveTypes) {
     engine::reflect::Type<DefuserObject>("DefuserObject")
         .Base<ObjectiveEntity>()
         .Field("particleGO", &DefuserObject::particleGO)
-        .Field("weaponGadgetID", &DefuserObject::weaponGadgetIDAsset);
+        .Field("weaponGadgetID", &DefuserObject::weaponGadgetID);
     auto area = engine::reflect::Type<AreaToCapture>("AreaToCapture")
                     .Base<ObjectiveEntity>()
                     .Field("_currentWeight", &AreaToCapture::_currentWeight);

@@ -14,7 +14,7 @@
 #include "core/services/gadget_services.hpp"
 #include "core/services/offline_attach.hpp"
 #include "core/services/player_character_services.hpp"
-#include "engine/assets.hpp"
+#include "core/item_object.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "net/protocol/stream_contract.hpp"
@@ -72,6 +72,9 @@ public:
     const char* typeName() const override { return "ObjectiveEntity"; }
 
 protected:
+    // The objective's own part of the creation, between the entity's and the subscription:
+    // takes the marker maintainer of the same object when none is set.
+    virtual void OnCreated();
     // Objectives vanish when a new round's selection starts.
     void OnWaitingForPlayersToBeReadyInMatch(NetworkHashtable stateData);
     void Listen(bool on);
@@ -94,16 +97,15 @@ public:
     // Switched off whenever the defuser is enabled.
     engine::Ref<engine::GameObject> particleGO;
     EMPBombExplode empBombExplodeEvent;
-    std::shared_ptr<ItemObject> weaponGadgetID;
-    // In data files the gadget item is named by its address; loaded at creation unless set.
-    engine::AssetReference weaponGadgetIDAsset;
+    // The gadget item (named by its address in data files, loaded on first use).
+    ItemLink<ItemObject> weaponGadgetID;
 
     // The live mode when it is the bomb mode, else none (looked up on first use, cached).
     BombDefuseGamemode* bombDefuseGamemode();
 
     // ---- IGrabbable
-    std::shared_ptr<ItemObject> WepGadgetId() const override { return weaponGadgetID; }
-    void SetWepGadgetId(std::shared_ptr<ItemObject> item) override { weaponGadgetID = std::move(item); }
+    std::shared_ptr<ItemObject> WepGadgetId() const override { return weaponGadgetID.get(); }
+    void SetWepGadgetId(std::shared_ptr<ItemObject> item) override { weaponGadgetID.Set(std::move(item)); }
     // Deactivates the defuser, unless it is planted (logged, left in place).
     void Remove() override;
     bool CanDisplayGrabPopup() override { return true; }
@@ -113,10 +115,12 @@ public:
     void ObjectInstantiated(const NetworkHashtable&) override {}
     void DisposeObject() override {}
 
-    void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
     const char* typeName() const override { return "DefuserObject"; }
+
+protected:
+    // Registers with the bomb mode; looks for no marker maintainer.
+    void OnCreated() override;
 
 private:
     engine::Ref<BombDefuseGamemode> m_bombDefuseGamemode;

@@ -11,9 +11,7 @@
 #include "match/bomb_defuse_gamemode.hpp"
 #include "match/match_types.hpp"
 #include "match/objective_gamemodes.hpp"
-#include "net/support/replication_world.hpp"
-#include "player/controller.hpp"
-#include "player/controller_handler.hpp"
+#include "match/mode_test_support.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -35,27 +33,18 @@ public:
     bool grappling = false;
     bool isGrappling() const override { return grappling; }
 };
-class OperatorView : public player::SimpleController<InputControlComponent> {};
 
-class BombModeTest : public replication_world::WorldTest {
+class BombModeTest : public mode_test::ModeTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        RegisterMatchTypes();
-        VoiceLineManager::Reset();
-        menu = std::make_shared<PackagedLevel>();
+        ModeTest::SetUp();
         match->settings = std::make_shared<MatchSettings>();
-        ui = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        ui = hud;
         ui->gamemodeOverlay.timerAnchoredPosition = {12, -30};
     }
     template <class Mode = BombDefuseGamemode>
     Mode* MakeMode() {
-        auto* go = engine::GameObject::Create("Gamemode");
-        go->SetActive(false);
-        auto* mode = go->AddComponent<Mode>();
-        mode->MenuScene = menu;
-        go->SetActive(true);
-        return mode;
+        return ModeTest::MakeMode<Mode>();
     }
     // Runs the mode's scene-load routine to its end.
     void LoadScene(GameMode* mode) {
@@ -84,7 +73,6 @@ protected:
         return engine::GameObject::Create("defuser")->AddComponent<DefuserObject>();
     }
 
-    std::shared_ptr<PackagedLevel> menu;
     GameplayUIManager* ui = nullptr;
 };
 
@@ -256,10 +244,10 @@ TEST_F(BombModeTest, PlantMessagePlaysEachSidesLinesAndAudioEventThenReactsTheTi
     mode->defenderAudioEvent->AddListener(engine::Delegate<>([&] { ++defenderAudio; }));
     mode->attackerAudioEvent->AddListener(engine::Delegate<>([&] { ++attackerAudio; }));
     mode->reactTimerTextEvent.AddListener(engine::Delegate<>([&] { ++reacts; }));
-    using Lines = std::vector<std::tuple<VoiceLineID, bool>>;
+    using LineList = std::vector<std::tuple<VoiceLineID, bool>>;
     struct Case {
         PlayerSide side;
-        Lines lines;
+        LineList lines;
         int defender, attacker;
     };
     const Case cases[] = {
@@ -285,7 +273,7 @@ TEST_F(BombModeTest, PlantMessagePlaysEachSidesLinesAndAudioEventThenReactsTheTi
     }
     VoiceLineManager::Reset();
     mode->OnDefuserDefused();
-    EXPECT_EQ(Lines(), (Lines{{O(Obj::BombDefused), true}}));
+    EXPECT_EQ(Lines(), (LineList{{O(Obj::BombDefused), true}}));
 }
 
 TEST_F(BombModeTest, DropAndPickUpToggleTheDroppedFlagAndTheSearchTakesTheFirstDefuserObjective) {
@@ -395,7 +383,8 @@ TEST_F(BombModeTest, InSecureTheAreaEveryPopupFollowsItsTriggerSoAGrapplersForti
     auto* mode = MakeMode<SecureTheAreaGamemode>();
     auto* go = engine::GameObject::Create("operator");
     auto* movement = go->AddComponent<Movement>();
-    auto* view = go->AddComponent<OperatorView>();
+    auto* view = go->AddComponent<mode_test::TestOtherView>();
+    view->_objectType = StreamObjectType::Operator;
     player::ControllerHandler::SetCurrentController(view);
     movement->grappling = true;
     auto* trigger = engine::GameObject::Create("zone")->AddComponent<ShowPopupOnTrigger>();

@@ -7,7 +7,7 @@
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
 #include "match/objective_entity.hpp"
-#include "net/support/replication_world.hpp"
+#include "match/mode_test_support.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -19,21 +19,11 @@ public:
     bool HandleSpectating() override { return false; }
 };
 
-class ObjectiveEntityTest : public replication_world::WorldTest {
+class ObjectiveEntityTest : public mode_test::ModeTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        RegisterMatchTypes();
-        menu = std::make_shared<PackagedLevel>();
-    }
     template <class Mode = PlainMode>
     Mode* MakeMode() {
-        auto* go = engine::GameObject::Create("Gamemode");
-        go->SetActive(false);
-        auto* mode = go->AddComponent<Mode>();
-        mode->MenuScene = menu;
-        go->SetActive(true);
-        return mode;
+        return ModeTest::MakeMode<Mode>();
     }
     template <class T = ObjectiveEntity>
     T* MakeObjective(const char* name, bool withMaintainer = false) {
@@ -49,7 +39,6 @@ protected:
             if (o.get() == e) return true;
         return false;
     }
-    std::shared_ptr<PackagedLevel> menu;
 };
 
 // A marker entity on its own object, with or without the area marker.
@@ -189,4 +178,23 @@ TEST_F(ObjectiveEntityTest, DefuserOutsideTheBombModeHasNoModeAndIsRemovedWhenGr
     EXPECT_EQ(explosions, 1);
     defuser->Remove();
     EXPECT_FALSE(defuser->gameObject().activeSelf());
+}
+
+TEST_F(ObjectiveEntityTest, DefuserGivesItsAuthoredGadgetItemAndABadAddressGivesNoneWithOneError) {
+    struct Case {
+        const char* address;
+        bool loaded;
+        int errors;
+    };
+    for (const Case& c : {Case{"items/EMPDefuser", true, 0}, Case{"items/NoSuchGadget", false, 1}}) {
+        auto* defuser = engine::GameObject::Create("defuser")->AddComponent<DefuserObject>();
+        defuser->weaponGadgetID.asset = c.address;
+        log.Clear();
+        EXPECT_EQ(defuser->WepGadgetId() != nullptr, c.loaded) << c.address;
+        defuser->WepGadgetId();  // asked again: loaded (or refused) once
+        if (c.loaded && defuser->WepGadgetId()) {
+            EXPECT_EQ(defuser->WepGadgetId()->name, "EMPDefuser");
+        }
+        EXPECT_EQ(log.Count(engine::LogType::Error), c.errors) << c.address;
+    }
 }
