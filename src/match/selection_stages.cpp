@@ -107,6 +107,12 @@ SelectionResult* SelectionStage::result() const {
 
 // ---------------------------------------------------------------- OperatorSelectionStage
 
+void OperatorSelectionStage::Awake() {
+    SelectionStage::Awake();
+    if (!operatorEntryIdentity)
+        operatorEntryIdentity = LoadAuthoredIdentity(operatorEntryIdentityAsset, "OperatorSelectionStage", "operator entry");
+}
+
 void OperatorSelectionStage::Initialize() {
     SelectionStage::Initialize();
     ShowOperators();
@@ -315,13 +321,17 @@ void LoadoutSelectionStage::SetupWeapons() {
     OpenWeaponTab(WeaponTab(ItemType::Primary));
 }
 
-void LoadoutSelectionStage::OpenWeaponTab(LoadoutSelectionCategories* tab) {
-    if (!tab) return;
+void LoadoutSelectionStage::SwitchToTab(LoadoutSelectionCategories* tab, engine::Ref<LoadoutSelectionCategories>& open) {
     currentCategoryIDList = tab->_wIds;
     weaponListMax = static_cast<int32_t>(currentCategoryIDList.size()) - 1;
-    if (currentCategoryWeapon && currentCategoryWeapon.get() != tab) currentCategoryWeapon->SelectStatus(false);
+    if (open && open.get() != tab) open->SelectStatus(false);
     tab->SelectStatus(true);
-    currentCategoryWeapon = tab;
+    open = tab;
+}
+
+void LoadoutSelectionStage::OpenWeaponTab(LoadoutSelectionCategories* tab) {
+    if (!tab) return;
+    SwitchToTab(tab, currentCategoryWeapon);
     ShowWeapon(tab->currentLocalSelected);
 
     ItemDatabase* db = ItemDatabaseManager::hasInstance() ? ItemDatabaseManager::GetDatabase() : nullptr;
@@ -360,11 +370,7 @@ void LoadoutSelectionStage::OpenAttachmentTab(LoadoutSelectionCategories* tab) {
             }
         if (!tab) return;
     }
-    currentCategoryIDList = tab->_wIds;
-    weaponListMax = static_cast<int32_t>(currentCategoryIDList.size()) - 1;
-    if (currentCategoryAttachment && currentCategoryAttachment.get() != tab) currentCategoryAttachment->SelectStatus(false);
-    tab->SelectStatus(true);
-    currentCategoryAttachment = tab;
+    SwitchToTab(tab, currentCategoryAttachment);
     ShowAttachment(tab->currentLocalSelected);
 }
 
@@ -455,6 +461,15 @@ void LoadoutSelectionStage::LockInLoadout() {
 }
 
 // ---------------------------------------------------------------- SpawnSelectionStage
+
+void SpawnSelectionStage::Awake() {
+    SelectionStage::Awake();
+    if (!spawnSelectionIdentity)
+        spawnSelectionIdentity = LoadAuthoredIdentity(spawnSelectionIdentityAsset, "SpawnSelectionStage", "spawn button");
+    if (!spawnDisplayOnPreviewMapIdentity)
+        spawnDisplayOnPreviewMapIdentity =
+            LoadAuthoredIdentity(spawnDisplayOnPreviewMapIdentityAsset, "SpawnSelectionStage", "spawn marker");
+}
 
 void SpawnSelectionStage::Initialize() {
     SelectionStage::Initialize();

@@ -75,6 +75,7 @@ public:
 
     engine::Ref<engine::Transform> operatorParent;
     IdentityPtr operatorEntryIdentity;
+    engine::AssetReference operatorEntryIdentityAsset;  // the identity's address in data
     engine::Ref<engine::Button> operatorLockInButton;
     engine::Ref<engine::Text> operatorNameText;
     engine::Ref<engine::Text> abilityDescriptionText;
@@ -88,6 +89,7 @@ public:
 
     bool isLoadingOperator() const { return isLoadingOperator_; }
 
+    void Awake() override;
     void Initialize() override;
     void Close() override;
     // The offered operators: allowed by the match, of the player's side, usable, in catalogue order.
@@ -156,6 +158,8 @@ private:
     void OnLeft() { ChangeWeaponView(-1); }
     void OnRight() { ChangeWeaponView(+1); }
     void UpdateSwitchButtons(int32_t index);
+    // The tab's ids become the open list; `open` (the weapon or attachment tab) becomes tab.
+    void SwitchToTab(LoadoutSelectionCategories* tab, engine::Ref<LoadoutSelectionCategories>& open);
     void BindButtons(bool bind);
 };
 
@@ -169,11 +173,15 @@ public:
     engine::Ref<engine::Transform> SpawnIconParent;
     IdentityPtr spawnSelectionIdentity;
     IdentityPtr spawnDisplayOnPreviewMapIdentity;
+    // The two identities' addresses in data.
+    engine::AssetReference spawnSelectionIdentityAsset;
+    engine::AssetReference spawnDisplayOnPreviewMapIdentityAsset;
     engine::Ref<SpawnSelectionEntry> currentSpawnSelection;
     engine::AnimationCurve fadeInCurve;
     engine::AnimationCurve fadeOutCurve;
     engine::RoutineHandle fadingCamera;
 
+    void Awake() override;
     void Initialize() override;
     void Close() override;
     void ShowSpawnPoints();

@@ -26,11 +26,7 @@ std::optional<MatchGameModeType> ModeFromName(const std::string& name) {
 }
 
 IdentityPtr LoadIdentity(const std::string& address) {
-    auto handle = engine::LoadAsset<IdentityType>(address);
-    handle.WaitForCompletion();
-    IdentityPtr identity = handle.shared();
-    handle.Release();
-    return identity;
+    return LoadAuthoredIdentity(engine::AssetReference{address}, "SelectionUIManager", "selection stage");
 }
 
 }  // namespace
@@ -211,6 +207,7 @@ QM_REFLECT(QmSelectionTypes) {
     Type<OperatorSelectionStage>("OperatorSelectionStage")
         .Base<SelectionStage>()
         .Field("operatorParent", &OperatorSelectionStage::operatorParent)
+        .Field("operatorEntryIdentity", &OperatorSelectionStage::operatorEntryIdentityAsset)
         .Field("operatorLockInButton", &OperatorSelectionStage::operatorLockInButton)
         .Field("operatorNameText", &OperatorSelectionStage::operatorNameText)
         .Field("abilityDescriptionText", &OperatorSelectionStage::abilityDescriptionText)
@@ -233,6 +230,8 @@ QM_REFLECT(QmSelectionTypes) {
         .Field("fadeImageCamera", &SpawnSelectionStage::fadeImageCamera)
         .Field("spawnButtonParent", &SpawnSelectionStage::spawnButtonParent)
         .Field("SpawnIconParent", &SpawnSelectionStage::SpawnIconParent)
+        .Field("spawnSelectionIdentity", &SpawnSelectionStage::spawnSelectionIdentityAsset)
+        .Field("spawnDisplayOnPreviewMapIdentity", &SpawnSelectionStage::spawnDisplayOnPreviewMapIdentityAsset)
         .Field("fadeInCurve", &SpawnSelectionStage::fadeInCurve)
         .Field("fadeOutCurve", &SpawnSelectionStage::fadeOutCurve);
     Type<ProfileWaitScreenStage>("ProfileWaitScreenStage")

@@ -297,3 +297,79 @@ TEST_F(SelectionTest, TheAuthoredStageListsLoadForEveryServedMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, OpeningStartsAFreshPickAtTheFirstStageAndClosingReturnsTheStage) {
+    match->gamemode = MatchGameModeType::BombDefuse;
+    Lists({{MatchGameModeType::BombDefuse, {waitIdentity, loadoutIdentity}}});
+    screen->selectionResult->SetOperator("old");
+    InitializeSelection open;
+    open.Invoke();
+    EXPECT_EQ(screen->currentStageIndex, 0);
+    EXPECT_TRUE(screen->selectionResult->selectedOperator.empty());
+    EXPECT_EQ(screen->selectionResult->selectionOfPlayerID, "me");
+    SelectionStage* stage = screen->currentStage();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->gameObject().activeSelf());
+
+    DeInitializeSelection close;
+    close.Invoke();
+    EXPECT_EQ(screen->currentStage(), nullptr);
+    EXPECT_EQ(screen->currentStageIndex, -1);
+    EXPECT_FALSE(stage->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The free-for-all walk: operator, loadout, then the pick handed to the mode.
+TEST_F(ScreenTest, TheFreeForAllWalkHandsOneCompletePickToTheMode) {
+    using backend::TypeOfWeapon;
+    ShowcasePool(1);
+    Weapon("AR", ItemType::Primary, TypeOfWeapon::Primary);
+    Operator("OP", {Inv("AR", TypeOfWeapon::Primary, "OP", {})});
+    auto entryIdentity = Identity("operatorEntry");
+    Pool<OperatorEntry>(entryIdentity, 2, [](OperatorEntry& e) {
+        e.selectedImage = Child(e, "selected", false);
+        e.alreadyUsedIcon = Child(e, "claimed", false);
+    });
+    auto operatorIdentity = Identity("operatorStage");
+    auto* opStage = Pool<OperatorSelectionStage>(operatorIdentity, 1, [&](OperatorSelectionStage& s) {
+        s.operatorEntryIdentity = entryIdentity;
+        s.operatorLockInButton = Child(s, "lockIn", true)->AddComponent<engine::Button>();
+    })[0];
+    auto* loadout = dynamic_cast<LoadoutSelectionStage*>(PoolingManager::EntitiesOf(*loadoutIdentity)->front().get());
+    loadout->weaponLockInButton = Child(*loadout, "lockIn", true)->AddComponent<engine::Button>();
+    loadout->supportedWeaponItems = {
+        {ItemType::Primary, Child(*loadout, "primary", true)->AddComponent<LoadoutSelectionCategories>()}};
+    screen->stagesPerMode.clear();
+    ASSERT_TRUE(screen->LoadStageLists(R"({"FreeForAll": [{}, {}, {"actions": ["SendSelectionResult"]}]})", "walk"));
+    auto& list = screen->stagesPerMode[MatchGameModeType::FreeForAll];
+    list[0].selectionStageIdentity = operatorIdentity;
+    list[1].selectionStageIdentity = loadoutIdentity;
+
+    std::vector<std::shared_ptr<SelectionResult>> sent;
+    engine::Delegate<std::shared_ptr<SelectionResult>> listener{
+        [&](const std::shared_ptr<SelectionResult>& r) { sent.push_back(r); }};
+    OnSelectionResult::AddGlobalListener(listener);
+    InitializeSelection open;
+    open.Invoke();
+    ASSERT_EQ(screen->currentStage(), opStage);
+    opStage->operatorLockInButton->Press();
+    EXPECT_EQ(server->Count(GameServerClientRequestTags::SelectOperator), 1);
+    ASSERT_EQ(screen->currentStage(), loadout);
+    loadout->weaponLockInButton->Press();
+    OnSelectionResult::RemoveGlobalListener(listener);
+
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->selectedOperator, "OP");
+    EXPECT_EQ(*sent[0]->selectedWeapons, (std::vector<std::string>{"AR"}));
+    EXPECT_EQ(screen->currentStageIndex, 2);
+    EXPECT_EQ(screen->currentStage(), nullptr);
+    EXPECT_FALSE(opStage->gameObject().activeSelf());
+    EXPECT_FALSE(loadout->gameObject().activeSelf());
+}
+
+}  // namespace
