@@ -7,6 +7,7 @@
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
 #include "match/objective_entity.hpp"
+#include "net/replication/replication_registry.hpp"
 #include "match/mode_test_support.hpp"
 
 using namespace quelmark;
@@ -122,6 +123,15 @@ TEST_F(ObjectiveEntityTest, AreaPassesItsWeightToItsAreaMarkerAndAsksForTheAreas
     area->SetCurrentWeight(0.5f);
     area->SetCurrentWeight(1.0f);
     EXPECT_EQ(marker->GetComponent<AreaToCaptureMarker>()->updates(), (std::vector<float>{0.5f, 1.0f}));
+
+    // The server's synchronised "currentWeight" takes the same way; a value of another type
+    // reaches neither the weight nor the marker.
+    auto property = replication::FindSyncProperty(*area, "currentWeight");
+    ASSERT_TRUE(property.has_value());
+    EXPECT_TRUE(replication::Set(*property, *area, std::any(0.75f)));
+    EXPECT_FALSE(replication::Set(*property, *area, std::any(std::string("full"))));
+    EXPECT_FLOAT_EQ(area->currentWeight(), 0.75f);
+    EXPECT_EQ(marker->GetComponent<AreaToCaptureMarker>()->updates(), (std::vector<float>{0.5f, 1.0f, 0.75f}));
 
     EXPECT_EQ(MakeObjective<Bomb>("bomb")->GetTypesToAttach(),
               (std::vector<std::string>{"OfflineObjectivePlaceable", "OfflineMarkerComponent"}));
