@@ -29,6 +29,12 @@ std::shared_ptr<ItemObject> OperatorItem(const std::shared_ptr<SelectionResult>&
 }
 }  // namespace
 
+IdentityPtr LoadSelectionIdentity(const engine::AssetReference& ref, const char* owner, const char* what) {
+    IdentityPtr identity = LoadAuthoredIdentity(ref, owner, what);
+    if (identity) identity->OnValidate();
+    return identity;
+}
+
 void ShowItemIcon(engine::Image* image, const engine::AssetReference& icon) {
     if (!image) return;
     image->spriteAsset = icon;
@@ -141,6 +147,9 @@ void SpawnSelectionEntry::OnDestroy() {
 
 void SpawnSelectionEntry::Setup(SpawnPointLogic* spawnPoint, SelectionUIManager* screen, SpawnSelectionStage* stage) {
     gameObject().SetActive(true);
+    // A pooled button may come back chosen from an earlier round.
+    isSelected = false;
+    SetActive(confirmedSpawnTick, false);
     spawnPointReference = spawnPoint;
     if (spawnPoint)
         SetText(spawnPointNameText,

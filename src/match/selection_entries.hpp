@@ -29,6 +29,10 @@ class SpawnSelectionStage;
 class SelectionUIManager;
 class SpawnPointLogic;
 
+// The identity at the address, ready for the pool (its number derived); none for an empty
+// address or one that does not load (logged).
+IdentityPtr LoadSelectionIdentity(const engine::AssetReference& ref, const char* owner, const char* what);
+
 // Shows the item icon at the address on the image (none: no avatar).
 void ShowItemIcon(engine::Image* image, const engine::AssetReference& icon);
 

@@ -110,7 +110,7 @@ SelectionResult* SelectionStage::result() const {
 void OperatorSelectionStage::Awake() {
     SelectionStage::Awake();
     if (!operatorEntryIdentity)
-        operatorEntryIdentity = LoadAuthoredIdentity(operatorEntryIdentityAsset, "OperatorSelectionStage", "operator entry");
+        operatorEntryIdentity = LoadSelectionIdentity(operatorEntryIdentityAsset, "OperatorSelectionStage", "operator entry");
 }
 
 void OperatorSelectionStage::Initialize() {
@@ -465,10 +465,10 @@ void LoadoutSelectionStage::LockInLoadout() {
 void SpawnSelectionStage::Awake() {
     SelectionStage::Awake();
     if (!spawnSelectionIdentity)
-        spawnSelectionIdentity = LoadAuthoredIdentity(spawnSelectionIdentityAsset, "SpawnSelectionStage", "spawn button");
+        spawnSelectionIdentity = LoadSelectionIdentity(spawnSelectionIdentityAsset, "SpawnSelectionStage", "spawn button");
     if (!spawnDisplayOnPreviewMapIdentity)
         spawnDisplayOnPreviewMapIdentity =
-            LoadAuthoredIdentity(spawnDisplayOnPreviewMapIdentityAsset, "SpawnSelectionStage", "spawn marker");
+            LoadSelectionIdentity(spawnDisplayOnPreviewMapIdentityAsset, "SpawnSelectionStage", "spawn marker");
 }
 
 void SpawnSelectionStage::Initialize() {

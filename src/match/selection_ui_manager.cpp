@@ -11,6 +11,7 @@
 #include "engine/reflect.hpp"
 #include "match/game_mode.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/selection_entries.hpp"
 #include "match/selection_stages.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -26,7 +27,7 @@ std::optional<MatchGameModeType> ModeFromName(const std::string& name) {
 }
 
 IdentityPtr LoadIdentity(const std::string& address) {
-    return LoadAuthoredIdentity(engine::AssetReference{address}, "SelectionUIManager", "selection stage");
+    return LoadSelectionIdentity(engine::AssetReference{address}, "SelectionUIManager", "selection stage");
 }
 
 }  // namespace

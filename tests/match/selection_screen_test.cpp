@@ -114,6 +114,15 @@ TEST_F(SpawnStageTest, TheFirstDisplayedPointOfTheSideIsChosenAndAnnouncedToTheT
     stage->Close();
     EXPECT_FALSE(first->spawnPointSelectionEntry);
     EXPECT_FALSE(chosen->gameObject().activeSelf());
+
+    // Opened again in a later round, with buttons that come back from the pool marked
+    // chosen, the first point is chosen and announced again.
+    for (const auto& e : *PoolingManager::EntitiesOf(*entryIdentity))
+        if (auto* button = dynamic_cast<SpawnSelectionEntry*>(e.get())) button->isSelected = true;
+    stage->Initialize();
+    EXPECT_EQ(Rpcs().size(), 3u);
+    EXPECT_EQ(screen->selectionResult->spawnPointID, 3);
+    stage->Close();
 }
 
 TEST_F(SpawnStageTest, VotesFadeTheImageInAtTheFirstAndOutAtNone) {
@@ -286,6 +295,29 @@ TEST_F(SelectionTest, TheAuthoredStageListsLoadForEveryServedMode) {
     engine::Assets::SetRoot(root ? root : "assets");
     auto* go = engine::GameObject::Create("AuthoredScreen");
     auto* authored = go->AddComponent<SelectionUIManager>();
+    EXPECT_EQ(log.messages(engine::LogType::Error), std::vector<std::string>{});
+    // Each stage of the round-based list comes from the pool with its parts and entry identities.
+    std::vector<SelectionStage*> stages;
+    for (auto& step : authored->stagesPerMode[MatchGameModeType::BombDefuse])
+        if (step.selectionStageIdentity)
+            stages.push_back(PoolingManager::GetFromPool<SelectionStage>(step.selectionStageIdentity));
+    ASSERT_EQ(stages.size(), 4u);
+    auto* op = dynamic_cast<OperatorSelectionStage*>(stages[0]);
+    ASSERT_NE(op, nullptr);
+    EXPECT_TRUE(op->operatorLockInButton);
+    ASSERT_TRUE(op->operatorEntryIdentity);
+    auto* entry = PoolingManager::GetFromPool<OperatorEntry>(op->operatorEntryIdentity);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->selectOperatorButton && entry->alreadyUsedIcon && !entry->isClaimed());
+    ASSERT_NE(dynamic_cast<LoadoutSelectionStage*>(stages[1]), nullptr);
+    auto* spawn = dynamic_cast<SpawnSelectionStage*>(stages[2]);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_TRUE(spawn->spawnSelectionIdentity && spawn->spawnDisplayOnPreviewMapIdentity && spawn->lockInButton);
+    EXPECT_NE(PoolingManager::GetFromPool<SpawnSelectionEntry>(spawn->spawnSelectionIdentity), nullptr);
+    EXPECT_NE(PoolingManager::GetFromPool<SpawnPointDisplay>(spawn->spawnDisplayOnPreviewMapIdentity), nullptr);
+    auto* wait = dynamic_cast<ProfileWaitScreenStage*>(stages[3]);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->profiles.size(), 4u);
     EXPECT_EQ(log.messages(engine::LogType::Error), std::vector<std::string>{});
     engine::Assets::ResetForTests();
     for (MatchGameModeType m : {MatchGameModeType::FreeForAll, MatchGameModeType::Practice, MatchGameModeType::BombDefuse,

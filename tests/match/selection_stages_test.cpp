@@ -252,6 +252,8 @@ TEST_F(LoadoutStageTest, TwoPrimariesUseTheFirstAndBrowsingAttachmentsKeepsTheIn
     stage->SetAttachmentState(true);
     stage->ChangeWeaponView(+1);  // shows scope2; the choice is the inventory's
     stage->SetAttachmentState(false);
+    // Opening the weapon tab again lists the weapon's attachments once.
+    EXPECT_EQ(stage->AttachmentTab(AttachmentType::Scope)->_wIds, (std::vector<std::string>{"scope1", "scope2"}));
     stage->LockInLoadout();
     const SelectionResult& r = *screen->selectionResult;
     EXPECT_EQ(*r.selectedWeapons, (std::vector<std::string>{"AR1"}));
