@@ -72,6 +72,9 @@ SOUNDS = {
     "music_loop.wav": mix(tone([220], 2.0, 0.2, 0.0, 0.0), tone([277.18], 2.0, 0.15, 0.0, 0.0),
                           tone([329.63], 2.0, 0.15, 0.0, 0.0)),
     "loop_tail.wav": tone([330], 0.3, 0.3),
+    "end_preparation.wav": tone([523.25, 659.25], 0.4, 0.45),
+    "round_tension.wav": mix(tone([110], 1.5, 0.25, 0.0, 0.0), tone([116.54], 1.5, 0.2, 0.0, 0.0)),
+    "end_match.wav": mix(tone([392, 523.25], 1.2, 0.3), tone([659.25], 1.2, 0.2)),
 }
 
 

@@ -1,9 +1,11 @@
 #include "match/game_mode.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
 
+#include "core/item_object.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -110,6 +112,7 @@ void GameMode::Awake() {
         {&tempShotgunImpact, &tempShotgunImpactAsset}};
     for (const auto& [identity, ref] : identities)
         if (!*identity) *identity = LoadAuthoredIdentity(*ref, "GameMode", "hit presentation");
+    LoadAuthoredTimelinesAndPrePool();
     if (!match()) {
         std::vector<std::function<void()>> actions{[] { OpenModal(kNoMatchTitle, kNoMatchText); }};
         startLoadingScenesWithActionsEvent.Invoke(MenuScene.get(), actions);
@@ -132,6 +135,32 @@ void GameMode::Awake() {
     setUp_ = true;
     if (Match* m = match())
         if (NetworkHashtable* table = m->matchCustomProperties()) ReadMatchSettings(*table);
+}
+
+void GameMode::LoadAuthoredTimelinesAndPrePool() {
+    static constexpr std::pair<const char*, PlayerSide> kSides[] = {
+        {"None", PlayerSide::None}, {"Attacker", PlayerSide::Attacker}, {"Defender", PlayerSide::Defender}};
+    for (const auto& entry : timelineAssets) {
+        const std::string& name = entry.first;
+        const engine::AssetReference& ref = entry.second;
+        const auto* side = std::find_if(std::begin(kSides), std::end(kSides), [&](const auto& s) { return name == s.first; });
+        if (side == std::end(kSides)) {
+            engine::Debug::LogError("(GameMode) timelines: no side named '" + name + "'; the entry is skipped");
+            continue;
+        }
+        if (ref.empty() || timelines.count(side->second)) continue;
+        // A load that fails has logged why; the side keeps no cut scene.
+        engine::TimelineAsset::RegisterLoader();
+        if (auto timeline = engine::LoadAssetNow<engine::TimelineAsset>(ref.address)) timelines[side->second] = timeline;
+    }
+    for (const auto& [address, count] : preloadPoolAssets) {
+        if (count <= 0) {
+            engine::Debug::LogError("(GameMode) preloadPool: the count of '" + address + "' is not above 0; skipped");
+            continue;
+        }
+        // A catalogue item, loaded as the item (a load that fails has logged why).
+        if (IdentityPtr identity = item_link_detail::LoadItem(address)) preloadPool.preloadAsyncIds.Set(identity, count);
+    }
 }
 
 void GameMode::SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer& player, const INetworkedController* keep) {
@@ -523,5 +552,8 @@ QM_REFLECT(QmGameMode) {
         .Field("nearHitRadius", &G::nearHitRadius)
         .Field("endMatchMusic", &G::endMatchMusic)
         .Field("endPreparationSFX", &G::endPreparationSFX)
-        .Field("roundEndingTension", &G::roundEndingTension);
+        .Field("roundEndingTension", &G::roundEndingTension)
+        .Field("timelines", &G::timelineAssets)
+        .Field("preloadPool", &G::preloadPoolAssets)
+        .Field("fadeInCurveForPlayerSpawn", &G::fadeInCurveForPlayerSpawn);
 }

@@ -100,6 +100,11 @@ public:
     std::shared_ptr<PackagedLevel> afterMatchScene;
     engine::Ref<engine::TimelineDirector> playableDirector;
     std::map<PlayerSide, std::shared_ptr<const engine::TimelineAsset>> timelines;
+    // The scene's intro cut scene per side name ("None", "Attacker", "Defender") and its
+    // pre-pool (catalogue item address -> count); read into timelines and preloadPool at creation
+    // (a side set in code stays). A bad entry is skipped with one error.
+    std::map<std::string, engine::AssetReference> timelineAssets;
+    std::map<std::string, int32_t> preloadPoolAssets;
     engine::AnimationCurve fadeInCurveForPlayerSpawn;
     // The scene camera (its child canvas carries the waiting-for-players text) and the
     // cameras of the spawn selection screens.
@@ -250,6 +255,7 @@ public:
 
 private:
     static IOperatorDeathHandler* FindOperatorOf(const MatchPlayer& victim);
+    void LoadAuthoredTimelinesAndPrePool();
     void Subscribe();
     void Unsubscribe();
     void StopTension();

@@ -1,6 +1,7 @@
 #include "match/gamemode_data_generator.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -60,7 +61,7 @@ const std::vector<MapModes>& AuthoredMapModes() {
         {"Oasis", {M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather}},
         {"OasisBasement", {M::FreeForAll, M::Practice}},
         {"Subway", {M::FreeForAll, M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather}},
-        {"Mansion", {M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather}},
+        {"Mansion", {M::FreeForAll, M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather}},
         {"Training", {M::Practice}},
     };
     return maps;
@@ -137,8 +138,14 @@ RegenerateResult RegenerateMapGamemodeFiles(const std::string& map, const std::s
             continue;
         }
         if (out == existing) continue;
+        // A mode new to the map gets its folder; a file that could not be written is an error only.
+        std::error_code made;
+        if (write) std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+        if (write && !engine::files::ReplaceAtomically(path, out, error)) {
+            result.errors.push_back(path + ": " + error);
+            continue;
+        }
         result.changed.push_back(path);
-        if (write && !engine::files::ReplaceAtomically(path, out, error)) result.errors.push_back(path + ": " + error);
     }
     return result;
 }

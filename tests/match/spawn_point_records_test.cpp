@@ -259,3 +259,28 @@ TEST_F(SpawnPointRecordsTest, TheMapScenesLoadCleanlyWithTheirCamerasAndEntrance
         for (auto* e : entrances) EXPECT_TRUE(e->changeInPhases);
     }
 }
+
+// A mode new to a map has no folder yet: the tool makes it, writes the file and lists it; a
+// file it cannot write is an error and is not listed as written.
+TEST_F(SpawnPointRecordsTest, RegeneratingIntoAnEmptyRootMakesEachModesFolderAndListsOnlyWhatItWrote) {
+    const std::string root = (dataDir() / "fresh").string();
+    RegenerateResult result = RegenerateMapGamemodeFiles("Mansion", root, true);
+    EXPECT_TRUE(result.errors.empty()) << result.errors.front();
+    const auto* mansion = &AuthoredMapModes()[0];
+    for (const MapModes& m : AuthoredMapModes())
+        if (std::string(m.map) == "Mansion") mansion = &m;
+    ASSERT_EQ(result.changed.size(), mansion->modes.size());
+    for (MatchGameModeType mode : mansion->modes) {
+        const std::string path = root + "/" + GamemodeFilePath("Mansion", mode);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        EXPECT_TRUE(ReadGamemodeData(mode, ReadFile(path)));
+    }
+
+    // A folder in the place of the free-for-all file cannot be replaced.
+    const std::string blocked = (dataDir() / "blocked").string();
+    std::filesystem::create_directories(blocked + "/" + GamemodeFilePath("Mansion", MatchGameModeType::FreeForAll));
+    result = RegenerateMapGamemodeFiles("Mansion", blocked, true);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_NE(result.errors[0].find("FreeForAll/gamemode.json"), std::string::npos) << result.errors[0];
+    EXPECT_EQ(result.changed.size(), mansion->modes.size() - 1);
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "backend/item_database.hpp"
 #include "backend/item_model.hpp"
@@ -16,10 +17,12 @@
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/prefab.hpp"
+#include "engine/reflect.hpp"
 #include "match/match_types.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "net/net_types.hpp"
 #include "net/replication/network_view.hpp"
+#include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
 #include "support/asset_fixture.hpp"
 
@@ -56,7 +59,11 @@ TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewed
                  {"ammobox", false, false},
                  {"spawnpoint", false, true},
                  {"spawnpointClassicAttacker", false, true},
-                 {"spawnpointClassicDefender", false, true}};
+                 {"spawnpointClassicDefender", false, true},
+                 {"bomb", false, false},
+                 {"defuser", false, false},
+                 {"areaToCapture", false, false},
+                 {"laptopPlaceable", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         std::shared_ptr<ItemObject> item = db->GetItemFromIDSync(c.id);
@@ -76,6 +83,42 @@ TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewed
     ASSERT_NE(body, nullptr);
     ASSERT_FALSE(body->botItem.empty());
     EXPECT_EQ(body->botItem.get()->itemId(), "1998Bot");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The match objectives: each prefab's objective component names the authority components the
+// in-process server attaches, and every name is a registered type.
+TEST_F(OfflineObjectsDataTest, ObjectivesNameTheirAuthorityComponents) {
+    offline_server::RegisterOfflineComponentTypes();
+    std::shared_ptr<backend::ItemDatabase> db = backend::ItemDatabase::Load();
+    ASSERT_NE(db, nullptr);
+    log.Clear();
+    const std::vector<std::string> objective = {"OfflineObjectivePlaceable", "OfflineMarkerComponent"};
+    std::vector<std::string> area = objective;
+    area.push_back("OfflineAreaToCapture");
+    struct Case {
+        const char* id;
+        const char* displayName;
+        const char* component;
+        std::vector<std::string> attached;
+    } cases[] = {{"bomb", "Bomb", "Bomb", objective},
+                 {"defuser", "Defuser", "DefuserObject", objective},
+                 {"areaToCapture", "Area", "AreaToCapture", area},
+                 {"laptopPlaceable", "Intel", "ObjectiveEntity", objective}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::shared_ptr<ItemObject> item = db->GetItemFromIDSync(c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->itemName(), c.displayName);
+        engine::GameObject* object = engine::Instantiate(item->address());
+        ASSERT_NE(object, nullptr);
+        IAttachOfflineComponent* attach = nullptr;
+        for (engine::Component* component : object->GetComponents<engine::Component>())
+            if (std::string(component->typeName()) == c.component) attach = dynamic_cast<IAttachOfflineComponent*>(component);
+        ASSERT_NE(attach, nullptr);
+        EXPECT_EQ(attach->GetTypesToAttach(), c.attached);
+        for (const std::string& name : c.attached) EXPECT_NE(engine::reflect::Find(name), nullptr) << name;
+    }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A small mode for the server's tests: free-for-all records, two maps, a stage list the test
-// may replace (by default: scene loading 1 s, game 3 s, then the match ends), and a trace of
-// the hooks it ran.
+// A small mode for the server's tests: free-for-all records (or another mode's, TestGamemodeOf),
+// two maps, a stage list the test may replace (by default: scene loading 1 s, game 3 s, then
+// the match ends), and a trace of the hooks it ran.
 
 #include <algorithm>
 #include <functional>
@@ -20,7 +20,10 @@ namespace offline_test {
 using namespace quelmark;
 using namespace quelmark::offline_server;
 
-class TestGamemode : public OfflineGamemode<FreeForAllSettings, match::FreeForAllGamemodeData> {
+template <class TSettings, class TData, MatchGameModeType kMode>
+class TestGamemodeOf : public OfflineGamemode<TSettings, TData> {
+    using Base = OfflineGamemode<TSettings, TData>;
+
 public:
     static constexpr const char* kTypeName = "Quelmark.Tests.TestGamemode";
     struct Stage {
@@ -37,9 +40,9 @@ public:
     // Thrown from the state hook when entering this state.
     std::optional<MatchState> throwEntering;
     // Hooks the test may add.
-    std::function<void(TestGamemode&)> onInitialized;
-    std::function<void(TestGamemode&, const MatchPlayerPtr&)> onPlayerJoined;
-    std::function<void(TestGamemode&, MatchState, MatchState)> onStateChanged;
+    std::function<void(TestGamemodeOf&)> onInitialized;
+    std::function<void(TestGamemodeOf&, const MatchPlayerPtr&)> onPlayerJoined;
+    std::function<void(TestGamemodeOf&, MatchState, MatchState)> onStateChanged;
 
     std::vector<std::string> maps() const override { return mapList; }
     void SetupMatchStageTimer() override {
@@ -52,13 +55,13 @@ public:
             stage->conditionFunc = s.condition;
             list->push_back(stage);
         }
-        matchTimer->AddStages(list);
+        this->matchTimer->AddStages(list);
     }
     std::vector<std::string> AddWeaponsToSelectionForPlayer(const MatchPlayerPtr&, const SelectionResult&) override {
         return {"testKnife"};
     }
     MatchPtr CreateMatch() override {
-        return std::make_shared<Match>(MatchGameModeType::FreeForAll, MatchType::Featured, GetMap());
+        return std::make_shared<Match>(kMode, MatchType::Featured, this->GetMap());
     }
     void Initialized() override {
         trace.push_back("Initialized");
@@ -69,7 +72,7 @@ public:
         if (onPlayerJoined) onPlayerJoined(*this, player);
     }
     void OnMatchStateChanged(MatchState oldState, MatchState newState) override {
-        OfflineGamemode::OnMatchStateChanged(oldState, newState);
+        Base::OnMatchStateChanged(oldState, newState);
         trace.push_back("state " + std::to_string(int(oldState)) + "->" + std::to_string(int(newState)));
         if (onStateChanged) onStateChanged(*this, oldState, newState);
         if (throwEntering && *throwEntering == newState) throw std::runtime_error("hook failed");
@@ -78,7 +81,7 @@ public:
     std::vector<std::string> died;
     void OnPlayerDied(const std::shared_ptr<NetworkedObject>& offender,
                       const std::shared_ptr<NetworkedObject>& victim) override {
-        OfflineGamemode::OnPlayerDied(offender, victim);
+        Base::OnPlayerDied(offender, victim);
         if (victim) died.push_back(victim->playerID);
     }
     bool HasDied(const std::string& playerID) const {
@@ -89,5 +92,7 @@ public:
         result.AddData("score", int32_t(7));
     }
 };
+
+using TestGamemode = TestGamemodeOf<FreeForAllSettings, match::FreeForAllGamemodeData, MatchGameModeType::FreeForAll>;
 
 }  // namespace offline_test

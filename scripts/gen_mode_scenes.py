@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Writes the mode scene of every map and mode the servers play (assets/scenes/<Map>_<Mode>.scene.json),
+the intro cut scenes per side (assets/timelines/intro_*.timeline.json), the mode scene lists of
+the every-map package (assets/levels/GlobalMapsPackage.json), the in-process server's per-map texts
+"destructibles.json" and "<mode>/settings.json" (assets/maps/) and their manifest entries. The
+spawn points of "<mode>/gamemode.json" come from the map scenes (the gamemode_data_gen tool). The output is deterministic; run it
+again after changing a setting below, and commit what it writes.
+
+    scripts/gen_mode_scenes.py [--check]
+
+--check writes nothing and fails when a file differs from what this script gives."""
+import json
+import os
+import sys
+from collections import OrderedDict
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+
+# The maps of the mode servers (kept equal to AuthoredMapModes() in match/gamemode_data_generator.cpp).
+MAP_MODES = OrderedDict([
+    ("Oasis", ["BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
+    ("OasisBasement", ["FreeForAll", "Practice"]),
+    ("Subway", ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
+    ("Mansion", ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
+    ("Training", ["Practice"]),
+])
+
+# The client mode component of each mode.
+MODE_COMPONENT = {
+    "FreeForAll": "FFAGamemode",
+    "Practice": "TrainingGamemode",
+    "BombDefuse": "BombDefuseGamemode",
+    "SecureTheArea": "SecureTheAreaGamemode",
+    "IntelGather": "IntelGatherGamemode",
+}
+ROUND_BASED = {"BombDefuse", "SecureTheArea", "IntelGather"}
+
+# PlayerSide: None 0, Attacker 1, Defender 2.
+DEFENDER = 2
+
+# The intro cut scene of each side (seconds): the round-based sides and the free-for-all player.
+TIMELINES = OrderedDict([
+    ("Attacker", ("intro_attacker", "IntroAttacker", 4.0)),
+    ("Defender", ("intro_defender", "IntroDefender", 4.0)),
+    ("None", ("intro_neutral", "IntroNeutral", 3.0)),
+])
+
+# What each mode pools before the match starts (identity address -> count).
+PRE_POOL = {
+    "BombDefuse": OrderedDict([("items/bomb", 2), ("items/defuser", 1)]),
+    "SecureTheArea": OrderedDict([("items/areaToCapture", 1)]),
+    "IntelGather": OrderedDict([("items/laptopPlaceable", 1)]),
+    "FreeForAll": OrderedDict(),
+    "Practice": OrderedDict(),
+}
+
+FADE_CURVE = {"keys": [[0, 0, 0, 0], [0.5, 1, 0, 0]]}
+
+GAMEMODE_ID = 1
+MODE_COMPONENT_ID = 100
+BINDER_ID = 101
+DIRECTOR_OBJECT_ID = 2
+DIRECTOR_ID = 200
+
+
+def timeline_asset(side):
+    return "timelines/" + TIMELINES[side][0]
+
+
+def mode_fields(map_name, mode):
+    fields = OrderedDict()
+    fields["menuScene"] = {"asset": "levels/Menu"}
+    fields["afterMatchScene"] = {"asset": "levels/AfterMatch"}
+    fields["mapName"] = map_name
+    fields["playableDirector"] = {"ref": DIRECTOR_ID}
+    fields["timelines"] = OrderedDict((side, {"asset": timeline_asset(side)}) for side in TIMELINES)
+    fields["preloadPool"] = PRE_POOL[mode]
+    fields["fadeInCurveForPlayerSpawn"] = FADE_CURVE
+    fields["allowedSidesForFortifying"] = [DEFENDER] if mode in ROUND_BASED else []
+    fields["hitSphereID"] = {"asset": "identities/match/HitSphere"}
+    fields["projectileTracerID"] = {"asset": "identities/match/ProjectileTracer"}
+    fields["muzzleFlashID"] = {"asset": "identities/match/MuzzleFlash"}
+    fields["bulletHoleIdentity"] = {"asset": "identities/match/BulletHole"}
+    fields["tempShotgunImpact"] = {"asset": "identities/match/ShotgunImpact"}
+    fields["endMatchMusic"] = {"eventPath": "event:/Music/EndMatch"}
+    fields["endPreparationSFX"] = {"eventPath": "event:/GamePhase/EndPreparation"}
+    if mode in ROUND_BASED:
+        fields["roundEndingTension"] = {"eventPath": "event:/GamePhase/RoundEndingTension"}
+        fields["swapToSpectatingTime"] = 3
+        fields["timeBeforeFadeIn"] = 3
+        fields["fadeInCurve"] = FADE_CURVE
+    if mode == "BombDefuse":
+        fields["timeToDefuseDefuser"] = 5
+        fields["timeToPlantDefuser"] = 4
+    return fields
+
+
+def mode_scene(map_name, mode):
+    components = [{"type": MODE_COMPONENT[mode], "id": MODE_COMPONENT_ID, "fields": mode_fields(map_name, mode)}]
+    if mode in ROUND_BASED:
+        components.append({"type": "FortificationPopupBinder", "id": BINDER_ID})
+    return {
+        "objects": [
+            {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
+            {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
+             "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
+        ]
+    }
+
+
+def scene_name(map_name, mode):
+    return map_name + "_" + mode
+
+
+def timeline(name, seconds):
+    # An activation track whose one clip spans the cut scene: the asset's duration is its end.
+    return {"name": name, "tracks": [{"type": "Activation", "name": "Intro", "postPlayback": "inactive",
+                                       "clips": [{"start": 0, "duration": seconds}]}]}
+
+
+def package(existing):
+    maps = existing.get("maps", {})
+    for map_name, modes in MAP_MODES.items():
+        entry = maps.setdefault(map_name, OrderedDict([("mapScenes", [{"sceneName": map_name}])]))
+        scenes = entry.setdefault("gamemodeScenes", OrderedDict())
+        for mode in modes:
+            scenes.setdefault(mode, OrderedDict())["gamemodeScenes"] = [{"sceneName": scene_name(map_name, mode)}]
+    existing["maps"] = maps
+    return existing
+
+
+# The in-process server's texts of each map: its destructible surfaces and fortification places
+# (none authored yet) and each mode's settings (the records' defaults, Match settings included).
+DESTRUCTIBLES = OrderedDict([("destructibleObjects", []), ("fortificationSpawns", [])])
+MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendlyFire", False), ("useBots", True),
+                              ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
+
+
+def settings(mode):
+    out = OrderedDict([("gamemodeMatchSettings", MATCH_SETTINGS), ("timeToInitializeMatch", 10),
+                       ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", 300)])
+    if mode in ROUND_BASED:
+        out.update([("timeForPreparation", 60), ("selectionPhaseTime", 60), ("cinematicsTime", 8),
+                    ("roundEndTime", 10), ("maxRounds", 3)])
+    if mode == "BombDefuse":
+        out["defuseDefuserPhaseTime"] = 60
+    return out
+
+
+MAPS_ADDRESS = "Assets/QuelmarkFramework/GameData/Maps/"
+
+
+def manifest_line(rel):
+    return '    "%s%s": {"file": "maps/%s", "type": "text"},\n' % (MAPS_ADDRESS, rel, rel)
+
+
+def manifest(text):
+    """The manifest with an entry for every per-map text (added after the map's last one)."""
+    for map_name, modes in MAP_MODES.items():
+        wanted = [map_name + "/destructibles.json"]
+        for mode in modes:
+            wanted += [map_name + "/" + mode + "/settings.json", map_name + "/" + mode + "/gamemode.json"]
+        for rel in wanted:
+            line = manifest_line(rel)
+            if '"' + MAPS_ADDRESS + rel + '"' in text:
+                continue
+            anchor = text.rfind('"' + MAPS_ADDRESS + map_name + "/")
+            if anchor < 0:
+                raise SystemExit("manifest: no entry of map " + map_name + " to add " + rel + " after")
+            end = text.index("\n", anchor) + 1
+            if not text[end - 2] == ",":  # the last entry of the list
+                text = text[:end - 1] + ",\n" + text[end:]
+                end += 1
+                line = line.rstrip(",\n") + "\n"
+            text = text[:end] + line + text[end:]
+    return text
+
+
+def outputs():
+    out = OrderedDict()
+    for map_name, modes in MAP_MODES.items():
+        out["maps/" + map_name + "/destructibles.json"] = DESTRUCTIBLES
+        for mode in modes:
+            out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(mode)
+    for map_name, modes in MAP_MODES.items():
+        for mode in modes:
+            out["scenes/" + scene_name(map_name, mode) + ".scene.json"] = mode_scene(map_name, mode)
+    for _, (file, name, seconds) in TIMELINES.items():
+        out["timelines/" + file + ".timeline.json"] = timeline(name, seconds)
+    with open(os.path.join(ASSETS, "levels", "GlobalMapsPackage.json")) as f:
+        out["levels/GlobalMapsPackage.json"] = package(json.load(f, object_pairs_hook=OrderedDict))
+    return out
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    differs = 0
+    texts = OrderedDict((rel, json.dumps(doc, indent=2) + "\n") for rel, doc in outputs().items())
+    with open(os.path.join(ASSETS, "manifest.json")) as f:
+        texts["manifest.json"] = manifest(f.read())
+    json.loads(texts["manifest.json"])
+    for rel, text in texts.items():
+        path = os.path.join(ASSETS, rel)
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            continue
+        if check:
+            print("differs: assets/" + rel)
+            differs += 1
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+            print("written: assets/" + rel)
+    return 1 if differs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

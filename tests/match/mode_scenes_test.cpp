@@ -1,0 +1,169 @@
+// The authored mode scenes: every map and mode the servers play has one entered in the
+// every-map package, and it loads with the map into the mode's client component with its
+// authored settings, without an error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "core/core_types.hpp"
+#include "core/identity_type.hpp"
+#include "core/packaged_level.hpp"
+#include "core/services/match_services.hpp"
+#include "engine/assets.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/services.hpp"
+#include "match/game_mode.hpp"
+#include "match/gamemode_data_generator.hpp"
+#include "match/match_types.hpp"
+#include "net/net_types.hpp"
+#include "player/player_types.hpp"
+#include "support/engine_fixture.hpp"
+
+using namespace quelmark;
+using namespace quelmark::match;
+
+namespace {
+
+class ModeScenesTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterCoreTypes();
+        RegisterNetTypes();
+        player::RegisterPlayerTypes();
+        RegisterMatchTypes();
+        engine::Assets::ResetForTests();
+        engine::Assets::ReloadManifest();
+        engine::scene_file::Install();
+    }
+    void TearDown() override {
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+};
+
+struct Expected {
+    const char* component;
+    bool roundBased;
+    std::map<std::string, int> prePool;
+};
+
+const std::map<MatchGameModeType, Expected>& ExpectedModes() {
+    static const std::map<MatchGameModeType, Expected> modes = {
+        {MatchGameModeType::FreeForAll, {"FFAGamemode", false, {}}},
+        {MatchGameModeType::Practice, {"TrainingGamemode", false, {}}},
+        {MatchGameModeType::BombDefuse, {"BombDefuseGamemode", true, {{"bomb", 2}, {"defuser", 1}}}},
+        {MatchGameModeType::SecureTheArea, {"SecureTheAreaGamemode", true, {{"areaToCapture", 1}}}},
+        {MatchGameModeType::IntelGather, {"IntelGatherGamemode", true, {{"laptopPlaceable", 1}}}},
+    };
+    return modes;
+}
+
+std::set<std::string> AuthoredAudioEvents() {
+    const char* env = std::getenv("QM_ASSETS_DIR");
+    std::ifstream in(std::string(env ? env : "assets") + "/audio/bank.json");
+    const nlohmann::json bank = nlohmann::json::parse(in, nullptr, false);
+    std::set<std::string> paths;
+    if (bank.is_object() && bank.contains("events"))
+        for (const auto& e : bank["events"]) paths.insert(e.value("path", ""));
+    return paths;
+}
+
+}  // namespace
+
+TEST_F(ModeScenesTest, EveryModeSceneLoadsThroughThePackageIntoItsModeWithItsSettings) {
+    auto package = engine::LoadAssetNow<GlobalMapsPackage>("levels/GlobalMapsPackage");
+    ASSERT_TRUE(package);
+    const std::set<std::string> events = AuthoredAudioEvents();
+    StandInCurrentMatch current;
+    int loaded = 0;
+    for (const MapModes& map : AuthoredMapModes()) {
+        for (MatchGameModeType mode : map.modes) {
+            const std::string name = std::string(map.map) + "_" + MatchGameModeTypeName(mode);
+            SCOPED_TRACE(name);
+            const Expected& want = ExpectedModes().at(mode);
+            current.match = CurrentMatchInfo{map.map, mode};
+            // Above the network manager's answer (a mode scene's listener brings the manager up).
+            auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+            std::string reason;
+            ASSERT_TRUE(package->IsValid(reason)) << reason;
+            const std::vector<SceneField> scenes = package->GetScenes();
+            ASSERT_GE(scenes.size(), 2u);
+            EXPECT_EQ(scenes.front().SceneName(), map.map);
+            EXPECT_EQ(scenes.back().SceneName(), name);
+
+            log.Clear();
+            for (size_t i = 0; i < scenes.size(); ++i)
+                engine::SceneManager::LoadScene(scenes[i].SceneName(),
+                                                i == 0 ? engine::LoadSceneMode::Single : engine::LoadSceneMode::Additive);
+            Frames(1);
+            ASSERT_NE(engine::SceneManager::GetSceneByName(name), nullptr);
+            auto modes = engine::FindObjectsOfType<GameMode>(true);
+            ASSERT_EQ(modes.size(), 1u);
+            GameMode* gm = modes[0];
+            EXPECT_STREQ(gm->typeName(), want.component);
+            EXPECT_EQ(gm->mapName, map.map);
+            ASSERT_TRUE(gm->MenuScene);
+            EXPECT_EQ(gm->MenuScene->name, "Menu");
+            ASSERT_TRUE(gm->afterMatchScene);
+            EXPECT_EQ(gm->afterMatchScene->name, "AfterMatch");
+            EXPECT_TRUE(gm->playableDirector);
+            // Every side has its cut scene, each with a length to wait for.
+            for (PlayerSide side : {PlayerSide::None, PlayerSide::Attacker, PlayerSide::Defender}) {
+                auto it = gm->timelines.find(side);
+                ASSERT_NE(it, gm->timelines.end()) << int(side);
+                ASSERT_TRUE(it->second);
+                EXPECT_GT(it->second->duration(), 0.0);
+            }
+            std::map<std::string, int> pool;
+            for (const auto& [identity, count] : gm->preloadPool.preloadAsyncIds) pool[identity->name] = count;
+            EXPECT_EQ(pool, want.prePool);
+            EXPECT_EQ(gm->allowedSidesForFortifying,
+                      want.roundBased ? std::vector<PlayerSide>{PlayerSide::Defender} : std::vector<PlayerSide>{});
+            for (const GlobalFmodEvent* e : {&gm->endMatchMusic, &gm->endPreparationSFX, &gm->roundEndingTension}) {
+                if (!e->eventPath.empty()) {
+                    EXPECT_TRUE(events.count(e->eventPath)) << e->eventPath;
+                }
+            }
+            EXPECT_EQ(gm->roundEndingTension.eventPath.empty(), !want.roundBased);
+            EXPECT_EQ(gm->GetComponent<FortificationPopupBinder>() != nullptr, want.roundBased);
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+            ++loaded;
+        }
+    }
+    EXPECT_EQ(loaded, 17);
+}
+
+TEST_F(ModeScenesTest, BadTimelineAndPrePoolEntriesAreSkippedWithOneErrorEach) {
+    auto* go = engine::GameObject::Create("Gamemode");
+    go->SetActive(false);
+    struct Plain : GameMode {
+        bool HandleSpectating() override { return false; }
+    };
+    auto* gm = go->AddComponent<Plain>();
+    gm->timelineAssets = {{"Spectator", {"timelines/intro_neutral"}},
+                          {"Attacker", {"timelines/no_such_cut_scene"}},
+                          {"Defender", {"timelines/intro_defender"}}};
+    gm->preloadPoolAssets = {{"items/bomb", 0}, {"items/no_such_item", 1}, {"items/defuser", 3}};
+    log.Clear();
+    go->SetActive(true);
+    EXPECT_TRUE(log.ContainsSubstring("timelines: no side named 'Spectator'"));
+    EXPECT_TRUE(log.ContainsSubstring("Asset 'timelines/no_such_cut_scene': no such address in the manifest"));
+    EXPECT_TRUE(log.ContainsSubstring("preloadPool: the count of 'items/bomb' is not above 0"));
+    EXPECT_TRUE(log.ContainsSubstring("Asset 'items/no_such_item': no such address in the manifest"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 4);
+    ASSERT_EQ(gm->timelines.size(), 1u);
+    EXPECT_TRUE(gm->timelines.count(PlayerSide::Defender));
+    ASSERT_EQ(gm->preloadPool.preloadAsyncIds.size(), 1u);
+    for (const auto& [identity, count] : gm->preloadPool.preloadAsyncIds) {
+        EXPECT_EQ(identity->name, "defuser");
+        EXPECT_EQ(count, 3);
+    }
+}

@@ -1,0 +1,83 @@
+// The in-process server's texts of every authored map and mode: the map's destructibles, the
+// mode's settings and the mode's spawn data each read into their record without an error, and
+// each has its manifest address.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "core/services/match_services.hpp"
+#include "engine/assets.hpp"
+#include "match/gamemode_data.hpp"
+#include "match/gamemode_data_generator.hpp"
+#include "net/wire/networked_value.hpp"
+#include "offline_server/gamemode_settings.hpp"
+#include "offline_server/offline_gamemode.hpp"
+#include "support/asset_fixture.hpp"
+
+namespace {
+
+using namespace quelmark;
+using namespace quelmark::offline_server;
+
+std::string Root() {
+    const char* env = std::getenv("QM_ASSETS_DIR");
+    return env ? env : "assets";
+}
+
+std::string Text(const std::string& relative) {
+    std::ifstream in(Root() + "/" + relative);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class AuthoredMapTexts : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        engine::Assets::ReloadManifest();
+        RegisterGamemodeSettings();
+        match::RegisterGamemodeData();
+        DarkRiftManager::InitializeDefaultTypes();
+    }
+    void TearDown() override {
+        DarkRiftManager::Dispose();
+        AuthoredAssetsTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(AuthoredMapTexts, EveryMapAndModeReadsItsDestructiblesSettingsAndSpawnData) {
+    const std::string address = OfflineGamemodeBase::kMapsAddress;
+    for (const match::MapModes& map : match::AuthoredMapModes()) {
+        SCOPED_TRACE(map.map);
+        const std::string dir = std::string("maps/") + map.map + "/";
+        EXPECT_TRUE(engine::Assets::PathOf(address + map.map + "/destructibles.json").ends_with(dir + "destructibles.json"));
+        const std::string destructibles = Text(dir + "destructibles.json");
+        ASSERT_FALSE(destructibles.empty());
+        match::ReadMapData(destructibles);
+        for (MatchGameModeType mode : map.modes) {
+            const std::string name = MatchGameModeTypeName(mode);
+            SCOPED_TRACE(name);
+            for (const char* file : {"/settings.json", "/gamemode.json"})
+                EXPECT_TRUE(engine::Assets::PathOf(address + map.map + "/" + name + file).ends_with(dir + name + file));
+            std::shared_ptr<GamemodeSettings> settings = ReadGamemodeSettings(mode, Text(dir + name + "/settings.json"));
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(settings->gamephaseTime, 300);
+            EXPECT_EQ(settings->gamemodeMatchSettings->maxPlayers, 10);
+            if (auto* classic = dynamic_cast<ClassicGamemodeSettings*>(settings.get())) {
+                EXPECT_TRUE(match::IsRoundBasedMode(mode));
+                EXPECT_EQ(classic->timeForPreparation, 60);
+                EXPECT_EQ(classic->maxRounds, 3);
+            }
+            if (auto* bomb = dynamic_cast<BombDefuseGamemodeSettings*>(settings.get())) {
+                EXPECT_EQ(bomb->defuseDefuserPhaseTime, 60);
+            }
+            EXPECT_NE(match::ReadGamemodeData(mode, Text(dir + name + "/gamemode.json")), nullptr);
+        }
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
