@@ -57,7 +57,7 @@ engine::Routine AIOperatorController::BotSelect(bool ignoreFade) {
         if (engine::GameObject* body = e->playerModel.get()) body->SetLayer(kHiddenBodyLayer);
     }
     weapons::WeaponController* wc = weaponController.get();
-    SwitchThirdPersonWeaponLayer(wc ? wc->currentTPWeapon.get() : nullptr, false);
+    SwitchThirdPersonWeaponLayer(wc ? wc->currentThirdPersonWeapon() : nullptr, false);
     co_await NetworkBaseSelect(ignoreFade);
 }
 

@@ -48,6 +48,12 @@ public:
     bool lookAtSolverEnabled = true;
     engine::Ref<engine::Transform> aimSolverTarget;
     engine::Ref<engine::Transform> lookAtSolverTarget;
+    // Set from the item in hand at each switch: aim solving off, the aim solver's clamp weight,
+    // the arms' downward factor, and the left hand's weapon transform (the twin's left-hand attach).
+    bool disableIkAimSolving = false;
+    float aimSolverClampWeight = 0.8f;
+    float armDownMultiplier = 3;
+    engine::Ref<engine::Transform> leftHandWeaponTransform;
     // The reload hold of the upper body (knocked out); counted until the IK code drives it.
     bool inReloadHold = false;
     void StartReload() { inReloadHold = true; }

@@ -359,7 +359,7 @@ void MovementController::Update() {
     OperatorInputsComponent* in = inputs();
     GlobalInputManager* gim = GlobalInputManager::hasInstance() ? GlobalInputManager::instance() : nullptr;
     const bool keepSprinting = gim && gim->keepSprinting;
-    const bool reloading = wc && wc->isReloading;
+    const bool reloading = wc && wc->IsReloading();
 
     if (PlayerState::CurrentPlayerState == PlayerStates::Default) {
         if (in && e) in->ads.ToggleInput(e->ToggleADSCheck());
@@ -466,7 +466,7 @@ void MovementController::MovementFlags() {
     isProning = false;
     SetIsMoving(true);
     e->SetBoolAnimator("IsMoving", true, false, true, false);
-    const bool run = SprintAllowed() && !_isKnockedOut && !disableSprint && !(wc && wc->runningDisabled);
+    const bool run = SprintAllowed() && !_isKnockedOut && !disableSprint && !(wc && wc->RunningDisabled());
     SetIsRunning(run);
     e->SetBoolAnimator("IsRunning", run, false, true, false);
 }

@@ -125,12 +125,12 @@ void MovementController::DefaultRotation(Vector2 delta) {
         pe->mouseX = mx;
     }
 
-    if (pe && wc && wc->holdsGun) {
+    if (pe && wc && wc->holdsGun()) {
         _yCachedRotation += pe->impulseY;
         xCachedRotation += pe->impulseX;
-        if (!wc->gunInFireCooldown)
+        if (!wc->gunInFireCooldown())
             pe->bulletSpreadOffset =
-                engine::Mathf::MoveTowards(pe->bulletSpreadOffset, 0, wc->gunRecoverSpeed * engine::Time::deltaTime());
+                engine::Mathf::MoveTowards(pe->bulletSpreadOffset, 0, wc->gunRecoverSpeed() * engine::Time::deltaTime());
     }
 
     const float step = engine::Time::fixedDeltaTime();
@@ -281,7 +281,7 @@ void MovementController::SetToggleADSSight(bool value) {
 namespace {
 bool Reloading(const PlayerEntity* pe) {
     const weapons::WeaponController* wc = pe ? pe->weaponController.get() : nullptr;
-    return wc && wc->isReloading;
+    return wc && wc->IsReloading();
 }
 bool PlayingDefault() {
     return PlayerMode::CurrentPlayerMode == PlayerModes::Playing && PlayerState::CurrentPlayerState == PlayerStates::Default;
@@ -332,7 +332,7 @@ void MovementController::FieldOfViewUpdate() {
     engine::LensSettings& lens = vcam->lens;
     const float dt = engine::Time::deltaTime();
 
-    if (wc && wc->switchCooldown) {
+    if (wc && wc->IsSwitching()) {
         cachedCameraBridgeFov = lens.fieldOfView;
         _newFov = engine::Mathf::Lerp(cachedCameraBridgeFov, valueFOV, dt / kSwitchFovTime);
         lens.fieldOfView = _newFov;

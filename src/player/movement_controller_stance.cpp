@@ -351,7 +351,7 @@ void MovementController::ApplyStanceLimits() {
                 yMaxClamp = engine::Mathf::MoveTowards(yMaxClamp, 0, 1);
                 yMinClamp = engine::Mathf::MoveTowards(yMinClamp, 0, 0.5f);
             }
-            modifyStat = (SprintAllowed() && !disableSprint && !(wc && wc->isReloading) && e)
+            modifyStat = (SprintAllowed() && !disableSprint && !(wc && wc->IsReloading()) && e)
                              ? e->statReader.sprintStat->currentAmount()
                              : 0.0f;
             break;

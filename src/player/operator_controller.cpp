@@ -182,7 +182,7 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
         if (engine::GameObject* body = e->playerModel.get()) body->SetLayer(15);
     }
     weapons::WeaponController* wc = weapons();
-    SwitchThirdPersonWeaponLayer(wc ? wc->currentTPWeapon.get() : nullptr, false);
+    SwitchThirdPersonWeaponLayer(wc ? wc->currentThirdPersonWeapon() : nullptr, false);
     if (!viewIsMine()) {
         co_await NetworkBaseSelect(ignoreFade);
         co_return;
@@ -192,10 +192,10 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
     scanRoutine = engine::RoutineHandle();
     AudioManager::ResumeAmbience();
     engine::Ref<weapons::WeaponController> holder(wc);
-    if (holder && holder->weaponsInitialized) {
+    if (holder && holder->weaponsInitialized()) {
         holder->SwitchUseable(holder->currentUseable.get(), false, false);
     } else if (holder) {
-        while (holder && !holder->weaponsInitialized) co_await engine::NextFrame{};
+        while (holder && !holder->weaponsInitialized()) co_await engine::NextFrame{};
         if (holder) holder->SwitchUseable(nullptr, false, false);
     }
     engine::Debug::Log("Weapons were assigned to operator, fading out... " + id);
@@ -218,12 +218,12 @@ engine::Routine OperatorController::OperatorDeselect(bool ignoreFade) {
         scanRoutine = engine::RoutineHandle();
     }
     weapons::WeaponController* wc = weapons();
-    SwitchThirdPersonWeaponLayer(wc ? wc->currentTPWeapon.get() : nullptr, true);
+    SwitchThirdPersonWeaponLayer(wc ? wc->currentThirdPersonWeapon() : nullptr, true);
 }
 
 void OperatorController::ControllerUICompleted(StreamObjectType /*type*/) {
     if (!viewIsMine() || PlayerState::CurrentPlayerState == PlayerStates::Frozen) return;
-    if (weapons::WeaponController* wc = weapons()) wc->weaponsMounted->Invoke(wc);
+    if (weapons::WeaponController* wc = weapons()) wc->weaponsMounted.Invoke(wc);
 }
 
 // ---------------------------------------------------------------- spectators

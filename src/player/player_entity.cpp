@@ -89,7 +89,10 @@ void PlayerEntity::Awake() {
     UIPingEvent::AddGlobalListener(pingListener_);
     if (!playerArmsReadyEvent) playerArmsReadyEvent = std::make_unique<PlayerArmsReadyEvent>();
     if (!playerModelReadyEvent) playerModelReadyEvent = std::make_unique<PlayerModelReadyEvent>();
-    if (weapons::WeaponController* wc = weaponController.get(); wc && !wc->playerEntity) wc->playerEntity = this;
+    if (weapons::WeaponController* wc = weaponController.get()) {
+        if (!wc->m_PlayerEntity) wc->m_PlayerEntity = this;
+        wc->BindArmsReady();
+    }
     BindToView();
 }
 
@@ -375,7 +378,7 @@ engine::Routine PlayerEntity::BackupSwitchRoutine() {
 bool PlayerEntity::ToggleADSCheck() const {
     weapons::WeaponController* wc = weaponController.get();
     MovementController* mc = movementController.get();
-    return !(wc && mc && wc->isReloading && wc->isSwitching && mc->isVaulting);
+    return !(wc && mc && wc->IsReloading() && wc->IsSwitching() && mc->isVaulting);
 }
 
 float PlayerEntity::GetPlayerSpeedMaxSpeed() {

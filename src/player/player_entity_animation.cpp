@@ -9,6 +9,7 @@
 #include "player/controllers.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
+#include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace quelmark::player {
@@ -320,9 +321,11 @@ void PlayerEntity::PlayerSoundRPCListener(int32_t intRPC) {
     if (isMine()) return;
     if (intRPC == 1 || intRPC == 2) {
         weapons::WeaponController* wc = weaponController.get();
-        weapons::TPWeapon* tp = wc ? wc->currentTPWeapon.get() : nullptr;
+        Weapon* tp = wc ? wc->currentThirdPersonWeapon() : nullptr;
         if (!tp) return;
-        const std::string& sound = intRPC == 1 ? tp->switchInSound : tp->genericReloadSound;
+        // The twin's switch-in sound; a gun names no generic reload sound yet.
+        static const std::string kNone;
+        const std::string& sound = intRPC == 1 ? tp->switchInReference : kNone;
         if (!sound.empty()) platform::Audio().PlayOneShotAttached(sound, &tp->transform());
         return;
     }

@@ -1,128 +1,349 @@
 #pragma once
-// The operator's item holder: the fields and queries the operator entity reads, with their
-// defaults, and the arm listeners the entity wires when its first-person arms are assembled.
-// Loadout set-up, switching and item input build on it.
+// The operator's item holder: the loadout built in hand (weapon_loadout.cpp), the switch
+// protocol and the item buttons (weapon_switching.cpp), the input wiring, the stance check,
+// `Fire` and the per-frame queries (weapon_controller.cpp). One sits on every operator object,
+// player or bot, next to its PlayerEntity.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
+#include "core/item_object.hpp"
+#include "core/services/hud_services.hpp"
+#include "core/services/input_controls.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
+#include "engine/physics.hpp"
 #include "engine/render_data.hpp"
+#include "engine/routine.hpp"
 #include "engine/transform.hpp"
+#include "net/protocol/stream_contract.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/useable_events.hpp"
 
+namespace quelmark {
+class SelectionResult;
+class NetworkView;
+class Weapon;
+class Gadget;
+class UtilityUseable;
+class FortificationUseable;
+class EmpUtilities;
+class Placeable;
+class IOperatorAbility;
+}  // namespace quelmark
+namespace quelmark::backend {
+class AttachmentObject;
+}
 namespace quelmark::player {
 class PlayerEntity;
-}
+class ArmMovementTweaning;
+}  // namespace quelmark::player
 
 namespace quelmark::weapons {
 
-// A held item's third-person copy as the entity's remote sound calls play it.
-class TPWeapon : public Entity {
-public:
-    std::string switchInSound;       // event path; empty: none
-    std::string genericReloadSound;  // event path; empty: none
-    const char* typeName() const override { return "TPWeapon"; }
-};
+class AnimationEventAudioProxy;
 
-class WeaponController : public engine::Component {
+// Raised with the item concerned after every fire, release, ability release and completed reload.
+class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
+
+class WeaponController : public engine::Component, public IDisposableComponent, public IInputListener {
 public:
-    engine::Ref<player::PlayerEntity> playerEntity;
-    // Set when the arms are assembled.
+    WeaponController();
+    ~WeaponController() override;
+
+    // ---------------------------------------------------------------- fields
+    // The item in the main hand (none before the first switch and after clearing), the target
+    // of the switch in progress, the off-hand item, the loadout slots and the objective carrier.
+    engine::Ref<Useable> currentUseable;
+    engine::Ref<Useable> nextUseable;
+    engine::Ref<Useable> offHandUseable;
+    engine::Ref<Useable> primaryUseable;
+    engine::Ref<Useable> secondaryUseable;
+    engine::Ref<Useable> objectiveUseable;
+    // The last primary, secondary or primary-off-hand item held: the target of a switch back.
+    engine::Ref<Useable> previousMainUseable;
+    engine::Ref<Useable> primaryKnife;
+    // The defuser utility, remembered the first time it is switched to.
+    engine::Ref<EmpUtilities> empdefuserUseableCache;
+    // The fixed test loadout built when startDebug is set.
+    std::vector<std::shared_ptr<ItemObject>> weaponIdentities, gadgetIdentities, assaultGrenadeIdentities,
+        fortificationIdentities, utilityIdentities, abilityIdentities;
+    // First-person hand root (items are parented here; defaults to the own transform), the
+    // left-hand attach point, the third-person back attach point, the left-hand detonator.
     engine::Ref<engine::Transform> rootPosition;
     engine::Ref<engine::Transform> leftHandAttach;
-    engine::Ref<engine::Transform> armsCamera;
-    engine::Ref<engine::SkinnedMeshRenderer> leftHandDetonator;
-    // The third-person copy of the item in hand, or none.
-    engine::Ref<TPWeapon> currentTPWeapon;
-    // Where the holstered main item hangs on the back, or none.
     engine::Ref<engine::Transform> backAttach;
-
-    // The loadout: every held item in order, the one in hand and the off-hand one; the
-    // loadout set-up fills them and sets weaponsInitialized.
-    std::vector<engine::Ref<Useable>> allUseables;
-    engine::Ref<Useable> currentUseable;
-    engine::Ref<Useable> offHandUseable;
-    bool weaponsInitialized = false;
-    std::unique_ptr<WeaponsMountedEvent> weaponsMounted = std::make_unique<WeaponsMountedEvent>();
-
-    // Item switches asked of the holder (recorded until switching lands): the item (none: back
-    // to the last main item), and the fortify, off-hand and switch-out steps.
-    struct SwitchCall {
-        engine::Ref<Useable> item;
-        bool force = false;
-        bool instant = false;
-    };
-    std::vector<SwitchCall> switchCalls;
-    int altClientFortifyCalls = 0;
-    int offHandThirdPersonCalls = 0;
-    int switchOutEventCalls = 0;
-    void SwitchUseable(Useable* item, bool force, bool instant) { switchCalls.push_back({item, force, instant}); }
-    void AltClientFortify() { ++altClientFortifyCalls; }
-    void HandleOffHandThirdPersonUseable() { ++offHandThirdPersonCalls; }
-    void OnWeaponSwitchOutEvent() { ++switchOutEventCalls; }
-    // A build item's use ended (recorded until the build input lands).
-    int completedBuildingCalls = 0;
-    void CompletedBuilding() { ++completedBuildingCalls; }
-
-    bool isReloading = false;
-    bool isSwitching = false;
+    engine::Ref<engine::SkinnedMeshRenderer> leftHandDetonator;
+    // The arms' camera (set when the arms are assembled).
+    engine::Ref<engine::Transform> armsCamera;
+    // Objects this operator has placed with gadgets and with its ability.
+    std::vector<engine::Ref<Placeable>> placedUseableGadgets;
+    std::vector<engine::Ref<Placeable>> placedUseableAbilityGadgets;
+    float meleeCastDistance = 3;
+    float meleeWallNormalizedMulti = 0.01f;
+    int32_t meleeLayers = ~0;
+    engine::Ref<AnimationEventAudioProxy> thidPersonAudioProxy;
+    engine::Ref<player::ArmMovementTweaning> armMovementTweaning;
+    float checkDistance = 2;
+    int32_t interactableLayer = ~0;
     bool isFortifying = false;
+    std::string meleeReference;
+    float holdTimeForKnife = 0.25f;
+    float holdTimeForDroneUtility = 0.5f;  // 0.1 to 1
+    // The controller's events (plain members, so authored data can bind calls to them).
+    UpdateAmmoEvent updateAmmo;
+    UseableSwitchedWithPreviousWeaponEvent useableSwitchedWithPrevious;
+    UseableSwitchedEvent useableSwitched;
+    SwitchingUseableEvent switchingUseable;
+    WeaponsMountedEvent weaponsMounted;
+    MeleeSwing meleeSwing;
+    BuildingCompletedEvent buildingCompletedEvent;
+    ChangeButtonComplexStateEvent changeButtonComplexStateEvent;
+    EnableButtonEvent enableHUDButtonEvent;
+    HideButtonEvent hideHUDButtonEvent;
+    // The loadout's first-person items in mounting order, and by kind.
+    std::vector<engine::Ref<Useable>> allUseables;
+    std::vector<engine::Ref<Weapon>> weapons;
+    std::vector<engine::Ref<Gadget>> gadgets;
+    std::vector<engine::Ref<FortificationUseable>> fortifications;
+    std::vector<engine::Ref<UtilityUseable>> utilities;
+    // Ability items (each also a Useable; the interface is reached from it).
+    std::vector<engine::Ref<Useable>> abilities;
+    std::vector<engine::Ref<Gadget>> assaultGrenades;
+    std::vector<engine::Ref<Gadget>> droneGadgets;
+    // Every first-person item by its catalogue id: the link to its third-person twin.
+    std::map<std::string, engine::Ref<Useable>> keyedUseables;
+    engine::Ref<Weapon> offHandThirdPersonItem;
+    engine::Ref<Weapon> m_currentThirdPersonWeapon;
+    bool allowADSFov = false;
+    bool allowCameraAdjustment = false;
+    std::string currentThirdPersonID;
+    bool startDebug = false;
+    engine::Ref<engine::Transform> thirdPersonRightWepAttach;
+    engine::Ref<engine::Transform> thirdPersonLeftWepAttach;
+    engine::Ref<engine::Animator> thirdPersonAnimator;
+    engine::Ref<player::PlayerEntity> m_PlayerEntity;
+    std::shared_ptr<SelectionResult> m_CachedSelectionResult;
+    engine::RoutineHandle _switchCooldown;
+    bool canBeCancelled = false;
+    int32_t numberOfItems = 0;
+    int32_t itemIterator = 0;
+    int32_t thirdPersonIterator = 0;
+    bool _weaponsInitialized = false;
+    engine::RoutineHandle initTPWeaponRoutine;
+    engine::RaycastHit fortificationHit;
+    engine::Ref<NetworkView> _view;
+    engine::Ref<engine::Transform> _weaponTracerExitPos;
+    engine::RoutineHandle beginPlayCoroutine;
+    engine::RaycastHit _hit;
+    engine::RaycastHit _secondHit;
+    bool pickingUpAttachments = false;
+    std::vector<std::shared_ptr<backend::AttachmentObject>> pickUpAttachments;
+    int32_t pickupUseableAmmoOverride = 0;
 
-    // What the movement controller asks of the item holder, with its answers until the
-    // item code fills them in: the held item stops walking or running, slows walking, is
-    // readied (aimed), allows the aim zoom; fire and readying are counted.
-    bool movementDisabled = false;
-    bool runningDisabled = false;
-    float movementModifier = 1;
-    bool switchCooldown = false;
-    bool allowADSFov = true;
-    bool useablePrepared = false;
-    // The held item is a gun, in its fire cooldown, with its spread recover speed.
-    bool holdsGun = false;
-    bool gunInFireCooldown = false;
-    float gunRecoverSpeed = 0;
-    bool scopeEffect = false;
-    int fireCalls = 0;
-    int prepareCalls = 0;
-    int unprepareCalls = 0;
-    bool MovementDisabled() const { return movementDisabled; }
-    float MovementModifier() const { return movementModifier; }
-    bool UseableIsPrepared() const { return useablePrepared; }
-    void Fire() { ++fireCalls; }
-    void Prepare(bool /*force*/) {
-        ++prepareCalls;
-        useablePrepared = true;
-    }
-    void Unprepare() {
-        ++unprepareCalls;
-        useablePrepared = false;
-    }
-    void ToggleScopeEffect(bool value) { scopeEffect = value; }
+    // ---------------------------------------------------------------- properties
+    player::PlayerEntity* playerEntity();
+    NetworkView* view();
+    // The cached selection, else the instantiation data's "selection" (logged when missing).
+    std::shared_ptr<SelectionResult> currentSelection();
+    Weapon* currentThirdPersonWeapon() const;
+    void SetCurrentThirdPersonWeapon(Weapon* value);
+    // Handle of the switch routine in progress; running means a switch is under way.
+    const engine::RoutineHandle& switchCooldown() const { return _switchCooldown; }
+    void SetSwitchCooldown(engine::RoutineHandle value) { _switchCooldown = value; }
+    bool weaponsInitialized() const { return _weaponsInitialized; }
+    void SetWeaponsInitialized(bool value) { _weaponsInitialized = value; }
+    // The local player controls this operator.
+    virtual bool isCurrentlyUsedAndMine();
+    engine::Transform* weaponTracerExitPos() const { return _weaponTracerExitPos.get(); }
+    void SetWeaponTracerExitPos(engine::Transform* value) { _weaponTracerExitPos = value; }
+    // isCurrentlyUsedAndMine and not knocked out.
+    bool InControl();
 
-    // Counts of the arm listener calls (the reload, chambering and detonator steps fill them in).
-    int roundChamberingCalls = 0;
-    int singleRoundLoadCalls = 0;
-    int showDetonatorCalls = 0;
-    int hideDetonatorCalls = 0;
-    int leftHandDetonateCalls = 0;
+    // ---------------------------------------------------------------- life cycle
+    void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
+    void DisposeObject() override;
+    void SubscribeToInputs(InputControlComponent* input) override;
+    void UnSubscribeFromInputs(InputControlComponent* input) override;
+    // The validation hook: rootPosition defaults to the own transform (the events are members).
+    virtual void OnValidate();
+    void Awake() override;
+    void Start() override;
+    // Listens for the arms (once the operator entity and its event exist; safe to call again).
+    void BindArmsReady();
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    virtual void HandlePlayerModel();
+    virtual void WeaponControllerInitialize();
+    // Called after every arms assembly; the entity wires the five arm-event handlers below
+    // (and removes them when it replaces the arms).
+    void AddArmListeners();
     int addArmListenersCalls = 0;
+    virtual void OnDeath();
+    player::PlayerEntity* GetPlayerEntity() { return playerEntity(); }
 
-    void InitiateRoundChambering() { ++roundChamberingCalls; }
-    void SingleRoundLoad() { ++singleRoundLoadCalls; }
-    void ShowDetonator() { ++showDetonatorCalls; }
-    void HideDetonator() { ++hideDetonatorCalls; }
-    void LeftHandDetonate() { ++leftHandDetonateCalls; }
-    // Hooks the held items' own arm events; called after every arms assembly.
-    void AddArmListeners() { ++addArmListenersCalls; }
+    // ---------------------------------------------------------------- queries and fire
+    bool IsSwitching() const { return _switchCooldown.running(); }
+    bool IsReloading() const;
+    bool IsEmpty() const;
+    bool UseableIsPrepared() const;
+    bool RunningDisabled() const;
+    bool MovementDisabled() const;
+    float MovementModifier() const;
+    virtual void Fire();
+    bool PlayerStanceCheck(Useable* item);
+    // The remote sound code to every copy (1 switch-in, 2 reload, 3 detonator, 5 select, 6 melee).
+    void SendPlayerSound(int32_t code);
+
+    // ---------------------------------------------------------------- item input (release, reload,
+    // aim, melee, scope, fortify, pickup, drop, detonators, utilities)
+    void AbilityRelease();
+    virtual void Release();
+    void Reload();
+    void Inspect();
+    void Ping(InputTouchData data);
+    void MeleeInput();
+    void AuxillaryInput();
+    void FortifyFromInput();
+    void CancelFortify();
+    void AltClientFortify();
+    void StartBuilding(Useable* item);
+    void CompletedBuilding();
+    void Pickup();
+    void DropInput();
+    void RequestDefusingBomb();
+    bool IsDefusing() const;
+    void UseGadget();
+    void DetonatePlaceable(bool fromInput);
+    void StartUsingUtility(Useable* item);
+    void Prepare(bool force);
+    void Unprepare();
+    void ToggleScopeEffect(bool value);
+    void InitiateRoundChambering();
+    void SingleRoundLoad();
+    void ShowDetonator();
+    void HideDetonator();
+    void LeftHandDetonate();
+    // The held gun's fire cooldown and spread recovery as the look code reads them.
+    bool holdsGun() const;
+    bool gunInFireCooldown() const;
+    float gunRecoverSpeed() const;
+    // Last scope effect asked for.
+    bool scopeEffect = false;
+    // Calls of the steps whose item behaviour lands later (recorded).
+    int pingCalls = 0, fortifyCalls = 0, cancelFortifyCalls = 0, altClientFortifyCalls = 0, pickupCalls = 0,
+        defuseRequests = 0, useGadgetCalls = 0, prepareCalls = 0, unprepareCalls = 0, roundChamberingCalls = 0,
+        singleRoundLoadCalls = 0, showDetonatorCalls = 0, hideDetonatorCalls = 0, leftHandDetonateCalls = 0;
+
+    // ---------------------------------------------------------------- loadout
+    engine::Routine BeginPlayAsync(std::shared_ptr<SelectionResult> result);
+    void BeginPlayDebug();
+    void PrepareItem(Entity* item, bool equipImmediate);
+    virtual void SpawnThirdPersonWeaponsOnFPWeapons(Useable* item, std::shared_ptr<ItemObject> entry);
+    void InitThirdPersonWeapon(std::shared_ptr<ItemObject> entry, Useable* item);
+    void FinalizeTPWeapon(Entity* twin, Useable* item);
+    virtual void FinishedSetup(bool equipImmediate);
+    void FinishedTPSetup();
+    void HandleWeaponConnections(Weapon* weapon, std::shared_ptr<ItemObject> entry);
+    void SetupAttachments(Weapon* weapon, std::shared_ptr<ItemObject> entry);
+    void ConnectAttachments(Weapon* weapon, const std::vector<std::shared_ptr<backend::AttachmentObject>>& list);
+    void ConnectCosmetics(Weapon* weapon);
+    void PickupAttachment(const std::vector<std::shared_ptr<backend::AttachmentObject>>& list);
+    void AttachmentOffsets();
+    engine::Transform* GetWepAttach(Useable* item);
+    engine::Transform* GetTPAttach(Useable* item);
+    void HandleTPPrimaryAttach(Weapon* twin, bool attach);
+    void HandleOffHandThirdPersonUseable();
+    void ClearWeapons();
+    void ClearFPWeapons();
+    void ClearTPWeapons();
+    // A picked-up item to mount (then drawn), with its attachments and ammunition.
+    void PickUpItem(std::shared_ptr<ItemObject> entry, const std::vector<std::shared_ptr<backend::AttachmentObject>>& attachments,
+                    int32_t ammo);
+
+    // ---------------------------------------------------------------- switching
+    virtual void SwitchUseable(Useable* next, bool skipSwapAnim, bool fastSwitch);
+    void CancelSwitch(bool fastSwitch);
+    virtual bool CanSwitchToGadget(Useable* next);
+    virtual engine::Routine SwitchCooldown(float cooldown, engine::Ref<Useable> next, bool skipSwapAnim);
+    // False refuses the switch; replacement is the item to switch to instead.
+    bool CheckUseableForObjective(Useable* next, Useable*& replacement);
+    void SwitchToUseableFromInput();
+    virtual void SwitchToGadget();
+    void SwitchGadget(Gadget* gadget);
+    void SwitchToAbility();
+    void SwitchToKnife();
+    void SwitchToGrenades();
+    void SwitchToAssaultGrenade(Useable* item);
+    void SwitchToDrone(InputTouchData data);
+    void SwitchToDroneGadget();
+    template <class T>
+    T* GetUtilityGadget();
+    template <class T>
+    void SwitchToUtilityGadget();
+    virtual void OnWeaponSwitchOutEvent();
+    virtual void WeaponSwitchOut();
+    void HandlePassiveGadgetsOnSwitch(const std::string& weaponID, const std::string& offHandID);
 
     const char* typeName() const override { return "WeaponController"; }
+
+    // The last no-ammunition notice shown (text 166, a space and the item's name).
+    std::string lastNotice;
+    static constexpr const char* kNoAmmoText = "No ammunition:";
+    int switchOutEventCalls = 0;
+
+protected:
+    // Starts the switch routine and stores its handle; the routine forgets the handle when it
+    // ends only while the handle is still its own.
+    void StartSwitch(float cooldown, Useable* next, bool skipSwapAnim);
+    void EndSwitch(uint64_t serial);
+    // The refusals of a switch request (the stance check optional).
+    bool SwitchAllowed(Useable* next, bool stanceCheck);
+    // The build hand-offs the loadout's clearing removes: CompletedBuilding from a held build
+    // item's completion event, StartBuilding from useableSwitched.
+    void StopListeningForBuildCompletion(FortificationUseable& item);
+    void StopBuildingOnSwitch();
+    // The toggle-back rule: cancel, set nextUseable, replay the held item's switch-in.
+    void ToggleBack(Useable* next);
+    // Shows text 166 and the item's name on the HUD.
+    void ShowNoAmmo(Useable* item);
+    // Untyped half of SwitchToUtilityGadget<T>.
+    void SwitchToUtility(UtilityUseable* utility);
+    UtilityUseable* FirstUtility(bool (*matches)(UtilityUseable*));
+
+private:
+    // The twenty bindings in one list, so subscribing and unsubscribing walk the same entries.
+    template <class F>
+    void ForEachBinding(OperatorInputsComponent& in, F f);
+    engine::Ref<player::PlayerEntity> armsReadyOwner_;
+    // The switch routines still running (a request in the switch-in phase leaves the old one
+    // running beside the new one), by the serial each took when it started.
+    struct SwitchRun {
+        uint64_t serial = 0;
+        engine::RoutineHandle handle;
+    };
+    std::vector<SwitchRun> switchRuns_;
+    uint64_t switchSerial_ = 0;
+    bool armsReadyBound_ = false;
+    bool utilityListener_ = false;
+    bool buildingListener_ = false;
 };
+
+template <class T>
+T* WeaponController::GetUtilityGadget() {
+    return dynamic_cast<T*>(FirstUtility([](UtilityUseable* u) { return dynamic_cast<T*>(u) != nullptr; }));
+}
+
+template <class T>
+void WeaponController::SwitchToUtilityGadget() {
+    SwitchToUtility(FirstUtility([](UtilityUseable* u) { return dynamic_cast<T*>(u) != nullptr; }));
+}
 
 void RegisterWeaponTypes();
 

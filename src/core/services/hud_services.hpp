@@ -32,6 +32,11 @@ class ControllerUICompletedEvent : public EventManager<ControllerUICompletedEven
 // Show / hide the HUD button of that name.
 class EnableButtonEvent : public EventManager<EnableButtonEvent, std::string> {};
 class HideButtonEvent : public EventManager<HideButtonEvent, std::string> {};
+// The look of a HUD button: normal, cancelling, cooling down (for a duration) or dead.
+enum class ButtonGlobalState : int32_t { Neutral = 0, Cancel = 1, Cooldown = 2, Dead = 3 };
+// Puts the HUD button of that name into a state for a duration (seconds).
+class ChangeButtonComplexStateEvent
+    : public EventManager<ChangeButtonComplexStateEvent, std::string, ButtonGlobalState, float> {};
 
 enum class HudSymbolIndicatorType : int32_t {
     NoAmmo = 0,

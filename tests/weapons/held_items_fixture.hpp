@@ -1,0 +1,116 @@
+#pragma once
+// An operator object with its entity, a movement controller and an item holder that the test
+// says is controlled locally, and items made on the spot, in virtual time.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/item_model.hpp"
+#include "core/services/input_controls.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/time.hpp"
+#include "player/movement_controller.hpp"
+#include "player/player_entity.hpp"
+#include "player/player_types.hpp"
+#include "support/engine_fixture.hpp"
+#include "weapons/gadget_kinds.hpp"
+#include "weapons/weapon.hpp"
+#include "weapons/weapon_controller.hpp"
+
+namespace held_items {
+
+using namespace quelmark;
+using quelmark::weapons::WeaponController;
+
+// The holder with the local player's control decided by the test.
+class TestHolder : public WeaponController {
+public:
+    bool mine = true;
+    bool isCurrentlyUsedAndMine() override { return mine; }
+    const char* typeName() const override { return "TestHolder"; }
+};
+
+class HeldItemsTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        player::RegisterPlayerTypes();
+        op = engine::GameObject::Create("operator");
+        wc = op->AddComponent<TestHolder>();
+        entity = op->AddComponent<player::PlayerEntity>();
+        auto* moverObject = engine::GameObject::Create("mover");
+        moverObject->SetActive(false);
+        mc = moverObject->AddComponent<player::MovementController>();
+        entity->movementController = mc;
+    }
+
+    // A gun of the loadout (listed, keyed by its id), inactive as mounted items are.
+    Weapon* Gun(const std::string& id, UseableAttribute slot, float from = 0, float to = 0,
+                ItemType type = ItemType::Primary) {
+        auto* go = engine::GameObject::Create(id);
+        auto* gun = go->AddComponent<Weapon>();
+        auto entry = std::make_shared<backend::WeaponObject>();
+        entry->SetItemId(id);
+        entry->itemType = type;
+        gun->identityType = entry;
+        gun->entityName = id;
+        gun->useableAttribute = slot;
+        gun->SwitchFromTime = from;
+        gun->SwitchToTime = to;
+        gun->SetMaxAmmoInClip(30);
+        gun->SetMaxAmmoInTotal(90);
+        go->SetActive(false);
+        wc->weapons.emplace_back(gun);
+        Keep(gun);
+        if (slot == UseableAttribute::Primary || slot == UseableAttribute::PrimaryOffhand) wc->primaryUseable = gun;
+        if (slot == UseableAttribute::Secondary) wc->secondaryUseable = gun;
+        if (slot == UseableAttribute::Knife) wc->primaryKnife = gun;
+        return gun;
+    }
+
+    template <class T>
+    T* Item(const std::string& id, float ammo = 1) {
+        auto* go = engine::GameObject::Create(id);
+        auto* item = go->AddComponent<T>();
+        auto entry = std::make_shared<ItemObject>();
+        entry->SetItemId(id);
+        entry->itemType = ItemType::Gadget;
+        item->identityType = entry;
+        item->entityName = id;
+        item->SetMaxAmmoInClip(ammo);
+        item->SetMaxAmmoInTotal(ammo);
+        go->SetActive(false);
+        Keep(item);
+        return item;
+    }
+
+    void Keep(Useable* item) {
+        wc->allUseables.emplace_back(item);
+        if (auto* entry = dynamic_cast<const ItemObjectBase*>(item->identityType.get()))
+            wc->keyedUseables[entry->itemId()] = item;
+    }
+
+    // Draws the item at once (nothing held: the first gun) and runs the frames the switch takes.
+    void Hold(Useable* item) {
+        wc->SwitchUseable(item, true, false);
+        for (int i = 0; i < 600 && wc->IsSwitching(); ++i) Frames(1);
+        ASSERT_FALSE(wc->IsSwitching());
+    }
+
+    // Frames until no switch runs (at most ten seconds); the seconds they took.
+    float RunSwitch() {
+        const float start = engine::Time::time();
+        for (int i = 0; i < 600 && wc->IsSwitching(); ++i) Frames(1);
+        return engine::Time::time() - start;
+    }
+
+    engine::GameObject* op = nullptr;
+    TestHolder* wc = nullptr;
+    player::PlayerEntity* entity = nullptr;
+    player::MovementController* mc = nullptr;
+};
+
+}  // namespace held_items

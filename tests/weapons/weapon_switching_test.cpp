@@ -1,0 +1,240 @@
+// Item switching: the timed protocol, the switch control's toggle-back, a request during the
+// switch-in phase, the objective veto, the off-hand rules, the first draw, empty gadgets and
+// the third-person mirroring of a remote copy.
+
+#include <gtest/gtest.h>
+
+#include "held_items_fixture.hpp"
+#include "player/operator_controller.hpp"
+#include "player/operator_state_data.hpp"
+#include "support/log_capture.hpp"
+
+namespace {
+
+using namespace held_items;
+
+class WeaponSwitchingTest : public HeldItemsTest {};
+
+// An objective carrier whose veto the test sets.
+class TestObjective : public Gadget, public IObjectiveUtility {
+public:
+    bool carried = true;
+    bool primaryAllowed = false;
+    bool hasObjective() const override { return carried; }
+    bool allowPrimary() const override { return primaryAllowed; }
+    void Drop() override {}
+    const char* typeName() const override { return "TestObjective"; }
+};
+
+TEST_F(WeaponSwitchingTest, PrimaryToSecondaryTakesOneFramePlusBothTimesAndAnnouncesOnce) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 0.5f, 0.2f);
+    Weapon* pistol = Gun("pistol", UseableAttribute::Secondary, 0.3f, 0.4f);
+    Hold(rifle);
+    ASSERT_EQ(wc->currentUseable.get(), rifle);
+    std::vector<Useable*> switched;
+    std::vector<std::pair<Useable*, Useable*>> started;
+    engine::Delegate<Useable*> onSwitched([&](Useable* u) { switched.push_back(u); });
+    engine::Delegate<Useable*, Useable*> onStarted([&](Useable* a, Useable* b) { started.push_back({a, b}); });
+    wc->useableSwitched.AddListener(onSwitched);
+    wc->useableSwitchedWithPrevious.AddListener(onStarted);
+    wc->SwitchToUseableFromInput();
+    EXPECT_TRUE(wc->IsSwitching());
+    const float took = RunSwitch();
+    // One frame, the rifle's switch-out time and the pistol's switch-in time (to a frame).
+    EXPECT_NEAR(took, 1.0f / 60 + 0.5f + 0.4f, 1.5f / 60);
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_EQ(switched[0], pistol);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, rifle);
+    EXPECT_EQ(started[0].second, pistol);
+    EXPECT_EQ(wc->currentUseable.get(), pistol);
+    EXPECT_FALSE(rifle->gameObject().activeSelf());
+    EXPECT_TRUE(pistol->gameObject().activeSelf());
+    EXPECT_EQ(wc->previousMainUseable.get(), rifle);
+}
+
+TEST_F(WeaponSwitchingTest, SecondPressDuringSwitchOutKeepsTheOldItem) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 0.5f, 0.2f);
+    Gun("pistol", UseableAttribute::Secondary, 0.3f, 0.4f);
+    Hold(rifle);
+    int switched = 0;
+    engine::Delegate<Useable*> onSwitched([&](Useable*) { ++switched; });
+    wc->useableSwitched.AddListener(onSwitched);
+    wc->SwitchToUseableFromInput();
+    Frames(6);  // in the switch-out phase
+    ASSERT_TRUE(wc->canBeCancelled);
+    wc->SwitchToUseableFromInput();
+    EXPECT_FALSE(wc->IsSwitching()) << "the switch was cancelled";
+    EXPECT_EQ(wc->nextUseable.get(), nullptr);
+    Frames(90);
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_EQ(switched, 0);
+}
+
+// A request in the switch-in phase leaves the first routine running: the switch stays under
+// way until the last routine ends, so the fire control never reaches a half-switched item.
+TEST_F(WeaponSwitchingTest, RequestDuringSwitchInKeepsSwitchingUntilTheLastRoutineEnds) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 0.1f, 0.1f);
+    Weapon* pistol = Gun("pistol", UseableAttribute::Secondary, 0.1f, 1.0f);
+    Hold(rifle);
+    int fired = 0;
+    engine::Delegate<Useable*> onFire([&](Useable*) { ++fired; });
+    wc->updateAmmo.AddListener(onFire);
+    wc->SwitchUseable(pistol, false, false);
+    Frames(12);  // one frame + 0.1 s: the pistol is switching in (1 s)
+    ASSERT_EQ(wc->currentUseable.get(), pistol);
+    ASSERT_FALSE(wc->canBeCancelled);
+    wc->SwitchUseable(rifle, false, false);  // 0.1 s out + 0.1 s in: ends before the pistol's routine
+    int framesSwitching = 0;
+    for (int i = 0; i < 120 && wc->IsSwitching(); ++i) {
+        wc->Fire();
+        Frames(1);
+        ++framesSwitching;
+    }
+    EXPECT_EQ(fired, 0) << "no shot while any switch routine runs";
+    EXPECT_GE(framesSwitching, 50) << "switching lasted until the pistol's switch-in ended";
+    EXPECT_FALSE(wc->IsSwitching());
+    wc->Fire();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(WeaponSwitchingTest, CarriedObjectiveRedirectsThePrimaryToTheSecondaryOrRefuses) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    Weapon* pistol = Gun("pistol", UseableAttribute::Secondary);
+    Weapon* knife = Gun("knife", UseableAttribute::Knife, 0, 0, ItemType::Melee);
+    auto* objective = Item<TestObjective>("defuser");
+    wc->objectiveUseable = objective;
+    Hold(rifle);
+    Hold(knife);
+    wc->SwitchUseable(rifle, false, false);
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), pistol) << "from the knife the primary lands on the secondary";
+    wc->SwitchUseable(rifle, false, false);
+    Frames(2);
+    EXPECT_FALSE(wc->IsSwitching()) << "from the secondary the primary is refused at once";
+    EXPECT_EQ(wc->currentUseable.get(), pistol);
+    objective->primaryAllowed = true;
+    wc->SwitchUseable(rifle, false, false);
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+}
+
+TEST_F(WeaponSwitchingTest, PrimaryOffhandInTheOffHandIsPutAwayAndTheSecondaryHeld) {
+    Weapon* shield = Gun("shield", UseableAttribute::PrimaryOffhand);
+    Weapon* pistol = Gun("pistol", UseableAttribute::Secondary);
+    Hold(shield);
+    EXPECT_EQ(wc->offHandUseable.get(), shield) << "the first draw moves it to the off hand";
+    EXPECT_EQ(wc->currentUseable.get(), pistol);
+    EXPECT_TRUE(shield->gameObject().activeSelf());
+    wc->SwitchUseable(shield, false, false);
+    RunSwitch();
+    EXPECT_EQ(wc->offHandUseable.get(), nullptr);
+    EXPECT_FALSE(shield->gameObject().activeSelf());
+    EXPECT_EQ(wc->currentUseable.get(), pistol);
+}
+
+TEST_F(WeaponSwitchingTest, NothingHeldDrawsTheFirstPrimaryGunWithoutSwitchOutTime) {
+    Gun("pistol", UseableAttribute::Secondary, 2, 0.25f, ItemType::Secondary);
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 2, 0.5f, ItemType::Primary);
+    wc->SwitchUseable(nullptr, false, false);
+    const float took = RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_NEAR(took, 1.0f / 60 + 0.5f, 1.5f / 60) << "no switch-out time on the first draw";
+}
+
+TEST_F(WeaponSwitchingTest, EmptyGadgetIsRefusedWithTheNotice) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    auto* charge = Item<Gadget>("charge", 0);
+    auto* defuser = Item<UtilityUseable>("defuser", 0);
+    Hold(rifle);
+    EXPECT_FALSE(wc->CanSwitchToGadget(charge));
+    EXPECT_EQ(wc->lastNotice, std::string(WeaponController::kNoAmmoText) + " charge");
+    wc->SwitchUseable(charge, false, false);
+    EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_TRUE(wc->CanSwitchToGadget(defuser)) << "a utility is never refused";
+    EXPECT_TRUE(wc->CanSwitchToGadget(nullptr));
+    EXPECT_TRUE(wc->CanSwitchToGadget(rifle));
+}
+
+TEST_F(WeaponSwitchingTest, RequestsNeedControlAndAPermittingStance) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    Weapon* pistol = Gun("pistol", UseableAttribute::Secondary);
+    Hold(rifle);
+    wc->mine = false;
+    wc->SwitchUseable(pistol, false, false);
+    EXPECT_FALSE(wc->IsSwitching()) << "neither controlled here nor spectated";
+    wc->mine = true;
+    pistol->stanceAllowance = StanceAllowance::NONE;
+    mc->m_stanceState = player::StanceState::Crouch;
+    wc->SwitchUseable(pistol, false, false);
+    EXPECT_FALSE(wc->IsSwitching()) << "standing only";
+    mc->m_stanceState = player::StanceState::Stand;
+    wc->isFortifying = true;
+    wc->SwitchUseable(pistol, false, false);
+    EXPECT_FALSE(wc->IsSwitching());
+    wc->isFortifying = false;
+    wc->SwitchUseable(pistol, false, false);
+    EXPECT_TRUE(wc->IsSwitching());
+}
+
+TEST_F(WeaponSwitchingTest, KnifeHoldTogglesBackDuringTheSwitch) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 0.5f, 0.1f);
+    Weapon* knife = Gun("knife", UseableAttribute::Knife, 0.1f, 0.1f, ItemType::Melee);
+    Hold(rifle);
+    wc->SwitchToKnife();
+    ASSERT_TRUE(wc->IsSwitching());
+    Frames(3);
+    wc->SwitchToKnife();  // again while switching toward the knife
+    EXPECT_FALSE(wc->IsSwitching());
+    Frames(60);
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+    wc->SwitchToKnife();
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), knife);
+}
+
+TEST_F(WeaponSwitchingTest, DisablingDuringASwitchEndsIt) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 0.5f, 0.5f);
+    Gun("pistol", UseableAttribute::Secondary, 0.5f, 0.5f);
+    Hold(rifle);
+    wc->SwitchToUseableFromInput();
+    Frames(3);
+    wc->SetEnabled(false);
+    EXPECT_FALSE(wc->IsSwitching());
+}
+
+TEST_F(WeaponSwitchingTest, UtilityByTypeIsRememberedAndUsedOnceInHand) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    Hold(rifle);
+    testing_support::LogCapture log;
+    wc->SwitchToUtilityGadget<EmpUtilities>();
+    EXPECT_TRUE(log.Contains("Utility Gadget called but the player does not have any to choose from"));
+    auto* defuser = Item<EmpUtilities>("defuser");
+    wc->utilities.emplace_back(defuser);
+    EXPECT_EQ(wc->GetUtilityGadget<EmpUtilities>(), defuser);
+    wc->SwitchToUtilityGadget<EmpUtilities>();
+    EXPECT_EQ(wc->empdefuserUseableCache.get(), defuser);
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), defuser);
+}
+
+// ---------------------------------------------------------------- remote copies
+
+TEST_F(WeaponSwitchingTest, RemoteCopyWithAnUnknownIdKeepsItsItemAndLogs) {
+    wc->mine = false;
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    auto* twinObject = engine::GameObject::Create("rifle tp");
+    auto* twin = twinObject->AddComponent<Weapon>();
+    twin->identityType = rifle->identityType;
+    twin->isATPWeapon = true;
+    rifle->linkedWeapon = twin;
+    wc->SetCurrentThirdPersonWeapon(twin);
+    wc->currentThirdPersonID = "rifle";
+    testing_support::LogCapture log;
+    wc->WeaponSwitchOut();  // the operator's record names no item this copy carries
+    EXPECT_TRUE(log.Contains("Third person model tried switching to a weapon ID:  they don't have"));
+    EXPECT_EQ(wc->currentThirdPersonWeapon(), twin);
+    EXPECT_TRUE(twinObject->activeSelf());
+}
+
+}  // namespace
