@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,7 +9,10 @@
 
 #include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
+#include "backend/item_assets.hpp"
 #include "core/pooling.hpp"
+#include "core/services/item_catalogue.hpp"
+#include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
@@ -33,7 +37,10 @@ public:
     };
     std::vector<Request> twinRequests;
     int finishedSetups = 0;
+    // False: the twins come from the pool as in play.
+    bool recordTwins = true;
     void SpawnThirdPersonWeaponsOnFPWeapons(Useable* item, std::shared_ptr<ItemObject> entry) override {
+        if (!recordTwins) return WeaponController::SpawnThirdPersonWeaponsOnFPWeapons(item, std::move(entry));
         twinRequests.push_back({item, std::move(entry)});
     }
     void FinishedSetup(bool equipImmediate) override {
@@ -401,6 +408,63 @@ TEST_F(LoadoutTest, TheFirstKnownCosmeticOfTheSelectionIsApplied) {
     EXPECT_EQ(knife->defaults, 1) << "no list for it";
     EXPECT_EQ(plain->defaults + static_cast<int>(plain->applied.size()), 0);
     EXPECT_TRUE(log.Contains("items/plain doesn't have a weapon object assigned!"));
+}
+
+// Through the pool: empty and unknown ids count at once, known ids are asked for one per
+// frame, the duplicate is logged, both sides complete once; a clearing while answers are on
+// their way mounts none of them.
+class PooledLoadoutTest : public LoadoutTest {
+public:
+    void SetUp() override {
+        LoadoutTest::SetUp();
+        engine::Assets::ResetForTests();
+        const char* rootDir = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(rootDir ? rootDir : "assets");
+        engine::Assets::ReloadManifest();
+        StandInCatalogue().items.clear();
+        for (const char* id : {kRifle, kPistol})
+            StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
+        wc->recordTwins = false;
+    }
+    void TearDown() override {
+        StandInCatalogue().items.clear();
+        LoadoutTest::TearDown();
+        engine::Assets::ResetForTests();
+    }
+    static std::shared_ptr<SelectionResult> Selection(std::vector<std::string> ids) {
+        auto selection = std::make_shared<SelectionResult>();
+        selection->SetWeapons(std::make_shared<std::vector<std::string>>(std::move(ids)));
+        return selection;
+    }
+    static constexpr const char* kRifle = "TestRifle";
+    static constexpr const char* kPistol = "TestPistol";
+};
+
+TEST_F(PooledLoadoutTest, IdsAreAskedForOnePerFrameAndEveryIdCountsOnce) {
+    wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({"", "nope", kRifle, kRifle, kPistol})));
+    EXPECT_TRUE(log.Contains("No Item was found for id: nope, skipping..."));
+    EXPECT_TRUE(wc->beginPlayCoroutine.running()) << "it waits a frame after each request";
+    for (int i = 0; i < 30 && wc->thirdPersonIterator < 5; ++i) Frames(1);
+    EXPECT_FALSE(wc->beginPlayCoroutine.running());
+    EXPECT_EQ(wc->itemIterator, 5);
+    EXPECT_EQ(wc->thirdPersonIterator, 5);
+    EXPECT_EQ(wc->finishedSetups, 1);
+    EXPECT_TRUE(log.Contains("Found duplicate useable entry for TestRifle, skipping this weapon since it already exists!"));
+    ASSERT_EQ(wc->weapons.size(), 2u);
+    for (const auto& gun : wc->weapons) {
+        ASSERT_TRUE(gun && gun->linkedWeapon);
+        EXPECT_TRUE(gun->linkedWeapon->isATPWeapon);
+        EXPECT_EQ(gun->linkedWeapon->linkedWeapon.get(), gun.get());
+    }
+}
+
+TEST_F(PooledLoadoutTest, AnswersArrivingAfterAClearingAreNotMounted) {
+    wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({kRifle, kPistol})));
+    wc->ClearWeapons();
+    Frames(10);
+    EXPECT_TRUE(wc->allUseables.empty());
+    EXPECT_TRUE(wc->keyedUseables.empty());
+    EXPECT_EQ(wc->finishedSetups, 0);
 }
 
 // Aiming values at switch-in: reset without attachment points; a gun without a scope point
