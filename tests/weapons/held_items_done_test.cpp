@@ -76,6 +76,30 @@ protected:
         return it == wc.keyedUseables.end() ? nullptr : it->second.get();
     }
 
+    // Another player's operator with the same loadout, spawned by the server's message and
+    // stepped until both sides of its loadout are mounted.
+    PlayerEntity* SpawnRemoteMounted() {
+        auto data = std::make_shared<NetworkHashtable>();
+        SelectionResult theirs = Loadout();
+        theirs.selectionOfPlayerID = "p2";
+        data->Add("selection", RecordPtr(std::make_shared<SelectionResult>(theirs)));
+        data->Add("StateData", RecordPtr(std::make_shared<OperatorStateData>()));
+        const Guid id = SpawnRemote("TestOpMedium", data);
+        const bool mounted = Until([&] {
+            PlayerEntity* r = EntityOf(id);
+            return r && r->weaponController && r->weaponController->weaponsInitialized() &&
+                   r->weaponController->thirdPersonIterator >= 3;
+        });
+        return mounted ? EntityOf(id) : nullptr;
+    }
+    // The owner's record as the server relays it to this copy.
+    void Relay(PlayerEntity& copy, const std::string& current) {
+        auto record = std::make_shared<OperatorStateData>();
+        record->currentWeaponID = current;
+        copy.GetComponent<NetworkView>()->OnSyncValueChange("StateData", std::any(RecordPtr(record)));
+        Frames(1, kFrame);
+    }
+
     ControllerHandler* registry = nullptr;
     GUIControllerManager* fades = nullptr;
     SceneCameraController* sceneCam = nullptr;
@@ -124,23 +148,10 @@ TEST_F(HeldItemsDoneTest, TheLocalOperatorMountsDrawsRecordsAndSwitchesWhileTheR
 
     // The remote copy of another player with the same loadout shows the twin of the item its
     // owner's record names.
-    auto data = std::make_shared<NetworkHashtable>();
-    SelectionResult theirs = Loadout();
-    theirs.selectionOfPlayerID = "p2";
-    data->Add("selection", RecordPtr(std::make_shared<SelectionResult>(theirs)));
-    data->Add("StateData", RecordPtr(std::make_shared<OperatorStateData>()));
-    const Guid remoteId = SpawnRemote("TestOpMedium", data);
-    ASSERT_TRUE(Until([&] {
-        PlayerEntity* r = EntityOf(remoteId);
-        return r && r->weaponController && r->weaponController->weaponsInitialized() &&
-               r->weaponController->thirdPersonIterator >= 3;
-    }));
-    PlayerEntity* remote = EntityOf(remoteId);
+    PlayerEntity* remote = SpawnRemoteMounted();
+    ASSERT_TRUE(remote);
     WeaponController& rwc = *remote->weaponController;
-    auto record = std::make_shared<OperatorStateData>();
-    record->currentWeaponID = kPistol;
-    remote->GetComponent<NetworkView>()->OnSyncValueChange("StateData", std::any(RecordPtr(record)));
-    Frames(1, kFrame);
+    Relay(*remote, kPistol);
     Weapon* shown = rwc.currentThirdPersonWeapon();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown, Keyed(rwc, kPistol)->linkedWeapon.get());
@@ -182,6 +193,43 @@ TEST_F(HeldItemsDoneTest, TheLocalOperatorMountsDrawsRecordsAndSwitchesWhileTheR
     EXPECT_EQ(switched, (std::vector<Useable*>{pistol, knife}));
     wc.useableSwitched.RemoveListener(onSwitched);
     wc.weaponsMounted.RemoveListener(onMounted);
+}
+
+// On a copy of another player the owner's item is shown and the other twins put away: the
+// primary holstered on the back, the rest hidden; an id the copy does not carry keeps the
+// last visible item and logs the error.
+TEST_F(HeldItemsDoneTest, ARemoteCopyHolstersThePrimaryAndKeepsItsItemForAnUnknownId) {
+    PlayerEntity* remote = SpawnRemoteMounted();
+    ASSERT_TRUE(remote);
+    WeaponController& rwc = *remote->weaponController;
+    ASSERT_TRUE(rwc.backAttach);
+    Relay(*remote, kPistol);
+    Weapon* rifleTwin = Keyed(rwc, kRifle)->linkedWeapon.get();
+    Weapon* pistolTwin = Keyed(rwc, kPistol)->linkedWeapon.get();
+    Weapon* knifeTwin = Keyed(rwc, kKnife)->linkedWeapon.get();
+    ASSERT_TRUE(rifleTwin && pistolTwin && knifeTwin);
+
+    rifleTwin->tpHolsteredPosOffset = {0, 0.2f, -0.1f};
+    // The operator switches the body's weapon layer on: the twins follow the record.
+    remote->operatorNetwork->SwitchThirdPersonWeaponLayer(pistolTwin, true);
+    EXPECT_TRUE(pistolTwin->gameObject().activeSelf());
+    EXPECT_FALSE(knifeTwin->gameObject().activeSelf());
+    EXPECT_EQ(rifleTwin->transform().parent(), rwc.backAttach.get()) << "the primary hangs on the back";
+    EXPECT_FALSE(rifleTwin->enabled());
+    EXPECT_EQ(rifleTwin->transform().localPosition(), (engine::Vector3{0, 0.2f, -0.1f}));
+
+    Relay(*remote, kRifle);
+    remote->operatorNetwork->SwitchThirdPersonWeaponLayer(rifleTwin, true);
+    EXPECT_EQ(rwc.currentThirdPersonWeapon(), rifleTwin);
+    EXPECT_EQ(rifleTwin->transform().parent(), rwc.thirdPersonRightWepAttach.get()) << "back in the hand";
+    EXPECT_TRUE(rifleTwin->enabled());
+    EXPECT_TRUE(rifleTwin->gameObject().activeSelf());
+
+    log.Clear();
+    Relay(*remote, "NotCarried");
+    EXPECT_TRUE(log.Contains("Third person model tried switching to a weapon ID: NotCarried they don't have"));
+    EXPECT_EQ(rwc.currentThirdPersonWeapon(), rifleTwin);
+    EXPECT_TRUE(rifleTwin->gameObject().activeSelf());
 }
 
 }  // namespace
