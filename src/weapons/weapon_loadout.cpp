@@ -51,6 +51,17 @@ void Place(Entity& item, engine::Transform* parent, const engine::Quaternion& lo
     t.SetLocalRotation(localRotation);
 }
 
+// Deinitialises an item being put away (and cancels its reload when asked); a failure is
+// logged with its message and clearing goes on.
+void DeinitializeLogged(Useable& item, const char* failure, bool cancelReload) {
+    try {
+        item.Deinitialize();
+        if (cancelReload) item.CancelReload();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string(failure) + "\n" + e.what());
+    }
+}
+
 bool IsPrimarySlot(UseableAttribute a) { return a == UseableAttribute::Primary || a == UseableAttribute::PrimaryOffhand; }
 bool IsOffhand(UseableAttribute a) { return a == UseableAttribute::Offhand || a == UseableAttribute::PrimaryOffhand; }
 
@@ -530,12 +541,7 @@ void WeaponController::ClearFPWeapons() {
     if (engine::SkinnedMeshRenderer* detonator = leftHandDetonator.get()) detonator->gameObject().SetActive(false);
     if (Useable* held = currentUseable.get()) {
         if (auto* build = dynamic_cast<FortificationUseable*>(held)) StopListeningForBuildCompletion(*build);
-        try {
-            held->Deinitialize();
-            held->CancelReload();
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("Error trying to deinitialize weapon\n") + e.what());
-        }
+        DeinitializeLogged(*held, "Error trying to deinitialize weapon", true);
         held->gameObject().SetActive(false);
     }
     currentUseable = nullptr;
@@ -564,11 +570,7 @@ void WeaponController::ClearFPWeapons() {
         if (v) v->Detach(*item);
     }
     if (Useable* off = offHandUseable.get()) {
-        try {
-            off->Deinitialize();
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("Error trying to deinitialize off hand weapon\n") + e.what());
-        }
+        DeinitializeLogged(*off, "Error trying to deinitialize off hand weapon", false);
         off->gameObject().SetActive(false);
     }
     offHandUseable = nullptr;
@@ -600,11 +602,7 @@ void WeaponController::ClearTPWeapons() {
         twin->ClearAttachmentsAndCosmetics();
         if (v) v->Detach(*twin);
         twin->transform().SetParent(nullptr, true);
-        try {
-            twin->Deinitialize();
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("Error trying to deinitialize tp weapon\n") + e.what());
-        }
+        DeinitializeLogged(*twin, "Error trying to deinitialize tp weapon", false);
         twin->gameObject().SetActive(false);
         twin->playerEntity = nullptr;
         twin->linkedWeapon = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -276,6 +277,27 @@ TEST_F(LoadoutTest, ClearingReturnsItemsAndTwinsAndRestoresModifiers) {
     EXPECT_EQ(rifle->transform().parent(), nullptr);
     EXPECT_TRUE(wc->allUseables.empty() && wc->weapons.empty() && wc->keyedUseables.empty());
     EXPECT_FALSE(wc->primaryUseable);
+}
+
+// An item that fails to put itself away is logged and clearing goes on.
+class FailingGun : public Weapon {
+public:
+    void Deinitialize() override { throw std::runtime_error("stuck"); }
+};
+
+TEST_F(LoadoutTest, AFailingDeinitialiseIsLoggedAndClearingGoesOn) {
+    Expect(2);
+    auto* held = Item<FailingGun>(Entry("rifle"), UseableAttribute::Primary);
+    auto* other = Item<Weapon>(Entry("pistol", ItemType::Secondary), UseableAttribute::Secondary);
+    wc->PrepareItem(held, false);
+    wc->PrepareItem(other, false);
+    wc->currentUseable = held;
+    wc->ClearWeapons();
+    EXPECT_TRUE(log.Contains("Error trying to deinitialize weapon\nstuck"));
+    EXPECT_FALSE(wc->currentUseable);
+    EXPECT_TRUE(held->allowPooling());
+    EXPECT_TRUE(other->allowPooling());
+    EXPECT_TRUE(wc->allUseables.empty());
 }
 
 // A picked-up item takes the pickup's ammunition: a larger count raises the total maximum, a
