@@ -489,6 +489,23 @@ TEST_F(PooledLoadoutTest, AnswersArrivingAfterAClearingAreNotMounted) {
     EXPECT_EQ(wc->finishedSetups, 0);
 }
 
+// The test loadout takes its guns at once, places them at the hand root turned 180 degrees
+// about x, and fills neither the id table nor the mounted flag.
+TEST_F(PooledLoadoutTest, TheTestLoadoutTakesItsGunsAtOnce) {
+    for (const char* id : {kRifle, kPistol}) wc->weaponIdentities.push_back(ItemCatalogue().GetItemFromIDSync(id));
+    wc->BeginPlayDebug();
+    ASSERT_EQ(wc->weapons.size(), 2u);
+    for (const auto& gun : wc->weapons) {
+        EXPECT_EQ(gun->transform().parent(), root);
+        EXPECT_TRUE(Near(gun->transform().localRotation(), engine::Quaternion::Euler(180, 0, 0)));
+        EXPECT_FALSE(gun->allowPooling());
+        EXPECT_EQ(gun->playerEntity.get(), entity);
+    }
+    EXPECT_TRUE(wc->allUseables.empty());
+    EXPECT_TRUE(wc->keyedUseables.empty());
+    EXPECT_FALSE(wc->weaponsInitialized());
+}
+
 // Aiming values at switch-in: reset without attachment points; a gun without a scope point
 // aims at 20 / 35; a scope takes its own values and its offsets for this gun, or the first
 // entry of its table when the gun is not listed.
