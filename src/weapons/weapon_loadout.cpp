@@ -154,6 +154,8 @@ void WeaponController::PrepareItem(Entity* item, bool equipImmediate) {
     }
     auto* useable = dynamic_cast<Useable*>(item);
     if (!useable) {
+        // Nothing can hold it: it goes back to its pool as well.
+        item->SetAllowPooling(true);
         CountItemHandled();
         return;
     }

@@ -215,6 +215,7 @@ TEST_F(LoadoutTest, EveryAnswerAdvancesBothCountersOnceInAnyOrder) {
     EXPECT_TRUE(rifleAgain->allowPooling());
     EXPECT_EQ(wc->finishedSetups, 0);
     wc->PrepareItem(plain, false);
+    EXPECT_TRUE(plain->allowPooling()) << "no held item: back to its pool";
     EXPECT_EQ(wc->itemIterator, 5);
     EXPECT_EQ(wc->thirdPersonIterator, 3);
     EXPECT_EQ(wc->finishedSetups, 1);
