@@ -232,4 +232,26 @@ TEST_F(HeldItemsDoneTest, ARemoteCopyHolstersThePrimaryAndKeepsItsItemForAnUnkno
     EXPECT_TRUE(rifleTwin->gameObject().activeSelf());
 }
 
+// A client that spectates the operator in first person follows the owner's synchronised item
+// through the switch protocol (the first draw, with nothing held, takes the primary); an id the
+// operator does not carry changes nothing.
+TEST_F(HeldItemsDoneTest, ASpectatorFollowsTheOwnersItemInFirstPerson) {
+    PlayerEntity* remote = SpawnRemoteMounted();
+    ASSERT_TRUE(remote);
+    WeaponController& rwc = *remote->weaponController;
+    OperatorController* oc = remote->operatorNetwork.get();
+    Relay(*remote, kPistol);
+    // The spectate start shows the arms and enables the holder, then draws.
+    oc->isSpectatingThisObject = true;
+    oc->StartRoutine(oc->OnPlayerSpectateInitialize());
+    EXPECT_TRUE(rwc.enabled());
+    ASSERT_TRUE(Until([&] { return rwc.currentUseable.get() == Keyed(rwc, kRifle) && !rwc.IsSwitching(); }));
+    Relay(*remote, kKnife);
+    Relay(*remote, kPistol);
+    ASSERT_TRUE(Until([&] { return rwc.currentUseable.get() == Keyed(rwc, kPistol) && !rwc.IsSwitching(); }));
+    Relay(*remote, "NotCarried");
+    Frames(60, kFrame);
+    EXPECT_EQ(rwc.currentUseable.get(), Keyed(rwc, kPistol));
+}
+
 }  // namespace
