@@ -481,6 +481,33 @@ TEST_F(PooledLoadoutTest, IdsAreAskedForOnePerFrameAndEveryIdCountsOnce) {
     }
 }
 
+// A second life takes the same instances back from the pool, answered inside the requests;
+// the guns' modifiers start from their baselines again instead of piling up.
+TEST_F(PooledLoadoutTest, ASecondLifeIsAnsweredInsideTheRequestsAndStartsFromTheBaselines) {
+    auto mount = [&] {
+        wc->finishedSetups = 0;
+        wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({kRifle, kPistol})));
+    };
+    mount();
+    EXPECT_EQ(wc->itemIterator, 0) << "the first life loads its templates first";
+    for (int i = 0; i < 30 && wc->thirdPersonIterator < 2; ++i) Frames(1);
+    ASSERT_EQ(wc->weapons.size(), 2u);
+    Weapon* rifle = wc->weapons[0].get();
+    Weapon* rifleTwin = rifle->linkedWeapon.get();
+    const float mountedAds = rifle->adsYRecoilModifier;
+    wc->ClearWeapons();
+
+    mount();
+    EXPECT_EQ(wc->itemIterator, 1) << "the pooled rifle answers inside the request";
+    EXPECT_EQ(wc->thirdPersonIterator, 1) << "and so does its twin";
+    for (int i = 0; i < 30 && wc->thirdPersonIterator < 2; ++i) Frames(1);
+    EXPECT_EQ(wc->finishedSetups, 1);
+    ASSERT_EQ(wc->weapons.size(), 2u);
+    EXPECT_EQ(wc->weapons[0].get(), rifle);
+    EXPECT_EQ(rifle->linkedWeapon.get(), rifleTwin);
+    EXPECT_FLOAT_EQ(rifle->adsYRecoilModifier, mountedAds);
+}
+
 TEST_F(PooledLoadoutTest, AnswersArrivingAfterAClearingAreNotMounted) {
     wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({kRifle, kPistol})));
     wc->ClearWeapons();
