@@ -50,26 +50,37 @@ std::string_view EnumName(E value) {
 namespace enum_table_detail {
 // Reports "unknown <type> member '<name>'" at the current place of the read.
 void ReportUnknownMember(engine::reflect::ReadContext& ctx, std::string_view typeName, const std::string& name);
+// A table's storage as the reader sees it: slot gives the entry of a member name (made when
+// missing), or nullptr for a name that is no member.
+struct EnumTableOps {
+    void (*clear)(void* table);
+    void* (*slot)(void* table, std::string_view name);
+    void (*erase)(void* table, std::string_view name);
+};
+// Reads a JSON object of member names into the table: unknown names are reported and left
+// out, the other entries still read; a value that fails ends the read without its entry.
+bool ReadEnumTable(const nlohmann::json& j, void* table, engine::reflect::ReadContext& ctx, std::string_view typeName,
+                   const EnumTableOps& ops, const engine::reflect::Codec& value);
 }  // namespace enum_table_detail
 
 template <class E, class V>
 engine::reflect::Codec EnumTableCodec() {
     using Named = std::map<std::string, V>;
     engine::reflect::Codec c;
+    // Each value is read in place in its table entry: a value holding object references has
+    // them resolved later into that entry (never into a copy that is gone by then).
     c.read = [](const nlohmann::json& j, void* p, engine::reflect::ReadContext& ctx) {
-        Named named;
-        bool ok = engine::reflect::CodecFor<Named>().read(j, &named, ctx);
-        auto& table = *static_cast<std::map<E, V>*>(p);
-        table.clear();
-        for (auto& [name, value] : named) {
-            if (std::optional<E> key = EnumFromName<E>(name)) {
-                table[*key] = std::move(value);
-            } else {
-                enum_table_detail::ReportUnknownMember(ctx, EnumMembers<E>::typeName, name);
-                ok = false;
-            }
-        }
-        return ok;
+        static const enum_table_detail::EnumTableOps ops{
+            [](void* t) { static_cast<std::map<E, V>*>(t)->clear(); },
+            [](void* t, std::string_view name) -> void* {
+                std::optional<E> key = EnumFromName<E>(name);
+                return key ? &(*static_cast<std::map<E, V>*>(t))[*key] : nullptr;
+            },
+            [](void* t, std::string_view name) {
+                if (std::optional<E> key = EnumFromName<E>(name)) static_cast<std::map<E, V>*>(t)->erase(*key);
+            }};
+        return enum_table_detail::ReadEnumTable(j, p, ctx, EnumMembers<E>::typeName, ops,
+                                                engine::reflect::CodecFor<V>());
     };
     c.write = [](nlohmann::json& j, const void* p, engine::reflect::WriteContext& ctx) {
         Named named;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/log.hpp"
+#include "engine/reflect_json.hpp"
 
 namespace quelmark {
 
@@ -64,6 +65,31 @@ void LogWrongType(const std::string& address) {
 namespace enum_table_detail {
 void ReportUnknownMember(engine::reflect::ReadContext& ctx, std::string_view typeName, const std::string& name) {
     ctx.Error("unknown " + std::string(typeName) + " member '" + name + "'");
+}
+
+bool ReadEnumTable(const nlohmann::json& j, void* table, engine::reflect::ReadContext& ctx, std::string_view typeName,
+                   const EnumTableOps& ops, const engine::reflect::Codec& value) {
+    if (engine::reflect::json_codec::ignoreStringMaps) return true;
+    if (!j.is_object()) {
+        ctx.Error("expected an object, got " + engine::reflect::json_codec::TypeOfJson(j));
+        return false;
+    }
+    ops.clear(table);
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        void* slot = ops.slot(table, it.key());
+        if (!slot) {
+            ReportUnknownMember(ctx, typeName, it.key());
+            ok = false;
+            continue;
+        }
+        engine::reflect::ReadContext::Scope place(ctx, "[\"" + it.key() + "\"]");
+        if (!value.read(it.value(), slot, ctx)) {
+            ops.erase(table, it.key());
+            return false;
+        }
+    }
+    return ok;
 }
 }  // namespace enum_table_detail
 

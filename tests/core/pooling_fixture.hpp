@@ -9,6 +9,7 @@
 #include "engine/assets.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/test_gun.hpp"
 
 namespace pooling_test {
 
@@ -16,6 +17,7 @@ class PoolTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        quelmark::testing::RegisterTestGun();
         quelmark::PoolingManager::ResetForTests();
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot("tests/data/pooling");

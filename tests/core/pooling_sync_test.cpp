@@ -101,7 +101,7 @@ TEST_F(PoolingSyncTest, ThirdPersonWeaponIsNeverHandedOutByMainGet) {
     Entity* inUse = PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr);  // files the template
     ASSERT_NE(inUse, nullptr);
     auto* go = engine::GameObject::Create("TP");
-    auto* tp = go->AddComponent<Weapon>();
+    auto* tp = go->AddComponent<quelmark::testing::TestGun>();
     tp->isATPWeapon = true;
     tp->SetAllowPooling(true);
     go->SetActive(false);

@@ -9,7 +9,7 @@
 
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/weapon.hpp"
 #include "engine/camera.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/ai_operator_controller.hpp"
@@ -64,7 +64,7 @@ protected:
         item->identityType = identity;
         GameObject* tp = GameObject::Create(id + "TP");
         tp->SetActive(false);
-        item->linkedWeapon = tp->AddComponent<Entity>();
+        item->linkedWeapon = tp->AddComponent<Weapon>();
         return item;
     }
     static std::shared_ptr<OperatorStateData> Record(const std::string& main, const std::string& off) {

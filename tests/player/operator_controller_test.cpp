@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/gadget_kinds.hpp"
+#include "weapons/weapon.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
 
@@ -23,7 +24,7 @@ protected:
         auto entry = std::make_shared<backend::WeaponObject>();
         entry->SetItemId(id);
         item->identityType = entry;
-        item->linkedWeapon = engine::GameObject::Create(id + " TP")->AddComponent<Entity>();
+        item->linkedWeapon = engine::GameObject::Create(id + " TP")->AddComponent<Weapon>();
         e.weaponController->allUseables.emplace_back(item);
         return item;
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "core/services/weapon_services.hpp"
+#include "weapons/weapon.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -105,8 +105,8 @@ protected:
         entry->SetItemId(id);
         entry->itemType = type;
         gun->identityType = entry;
-        gun->currentAmmoInClip = inClip;
-        gun->currentAmmoInTotal = total;
+        gun->SetMaxAmmoInClip(static_cast<float>(inClip));
+        gun->SetMaxAmmoInTotal(static_cast<float>(total));
         holder->allUseables.emplace_back(gun);
         return gun;
     }
@@ -146,8 +146,8 @@ TEST_F(OperatorLoadoutTest, UpdateAmmoInfoRefreshesTheListedEntryOnly) {
     OperatorStateData data;
     data.Initialize(*holder);
     auto* gun = static_cast<Weapon*>(primary);
-    gun->currentAmmoInClip = 7;
-    gun->currentAmmoInTotal = 60;
+    gun->SetCurrentAmmoInClip(7);
+    gun->SetCurrentAmmo(60);
     data.UpdateAmmoInfo(primary);
     data.UpdateAmmoInfo(unlisted);
     data.UpdateAmmoInfo(nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/services/weapon_services.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark::testing {
 
@@ -21,5 +22,11 @@ public:
     void SetCosmetic(std::shared_ptr<ItemObjectBase> cosmetic) override { cosmeticsSet.push_back(std::move(cosmetic)); }
     const char* typeName() const override { return "TestGun"; }
 };
+
+// Lets data files name the test gun ("TestGun"); its fields are those of HeldItem.
+inline void RegisterTestGun() {
+    static const bool once = (engine::reflect::Type<TestGun>("TestGun").Base<HeldItem>(), true);
+    (void)once;
+}
 
 }  // namespace quelmark::testing
