@@ -61,9 +61,9 @@ bool IsBot(const engine::Component& entity, const NetworkView* view) {
     return entity.GetComponent<AIEntity>() != nullptr || (view && view->isBotView());
 }
 
-quelmark::WeaponController* WeaponsOf(const engine::Component* entity) {
+IHeldItemHolder* WeaponsOf(const engine::Component* entity) {
     auto* op = dynamic_cast<const IOperatorEntity*>(entity);
-    return op ? dynamic_cast<quelmark::WeaponController*>(op->weaponControllerComponent()) : nullptr;
+    return op ? dynamic_cast<IHeldItemHolder*>(op->weaponControllerComponent()) : nullptr;
 }
 
 // The sender's operator view: through the player's spawn records (no list is made), else
@@ -212,12 +212,12 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
                 // What the local player looks through: the shooter's own body, or another view.
                 const bool shooterIsControlled =
                     job.controllable && &job.controllable->gameObject() == &view->gameObject();
-                quelmark::WeaponController* weapons = WeaponsOf(shooter);
-                if (!shooterIsControlled && weapons && weapons->m_currentThirdPersonWeapon) {
+                IHeldItemHolder* weapons = WeaponsOf(shooter);
+                if (!shooterIsControlled && weapons && weapons->thirdPersonHeldItem()) {
                     Wait(job, Step::OutsideShot, true, duringEndOfFrame);
                     return;
                 }
-                HeldItem* held = weapons ? weapons->currentUseable.get() : nullptr;
+                HeldItem* held = weapons ? weapons->heldItem() : nullptr;
                 if (held && !held->isGun()) held = nullptr;
                 if (shooterIsControlled && !view->isMine() && held) {
                     Wait(job, Step::SpectatedShot, true, duringEndOfFrame);
@@ -228,9 +228,9 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
             }
 
             case Step::OutsideShot: {
-                quelmark::WeaponController* weapons = WeaponsOf(job.shooter.get());
+                IHeldItemHolder* weapons = WeaponsOf(job.shooter.get());
                 if (weapons) {
-                    if (engine::Transform* muzzle = weapons->weaponTracerExitPos.get())
+                    if (engine::Transform* muzzle = weapons->thirdPersonMuzzle())
                         PlaceMuzzleFlash(mode, job, *muzzle);
                     DrawTracer(mode, job);
                     weapons->PlayTPGunSound(kFireSound);
@@ -245,8 +245,8 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
                 return;
 
             case Step::SpectatedShot: {
-                quelmark::WeaponController* weapons = WeaponsOf(job.shooter.get());
-                HeldItem* held = weapons ? weapons->currentUseable.get() : nullptr;
+                IHeldItemHolder* weapons = WeaponsOf(job.shooter.get());
+                HeldItem* held = weapons ? weapons->heldItem() : nullptr;
                 if (held && held->isGun()) {
                     if (engine::Transform* muzzle = held->GunMuzzle())
                         PlaceMuzzleFlash(mode, job, *muzzle);

@@ -51,6 +51,12 @@ public:
     // A full or shell reload is in progress.
     bool reloading_ = false;
     bool isSilent = false;
+    // Sound event paths (empty: none): fire, silenced fire, reload, inspect.
+    std::string fireReference;
+    std::string silencedFireReference;
+    std::string genericReloadReference;
+    bool reloadIsSpatial = false;
+    std::string genericInspectReference;
 
     // Skin renderers of the gun and the materials each had at start.
     std::vector<engine::Ref<engine::SkinnedMeshRenderer>> meshRenderers;

@@ -7,6 +7,7 @@
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "backend/item_model.hpp"
 #include "net/protocol/match_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/character_arms_entity.hpp"
@@ -54,6 +55,7 @@ std::shared_ptr<SelectionResult> WeaponController::currentSelection() {
 }
 
 Weapon* WeaponController::currentThirdPersonWeapon() const { return m_currentThirdPersonWeapon.get(); }
+HeldItem* WeaponController::thirdPersonHeldItem() const { return m_currentThirdPersonWeapon.get(); }
 
 void WeaponController::SetCurrentThirdPersonWeapon(Weapon* value) {
     PlayerEntity* e = playerEntity();
@@ -412,7 +414,11 @@ void WeaponController::LeftHandDetonate() {
 
 bool WeaponController::holdsGun() const { return dynamic_cast<const Weapon*>(currentUseable.get()) != nullptr; }
 bool WeaponController::gunInFireCooldown() const { return false; }
-float WeaponController::gunRecoverSpeed() const { return 0; }
+float WeaponController::gunRecoverSpeed() const {
+    const auto* gun = dynamic_cast<const Weapon*>(currentUseable.get());
+    std::shared_ptr<backend::WeaponObject> entry = gun ? gun->weaponObject() : nullptr;
+    return entry ? entry->recoverSpeed : 0.0f;
+}
 
 }  // namespace quelmark::weapons
 

@@ -13,6 +13,7 @@
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/item_object.hpp"
+#include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "engine/gameobject.hpp"
@@ -51,7 +52,10 @@ class AnimationEventAudioProxy;
 // Raised with the item concerned after every fire, release, ability release and completed reload.
 class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
 
-class WeaponController : public engine::Component, public IDisposableComponent, public IInputListener {
+class WeaponController : public engine::Component,
+                         public IDisposableComponent,
+                         public IInputListener,
+                         public IHeldItemHolder {
 public:
     WeaponController();
     ~WeaponController() override;
@@ -120,7 +124,9 @@ public:
     std::map<std::string, engine::Ref<Useable>> keyedUseables;
     engine::Ref<Weapon> offHandThirdPersonItem;
     engine::Ref<Weapon> m_currentThirdPersonWeapon;
-    bool allowADSFov = false;
+    // Copied from the item at each switch; before the first switch the aim camera follows the
+    // field of view as with an item that allows it.
+    bool allowADSFov = true;
     bool allowCameraAdjustment = false;
     std::string currentThirdPersonID;
     bool startDebug = false;
@@ -293,6 +299,19 @@ public:
 
     const char* typeName() const override { return "WeaponController"; }
 
+    // What the hit presentation reads (IHeldItemHolder); the gun sounds are recorded by name
+    // until the gun sounds land.
+    HeldItem* heldItem() const override { return currentUseable.get(); }
+    HeldItem* thirdPersonHeldItem() const override;
+    engine::Transform* thirdPersonMuzzle() const override { return _weaponTracerExitPos.get(); }
+    void PlayTPGunSound(const std::string& name) override { gunSounds.push_back({name, true}); }
+    void PlayFPGunSound(const std::string& name) override { gunSounds.push_back({name, false}); }
+    struct GunSound {
+        std::string name;
+        bool thirdPerson = false;
+    };
+    std::vector<GunSound> gunSounds;
+
     // The last no-ammunition notice shown (text 166, a space and the item's name).
     std::string lastNotice;
     static constexpr const char* kNoAmmoText = "No ammunition:";
@@ -313,6 +332,8 @@ protected:
     void EndSwitch(uint64_t serial);
     // The refusals of a switch request (the stance check optional).
     bool SwitchAllowed(Useable* next, bool stanceCheck);
+    // The gadget and throwable switch: nothing held draws the first gun without switch-out time.
+    void SwitchToItem(Useable* item, bool stanceCheck);
     // The build hand-offs the loadout's clearing removes: CompletedBuilding from a held build
     // item's completion event, StartBuilding from useableSwitched.
     void StopListeningForBuildCompletion(FortificationUseable& item);

@@ -2,6 +2,8 @@
 // the off-hand rules, the item buttons with their toggle-back, and the third-person mirroring
 // on the copies of other players.
 
+#include <algorithm>
+
 #include "backend/item_model.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
@@ -52,13 +54,7 @@ bool Spectated(PlayerEntity* e) {
 // ---------------------------------------------------------------- requests
 
 void WeaponController::SwitchUseable(Useable* next, bool skipSwapAnim, bool /*fastSwitch*/) {
-    PlayerEntity* e = playerEntity();
-    if (!e) return;
-    if (!isCurrentlyUsedAndMine() && !Spectated(e)) return;
-    MovementController* mc = e->movementController.get();
-    if (isFortifying || IsDefusing() || (mc && mc->isKnockedOut())) return;
-    if (next && !PlayerStanceCheck(next)) return;
-    if (!CanSwitchToGadget(next)) return;
+    if (!SwitchAllowed(next, true)) return;
     CancelSwitch(false);
     float time = 0;
     if (!currentUseable && !weapons.empty()) {
@@ -274,8 +270,9 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     useableSwitched.Invoke(now);
     now->SwitchedIn();
     if (MovementController* m = e ? e->movementController.get() : nullptr) m->ResetFOV();
-    // 20.
-    if (isCurrentlyUsedAndMine()) {
+    // 20. on the owner's client
+    NetworkView* v = view();
+    if (v ? v->isMine() : isCurrentlyUsedAndMine()) {
         if (auto* gun = dynamic_cast<Weapon*>(now)) SetWeaponTracerExitPos(gun->tracerExitPosition.get());
         SendPlayerSound(1);
     }
@@ -366,11 +363,13 @@ bool WeaponController::SwitchAllowed(Useable* next, bool stanceCheck) {
     return CanSwitchToGadget(next);
 }
 
-void WeaponController::SwitchGadget(Gadget* gadget) {
-    if (!SwitchAllowed(gadget, true)) return;
+void WeaponController::SwitchGadget(Gadget* gadget) { SwitchToItem(gadget, true); }
+
+void WeaponController::SwitchToItem(Useable* item, bool stanceCheck) {
+    if (!SwitchAllowed(item, stanceCheck)) return;
     CancelSwitch(false);
     if (!currentUseable) StartSwitch(0, weapons.empty() ? nullptr : weapons[0].get(), false);
-    else StartSwitch(gadget ? gadget->SwitchFromTime : 0.0f, gadget, false);
+    else StartSwitch(item ? item->SwitchFromTime : 0.0f, item, false);
     switchingUseable.Invoke();
 }
 
@@ -415,13 +414,7 @@ void WeaponController::SwitchToGrenades() {
     else SwitchToAssaultGrenade(throwable);
 }
 
-void WeaponController::SwitchToAssaultGrenade(Useable* item) {
-    if (!SwitchAllowed(item, false)) return;
-    CancelSwitch(false);
-    if (!currentUseable) StartSwitch(0, weapons.empty() ? nullptr : weapons[0].get(), false);
-    else StartSwitch(item ? item->SwitchFromTime : 0.0f, item, false);
-    switchingUseable.Invoke();
-}
+void WeaponController::SwitchToAssaultGrenade(Useable* item) { SwitchToItem(item, false); }
 
 void WeaponController::SwitchToDroneGadget() {
     if (!InControl()) return;

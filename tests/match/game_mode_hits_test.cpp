@@ -56,10 +56,28 @@ public:
     }
 };
 
+// The held items the hit presentation reads, with the gun sounds recorded.
+class TestHolder : public engine::Component, public IHeldItemHolder {
+public:
+    engine::Ref<HeldItem> currentUseable;
+    engine::Ref<HeldItem> m_currentThirdPersonWeapon;
+    engine::Ref<engine::Transform> weaponTracerExitPos;
+    struct GunSound {
+        std::string name;
+        bool thirdPerson = false;
+    };
+    std::vector<GunSound> gunSounds;
+    HeldItem* heldItem() const override { return currentUseable.get(); }
+    HeldItem* thirdPersonHeldItem() const override { return m_currentThirdPersonWeapon.get(); }
+    engine::Transform* thirdPersonMuzzle() const override { return weaponTracerExitPos.get(); }
+    void PlayTPGunSound(const std::string& name) override { gunSounds.push_back({name, true}); }
+    void PlayFPGunSound(const std::string& name) override { gunSounds.push_back({name, false}); }
+};
+
 // An operator body as the hit presentation sees it.
 class TestOperator : public engine::Component, public IOperatorEntity {
 public:
-    engine::Ref<quelmark::WeaponController> weapons;
+    engine::Ref<TestHolder> weapons;
     std::vector<std::pair<Vector3, Vector3>> nearHits;
     engine::Transform* headCameraTransform() const override { return &transform(); }
     engine::Component* weaponControllerComponent() const override { return weapons.get(); }
@@ -81,7 +99,7 @@ public:
 struct Operator {
     NetworkView* view = nullptr;
     TestOperator* entity = nullptr;
-    quelmark::WeaponController* weapons = nullptr;
+    TestHolder* weapons = nullptr;
     engine::Transform* tpMuzzle = nullptr;
     engine::Transform* fpMuzzle = nullptr;
 };
@@ -169,7 +187,7 @@ protected:
         body->SetLayer(kPlayerLayer);
         body->transform().SetParent(&go->transform(), false);
         body->AddComponent<engine::CapsuleCollider>();
-        op.weapons = go->AddComponent<quelmark::WeaponController>();
+        op.weapons = go->AddComponent<TestHolder>();
         op.entity = go->AddComponent<TestOperator>();
         op.entity->weapons = op.weapons;
         go->AddComponent<TestController>();

@@ -16,6 +16,7 @@
 #include "player/operator_state_data.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_world.hpp"
+#include "weapons/weapon.hpp"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "net/replication/sync_values.hpp"
 #include "player/player_world.hpp"
+#include "weapons/weapon.hpp"
+#include "weapons/weapon_controller.hpp"
 
 namespace {
 
@@ -201,9 +203,9 @@ TEST_F(AnimationFacadeTest, RemoteSoundCodesPlayAtTheHeadAndTheOwnerPlaysNothing
         EXPECT_EQ(shots[0].eventPath, path);
     }
     // With a third-person weapon, 1 and 2 play its own sounds.
-    auto* gun = engine::GameObject::Create("tp gun")->AddComponent<weapons::TPWeapon>();
-    gun->switchInSound = "event:/Weapons/AR00/SwitchIn";
-    copy->weaponController->currentTPWeapon = gun;
+    auto* gun = engine::GameObject::Create("tp gun")->AddComponent<Weapon>();
+    gun->switchInReference = "event:/Weapons/AR00/SwitchIn";
+    copy->weaponController->SetCurrentThirdPersonWeapon(gun);
     audio->Clear();
     copy->PlayerSoundRPCListener(1);
     copy->PlayerSoundRPCListener(2);  // no reload sound: nothing

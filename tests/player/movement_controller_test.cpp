@@ -8,6 +8,7 @@
 #include "engine/impulse.hpp"
 #include "engine/time.hpp"
 #include "movement_world.hpp"
+#include "held_item_helpers.hpp"
 
 namespace {
 
@@ -93,13 +94,14 @@ TEST_F(MovementControllerTest, AnItemThatDisablesMovementStopsWalkingAndFalling)
     MC* mc = Local();
     ASSERT_NE(mc, nullptr);
     mc->transform().SetPosition(Vector3{0, 3, 0});
-    mc->playerEntity->weaponController->movementDisabled = true;
+    quelmark::Weapon* gun = held_item_helpers::HoldGun(*mc->playerEntity->weaponController);
+    gun->disableMovement = true;
     InputInjector::KeyDown(KeyCode::W);
     Seconds(0.5f);
     EXPECT_NEAR(mc->transform().position().y, 3.0f, 1e-4f);
     EXPECT_NEAR(mc->transform().position().z, 0.0f, 1e-4f);
     EXPECT_FALSE(mc->isMoving());
-    mc->playerEntity->weaponController->movementDisabled = false;
+    gun->disableMovement = false;
     Seconds(1.0f);
     EXPECT_LT(mc->transform().position().y, 0.1f);  // the constant fall: 4 per second
     EXPECT_GT(mc->transform().position().z, 0.5f);

@@ -20,6 +20,7 @@
 #include "player/camera_bridge.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_world.hpp"
+#include "held_item_helpers.hpp"
 
 namespace {
 
@@ -226,8 +227,7 @@ TEST_F(MovementLookTest, TheLookStepUsesTheFixedStepAndClampsAtSeventyFive) {
 
 TEST_F(MovementLookTest, RecoilImpulsesAddToTheLookBeforeTheClamp) {
     Spawn();
-    e->weaponController->holdsGun = true;
-    e->weaponController->gunRecoverSpeed = 6;
+    held_item_helpers::HoldGun(*e->weaponController, 6);
     e->impulseY = -2;
     e->impulseX = 1;
     e->bulletSpreadOffset = 0.5f;
@@ -289,7 +289,8 @@ TEST_F(MovementLookTest, AimIsRefusedWhileReloadingAndReleasingRestoresTheHipSen
         InputInjector::MouseButtonUp(1);
         Frames(2);
     };
-    e->weaponController->isReloading = true;
+    quelmark::Weapon* gun = held_item_helpers::HoldGun(*e->weaponController);
+    gun->isReloading = true;
     tap();
     EXPECT_TRUE(e->input->ads.isPressed());
     EXPECT_FALSE(mc->adsControl());
@@ -297,7 +298,7 @@ TEST_F(MovementLookTest, AimIsRefusedWhileReloadingAndReleasingRestoresTheHipSen
     tap();
     EXPECT_FALSE(mc->adsControl());
 
-    e->weaponController->isReloading = false;
+    gun->isReloading = false;
     tap();
     EXPECT_TRUE(mc->adsControl());
     EXPECT_EQ(mc->XmouseSensitivity, 2);
@@ -316,7 +317,7 @@ TEST_F(MovementLookTest, AimIsRefusedWhileReloadingAndReleasingRestoresTheHipSen
     for (const Step& st : {Step{true, true, false}, Step{false, true, true}, Step{false, true, true},
                            Step{true, true, false}, Step{false, false, true}, Step{false, false, false}}) {
         SCOPED_TRACE(n++);
-        e->weaponController->isReloading = st.reloading;
+        gun->isReloading = st.reloading;
         mc->ToggleADS(st.force);
         EXPECT_EQ(mc->adsControl(), st.aimingAfter);
     }
@@ -369,7 +370,7 @@ TEST_F(MovementLookTest, AimInZoomsTowardSixtyMinusTheReductionAndAimOutReturns)
     lensFov() = 50;
     Frames(3);
     EXPECT_FLOAT_EQ(lensFov(), 50);
-    e->weaponController->switchCooldown = true;
+    held_item_helpers::SetSwitching(*e->weaponController, true);
     Frames(1);
     EXPECT_NEAR(lensFov(), 50 + 30 * (1.0f / 60 / 0.3f), 1e-3f);
 

@@ -9,6 +9,8 @@
 #include "weapons/weapon.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
+#include "weapons/gadget_kinds.hpp"
+#include "weapons/weapon.hpp"
 
 namespace {
 
@@ -20,7 +22,7 @@ protected:
     // A held item of the operator's loadout with a catalogue identity, and its third-person twin.
     Useable* Give(PlayerEntity& e, const std::string& id, bool fortification = false) {
         auto* go = engine::GameObject::Create(id);
-        Useable* item = fortification ? go->AddComponent<FortificationUseable>() : go->AddComponent<Useable>();
+        Useable* item = fortification ? static_cast<Useable*>(go->AddComponent<FortificationUseable>()) : go->AddComponent<Useable>();
         auto entry = std::make_shared<backend::WeaponObject>();
         entry->SetItemId(id);
         item->identityType = entry;
@@ -111,19 +113,23 @@ TEST_F(OperatorControllerTest, ASpectatorSeesTheSynchronisedItemUnlessTheOperato
     oc->StateData()->currentWeaponID = "P1";
     oc->isSpectatingThisObject = true;
     oc->StartRoutine(oc->OnPlayerSpectateInitialize());
-    ASSERT_FALSE(wc->switchCalls.empty());
-    EXPECT_EQ(wc->switchCalls.back().item.get(), gun);
+    EXPECT_TRUE(wc->IsSwitching()) << "the spectated copy switches to the synchronised item";
     EXPECT_TRUE(copy->playerArms->activeSelf());
     EXPECT_TRUE(wc->enabled());
+    Frames(3);
+    EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_EQ(wc->currentUseable.get(), gun);
 
-    oc->SwitchWeaponFP(nullptr);
     const std::string fortId = "F1";
     oc->SwitchWeaponFP(&fortId);
     EXPECT_EQ(wc->altClientFortifyCalls, 1) << "a fortification item builds instead";
-    const size_t calls = wc->switchCalls.size();
+    EXPECT_FALSE(wc->IsSwitching());
     const std::string unknown = "nothing";
     oc->SwitchWeaponFP(&unknown);
-    EXPECT_EQ(wc->switchCalls.size(), calls) << "an id of no item does nothing";
+    EXPECT_FALSE(wc->IsSwitching()) << "an id of no item does nothing";
+    oc->SwitchWeaponFP(nullptr);
+    EXPECT_TRUE(wc->IsSwitching()) << "no id: the synchronised item";
+    Frames(3);
     (void)fort;
 
     // Knocked out: the arms go; revived: they come back.

@@ -67,7 +67,10 @@ TEST_F(OperatorViewSwitchTest, TheSpawnedOperatorBecomesCurrentAndTheSceneCamera
     ASSERT_TRUE(e);
     OperatorController* oc = e->operatorNetwork.get();
     ASSERT_TRUE(oc);
-    e->weaponController->weaponsInitialized = true;  // the loadout is mounted
+    e->weaponController->SetWeaponsInitialized(true);  // the loadout is mounted
+    int switchRequests = 0;
+    engine::Delegate<> onSwitchRequest([&] { ++switchRequests; });
+    e->weaponController->switchingUseable.AddListener(onSwitchRequest);
     EXPECT_TRUE(registry->isInCooldown) << "the spawn asked for the switch";
     Settle();
 
@@ -86,7 +89,7 @@ TEST_F(OperatorViewSwitchTest, TheSpawnedOperatorBecomesCurrentAndTheSceneCamera
     EXPECT_FALSE(back.toBlack) << "fade back at the operator's camera after the hand-shake";
     EXPECT_EQ(back.cameraReference.get(), oc->activeCamera());
     EXPECT_FALSE(fades->blackScreenShown());
-    ASSERT_FALSE(e->weaponController->switchCalls.empty()) << "the item in hand is drawn again";
+    EXPECT_GE(switchRequests, 1) << "the item in hand is drawn again";
     const auto& audioCalls = AudioManager::calls();
     EXPECT_NE(std::find(audioCalls.begin(), audioCalls.end(), "ResumeAmbience"), audioCalls.end());
 

@@ -4,6 +4,7 @@
 
 #include "engine/time.hpp"
 #include "player/player_world.hpp"
+#include "held_item_helpers.hpp"
 
 namespace {
 
@@ -329,9 +330,10 @@ TEST_F(PlayerEntityTest, APoolAnsweringWithNothingLeavesNoBodyAndOneError) {
 TEST_F(PlayerEntityTest, ToggleADSCheckIsFalseOnlyWhenAllThreeHold) {
     PlayerEntity* e = SpawnLocalReady();
     ASSERT_NE(e, nullptr);
+    quelmark::Weapon* gun = held_item_helpers::HoldGun(*e->weaponController);
     for (int mask = 0; mask < 8; ++mask) {
-        e->weaponController->isReloading = mask & 1;
-        e->weaponController->isSwitching = mask & 2;
+        gun->isReloading = mask & 1;
+        held_item_helpers::SetSwitching(*e->weaponController, mask & 2);
         e->movementController->isVaulting = mask & 4;
         EXPECT_EQ(e->ToggleADSCheck(), mask != 7) << mask;
     }

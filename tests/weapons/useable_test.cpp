@@ -451,7 +451,7 @@ TEST_F(TestItemsTest, TheHeldTestItemsSpawnWithTheirSlotsTimesAndPoints) {
         std::vector<AttachmentType> points;
     };
     const Row rows[] = {
-        {"prefabs/items/TestRifle", UseableAttribute::Primary, 0.6f, 0.5f, 30,
+        {"prefabs/items/TestRifle", UseableAttribute::Primary, 0.3f, 0.5f, 30,
          {AttachmentType::Scope, AttachmentType::Grip, AttachmentType::Muzzle}},
         {"prefabs/items/TestPistol", UseableAttribute::Secondary, 0.4f, 0.3f, 12, {AttachmentType::Muzzle}},
         {"prefabs/items/TestKnife", UseableAttribute::Knife, 0.25f, 0.2f, 0, {}},

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace held_items;
-using player::StanceState;
+using quelmark::StanceState;
 
 class WeaponControllerTest : public HeldItemsTest {};
 
@@ -164,6 +164,19 @@ TEST_F(WeaponControllerTest, DeathForgetsPlacedObjectsWithoutTouchingThem) {
     EXPECT_TRUE(wc->placedUseableAbilityGadgets.empty());
     Frames(1);
     EXPECT_TRUE(engine::Ref<Placeable>(placed));
+}
+
+// The hit presentation reaches the holder through the operator's face, below the weapons.
+TEST_F(WeaponControllerTest, TheHitPresentationReadsTheHolderThroughItsFace) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    Hold(rifle);
+    auto* holder = dynamic_cast<IHeldItemHolder*>(static_cast<IOperatorEntity*>(entity)->weaponControllerComponent());
+    ASSERT_EQ(holder, static_cast<IHeldItemHolder*>(wc));
+    EXPECT_EQ(holder->heldItem(), rifle);
+    EXPECT_EQ(holder->thirdPersonHeldItem(), nullptr);
+    holder->PlayTPGunSound("Fire");
+    ASSERT_EQ(wc->gunSounds.size(), 1u);
+    EXPECT_TRUE(wc->gunSounds[0].thirdPerson);
 }
 
 }  // namespace

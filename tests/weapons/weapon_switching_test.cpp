@@ -165,10 +165,10 @@ TEST_F(WeaponSwitchingTest, RequestsNeedControlAndAPermittingStance) {
     EXPECT_FALSE(wc->IsSwitching()) << "neither controlled here nor spectated";
     wc->mine = true;
     pistol->stanceAllowance = StanceAllowance::NONE;
-    mc->m_stanceState = player::StanceState::Crouch;
+    mc->m_stanceState = StanceState::Crouch;
     wc->SwitchUseable(pistol, false, false);
     EXPECT_FALSE(wc->IsSwitching()) << "standing only";
-    mc->m_stanceState = player::StanceState::Stand;
+    mc->m_stanceState = StanceState::Stand;
     wc->isFortifying = true;
     wc->SwitchUseable(pistol, false, false);
     EXPECT_FALSE(wc->IsSwitching());
@@ -235,6 +235,54 @@ TEST_F(WeaponSwitchingTest, RemoteCopyWithAnUnknownIdKeepsItsItemAndLogs) {
     EXPECT_TRUE(log.Contains("Third person model tried switching to a weapon ID:  they don't have"));
     EXPECT_EQ(wc->currentThirdPersonWeapon(), twin);
     EXPECT_TRUE(twinObject->activeSelf());
+}
+
+TEST_F(WeaponSwitchingTest, ThrowableWithAPlacedChargeDetonatesInsteadOfDrawing) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    auto* grenade = Item<ThrowableGadget>("charge", 2);
+    wc->assaultGrenades.emplace_back(grenade);
+    Hold(rifle);
+    auto* placed = engine::GameObject::Create("placed charge")->AddComponent<Placeable>();
+    placed->WepGadgetId = grenade->identityType;
+    wc->placedUseableGadgets.emplace_back(placed);
+    wc->SwitchToGrenades();
+    EXPECT_EQ(wc->useGadgetCalls, 1);
+    EXPECT_FALSE(wc->IsSwitching());
+    wc->placedUseableGadgets.clear();
+    wc->SwitchToGrenades();
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), grenade);
+}
+
+// The copy of another player shows the twin of the synchronised item.
+TEST_F(WeaponSwitchingTest, RemoteCopyShowsTheTwinOfTheSynchronisedItem) {
+    wc->mine = false;
+    auto* opObject = engine::GameObject::Create("operator controller");
+    opObject->SetActive(false);
+    auto* oc = opObject->AddComponent<player::OperatorController>();
+    entity->operatorNetwork = oc;
+    auto* back = engine::GameObject::Create("back");
+    wc->backAttach = &back->transform();
+    auto twinOf = [&](Useable* fp) {
+        auto* twin = engine::GameObject::Create(fp->entityName + " tp")->AddComponent<Weapon>();
+        twin->identityType = fp->identityType;
+        twin->isATPWeapon = true;
+        twin->gameObject().SetActive(false);
+        fp->linkedWeapon = twin;
+        return twin;
+    };
+    Weapon* rifleTwin = twinOf(Gun("rifle", UseableAttribute::Primary));
+    Weapon* pistolTwin = twinOf(Gun("pistol", UseableAttribute::Secondary, 0, 0, ItemType::Secondary));
+    oc->StateData()->currentWeaponID = "pistol";
+    wc->WeaponSwitchOut();
+    EXPECT_EQ(wc->currentThirdPersonWeapon(), pistolTwin);
+    EXPECT_EQ(wc->currentThirdPersonID, "pistol");
+    EXPECT_TRUE(pistolTwin->gameObject().activeSelf());
+    oc->StateData()->currentWeaponID = "rifle";
+    wc->WeaponSwitchOut();
+    EXPECT_EQ(wc->currentThirdPersonWeapon(), rifleTwin);
+    EXPECT_FALSE(pistolTwin->gameObject().activeSelf());
+    EXPECT_TRUE(rifleTwin->gameObject().activeSelf());
 }
 
 }  // namespace

@@ -83,25 +83,17 @@ public:
     const char* typeName() const override { return "ImpactEntity"; }
 };
 
-// The held items of an operator as the hit presentation reads them: the item in hand, the
-// third-person copy and its muzzle, and the named gun sounds (recorded).
-class WeaponController : public engine::Component {
+// The held items of an operator as the hit presentation reads them; the operator's item holder
+// implements it: the item in hand, its third-person copy, the third-person muzzle and the gun
+// sounds by name.
+class IHeldItemHolder {
 public:
-    // The item in hand; a Weapon for guns.
-    engine::Ref<HeldItem> currentUseable;
-    // The third-person copy of the item in hand, or none.
-    engine::Ref<HeldItem> m_currentThirdPersonWeapon;
-    // The third-person muzzle.
-    engine::Ref<engine::Transform> weaponTracerExitPos;
-
-    struct GunSound {
-        std::string name;
-        bool thirdPerson = false;
-    };
-    std::vector<GunSound> gunSounds;
-    virtual void PlayTPGunSound(const std::string& name) { gunSounds.push_back({name, true}); }
-    virtual void PlayFPGunSound(const std::string& name) { gunSounds.push_back({name, false}); }
-    const char* typeName() const override { return "WeaponController"; }
+    virtual ~IHeldItemHolder() = default;
+    virtual HeldItem* heldItem() const = 0;
+    virtual HeldItem* thirdPersonHeldItem() const = 0;
+    virtual engine::Transform* thirdPersonMuzzle() const = 0;
+    virtual void PlayTPGunSound(const std::string& name) = 0;
+    virtual void PlayFPGunSound(const std::string& name) = 0;
 };
 
 // ---------------------------------------------------------------- bots
