@@ -56,9 +56,22 @@ public:
     bool HandleSpectating() override { return false; }
 };
 
+// The held items the hit presentation reads; gun sounds are counted into a reserved list.
+class BenchHolder : public engine::Component, public IHeldItemHolder {
+public:
+    engine::Ref<HeldItem> m_currentThirdPersonWeapon;
+    engine::Ref<engine::Transform> weaponTracerExitPos;
+    std::vector<std::string> gunSounds;
+    HeldItem* heldItem() const override { return nullptr; }
+    HeldItem* thirdPersonHeldItem() const override { return m_currentThirdPersonWeapon.get(); }
+    engine::Transform* thirdPersonMuzzle() const override { return weaponTracerExitPos.get(); }
+    void PlayTPGunSound(const std::string& name) override { gunSounds.push_back(name); }
+    void PlayFPGunSound(const std::string& name) override { gunSounds.push_back(name); }
+};
+
 class BenchOperator : public engine::Component, public IOperatorEntity {
 public:
-    engine::Ref<quelmark::WeaponController> weapons;
+    engine::Ref<BenchHolder> weapons;
     int nearHits = 0;
     engine::Transform* headCameraTransform() const override { return &transform(); }
     engine::Component* weaponControllerComponent() const override { return weapons.get(); }
@@ -133,12 +146,12 @@ World Build() {
         body->SetLayer(kPlayerLayer);
         body->transform().SetParent(&go->transform(), false);
         body->AddComponent<engine::CapsuleCollider>();
-        auto* weapons = go->AddComponent<quelmark::WeaponController>();
+        auto* weapons = go->AddComponent<BenchHolder>();
         go->AddComponent<BenchOperator>()->weapons = weapons;
         auto* muzzle = engine::GameObject::Create("muzzle");
         muzzle->transform().SetParent(&go->transform(), false);
         weapons->weaponTracerExitPos = &muzzle->transform();
-        weapons->m_currentThirdPersonWeapon = muzzle->AddComponent<Useable>();
+        weapons->m_currentThirdPersonWeapon = muzzle->AddComponent<HeldItem>();
         weapons->gunSounds.reserve(1024);
         net->PutInNetworkedList(view);
         auto record = std::make_shared<NetworkedObject>();
@@ -187,7 +200,7 @@ void Recycle() {
     for (auto* e : engine::FindObjectsOfType<Entity>())
         if (e->gameObject().GetName().find("MuzzleFlash") != std::string::npos)
             e->gameObject().SetActive(false);
-    for (auto* weapons : engine::FindObjectsOfType<quelmark::WeaponController>()) weapons->gunSounds.clear();
+    for (auto* weapons : engine::FindObjectsOfType<BenchHolder>()) weapons->gunSounds.clear();
 }
 
 // Frames until every message has been presented.

@@ -239,9 +239,9 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     AttachmentOffsets();
     canBeCancelled = false;
     // 16.
+    engine::Ref<Useable> landed(now);
     if (now && now->SwitchToTime > 0) co_await engine::WaitSeconds{now->SwitchToTime};
     e = playerEntity();
-    engine::Ref<Useable> landed(now);
     now = landed.get();
     if (!now) {
         EndSwitch(serial);

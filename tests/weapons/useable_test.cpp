@@ -504,3 +504,41 @@ TEST_F(TestItemsTest, TheTestCatalogueEntriesDescribeTheirKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+class GadgetKindsTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        quelmark::player::RegisterPlayerTypes();
+    }
+};
+
+TEST_F(GadgetKindsTest, ABuildCompletesAfterItsBuildTimeAndACancelledOneNever) {
+    auto* build = engine::GameObject::Create("hammer")->AddComponent<quelmark::FortificationUseable>();
+    build->buildTime = 0.5f;
+    int completed = 0;
+    build->useCompleted.AddListener([&] { ++completed; });
+    build->InteractFortification(engine::RaycastHit{});
+    EXPECT_TRUE(build->isBuilding);
+    Frames(40);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(build->isBuilding);
+
+    build->InteractFortification(engine::RaycastHit{});
+    build->CancelBuilding();
+    EXPECT_FALSE(build->isBuilding);
+    Frames(40);
+    EXPECT_EQ(completed, 1);
+
+    // A build that may not be cancelled runs to its end.
+    build->cancellable = false;
+    build->InteractFortification(engine::RaycastHit{});
+    build->CancelBuilding();
+    EXPECT_TRUE(build->isBuilding);
+    Frames(40);
+    EXPECT_EQ(completed, 2);
+}
+
+}  // namespace
