@@ -364,7 +364,8 @@ QM_REFLECT(QmOperatorController) {
                                            .Field("scanLayerMask", &T::scanLayerMask)
                                            .Field("blockerMask", &T::blockerMask)
                                            .Field("scanCamera", &T::scanCamera)
-                                           .Field("scanTimer", &T::scanTimer));
+                                           .Field("scanTimer", &T::scanTimer)
+                                           .Method("SetCurrentUseable", &T::SetCurrentUseable));
     quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::OperatorStateData>(replicated);
     replicated.RemoteMethod("Revive", &T::Revive);
 }

@@ -119,6 +119,8 @@ public:
     engine::Ref<engine::Transform> armsParent;
     engine::Ref<engine::Transform> armsRotationParent;
     engine::Ref<engine::Transform> armsTweanGO;
+    // The arm container the held item's aiming offsets and the placement gadgets move.
+    engine::Ref<engine::Transform> armSprayContainer;
     float tpXSpeed = 3;
     engine::Ref<engine::Transform> headCamera;
     int32_t tpFrameDelayMax = 5;

@@ -42,6 +42,7 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("armsParent", &T::armsParent)
                     .Field("armsRotationParent", &T::armsRotationParent)
                     .Field("armsTweanGO", &T::armsTweanGO)
+                    .Field("armSprayContainer", &T::armSprayContainer)
                     .Field("tpXSpeed", &T::tpXSpeed)
                     .Field("headCamera", &T::headCamera)
                     .Field("tpFrameDelayMax", &T::tpFrameDelayMax)

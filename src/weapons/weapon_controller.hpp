@@ -318,6 +318,14 @@ public:
     int switchOutEventCalls = 0;
 
 protected:
+    // ---- loadout (weapon_loadout.cpp): one id handled on the first-person side, the
+    // third-person side, or both; each side completes when its counter reaches numberOfItems.
+    void CountFirstPersonHandled();
+    void CountThirdPersonHandled();
+    void CountItemHandled();
+    // Advanced by ClearWeapons: pool answers for an earlier life are not mounted.
+    uint64_t loadoutGeneration_ = 0;
+
     // Starts the switch routine and stores its handle; the routine forgets the handle when it
     // ends only while the handle is still its own.
     void StartSwitch(float cooldown, Useable* next, bool skipSwapAnim);
