@@ -299,18 +299,15 @@ public:
 
     const char* typeName() const override { return "WeaponController"; }
 
-    // What the hit presentation reads (IHeldItemHolder); the gun sounds are recorded by name
-    // until the gun sounds land.
+    // What the hit presentation reads (IHeldItemHolder); the gun sounds are counted (per shot,
+    // so nothing is allocated) until the gun sounds land.
     HeldItem* heldItem() const override { return currentUseable.get(); }
     HeldItem* thirdPersonHeldItem() const override;
     engine::Transform* thirdPersonMuzzle() const override { return _weaponTracerExitPos.get(); }
-    void PlayTPGunSound(const std::string& name) override { gunSounds.push_back({name, true}); }
-    void PlayFPGunSound(const std::string& name) override { gunSounds.push_back({name, false}); }
-    struct GunSound {
-        std::string name;
-        bool thirdPerson = false;
-    };
-    std::vector<GunSound> gunSounds;
+    void PlayTPGunSound(const std::string& /*name*/) override { ++thirdPersonGunSounds; }
+    void PlayFPGunSound(const std::string& /*name*/) override { ++firstPersonGunSounds; }
+    int thirdPersonGunSounds = 0;
+    int firstPersonGunSounds = 0;
 
     // The last no-ammunition notice shown (text 166, a space and the item's name).
     std::string lastNotice;

@@ -175,8 +175,10 @@ TEST_F(WeaponControllerTest, TheHitPresentationReadsTheHolderThroughItsFace) {
     EXPECT_EQ(holder->heldItem(), rifle);
     EXPECT_EQ(holder->thirdPersonHeldItem(), nullptr);
     holder->PlayTPGunSound("Fire");
-    ASSERT_EQ(wc->gunSounds.size(), 1u);
-    EXPECT_TRUE(wc->gunSounds[0].thirdPerson);
+    holder->PlayTPGunSound("Fire");
+    holder->PlayFPGunSound("Fire");
+    EXPECT_EQ(wc->thirdPersonGunSounds, 2);
+    EXPECT_EQ(wc->firstPersonGunSounds, 1);
 }
 
 }  // namespace
