@@ -411,7 +411,14 @@ void WeaponController::PickUpItem(std::shared_ptr<ItemObject> entry,
     PoolingManager::GetFromPoolAsync(
         [self, generation](Entity* instance) {
             WeaponController* wc = self.get();
-            if (wc && wc->loadoutGeneration_ == generation) wc->PrepareItem(instance, true);
+            if (!wc) return;
+            if (wc->loadoutGeneration_ == generation) wc->PrepareItem(instance, true);
+            // Whatever the pool answered (nothing, a duplicate, an item nothing can hold, or an
+            // answer after the loadout was cleared), this pick-up is over: what it carried must not
+            // block or leak into the next one.
+            wc->pickingUpAttachments = false;
+            wc->pickUpAttachments.clear();
+            wc->pickupUseableAmmoOverride = 0;
         },
         entry, false, false, std::nullopt, true, nullptr);
 }

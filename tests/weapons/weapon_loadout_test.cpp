@@ -517,6 +517,29 @@ TEST_F(PooledLoadoutTest, AnswersArrivingAfterAClearingAreNotMounted) {
     EXPECT_EQ(wc->finishedSetups, 0);
 }
 
+// A pick-up the loadout refuses (here the duplicate of a mounted gun) still ends the pick-up:
+// its attachments and ammunition neither block the next pick-up nor reach the next item.
+TEST_F(PooledLoadoutTest, ARefusedPickUpDoesNotBlockTheNext) {
+    wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({kRifle})));
+    for (int i = 0; i < 30 && wc->thirdPersonIterator < 1; ++i) Frames(1);
+    ASSERT_EQ(wc->weapons.size(), 1u);
+    Expect(1);
+    wc->PickUpItem(ItemCatalogue().GetItemFromIDSync(kRifle), {Entry<backend::AttachmentObject>("TestScope")}, 77);
+    for (int i = 0; i < 30 && wc->pickingUpAttachments; ++i) Frames(1);
+    EXPECT_TRUE(log.Contains("Found duplicate useable entry for TestRifle, skipping this weapon since it already exists!"));
+    EXPECT_FALSE(wc->pickingUpAttachments);
+    EXPECT_TRUE(wc->pickUpAttachments.empty());
+    EXPECT_EQ(wc->pickupUseableAmmoOverride, 0);
+
+    Expect(1);
+    wc->PickUpItem(ItemCatalogue().GetItemFromIDSync(kPistol), {}, 0);
+    for (int i = 0; i < 30 && wc->weapons.size() < 2; ++i) Frames(1);
+    ASSERT_EQ(wc->weapons.size(), 2u) << "the next pick-up is mounted";
+    Weapon* pistol = wc->weapons[1].get();
+    EXPECT_TRUE(wc->keyedUseables.contains(kPistol));
+    EXPECT_NE(pistol->currentAmmo(), 77.0f) << "the refused pick-up's ammunition stays with it";
+}
+
 // The test loadout takes its guns at once, places them at the hand root turned 180 degrees
 // about x, and fills neither the id table nor the mounted flag.
 TEST_F(PooledLoadoutTest, TheTestLoadoutTakesItsGunsAtOnce) {
