@@ -181,6 +181,9 @@ void SpawnSelectionEntry::Choose() {
     if (isSelected) return;
     SpawnSelectionStage* stage = spawnSelectionStage.get();
     if (!stage) return;
+    // A tap while the camera fades through to a choice waits for it: a second fade would announce
+    // the point (or another) once more and cut the camera twice.
+    if (stage->fadingCamera.running()) return;
     engine::Ref<SpawnSelectionEntry> self(this);
     engine::Ref<SpawnSelectionStage> owner(stage);
     stage->fadingCamera = stage->StartRoutine(FrontendFx::FadeInOutStatic(

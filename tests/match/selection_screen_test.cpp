@@ -125,6 +125,41 @@ TEST_F(SpawnStageTest, TheFirstDisplayedPointOfTheSideIsChosenAndAnnouncedToTheT
     stage->Close();
 }
 
+// Taps while the camera fades through to a choice are ignored, the chosen entry's own second
+// tap included: one announcement, one fade.
+TEST_F(SpawnStageTest, TapsDuringAFadeThroughAreIgnored) {
+    Point("first", 3, PlayerSide::Attacker);
+    auto* second = Point("second", 4, PlayerSide::Attacker);
+    auto* third = Point("third", 5, PlayerSide::Attacker);
+    auto* stage = Stage();
+    stage->Initialize();
+    ASSERT_EQ(Rpcs().size(), 1u);
+
+    std::vector<std::function<void()>> pending;
+    auto hold = [&](engine::GameObject*, std::function<void()> done, const engine::AnimationCurve*, float) {
+        pending.push_back(std::move(done));
+    };
+    FrontendFx::SetFades(hold, hold);
+    auto entry = [](SpawnPointLogic* p) { return dynamic_cast<SpawnSelectionEntry*>(p->spawnPointSelectionEntry.get()); };
+    entry(second)->selectSpawnPoint->Press();
+    Frames(1);
+    ASSERT_TRUE(stage->fadingCamera.running());
+    entry(second)->selectSpawnPoint->Press();
+    entry(third)->selectSpawnPoint->Press();
+    for (int i = 0; i < 10 && stage->fadingCamera.running(); ++i) {
+        auto done = std::move(pending);
+        pending.clear();
+        for (auto& d : done)
+            if (d) d();
+        Frames(1);
+    }
+    EXPECT_FALSE(stage->fadingCamera.running());
+    EXPECT_EQ(Rpcs().size(), 2u);
+    EXPECT_EQ(screen->selectionResult->spawnPointID, 4);
+    stage->Close();
+    FrontendFx::Reset();
+}
+
 TEST_F(SpawnStageTest, VotesFadeTheImageInAtTheFirstAndOutAtNone) {
     FrontendFx::SetFades(
         [](engine::GameObject* o, std::function<void()> done, const engine::AnimationCurve*, float) {
