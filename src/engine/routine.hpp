@@ -11,6 +11,7 @@
 // its object is deactivated or destroyed.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -77,11 +78,27 @@ using Wait = std::variant<NoWait, NextFrame, WaitEndOfFrame, WaitFixedStep, Wait
                           WaitUntil, WaitWhile, ResettableWait*, WaitChild>;
 }  // namespace detail
 
+namespace detail {
+// What the frame pool has done on this thread: blocks taken from the heap, blocks handed out
+// again, and frames too large to pool (straight from the heap).
+struct RoutineFramePoolStats {
+    uint64_t fresh = 0;
+    uint64_t reused = 0;
+    uint64_t unpooled = 0;
+};
+RoutineFramePoolStats RoutineFramePoolStatsOfThisThread();
+}  // namespace detail
+
 class Routine {
 public:
     struct promise_type {
         detail::Wait wait;
         RoutineState* state = nullptr;
+
+        // Frames come from a per-thread pool of blocks by size, so starting a routine again and
+        // again (a shot's effects, a recoil spray) allocates nothing once the pool has the sizes.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

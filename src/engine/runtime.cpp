@@ -12,6 +12,16 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QM_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QM_POISON(p, n) ((void)(p), (void)(n))
+#define QM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+
 namespace engine {
 
 namespace {
@@ -568,7 +578,7 @@ RoutineHandle Runtime::StartRoutine(Component* owner, Routine routine) {
                          owner->GetName());
         return RoutineHandle();
     }
-    auto s = std::make_unique<RoutineState>();
+    auto s = NewRoutineState();
     s->id = nextRoutineId_++;
     s->handle = routine.release();
     s->handle.promise().state = s.get();
@@ -581,7 +591,7 @@ RoutineHandle Runtime::StartRoutine(Component* owner, Routine routine) {
 
 RoutineState* Runtime::StartChildRoutine(RoutineState* parent, Routine child) {
     if (!child.valid()) return nullptr;
-    auto s = std::make_unique<RoutineState>();
+    auto s = NewRoutineState();
     s->id = nextRoutineId_++;
     s->handle = child.release();
     s->handle.promise().state = s.get();
@@ -700,13 +710,114 @@ void Runtime::StopRoutinesOf(const Component* owner) {
     }
 }
 
+std::unique_ptr<RoutineState> Runtime::NewRoutineState() {
+    if (freeRoutineStates_.empty()) return std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> s = std::move(freeRoutineStates_.back());
+    freeRoutineStates_.pop_back();
+    return s;
+}
+
 void Runtime::FreeFinishedRoutines() {
     if (routineDepth_) return;
-    std::erase_if(routines_, [](auto& s) {
-        if (!s->finished || s->running) return false;
+    // Ended states are kept (up to a bound) for the next routines, so steady starting and
+    // ending allocates nothing; the order of the live ones stays as it was.
+    constexpr size_t kKeptStates = 256;
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineState>& s = routines_[i];
+        if (!s->finished || s->running) {
+            if (kept != i) routines_[kept] = std::move(s);
+            ++kept;
+            continue;
+        }
         if (s->handle) s->handle.destroy();
-        return true;
-    });
+        if (freeRoutineStates_.size() < kKeptStates) {
+            *s = RoutineState{};
+            freeRoutineStates_.push_back(std::move(s));
+        } else {
+            s.reset();
+        }
+    }
+    routines_.resize(kept);
+}
+
+// ---------------------------------------------------------------- routine frames
+
+namespace {
+// Blocks by size class (64 bytes apart, up to 4 KB), each class a list threaded through the
+// free blocks' first word. Per thread, so a routine made on a worker thread is safe too; a
+// frame freed on another thread than it was made on simply joins that thread's lists.
+constexpr size_t kFrameGrain = 64;
+constexpr size_t kFrameClasses = 64;
+constexpr size_t kKeptFramesPerClass = 256;
+
+// Set when this thread's pool is gone (thread exit), so frames freed by later destructors go
+// straight back to the heap.
+thread_local bool framePoolGone = false;
+
+struct FramePool {
+    void* heads[kFrameClasses] = {};
+    uint32_t counts[kFrameClasses] = {};
+    detail::RoutineFramePoolStats stats;
+    ~FramePool() {
+        framePoolGone = true;
+        for (size_t c = 0; c < kFrameClasses; ++c)
+            while (void* p = heads[c]) {
+                QM_UNPOISON(p, (c + 1) * kFrameGrain);
+                heads[c] = *static_cast<void**>(p);
+                ::operator delete(p);
+            }
+    }
+};
+
+FramePool* FramePoolOfThisThread() {
+    if (framePoolGone) return nullptr;
+    thread_local FramePool pool;
+    return &pool;
+}
+
+size_t FrameClass(size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+}  // namespace
+
+namespace detail {
+RoutineFramePoolStats RoutineFramePoolStatsOfThisThread() {
+    const FramePool* pool = FramePoolOfThisThread();
+    return pool ? pool->stats : RoutineFramePoolStats{};
+}
+}  // namespace detail
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    FramePool* pool = FramePoolOfThisThread();
+    const size_t c = FrameClass(size);
+    if (!pool || size == 0 || c >= kFrameClasses) {
+        if (pool) ++pool->stats.unpooled;
+        return ::operator new(size);
+    }
+    if (void* p = pool->heads[c]) {
+        QM_UNPOISON(p, (c + 1) * kFrameGrain);
+        pool->heads[c] = *static_cast<void**>(p);
+        --pool->counts[c];
+        ++pool->stats.reused;
+        return p;
+    }
+    ++pool->stats.fresh;
+    return ::operator new((c + 1) * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    FramePool* pool = FramePoolOfThisThread();
+    const size_t c = FrameClass(size);
+    if (!pool || size == 0 || c >= kFrameClasses || pool->counts[c] >= kKeptFramesPerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    *static_cast<void**>(frame) = pool->heads[c];
+    pool->heads[c] = frame;
+    ++pool->counts[c];
+    // A pooled block reads as freed to the address sanitizer until it is handed out again, so
+    // a dangling routine handle is still caught.
+    QM_POISON(frame, (c + 1) * kFrameGrain);
 }
 
 void Routine::promise_type::unhandled_exception() {

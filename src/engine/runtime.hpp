@@ -173,6 +173,8 @@ private:
     std::vector<PendingDestroy> pendingDestroy_;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<std::unique_ptr<RoutineState>> freeRoutineStates_;  // ended, kept for the next start
+    std::unique_ptr<RoutineState> NewRoutineState();
     uint64_t nextRoutineId_ = 1;
     int routineDepth_ = 0;
     int deferHooks_ = 0;

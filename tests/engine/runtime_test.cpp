@@ -6,6 +6,8 @@
 #include "engine/application.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/routine.hpp"
+
+#include <algorithm>
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/time.hpp"
@@ -316,6 +318,40 @@ TEST_F(RuntimeTest, NestedRoutinesResumeTheCallerWhenTheyEnd) {
     host->steps.clear();
     host->StartRoutine(host->OuterImmediate());
     EXPECT_EQ(host->steps, (std::vector<std::string>{"imm", "after"}));
+}
+
+// Routines started and ended again and again take their frames from the pool once it has
+// their size, small and nested ones alike; a frame too large to pool still runs.
+TEST_F(RuntimeTest, RoutinesStartedAgainReuseTheirFrames) {
+    struct Big : Component {
+        int sum = 0;
+        Routine Large() {
+            volatile char scratch[8192];
+            scratch[0] = 1;
+            co_await NextFrame{};
+            sum += scratch[0];
+        }
+    };
+    auto* host = GameObject::Create("h")->AddComponent<RoutineHost>();
+    auto cycle = [&] {
+        host->StartRoutine(host->Counting(1));
+        host->StartRoutine(host->Outer());
+        Frames(2);
+    };
+    cycle();
+    const auto warm = detail::RoutineFramePoolStatsOfThisThread();
+    for (int i = 0; i < 20; ++i) cycle();
+    const auto after = detail::RoutineFramePoolStatsOfThisThread();
+    EXPECT_EQ(after.fresh, warm.fresh) << "no frame taken from the heap once warm";
+    EXPECT_GE(after.reused - warm.reused, 60u) << "three frames a cycle";
+    EXPECT_EQ(std::count(host->steps.begin(), host->steps.end(), "outer.end"), 21);
+
+    auto* big = GameObject::Create("b")->AddComponent<Big>();
+    const uint64_t unpooled = after.unpooled;
+    big->StartRoutine(big->Large());
+    Frames(2);
+    EXPECT_EQ(big->sum, 1);
+    EXPECT_EQ(detail::RoutineFramePoolStatsOfThisThread().unpooled, unpooled + 1);
 }
 
 TEST_F(RuntimeTest, ScaledWaitStallsAtTimeScaleZeroButRealtimeWaitEnds) {
