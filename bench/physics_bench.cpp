@@ -15,6 +15,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "alloc_counter.hpp"
 #include "collider_field.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
@@ -145,11 +146,16 @@ template <Vector3 (*Origin)(int), Vector3 (*Dir)(int)>
 void EngineClosest(benchmark::State& state, float range) {
     Static();
     int i = 0, hits = 0;
+    RaycastHit warm;
+    Physics::Raycast(Origin(0), Dir(0), warm, range);
+    const long before = benchsupport::allocations.load();
     for (auto _ : state) {
         RaycastHit h;
         hits += Physics::Raycast(Origin(i), Dir(i), h, range);
         ++i;
     }
+    state.counters["allocs_per_query"] =
+        double(benchsupport::allocations.load() - before) / double(state.iterations() ? state.iterations() : 1);
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
 }

@@ -746,7 +746,7 @@ public:
         bool triggers, all;
         float length;
         Vector3 origin, dir;
-        std::vector<Found> hits;
+        std::vector<Found>* hits = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return w->Accept(ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
         }
@@ -759,7 +759,7 @@ public:
             int tri = -1;
             if (c->state_->desc.kind == ShapeDesc::Kind::TriangleMesh && r.m_localShapeInfo)
                 tri = r.m_localShapeInfo->m_triangleIndex;
-            Keep(hits, {d, origin + dir * d, nrm.normalized(), c, tri}, all);
+            Keep(*hits, {d, origin + dir * d, nrm.normalized(), c, tri}, all);
             if (!all) m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             return m_closestHitFraction;
@@ -792,9 +792,12 @@ public:
         }
     };
 
-    std::vector<Found> Ray(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
-                           QueryTriggerInteraction q, bool all) {
-        std::vector<Found> out;
+    // The hits, closest first, in a scratch list kept between queries (main thread only): read
+    // it before the next query. A ray allocates nothing once the list has grown.
+    const std::vector<Found>& Ray(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
+                                  QueryTriggerInteraction q, bool all) {
+        std::vector<Found>& out = rayHits_;
+        out.clear();
         if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return out;
         Vector3 dir = direction.normalized();
         if (dir.sqrMagnitude() < 0.5f) return out;
@@ -807,11 +810,11 @@ public:
         cb.length = Reach(origin, maxDistance);
         cb.origin = origin;
         cb.dir = dir;
+        cb.hits = &out;
         cb.m_collisionFilterGroup = -1;
         cb.m_collisionFilterMask = -1;
         FastRay ray(B(origin), B(origin + dir * cb.length), cb);
         broadphase_->rayTest(ray.from.getOrigin(), ray.to.getOrigin(), ray);
-        out = std::move(cb.hits);
         std::erase_if(out, [&](const Found& f) { return f.distance > maxDistance; });
         SortHits(out);
         return out;
@@ -825,7 +828,8 @@ public:
         Vector3 dir;
         const std::vector<Collider*>* skip = nullptr;
         Collider* self = nullptr;  // character sweeps: own collider, matrix filtering, receding surfaces
-        std::vector<Found> hits;
+        std::vector<Found> ownHits;
+        std::vector<Found>* hits = &ownHits;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
             if (self) {
@@ -847,15 +851,17 @@ public:
             int tri = -1;
             if (c->state_->desc.kind == ShapeDesc::Kind::TriangleMesh && r.m_localShapeInfo)
                 tri = r.m_localShapeInfo->m_triangleIndex;
-            Keep(hits, {d, V(r.m_hitPointLocal), nrm, c, tri}, all);
+            Keep(*hits, {d, V(r.m_hitPointLocal), nrm, c, tri}, all);
             if (!all) m_closestHitFraction = r.m_hitFraction;
             return m_closestHitFraction;
         }
     };
 
-    std::vector<Found> SphereSweep(Vector3 origin, float radius, Vector3 direction, float maxDistance,
-                                   uint32_t mask, QueryTriggerInteraction q, bool all) {
-        std::vector<Found> out;
+    // As Ray, in its own scratch list.
+    const std::vector<Found>& SphereSweep(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                          uint32_t mask, QueryTriggerInteraction q, bool all) {
+        std::vector<Found>& out = sweepHits_;
+        out.clear();
         if (!Finite(origin) || !Finite(direction) || !Finite(radius) || radius <= 0 || std::isnan(maxDistance) ||
             maxDistance <= 0)
             return out;
@@ -864,8 +870,8 @@ public:
         SyncIfNeeded();
         // Colliders the sphere already overlaps at the start are not hits.
         btSphereShape sphere(radius);
-        std::vector<Collider*> start = Overlap(sphere, btTransform(btQuaternion::getIdentity(), B(origin)), mask,
-                                               HitTriggers(q));
+        std::vector<Collider*>& start = sweepStart_;
+        Overlap(sphere, btTransform(btQuaternion::getIdentity(), B(origin)), mask, HitTriggers(q), start);
         SweepCallback cb;
         cb.w = this;
         cb.mask = mask;
@@ -874,12 +880,12 @@ public:
         cb.length = Reach(origin, maxDistance) + radius;
         cb.dir = dir;
         cb.skip = &start;
+        cb.hits = &out;
         cb.m_collisionFilterGroup = -1;
         cb.m_collisionFilterMask = -1;
         btTransform from(btQuaternion::getIdentity(), B(origin));
         btTransform to(btQuaternion::getIdentity(), B(origin + dir * cb.length));
         world_->convexSweepTest(&sphere, from, to, cb, 0);
-        out = std::move(cb.hits);
         std::erase_if(out, [&](const Found& f) { return f.distance > maxDistance; });
         SortHits(out);
         return out;
@@ -1018,11 +1024,13 @@ public:
         cb.self = &self;
         cb.length = len;
         cb.dir = delta / len;
+        selfSweepHits_.clear();
+        cb.hits = &selfSweepHits_;
         cb.m_collisionFilterGroup = -1;
         cb.m_collisionFilterMask = -1;
         world_->convexSweepTest(convex, btTransform(B(r), B(start)), btTransform(B(r), B(start + delta)), cb, 0);
-        if (cb.hits.empty()) return res;
-        const Found& f = cb.hits[0];
+        if (cb.hits->empty()) return res;
+        const Found& f = (*cb.hits)[0];
         res.hit = true;
         res.distance = f.distance;
         res.point = f.point;
@@ -1077,6 +1085,8 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::vector<Collider*> overlapFound_;
+    std::vector<Found> rayHits_, sweepHits_, selfSweepHits_;
+    std::vector<Collider*> sweepStart_;
     std::vector<std::pair<float, Collider*>> overlapOrder_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
@@ -1470,7 +1480,7 @@ bool Physics::Raycast(Vector3 o, Vector3 d, float maxDistance, uint32_t mask, Qu
 }
 bool Physics::Raycast(Vector3 o, Vector3 d, RaycastHit& hit, float maxDistance, uint32_t mask,
                       QueryTriggerInteraction q) {
-    auto found = PhysicsWorld::Get().Ray(o, d, maxDistance, mask, q, false);
+    const auto& found = PhysicsWorld::Get().Ray(o, d, maxDistance, mask, q, false);
     if (found.empty()) return false;
     hit = ToHit(found[0]);
     return true;
@@ -1490,7 +1500,7 @@ bool Physics::Linecast(Vector3 a, Vector3 b, uint32_t mask, QueryTriggerInteract
 }
 bool Physics::SphereCast(Vector3 o, float radius, Vector3 d, RaycastHit& hit, float maxDistance, uint32_t mask,
                          QueryTriggerInteraction q) {
-    auto found = PhysicsWorld::Get().SphereSweep(o, radius, d, maxDistance, mask, q, false);
+    const auto& found = PhysicsWorld::Get().SphereSweep(o, radius, d, maxDistance, mask, q, false);
     if (found.empty()) return false;
     hit = ToHit(found[0]);
     return true;

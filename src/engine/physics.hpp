@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -299,6 +300,9 @@ private:
     float skinWidth_ = 0.01f;
     uint32_t flags_ = 0;
     Vector3 velocity_;
+    // The contacts of a move's two passes (with and without the step up), kept between moves
+    // so moving allocates nothing once they have grown.
+    std::vector<ControllerColliderHit> passHits_[2];
 };
 
 // Global settings and world queries. Layer masks have one bit per layer (0..31).

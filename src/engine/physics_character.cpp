@@ -43,7 +43,7 @@ detail::SweepResult SurfaceUnder(const detail::SweepResult& r, Vector3 moverPosi
 struct Pass {
     Vector3 position;
     uint32_t flags = 0;
-    std::vector<ControllerColliderHit> hits;
+    std::vector<ControllerColliderHit>* hits = nullptr;  // the controller's list for this pass
     bool rejected = false;
 };
 
@@ -78,11 +78,13 @@ uint32_t CharacterController::Move(Vector3 displacement) {
         h.normal = r.normal;
         h.moveDirection = dir;
         h.moveLength = len;
-        pass.hits.push_back(h);
+        pass.hits->push_back(h);
     };
 
-    auto run = [&](bool stepUp) {
+    auto run = [&](bool stepUp, std::vector<ControllerColliderHit>& hits) {
         Pass pass;
+        hits.clear();
+        pass.hits = &hits;
         Vector3 p = from;
         // 1. Up: the upward part of the move plus the step height.
         float lift = stepUp ? stepOffset_ : 0.0f;
@@ -152,8 +154,8 @@ uint32_t CharacterController::Move(Vector3 displacement) {
     };
 
     bool tryStep = stepOffset_ > 0 && horizontal.sqrMagnitude() > 1e-12f;
-    Pass pass = run(tryStep);
-    if (pass.rejected) pass = run(false);
+    Pass pass = run(tryStep, passHits_[0]);
+    if (pass.rejected) pass = run(false, passHits_[1]);
 
     t.SetPosition(pass.position);
     detail::PlaceCollider(*this, pass.position);
@@ -162,7 +164,12 @@ uint32_t CharacterController::Move(Vector3 displacement) {
     velocity_ = dt > 0 ? (pass.position - start) / dt : Vector3::zero();
     if (onColliderHit) {
         auto hook = onColliderHit;
-        for (const auto& h : pass.hits) hook(h);
+        // By index, each hit copied: a hook may move this controller again and refill the list.
+        const std::vector<ControllerColliderHit>& hits = *pass.hits;
+        for (size_t i = 0; i < hits.size(); ++i) {
+            const ControllerColliderHit h = hits[i];
+            hook(h);
+        }
     }
     return flags_;
 }
