@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "core/frame_delay_manager.hpp"
+#include "core/services/ballistics_services.hpp"
 #include "core/services/animation_audio_proxy.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
+#include "engine/services.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "player/arm_movement_tweaning.hpp"
@@ -24,6 +26,7 @@
 #include "platform/audio.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
+#include "weapons/projectile_simulation.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -304,8 +307,13 @@ void WeaponController::PlayFPGunSound(const std::string& audio) {
 
 GameplayUIManager* WeaponController::CurrentHud() { return GameplayUIManager::Find(); }
 
-void WeaponController::SpawnMeleeImpact(engine::Vector3 /*point*/, engine::Vector3 /*normal*/, ImpactMaterial /*material*/) {}
+void WeaponController::SpawnMeleeImpact(engine::Vector3 point, engine::Vector3 normal, ImpactMaterial material) {
+    if (IBulletImpactSpawner* spawner = engine::GetService<IBulletImpactSpawner>())
+        spawner->SpawnBulletImpact(TypeOfHit::Melee, point, normal, material, true);
+}
 
-void WeaponController::MeleeBloodSplatter(engine::Vector3 /*point*/, engine::Vector3 /*direction*/) {}
+void WeaponController::MeleeBloodSplatter(engine::Vector3 point, engine::Vector3 direction) {
+    if (SimulationHandler* sim = SimulationHandler::Current()) sim->BloodSplatterEffect(point, direction);
+}
 
 }  // namespace quelmark::weapons
