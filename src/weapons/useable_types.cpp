@@ -4,6 +4,7 @@
 #include "engine/reflect.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
+#include "weapons/projectile_simulation.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
 
@@ -224,6 +225,7 @@ QM_REFLECT_DECLARE(QmPlaceable);
 
 namespace quelmark {
 void RegisterUseableTypes() {
+    weapons::RegisterProjectileSimulationTypes();
     QmReflect_QmUseable();
     QmReflect_QmWeapon();
     QmReflect_QmPrepareable();

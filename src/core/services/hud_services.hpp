@@ -116,6 +116,14 @@ public:
     const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
     int resetFXCalls() const { return resetFX_; }
 
+    // Flashes the hit marker (critical: a head hit); counted.
+    void PulseHitMarker(bool criticalHit) {
+        ++hitMarkerPulses;
+        if (criticalHit) ++criticalHitMarkerPulses;
+    }
+    int hitMarkerPulses = 0;
+    int criticalHitMarkerPulses = 0;
+
     // Flashes the HUD symbol; recorded in order, whether or not a HUD manager exists.
     static void PulseIndicator(HudSymbolIndicatorType type);
     static const std::vector<HudSymbolIndicatorType>& pulses();
