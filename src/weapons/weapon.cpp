@@ -17,8 +17,6 @@ namespace {
 // A match is running: its client game mode serves the controllable rules.
 bool InMatch() { return engine::FindService<player::IControllableGameMode>() != nullptr; }
 
-// The melee cast and hit request belong to the item holder.
-void MeleeActionSeam(weapons::WeaponController& holder) { (void)holder; }
 }  // namespace
 
 Weapon::Weapon() : weaponProjectileBodies(std::make_unique<weapons::ProjectileBodyRing>()) {}
@@ -237,7 +235,7 @@ void Weapon::Melee() {
     if (engine::Component* host = RoutineHost()) meleeTimeDown = host->StartRoutine(MeleeCooldown(meleeCooldown));
     isMeleeing = true;
     player::PlayerEntity* owner = playerEntity.get();
-    if (weapons::WeaponController* holder = owner ? owner->weaponController.get() : nullptr) MeleeActionSeam(*holder);
+    if (weapons::WeaponController* holder = owner ? owner->weaponController.get() : nullptr) holder->MeleeAction();
     Useable::Melee();
 }
 

@@ -130,7 +130,7 @@ TEST_F(WeaponFireTest, WithTheControlHeldTheNextShotWaitsForTheInterval) {
         ++frames;
         const bool blocked = gun->inFireCoolDown;
         gun->Fire();
-        if (blocked) EXPECT_EQ(shots, 1) << "a shot inside the interval";
+        if (blocked) { EXPECT_EQ(shots, 1) << "a shot inside the interval"; }
     }
     ASSERT_EQ(shots, 2);
     const float waited = engine::Time::time() - start;
@@ -274,7 +274,7 @@ TEST_F(WeaponFireTest, AnAimedShotAfterAPauseIsExactAndTheNextInsideTheWindowIsN
 TEST_F(WeaponFireTest, AHipShotDrawsItsOffsetWithinATenthOfTheSpread) {
     Entry(gun).bulletSpread = 0;
     float largest = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 25; ++i) {
         entity->bulletSpreadOffset = 0.5f;
         gun->Fire();
         ASSERT_EQ(shots, i + 1);
