@@ -66,8 +66,6 @@ void SendHits(NetworkView* view, const std::vector<std::shared_ptr<HitObjectRequ
     if (StormvaleNetwork* net = StormvaleNetwork::instance()) net->HitObjects(view, requests);
 }
 
-void FireEffectsSeam(Weapon& /*gun*/) {}
-
 }  // namespace
 
 // ---------------------------------------------------------------- release
@@ -291,7 +289,7 @@ void WeaponController::AuxillaryInput() {
 void WeaponController::PlayTPGunSound(const std::string& audio) {
     ++thirdPersonGunSounds;
     if (audio == kFireSoundName) {
-        if (Weapon* twin = m_currentThirdPersonWeapon.get()) FireEffectsSeam(*twin);
+        if (Weapon* twin = m_currentThirdPersonWeapon.get()) twin->DelayedFireEffects();
         return;
     }
     if (AnimationEventAudioProxy* proxy = thidPersonAudioProxy.get()) proxy->AnimEvent(audio);
@@ -300,7 +298,7 @@ void WeaponController::PlayTPGunSound(const std::string& audio) {
 void WeaponController::PlayFPGunSound(const std::string& audio) {
     ++firstPersonGunSounds;
     if (audio != kFireSoundName) return;
-    if (auto* gun = dynamic_cast<Weapon*>(currentUseable.get())) FireEffectsSeam(*gun);
+    if (auto* gun = dynamic_cast<Weapon*>(currentUseable.get())) gun->DelayedFireEffects();
 }
 
 // ---------------------------------------------------------------- the match's effects

@@ -60,6 +60,7 @@ protected:
         entry->armTweanAdsWeight = 0.4f;
         entry->armTweanAdsLerpSpeed = 3;
         gun->identityType = entry;
+        gun->playerEntity = entity;
         gun->SetMaxAmmoInClip(30);
         gun->SetMaxAmmoInTotal(90);
         wc->currentUseable = gun;
