@@ -9,6 +9,8 @@
 
 #include "core/pool_keys.hpp"
 #include "engine/camera.hpp"
+#include "engine/curve.hpp"
+#include "engine/impulse.hpp"
 #include "engine/render_data.hpp"
 #include "weapons/useable.hpp"
 
@@ -99,8 +101,6 @@ public:
     void SetCurrentAmmo(float value) override;
     void Start() override;
     void ClearAttachmentsAndCosmetics() override;
-    // Called when a timed reload completes (the reload code fills it in).
-    virtual void Reloaded() {}
 
     // ---- skins ----
     // Caches every skinned renderer under the gun with its shared materials.
@@ -128,11 +128,68 @@ public:
     float _recoilDeviationModifierConst = 1;
     float _bulletSpreadModifierBase = 1;
 
+    // ---- Recoil (weapon_recoil.cpp) ----
+    // Length of the recovery window after each shot (seconds).
+    float recoilRecoverSpeed = 0.6f;
+    // Camera-shake kick of a spray (at most one per impulseCooldown); its noise follows aiming.
+    engine::Ref<engine::ImpulseSource> impulseSource;
+    float impulseCooldown = 0.15f;
+    // Spray patterns over recoil time, aimed and from the hip.
+    engine::AnimationCurve preparedSprayXCurve, preparedSprayYCurve;
+    engine::AnimationCurve unpreparedSprayXCurve, unpreparedSprayYCurve;
+    // Camera noise aimed and from the hip.
+    std::shared_ptr<engine::NoiseProfile> preparedNoise, unpreparedNoise;
+    // Backward arm offset over kick time, from the hip and aimed.
+    engine::AnimationCurve unpreparedZRecoil, preparedZRecoil;
+    // Seconds between a shot and its spray; longest pull-back after a spray.
+    float recoilDelay = 0;
+    float recoilPullbackLength = 0.01f;
+    // Shots of the current recovery window.
+    int recoilIterator = 0;
+    float lastImpulseTime = -999;
+    // Position on the spray curves; back to 0 when the fire control is released.
+    float globalRecoilTime = 0;
+    engine::RoutineHandle realRecoilCoroutine;
+    engine::RoutineHandle zRecoilCoroutine;
+
+    // Per player shot: restarts the spray and, aimed with the arm kick allowed, the arm kick.
+    void Recoil();
+    void StopRealRecoilCoroutine();
+    // Ends the recovery window: the burst count and the owner's impulses back to 0.
+    void StopRecoilCoroutine();
+    // The recovery window, started by each player shot's fire interval.
+    engine::Routine WeaponRecoilCooldown();
+    // The catalogue's curve-time rate, or 1 (logged once) when it would stall the spray.
+    float RecoilTimeModifier();
+
+    // ---- Reload (weapon_reload.cpp) ----
+    // Rounds that were in the clip when the last magazine reload began.
+    float currentReloadLoss = 0;
+
+    // Magazine reload, round-by-round start, or inspection when there is nothing to load.
+    void Reload() override;
+    // One round from the total into the clip, then the item's event.
+    void SingleRoundLoad() override;
+    // Ends a magazine reload: the clip from the total (which is unchanged). Animation event.
+    virtual void Reloaded();
+    // Animation event of round-by-round reloads: the owner's "InsertRound" trigger, synchronised.
+    void PlaySingleLoadAnim();
+    // Putting the gun away during a magazine reload ends it: the clip stays empty, the
+    // total unchanged, so the next fire request reloads.
+    void EndReloadOnPutAway();
+
+    // TEMPORARY until the fire code lands (declared there): true during the fire interval.
+    bool inFireCoolDown = false;
+
 private:
     mutable bool weaponObjectLooked_ = false;
     mutable std::shared_ptr<backend::WeaponObject> weaponObject_;
     // Skin requests are answered later; a newer request or the gun's end makes older answers stale.
     int skinRequest_ = 0;
+    // Recoil: the bad curve-time rate has been reported.
+    bool recoilTimeModifierWarned_ = false;
+    // Reload: the running reload is a magazine reload.
+    bool magazineReload_ = false;
 };
 
 }  // namespace quelmark
