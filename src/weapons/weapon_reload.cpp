@@ -24,6 +24,8 @@ constexpr int kInspectLayer = 8;
 constexpr int32_t kShellInSound = 7;
 // The value of the room parameter where no audio room holds the position (outdoors).
 constexpr float kOutdoorsRoom = 0;
+// The room parameter is an event's first parameter.
+constexpr platform::ParameterId kRoomParameter = 0;
 
 bool IsCatalogueShotgun(const Weapon& gun) {
     const auto entry = gun.weaponObject();
@@ -42,16 +44,8 @@ void RestartRoundByRoundTriggers(player::PlayerEntity& owner) {
 void PlayOwnerSound(const std::string& path, player::PlayerEntity& owner, bool withRoom) {
     if (path.empty()) return;
     platform::IAudioService& audio = platform::Audio();
-    if (!withRoom) {
-        audio.PlayOneShotAttached(path, &owner.transform());
-        return;
-    }
-    const platform::EventInstance instance = audio.CreateInstance(path);
-    if (!audio.IsValid(instance)) return;
-    audio.AttachInstanceToTransform(instance, &owner.transform());
-    audio.SetParameterByID(instance, 0, kOutdoorsRoom);
-    audio.Start(instance);
-    audio.Release(instance);
+    const platform::EventInstance instance = audio.PlayOneShotAttached(path, &owner.transform());
+    if (withRoom && audio.IsValid(instance)) audio.SetParameterByID(instance, kRoomParameter, kOutdoorsRoom);
 }
 
 bool ArmsInspecting(player::PlayerEntity& owner) {
