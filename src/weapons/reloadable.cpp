@@ -18,9 +18,11 @@ void Reloadable::OnValidate() {
 void Reloadable::OnEnable() { cachedListeners = {}; }
 
 engine::Routine Reloadable::Reloading() {
+    // A bot's reload runs on its item holder, which may outlive this component.
+    const engine::Ref<Reloadable> self(this);
     Useable* item = useable.get();
     co_await engine::WaitSeconds{item && item->emptyReload ? fastReloadSpeed : reloadSpeed};
-    ReloadComplete();
+    if (self) self->ReloadComplete();
 }
 
 engine::Routine Reloadable::ContinousReloading(int roundsToReload) {

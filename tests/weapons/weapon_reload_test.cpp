@@ -279,3 +279,36 @@ TEST_F(ReloadableTest, ContinuousReloadOfTheMissingRounds) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace held_items;
+
+class BotReloadableTest : public HeldItemsTest {};
+
+TEST_F(BotReloadableTest, ABotsTimedReloadRunsOnItsItemHolder) {
+    entity->isAI = true;
+    entity->weaponController = wc;
+    auto* go = engine::GameObject::Create("bot gadget");
+    auto* item = go->AddComponent<Useable>();
+    item->playerEntity = entity;
+    auto* timed = go->AddComponent<Reloadable>();
+    timed->reloadSpeed = 1;
+    timed->OnValidate();
+    int done = 0;
+    timed->reloadDone.AddListener([&](Useable*) { ++done; });
+    timed->Reload();
+    EXPECT_TRUE(item->isReloading);
+    go->SetActive(false);  // the item's object going inactive does not stop the holder's routine
+    Frames(70);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(item->isReloading);
+
+    go->SetActive(true);
+    timed->Reload();
+    engine::Destroy(go);
+    Frames(70);  // the component is gone: the holder's routine ends without it
+    EXPECT_EQ(done, 1);
+}
+
+}  // namespace
