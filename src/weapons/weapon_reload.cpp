@@ -78,6 +78,7 @@ void Weapon::Reload() {
     if (c != m && a != 0 && a != c) {
         if (shotgun) {
             reloading_ = true;
+            magazineReload_ = false;
             RestartRoundByRoundTriggers(*owner);
             CancelReload();
             return;

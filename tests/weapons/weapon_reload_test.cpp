@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
         static_cast<backend::WeaponObject*>(gun->identityType.get())->entityType = backend::EntityType::Shotgun;
     }
     // Virtual seconds in frames of a sixtieth.
-    void Advance(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
+    void Advance(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60))); }
     int Played(const std::string& path) const {
         int n = 0;
         for (const auto& shot : audio->oneShots()) n += shot.eventPath == path;
