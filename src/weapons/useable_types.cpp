@@ -4,6 +4,7 @@
 #include "engine/reflect.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
+#include "weapons/projectile_simulation.hpp"
 #include "weapons/reloadable.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
@@ -30,6 +31,7 @@ void CheckWeapon(quelmark::Weapon& w, engine::reflect::ReadContext& ctx) {
     w.SetAdsXRecoilModifierConst(w._adsXRecoilModifierConst);
     w.SetRecoilDeviationModifierConst(w._recoilDeviationModifierConst);
     w.SetBulletSpreadModifierBase(w._bulletSpreadModifierBase);
+    w.CheckAuthoredValues([&ctx](const std::string& message) { ctx.Error(message); });
 }
 }  // namespace
 
@@ -94,6 +96,23 @@ QM_REFLECT(QmWeapon) {
     using T = quelmark::Weapon;
     engine::reflect::Type<T>("Weapon")
         .Base<quelmark::Useable>()
+        .Field("projectileSpeed", &T::projectileSpeed)
+        .Field("maxPenetrationSteps", &T::maxPenetrationSteps)
+        .Field("coolDownRate", &T::coolDownRate)
+        .Field("coolDownMax", &T::coolDownMax)
+        .Field("fireCoolDownTime", &T::fireCoolDownTime)
+        .Field("projectileTracerID", &T::projectileTracerIDAsset)
+        .Field("muzzleFlashID", &T::muzzleFlashIDAsset)
+        .Field("muzzleDustID", &T::muzzleDustIDAsset)
+        .Field("chanceToCreateDust", &T::chanceToCreateDust)
+        .Field("smokeTrailID", &T::smokeTrailIDAsset)
+        .Field("aiBulletStartOffset", &T::aiBulletStartOffset)
+        .Field("noAmmoReference", &T::noAmmoReference)
+        .Field("audioLoops", &T::audioLoops)
+        .Field("audioLoopHandler", &T::audioLoopHandler)
+        .Field("partsToChange", &T::partsToChange)
+        .Field("preparedSprayMoveMax", &T::preparedSprayMoveMax)
+        .Field("unpreparedSprayMoveMax", &T::unpreparedSprayMoveMax)
         .Field("leftHandAttach", &T::leftHandAttach)
         .Field("tracerExitPosition", &T::tracerExitPosition)
         .Field("tpPositionOffset", &T::tpPositionOffset)
@@ -131,6 +150,9 @@ QM_REFLECT(QmWeapon) {
         // Reload: the gun model's animation events
         .Method("Reloaded", &T::Reloaded)
         .Method("PlaySingleLoadAnim", &T::PlaySingleLoadAnim)
+        .Method("ReleaseInvoke", &T::ReleaseInvoke)
+        .Method("ManualOnDisable", &T::ManualOnDisable)
+        .Method("ChangeObjects", &T::ChangeObjects)
         .Check(&CheckWeapon);
 }
 
@@ -219,6 +241,7 @@ QM_REFLECT_DECLARE(QmPlaceable);
 
 namespace quelmark {
 void RegisterUseableTypes() {
+    weapons::RegisterProjectileSimulationTypes();
     QmReflect_QmUseable();
     QmReflect_QmWeapon();
     QmReflect_QmPrepareable();
