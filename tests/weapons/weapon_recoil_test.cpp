@@ -227,4 +227,28 @@ TEST_F(WeaponRecoilTest, CurveTimeRateThatStallsIsReportedOnceAndOneIsUsed) {
     }
 }
 
+TEST_F(WeaponRecoilTest, ShotsOfABurstCountInTheWindowAndReleaseRestartsTheCurves) {
+    auto* eye = engine::GameObject::Create("eye");
+    gun->playerCamera = eye->AddComponent<engine::Camera>();
+    auto* muzzle = engine::GameObject::Create("muzzle");
+    muzzle->transform().SetParent(&gun->transform(), false);
+    gun->tracerExitPosition = &muzzle->transform();
+    gun->coolDownRate = 0.1f;
+    gun->recoilDelay = 0;
+    gun->Fire();
+    EXPECT_EQ(gun->recoilIterator, 1);
+    EXPECT_TRUE(gun->realRecoilCoroutine);
+    Step(8);  // past the fire interval, inside the window
+    gun->Fire();
+    EXPECT_EQ(gun->recoilIterator, 2);
+    Step(2);
+    EXPECT_GT(gun->globalRecoilTime, 0);
+    EXPECT_NE(entity->impulseY, 0);
+    gun->OnRelease();
+    EXPECT_EQ(gun->globalRecoilTime, 0) << "the next burst starts at the curves' beginning";
+    Step(40);  // 0.8 s: the window closed
+    EXPECT_EQ(gun->recoilIterator, 0);
+    EXPECT_EQ(entity->impulseY, 0);
+}
+
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(WeaponReloadTest, CatalogueShotgunStartsRoundByRound) {
 TEST_F(WeaponReloadTest, PuttingTheGunAwayEndsAMagazineReload) {
     SetAmmo(0, 90);
     gun->Reload();
-    gun->EndReloadOnPutAway();
+    gun->Deinitialize();
     EXPECT_FALSE(gun->reloading());
     EXPECT_EQ(gun->currentAmmoInClip(), 0);
     EXPECT_EQ(gun->currentAmmo(), 90);
