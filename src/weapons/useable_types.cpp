@@ -5,6 +5,7 @@
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/projectile_simulation.hpp"
+#include "weapons/reloadable.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
 
@@ -134,6 +135,21 @@ QM_REFLECT(QmWeapon) {
         .Field("meshRenderers", &T::meshRenderers)
         .Field("changedWeaponAmmoStats", &T::changedWeaponAmmoStats)
         .Field("delayWeaponFireSound", &T::delayWeaponFireSound)
+        // Recoil
+        .Field("recoilRecoverSpeed", &T::recoilRecoverSpeed)
+        .Field("impulseSource", &T::impulseSource)
+        .Field("impulseCooldown", &T::impulseCooldown)
+        .Field("preparedSprayXCurve", &T::preparedSprayXCurve)
+        .Field("preparedSprayYCurve", &T::preparedSprayYCurve)
+        .Field("unpreparedSprayXCurve", &T::unpreparedSprayXCurve)
+        .Field("unpreparedSprayYCurve", &T::unpreparedSprayYCurve)
+        .Field("unpreparedZRecoil", &T::unpreparedZRecoil)
+        .Field("preparedZRecoil", &T::preparedZRecoil)
+        .Field("recoilDelay", &T::recoilDelay)
+        .Field("recoilPullbackLength", &T::recoilPullbackLength)
+        // Reload: the gun model's animation events
+        .Method("Reloaded", &T::Reloaded)
+        .Method("PlaySingleLoadAnim", &T::PlaySingleLoadAnim)
         .Method("ReleaseInvoke", &T::ReleaseInvoke)
         .Method("ManualOnDisable", &T::ManualOnDisable)
         .Method("ChangeObjects", &T::ChangeObjects)
@@ -237,5 +253,6 @@ void RegisterUseableTypes() {
     QmReflect_QmFortificationUseable();
     QmReflect_QmGrappleGadget();
     QmReflect_QmPlaceable();
+    RegisterReloadableType();
 }
 }  // namespace quelmark

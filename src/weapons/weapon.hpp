@@ -238,41 +238,54 @@ protected:
     void FinishShot();
 
 public:
-    // Recoil
-    // Length of the recoil-recovery window after each shot (seconds).
+    // ---- Recoil (weapon_recoil.cpp) ----
+    // Length of the recovery window after each shot (seconds).
     float recoilRecoverSpeed = 0.6f;
-    // Recoil kick and camera noise.
+    // Camera-shake kick of a spray (at most one per impulseCooldown); its noise follows aiming.
     engine::Ref<engine::ImpulseSource> impulseSource;
-    // Minimum time between two recoil kicks.
     float impulseCooldown = 0.15f;
+    // Spray patterns over recoil time, aimed and from the hip.
     engine::AnimationCurve preparedSprayXCurve, preparedSprayYCurve;
     engine::AnimationCurve unpreparedSprayXCurve, unpreparedSprayYCurve;
-    engine::AnimationCurve preparedZRecoil, unpreparedZRecoil;
-    // Camera noise while aiming and from the hip.
+    // Camera noise aimed and from the hip.
     std::shared_ptr<engine::NoiseProfile> preparedNoise, unpreparedNoise;
+    // Backward arm offset over kick time, from the hip and aimed.
+    engine::AnimationCurve unpreparedZRecoil, preparedZRecoil;
+    // Seconds between a shot and its spray; longest pull-back after a spray.
     float recoilDelay = 0;
     float recoilPullbackLength = 0.01f;
-    // Shots in the current recoil burst.
-    int32_t recoilIterator = 0;
+    // Shots of the current recovery window.
+    int recoilIterator = 0;
     float lastImpulseTime = -999;
-    // Position on the recoil curves.
+    // Position on the spray curves; back to 0 when the fire control is released.
     float globalRecoilTime = 0;
     engine::RoutineHandle realRecoilCoroutine;
     engine::RoutineHandle zRecoilCoroutine;
+
+    // Per player shot: restarts the spray and, aimed with the arm kick allowed, the arm kick.
     void Recoil();
     void StopRealRecoilCoroutine();
+    // Ends the recovery window: the burst count and the owner's impulses back to 0.
     void StopRecoilCoroutine();
+    // The recovery window, started by each player shot's fire interval.
     engine::Routine WeaponRecoilCooldown();
+    // The catalogue's curve-time rate, or 1 (logged once) when it would stall the spray.
+    float RecoilTimeModifier();
 
-    // Reload
-    // Rounds that were in the clip when the last full reload began.
+    // ---- Reload (weapon_reload.cpp) ----
+    // Rounds that were in the clip when the last magazine reload began.
     float currentReloadLoss = 0;
+
+    // Magazine reload, round-by-round start, or inspection when there is nothing to load.
     void Reload() override;
+    // One round from the total into the clip, then the item's event.
     void SingleRoundLoad() override;
-    void PlaySingleLoadAnim();
-    // Called when a timed reload completes.
+    // Ends a magazine reload: the clip from the total (which is unchanged). Animation event.
     virtual void Reloaded();
-    // Putting the gun away during a magazine reload ends it.
+    // Animation event of round-by-round reloads: the owner's "InsertRound" trigger, synchronised.
+    void PlaySingleLoadAnim();
+    // Putting the gun away during a magazine reload ends it: the clip stays empty, the
+    // total unchanged, so the next fire request reloads.
     void EndReloadOnPutAway();
 
 private:
@@ -288,6 +301,10 @@ private:
     mutable std::shared_ptr<backend::WeaponObject> weaponObject_;
     // Skin requests are answered later; a newer request or the gun's end makes older answers stale.
     int skinRequest_ = 0;
+    // Recoil: the bad curve-time rate has been reported.
+    bool recoilTimeModifierWarned_ = false;
+    // Reload: the running reload is a magazine reload.
+    bool magazineReload_ = false;
 };
 
 }  // namespace quelmark
