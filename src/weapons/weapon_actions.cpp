@@ -27,6 +27,7 @@
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/projectile_simulation.hpp"
+#include "weapons/reloadable.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -102,6 +103,14 @@ void WeaponController::Reload() {
         if (MovementController* mc = e->movementController.get()) mc->SetAdsControl(false);
     }
     u->Reload();
+    if (Reloadable* timed = u->GetComponent<Reloadable>()) {
+        if (isCurrentlyUsedAndMine())
+            changeButtonComplexStateEvent.Invoke("Reload", ButtonGlobalState::Cooldown, timed->reloadSpeed);
+        engine::Ref<WeaponController> self(this);
+        timed->LocalListenToReload([self] {
+            if (WeaponController* wc = self.get()) wc->updateAmmo.Invoke(wc->currentUseable.get());
+        });
+    }
     SendPlayerSound(kReloadSound);
 }
 

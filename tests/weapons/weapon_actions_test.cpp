@@ -26,6 +26,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "weapons/attachment_entity.hpp"
+#include "weapons/reloadable.hpp"
 #include "weapons/held_items_fixture.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -254,10 +255,34 @@ TEST_F(WeaponActionsTest, ReloadIsRefusedDuringASwitchAndOtherwiseEndsAimingFirs
     wc->StopRoutine(sw);
     wc->SetSwitchCooldown(engine::RoutineHandle());
     inputs->ads.HardSet(true);
+    gun->SetCurrentAmmoInClip(10);
     wc->Reload();
     EXPECT_FALSE(inputs->ads.isPressed());
     EXPECT_FALSE(mc->adsControl());
-    EXPECT_GE(reloads, 1);
+    EXPECT_EQ(reloads, 1);
+}
+
+// A timed reload: the HUD's reload button cools for the reload time, and its completion
+// reports the ammunition of the item then held.
+TEST_F(WeaponActionsTest, TimedReloadCoolsTheButtonAndReportsTheAmmunitionWhenDone) {
+    auto* timed = gun->gameObject().AddComponent<Reloadable>();
+    timed->useable = gun;
+    timed->reloadSpeed = 1.5f;
+    std::vector<std::pair<std::string, float>> buttons;
+    ChangeButtonComplexStateEvent::Listener onButton(
+        [&](const std::string& name, const ButtonGlobalState&, const float& seconds) { buttons.emplace_back(name, seconds); });
+    wc->changeButtonComplexStateEvent.AddListener(onButton);
+    std::vector<Useable*> updates;
+    weapons::UpdateAmmoEvent::Listener onAmmo([&](Useable* const& item) { updates.push_back(item); });
+    wc->updateAmmo.AddListener(onAmmo);
+    gun->SetCurrentAmmoInClip(10);
+    wc->Reload();
+    EXPECT_EQ(buttons, (std::vector<std::pair<std::string, float>>{{"Reload", 1.5f}}));
+    EXPECT_TRUE(updates.empty());
+    timed->ReloadComplete();
+    EXPECT_EQ(updates, std::vector<Useable*>{gun});
+    timed->ReloadComplete();
+    EXPECT_EQ(updates.size(), 1u) << "the listener is one-time";
 }
 
 // Aiming takes the catalogue's arm sway weight (a scope's override wins), Prepare(true) aims an
