@@ -203,6 +203,14 @@ size_t SimulationHandler::shotsInFlight() const {
     return count;
 }
 
+const ProjectileBody* SimulationHandler::inFlightBody(size_t index) const {
+    for (const auto& shot : shots_) {
+        if (shot->stage == Shot::Stage::Idle) continue;
+        if (index-- == 0) return &shot->body;
+    }
+    return nullptr;
+}
+
 void SimulationHandler::BloodSplatterEffect(engine::Vector3, engine::Vector3) { ++bloodSplatterCalls_; }
 
 void SimulationHandler::DrawTracer(const ProjectileBody&, engine::Vector3, bool) { ++tracerCalls_; }
@@ -292,6 +300,11 @@ void SimulationHandler::SendHits(Shot& shot) {
     if (StormvaleNetwork* net = StormvaleNetwork::instance()) net->HitObjects(shot.view.get(), shot.requests);
 }
 
+namespace {
+// A line-cast shot yields after a batch: it steps again in the next frame.
+void Pause(SimulationHandler::Shot& shot, int64_t frame);
+}  // namespace
+
 void SimulationHandler::StepLine(Shot& shot) {
     ProjectileBody& body = shot.body;
     const uint32_t mask = shot.isAI ? aibulletCollisionMask : bulletCollisionMask;
@@ -313,7 +326,7 @@ void SimulationHandler::StepLine(Shot& shot) {
             ++shot.n;
             ++shot.b;
             if (yield) {
-                shot.readyFrame = frame + 1;
+                Pause(shot, frame);
                 return;
             }
             continue;
@@ -331,7 +344,7 @@ void SimulationHandler::StepLine(Shot& shot) {
         ++shot.n;
         ++shot.b;
         if (yield) {
-            shot.readyFrame = frame + 1;
+            Pause(shot, frame);
             return;
         }
     }
@@ -341,6 +354,14 @@ void SimulationHandler::StepLine(Shot& shot) {
     shot.stage = Shot::Stage::LineTracer;
     shot.readyFrame = frame + 1;
 }
+
+namespace {
+void Pause(SimulationHandler::Shot& shot, int64_t frame) {
+    shot.body.simSteps = shot.n;
+    shot.body.PenetrationSteps = shot.p;
+    shot.readyFrame = frame + 1;
+}
+}  // namespace
 
 void SimulationHandler::StepSphere(Shot& shot) {
     ProjectileBody& body = shot.body;
