@@ -30,6 +30,7 @@ void CheckWeapon(quelmark::Weapon& w, engine::reflect::ReadContext& ctx) {
     w.SetAdsXRecoilModifierConst(w._adsXRecoilModifierConst);
     w.SetRecoilDeviationModifierConst(w._recoilDeviationModifierConst);
     w.SetBulletSpreadModifierBase(w._bulletSpreadModifierBase);
+    w.CheckAuthoredValues([&ctx](const std::string& message) { ctx.Error(message); });
 }
 }  // namespace
 
@@ -94,6 +95,23 @@ QM_REFLECT(QmWeapon) {
     using T = quelmark::Weapon;
     engine::reflect::Type<T>("Weapon")
         .Base<quelmark::Useable>()
+        .Field("projectileSpeed", &T::projectileSpeed)
+        .Field("maxPenetrationSteps", &T::maxPenetrationSteps)
+        .Field("coolDownRate", &T::coolDownRate)
+        .Field("coolDownMax", &T::coolDownMax)
+        .Field("fireCoolDownTime", &T::fireCoolDownTime)
+        .Field("projectileTracerID", &T::projectileTracerIDAsset)
+        .Field("muzzleFlashID", &T::muzzleFlashIDAsset)
+        .Field("muzzleDustID", &T::muzzleDustIDAsset)
+        .Field("chanceToCreateDust", &T::chanceToCreateDust)
+        .Field("smokeTrailID", &T::smokeTrailIDAsset)
+        .Field("aiBulletStartOffset", &T::aiBulletStartOffset)
+        .Field("noAmmoReference", &T::noAmmoReference)
+        .Field("audioLoops", &T::audioLoops)
+        .Field("audioLoopHandler", &T::audioLoopHandler)
+        .Field("partsToChange", &T::partsToChange)
+        .Field("preparedSprayMoveMax", &T::preparedSprayMoveMax)
+        .Field("unpreparedSprayMoveMax", &T::unpreparedSprayMoveMax)
         .Field("leftHandAttach", &T::leftHandAttach)
         .Field("tracerExitPosition", &T::tracerExitPosition)
         .Field("tpPositionOffset", &T::tpPositionOffset)
@@ -116,6 +134,9 @@ QM_REFLECT(QmWeapon) {
         .Field("meshRenderers", &T::meshRenderers)
         .Field("changedWeaponAmmoStats", &T::changedWeaponAmmoStats)
         .Field("delayWeaponFireSound", &T::delayWeaponFireSound)
+        .Method("ReleaseInvoke", &T::ReleaseInvoke)
+        .Method("ManualOnDisable", &T::ManualOnDisable)
+        .Method("ChangeObjects", &T::ChangeObjects)
         .Check(&CheckWeapon);
 }
 

@@ -350,7 +350,10 @@ void WeaponController::LeftHandDetonate() {
 }
 
 bool WeaponController::holdsGun() const { return dynamic_cast<const Weapon*>(currentUseable.get()) != nullptr; }
-bool WeaponController::gunInFireCooldown() const { return false; }
+bool WeaponController::gunInFireCooldown() const {
+    const auto* gun = dynamic_cast<const Weapon*>(currentUseable.get());
+    return gun && gun->inFireCoolDownLateUpdate;
+}
 float WeaponController::gunRecoverSpeed() const {
     const auto* gun = dynamic_cast<const Weapon*>(currentUseable.get());
     std::shared_ptr<backend::WeaponObject> entry = gun ? gun->weaponObject() : nullptr;

@@ -62,6 +62,8 @@ protected:
         gun->SwitchToTime = to;
         gun->SetMaxAmmoInClip(30);
         gun->SetMaxAmmoInTotal(90);
+        // Items of a loadout know their owner (the loadout sets it when it mounts them).
+        gun->playerEntity = entity;
         go->SetActive(false);
         wc->weapons.emplace_back(gun);
         Keep(gun);

@@ -54,8 +54,6 @@ public:
     bool disableMultipleShards = false;
     // Shards a hit of a shotgun, a melee blow or a knife breaks at once.
     int32_t multipleShardCount = 3;
-    // A melee blow into this surface sends the near-face hit alone, at once.
-    bool disableExtraMelee = false;
 
     struct Hit {
         engine::Vector3 position;
