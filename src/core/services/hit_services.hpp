@@ -64,6 +64,8 @@ public:
     ImpactMaterial material{};
     // Shots report the surface as breakable.
     bool isBreakable = true;
+    // A melee blow on this surface is sent alone, without the second hit through the wall.
+    bool disableExtraMelee = false;
 
     std::vector<Hit> hits;  // recorded until the destruction code breaks shards
     virtual void DamageShards(engine::Vector3 position, engine::Vector3 normal, int32_t shards) {
