@@ -29,6 +29,7 @@
 #include "net/connection/offline_unity_client.hpp"
 #include "net/net_types.hpp"
 #include "net/protocol/game_server_records.hpp"
+#include "net/protocol/game_server_tags.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
@@ -53,7 +54,9 @@ public:
 class CountingServer : public engine::Component, public IServer {
 public:
     long messages = 0;
-    void MessageReceived(OfflineMessageReceivedEventsArgs&) override { ++messages; }
+    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
+        messages += args.Tag == static_cast<uint16_t>(GameServerClientRequestTags::HitObject);
+    }
     void Authenticate(const std::string&) override {}
 };
 

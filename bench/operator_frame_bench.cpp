@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,11 +63,13 @@ namespace {
 constexpr int kRemotes = 9;
 constexpr double kFrame = 1.0 / 60.0;
 
-// The loopback's game server: takes every request and keeps nothing.
+// The loopback's game server: takes every request, counts the hit messages, keeps nothing.
 class SinkServer : public engine::Component, public IServer {
 public:
     long messages = 0;
-    void MessageReceived(OfflineMessageReceivedEventsArgs&) override { ++messages; }
+    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
+        messages += args.Tag == static_cast<uint16_t>(GameServerClientRequestTags::HitObject);
+    }
     void Authenticate(const std::string&) override {}
 };
 
@@ -106,7 +110,7 @@ bool Mounted(const PlayerEntity* e) {
 }
 
 std::unique_ptr<World> Build() {
-    engine::Debug::SetWriteToStderr(false);
+    engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
     engine::Runtime::Reset();
     PoolingManager::ResetForTests();
     engine::Assets::ResetForTests();
@@ -162,6 +166,7 @@ std::unique_ptr<World> Build() {
     engine::GameObject* go = w->net->InstantiateOperator(operatorItem, Loadout("me"), Vector3{0, 0, 0},
                                                          engine::Quaternion::identity(), 0);
     w->local = go ? go->GetComponent<PlayerEntity>() : nullptr;
+    std::vector<Guid> ids;
     for (int i = 1; i <= kRemotes; ++i) {
         auto data = std::make_shared<NetworkHashtable>();
         data->Add("selection", RecordPtr(std::make_shared<SelectionResult>(Loadout("p" + std::to_string(i)))));
@@ -176,16 +181,29 @@ std::unique_ptr<World> Build() {
         OfflineMessageReceivedEventsArgs spawned(
             static_cast<uint16_t>(GameServerResponseTags::SpawnedNetworkedObject), RecordPtr(record));
         w->client->InvokeMessageReceived(spawned);
-        NetworkView* v = w->net->allNetworkedObjects().Find(record->gameobjectID);
-        w->remotes.emplace_back(v ? v->GetComponent<PlayerEntity>() : nullptr);
+        ids.push_back(record->gameobjectID);
     }
+    // The copies are spawned from the pools over the next frames.
     const bool ready = Until([&] {
         if (!Mounted(w->local.get())) return false;
-        for (auto& r : w->remotes)
-            if (!Mounted(r.get())) return false;
+        w->remotes.clear();
+        for (const Guid& id : ids) {
+            NetworkView* v = w->net->allNetworkedObjects().Find(id);
+            PlayerEntity* e = v ? v->GetComponent<PlayerEntity>() : nullptr;
+            if (!Mounted(e)) return false;
+            w->remotes.emplace_back(e);
+        }
         return true;
     });
-    if (!ready || !w->local) return nullptr;
+    if (!ready || !w->local) {
+        std::fprintf(stderr, "local %d mounted %d; remotes mounted:", w->local ? 1 : 0, Mounted(w->local.get()) ? 1 : 0);
+        for (auto& r : w->remotes)
+            std::fprintf(stderr, " %d/%d/%d/%d", r ? 1 : 0, r && r->weaponController ? 1 : 0,
+                         r && r->weaponController && r->weaponController->weaponsInitialized() ? 1 : 0,
+                         r && r->weaponController ? r->weaponController->thirdPersonIterator : -1);
+        std::fprintf(stderr, "\n");
+        return nullptr;
+    }
     // The local operator in use: its controls mounted, the rifle drawn.
     w->local->operatorNetwork->_currentlyUsed = true;
     w->local->input->SetEnabled(true);
@@ -219,6 +237,12 @@ void FeedStreams(World& w) {
         MessageReader r(w.ticks[i].data(), w.ticks[i].size());
         e->operatorNetwork->ReadFromStream(r);
     }
+}
+
+// The rifle in hand never runs dry, so every frame of the run is a firing one.
+void KeepLoaded(World& w) {
+    if (Useable* held = w.local->weaponController->currentUseable.get())
+        if (held->currentAmmoInClip() < held->maxAmmoInClip()) held->SetCurrentAmmoInClip(held->maxAmmoInClip());
 }
 
 // The baseline: ten bare capsules walked by the character mover and probed for ground.
@@ -256,11 +280,13 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
     }
     Capsules capsules = BuildCapsules();
     engine::InputInjector::KeyDown(engine::KeyCode::W);
-    engine::InputInjector::MouseButtonDown(0);
+    const bool firing = state.range(0) != 0;
+    if (firing) engine::InputInjector::MouseButtonDown(0);
     long frame = 0;
     for (int i = 0; i < 120; ++i) {  // warm: walking, firing, the streams
         engine::InputInjector::MouseMoveBy({1.5f, 0.25f});
         PrepareTicks(*w, frame++);
+        KeepLoaded(*w);
         FeedStreams(*w);
         Frames(1);
     }
@@ -270,6 +296,7 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
     while (state.KeepRunning()) {
         engine::InputInjector::MouseMoveBy({1.5f, frame % 120 < 60 ? 0.25f : -0.25f});
         PrepareTicks(*w, frame);
+        KeepLoaded(*w);
         const long a0 = benchsupport::allocations.load();
         const auto t0 = Clock::now();
         FeedStreams(*w);
@@ -283,7 +310,7 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
         ++frame;
         ++frames;
     }
-    engine::InputInjector::MouseButtonUp(0);
+    if (firing) engine::InputInjector::MouseButtonUp(0);
     engine::InputInjector::KeyUp(engine::KeyCode::W);
     benchmark::DoNotOptimize(grounded);
     state.counters["us_per_frame"] = double(operators.count()) / 1000.0 / double(std::max<long>(frames, 1));
@@ -294,7 +321,8 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
         double(w->server->messages - messages0) / double(std::max<long>(frames, 1));
     state.SetItemsProcessed(frames);
 }
-BENCHMARK(BM_OperatorFrameOverBareCapsules)->Unit(benchmark::kMicrosecond);
+// 1: the local operator holds the trigger; 0: the same frame without firing.
+BENCHMARK(BM_OperatorFrameOverBareCapsules)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
