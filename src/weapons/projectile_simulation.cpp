@@ -78,6 +78,11 @@ void SpawnImpact(TypeOfHit type, engine::Vector3 point, engine::Vector3 normal, 
         spawner->SpawnBulletImpact(type, point, normal, material, breakable);
 }
 
+// A hit whose collider has been destroyed (or is being torn down) is passed over as a miss.
+bool Live(const engine::RaycastHit& hit) {
+    return hit.collider && hit.collider->alive();
+}
+
 bool FiniteVector(engine::Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -203,6 +208,14 @@ size_t SimulationHandler::shotsInFlight() const {
     return count;
 }
 
+const ProjectileBody* SimulationHandler::inFlightBody(size_t index) const {
+    for (const auto& shot : shots_) {
+        if (shot->stage == Shot::Stage::Idle) continue;
+        if (index-- == 0) return &shot->body;
+    }
+    return nullptr;
+}
+
 void SimulationHandler::BloodSplatterEffect(engine::Vector3, engine::Vector3) { ++bloodSplatterCalls_; }
 
 void SimulationHandler::DrawTracer(const ProjectileBody&, engine::Vector3, bool) { ++tracerCalls_; }
@@ -292,6 +305,11 @@ void SimulationHandler::SendHits(Shot& shot) {
     if (StormvaleNetwork* net = StormvaleNetwork::instance()) net->HitObjects(shot.view.get(), shot.requests);
 }
 
+namespace {
+// A line-cast shot yields after a batch: it steps again in the next frame.
+void Pause(SimulationHandler::Shot& shot, int64_t frame);
+}  // namespace
+
 void SimulationHandler::StepLine(Shot& shot) {
     ProjectileBody& body = shot.body;
     const uint32_t mask = shot.isAI ? aibulletCollisionMask : bulletCollisionMask;
@@ -305,7 +323,8 @@ void SimulationHandler::StepLine(Shot& shot) {
         body.currentProjectilePosition.y += deltaTime_ * kGravity;
         engine::RaycastHit hit;
         const bool struck = engine::Physics::Linecast(body.lastProjectilePosition, body.currentProjectilePosition, hit,
-                                                      mask, engine::QueryTriggerInteraction::Ignore);
+                                                      mask, engine::QueryTriggerInteraction::Ignore) &&
+                            Live(hit);
         if (struck && Contains(lastHitLocation, hit.point)) {
             // Already reported by a shot in flight: the cast start stays where it was.
             const bool yield = shot.b >= maxStepBatch;
@@ -313,7 +332,7 @@ void SimulationHandler::StepLine(Shot& shot) {
             ++shot.n;
             ++shot.b;
             if (yield) {
-                shot.readyFrame = frame + 1;
+                Pause(shot, frame);
                 return;
             }
             continue;
@@ -331,7 +350,7 @@ void SimulationHandler::StepLine(Shot& shot) {
         ++shot.n;
         ++shot.b;
         if (yield) {
-            shot.readyFrame = frame + 1;
+            Pause(shot, frame);
             return;
         }
     }
@@ -342,6 +361,14 @@ void SimulationHandler::StepLine(Shot& shot) {
     shot.readyFrame = frame + 1;
 }
 
+namespace {
+void Pause(SimulationHandler::Shot& shot, int64_t frame) {
+    shot.body.simSteps = shot.n;
+    shot.body.PenetrationSteps = shot.p;
+    shot.readyFrame = frame + 1;
+}
+}  // namespace
+
 void SimulationHandler::StepSphere(Shot& shot) {
     ProjectileBody& body = shot.body;
     const engine::Vector3 d = body.projectileFrom;
@@ -351,22 +378,24 @@ void SimulationHandler::StepSphere(Shot& shot) {
     while (i < body.maxPenetrationSteps) {
         const engine::Vector3 origin = body.lastProjectilePosition;
         engine::RaycastHit hit;
-        bool found = engine::Physics::Raycast(origin, d, hit, sphereCastDistance, livingSphereCastTargetMask);
+        bool found = engine::Physics::Raycast(origin, d, hit, sphereCastDistance, livingSphereCastTargetMask) && Live(hit);
         if (!found)
             found = engine::Physics::SphereCast(origin, shot.sphereRadius, d, hit, sphereCastDistance,
-                                                livingSphereCastTargetMask);
+                                                livingSphereCastTargetMask) &&
+                    Live(hit);
         bool twice = false;
         if (found) {
             if (Contains(lastHitLocation, hit.point)) break;
             lastHitLocation.push_back(hit.point);
             engine::RaycastHit blocker;
             if (engine::Physics::Linecast(origin, hit.point + hit.normal * kSphereNormalOffset, blocker,
-                                          sphereCastBlockerMask)) {
+                                          sphereCastBlockerMask) &&
+                Live(blocker)) {
                 hit = blocker;
                 twice = true;
             }
         } else {
-            if (!engine::Physics::Raycast(origin, d, hit, sphereCastDistance, sphereCastBlockerMask)) break;
+            if (!(engine::Physics::Raycast(origin, d, hit, sphereCastDistance, sphereCastBlockerMask) && Live(hit))) break;
             twice = true;
         }
         shot.p = i;

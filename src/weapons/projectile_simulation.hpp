@@ -121,8 +121,10 @@ public:
     // its ring comes with the tracer code: counted here.
     void DrawTracer(const ProjectileBody& body, engine::Vector3 lastHit, bool sphere);
 
-    // Shots in flight.
+    // Shots in flight, and the body of the index-th of them in slot order (none past the
+    // last); its simSteps and PenetrationSteps are the counts so far.
     size_t shotsInFlight() const;
+    const ProjectileBody* inFlightBody(size_t index) const;
     // Calls made of the effects owned elsewhere (tests and benchmarks read them).
     int bloodSplatterCalls() const { return bloodSplatterCalls_; }
     int tracerCalls() const { return tracerCalls_; }
