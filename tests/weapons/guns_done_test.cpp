@@ -24,6 +24,7 @@
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
+#include "weapons/loadout_world.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/shotgun_weapon.hpp"
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace player_world;
+using loadout_world::kFrame;
 using engine::InputInjector;
 using engine::KeyCode;
 using quelmark::weapons::WeaponController;
@@ -41,58 +43,27 @@ using RQ = GameServerClientRequestTags;
 constexpr const char* kRifle = "TestRifle";
 constexpr const char* kShotgun = "TestShotgun";
 constexpr const char* kKnife = "TestKnife";
-constexpr double kFrame = 1.0 / 60.0;
 constexpr int kPenetrableLayer = 16;
 // The range's walls along the aiming direction: three penetrable, then a solid one.
 constexpr float kWallDistances[] = {10, 20, 30, 40};
 constexpr float kWallHalf = 0.1f;
 
-class GunsDoneTest : public PlayerWorldTest {
+class GunsDoneTest : public loadout_world::LoadoutWorldTest {
 protected:
+    GunsDoneTest() : LoadoutWorldTest({kRifle, kShotgun, kKnife}) {}
+
     void SetUp() override {
-        PlayerWorldTest::SetUp();
-        for (const char* id : {kRifle, kShotgun, kKnife})
-            StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
-        PlayerState::CurrentPlayerState = PlayerStates::Default;
+        LoadoutWorldTest::SetUp();
         for (int layer : {15, 17, 23, 30}) engine::Physics::IgnoreLayerCollision(MovementController::kOperatorLayer, layer);
-        ControllerHandler::instance();
-        GUIControllerManager::instance();
-        engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
-        auto* go = engine::GameObject::Create("SceneCamera");
-        go->AddComponent<engine::Camera>();
-        ControllerHandler::SetCurrentController(go->AddComponent<SceneCameraController>());
         auto* ground = engine::GameObject::Create("ground");
         ground->transform().SetPosition({0, -0.5f, 0});
         ground->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
         weapons::SimulationHandler::Current();
         Frames(1);
-        log.Clear();
     }
     void TearDown() override {
         InputInjector::MouseButtonUp(0);
-        PlayerMode::CurrentPlayerMode = PlayerModes::Spectator;
-        PlayerState::CurrentPlayerState = PlayerStates::Default;
-        PlayerWorldTest::TearDown();
-    }
-    static SelectionResult Loadout() {
-        SelectionResult selection;
-        selection.SetOperator("TestOpMedium");
-        selection.SetWeapons(std::make_shared<std::vector<std::string>>(std::vector<std::string>{kRifle, kShotgun, kKnife}));
-        return selection;
-    }
-    template <class F>
-    bool Until(F done, int frames = 600) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            Frames(1, kFrame);
-        }
-        return done();
-    }
-    static Useable* Keyed(WeaponController& wc, const std::string& id) {
-        auto it = wc.keyedUseables.find(id);
-        return it == wc.keyedUseables.end() ? nullptr : it->second.get();
+        LoadoutWorldTest::TearDown();
     }
     // Walls across the aiming direction (40 x 40, wide enough for the hip spread; 0.2 thick),
     // facing the camera.

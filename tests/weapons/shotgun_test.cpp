@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -45,7 +46,7 @@ protected:
         shotgun->SetCurrentAmmo(total);
     }
     // Seconds of frames at 60 per second.
-    void Advance(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
+    void Advance(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60))); }
 
     ShotgunWeapon* shotgun = nullptr;
     engine::Animator* arms = nullptr;

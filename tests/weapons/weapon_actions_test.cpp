@@ -41,15 +41,12 @@ class WeaponActionsTest : public replication_world::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        player::RegisterPlayerTypes();
         audio = &platform::UseRecordingAudio();
-        op = engine::GameObject::Create("operator");
-        wc = op->AddComponent<TestHolder>();
-        entity = op->AddComponent<player::PlayerEntity>();
-        auto* moverObject = engine::GameObject::Create("mover");
-        moverObject->SetActive(false);
-        mc = moverObject->AddComponent<player::MovementController>();
-        entity->movementController = mc;
+        const held_items::OperatorParts parts = held_items::MakeOperator();
+        op = parts.op;
+        wc = parts.wc;
+        entity = parts.entity;
+        mc = parts.mc;
         auto* pivot = engine::GameObject::Create("pivot");
         pivot->SetActive(false);
         mc->cameraBridge = pivot->AddComponent<player::CameraBridge>();
