@@ -20,6 +20,7 @@
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "player/movement_controller.hpp"
+#include "player/networked_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
@@ -36,6 +37,14 @@ class MineView : public NetworkView {
 public:
     bool isMine() const override { return true; }
     const char* typeName() const override { return "MineView"; }
+};
+
+// A running match, as the client game mode announces itself.
+class MatchRules : public player::IControllableGameMode {
+public:
+    bool isClassicMode() const override { return true; }
+    bool HandleSpectating() override { return false; }
+    void SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer&, const INetworkedController*) override {}
 };
 
 class WeaponFireTest : public testing_support::EngineTest {
@@ -424,6 +433,40 @@ TEST_F(WeaponFireTest, AimingSwapsTheNoiseTheCrosshairAndTheScopesKick) {
     gun->disableADS = true;
     gun->Prepare();
     EXPECT_EQ(prepared, 2);
+}
+
+TEST_F(WeaponFireTest, InAMatchTheLocalGunDrivesTheCrosshair) {
+    MatchRules rules;
+    engine::ServiceToken match = engine::RegisterService<player::IControllableGameMode>(&rules);
+    auto* crosshair = engine::GameObject::Create("crosshair");
+    auto* logic = engine::GameObject::Create("hud")->AddComponent<CrosshairLogic>();
+    logic->crosshair = crosshair;
+    auto* viewObject = engine::GameObject::Create("view");
+    entity->view = viewObject->AddComponent<MineView>();
+    int zooms = 0;
+    gun->onZoomEvent.AddListener([&](bool zoomed) { zooms += zoomed ? 1 : 100; });
+
+    gun->Initialize();
+    EXPECT_EQ(CrosshairLogic::shown(), true);
+    gun->Prepare();
+    EXPECT_EQ(CrosshairLogic::shown(), false);
+    EXPECT_FALSE(crosshair->activeSelf());
+    gun->Unprepare();
+    EXPECT_EQ(CrosshairLogic::shown(), true);
+    EXPECT_TRUE(crosshair->activeSelf());
+    EXPECT_EQ(zooms, 0);
+
+    // Drawn again while still aimed: the crosshair goes, the aim is forced back, zoom raised.
+    gun->isPrepared = true;
+    gun->Initialize();
+    EXPECT_EQ(CrosshairLogic::shown(), false);
+    EXPECT_EQ(zooms, 1);
+
+    // A bot's gun leaves the crosshair alone.
+    entity->isAI = true;
+    const int hides = CrosshairLogic::hideCalls();
+    gun->Prepare();
+    EXPECT_EQ(CrosshairLogic::hideCalls(), hides);
 }
 
 TEST_F(WeaponFireTest, UnprepareWithoutOwnerLogsAndStops) {
