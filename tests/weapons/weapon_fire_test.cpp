@@ -297,6 +297,20 @@ TEST_F(WeaponFireTest, AHipShotDrawsItsOffsetWithinATenthOfTheSpread) {
     EXPECT_GT(largest, 0.025f) << "the draws cover the range";
 }
 
+TEST_F(WeaponFireTest, TheSameSeedGivesTheSameSpread) {
+    Entry(gun).bulletSpread = 0;
+    Vector3 offsets[2];
+    for (Vector3& offset : offsets) {
+        engine::Random::InitState(43);
+        entity->bulletSpreadOffset = 0.8f;
+        WaitInterval();
+        gun->Fire();
+        offset = LastOffset();
+    }
+    EXPECT_EQ(offsets[0], offsets[1]);
+    EXPECT_NE(offsets[0], Vector3{});
+}
+
 TEST_F(WeaponFireTest, TheSpreadStepFollowsAimStanceAndFactor) {
     struct Case {
         const char* name;
