@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
+#include "core/pooling.hpp"
 #include "core/services/held_item_fx_services.hpp"
+#include "engine/assets.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
@@ -364,6 +366,57 @@ TEST_F(WeaponFireTest, ASprintingOwnerDoesNotFire) {
     gun->Fire();
     EXPECT_EQ(shots, 0);
     EXPECT_EQ(gun->currentAmmoInClip(), 30);
+}
+
+TEST_F(WeaponFireTest, MuzzleEffectsComeFromThePoolAndOnlyAPlayerRaisesDust) {
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot("tests/data/pooling");
+    engine::Assets::ReloadManifest();
+    auto identity = [](const std::string& address) {
+        auto id = std::make_shared<IdentityType>();
+        id->name = address;
+        id->addressablePath = address;
+        id->OnValidate();
+        return id;
+    };
+    // Flash and dust share one pooled effect here; its pool tells them apart by parent.
+    gun->muzzleFlashID = identity("pool/crate");
+    gun->muzzleDustID = gun->muzzleFlashID;
+    engine::Transform* muzzle = gun->tracerExitPosition.get();
+    struct Count {
+        size_t flashes = 0, dust = 0;
+    };
+    const auto count = [&] {
+        Count c;
+        if (auto* list = PoolingManager::EntitiesOf(*gun->muzzleFlashID))
+            for (const auto& e : *list) {
+                if (!e || !e->gameObject().activeSelf()) continue;
+                if (e->transform().parent() == muzzle) ++c.flashes;
+                else if ((e->transform().position() - muzzle->position()).magnitude() < 1e-4f) ++c.dust;
+            }
+        return c;
+    };
+
+    gun->chanceToCreateDust = 10;  // above every draw 0..9
+    gun->Fire();
+    EXPECT_EQ(count().flashes, 1u);
+    EXPECT_EQ(count().dust, 1u);
+
+    WaitInterval();
+    gun->chanceToCreateDust = 0;  // never above a draw
+    gun->Fire();
+    EXPECT_EQ(count().flashes, 2u);
+    EXPECT_EQ(count().dust, 1u);
+
+    WaitInterval();
+    entity->isAI = true;
+    gun->chanceToCreateDust = 10;
+    gun->Fire();
+    EXPECT_EQ(count().flashes, 3u) << "every shot flashes";
+    EXPECT_EQ(count().dust, 1u) << "a bot's shot raises no dust";
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
 }
 
 // ---------------------------------------------------------------- sound
