@@ -651,7 +651,7 @@ TEST_F(WeaponFireTest, ItemDataWithAZeroIntervalLogsOnceNamingTheField) {
     ASSERT_TRUE(engine::reflect::ReadFields(*type, g, nlohmann::json{{"coolDownRate", 0}, {"projectileSpeed", 12}}, ctx));
     EXPECT_EQ(g->coolDownRate, 0.5f);
     EXPECT_EQ(g->projectileSpeed, 12);
-    EXPECT_EQ(log.CountSubstring("coolDownRate must be a finite number above 0"), 1);
+    EXPECT_EQ(log.CountSubstring("coolDownRate must be a finite number above 0; 0.5 is used"), 1);
 }
 
 }  // namespace
