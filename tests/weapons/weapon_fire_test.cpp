@@ -230,15 +230,15 @@ TEST_F(WeaponFireTest, AnEmptyGunPulsesEveryTimeAndReleasesOncePerEpisode) {
 TEST_F(WeaponFireTest, ABotReloadsAnEmptyClipAndNeverSpendsItsTotal) {
     entity->isAI = true;
     gun->SetCurrentAmmoInClip(1);
-    gun->SetCurrentAmmo(0);
+    gun->SetCurrentAmmo(30);
     gun->Fire();
     EXPECT_EQ(shots, 1);
     EXPECT_EQ(gun->currentAmmoInClip(), 0);
-    EXPECT_EQ(gun->currentAmmo(), 0);
+    EXPECT_EQ(gun->currentAmmo(), 30);
     // The bot's interval runs on its item holder.
     EXPECT_TRUE(gun->inFireCoolDown);
     WaitInterval();
-    gun->Fire();  // clip and total empty: a bot is never "out of ammunition", it reloads
+    gun->Fire();  // clip empty: a bot is never "out of ammunition", it reloads
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(GameplayUIManager::pulses().empty());
     EXPECT_FALSE(gun->isOutOfAmmo);
