@@ -303,9 +303,9 @@ TEST_F(WeaponFireTest, TheSameSeedGivesTheSameSpread) {
     Entry(gun).bulletSpread = 0;
     Vector3 offsets[2];
     for (Vector3& offset : offsets) {
+        WaitInterval();
         engine::Random::InitState(43);
         entity->bulletSpreadOffset = 0.8f;
-        WaitInterval();
         gun->Fire();
         offset = LastOffset();
     }
