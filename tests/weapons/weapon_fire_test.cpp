@@ -419,6 +419,32 @@ TEST_F(WeaponFireTest, MuzzleEffectsComeFromThePoolAndOnlyAPlayerRaisesDust) {
     engine::Assets::ResetForTests();
 }
 
+TEST_F(WeaponFireTest, TheSmokeIsTakenOnEnableAndPlayedAtTheMuzzleByEachShot) {
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot("tests/data/pooling");
+    engine::Assets::ReloadManifest();
+    auto id = std::make_shared<IdentityType>();
+    id->name = "pool/crate";
+    id->addressablePath = "pool/crate";
+    id->OnValidate();
+    gun->smokeTrailID = id;
+    gun->gameObject().SetActive(false);
+    gun->gameObject().SetActive(true);
+    Entity* smoke = gun->gunSmokeEntity.get();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->transform().parent(), gun->tracerExitPosition.get());
+    // Enabled again: the same smoke stays.
+    gun->gameObject().SetActive(false);
+    gun->gameObject().SetActive(true);
+    EXPECT_EQ(gun->gunSmokeEntity.get(), smoke);
+    smoke->transform().SetPosition({50, 0, 0});
+    gun->Fire();
+    EXPECT_EQ(smoke->transform().position(), gun->tracerExitPosition->position());
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
+}
+
 // ---------------------------------------------------------------- sound
 
 TEST_F(WeaponFireTest, TheShotSoundLoopsOrPlaysOnceAndTheSilencedOneWhenSilent) {
@@ -546,7 +572,11 @@ TEST_F(WeaponFireTest, UnprepareWithoutOwnerLogsAndStops) {
 }
 
 TEST_F(WeaponFireTest, InitializeWithoutAnimatorLogsAndPutAwayClearsTheInterval) {
+    Entry(gun).generalRecoilDeviation = 0.3f;
+    gun->isMeleeing = true;
     gun->Initialize();
+    EXPECT_FLOAT_EQ(gun->baseRecoilDeviation, 0.3f);
+    EXPECT_FALSE(gun->isMeleeing);
     EXPECT_TRUE(log.Contains("There was no Weapon animator assigned on the weapon: rifle"));
     gun->Fire();
     gun->isMeleeing = true;
@@ -600,6 +630,19 @@ TEST_F(WeaponFireTest, AMeleeWaitsForItsCooldownAndCancelsAReload) {
     EXPECT_FALSE(gun->meleeTimeDown.running());
     gun->Melee();
     EXPECT_EQ(melees, 2);
+}
+
+TEST_F(WeaponFireTest, DestroyingTheGunStopsItsSound) {
+    auto* handlerObject = engine::GameObject::Create("fire sound");
+    // The sound player outlives the gun here, so its state can be read afterwards.
+    auto* outside = handlerObject->AddComponent<UseableAudioHandler>();
+    gun->audioLoopHandler = outside;
+    gun->Fire();
+    ASSERT_TRUE(outside->playing());
+    engine::Destroy(&gun->gameObject());
+    Frames(1);
+    EXPECT_FALSE(outside->playing());
+    EXPECT_EQ(outside->stopCalls(), 1);
 }
 
 TEST_F(WeaponFireTest, AReleaseRestartsTheRecoilCurves) {
