@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
-#include "core/core_types.hpp"
+#include "loopback_network.hpp"
 #include "core/pooling.hpp"
 #include "core/services/ballistics_services.hpp"
 #include "engine/gameobject.hpp"
@@ -26,13 +26,8 @@
 #include "engine/runtime.hpp"
 #include "engine/services.hpp"
 #include "engine/transform.hpp"
-#include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
-#include "net/protocol/game_server_records.hpp"
-#include "net/protocol/game_server_tags.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 using namespace quelmark;
@@ -50,16 +45,6 @@ public:
     void SpawnBulletImpact(TypeOfHit, Vector3, Vector3, ImpactMaterial, bool) override { ++impacts; }
 };
 
-// The loopback's game server: counts what arrives.
-class CountingServer : public engine::Component, public IServer {
-public:
-    long messages = 0;
-    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
-        messages += args.Tag == static_cast<uint16_t>(GameServerClientRequestTags::HitObject);
-    }
-    void Authenticate(const std::string&) override {}
-};
-
 void Wall(float x, int layer) {
     auto* go = engine::GameObject::Create("wall");
     go->SetLayer(layer);
@@ -70,7 +55,7 @@ void Wall(float x, int layer) {
 struct World {
     weapons::SimulationHandler* sim = nullptr;
     NetworkView* shooter = nullptr;
-    CountingServer* server = nullptr;
+    benchsupport::HitCountingServer* server = nullptr;
     CountingImpacts impacts;
     engine::ServiceToken impactToken;
 };
@@ -81,21 +66,10 @@ std::unique_ptr<World> Build() {
     engine::Debug::SetWriteToStderr(false);
     engine::Runtime::Reset();
     PoolingManager::ResetForTests();
-    RegisterNetTypes();
-    RegisterCoreRecordClasses();
-    RegisterGameServerRecordClasses();
-    RegisterCoreTypes();
     auto w = std::make_unique<World>();
-    auto* registry = engine::GameObject::Create("registry");
-    auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-    manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-    manager->Initialize();
-    StormvaleNetwork* net = StormvaleNetwork::instance();
-    StormvaleNetwork::SetPlayfabId("me");
-    net->InitializeLobbyClient<OfflineUnityClient>();
-    auto* client = net->InitializeMatchClient<OfflineUnityClient>();
-    w->server = net->gameObject().AddComponent<CountingServer>();
-    client->server = w->server;
+    const benchsupport::LoopbackNetwork loopback = benchsupport::StartLoopbackNetwork();
+    StormvaleNetwork* net = loopback.net;
+    w->server = loopback.server;
     auto match = std::make_shared<Match>();
     match->matchID = "bench";
     match->players.push_back(std::make_shared<MatchPlayer>("me", "me", false));

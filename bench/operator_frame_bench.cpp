@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "loopback_network.hpp"
 #include "backend/item_assets.hpp"
 #include "backend/item_model.hpp"
-#include "core/core_types.hpp"
 #include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
 #include "core/save_load_manager.hpp"
@@ -36,13 +36,9 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/transform.hpp"
-#include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
-#include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/networked_objects.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/controller_handler.hpp"
 #include "player/movement_controller.hpp"
@@ -63,20 +59,10 @@ namespace {
 constexpr int kRemotes = 9;
 constexpr double kFrame = 1.0 / 60.0;
 
-// The loopback's game server: takes every request, counts the hit messages, keeps nothing.
-class SinkServer : public engine::Component, public IServer {
-public:
-    long messages = 0;
-    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
-        messages += args.Tag == static_cast<uint16_t>(GameServerClientRequestTags::HitObject);
-    }
-    void Authenticate(const std::string&) override {}
-};
-
 struct World {
     StormvaleNetwork* net = nullptr;
     OfflineUnityClient* client = nullptr;
-    SinkServer* server = nullptr;
+    benchsupport::HitCountingServer* server = nullptr;
     engine::Ref<PlayerEntity> local;
     std::vector<engine::Ref<PlayerEntity>> remotes;
     engine::ServiceToken stateData;
@@ -116,22 +102,12 @@ std::unique_ptr<World> Build() {
     engine::Assets::ResetForTests();
     engine::Assets::SetRoot(QM_BENCH_ASSETS_DIR);
     engine::Assets::ReloadManifest();
-    RegisterCoreTypes();
-    RegisterPlayerTypes();
-    RegisterNetTypes();
-    RegisterCoreRecordClasses();
-    RegisterGameServerRecordClasses();
     auto w = std::make_unique<World>();
-    auto* registry = engine::GameObject::Create("registry");
-    auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-    manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-    manager->Initialize();
-    w->net = StormvaleNetwork::instance();
-    StormvaleNetwork::SetPlayfabId("me");
-    w->net->InitializeLobbyClient<OfflineUnityClient>();
-    w->client = w->net->InitializeMatchClient<OfflineUnityClient>();
-    w->server = w->net->gameObject().AddComponent<SinkServer>();
-    w->client->server = w->server;
+    const benchsupport::LoopbackNetwork loopback = benchsupport::StartLoopbackNetwork();
+    RegisterPlayerTypes();
+    w->net = loopback.net;
+    w->client = loopback.client;
+    w->server = loopback.server;
     auto match = std::make_shared<Match>();
     match->matchID = "bench";
     for (int i = 0; i <= kRemotes; ++i) {

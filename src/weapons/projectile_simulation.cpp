@@ -33,8 +33,8 @@ struct Surface {
     bool hitable = false;  // it has a damage receiver
     ImpactMaterial material = ImpactMaterial::CONCRETE;
     bool breakable = false;
-    NetworkedCollider* networked = nullptr;
-    player::Hitable* hitableComponent = nullptr;
+    engine::Ref<NetworkedCollider> networked;
+    engine::Ref<player::Hitable> hitableComponent;
 };
 
 Surface SurfaceOf(engine::Collider* collider) {
@@ -46,7 +46,7 @@ Surface SurfaceOf(engine::Collider* collider) {
         s.material = nc->impactMaterial();
         s.breakable = nc->isBreakable;
         s.networked = nc;
-        s.hitableComponent = dynamic_cast<player::Hitable*>(nc->hitable);
+        s.hitableComponent = engine::Ref<player::Hitable>(dynamic_cast<player::Hitable*>(nc->hitable));
         return s;
     }
     if (auto* h = go.GetComponent<player::Hitable>()) {
@@ -325,26 +325,18 @@ void SimulationHandler::StepLine(Shot& shot) {
         const bool struck = engine::Physics::Linecast(body.lastProjectilePosition, body.currentProjectilePosition, hit,
                                                       mask, engine::QueryTriggerInteraction::Ignore) &&
                             Live(hit);
-        if (struck && Contains(lastHitLocation, hit.point)) {
-            // Already reported by a shot in flight: the cast start stays where it was.
-            const bool yield = shot.b >= maxStepBatch;
-            if (yield) shot.b = 0;
-            ++shot.n;
-            ++shot.b;
-            if (yield) {
-                Pause(shot, frame);
-                return;
+        // A point already reported by a shot in flight ends the step at once: the cast start
+        // stays where it was and nothing is tested for penetration.
+        if (!(struck && Contains(lastHitLocation, hit.point))) {
+            if (struck) {
+                lastHitLocation.push_back(hit.point);
+                ReportSurface(shot, hit, TypeOfHit::Shot, body.projectileStart, body.projectileFrom, false);
+                body.lastProjectilePosition = hit.point + body.projectileVelocity * hitPenetrationOffset;
+            } else {
+                body.lastProjectilePosition = body.currentProjectilePosition;
             }
-            continue;
+            if (shot.p > body.maxPenetrationSteps) break;
         }
-        if (struck) {
-            lastHitLocation.push_back(hit.point);
-            ReportSurface(shot, hit, TypeOfHit::Shot, body.projectileStart, body.projectileFrom, false);
-            body.lastProjectilePosition = hit.point + body.projectileVelocity * hitPenetrationOffset;
-        } else {
-            body.lastProjectilePosition = body.currentProjectilePosition;
-        }
-        if (shot.p > body.maxPenetrationSteps) break;
         const bool yield = shot.b >= maxStepBatch;
         if (yield) shot.b = 0;
         ++shot.n;
