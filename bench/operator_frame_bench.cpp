@@ -48,6 +48,7 @@
 #include "player/player_types.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "weapons/projectile_simulation.hpp"
+#include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
 using namespace quelmark;
@@ -187,6 +188,8 @@ std::unique_ptr<World> Build() {
         auto& wc = *w->local->weaponController;
         return wc.currentUseable && !wc.IsSwitching();
     });
+    // A rifle's rate (600 rounds a minute; the test catalogue leaves the default interval).
+    if (auto* rifle = dynamic_cast<Weapon*>(w->local->weaponController->currentUseable.get())) rifle->coolDownRate = 0.1f;
     w->ticks.assign(kRemotes, std::vector<uint8_t>(kOperatorStreamBytes));
     return w;
 }
@@ -269,6 +272,8 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
     Clock::duration operators{}, bare{};
     long allocs = 0, frames = 0, grounded = 0;
     const long messages0 = w->server->messages;
+    weapons::SimulationHandler* sim = weapons::SimulationHandler::Current();
+    const long shots0 = sim ? sim->shotsStarted() : 0;
     while (state.KeepRunning()) {
         engine::InputInjector::MouseMoveBy({1.5f, frame % 120 < 60 ? 0.25f : -0.25f});
         PrepareTicks(*w, frame);
@@ -295,6 +300,8 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocs) / double(std::max<long>(frames, 1));
     state.counters["hit_messages_per_frame"] =
         double(w->server->messages - messages0) / double(std::max<long>(frames, 1));
+    state.counters["shots_per_frame"] =
+        double((sim ? sim->shotsStarted() : 0) - shots0) / double(std::max<long>(frames, 1));
     state.SetItemsProcessed(frames);
 }
 // 1: the local operator holds the trigger; 0: the same frame without firing.

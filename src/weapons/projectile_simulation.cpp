@@ -250,6 +250,7 @@ void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& proj
     shot->lastHit = engine::Vector3{};
     shot->requests.clear();
     latestStartPositionOfProjectiles_ = projectileBody.projectileStart;
+    ++shotsStarted_;
     if (!runner_.running()) runner_ = StartRoutine(Runner());
     if (useSphereCheck) {
         StepSphere(*shot);
