@@ -3,8 +3,8 @@
 // copies of other players, each fed one tick of its owner's stream per frame. Timed in turns
 // within one benchmark against the same ten capsules moved by the bare character mover and
 // ground-probed by a ray, without the operator code (`ratio`), so the machine's load does not
-// move it. `allocs_per_frame` counts the heap allocations of a steady-state frame (beyond
-// the baseline's, which are none) once the operators are mounted and the shot slots warm.
+// move it. `allocs_per_frame` counts the heap allocations of a steady-state frame once the
+// operators are mounted and the shot slots warm, `bare_allocs_per_frame` the baseline's.
 
 #include <benchmark/benchmark.h>
 
@@ -270,7 +270,7 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
         Frames(1);
     }
     Clock::duration operators{}, bare{};
-    long allocs = 0, frames = 0, grounded = 0;
+    long allocs = 0, bareAllocs = 0, frames = 0, grounded = 0;
     const long messages0 = w->server->messages;
     weapons::SimulationHandler* sim = weapons::SimulationHandler::Current();
     const long shots0 = sim ? sim->shotsStarted() : 0;
@@ -284,9 +284,11 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
         Frames(1);
         const auto t1 = Clock::now();
         allocs += benchsupport::allocations.load() - a0;
+        const long b0 = benchsupport::allocations.load();
         const auto t2 = Clock::now();
         grounded += MoveCapsules(capsules, frame);
         bare += Clock::now() - t2;
+        bareAllocs += benchsupport::allocations.load() - b0;
         operators += t1 - t0;
         ++frame;
         ++frames;
@@ -298,6 +300,7 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
     state.counters["bare_capsules_us"] = double(bare.count()) / 1000.0 / double(std::max<long>(frames, 1));
     state.counters["ratio"] = double(operators.count()) / double(std::max<Clock::rep>(bare.count(), 1));
     state.counters["allocs_per_frame"] = double(allocs) / double(std::max<long>(frames, 1));
+    state.counters["bare_allocs_per_frame"] = double(bareAllocs) / double(std::max<long>(frames, 1));
     state.counters["hit_messages_per_frame"] =
         double(w->server->messages - messages0) / double(std::max<long>(frames, 1));
     state.counters["shots_per_frame"] =
