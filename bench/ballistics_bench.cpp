@@ -5,8 +5,9 @@
 // (subtracted) and against the same number of plain engine line casts of the same length (50)
 // on the same range, so the `ratio` (the simulation's cost over the bare physics ray budget) does
 // not move with the machine's load. `allocs_per_shot` counts the heap allocations beyond those
-// of the empty frames once the shot slots are warm: 0 in open space; with hits, only the
-// network's request records and the message.
+// of the empty frames once the shot slots are warm: 0 in open space; with hits, the engine's
+// casts that hit (`raw_casts_allocs`, the same in the baseline), the network's request records
+// and the message.
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +128,7 @@ void RunOverLineCasts(benchmark::State& state, Vector3 direction, int casts) {
         }
     }
     Clock::duration shooting{}, empty{}, raw{};
-    long allocs = 0, frameAllocs = 0, frameCount = 0, shots = 0, hits = 0;
+    long allocs = 0, rawAllocs = 0, frameAllocs = 0, frameCount = 0, shots = 0, hits = 0;
     const long messages0 = w->server->messages;
     while (state.KeepRunning()) {
         const long a0 = benchsupport::allocations.load();
@@ -141,12 +142,14 @@ void RunOverLineCasts(benchmark::State& state, Vector3 direction, int casts) {
         allocs += (a1 - a0) - (a2 - a1);
         frameAllocs += a2 - a1;
         frameCount += frames;
+        const long r0 = benchsupport::allocations.load();
         for (const auto& [from, to] : segments) {
             engine::RaycastHit hit;
             hits += engine::Physics::Linecast(from, to, hit, engine::Physics::AllLayers,
                                               engine::QueryTriggerInteraction::Ignore);
         }
         raw += Clock::now() - t2;
+        rawAllocs += benchsupport::allocations.load() - r0;
         shooting += t1 - t0;
         empty += t2 - t1;
         ++shots;
@@ -160,6 +163,7 @@ void RunOverLineCasts(benchmark::State& state, Vector3 direction, int casts) {
     state.counters["messages_per_shot"] =
         double(w->server->messages - messages0) / double(std::max<long>(shots, 1));
     state.counters["allocs_per_shot"] = double(allocs) / double(std::max<long>(shots, 1));
+    state.counters["raw_casts_allocs"] = double(rawAllocs) / double(std::max<long>(shots, 1));
     state.counters["frame_allocs"] = double(frameAllocs) / double(std::max<long>(frameCount, 1));
     state.SetItemsProcessed(shots);
 }
