@@ -83,10 +83,6 @@ bool Live(const engine::RaycastHit& hit) {
     return hit.collider && hit.collider->alive();
 }
 
-bool FiniteVector(engine::Vector3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- bodies
@@ -152,15 +148,6 @@ void SimulationHandler::CheckAuthoredValues() {
                                  kDefaultMaxStepBatch);
         maxStepBatch = kDefaultMaxStepBatch;
     }
-    if (!std::isfinite(hitPenetrationOffset)) {
-        engine::Debug::LogErrorf("{}: SimulationHandler.hitPenetrationOffset is not finite; 0.1 used", object);
-        hitPenetrationOffset = 0.1f;
-    }
-    if (!(std::isfinite(sphereCastDistance) && sphereCastDistance > 0)) {
-        engine::Debug::LogErrorf("{}: SimulationHandler.sphereCastDistance {} must be above 0; 25 used", object,
-                                 sphereCastDistance);
-        sphereCastDistance = 25;
-    }
 }
 
 void SimulationHandler::Awake() {
@@ -224,10 +211,6 @@ void SimulationHandler::DrawTracer(const ProjectileBody&, engine::Vector3, bool)
 
 void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& projectileBody, bool isAI,
                                 bool useSphereCheck, float sphereRadius) {
-    if (!FiniteVector(projectileBody.projectileFrom) || !FiniteVector(projectileBody.projectileStart)) {
-        engine::Debug::LogError("A shot with a direction or start that is not finite is dropped");
-        return;
-    }
     Shot* shot = nullptr;
     for (auto& s : shots_)
         if (s->stage == Shot::Stage::Idle) {
