@@ -5,8 +5,9 @@
 // (subtracted) and against the same number of plain engine line casts of the same length (50)
 // on the same range, so the `ratio` (the simulation's cost over the bare physics ray budget) does
 // not move with the machine's load. `allocs_per_shot` counts the heap allocations beyond those
-// of the empty frames once the shot slots are warm: 0 in open space; with hits, only the
-// network's request records and the message.
+// of the empty frames once the shot slots are warm: 0 in open space; with hits, the engine's
+// casts that hit (`raw_casts_allocs`, the same in the baseline), the network's request records
+// and the message.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
-#include "core/core_types.hpp"
+#include "loopback_network.hpp"
 #include "core/pooling.hpp"
 #include "core/services/ballistics_services.hpp"
 #include "engine/gameobject.hpp"
@@ -26,13 +27,8 @@
 #include "engine/runtime.hpp"
 #include "engine/services.hpp"
 #include "engine/transform.hpp"
-#include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
-#include "net/protocol/game_server_records.hpp"
-#include "net/protocol/game_server_tags.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 using namespace quelmark;
@@ -50,16 +46,6 @@ public:
     void SpawnBulletImpact(TypeOfHit, Vector3, Vector3, ImpactMaterial, bool) override { ++impacts; }
 };
 
-// The loopback's game server: counts what arrives.
-class CountingServer : public engine::Component, public IServer {
-public:
-    long messages = 0;
-    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
-        messages += args.Tag == static_cast<uint16_t>(GameServerClientRequestTags::HitObject);
-    }
-    void Authenticate(const std::string&) override {}
-};
-
 void Wall(float x, int layer) {
     auto* go = engine::GameObject::Create("wall");
     go->SetLayer(layer);
@@ -70,7 +56,7 @@ void Wall(float x, int layer) {
 struct World {
     weapons::SimulationHandler* sim = nullptr;
     NetworkView* shooter = nullptr;
-    CountingServer* server = nullptr;
+    benchsupport::HitCountingServer* server = nullptr;
     CountingImpacts impacts;
     engine::ServiceToken impactToken;
 };
@@ -81,21 +67,10 @@ std::unique_ptr<World> Build() {
     engine::Debug::SetWriteToStderr(false);
     engine::Runtime::Reset();
     PoolingManager::ResetForTests();
-    RegisterNetTypes();
-    RegisterCoreRecordClasses();
-    RegisterGameServerRecordClasses();
-    RegisterCoreTypes();
     auto w = std::make_unique<World>();
-    auto* registry = engine::GameObject::Create("registry");
-    auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-    manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-    manager->Initialize();
-    StormvaleNetwork* net = StormvaleNetwork::instance();
-    StormvaleNetwork::SetPlayfabId("me");
-    net->InitializeLobbyClient<OfflineUnityClient>();
-    auto* client = net->InitializeMatchClient<OfflineUnityClient>();
-    w->server = net->gameObject().AddComponent<CountingServer>();
-    client->server = w->server;
+    const benchsupport::LoopbackNetwork loopback = benchsupport::StartLoopbackNetwork();
+    StormvaleNetwork* net = loopback.net;
+    w->server = loopback.server;
     auto match = std::make_shared<Match>();
     match->matchID = "bench";
     match->players.push_back(std::make_shared<MatchPlayer>("me", "me", false));
@@ -153,7 +128,7 @@ void RunOverLineCasts(benchmark::State& state, Vector3 direction, int casts) {
         }
     }
     Clock::duration shooting{}, empty{}, raw{};
-    long allocs = 0, frameAllocs = 0, frameCount = 0, shots = 0, hits = 0;
+    long allocs = 0, rawAllocs = 0, frameAllocs = 0, frameCount = 0, shots = 0, hits = 0;
     const long messages0 = w->server->messages;
     while (state.KeepRunning()) {
         const long a0 = benchsupport::allocations.load();
@@ -167,12 +142,14 @@ void RunOverLineCasts(benchmark::State& state, Vector3 direction, int casts) {
         allocs += (a1 - a0) - (a2 - a1);
         frameAllocs += a2 - a1;
         frameCount += frames;
+        const long r0 = benchsupport::allocations.load();
         for (const auto& [from, to] : segments) {
             engine::RaycastHit hit;
             hits += engine::Physics::Linecast(from, to, hit, engine::Physics::AllLayers,
                                               engine::QueryTriggerInteraction::Ignore);
         }
         raw += Clock::now() - t2;
+        rawAllocs += benchsupport::allocations.load() - r0;
         shooting += t1 - t0;
         empty += t2 - t1;
         ++shots;
@@ -186,6 +163,7 @@ void RunOverLineCasts(benchmark::State& state, Vector3 direction, int casts) {
     state.counters["messages_per_shot"] =
         double(w->server->messages - messages0) / double(std::max<long>(shots, 1));
     state.counters["allocs_per_shot"] = double(allocs) / double(std::max<long>(shots, 1));
+    state.counters["raw_casts_allocs"] = double(rawAllocs) / double(std::max<long>(shots, 1));
     state.counters["frame_allocs"] = double(frameAllocs) / double(std::max<long>(frameCount, 1));
     state.SetItemsProcessed(shots);
 }

@@ -3,8 +3,8 @@
 // copies of other players, each fed one tick of its owner's stream per frame. Timed in turns
 // within one benchmark against the same ten capsules moved by the bare character mover and
 // ground-probed by a ray, without the operator code (`ratio`), so the machine's load does not
-// move it. `allocs_per_frame` counts the heap allocations of a steady-state frame (beyond
-// the baseline's, which are none) once the operators are mounted and the shot slots warm.
+// move it. `allocs_per_frame` counts the heap allocations of a steady-state frame once the
+// operators are mounted and the shot slots warm, `bare_allocs_per_frame` the baseline's.
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "loopback_network.hpp"
 #include "backend/item_assets.hpp"
 #include "backend/item_model.hpp"
-#include "core/core_types.hpp"
 #include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
 #include "core/save_load_manager.hpp"
@@ -36,13 +36,9 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/transform.hpp"
-#include "net/connection/offline_unity_client.hpp"
-#include "net/net_types.hpp"
-#include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/networked_objects.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/wire/unity_dark_rift_manager.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/controller_handler.hpp"
 #include "player/movement_controller.hpp"
@@ -52,6 +48,7 @@
 #include "player/player_types.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "weapons/projectile_simulation.hpp"
+#include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
 using namespace quelmark;
@@ -63,20 +60,10 @@ namespace {
 constexpr int kRemotes = 9;
 constexpr double kFrame = 1.0 / 60.0;
 
-// The loopback's game server: takes every request, counts the hit messages, keeps nothing.
-class SinkServer : public engine::Component, public IServer {
-public:
-    long messages = 0;
-    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
-        messages += args.Tag == static_cast<uint16_t>(GameServerClientRequestTags::HitObject);
-    }
-    void Authenticate(const std::string&) override {}
-};
-
 struct World {
     StormvaleNetwork* net = nullptr;
     OfflineUnityClient* client = nullptr;
-    SinkServer* server = nullptr;
+    benchsupport::HitCountingServer* server = nullptr;
     engine::Ref<PlayerEntity> local;
     std::vector<engine::Ref<PlayerEntity>> remotes;
     engine::ServiceToken stateData;
@@ -116,22 +103,12 @@ std::unique_ptr<World> Build() {
     engine::Assets::ResetForTests();
     engine::Assets::SetRoot(QM_BENCH_ASSETS_DIR);
     engine::Assets::ReloadManifest();
-    RegisterCoreTypes();
-    RegisterPlayerTypes();
-    RegisterNetTypes();
-    RegisterCoreRecordClasses();
-    RegisterGameServerRecordClasses();
     auto w = std::make_unique<World>();
-    auto* registry = engine::GameObject::Create("registry");
-    auto* manager = registry->AddComponent<UnityDarkRiftManager>();
-    manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
-    manager->Initialize();
-    w->net = StormvaleNetwork::instance();
-    StormvaleNetwork::SetPlayfabId("me");
-    w->net->InitializeLobbyClient<OfflineUnityClient>();
-    w->client = w->net->InitializeMatchClient<OfflineUnityClient>();
-    w->server = w->net->gameObject().AddComponent<SinkServer>();
-    w->client->server = w->server;
+    const benchsupport::LoopbackNetwork loopback = benchsupport::StartLoopbackNetwork();
+    RegisterPlayerTypes();
+    w->net = loopback.net;
+    w->client = loopback.client;
+    w->server = loopback.server;
     auto match = std::make_shared<Match>();
     match->matchID = "bench";
     for (int i = 0; i <= kRemotes; ++i) {
@@ -211,6 +188,8 @@ std::unique_ptr<World> Build() {
         auto& wc = *w->local->weaponController;
         return wc.currentUseable && !wc.IsSwitching();
     });
+    // A rifle's rate (600 rounds a minute; the test catalogue leaves the default interval).
+    if (auto* rifle = dynamic_cast<Weapon*>(w->local->weaponController->currentUseable.get())) rifle->coolDownRate = 0.1f;
     w->ticks.assign(kRemotes, std::vector<uint8_t>(kOperatorStreamBytes));
     return w;
 }
@@ -291,8 +270,10 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
         Frames(1);
     }
     Clock::duration operators{}, bare{};
-    long allocs = 0, frames = 0, grounded = 0;
+    long allocs = 0, bareAllocs = 0, frames = 0, grounded = 0;
     const long messages0 = w->server->messages;
+    weapons::SimulationHandler* sim = weapons::SimulationHandler::Current();
+    const long shots0 = sim ? sim->shotsStarted() : 0;
     while (state.KeepRunning()) {
         engine::InputInjector::MouseMoveBy({1.5f, frame % 120 < 60 ? 0.25f : -0.25f});
         PrepareTicks(*w, frame);
@@ -303,9 +284,11 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
         Frames(1);
         const auto t1 = Clock::now();
         allocs += benchsupport::allocations.load() - a0;
+        const long b0 = benchsupport::allocations.load();
         const auto t2 = Clock::now();
         grounded += MoveCapsules(capsules, frame);
         bare += Clock::now() - t2;
+        bareAllocs += benchsupport::allocations.load() - b0;
         operators += t1 - t0;
         ++frame;
         ++frames;
@@ -317,8 +300,11 @@ void BM_OperatorFrameOverBareCapsules(benchmark::State& state) {
     state.counters["bare_capsules_us"] = double(bare.count()) / 1000.0 / double(std::max<long>(frames, 1));
     state.counters["ratio"] = double(operators.count()) / double(std::max<Clock::rep>(bare.count(), 1));
     state.counters["allocs_per_frame"] = double(allocs) / double(std::max<long>(frames, 1));
+    state.counters["bare_allocs_per_frame"] = double(bareAllocs) / double(std::max<long>(frames, 1));
     state.counters["hit_messages_per_frame"] =
         double(w->server->messages - messages0) / double(std::max<long>(frames, 1));
+    state.counters["shots_per_frame"] =
+        double((sim ? sim->shotsStarted() : 0) - shots0) / double(std::max<long>(frames, 1));
     state.SetItemsProcessed(frames);
 }
 // 1: the local operator holds the trigger; 0: the same frame without firing.

@@ -33,8 +33,8 @@ struct Surface {
     bool hitable = false;  // it has a damage receiver
     ImpactMaterial material = ImpactMaterial::CONCRETE;
     bool breakable = false;
-    NetworkedCollider* networked = nullptr;
-    player::Hitable* hitableComponent = nullptr;
+    engine::Ref<NetworkedCollider> networked;
+    engine::Ref<player::Hitable> hitableComponent;
 };
 
 Surface SurfaceOf(engine::Collider* collider) {
@@ -46,7 +46,7 @@ Surface SurfaceOf(engine::Collider* collider) {
         s.material = nc->impactMaterial();
         s.breakable = nc->isBreakable;
         s.networked = nc;
-        s.hitableComponent = dynamic_cast<player::Hitable*>(nc->hitable);
+        s.hitableComponent = engine::Ref<player::Hitable>(dynamic_cast<player::Hitable*>(nc->hitable));
         return s;
     }
     if (auto* h = go.GetComponent<player::Hitable>()) {
@@ -81,10 +81,6 @@ void SpawnImpact(TypeOfHit type, engine::Vector3 point, engine::Vector3 normal, 
 // A hit whose collider has been destroyed (or is being torn down) is passed over as a miss.
 bool Live(const engine::RaycastHit& hit) {
     return hit.collider && hit.collider->alive();
-}
-
-bool FiniteVector(engine::Vector3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -152,15 +148,6 @@ void SimulationHandler::CheckAuthoredValues() {
                                  kDefaultMaxStepBatch);
         maxStepBatch = kDefaultMaxStepBatch;
     }
-    if (!std::isfinite(hitPenetrationOffset)) {
-        engine::Debug::LogErrorf("{}: SimulationHandler.hitPenetrationOffset is not finite; 0.1 used", object);
-        hitPenetrationOffset = 0.1f;
-    }
-    if (!(std::isfinite(sphereCastDistance) && sphereCastDistance > 0)) {
-        engine::Debug::LogErrorf("{}: SimulationHandler.sphereCastDistance {} must be above 0; 25 used", object,
-                                 sphereCastDistance);
-        sphereCastDistance = 25;
-    }
 }
 
 void SimulationHandler::Awake() {
@@ -224,10 +211,6 @@ void SimulationHandler::DrawTracer(const ProjectileBody&, engine::Vector3, bool)
 
 void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& projectileBody, bool isAI,
                                 bool useSphereCheck, float sphereRadius) {
-    if (!FiniteVector(projectileBody.projectileFrom) || !FiniteVector(projectileBody.projectileStart)) {
-        engine::Debug::LogError("A shot with a direction or start that is not finite is dropped");
-        return;
-    }
     Shot* shot = nullptr;
     for (auto& s : shots_)
         if (s->stage == Shot::Stage::Idle) {
@@ -250,6 +233,7 @@ void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& proj
     shot->lastHit = engine::Vector3{};
     shot->requests.clear();
     latestStartPositionOfProjectiles_ = projectileBody.projectileStart;
+    ++shotsStarted_;
     if (!runner_.running()) runner_ = StartRoutine(Runner());
     if (useSphereCheck) {
         StepSphere(*shot);
@@ -325,26 +309,18 @@ void SimulationHandler::StepLine(Shot& shot) {
         const bool struck = engine::Physics::Linecast(body.lastProjectilePosition, body.currentProjectilePosition, hit,
                                                       mask, engine::QueryTriggerInteraction::Ignore) &&
                             Live(hit);
-        if (struck && Contains(lastHitLocation, hit.point)) {
-            // Already reported by a shot in flight: the cast start stays where it was.
-            const bool yield = shot.b >= maxStepBatch;
-            if (yield) shot.b = 0;
-            ++shot.n;
-            ++shot.b;
-            if (yield) {
-                Pause(shot, frame);
-                return;
+        // A point already reported by a shot in flight ends the step at once: the cast start
+        // stays where it was and nothing is tested for penetration.
+        if (!(struck && Contains(lastHitLocation, hit.point))) {
+            if (struck) {
+                lastHitLocation.push_back(hit.point);
+                ReportSurface(shot, hit, TypeOfHit::Shot, body.projectileStart, body.projectileFrom, false);
+                body.lastProjectilePosition = hit.point + body.projectileVelocity * hitPenetrationOffset;
+            } else {
+                body.lastProjectilePosition = body.currentProjectilePosition;
             }
-            continue;
+            if (shot.p > body.maxPenetrationSteps) break;
         }
-        if (struck) {
-            lastHitLocation.push_back(hit.point);
-            ReportSurface(shot, hit, TypeOfHit::Shot, body.projectileStart, body.projectileFrom, false);
-            body.lastProjectilePosition = hit.point + body.projectileVelocity * hitPenetrationOffset;
-        } else {
-            body.lastProjectilePosition = body.currentProjectilePosition;
-        }
-        if (shot.p > body.maxPenetrationSteps) break;
         const bool yield = shot.b >= maxStepBatch;
         if (yield) shot.b = 0;
         ++shot.n;

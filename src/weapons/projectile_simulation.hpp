@@ -128,6 +128,8 @@ public:
     // Calls made of the effects owned elsewhere (tests and benchmarks read them).
     int bloodSplatterCalls() const { return bloodSplatterCalls_; }
     int tracerCalls() const { return tracerCalls_; }
+    // Shots started since the handler was made.
+    long shotsStarted() const { return shotsStarted_; }
     // Transform of the last collider hit while bullet tracking is on.
     engine::Transform* colliderTransform() const { return colliderTransform_.get(); }
 
@@ -166,6 +168,7 @@ private:
     int tracerIterator_ = 0;
     int bloodSplatterCalls_ = 0;
     int tracerCalls_ = 0;
+    long shotsStarted_ = 0;
 };
 
 // An authored projectile speed as a shot may use it: a value that is not finite or not above 0

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "backend/item_model.hpp"
 #include "engine/log.hpp"
@@ -44,17 +45,18 @@ void Weapon::RestoreModifierBaselines() {
 }
 
 void Weapon::CheckAuthoredValues(const std::function<void(const std::string&)>& report) {
-    const Weapon defaults;
     struct Checked {
         const char* field;
         float* value;
         float fallback;
     };
-    const Checked checked[] = {{"projectileSpeed", &projectileSpeed, defaults.projectileSpeed},
-                               {"coolDownRate", &coolDownRate, defaults.coolDownRate}};
+    const Checked checked[] = {{"projectileSpeed", &projectileSpeed, kDefaultProjectileSpeed},
+                               {"coolDownRate", &coolDownRate, kDefaultCoolDownRate}};
     for (const Checked& c : checked) {
         if (std::isfinite(*c.value) && *c.value > 0) continue;
-        report(std::string(c.field) + " must be a finite number above 0; " + std::to_string(c.fallback) + " is used");
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "%g", static_cast<double>(c.fallback));
+        report(std::string(c.field) + " must be a finite number above 0; " + fallback + " is used");
         *c.value = c.fallback;
     }
 }

@@ -40,13 +40,15 @@ public:
     ~Weapon() override;
 
     // ---- fire ----
+    static constexpr float kDefaultProjectileSpeed = 50;
+    static constexpr float kDefaultCoolDownRate = 0.5f;
     // Distance a projectile travels per simulation step (authored; 0 or less, or not finite,
     // is logged and the default kept).
-    float projectileSpeed = 50;
+    float projectileSpeed = kDefaultProjectileSpeed;
     // Penetrable surfaces a shot may pass.
     int32_t maxPenetrationSteps = 0;
     // The fire interval in seconds (authored like projectileSpeed).
-    float coolDownRate = 0.5f;
+    float coolDownRate = kDefaultCoolDownRate;
     float coolDownMax = 15;    // authored; not read
     float fireCoolDownTime = 0;  // authored; not read
     // Copied into the projectile body with every shot.

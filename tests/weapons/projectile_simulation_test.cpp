@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ballistics_level.hpp"
+#include "core/core_events.hpp"
 #include "core/services/ballistics_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
@@ -260,6 +261,38 @@ TEST_F(SphereShotTest, AClearTargetIsReportedOnceAndAMissSendsNothing) {
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(sim->shotsInFlight(), 0u);
     EXPECT_EQ(sim->tracerCalls(), 2);
+}
+
+TEST_F(SphereShotTest, ASlugShowsMeatMetalOrConcreteAndTheSurfacesBreakability) {
+    struct Case {
+        const char* name;
+        ImpactMaterial material;
+        ImpactMaterial shown;
+        int blood;
+    } cases[] = {
+        {"wood", ImpactMaterial::WOOD, ImpactMaterial::CONCRETE, 0},
+        {"metal", ImpactMaterial::METAL, ImpactMaterial::METAL, 0},
+        {"meat", ImpactMaterial::MEAT, ImpactMaterial::MEAT, 1},
+    };
+    auto* surface = target->AddComponent<MeshDestructionHitable>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        impacts.impacts.clear();
+        surface->material = c.material;
+        const int blood = sim->bloodSplatterCalls();
+        sim->Execute(shooter, Body({1, 0, 0}, 1), false, true, 0.2f);
+        Frames(1);
+        ASSERT_EQ(impacts.impacts.size(), 1u);
+        EXPECT_EQ(impacts.impacts[0].material, c.shown);
+        EXPECT_TRUE(impacts.impacts[0].breakable);
+        EXPECT_EQ(sim->bloodSplatterCalls() - blood, c.blood);
+    }
+}
+
+TEST_F(ProjectileSimulationTest, ALevelLoadForgetsTheReportedPoints) {
+    sim->lastHitLocation.push_back({1, 2, 3});
+    LoadingSceneEvent().Invoke();
+    EXPECT_TRUE(sim->lastHitLocation.empty());
 }
 
 TEST_F(SphereShotTest, NoPenetrationStepsCastNothing) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
+#include "core/pooling.hpp"
 #include "core/services/held_item_fx_services.hpp"
+#include "engine/assets.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
@@ -20,6 +22,7 @@
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "player/movement_controller.hpp"
+#include "player/networked_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
@@ -36,6 +39,14 @@ class MineView : public NetworkView {
 public:
     bool isMine() const override { return true; }
     const char* typeName() const override { return "MineView"; }
+};
+
+// A running match, as the client game mode announces itself.
+class MatchRules : public player::IControllableGameMode {
+public:
+    bool isClassicMode() const override { return true; }
+    bool HandleSpectating() override { return false; }
+    void SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer&, const INetworkedController*) override {}
 };
 
 class WeaponFireTest : public testing_support::EngineTest {
@@ -288,6 +299,20 @@ TEST_F(WeaponFireTest, AHipShotDrawsItsOffsetWithinATenthOfTheSpread) {
     EXPECT_GT(largest, 0.025f) << "the draws cover the range";
 }
 
+TEST_F(WeaponFireTest, TheSameSeedGivesTheSameSpread) {
+    Entry(gun).bulletSpread = 0;
+    Vector3 offsets[2];
+    for (Vector3& offset : offsets) {
+        WaitInterval();
+        engine::Random::InitState(43);
+        entity->bulletSpreadOffset = 0.8f;
+        gun->Fire();
+        offset = LastOffset();
+    }
+    EXPECT_EQ(offsets[0], offsets[1]);
+    EXPECT_NE(offsets[0], Vector3{});
+}
+
 TEST_F(WeaponFireTest, TheSpreadStepFollowsAimStanceAndFactor) {
     struct Case {
         const char* name;
@@ -341,6 +366,83 @@ TEST_F(WeaponFireTest, ASprintingOwnerDoesNotFire) {
     gun->Fire();
     EXPECT_EQ(shots, 0);
     EXPECT_EQ(gun->currentAmmoInClip(), 30);
+}
+
+TEST_F(WeaponFireTest, MuzzleEffectsComeFromThePoolAndOnlyAPlayerRaisesDust) {
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot("tests/data/pooling");
+    engine::Assets::ReloadManifest();
+    auto identity = [](const std::string& address) {
+        auto id = std::make_shared<IdentityType>();
+        id->name = address;
+        id->addressablePath = address;
+        id->OnValidate();
+        return id;
+    };
+    // Flash and dust share one pooled effect here; its pool tells them apart by parent.
+    gun->muzzleFlashID = identity("pool/crate");
+    gun->muzzleDustID = gun->muzzleFlashID;
+    engine::Transform* muzzle = gun->tracerExitPosition.get();
+    struct Count {
+        size_t flashes = 0, dust = 0;
+    };
+    const auto count = [&] {
+        Count c;
+        if (auto* list = PoolingManager::EntitiesOf(*gun->muzzleFlashID))
+            for (const auto& e : *list) {
+                if (!e || !e->gameObject().activeSelf()) continue;
+                if (e->transform().parent() == muzzle) ++c.flashes;
+                else if ((e->transform().position() - muzzle->position()).magnitude() < 1e-4f) ++c.dust;
+            }
+        return c;
+    };
+
+    gun->chanceToCreateDust = 10;  // above every draw 0..9
+    gun->Fire();
+    EXPECT_EQ(count().flashes, 1u);
+    EXPECT_EQ(count().dust, 1u);
+
+    WaitInterval();
+    gun->chanceToCreateDust = 0;  // never above a draw
+    gun->Fire();
+    EXPECT_EQ(count().flashes, 2u);
+    EXPECT_EQ(count().dust, 1u);
+
+    WaitInterval();
+    entity->isAI = true;
+    gun->chanceToCreateDust = 10;
+    gun->Fire();
+    EXPECT_EQ(count().flashes, 3u) << "every shot flashes";
+    EXPECT_EQ(count().dust, 1u) << "a bot's shot raises no dust";
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
+}
+
+TEST_F(WeaponFireTest, TheSmokeIsTakenOnEnableAndPlayedAtTheMuzzleByEachShot) {
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot("tests/data/pooling");
+    engine::Assets::ReloadManifest();
+    auto id = std::make_shared<IdentityType>();
+    id->name = "pool/crate";
+    id->addressablePath = "pool/crate";
+    id->OnValidate();
+    gun->smokeTrailID = id;
+    gun->gameObject().SetActive(false);
+    gun->gameObject().SetActive(true);
+    Entity* smoke = gun->gunSmokeEntity.get();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->transform().parent(), gun->tracerExitPosition.get());
+    // Enabled again: the same smoke stays.
+    gun->gameObject().SetActive(false);
+    gun->gameObject().SetActive(true);
+    EXPECT_EQ(gun->gunSmokeEntity.get(), smoke);
+    smoke->transform().SetPosition({50, 0, 0});
+    gun->Fire();
+    EXPECT_EQ(smoke->transform().position(), gun->tracerExitPosition->position());
+    PoolingManager::ResetForTests();
+    engine::Assets::ResetForTests();
 }
 
 // ---------------------------------------------------------------- sound
@@ -426,6 +528,40 @@ TEST_F(WeaponFireTest, AimingSwapsTheNoiseTheCrosshairAndTheScopesKick) {
     EXPECT_EQ(prepared, 2);
 }
 
+TEST_F(WeaponFireTest, InAMatchTheLocalGunDrivesTheCrosshair) {
+    MatchRules rules;
+    engine::ServiceToken match = engine::RegisterService<player::IControllableGameMode>(&rules);
+    auto* crosshair = engine::GameObject::Create("crosshair");
+    auto* logic = engine::GameObject::Create("hud")->AddComponent<CrosshairLogic>();
+    logic->crosshair = crosshair;
+    auto* viewObject = engine::GameObject::Create("view");
+    entity->view = viewObject->AddComponent<MineView>();
+    int zooms = 0;
+    gun->onZoomEvent.AddListener([&](bool zoomed) { zooms += zoomed ? 1 : 100; });
+
+    gun->Initialize();
+    EXPECT_EQ(CrosshairLogic::shown(), true);
+    gun->Prepare();
+    EXPECT_EQ(CrosshairLogic::shown(), false);
+    EXPECT_FALSE(crosshair->activeSelf());
+    gun->Unprepare();
+    EXPECT_EQ(CrosshairLogic::shown(), true);
+    EXPECT_TRUE(crosshair->activeSelf());
+    EXPECT_EQ(zooms, 0);
+
+    // Drawn again while still aimed: the crosshair goes, the aim is forced back, zoom raised.
+    gun->isPrepared = true;
+    gun->Initialize();
+    EXPECT_EQ(CrosshairLogic::shown(), false);
+    EXPECT_EQ(zooms, 1);
+
+    // A bot's gun leaves the crosshair alone.
+    entity->isAI = true;
+    const int hides = CrosshairLogic::hideCalls();
+    gun->Prepare();
+    EXPECT_EQ(CrosshairLogic::hideCalls(), hides);
+}
+
 TEST_F(WeaponFireTest, UnprepareWithoutOwnerLogsAndStops) {
     int unprepared = 0;
     gun->unprepareUseable.AddListener([&] { ++unprepared; });
@@ -436,7 +572,11 @@ TEST_F(WeaponFireTest, UnprepareWithoutOwnerLogsAndStops) {
 }
 
 TEST_F(WeaponFireTest, InitializeWithoutAnimatorLogsAndPutAwayClearsTheInterval) {
+    Entry(gun).generalRecoilDeviation = 0.3f;
+    gun->isMeleeing = true;
     gun->Initialize();
+    EXPECT_FLOAT_EQ(gun->baseRecoilDeviation, 0.3f);
+    EXPECT_FALSE(gun->isMeleeing);
     EXPECT_TRUE(log.Contains("There was no Weapon animator assigned on the weapon: rifle"));
     gun->Fire();
     gun->isMeleeing = true;
@@ -492,6 +632,19 @@ TEST_F(WeaponFireTest, AMeleeWaitsForItsCooldownAndCancelsAReload) {
     EXPECT_EQ(melees, 2);
 }
 
+TEST_F(WeaponFireTest, DestroyingTheGunStopsItsSound) {
+    auto* handlerObject = engine::GameObject::Create("fire sound");
+    // The sound player outlives the gun here, so its state can be read afterwards.
+    auto* outside = handlerObject->AddComponent<UseableAudioHandler>();
+    gun->audioLoopHandler = outside;
+    gun->Fire();
+    ASSERT_TRUE(outside->playing());
+    engine::Destroy(&gun->gameObject());
+    Frames(1);
+    EXPECT_FALSE(outside->playing());
+    EXPECT_EQ(outside->stopCalls(), 1);
+}
+
 TEST_F(WeaponFireTest, AReleaseRestartsTheRecoilCurves) {
     gun->globalRecoilTime = 0.7f;
     gun->OnRelease();
@@ -541,7 +694,7 @@ TEST_F(WeaponFireTest, ItemDataWithAZeroIntervalLogsOnceNamingTheField) {
     ASSERT_TRUE(engine::reflect::ReadFields(*type, g, nlohmann::json{{"coolDownRate", 0}, {"projectileSpeed", 12}}, ctx));
     EXPECT_EQ(g->coolDownRate, 0.5f);
     EXPECT_EQ(g->projectileSpeed, 12);
-    EXPECT_EQ(log.CountSubstring("coolDownRate must be a finite number above 0"), 1);
+    EXPECT_EQ(log.CountSubstring("coolDownRate must be a finite number above 0; 0.5 is used"), 1);
 }
 
 }  // namespace

@@ -118,6 +118,26 @@ TEST_F(WeaponReloadTest, NothingToLoadInspects) {
     }
 }
 
+TEST_F(WeaponReloadTest, NoSecondInspectionWhileTheArmsAreInspecting) {
+    // Arms whose ninth layer (index 8) holds the inspect state, playing it now.
+    std::string layers;
+    for (int i = 0; i < 9; ++i)
+        layers += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) + R"(", "defaultState": ")" +
+                  (i == 8 ? "Inspect" : "Idle") + R"(", "states": [{"name": ")" + (i == 8 ? "Inspect" : "Idle") +
+                  R"(", "clip": {"name": "c)" + std::to_string(i) + R"(", "length": 1.0}}]})";
+    auto controller = engine::AnimatorController::FromText(R"({"layers": [)" + layers + "]}", "arms.animator.json");
+    ASSERT_TRUE(controller);
+    auto* arms = engine::GameObject::Create("arms")->AddComponent<engine::Animator>();
+    arms->SetController(controller);
+    entity->playerAnimators[AnimatorType::ARMS_ANIMATOR] = arms;
+    SetAmmo(30, 90);
+    gun->Reload();
+    EXPECT_EQ(Played("event:/Inspect"), 0);
+    arms->SetController(nullptr);
+    gun->Reload();
+    EXPECT_EQ(Played("event:/Inspect"), 1);
+}
+
 TEST_F(WeaponReloadTest, MagazineReloadEndsThroughTheRiflesAuthoredReloadClip) {
     GunAnimator("animators/TestRifle");
     SetAmmo(0, 90);
