@@ -128,6 +128,7 @@ void GameMode::Awake() {
     Subscribe();
     frontendService_ = engine::RegisterService<IMatchFrontend>(static_cast<IMatchFrontend*>(this));
     controllableService_ = engine::RegisterService<player::IControllableGameMode>(static_cast<player::IControllableGameMode*>(this));
+    impactService_ = engine::RegisterService<IBulletImpactSpawner>(static_cast<IBulletImpactSpawner*>(this));
     preloaderService_ = engine::RegisterService<LoadoutPreloaderService>(LoadoutPreloader([](const SelectionResult& s) {
         auto pool = CreatePreLoadPoolFromPlayerSelection(&s, nullptr);
         return pool ? *pool : IdentityCounts{};
@@ -176,6 +177,7 @@ void GameMode::OnDestroy() {
     frontendService_ = {};
     preloaderService_ = {};
     controllableService_ = {};
+    impactService_ = {};
 }
 
 void GameMode::Subscribe() {

@@ -20,6 +20,7 @@
 #include "core/pooling.hpp"
 #include "core/scene_loading_manager.hpp"
 #include "core/services/audio_services.hpp"
+#include "core/services/ballistics_services.hpp"
 #include "core/services/effects_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/player_character_services.hpp"
@@ -62,6 +63,7 @@ class GameMode : public NetworkStaticBehaviour,
                  public ICustomSceneLoader,
                  public IMatchFrontend,
                  public IBulletHoleSource,
+                 public IBulletImpactSpawner,
                  public player::IControllableGameMode {
 public:
     static constexpr int kBulletHoleCount = 100;
@@ -210,7 +212,7 @@ public:
     bool ExecuteHitSphere(TypeOfHit typeOfHit, engine::Vector3 hit, engine::Vector3 normal, const std::string& weaponID,
                           float damage, ImpactMaterial& material, bool allowSound);
     void SpawnBulletImpact(TypeOfHit type, engine::Vector3 hitPosition, engine::Vector3 normal, ImpactMaterial material,
-                           bool isBreakable);
+                           bool isBreakable) override;
     BulletHoleEntity* GetBulletHole() override;
     void RemoveAllBulletholes();
     void CheckNearHit(engine::Vector3 sourcePosition, engine::Vector3 hitPosition);
@@ -266,6 +268,7 @@ private:
     engine::ServiceToken frontendService_;
     engine::ServiceToken preloaderService_;
     engine::ServiceToken controllableService_;
+    engine::ServiceToken impactService_;  // the shots' impacts (IBulletImpactSpawner)
 };
 
 }  // namespace quelmark::match

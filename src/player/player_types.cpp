@@ -13,6 +13,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/stats.hpp"
+#include "weapons/shotgun_weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
 QM_REFLECT(QmPlayerEntity) {
@@ -120,6 +121,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmControllerBase();
     weapons::RegisterWeaponTypes();
     RegisterUseableTypes();
+    RegisterShotgunTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
     namespace r = engine::reflect;

@@ -4,6 +4,8 @@
 #include "engine/reflect.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
+#include "weapons/projectile_simulation.hpp"
+#include "weapons/reloadable.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
 
@@ -29,6 +31,7 @@ void CheckWeapon(quelmark::Weapon& w, engine::reflect::ReadContext& ctx) {
     w.SetAdsXRecoilModifierConst(w._adsXRecoilModifierConst);
     w.SetRecoilDeviationModifierConst(w._recoilDeviationModifierConst);
     w.SetBulletSpreadModifierBase(w._bulletSpreadModifierBase);
+    w.CheckAuthoredValues([&ctx](const std::string& message) { ctx.Error(message); });
 }
 }  // namespace
 
@@ -93,6 +96,23 @@ QM_REFLECT(QmWeapon) {
     using T = quelmark::Weapon;
     engine::reflect::Type<T>("Weapon")
         .Base<quelmark::Useable>()
+        .Field("projectileSpeed", &T::projectileSpeed)
+        .Field("maxPenetrationSteps", &T::maxPenetrationSteps)
+        .Field("coolDownRate", &T::coolDownRate)
+        .Field("coolDownMax", &T::coolDownMax)
+        .Field("fireCoolDownTime", &T::fireCoolDownTime)
+        .Field("projectileTracerID", &T::projectileTracerIDAsset)
+        .Field("muzzleFlashID", &T::muzzleFlashIDAsset)
+        .Field("muzzleDustID", &T::muzzleDustIDAsset)
+        .Field("chanceToCreateDust", &T::chanceToCreateDust)
+        .Field("smokeTrailID", &T::smokeTrailIDAsset)
+        .Field("aiBulletStartOffset", &T::aiBulletStartOffset)
+        .Field("noAmmoReference", &T::noAmmoReference)
+        .Field("audioLoops", &T::audioLoops)
+        .Field("audioLoopHandler", &T::audioLoopHandler)
+        .Field("partsToChange", &T::partsToChange)
+        .Field("preparedSprayMoveMax", &T::preparedSprayMoveMax)
+        .Field("unpreparedSprayMoveMax", &T::unpreparedSprayMoveMax)
         .Field("leftHandAttach", &T::leftHandAttach)
         .Field("tracerExitPosition", &T::tracerExitPosition)
         .Field("tpPositionOffset", &T::tpPositionOffset)
@@ -115,6 +135,24 @@ QM_REFLECT(QmWeapon) {
         .Field("meshRenderers", &T::meshRenderers)
         .Field("changedWeaponAmmoStats", &T::changedWeaponAmmoStats)
         .Field("delayWeaponFireSound", &T::delayWeaponFireSound)
+        // Recoil
+        .Field("recoilRecoverSpeed", &T::recoilRecoverSpeed)
+        .Field("impulseSource", &T::impulseSource)
+        .Field("impulseCooldown", &T::impulseCooldown)
+        .Field("preparedSprayXCurve", &T::preparedSprayXCurve)
+        .Field("preparedSprayYCurve", &T::preparedSprayYCurve)
+        .Field("unpreparedSprayXCurve", &T::unpreparedSprayXCurve)
+        .Field("unpreparedSprayYCurve", &T::unpreparedSprayYCurve)
+        .Field("unpreparedZRecoil", &T::unpreparedZRecoil)
+        .Field("preparedZRecoil", &T::preparedZRecoil)
+        .Field("recoilDelay", &T::recoilDelay)
+        .Field("recoilPullbackLength", &T::recoilPullbackLength)
+        // Reload: the gun model's animation events
+        .Method("Reloaded", &T::Reloaded)
+        .Method("PlaySingleLoadAnim", &T::PlaySingleLoadAnim)
+        .Method("ReleaseInvoke", &T::ReleaseInvoke)
+        .Method("ManualOnDisable", &T::ManualOnDisable)
+        .Method("ChangeObjects", &T::ChangeObjects)
         .Check(&CheckWeapon);
 }
 
@@ -203,6 +241,7 @@ QM_REFLECT_DECLARE(QmPlaceable);
 
 namespace quelmark {
 void RegisterUseableTypes() {
+    weapons::RegisterProjectileSimulationTypes();
     QmReflect_QmUseable();
     QmReflect_QmWeapon();
     QmReflect_QmPrepareable();
@@ -214,5 +253,6 @@ void RegisterUseableTypes() {
     QmReflect_QmFortificationUseable();
     QmReflect_QmGrappleGadget();
     QmReflect_QmPlaceable();
+    RegisterReloadableType();
 }
 }  // namespace quelmark

@@ -270,52 +270,9 @@ void WeaponController::SendPlayerSound(int32_t code) {
 }
 
 // ---------------------------------------------------------------- item input
-// Release, reload, aim, melee, scope, fortify, pickup, drop, detonators and utilities: the
-// steps that this holder owns today; the items' own behaviour builds on them.
-
-void WeaponController::AbilityRelease() {
-    if (!InControl()) return;
-    Useable* u = currentUseable.get();
-    if (!u) return;
-    u->OnAbilityRelease();
-    updateAmmo.Invoke(u);
-}
-
-void WeaponController::Release() {
-    if (!InControl()) return;
-    Useable* u = currentUseable.get();
-    if (!u) return;
-    u->OnRelease();
-    updateAmmo.Invoke(u);
-}
-
-void WeaponController::Reload() {
-    if (!InControl() || IsSwitching()) return;
-    if (Useable* u = currentUseable.get()) u->Reload();
-}
-
-void WeaponController::Inspect() {
-    if (!InControl() || IsSwitching()) return;
-    if (PlayerEntity* e = playerEntity(); e && currentUseable) e->SetTriggerAnimator("Inspect", false, false, false, true);
-}
-
-void WeaponController::Ping(InputTouchData /*data*/) {
-    if (!InControl()) return;
-    ++pingCalls;
-}
-
-void WeaponController::MeleeInput() {
-    if (!InControl() || IsSwitching()) return;
-    Useable* u = currentUseable.get();
-    if (!u) return;
-    u->Melee();
-    meleeSwing.Invoke();
-}
-
-void WeaponController::AuxillaryInput() {
-    if (!InControl()) return;
-    if (Useable* u = currentUseable.get()) u->OnAuxillaryAction();
-}
+// Fortify, pickup, drop, detonators and utilities: the steps that this holder owns today; the
+// items' own behaviour builds on them. Release, reload, aim, melee, scope, inspect, ping and
+// the auxiliary action are in weapon_actions.cpp.
 
 void WeaponController::FortifyFromInput() {
     if (!InControl()) return;
@@ -379,26 +336,6 @@ void WeaponController::StartUsingUtility(Useable* item) {
     if (auto* utility = dynamic_cast<UtilityUseable*>(item)) utility->UseUtility();
 }
 
-void WeaponController::Prepare(bool /*force*/) {
-    ++prepareCalls;
-    if (Useable* u = currentUseable.get()) u->Prepare();
-}
-
-void WeaponController::Unprepare() {
-    ++unprepareCalls;
-    if (Useable* u = currentUseable.get()) u->Unprepare();
-}
-
-void WeaponController::ToggleScopeEffect(bool value) { scopeEffect = value; }
-
-void WeaponController::InitiateRoundChambering() {
-    ++roundChamberingCalls;
-    if (Useable* u = currentUseable.get()) u->InitiateChambering();
-}
-void WeaponController::SingleRoundLoad() {
-    ++singleRoundLoadCalls;
-    if (Useable* u = currentUseable.get()) u->SingleRoundLoad();
-}
 void WeaponController::ShowDetonator() {
     ++showDetonatorCalls;
     if (engine::SkinnedMeshRenderer* r = leftHandDetonator.get()) r->SetEnabled(true);
@@ -413,7 +350,10 @@ void WeaponController::LeftHandDetonate() {
 }
 
 bool WeaponController::holdsGun() const { return dynamic_cast<const Weapon*>(currentUseable.get()) != nullptr; }
-bool WeaponController::gunInFireCooldown() const { return false; }
+bool WeaponController::gunInFireCooldown() const {
+    const auto* gun = dynamic_cast<const Weapon*>(currentUseable.get());
+    return gun && gun->inFireCoolDownLateUpdate;
+}
 float WeaponController::gunRecoverSpeed() const {
     const auto* gun = dynamic_cast<const Weapon*>(currentUseable.get());
     std::shared_ptr<backend::WeaponObject> entry = gun ? gun->weaponObject() : nullptr;

@@ -28,6 +28,10 @@
 
 namespace quelmark {
 class SelectionResult;
+class HitObjectRequest;
+class AnimationEventAudioProxy;
+class GameplayUIManager;
+enum class ImpactMaterial : int32_t;
 class NetworkView;
 class Weapon;
 class Gadget;
@@ -46,8 +50,6 @@ class ArmMovementTweaning;
 }  // namespace quelmark::player
 
 namespace quelmark::weapons {
-
-class AnimationEventAudioProxy;
 
 // Raised with the item concerned after every fire, release, ability release and completed reload.
 class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
@@ -215,6 +217,11 @@ public:
     void Inspect();
     void Ping(InputTouchData data);
     void MeleeInput();
+    // The swing (reached through the held gun's Melee): animation, sound, the melee cast and
+    // its hit requests; a breakable surface's far face is cast one frame later (ExtraWallDelay).
+    void MeleeAction();
+    void ExtraWallDelay(engine::RaycastHit hit, std::shared_ptr<ItemObject> item,
+                        std::shared_ptr<HitObjectRequest> firstHit, bool isKnife);
     void AuxillaryInput();
     void FortifyFromInput();
     void CancelFortify();
@@ -228,7 +235,7 @@ public:
     void UseGadget();
     void DetonatePlaceable(bool fromInput);
     void StartUsingUtility(Useable* item);
-    void Prepare(bool force);
+    void Prepare(bool overrideIsPreparedCheck);
     void Unprepare();
     void ToggleScopeEffect(bool value);
     void InitiateRoundChambering();
@@ -242,10 +249,11 @@ public:
     float gunRecoverSpeed() const;
     // Last scope effect asked for.
     bool scopeEffect = false;
-    // Calls of the steps whose item behaviour lands later (recorded).
-    int pingCalls = 0, fortifyCalls = 0, cancelFortifyCalls = 0, altClientFortifyCalls = 0, pickupCalls = 0,
-        defuseRequests = 0, useGadgetCalls = 0, prepareCalls = 0, unprepareCalls = 0, roundChamberingCalls = 0,
-        singleRoundLoadCalls = 0, showDetonatorCalls = 0, hideDetonatorCalls = 0, leftHandDetonateCalls = 0;
+    // Calls of the steps whose item behaviour lands later, and of the arms' animation events
+    // (counted before the control checks).
+    int fortifyCalls = 0, cancelFortifyCalls = 0, altClientFortifyCalls = 0, pickupCalls = 0, defuseRequests = 0,
+        useGadgetCalls = 0, roundChamberingCalls = 0, singleRoundLoadCalls = 0, showDetonatorCalls = 0,
+        hideDetonatorCalls = 0, leftHandDetonateCalls = 0;
 
     // ---------------------------------------------------------------- loadout
     engine::Routine BeginPlayAsync(std::shared_ptr<SelectionResult> result);
@@ -299,13 +307,15 @@ public:
 
     const char* typeName() const override { return "WeaponController"; }
 
-    // What the hit presentation reads (IHeldItemHolder); the gun sounds are counted (per shot,
-    // so nothing is allocated) until the gun sounds land.
+    // What the hit presentation reads (IHeldItemHolder). A remote shooter's "Fire" runs the
+    // shown third-person gun's fire effects, other names go to the third-person audio proxy;
+    // the first-person case knows only "Fire". Both are counted.
     HeldItem* heldItem() const override { return currentUseable.get(); }
     HeldItem* thirdPersonHeldItem() const override;
     engine::Transform* thirdPersonMuzzle() const override { return _weaponTracerExitPos.get(); }
-    void PlayTPGunSound(const std::string& /*name*/) override { ++thirdPersonGunSounds; }
-    void PlayFPGunSound(const std::string& /*name*/) override { ++firstPersonGunSounds; }
+    void PlayTPGunSound(const std::string& audio) override;
+    void PlayFPGunSound(const std::string& audio) override;
+    static constexpr const char* kFireSoundName = "Fire";
     int thirdPersonGunSounds = 0;
     int firstPersonGunSounds = 0;
 
@@ -342,6 +352,12 @@ protected:
     // Untyped half of SwitchToUtilityGadget<T>.
     void SwitchToUtility(UtilityUseable* utility);
     UtilityUseable* FirstUtility(bool (*matches)(UtilityUseable*));
+
+    // ---- item actions (weapon_actions.cpp): what the swing hands to the match's effects.
+    void SpawnMeleeImpact(engine::Vector3 point, engine::Vector3 normal, ImpactMaterial material);
+    void MeleeBloodSplatter(engine::Vector3 point, engine::Vector3 direction);
+    // The HUD manager of the match scene, or none.
+    static GameplayUIManager* CurrentHud();
 
 private:
     // The twenty bindings in one list, so subscribing and unsubscribing walk the same entries.

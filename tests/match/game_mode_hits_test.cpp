@@ -10,6 +10,7 @@
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/pooling.hpp"
+#include "core/services/ballistics_services.hpp"
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/hit_services.hpp"
@@ -352,6 +353,18 @@ TEST_F(GameModeHits, ImpactEffectByHitTypeAndMaterial) {
         EXPECT_EQ(Holes(), c.holes);
         z += 10;
     }
+}
+
+// The shooter's own shots reach the running mode through the impact service.
+TEST_F(GameModeHits, TheLiveModeServesTheShotsImpacts) {
+    IBulletImpactSpawner* spawner = engine::GetService<IBulletImpactSpawner>();
+    ASSERT_EQ(spawner, static_cast<IBulletImpactSpawner*>(mode));
+    spawner->SpawnBulletImpact(TypeOfHit::Shot, {0, 100, 5}, {0, 0, -1}, ImpactMaterial::WOOD, false);
+    EXPECT_EQ(Impacts(), std::vector<std::string>{"WOOD"});
+    EXPECT_EQ(Holes(), 1);
+    engine::Destroy(&mode->gameObject());
+    Frames(1);
+    EXPECT_EQ(engine::GetService<IBulletImpactSpawner>(), nullptr);
 }
 
 TEST_F(GameModeHits, ADamageablePartWithoutANetworkedColliderIsHitDirectly) {

@@ -16,6 +16,7 @@
 #include "player/controller_handler.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
+#include "weapons/loadout_world.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace player_world;
+using loadout_world::kFrame;
 using engine::InputInjector;
 using engine::KeyCode;
 using quelmark::weapons::WeaponController;
@@ -30,51 +32,10 @@ using quelmark::weapons::WeaponController;
 constexpr const char* kRifle = "TestRifle";
 constexpr const char* kPistol = "TestPistol";
 constexpr const char* kKnife = "TestKnife";
-constexpr double kFrame = 1.0 / 60.0;
 
-class HeldItemsDoneTest : public PlayerWorldTest {
+class HeldItemsDoneTest : public loadout_world::LoadoutWorldTest {
 protected:
-    void SetUp() override {
-        PlayerWorldTest::SetUp();
-        for (const char* id : {kRifle, kPistol, kKnife})
-            StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
-        PlayerState::CurrentPlayerState = PlayerStates::Default;
-        registry = ControllerHandler::instance();
-        fades = GUIControllerManager::instance();
-        engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
-        auto* go = engine::GameObject::Create("SceneCamera");
-        go->AddComponent<engine::Camera>();
-        sceneCam = go->AddComponent<SceneCameraController>();
-        ControllerHandler::SetCurrentController(sceneCam);
-        Frames(1);
-        log.Clear();
-    }
-    void TearDown() override {
-        PlayerMode::CurrentPlayerMode = PlayerModes::Spectator;
-        PlayerState::CurrentPlayerState = PlayerStates::Default;
-        PlayerWorldTest::TearDown();
-    }
-    static SelectionResult Loadout() {
-        SelectionResult selection;
-        selection.SetOperator("TestOpMedium");
-        selection.SetWeapons(std::make_shared<std::vector<std::string>>(std::vector<std::string>{kRifle, kPistol, kKnife}));
-        return selection;
-    }
-    // Steps single frames until the condition holds (false when it never did).
-    template <class F>
-    bool Until(F done, int frames = 600) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            Frames(1, kFrame);
-        }
-        return done();
-    }
-    static Useable* Keyed(WeaponController& wc, const std::string& id) {
-        auto it = wc.keyedUseables.find(id);
-        return it == wc.keyedUseables.end() ? nullptr : it->second.get();
-    }
+    HeldItemsDoneTest() : LoadoutWorldTest({kRifle, kPistol, kKnife}) {}
 
     // Another player's operator with the same loadout, spawned by the server's message and
     // stepped until both sides of its loadout are mounted.
@@ -100,9 +61,6 @@ protected:
         Frames(1, kFrame);
     }
 
-    ControllerHandler* registry = nullptr;
-    GUIControllerManager* fades = nullptr;
-    SceneCameraController* sceneCam = nullptr;
 };
 
 TEST_F(HeldItemsDoneTest, TheLocalOperatorMountsDrawsRecordsAndSwitchesWhileTheRemoteCopyShowsTheTwin) {

@@ -33,18 +33,36 @@ public:
     const char* typeName() const override { return "TestHolder"; }
 };
 
+// The operator's parts: its object with the holder and the entity, and a movement controller
+// on an inactive object of its own.
+struct OperatorParts {
+    engine::GameObject* op = nullptr;
+    TestHolder* wc = nullptr;
+    player::PlayerEntity* entity = nullptr;
+    player::MovementController* mc = nullptr;
+};
+inline OperatorParts MakeOperator() {
+    player::RegisterPlayerTypes();
+    OperatorParts parts;
+    parts.op = engine::GameObject::Create("operator");
+    parts.wc = parts.op->AddComponent<TestHolder>();
+    parts.entity = parts.op->AddComponent<player::PlayerEntity>();
+    auto* moverObject = engine::GameObject::Create("mover");
+    moverObject->SetActive(false);
+    parts.mc = moverObject->AddComponent<player::MovementController>();
+    parts.entity->movementController = parts.mc;
+    return parts;
+}
+
 class HeldItemsTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        player::RegisterPlayerTypes();
-        op = engine::GameObject::Create("operator");
-        wc = op->AddComponent<TestHolder>();
-        entity = op->AddComponent<player::PlayerEntity>();
-        auto* moverObject = engine::GameObject::Create("mover");
-        moverObject->SetActive(false);
-        mc = moverObject->AddComponent<player::MovementController>();
-        entity->movementController = mc;
+        const OperatorParts parts = MakeOperator();
+        op = parts.op;
+        wc = parts.wc;
+        entity = parts.entity;
+        mc = parts.mc;
     }
 
     // A gun of the loadout (listed, keyed by its id), inactive as mounted items are.
@@ -62,6 +80,8 @@ protected:
         gun->SwitchToTime = to;
         gun->SetMaxAmmoInClip(30);
         gun->SetMaxAmmoInTotal(90);
+        // Items of a loadout know their owner (the loadout sets it when it mounts them).
+        gun->playerEntity = entity;
         go->SetActive(false);
         wc->weapons.emplace_back(gun);
         Keep(gun);

@@ -53,7 +53,9 @@ QM_REFLECT(QmMeshDestructionHitable) {
     engine::reflect::Type<T>("MeshDestructionHitable")
         .Base<engine::Component>()
         .Field("disableMultipleShards", &T::disableMultipleShards)
-        .Field("multipleShardCount", &T::multipleShardCount);
+        .Field("multipleShardCount", &T::multipleShardCount)
+        .Field("isBreakable", &T::isBreakable)
+        .Field("disableExtraMelee", &T::disableExtraMelee);
 }
 using QmImpactEntity = quelmark::ImpactEntity;
 QM_REFLECT(QmImpactEntity) {

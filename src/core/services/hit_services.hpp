@@ -19,6 +19,7 @@
 namespace quelmark {
 
 class MatchPlayer;  // a player of the current match (net)
+enum class ImpactMaterial : int32_t;  // the surfaces' impact materials (net)
 
 // ---------------------------------------------------------------- destruction
 
@@ -59,9 +60,37 @@ public:
         engine::Vector3 normal;
         int32_t shards = 0;
     };
+    // The surface's impact material (also its footstep surface); 0 is concrete.
+    ImpactMaterial material{};
+    // Shots report the surface as breakable.
+    bool isBreakable = true;
+    // A melee blow on this surface is sent alone, without the second hit through the wall.
+    bool disableExtraMelee = false;
+
     std::vector<Hit> hits;  // recorded until the destruction code breaks shards
     virtual void DamageShards(engine::Vector3 position, engine::Vector3 normal, int32_t shards) {
         hits.push_back({position, normal, shards});
+    }
+
+    // An impact on the surface: the shard nearest the position and its sister on the other
+    // face (multiShard: also every intact shard within distance). Recorded until the
+    // destruction code lands.
+    struct Impact {
+        float damage = 0;
+        engine::Vector3 position;
+        engine::Vector3 normal;
+        float distance = 0;
+        bool allowSound = false;
+        bool multiShard = false;
+    };
+    std::vector<Impact> impacts;
+    virtual void OnHitImpact(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
+                             bool allowSound) {
+        impacts.push_back({damage, position, normal, distance, allowSound, false});
+    }
+    virtual void OnHitImpactMultiShard(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
+                                       bool allowSound) {
+        impacts.push_back({damage, position, normal, distance, allowSound, true});
     }
     const char* typeName() const override { return "MeshDestructionHitable"; }
 };

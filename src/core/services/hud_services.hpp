@@ -116,6 +116,14 @@ public:
     const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
     int resetFXCalls() const { return resetFX_; }
 
+    // Flashes the hit marker (critical: a head hit); counted.
+    void PulseHitMarker(bool criticalHit) {
+        ++hitMarkerPulses;
+        if (criticalHit) ++criticalHitMarkerPulses;
+    }
+    int hitMarkerPulses = 0;
+    int criticalHitMarkerPulses = 0;
+
     // Flashes the HUD symbol; recorded in order, whether or not a HUD manager exists.
     static void PulseIndicator(HudSymbolIndicatorType type);
     static const std::vector<HudSymbolIndicatorType>& pulses();
@@ -123,6 +131,20 @@ public:
 
     // The scene's HUD manager, or none.
     static GameplayUIManager* Find();
+
+    // Ping
+    // A ping where the player points (the touch that asked for it, when one did); recorded
+    // until the world markers place it.
+    struct PingAsked {
+        bool hasTouch = false;
+        int fingerId = -1;
+        engine::Vector2 position{0, 0};
+    };
+    std::vector<PingAsked> pingRequests;
+    void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) {
+        pingRequests.push_back({hasTouch, fingerId, position});
+    }
+
     const char* typeName() const override { return "GameplayUIManager"; }
 
 private:

@@ -1,0 +1,181 @@
+#pragma once
+// Shots on the shooter's client: each is a ProjectileBody stepped through the world by the
+// scene's SimulationHandler with physics casts, a bounded number per frame. Every surface a
+// shot reaches becomes a hit request; when the shot stops, all its requests go to the game
+// server in one HitObjects message.
+//
+// A gun fills the next body of its own small ring for every shot and hands it to Execute,
+// which copies it into one of the handler's shot slots, so a shot in flight never reads a
+// body a later shot refills. Slots are kept and reused: a warm shot allocates nothing for
+// its steps. Shots in flight are stepped once per frame after the updates.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/identity_type.hpp"
+#include "core/services/ballistics_services.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+#include "engine/physics.hpp"
+#include "engine/render_data.hpp"
+#include "engine/routine.hpp"
+#include "engine/transform.hpp"
+#include "net/protocol/hit_records.hpp"
+
+namespace quelmark {
+
+class NetworkView;
+class NetworkedCollider;
+class HitObjectRequest;
+class GameplayUIManager;
+class NetworkHashtable;
+
+namespace weapons {
+
+// The penetrable layer: a line-cast shot passes surfaces on it and stops at any other.
+inline constexpr int kPenetrableLayer = 16;
+
+// One shot as its gun filled it.
+struct ProjectileBody {
+    engine::Vector3 projectileFrom{};   // flight direction (camera forward plus spread; not normalised)
+    engine::Vector3 projectileStart{};  // start point (the aiming camera)
+    int32_t maxPenetrationSteps = 0;
+    float projectileSpeed = 50;  // distance per step
+    std::string weaponID;        // item id of the gun, named by every hit request
+    IdentityPtr projectileTracerID;
+    engine::Ref<engine::LineRenderer> projectileTracer;
+    engine::Vector3 currentProjectilePosition{};  // end of the current step's cast
+    engine::Vector3 lastProjectilePosition{};     // start of the current step's cast
+    engine::Vector3 projectileVelocity{};         // displacement of one step
+    int32_t simSteps = 0;
+    int32_t PenetrationSteps = 0;
+
+    // Positions to zero, both counters to 0.
+    void Reset();
+};
+
+// A gun's bodies: Next() hands out the one to fill for the coming shot, round the ring.
+class ProjectileBodyRing {
+public:
+    static constexpr size_t kSize = 4;
+    ProjectileBody& Next();
+    // The body Next() handed out last (the first one before any).
+    ProjectileBody& current() { return bodies_[last_]; }
+    const ProjectileBody& current() const { return bodies_[last_]; }
+    std::array<ProjectileBody, kSize>& bodies() { return bodies_; }
+
+private:
+    std::array<ProjectileBody, kSize> bodies_{};
+    size_t last_ = 0;
+    size_t next_ = 0;
+};
+
+// The scene's projectile simulation. The core face (quelmark::SimulationHandler) carries the
+// bullet tracking switch the match modes read; this is the one a match scene authors.
+class SimulationHandler : public quelmark::SimulationHandler {
+public:
+    static constexpr const char* kTypeName = "Quelmark.Weapons.ProjectileSimulation";
+
+    // ---- authored (field order as stored)
+    IdentityPtr bulletTrackerID;
+    // bulletTrackingEnabled: on the core face.
+    std::vector<engine::Vector3> lastHitLocation;  // hit points already reported by any shot in flight
+    uint32_t bulletCollisionMask = engine::Physics::AllLayers;
+    uint32_t aibulletCollisionMask = engine::Physics::AllLayers;
+    uint32_t livingSphereCastTargetMask = engine::Physics::AllLayers;
+    uint32_t destructibleSphereCastTargetMask = engine::Physics::AllLayers;  // authored; not read
+    uint32_t sphereCastBlockerMask = engine::Physics::AllLayers;
+    float sphereCastDistance = 25;
+    int32_t maxSimSteps = 128;
+    int32_t maxStepBatch = 50;
+    float hitPenetrationOffset = 0.1f;
+    bool clientSideTracers = true;
+
+    // Defaults the authored-value check falls back to.
+    static constexpr int32_t kDefaultMaxSimSteps = 128;
+    static constexpr int32_t kDefaultMaxStepBatch = 50;
+    static constexpr float kDefaultProjectileSpeed = 50;
+
+    // The handler of the loaded scene: the registered one when it is this kind, else one found
+    // in the scenes, else one made on a new object. None while quitting or when a plain face
+    // is registered in its place (logged).
+    static SimulationHandler* Current();
+
+    // Starts one shot and returns after its first frame of steps: the sphere routine (radius
+    // sphereRadius) with useSphereCheck, else the line-cast routine (the bot flag picks the
+    // mask). viewRef is the shooter's view: its owner goes with the hit message and isMine
+    // decides hit markers. The body is copied; the caller may refill it at once.
+    void Execute(NetworkView* viewRef, const ProjectileBody& projectileBody, bool isAI, bool useSphereCheck,
+                 float sphereRadius);
+
+    // The scene's HUD for hit markers, searched when unset.
+    GameplayUIManager* uiManager();
+
+    // The blood splatter at a hit (its effect comes with the health code: counted here).
+    void BloodSplatterEffect(engine::Vector3 hitPosition, engine::Vector3 direction);
+    // The visible tracer of a finished shot from its start toward its last hit (zero: none);
+    // its ring comes with the tracer code: counted here.
+    void DrawTracer(const ProjectileBody& body, engine::Vector3 lastHit, bool sphere);
+
+    // Shots in flight, and the body of the index-th of them in slot order (none past the
+    // last); its simSteps and PenetrationSteps are the counts so far.
+    size_t shotsInFlight() const;
+    const ProjectileBody* inFlightBody(size_t index) const;
+    // Calls made of the effects owned elsewhere (tests and benchmarks read them).
+    int bloodSplatterCalls() const { return bloodSplatterCalls_; }
+    int tracerCalls() const { return tracerCalls_; }
+    // Shots started since the handler was made.
+    long shotsStarted() const { return shotsStarted_; }
+    // Transform of the last collider hit while bullet tracking is on.
+    engine::Transform* colliderTransform() const { return colliderTransform_.get(); }
+
+    // Checks the authored values once (bad ones: one error naming the object and field, the
+    // default used). Run by Awake and by the scene reader.
+    void CheckAuthoredValues();
+
+    void Awake() override;
+    void OnDestroy() override;
+    const char* typeName() const override { return "SimulationHandler"; }
+
+    struct Shot;  // one slot: a body copy, its routine's state and its requests
+
+protected:
+    void LoadingScene() override;
+    void OnSingletonEnabled() override;
+
+private:
+    void StepShots();
+    void StepLine(Shot& shot);
+    void StepSphere(Shot& shot);
+    void Finish(Shot& shot);
+    void SendHits(Shot& shot);
+    void ReportSurface(Shot& shot, const engine::RaycastHit& hit, TypeOfHit type, engine::Vector3 start,
+                       engine::Vector3 direction, bool twice);
+    void PulseHitMarkerFor(const Shot& shot);
+    engine::Routine Runner();
+    void OnGamePhaseStarted(const NetworkHashtable& stateData);
+
+    std::vector<std::unique_ptr<Shot>> shots_;
+    engine::RoutineHandle runner_;
+    engine::Ref<GameplayUIManager> uiManager_;
+    engine::Ref<engine::Transform> colliderTransform_;
+    engine::Vector3 latestStartPositionOfProjectiles_{};
+    float deltaTime_ = 0;  // height term of a step; nothing sets it, so steps are straight
+    int tracerIterator_ = 0;
+    int bloodSplatterCalls_ = 0;
+    int tracerCalls_ = 0;
+    long shotsStarted_ = 0;
+};
+
+// An authored projectile speed as a shot may use it: a value that is not finite or not above 0
+// is logged once, naming the object and field, and the default (50) is given instead.
+float CheckedProjectileSpeed(float speed, std::string_view object);
+
+void RegisterProjectileSimulationTypes();
+
+}  // namespace weapons
+}  // namespace quelmark

@@ -1,0 +1,138 @@
+// Reloads of a gun: the magazine reload (the clip emptied at once, refilled when the reload
+// animation calls Reloaded), the round-by-round reload of catalogue shotguns (one round per
+// tick of the arms animation), and the inspection when there is nothing to load.
+
+#include <algorithm>
+#include <any>
+
+#include "backend/item_model.hpp"
+#include "engine/animator.hpp"
+#include "net/replication/network_view.hpp"
+#include "platform/audio.hpp"
+#include "player/camera_bridge.hpp"
+#include "player/movement_controller.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/weapon.hpp"
+
+namespace quelmark {
+
+namespace {
+
+// The arms animator's layer that holds the inspect state.
+constexpr int kInspectLayer = 8;
+// Remote sound code of a round going in.
+constexpr int32_t kShellInSound = 7;
+// The value of the room parameter where no audio room holds the position (outdoors).
+constexpr float kOutdoorsRoom = 0;
+// The room parameter is an event's first parameter.
+constexpr platform::ParameterId kRoomParameter = 0;
+
+bool IsCatalogueShotgun(const Weapon& gun) {
+    const auto entry = gun.weaponObject();
+    return entry && entry->entityType == backend::EntityType::Shotgun;
+}
+
+void RestartRoundByRoundTriggers(player::PlayerEntity& owner) {
+    owner.ResetAnimatorTrigger("Shoot");
+    owner.ResetAnimatorTrigger("SingleReloadFinished");
+    owner.ResetAnimatorTrigger("InsertRound");
+    owner.SetTriggerAnimator("SingleRoundReload", false, true, false, false);
+}
+
+// Plays an item sound once, following the owner; with the room parameter, its first parameter
+// is the audio room the owner stands in.
+void PlayOwnerSound(const std::string& path, player::PlayerEntity& owner, bool withRoom) {
+    if (path.empty()) return;
+    platform::IAudioService& audio = platform::Audio();
+    const platform::EventInstance instance = audio.PlayOneShotAttached(path, &owner.transform());
+    if (withRoom && audio.IsValid(instance)) audio.SetParameterByID(instance, kRoomParameter, kOutdoorsRoom);
+}
+
+bool ArmsInspecting(player::PlayerEntity& owner) {
+    engine::Animator* arms = owner.GetAnimator(AnimatorType::ARMS_ANIMATOR);
+    if (!arms || arms->layerCount() <= kInspectLayer) return false;
+    return arms->GetCurrentAnimatorStateInfo(kInspectLayer).IsName("Inspect") ||
+           arms->GetNextAnimatorStateInfo(kInspectLayer).IsName("Inspect");
+}
+
+}  // namespace
+
+void Weapon::Reload() {
+    player::PlayerEntity* owner = playerEntity.get();
+    if (!owner) return;
+    const float c = currentAmmoInClip();
+    const float a = currentAmmo();
+    const float m = maxAmmoInClip();
+    const bool shotgun = IsCatalogueShotgun(*this);
+
+    if (reloading_) {
+        if (c != m && a != 0 && shotgun) {
+            reloading_ = true;
+            RestartRoundByRoundTriggers(*owner);
+            if (NetworkView* v = owner->view.get())
+                v->RPC("PlayerSoundRPCListener", RPCTypes::ToAll, {std::any(kShellInSound)}, v->currentPlayerIDHash());
+        }
+        return;
+    }
+
+    if (c != m && a != 0 && a != c) {
+        if (shotgun) {
+            reloading_ = true;
+            magazineReload_ = false;
+            RestartRoundByRoundTriggers(*owner);
+            CancelReload();
+            return;
+        }
+        reloading_ = true;
+        magazineReload_ = true;
+        emptyReload = c <= 0;
+        currentReloadLoss = c;
+        SetCurrentAmmoInClip(0);
+        owner->ResetAnimatorTrigger("Shoot");
+        owner->SetTriggerAnimator("Reload", false, true, false, false);
+        NetworkView* view = owner->view.get();
+        if (view && view->isMine() && !owner->isAI) {
+            if (engine::ImpulseSource* source = impulseSource.get()) {
+                player::MovementController* mover = owner->movementController.get();
+                player::CameraBridge* bridge = mover ? mover->cameraBridge.get() : nullptr;
+                source->GenerateImpulseWithVelocity(bridge ? bridge->transform().forward() : engine::Vector3::forward());
+                changedWeaponAmmoStats.Invoke(this);
+            }
+        }
+        PlayOwnerSound(genericReloadReference, *owner, reloadIsSpatial);
+        Useable::Reload();
+        return;
+    }
+
+    // Nothing to load: inspect.
+    player::MovementController* mover = owner->movementController.get();
+    if (mover && mover->adsControl()) return;
+    if (ArmsInspecting(*owner)) return;
+    PlayOwnerSound(genericInspectReference, *owner, true);
+    owner->SetTriggerAnimator("Inspect", false, true, false, false);
+}
+
+void Weapon::SingleRoundLoad() {
+    SetCurrentAmmoInClip(currentAmmoInClip() + 1);
+    SetCurrentAmmo(currentAmmo() - 1);
+    Useable::SingleRoundLoad();
+}
+
+void Weapon::Reloaded() {
+    SetCurrentAmmoInClip(std::min(currentAmmo(), maxAmmoInClip()));
+    SetCurrentAmmo(std::max(0.0f, currentAmmo()));
+    reloading_ = false;
+    magazineReload_ = false;
+}
+
+void Weapon::PlaySingleLoadAnim() {
+    if (player::PlayerEntity* owner = playerEntity.get()) owner->SetTriggerAnimator("InsertRound", true, true, false, false);
+}
+
+void Weapon::EndReloadOnPutAway() {
+    if (!reloading_ || !magazineReload_) return;
+    reloading_ = false;
+    magazineReload_ = false;
+}
+
+}  // namespace quelmark
