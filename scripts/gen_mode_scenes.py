@@ -96,17 +96,44 @@ def mode_fields(map_name, mode):
     return fields
 
 
+# The practice scenes with a row of range targets: (map, mode) -> the row's centre and count.
+RANGE_TARGETS = {("Subway", "Practice"): ([0, 1.0, -20], 5)}
+RANGE_TARGETS_OBJECT_ID = 3
+RANGE_TARGET_FIRST_ID = 10
+RANGE_TARGET_COMPONENT_ID = 300
+RANGE_TARGET_SPACING = 4
+
+
+def range_targets(centre, count):
+    """A parent object and a row of range targets (box colliders that bounce and float the damage)."""
+    objects = [{"id": RANGE_TARGETS_OBJECT_ID, "name": "RangeTargets"}]
+    for i in range(count):
+        x = centre[0] + (i - (count - 1) / 2.0) * RANGE_TARGET_SPACING
+        fields = OrderedDict([("hitImpulseOffset", [-60, 0, 0]),
+                              ("hitmarkerEvent", {"eventPath": "event:/ImpactSounds/HitElectronic"}),
+                              ("floaterID", {"asset": "identities/match/HitDamageText"}),
+                              ("hitImpulseStrength", 90)])
+        objects.append({"id": RANGE_TARGET_FIRST_ID + i, "name": "RangeTarget%02d" % (i + 1),
+                        "parent": RANGE_TARGETS_OBJECT_ID, "position": [x, centre[1], centre[2]],
+                        "scale": [1, 2, 0.2],
+                        "components": [{"type": "BoxCollider", "id": RANGE_TARGET_COMPONENT_ID + 2 * i},
+                                       {"type": "BasicTargetHitable", "id": RANGE_TARGET_COMPONENT_ID + 2 * i + 1,
+                                        "fields": fields}]})
+    return objects
+
+
 def mode_scene(map_name, mode):
     components = [{"type": MODE_COMPONENT[mode], "id": MODE_COMPONENT_ID, "fields": mode_fields(map_name, mode)}]
     if mode in ROUND_BASED:
         components.append({"type": "FortificationPopupBinder", "id": BINDER_ID})
-    return {
-        "objects": [
-            {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
-            {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
-             "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
-        ]
-    }
+    objects = [
+        {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
+        {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
+         "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
+    ]
+    if (map_name, mode) in RANGE_TARGETS:
+        objects += range_targets(*RANGE_TARGETS[(map_name, mode)])
+    return {"objects": objects}
 
 
 def scene_name(map_name, mode):

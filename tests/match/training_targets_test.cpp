@@ -13,6 +13,9 @@
 #include "core/services/player_character_services.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/assets.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/physics.hpp"
 #include "engine/time.hpp"
 #include "engine/timeline.hpp"
 #include "engine/transform.hpp"
@@ -20,6 +23,7 @@
 #include "match/training_targets.hpp"
 #include "net/support/replication_world.hpp"
 #include "platform/audio_studio.hpp"
+#include "player/player_types.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -411,6 +415,30 @@ TEST_F(TutorialTargetsTest, OnlyTheLastTargetDownStartsTheTimelineAndTheLineOnce
     targets[0]->HitImpactReaction();
     EXPECT_EQ(directorStarts, 1);
     EXPECT_EQ(line->playCount, 1);
+}
+
+// ---------------------------------------------------------------- the range in a practice scene
+
+TEST_F(TrainingTargets, TheSubwayPracticeSceneHoldsARowOfRangeTargets) {
+    player::RegisterPlayerTypes();
+    engine::scene_file::Install();
+    log.Clear();
+    engine::SceneManager::LoadScene("Subway", engine::LoadSceneMode::Single);
+    engine::SceneManager::LoadScene("Subway_Practice", engine::LoadSceneMode::Additive);
+    Frames(1);
+    auto targets = engine::FindObjectsOfType<BasicTargetHitable>(true);
+    ASSERT_EQ(targets.size(), 5u);
+    for (BasicTargetHitable* t : targets) {
+        ASSERT_TRUE(t->floaterID);
+        EXPECT_EQ(t->floaterID->addressablePath.value_or(""), "prefabs/match/HitDamageText");
+        EXPECT_NE(t->GetComponent<engine::BoxCollider>(), nullptr);
+        EXPECT_FALSE(t->hitmarkerEvent.eventPath.empty());
+    }
+    // A shot on one floats a number from the pool.
+    targets[0]->DecreaseHealth(25, TypeOfHit::Shot);
+    UntilFloaters(targets[0], 1);
+    EXPECT_EQ(targets[0]->floatersShown, 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
 // ---------------------------------------------------------------- tutorial senders
