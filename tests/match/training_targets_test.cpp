@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/transform.hpp"
 #include "match/match_types.hpp"
 #include "match/training_targets.hpp"
+#include "net/replication/animator_sync.hpp"
 #include "net/support/replication_world.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/player_types.hpp"
@@ -438,6 +440,33 @@ TEST_F(TrainingTargets, TheSubwayPracticeSceneHoldsARowOfRangeTargets) {
     targets[0]->DecreaseHealth(25, TypeOfHit::Shot);
     UntilFloaters(targets[0], 1);
     EXPECT_EQ(targets[0]->floatersShown, 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(TrainingTargets, TheChargeTheFloatingTextAndTheHighlighterComeFromThePoolByTheirIdentities) {
+    player::RegisterPlayerTypes();
+    struct Case {
+        const char* identity;
+        std::function<bool(Entity&)> holds;
+    };
+    const Case cases[] = {
+        {"identities/match/HitDamageText",
+         [](Entity& e) {
+             auto* t = e.GetComponent<HitDamageText>();
+             return t && t->textComponent;
+         }},
+        {"identities/match/TutorialCharge", [](Entity& e) { return e.GetComponent<C4Grenade>() != nullptr; }},
+        {"identities/match/InputHighlighter", [](Entity&) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identity);
+        IdentityPtr id = LoadAuthoredIdentity(engine::AssetReference{c.identity}, "test", "identity");
+        ASSERT_TRUE(id);
+        EXPECT_NE(id->addressableHashTableID, 0);
+        Entity* e = PoolingManager::GetFromPool(id, true, false, std::nullopt, false, nullptr);
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(c.holds(*e));
+    }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
