@@ -157,6 +157,13 @@ protected:
         auto* r = std::any_cast<RecordPtr>(&e.data);
         return r ? std::dynamic_pointer_cast<T>(*r) : nullptr;
     }
+    // The objects of a list envelope (SpawnMultipleNetworkedObjects).
+    static std::vector<NetworkedObjectPtr> ListOf(const Envelope& e) {
+        std::vector<NetworkedObjectPtr> out;
+        if (auto* list = std::any_cast<std::vector<RecordPtr>>(&e.data))
+            for (const RecordPtr& r : *list) out.push_back(std::dynamic_pointer_cast<NetworkedObject>(r));
+        return out;
+    }
     // Envelopes of the tag from index `from` on.
     std::vector<Envelope> All(RS tag, size_t from = 0) const {
         std::vector<Envelope> out;
