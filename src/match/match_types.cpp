@@ -8,6 +8,7 @@
 #include "match/objective_gamemodes.hpp"
 #include "match/selection_ui_manager.hpp"
 #include "match/spawn_point_logic.hpp"
+#include "match/training_targets.hpp"
 #include "match/tutorial_gamemode.hpp"
 
 #include "match/match_flow.hpp"
@@ -42,6 +43,7 @@ void RegisterMatchTypes() {
     QmReflect_QmTrainingGamemode();
     RegisterObjectiveModeTypes();
     RegisterSelectionTypes();
+    RegisterTrainingTargetTypes();
     RegisterTutorialTypes();
 }
 
