@@ -2,6 +2,7 @@
 
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
+#include "engine/transform.hpp"
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/network_view.hpp"
 

@@ -283,7 +283,7 @@ engine::Routine TutorialGamemode::Breach() {
                 charge->transform().SetPosition(position);
                 C4Grenade* c4 = charge->GetComponent<C4Grenade>();
                 if (!c4) c4 = charge->GetComponentInChildren<C4Grenade>(true);
-                if (c4) c4->ExplosionImpact(Shorten(position), kChargeRadius);
+                if (c4) c4->ExplosionImpact(Modifiers::Shorten(position), kChargeRadius);
                 else engine::Debug::LogError("(TutorialGamemode) The breach charge has no C4Grenade");
             }
         }
