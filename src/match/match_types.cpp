@@ -9,6 +9,7 @@
 #include "match/selection_ui_manager.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "match/training_targets.hpp"
+#include "match/tutorial_gamemode.hpp"
 
 #include "match/match_flow.hpp"
 
@@ -43,6 +44,7 @@ void RegisterMatchTypes() {
     RegisterObjectiveModeTypes();
     RegisterSelectionTypes();
     RegisterTrainingTargetTypes();
+    RegisterTutorialTypes();
 }
 
 }  // namespace quelmark::match
