@@ -36,6 +36,14 @@ void OfflineFeatured<TSettings, TData>::OnBuildMatchResult(const MatchPlayerPtr&
     result.AddData("score", score);
 }
 
+template <class TSettings, class TData>
+size_t OfflineFeatured<TSettings, TData>::LoadedPlayerCount() const {
+    size_t loaded = 0;
+    if (this->match)
+        for (const auto& p : this->match->players) loaded += p && p->loadedIntoScene;
+    return loaded;
+}
+
 // ---------------------------------------------------------------- joining and spawning
 
 template <class TSettings, class TData>

@@ -55,6 +55,9 @@ public:
     void OnBuildMatchResult(const MatchPlayerPtr& player, MatchResult& result) override;
 
 protected:
+    // How many players of the match record have loaded into the scene, and how many it has.
+    size_t LoadedPlayerCount() const;
+    size_t MatchPlayerCount() const { return this->match ? this->match->players.size() : 0; }
     // Adds the bots when the settings allow bots; the bot to remove is drawn uniformly.
     void InitializeBotsModule();
     // After the shared death rules: the mode's own (kill limit, health restore).

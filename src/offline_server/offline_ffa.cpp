@@ -22,12 +22,8 @@ void OfflineFFAGamemode::SetupMatchStageTimer() {
     lobby->timeAfterStateCompletionInSeconds = settings->timeToInitializeMatch;
     list->push_back(lobby);
     list->push_back(MakeFeaturedStage(MatchState::WaitingForPlayersToLoadIntoTheScenePhase, MatchStageRule::Default,
-                                      settings->waitForPlayersTimeToLoadInScene, [this](IMatchServer*) {
-                                          if (!match) return false;
-                                          for (const auto& p : match->players)
-                                              if (p && !p->loadedIntoScene) return false;
-                                          return true;
-                                      }));
+                                      settings->waitForPlayersTimeToLoadInScene,
+                                      [this](IMatchServer*) { return LoadedPlayerCount() == MatchPlayerCount(); }));
     list->push_back(MakeFeaturedStage(MatchState::GamePhase, MatchStageRule::Default, settings->gamephaseTime));
     list->push_back(MakeFeaturedStage(MatchState::MatchEndedPhase, MatchStageRule::Default, 0));
     matchTimer->AddStages(list);

@@ -8,12 +8,8 @@ void OfflineTrainingGamemode::SetupMatchStageTimer() {
     auto list = std::make_shared<MatchStageList>();
     list->push_back(MakeFeaturedStage(MatchState::WaitingForPlayersToLoadIntoTheScenePhase,
                                       MatchStageRule::AcceptTimeOrCondition,
-                                      gamemodeSettings()->waitForPlayersTimeToLoadInScene, [this](IMatchServer*) {
-                                          if (!match) return false;
-                                          for (const auto& p : match->players)
-                                              if (p && p->loadedIntoScene) return true;
-                                          return false;
-                                      }));
+                                      gamemodeSettings()->waitForPlayersTimeToLoadInScene,
+                                      [this](IMatchServer*) { return LoadedPlayerCount() > 0; }));
     list->push_back(MakeFeaturedStage(MatchState::GamePhase, MatchStageRule::Infinite, 0));
     matchTimer->AddStages(list);
 }

@@ -368,3 +368,33 @@ TEST_F(FreeForAllServer, TheTablePlaysPracticeOnTrainingTheTutorialOnItsServerAn
 }
 
 }  // namespace
+
+namespace {
+
+using AuthoredFeaturedMaps = ModeServerHarness;
+
+TEST_F(AuthoredFeaturedMaps, EveryAuthoredMapOfBothServersSetsUpWithASpawnPointForEveryPlayer) {
+    UseAuthoredAssets();
+    struct Case {
+        MatchGameModeType type;
+        std::vector<std::string> maps;
+    };
+    for (const Case& c : {Case{MatchGameModeType::FreeForAll, {"OasisBasement", "Subway", "Mansion"}},
+                          Case{MatchGameModeType::Practice, {"Oasis", "Mansion", "OasisBasement", "Subway", "Training"}}}) {
+        for (const std::string& map : c.maps) {
+            SCOPED_TRACE(map);
+            StartMode(c.type, map);
+            RunSeconds(0.2);
+            ASSERT_FALSE(mode()->setupFailed());
+            EXPECT_EQ(Count(RS::Authenticated), 1);
+            EXPECT_EQ(mode()->match->mapName().value_or(""), map);
+            const auto points = mode()->GetGamemodeData()->GetSpawnPoints();
+            EXPECT_GE(static_cast<int32_t>(points.size()), mode()->GetGamemodeSettings()->gamemodeMatchSettings->maxPlayers);
+            for (const auto& p : points) EXPECT_EQ(p->team, PlayerSide::None);
+            loopback()->Disconnect();
+            Frames(2);
+        }
+    }
+}
+
+}  // namespace
