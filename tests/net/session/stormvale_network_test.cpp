@@ -194,6 +194,28 @@ TEST_F(Manager, TheOfflineLobbyAnswersLikeTheOnlineOne) {
     EXPECT_EQ(modes.back(), MatchGameModeType::Tutorial);
 }
 
+TEST_F(Manager, TheOfflineLobbyOpensACustomRoomThroughItsHookOrTheRegisteredOpener) {
+    OfflineUnityClient* lobbyClient = nullptr;
+    Offline(lobbyClient);
+    EXPECT_TRUE(net->CreateMatch());
+    EXPECT_TRUE(log.Contains("Offline lobby: custom matches are not available in this build"));
+    int opened = 0;
+    OfflineLobby* openedFor = nullptr;
+    engine::ServiceToken opener = engine::RegisterService<OfflineLobby::CustomMatchService>([&](OfflineLobby& lobby) {
+        ++opened;
+        openedFor = &lobby;
+    });
+    EXPECT_TRUE(net->CreateMatch());
+    EXPECT_EQ(opened, 1);
+    auto* lobby = net->gameObject().GetComponent<OfflineLobby>();
+    EXPECT_EQ(openedFor, lobby);
+    int hooked = 0;
+    lobby->createCustomMatch = [&] { ++hooked; };  // a set hook comes first
+    EXPECT_TRUE(net->CreateMatch());
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(Manager, PauseCatchesTheTimerUpAndResyncsAtMostOncePerSecond) {
     OfflineUnityClient* lobbyClient = nullptr;
     Offline(lobbyClient);
