@@ -119,7 +119,7 @@ TEST_F(Manager, ARegistrationEndsWithItsTokenAndANewListenerIsReachedByItsInterf
         Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
         EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
         ListenerToken moved = std::move(ta);  // the registration moves with its token
-        ta.Release();                        // a moved-from token ends nothing
+        ta.Release();  // NOLINT(bugprone-use-after-move): a moved-from token ends nothing
         Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
         EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "a", "b"}));
         moved.Release();
