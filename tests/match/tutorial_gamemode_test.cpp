@@ -3,6 +3,7 @@
 #include "backend/backend_fixture.hpp"
 #include "backend/network_api_manager.hpp"
 #include "core/services/input_controls.hpp"
+#include "engine/animator.hpp"
 #include "engine/time.hpp"
 #include "match/tutorial_gamemode.hpp"
 #include "mode_test_support.hpp"
@@ -263,6 +264,13 @@ protected:
             auto* go = engine::GameObject::Create("marker");
             go->SetActive(false);
             go->AddComponent<engine::RectTransform>();
+            auto* pulse = engine::GameObject::Create("pulse");
+            pulse->transform().SetParent(&go->transform(), false);
+            auto* animator = pulse->AddComponent<engine::Animator>();
+            animator->SetController(engine::AnimatorController::FromText(
+                R"({"parameters": [{"name": "AlwaysPulse", "type": "Bool"}, {"name": "Pulse", "type": "Trigger"}]})",
+                "marker"));
+            animator->SetBool("AlwaysPulse", true);
             auto* e = go->AddComponent<Entity>();
             e->identityType = highlighter;
             e->SetAllowPooling(true);
@@ -304,12 +312,17 @@ TEST_F(TutorialInputTest, ADisabledControlIsHiddenThenShownWithAMarkerThatMovesT
     ASSERT_TRUE(marker);
     EXPECT_EQ(&marker->transform().parent()->gameObject(), &shootButton->gameObject());
     auto* rect = marker->GetComponent<engine::RectTransform>();
+    auto* animator = marker->GetComponentInChildren<engine::Animator>(true);
+    ASSERT_TRUE(animator);
+    EXPECT_FALSE(animator->GetBool("AlwaysPulse"));
     const engine::Vector2 start = rect->anchoredPosition;
     EXPECT_GT(std::abs(start.x) + std::abs(start.y), 1.0f) << "the marker starts at the screen's centre";
     Frames(5, 0.1);
     EXPECT_EQ(rect->anchoredPosition, start) << "it waits 1 s before it moves";
+    EXPECT_FALSE(animator->GetBool("Pulse"));
     Frames(60, 0.1);
     EXPECT_EQ(rect->anchoredPosition, (engine::Vector2{0, 0}));
+    EXPECT_TRUE(animator->GetBool("Pulse")) << "it pulses on arrival";
 
     mode->DisableHighlight("Shoot");
     EXPECT_FALSE(marker->gameObject().activeSelf());
