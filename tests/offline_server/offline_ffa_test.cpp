@@ -235,9 +235,12 @@ TEST_F(FreeForAllServer, TheKillLimitEndsTheMatchAtOnceAndASuicideAddsNoKill) {
     Kill(Local(), bots.at(0));
     Kill(Local(), bots.at(1));
     EXPECT_EQ(Local()->kills(), 2);
+    const size_t beforeSuicide = envelopes.size();
     Kill(Local(), Local());
     EXPECT_EQ(Local()->kills(), 2);
     EXPECT_EQ(Local()->deaths(), 1);
+    // The dying operator is not healed.
+    EXPECT_TRUE(All(RS::AddHealth, beforeSuicide).empty());
     EXPECT_EQ(mode()->matchState(), MatchState::GamePhase);
     // The third kill (maxKills 3) by an offender whose own operator is down still counts.
     mode()->OnPlayerDied(Local()->offlinePlayerData->attachedObjects.front(), OperatorOf(bots.at(2)));
