@@ -1,8 +1,8 @@
 #pragma once
 // The built-in mode servers (free-for-all, training, tutorial) behind the loopback with the
 // real network manager as client, on a private map "Arena" (and the map "Tutorial"). The
-// client's scene turns every spawned operator record into an operator view with its authority
-// components, so the server finds its players' operators as it does in a match.
+// client's scene turns every spawned operator record ("1998") into an operator view with its
+// health authority, so the server finds its players' operators as it does in a match.
 
 #include <gtest/gtest.h>
 
@@ -13,54 +13,18 @@
 #include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
 #include "core/services/item_catalogue.hpp"
-#include "core/services/offline_attach.hpp"
 #include "loopback_harness.hpp"
 #include "match/match_player_ops.hpp"
 #include "match/match_types.hpp"
 #include "net/replication/network_view.hpp"
-#include "net/session/game_server_replication.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/offline_ffa.hpp"
 #include "offline_server/offline_training.hpp"
 #include "offline_server/offline_tutorial.hpp"
-#include "player/controllers.hpp"
+#include "operator_scene.hpp"
 #include "player/player_types.hpp"
 
 namespace offline_test {
-
-// The authority components of an operator view.
-class OperatorComponents : public engine::Component, public IAttachOfflineComponent {
-public:
-    std::vector<std::string> GetTypesToAttach() override { return {"OfflinePlayerHitable"}; }
-};
-
-// Spawned records become views; the operator's ("1998") is an operator view with health.
-class OperatorScene : public DroppingReplicationHandler {
-public:
-    std::vector<engine::Ref<NetworkView>> views;
-    void OnSpawnedNetworkedObject(GameMessagePayload& payload) override {
-        auto record = std::dynamic_pointer_cast<NetworkedObject>(std::any_cast<RecordPtr>(payload.offline->data));
-        if (!record || record->objectID != OfflineGamemodeBase::playerControllerID) return;
-        auto* go = engine::GameObject::Create(record->objectID);
-        go->transform().SetPosition(record->position);
-        auto* view = go->AddComponent<NetworkView>();
-        view->objectType = StreamObjectType::Operator;
-        go->AddComponent<player::HealthComponent>();
-        go->AddComponent<OperatorComponents>();
-        record->SetAssociatedView(view);
-        view->playerID = record->playerID;
-        view->objectID = record->gameobjectID;
-        view->instantiationData = record->instantiationData;
-        view->networkedObjectReference = record;
-        view->PreloadForOffline();
-        views.emplace_back(view);
-    }
-    void Clear() {
-        for (auto& v : views)
-            if (NetworkView* view = v.get()) engine::Destroy(&view->gameObject());
-        views.clear();
-    }
-};
 
 class ModeServerHarness : public LoopbackHarness {
 protected:
@@ -184,7 +148,7 @@ protected:
     // The server made last, while it lives.
     OfflineGamemodeBase* mode() const { return live.get(); }
     engine::Ref<OfflineGamemodeBase> live;
-    OperatorScene scene;
+    OperatorScene scene{{"OfflinePlayerHitable"}, OfflineGamemodeBase::playerControllerID};
     std::shared_ptr<backend::ItemDatabase> db = std::make_shared<backend::ItemDatabase>();
     engine::ServiceToken sceneToken;
 };

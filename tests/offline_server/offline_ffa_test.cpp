@@ -235,9 +235,12 @@ TEST_F(FreeForAllServer, TheKillLimitEndsTheMatchAtOnceAndASuicideAddsNoKill) {
     Kill(Local(), bots.at(0));
     Kill(Local(), bots.at(1));
     EXPECT_EQ(Local()->kills(), 2);
+    const size_t beforeSuicide = envelopes.size();
     Kill(Local(), Local());
     EXPECT_EQ(Local()->kills(), 2);
     EXPECT_EQ(Local()->deaths(), 1);
+    // The dying operator is not healed.
+    EXPECT_TRUE(All(RS::AddHealth, beforeSuicide).empty());
     EXPECT_EQ(mode()->matchState(), MatchState::GamePhase);
     // The third kill (maxKills 3) by an offender whose own operator is down still counts.
     mode()->OnPlayerDied(Local()->offlinePlayerData->attachedObjects.front(), OperatorOf(bots.at(2)));
@@ -395,6 +398,38 @@ TEST_F(AuthoredFeaturedMaps, EveryAuthoredMapOfBothServersSetsUpWithASpawnPointF
             Frames(2);
         }
     }
+}
+
+TEST_F(AuthoredFeaturedMaps, AFreeForAllOnSubwayPlaysToTheKillLimitAndNamesTheWinnerInTheResult) {
+    UseAuthoredAssets();
+    StartMode(MatchGameModeType::FreeForAll, "Subway");
+    Local()->IsReadyForMatch(true);
+    Request(GameServerClientRequestTags::LoadedIntoScene);
+    const int32_t loadSeconds = mode()->GetGamemodeSettings()->waitForPlayersTimeToLoadInScene;
+    ASSERT_TRUE(RunUntilState(MatchState::GamePhase, loadSeconds + 2));
+    RunSeconds(1.2);
+    SendLoadout("opA");
+    const std::vector<MatchPlayerPtr> bots = Bots();
+    ASSERT_EQ(bots.size(), 5u);
+    const int32_t maxKills = dynamic_cast<OfflineFFAGamemode*>(mode())->gamemodeData()->maxKills;
+    // Each bot is killed as soon as it is back.
+    for (int32_t kill = 0; kill < maxKills && mode(); ++kill) {
+        const MatchPlayerPtr& bot = bots[static_cast<size_t>(kill) % bots.size()];
+        for (int wait = 0; wait < 240 && !OperatorOf(bot); ++wait) Frames(1);
+        ASSERT_TRUE(OperatorOf(bot)) << kill;
+        mode()->OnPlayerDied(OperatorOf(Local()), OperatorOf(bot));
+        // The victim's operator leaves as the authority components take it away.
+        std::erase(bot->offlinePlayerData->attachedObjects, OperatorOf(bot));
+    }
+    RunSeconds(1);
+    ASSERT_EQ(Count(RS::MatchResult), 1);
+    auto result = RecordOf<MatchResult>(envelopes.back());
+    ASSERT_TRUE(result);
+    std::string winner;
+    int32_t score = 0;
+    result->GetFeaturedScore(winner, score);
+    EXPECT_EQ(winner, "me");
+    EXPECT_EQ(score, maxKills);
 }
 
 }  // namespace
