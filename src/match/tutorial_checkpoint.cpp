@@ -15,6 +15,10 @@ void TutorialCheckpoint::BuildSelection() {
     selectionResult = std::move(selection);
 }
 
+void TutorialCheckpoint::Awake() {
+    if (auto* box = GetComponent<engine::BoxCollider>()) box->SetIsTrigger(true);
+}
+
 void TutorialCheckpoint::Reach() {
     if (!selectionResult) BuildSelection();
     tutorialCheckpointEvent.Invoke(this);

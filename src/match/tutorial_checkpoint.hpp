@@ -1,6 +1,6 @@
 #pragma once
 // TutorialCheckpoint: a place of the tutorial scene the player respawns at once reached. Its
-// trigger raises TutorialCheckpointEvent (payload the checkpoint) when the local player's
+// trigger (the object's box collider) raises TutorialCheckpointEvent (payload the checkpoint) when the local player's
 // operator enters it; `selectionResult`, the loadout to respawn with, is built from the
 // authored operator and weapons when the checkpoint starts.
 
@@ -38,6 +38,8 @@ public:
     // Raises the event with this checkpoint.
     void Reach();
 
+    // The object's box collider becomes the checkpoint's trigger.
+    void Awake() override;
     void Start() override { BuildSelection(); }
     void OnTriggerEnter(engine::Collider* other) override;
     const char* typeName() const override { return "TutorialCheckpoint"; }

@@ -62,7 +62,9 @@ void TutorialGamemode::Awake() {
         buttonHighlighterID = LoadAuthoredIdentity(buttonHighlighterIDAsset, "TutorialGamemode", "buttonHighlighterID");
     if (!tutorialStartTimeline && !tutorialStartTimelineAsset.empty()) {
         engine::TimelineAsset::RegisterLoader();
-        tutorialStartTimeline = engine::LoadAssetNow<engine::TimelineAsset>(tutorialStartTimelineAsset.address);
+        timelineHandle_ = engine::LoadAsset<engine::TimelineAsset>(tutorialStartTimelineAsset.address);
+        timelineHandle_.WaitForCompletion();
+        tutorialStartTimeline = timelineHandle_.shared();
     }
 }
 
@@ -70,6 +72,7 @@ void TutorialGamemode::OnDestroy() {
     GameMode::OnDestroy();
     StopAllRoutines();
     Unsubscribe();
+    timelineHandle_.Release();
 }
 
 void TutorialGamemode::Unsubscribe() {

@@ -14,6 +14,7 @@
 
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
+#include "engine/assets.hpp"
 #include "engine/routine.hpp"
 #include "engine/timeline.hpp"
 #include "match/game_mode.hpp"
@@ -95,6 +96,8 @@ private:
     Entity* TakeMarker(FixedOnScreenButton& button);
     void Unsubscribe();
 
+    // Keeps the opening timeline loaded, so the director's copy is the same asset.
+    engine::AssetHandle<engine::TimelineAsset> timelineHandle_;
     engine::RoutineHandle breach_;
     engine::RoutineHandle respawn_;
     bool subscribed_ = false;
