@@ -223,8 +223,10 @@ void TutorialGamemode::ShowDisabledInputs(std::string inputName) {
         return;
     }
     entry.buttonHighlighter.clear();
-    const engine::Vector3 centre{static_cast<float>(engine::Screen::width() / 2),
-                                 static_cast<float>(engine::Screen::height() / 2), 0};
+    // The screen's centre in whole pixels.
+    const int centreX = engine::Screen::width() / 2;
+    const int centreY = engine::Screen::height() / 2;
+    const engine::Vector3 centre{static_cast<float>(centreX), static_cast<float>(centreY), 0};
     for (FixedOnScreenButton* button : buttons) {
         button->gameObject().SetActive(true);
         Entity* marker = TakeMarker(*button);
