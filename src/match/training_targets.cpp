@@ -382,6 +382,9 @@ QM_REFLECT(QmTrainingTargets) {
         .Method("TriggerBreach", &m::TriggerBombBreach::TriggerBreach);
     r::Type<m::TutorialInputEnableSender>("TutorialInputEnableSender")
         .Base<engine::Component>()
+        .Field("inputName", &m::TutorialInputEnableSender::inputName)
         .Method("EnableInput", &m::TutorialInputEnableSender::EnableInput)
-        .Method("DisableHighlight", &m::TutorialInputEnableSender::DisableHighlight);
+        .Method("DisableHighlight", &m::TutorialInputEnableSender::DisableHighlight)
+        .Method("EnableAuthoredInput", &m::TutorialInputEnableSender::EnableAuthoredInput)
+        .Method("DisableAuthoredHighlight", &m::TutorialInputEnableSender::DisableAuthoredHighlight);
 }

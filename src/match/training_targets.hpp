@@ -208,9 +208,14 @@ public:
     std::optional<EnableTutorialInput> enableTutorialInputEvent;
     std::optional<DisableInputHighlight> disableInputHighlightEvent;
 
+    // The control the scene's calls (which take no arguments) name.
+    std::string inputName;
+
     void Start() override;
     void EnableInput(const std::string& inputName);
     void DisableHighlight(const std::string& inputName);
+    void EnableAuthoredInput() { EnableInput(inputName); }
+    void DisableAuthoredHighlight() { DisableHighlight(inputName); }
 
     const char* typeName() const override { return "TutorialInputEnableSender"; }
 };

@@ -83,7 +83,6 @@ void TutorialGamemode::Unsubscribe() {
     TutorialCheckpointEvent::RemoveGlobalListener(CheckpointDelegate::Bind<&TutorialGamemode::CheckpointReached>(this));
     OnEmpBombPlantedEvent::RemoveGlobalListener(engine::Delegate<>::Bind<&TutorialGamemode::OnDefuserPlanted>(this));
     OnEmpBombDefusedEvent::RemoveGlobalListener(engine::Delegate<>::Bind<&TutorialGamemode::OnDefuserDefused>(this));
-    subscribed_ = plantSubscribed_ = false;
 }
 
 // ---------------------------------------------------------------- start of the tutorial
@@ -93,7 +92,6 @@ engine::Routine TutorialGamemode::InitializeGamemode() {
     ControllerUICompletedEvent::AddGlobalListener(ControllerUIDelegate::Bind<&TutorialGamemode::FetchAndHideInputs>(this));
     EnableTutorialInput::AddGlobalListener(NameDelegate::Bind<&TutorialGamemode::ShowDisabledInputs>(this));
     DisableInputHighlight::AddGlobalListener(NameDelegate::Bind<&TutorialGamemode::DisableHighlight>(this));
-    subscribed_ = true;
     if (engine::Camera* cam = spawnPointSelectionCam.get())
         if (auto* listener = cam->GetComponent<platform::StudioListener>()) AudioManager::UpdateAudioListener(listener);
 
@@ -134,7 +132,6 @@ engine::Routine TutorialGamemode::InitializeGamemode() {
     }
     OnEmpBombPlantedEvent::AddGlobalListener(engine::Delegate<>::Bind<&TutorialGamemode::OnDefuserPlanted>(this));
     OnEmpBombDefusedEvent::AddGlobalListener(engine::Delegate<>::Bind<&TutorialGamemode::OnDefuserDefused>(this));
-    plantSubscribed_ = true;
     director->Play();
 }
 
@@ -226,8 +223,10 @@ void TutorialGamemode::ShowDisabledInputs(std::string inputName) {
         return;
     }
     entry.buttonHighlighter.clear();
-    const engine::Vector3 centre{static_cast<float>(engine::Screen::width() / 2),
-                                 static_cast<float>(engine::Screen::height() / 2), 0};
+    // The screen's centre in whole pixels.
+    const int centreX = engine::Screen::width() / 2;
+    const int centreY = engine::Screen::height() / 2;
+    const engine::Vector3 centre{static_cast<float>(centreX), static_cast<float>(centreY), 0};
     for (FixedOnScreenButton* button : buttons) {
         button->gameObject().SetActive(true);
         Entity* marker = TakeMarker(*button);

@@ -100,8 +100,6 @@ private:
     engine::AssetHandle<engine::TimelineAsset> timelineHandle_;
     engine::RoutineHandle breach_;
     engine::RoutineHandle respawn_;
-    bool subscribed_ = false;
-    bool plantSubscribed_ = false;
 };
 
 void RegisterTutorialTypes();
