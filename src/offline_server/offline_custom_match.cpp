@@ -104,6 +104,11 @@ void OfflineCustomMatch::Authenticate(const std::string&) {
     room->gamemodeData_ = std::make_shared<match::FreeForAllGamemodeData>();
 }
 
+void OfflineCustomMatch::OnDestroy() {
+    OfflineUnityClient* c = client.get();
+    if (c && c->server == static_cast<IServer*>(this)) c->server = nullptr;
+}
+
 void OfflineCustomMatch::AddPlayer(MatchPlayerPtr player) {
     if (!player) {
         RequestError("a missing player was not added");

@@ -266,11 +266,26 @@ TEST_F(CustomMatchRoom, MalformedRequestsChangeNothingAndSendNothing) {
 
 TEST_F(CustomMatchRoom, LeavingRemovesTheRoomAndAJoinFindsNoRoom) {
     envelopes.clear();
-    Request(RQ::LeaveCustomMatch, {}, 7);
+    Join("p2", 7);
+    envelopes.clear();
+    Request(RQ::LeaveCustomMatch, {}, 7);  // any room player may close it
     EXPECT_TRUE(envelopes.empty());
     Frames(1);
     EXPECT_EQ(net->gameObject().GetComponent<OfflineCustomMatch>(), nullptr);
+    ASSERT_NE(loopback(), nullptr);
+    EXPECT_EQ(loopback()->server, nullptr);  // a later request finds no room, not a removed one
+    loopback()->SendMessage(GameServerClientRequestTags::EditMapName, NetworkedValue(std::string("X")), true, 0);
+    EXPECT_TRUE(log.ContainsSubstring("The offline client has no server to send tag 31"));
     StormvaleNetwork::LeaveMatch(true, true);
+    net->currentCustomLobby = nullptr;
+    // The client's own way out: the leave request, then the loopback closes.
+    ASSERT_TRUE(net->CreateMatch());
+    ASSERT_NE(room(), nullptr);
+    envelopes.clear();
+    net->LeaveCustomMatch(false);
+    EXPECT_TRUE(envelopes.empty());
+    Frames(1);
+    EXPECT_EQ(net->gameObject().GetComponent<OfflineCustomMatch>(), nullptr);
     net->currentCustomLobby = nullptr;
     lobbyTags.clear();
     EXPECT_TRUE(net->JoinMatch("ABCD"));
