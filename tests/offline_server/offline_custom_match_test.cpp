@@ -239,6 +239,9 @@ TEST_F(CustomMatchRoom, MalformedRequestsChangeNothingAndSendNothing) {
         {"empty settings", 33, Boxed(std::any{}), true},
         {"mode data that are settings", 34, Boxed(RecordPtr(std::make_shared<BombDefuseGamemodeSettings>())), true},
         {"mode data with no payload", 34, std::any{}, true},
+        // Records of another mode than the room's would fail the start.
+        {"settings of another mode", 33, Boxed(RecordPtr(std::make_shared<BombDefuseGamemodeSettings>())), true},
+        {"mode data of another mode", 34, Boxed(RecordPtr(std::make_shared<match::PracticeRangeGamemodeData>())), true},
         {"a team change for nobody", 37, Boxed(std::string("ghost")), true},
         {"a team change with a number", 37, Boxed(int32_t{7}), true},
         {"a kick of nobody", 38, Boxed(std::string("ghost")), true},
