@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/log.hpp"
@@ -102,6 +103,11 @@ void OfflineCustomMatch::Authenticate(const std::string&) {
     room->gamemode_ = MatchGameModeType::FreeForAll;
     room->gamemodePlugin_ = std::make_shared<FreeForAllSettings>();
     room->gamemodeData_ = std::make_shared<match::FreeForAllGamemodeData>();
+}
+
+void OfflineCustomMatch::OnDestroy() {
+    OfflineUnityClient* c = client.get();
+    if (c && c->server == static_cast<IServer*>(this)) c->server = nullptr;
 }
 
 void OfflineCustomMatch::AddPlayer(MatchPlayerPtr player) {
@@ -220,10 +226,23 @@ void OfflineCustomMatch::EditGamemode(const std::any& value) {
          RecordPtr(std::make_shared<UpdateGamemodeDataEvent>(mode, room->players_, std::move(data), std::move(settings))));
 }
 
+// The mode's server takes only records of its own mode: another mode's record would fail the
+// start, so the room keeps records of its current mode only.
+namespace {
+template <class Record, class Fresh>
+bool OfTheRoomsMode(const Record& record, const Fresh& fresh) {
+    return fresh && typeid(record) == typeid(*fresh);
+}
+}  // namespace
+
 void OfflineCustomMatch::EditGamemodePlugin(const std::any& value) {
     auto settings = RecordOf<GamemodeSettings>(value);
     if (!settings) {
         RequestError("mode settings of the wrong kind were ignored");
+        return;
+    }
+    if (!OfTheRoomsMode(*settings, CreateGamemodeSettings(room->gamemode_))) {
+        RequestError("mode settings of another mode than " + MatchGameModeTypeName(room->gamemode_) + " were ignored");
         return;
     }
     room->gamemodePlugin_ = settings;
@@ -235,6 +254,10 @@ void OfflineCustomMatch::EditGamemodeData(const std::any& value) {
     auto record = std::dynamic_pointer_cast<ISerializable>(data);
     if (!record) {
         RequestError("mode data of the wrong kind were ignored");
+        return;
+    }
+    if (!OfTheRoomsMode(*data, match::CreateGamemodeData(room->gamemode_))) {
+        RequestError("mode data of another mode than " + MatchGameModeTypeName(room->gamemode_) + " were ignored");
         return;
     }
     room->gamemodeData_ = std::move(data);

@@ -56,6 +56,9 @@ public:
 
     void ListenToSetupComplete(std::function<void()> cb) { completeCb = std::move(cb); }
 
+    // A removed room is no longer its loopback's server: later sends find none.
+    void OnDestroy() override;
+
     // ---- IMatchServer
     MatchState matchState() const override { return MatchState::CustomMatch; }
     void SetMatchState(MatchState) override {}

@@ -239,6 +239,9 @@ TEST_F(CustomMatchRoom, MalformedRequestsChangeNothingAndSendNothing) {
         {"empty settings", 33, Boxed(std::any{}), true},
         {"mode data that are settings", 34, Boxed(RecordPtr(std::make_shared<BombDefuseGamemodeSettings>())), true},
         {"mode data with no payload", 34, std::any{}, true},
+        // Records of another mode than the room's would fail the start.
+        {"settings of another mode", 33, Boxed(RecordPtr(std::make_shared<BombDefuseGamemodeSettings>())), true},
+        {"mode data of another mode", 34, Boxed(RecordPtr(std::make_shared<match::PracticeRangeGamemodeData>())), true},
         {"a team change for nobody", 37, Boxed(std::string("ghost")), true},
         {"a team change with a number", 37, Boxed(int32_t{7}), true},
         {"a kick of nobody", 38, Boxed(std::string("ghost")), true},
@@ -266,11 +269,26 @@ TEST_F(CustomMatchRoom, MalformedRequestsChangeNothingAndSendNothing) {
 
 TEST_F(CustomMatchRoom, LeavingRemovesTheRoomAndAJoinFindsNoRoom) {
     envelopes.clear();
-    Request(RQ::LeaveCustomMatch, {}, 7);
+    Join("p2", 7);
+    envelopes.clear();
+    Request(RQ::LeaveCustomMatch, {}, 7);  // any room player may close it
     EXPECT_TRUE(envelopes.empty());
     Frames(1);
     EXPECT_EQ(net->gameObject().GetComponent<OfflineCustomMatch>(), nullptr);
+    ASSERT_NE(loopback(), nullptr);
+    EXPECT_EQ(loopback()->server, nullptr);  // a later request finds no room, not a removed one
+    loopback()->SendMessage(GameServerClientRequestTags::EditMapName, NetworkedValue(std::string("X")), true, 0);
+    EXPECT_TRUE(log.ContainsSubstring("The offline client has no server to send tag 31"));
     StormvaleNetwork::LeaveMatch(true, true);
+    net->currentCustomLobby = nullptr;
+    // The client's own way out: the leave request, then the loopback closes.
+    ASSERT_TRUE(net->CreateMatch());
+    ASSERT_NE(room(), nullptr);
+    envelopes.clear();
+    net->LeaveCustomMatch(false);
+    EXPECT_TRUE(envelopes.empty());
+    Frames(1);
+    EXPECT_EQ(net->gameObject().GetComponent<OfflineCustomMatch>(), nullptr);
     net->currentCustomLobby = nullptr;
     lobbyTags.clear();
     EXPECT_TRUE(net->JoinMatch("ABCD"));
