@@ -102,7 +102,7 @@ protected:
             if (each) each();
             Frames(1, kFrame);
             // Worker tasks (the catalogue parse) finish in real time.
-            if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (i % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return reached();
     }
