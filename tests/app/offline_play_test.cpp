@@ -40,6 +40,7 @@
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "offline_server/offline_custom_match.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
@@ -86,6 +87,7 @@ protected:
         tokens_.push_back(backend::RegisterAccountWindowBackend());
         tokens_.push_back(match::RegisterLocalLeaderboardCache());
         tokens_.push_back(offline_server::RegisterOfflineServers(offline_server::BuiltInModeServers()));
+        tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
         tokens_.push_back(player::RegisterOperatorStateDataFactory());
         tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
         engine::SceneManager::LoadScene("StartUp");
