@@ -2,7 +2,8 @@
 """Writes the mode scene of every map and mode the servers play (assets/scenes/<Map>_<Mode>.scene.json),
 the intro cut scenes per side (assets/timelines/intro_*.timeline.json), the mode scene lists of
 the every-map package (assets/levels/GlobalMapsPackage.json), the in-process server's per-map texts
-"destructibles.json" and "<mode>/settings.json" (assets/maps/) and their manifest entries. The
+"destructibles.json" and "<mode>/settings.json" (assets/maps/), the tutorial map's three texts (its
+mode data with the props the tutorial server places) and their manifest entries. The
 spawn points of "<mode>/gamemode.json" come from the map scenes (the gamemode_data_gen tool). The output is deterministic; run it
 again after changing a setting below, and commit what it writes.
 
@@ -96,17 +97,44 @@ def mode_fields(map_name, mode):
     return fields
 
 
+# The practice scenes with a row of range targets: (map, mode) -> the row's centre and count.
+RANGE_TARGETS = {("Subway", "Practice"): ([0, 1.0, -20], 5)}
+RANGE_TARGETS_OBJECT_ID = 3
+RANGE_TARGET_FIRST_ID = 10
+RANGE_TARGET_COMPONENT_ID = 300
+RANGE_TARGET_SPACING = 4
+
+
+def range_targets(centre, count):
+    """A parent object and a row of range targets (box colliders that bounce and float the damage)."""
+    objects = [{"id": RANGE_TARGETS_OBJECT_ID, "name": "RangeTargets"}]
+    for i in range(count):
+        x = centre[0] + (i - (count - 1) / 2.0) * RANGE_TARGET_SPACING
+        fields = OrderedDict([("hitImpulseOffset", [-60, 0, 0]),
+                              ("hitmarkerEvent", {"eventPath": "event:/ImpactSounds/HitElectronic"}),
+                              ("floaterID", {"asset": "identities/match/HitDamageText"}),
+                              ("hitImpulseStrength", 90)])
+        objects.append({"id": RANGE_TARGET_FIRST_ID + i, "name": "RangeTarget%02d" % (i + 1),
+                        "parent": RANGE_TARGETS_OBJECT_ID, "position": [x, centre[1], centre[2]],
+                        "scale": [1, 2, 0.2],
+                        "components": [{"type": "BoxCollider", "id": RANGE_TARGET_COMPONENT_ID + 2 * i},
+                                       {"type": "BasicTargetHitable", "id": RANGE_TARGET_COMPONENT_ID + 2 * i + 1,
+                                        "fields": fields}]})
+    return objects
+
+
 def mode_scene(map_name, mode):
     components = [{"type": MODE_COMPONENT[mode], "id": MODE_COMPONENT_ID, "fields": mode_fields(map_name, mode)}]
     if mode in ROUND_BASED:
         components.append({"type": "FortificationPopupBinder", "id": BINDER_ID})
-    return {
-        "objects": [
-            {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
-            {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
-             "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
-        ]
-    }
+    objects = [
+        {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
+        {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
+         "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
+    ]
+    if (map_name, mode) in RANGE_TARGETS:
+        objects += range_targets(*RANGE_TARGETS[(map_name, mode)])
+    return {"objects": objects}
 
 
 def scene_name(map_name, mode):
@@ -148,6 +176,42 @@ def settings(mode):
     return out
 
 
+# The tutorial map: one mode, played on the in-process server only. Its scene and its entry in
+# the every-map package are authored by hand (assets/scenes/Tutorial.scene.json); only the
+# server's texts are written here. The client mode spawns the player and the bots itself.
+TUTORIAL_MAP = "Tutorial"
+TUTORIAL_MODE = "Tutorial"
+TUTORIAL_SETTINGS = OrderedDict([
+    ("gamemodeMatchSettings", OrderedDict([("maxPlayers", 4), ("minPlayers", 1), ("isFriendlyFire", False),
+                                           ("useBots", False), ("respawnTime", 4.0), ("notAllowedOperators", []),
+                                           ("matchCustomProperties", {})])),
+    ("timeToInitializeMatch", 0), ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", 0)])
+
+
+def vec(x, y, z):
+    return OrderedDict([("x", x), ("y", y), ("z", z)])
+
+
+# The props the tutorial server sends with the map objects: the objective the player plants the
+# defuser on in the breach room, and an ammunition box beside the start.
+TUTORIAL_PROPS = [
+    ("bomb", vec(12, 0, 18), vec(0, 0, 0)),
+    ("ammobox", vec(2, 0, 3), vec(0, 90, 0)),
+]
+
+
+def tutorial_mode_data():
+    return OrderedDict([
+        ("spawnProtectionTime", 0),
+        ("cameraSpawnPositions", []),
+        ("map", TUTORIAL_MAP),
+        ("botsToKill", 3),
+        ("objectsToSpawnIn", [OrderedDict([("itemID", item), ("position", pos), ("rotation", rot)])
+                              for item, pos, rot in TUTORIAL_PROPS]),
+        ("spawnPoints", []),
+    ])
+
+
 MAPS_ADDRESS = "Assets/QuelmarkFramework/GameData/Maps/"
 
 
@@ -156,8 +220,9 @@ def manifest_line(rel):
 
 
 def manifest(text):
-    """The manifest with an entry for every per-map text (added after the map's last one)."""
-    for map_name, modes in MAP_MODES.items():
+    """The manifest with an entry for every per-map text (added after the map's last one, or after
+    the last map text for a map that has none yet)."""
+    for map_name, modes in list(MAP_MODES.items()) + [(TUTORIAL_MAP, [TUTORIAL_MODE])]:
         wanted = [map_name + "/destructibles.json"]
         for mode in modes:
             wanted += [map_name + "/" + mode + "/settings.json", map_name + "/" + mode + "/gamemode.json"]
@@ -166,6 +231,8 @@ def manifest(text):
             if '"' + MAPS_ADDRESS + rel + '"' in text:
                 continue
             anchor = text.rfind('"' + MAPS_ADDRESS + map_name + "/")
+            if anchor < 0:
+                anchor = text.rfind('"' + MAPS_ADDRESS)
             if anchor < 0:
                 raise SystemExit("manifest: no entry of map " + map_name + " to add " + rel + " after")
             end = text.index("\n", anchor) + 1
@@ -183,6 +250,10 @@ def outputs():
         out["maps/" + map_name + "/destructibles.json"] = DESTRUCTIBLES
         for mode in modes:
             out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(mode)
+    tutorial = "maps/" + TUTORIAL_MAP + "/"
+    out[tutorial + "destructibles.json"] = DESTRUCTIBLES
+    out[tutorial + TUTORIAL_MODE + "/settings.json"] = TUTORIAL_SETTINGS
+    out[tutorial + TUTORIAL_MODE + "/gamemode.json"] = tutorial_mode_data()
     for map_name, modes in MAP_MODES.items():
         for mode in modes:
             out["scenes/" + scene_name(map_name, mode) + ".scene.json"] = mode_scene(map_name, mode)

@@ -38,6 +38,7 @@
 #include "net/net_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "offline_server/gamemode_settings.hpp"
+#include "offline_server/offline_custom_match.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "player/player_types.hpp"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     const engine::ServiceToken offlineServers =
         quelmark::offline_server::RegisterOfflineServers(quelmark::offline_server::BuiltInModeServers());
+    const engine::ServiceToken offlineCustomMatch = quelmark::offline_server::RegisterOfflineCustomMatch();
     const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();

@@ -255,8 +255,11 @@ public:
     // Opens a simple modal window with the title and text.
     static void OpenModal(const std::string& title, const std::string& text);
 
-private:
+protected:
+    // The victim's operator (one not in use included), or none.
     static IOperatorDeathHandler* FindOperatorOf(const MatchPlayer& victim);
+
+private:
     void LoadAuthoredTimelinesAndPrePool();
     void Subscribe();
     void Unsubscribe();

@@ -8,6 +8,8 @@
 #include "match/objective_gamemodes.hpp"
 #include "match/selection_ui_manager.hpp"
 #include "match/spawn_point_logic.hpp"
+#include "match/training_targets.hpp"
+#include "match/tutorial_gamemode.hpp"
 
 #include "match/match_flow.hpp"
 
@@ -41,6 +43,8 @@ void RegisterMatchTypes() {
     QmReflect_QmTrainingGamemode();
     RegisterObjectiveModeTypes();
     RegisterSelectionTypes();
+    RegisterTrainingTargetTypes();
+    RegisterTutorialTypes();
 }
 
 }  // namespace quelmark::match

@@ -205,6 +205,9 @@ public:
     std::shared_ptr<NetworkedObject> FindObject(const std::function<bool(const NetworkedObject&)>& filter) const;
     std::vector<std::shared_ptr<NetworkedObject>> FindObjects(const std::vector<Guid>& guids) const;
     std::vector<std::shared_ptr<NetworkedObject>> FindAllObjectsByItemId(const std::string& itemId) const;
+    // The first of the server's own objects standing at the position (squared distance below
+    // 1e-10), or none.
+    std::shared_ptr<NetworkedObject> ServerObjectAt(const engine::Vector3& position) const;
     void InitAllNetworkedObjects();
     void PlayerSelectedLoadout(const MatchPlayerPtr& sender, std::shared_ptr<SelectionResult> selection);
     void HitObject(const MatchPlayerPtr& sender, const std::vector<std::shared_ptr<HitObjectRequest>>& hits);

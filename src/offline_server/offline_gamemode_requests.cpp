@@ -36,14 +36,6 @@ bool SamePlace(const engine::Vector3& a, const engine::Vector3& b) {
     return dx * dx + dy * dy + dz * dz < kSamePlaceSqr;
 }
 
-// The first server object standing at the position, or none.
-std::shared_ptr<NetworkedObject> ObjectAt(const std::vector<std::shared_ptr<NetworkedObject>>& list,
-                                          const engine::Vector3& position) {
-    for (const auto& o : list)
-        if (o && SamePlace(o->position, position)) return o;
-    return nullptr;
-}
-
 // A record payload of the expected class, or none after one logged error.
 template <class T>
 std::shared_ptr<T> RequestRecord(const OfflineMessageReceivedEventsArgs& args, const char* what) {
@@ -154,6 +146,12 @@ std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::FindObjects(c
         return false;
     });
     return out;
+}
+
+std::shared_ptr<NetworkedObject> OfflineGamemodeBase::ServerObjectAt(const engine::Vector3& position) const {
+    for (const auto& o : serverNetworkedObjects)
+        if (o && SamePlace(o->position, position)) return o;
+    return nullptr;
 }
 
 std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::FindAllObjectsByItemId(
@@ -461,7 +459,7 @@ std::vector<std::shared_ptr<NetworkedObject>> OfflineGamemodeBase::GenerateMapOb
     // Merges the data into the object at the place, or makes a new server object there.
     auto place = [&](const std::string& objectID, const SerializeableTransform& t, NetworkHashtable data) {
         const engine::Vector3 position = t.position.GetVector3();
-        if (std::shared_ptr<NetworkedObject> existing = ObjectAt(serverNetworkedObjects, position)) {
+        if (std::shared_ptr<NetworkedObject> existing = ServerObjectAt(position)) {
             DataOf(*existing)->AddFromOtherHashtable(data);
             result.push_back(existing);
             return;
@@ -498,7 +496,7 @@ void OfflineGamemodeBase::InitAllNetworkedObjects() {
         if (!item) continue;
         const engine::Transform& t = view->transform();
         const engine::Vector3 position = t.position();
-        if (std::shared_ptr<NetworkedObject> existing = ObjectAt(serverNetworkedObjects, position)) {
+        if (std::shared_ptr<NetworkedObject> existing = ServerObjectAt(position)) {
             existing->SetAssociatedView(view);
             continue;
         }

@@ -1,6 +1,9 @@
 #include "offline_server/offline_server_table.hpp"
 
 #include "engine/log.hpp"
+#include "offline_server/offline_ffa.hpp"
+#include "offline_server/offline_training.hpp"
+#include "offline_server/offline_tutorial.hpp"
 
 namespace quelmark::offline_server {
 
@@ -24,7 +27,13 @@ IMatchServer* OfflineModeServers::Create(engine::GameObject& owner, MatchGameMod
     return maker(owner);
 }
 
-OfflineModeServers BuiltInModeServers() { return OfflineModeServers(); }
+OfflineModeServers BuiltInModeServers() {
+    OfflineModeServers servers;
+    servers.training = MakeModeServer<OfflineTrainingGamemode>();
+    servers.tutorial = MakeModeServer<OfflineTutorialGamemode>();
+    servers.freeForAll = MakeModeServer<OfflineFFAGamemode>();
+    return servers;
+}
 
 engine::ServiceToken RegisterOfflineServers(OfflineModeServers servers) {
     return engine::RegisterService<StormvaleNetwork::OfflineServerFactoryService>(

@@ -48,7 +48,13 @@ TEST_F(GlobalMapsAssetTest, EveryAuthoredMapHasItsSceneAndAnEntryPerMode) {
         EXPECT_EQ(it->second.gamemodeScenes.size(), map.modes.size());
         for (MatchGameModeType mode : map.modes) EXPECT_TRUE(it->second.gamemodeScenes.count(mode));
     }
-    EXPECT_FALSE(package->maps.count("Tutorial"));  // the tutorial brings its own
+    // The tutorial is entered beside them: its map scene and its one mode scene.
+    auto tutorial = package->maps.find("Tutorial");
+    ASSERT_NE(tutorial, package->maps.end());
+    ASSERT_EQ(tutorial->second.mapScenes.size(), 1u);
+    EXPECT_EQ(tutorial->second.mapScenes[0].SceneName(), "Tutorial");
+    ASSERT_EQ(tutorial->second.gamemodeScenes.size(), 1u);
+    EXPECT_TRUE(tutorial->second.gamemodeScenes.count(MatchGameModeType::Tutorial));
 
     StandInCurrentMatch current;
     current.match = CurrentMatchInfo{"Subway", MatchGameModeType::BombDefuse};

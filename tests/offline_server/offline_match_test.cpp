@@ -12,6 +12,7 @@
 #include "core/services/offline_attach.hpp"
 #include "engine/curve.hpp"
 #include "loopback_harness.hpp"
+#include "operator_scene.hpp"
 #include "match/match_types.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
@@ -24,37 +25,6 @@
 using namespace offline_test;
 
 namespace {
-
-// Names the authority components of an operator.
-class OperatorAttachList : public engine::Component, public IAttachOfflineComponent {
-public:
-    std::vector<std::string> GetTypesToAttach() override {
-        return {"OfflinePlayerHitable", "OfflineOperator", "OfflinePlayerMarker"};
-    }
-};
-
-// The client's scene: every spawned record becomes an operator view with its authority
-// components, enabled the way the spawn code enables a view offline.
-class SceneReplication : public DroppingReplicationHandler {
-public:
-    std::vector<engine::Ref<NetworkView>> views;
-    void OnSpawnedNetworkedObject(GameMessagePayload& payload) override {
-        auto record = std::dynamic_pointer_cast<NetworkedObject>(std::any_cast<RecordPtr>(payload.offline->data));
-        if (!record) return;
-        auto* go = engine::GameObject::Create(record->objectID);
-        go->transform().SetPosition(record->position);
-        auto* view = go->AddComponent<NetworkView>();
-        go->AddComponent<player::HealthComponent>();
-        go->AddComponent<OperatorAttachList>();
-        record->SetAssociatedView(view);
-        view->playerID = record->playerID;
-        view->objectID = record->gameobjectID;
-        view->instantiationData = record->instantiationData;
-        view->networkedObjectReference = record;
-        view->PreloadForOffline();
-        views.emplace_back(view);
-    }
-};
 
 class OfflineMatch : public LoopbackHarness {
 protected:
@@ -107,9 +77,7 @@ protected:
         LoopbackHarness::TearDown();
     }
     void ClearScene() {
-        for (auto& v : scene.views)
-            if (NetworkView* view = v.get()) engine::Destroy(&view->gameObject());
-        scene.views.clear();
+        scene.Clear();
         Frames(1);
     }
     NetworkView* OperatorOf(const MatchPlayerPtr& p) {
@@ -150,7 +118,7 @@ protected:
         return n;
     }
 
-    SceneReplication scene;
+    OperatorScene scene{{"OfflinePlayerHitable", "OfflineOperator", "OfflinePlayerMarker"}};
     engine::ServiceToken sceneToken;
 };
 

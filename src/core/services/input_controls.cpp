@@ -140,6 +140,24 @@ bool InputControl::TryGetButtonRef(FixedOnScreenButton*& button) const {
     return button != nullptr;
 }
 
+bool InputControl::TryGetButtonRefs(std::vector<FixedOnScreenButton*>& buttons) const {
+    buttons.clear();
+    if (FixedOnScreenButton* b = onScreenButton.get()) buttons.push_back(b);
+    for (const engine::Ref<FixedOnScreenButton>& ref : extraOnScreenButtons)
+        if (FixedOnScreenButton* b = ref.get(); b && std::find(buttons.begin(), buttons.end(), b) == buttons.end())
+            buttons.push_back(b);
+    return !buttons.empty();
+}
+
+std::vector<InputControl*> NamedInputs::inputs() const {
+    std::vector<InputControl*> out;
+    for (const engine::Ref<InputControlComponent>& ref : InputControlComponent::Enabled())
+        if (InputControlComponent* c = ref.get())
+            for (InputControl* control : c->controls()) out.push_back(control);
+    for (const std::unique_ptr<InputControlButton>& b : custom_.customInputs()) out.push_back(b.get());
+    return out;
+}
+
 void InputControl::ApplyHeld(bool held, const InputTouchData& data) {
     bool wasHeld = sourceHeld_;
     sourceHeld_ = held;

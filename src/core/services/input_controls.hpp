@@ -131,8 +131,10 @@ public:
     std::string name;
     // The desktop key (None: no key).
     engine::KeyCode keyCode = engine::KeyCode::None;
-    // The on-screen button, when the HUD gave the control one.
+    // The on-screen button, when the HUD gave the control one, and any further buttons the
+    // HUD shows for the same control (a layout may show one control in several places).
     engine::Ref<FixedOnScreenButton> onScreenButton;
+    std::vector<engine::Ref<FixedOnScreenButton>> extraOnScreenButtons;
     ActionButtonManager actionManager;
 
     bool isPressed() const { return pressed_; }
@@ -146,6 +148,10 @@ public:
     bool isToggle() const { return toggle_; }
     // The on-screen button when one exists with a live object.
     bool TryGetButtonRef(FixedOnScreenButton*& button) const;
+    // Every live on-screen button of the control (the main one first) into `buttons`, which
+    // is cleared first; false when there is none.
+    bool TryGetButtonRefs(std::vector<FixedOnScreenButton*>& buttons) const;
+    const std::string& inputName() const { return name; }
 
     // ---- fed by the input manager
     // The device's held state this frame: presses and releases on its edges (in toggle
@@ -357,6 +363,17 @@ private:
     std::vector<std::unique_ptr<InputControlButton>> custom_;
 };
 
+// Every named control the input manager feeds now: the controls of the enabled input
+// components (in the order they were enabled), then the custom buttons. Built on each call.
+class NamedInputs {
+public:
+    explicit NamedInputs(const ControllerInputManager& custom) : custom_(custom) {}
+    std::vector<InputControl*> inputs() const;
+
+private:
+    const ControllerInputManager& custom_;
+};
+
 class GlobalInputManager : public SingletonMonoBehaviour<GlobalInputManager> {
 public:
     static constexpr const char* kTypeName = "Quelmark.Input.GlobalInputManager";
@@ -370,6 +387,7 @@ public:
     bool keepSprinting = false;
     float gyroscopeSensitivity = 1;
     ControllerInputManager controllerInputManager;
+    NamedInputs input{controllerInputManager};
     UpdateDeltaValueOnMovementController updateDeltaValueOnMovementController;
 
     // The on-screen joystick's edges.

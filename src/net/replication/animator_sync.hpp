@@ -144,6 +144,15 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
     void DisposeObject() override {}
+
+    // Makes the charge's explosion at the position with that radius (recorded until the
+    // explosion effects land).
+    struct Impact {
+        Vector3Short position;
+        float radius = 0;
+    };
+    std::vector<Impact> explosionImpacts;
+    void ExplosionImpact(Vector3Short position, float radius) { explosionImpacts.push_back({position, radius}); }
 };
 
 }  // namespace quelmark

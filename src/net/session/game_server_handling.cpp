@@ -444,7 +444,10 @@ GameMessageRouter StormvaleNetwork::MakeGameRouter() {
             [](IFoundCustomMatchListener& l) { l.OnFoundCustomMatch(); });
      }},
     {TagOf(RS::OnPlayerJoinedCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {
-        if (n.currentCustomLobby) n.currentCustomLobby->players().push_back(m.player);
+        // The in-process room shares its list with the client and has appended the player
+        // already: a player is listed once.
+        if (n.currentCustomLobby && !FindPlayer(n.currentCustomLobby->players(), m.player->playerID))
+            n.currentCustomLobby->players().push_back(m.player);
         Custom(n, [&](ICustomMatchListener& l) { l.OnNewPlayerJoinedCustomMatch(m.player); });
      }},
     {TagOf(RS::OnPlayerLeftCustomMatch), [](StormvaleNetwork& n, GameMessage& m) {

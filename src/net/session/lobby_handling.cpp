@@ -5,6 +5,7 @@
 #include "engine/application.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "engine/services.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark {
@@ -203,10 +204,13 @@ void OfflineLobby::MessageReceived(OfflineMessageReceivedEventsArgs& args) {
                                                     std::string("No room found associated with that ID!")));
             return;
         case ClientLobbyRequestTags::CreateMatch:
-            if (createCustomMatch)
+            if (createCustomMatch) {
                 createCustomMatch();
-            else
+            } else if (const auto* open = engine::FindService<CustomMatchService>(); open && *open) {
+                (*open)(*this);
+            } else {
                 engine::Debug::LogWarning("Offline lobby: custom matches are not available in this build");
+            }
             return;
         default:
             return;

@@ -181,7 +181,13 @@ class OfflineLobby : public engine::Component, public IServer {
 public:
     engine::Ref<OfflineUnityClient> client;
     // Called for CreateMatch (10): the in-process custom room belongs to the offline modes.
+    // When it is not set, the registered CustomMatchService opens the room.
     std::function<void()> createCustomMatch;
+
+    // The service key of the room opener (registered by the offline match servers).
+    struct CustomMatchService {
+        using ServiceValue = std::function<void(OfflineLobby& lobby)>;
+    };
 
     // Search (2) answers FoundMatch with the request's mode and map; JoinMatch (11) answers
     // the notice "No room found associated with that ID!"; other tags are ignored.

@@ -119,7 +119,7 @@ TEST_F(Manager, ARegistrationEndsWithItsTokenAndANewListenerIsReachedByItsInterf
         Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
         EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
         ListenerToken moved = std::move(ta);  // the registration moves with its token
-        ta.Release();                        // a moved-from token ends nothing
+        ta.Release();  // NOLINT(bugprone-use-after-move): a moved-from token ends nothing
         Offer(lobbyClient, Tag::MatchMakerInitialized, std::vector<RecordPtr>{});
         EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "a", "b"}));
         moved.Release();
@@ -192,6 +192,28 @@ TEST_F(Manager, TheOfflineLobbyAnswersLikeTheOnlineOne) {
     // Tutorial searches run in process and tell the lobby nothing.
     net->SearchForMatch(MatchType::Custom, MatchGameModeType::Tutorial, std::nullopt);
     EXPECT_EQ(modes.back(), MatchGameModeType::Tutorial);
+}
+
+TEST_F(Manager, TheOfflineLobbyOpensACustomRoomThroughItsHookOrTheRegisteredOpener) {
+    OfflineUnityClient* lobbyClient = nullptr;
+    Offline(lobbyClient);
+    EXPECT_TRUE(net->CreateMatch());
+    EXPECT_TRUE(log.Contains("Offline lobby: custom matches are not available in this build"));
+    int opened = 0;
+    OfflineLobby* openedFor = nullptr;
+    engine::ServiceToken opener = engine::RegisterService<OfflineLobby::CustomMatchService>([&](OfflineLobby& lobby) {
+        ++opened;
+        openedFor = &lobby;
+    });
+    EXPECT_TRUE(net->CreateMatch());
+    EXPECT_EQ(opened, 1);
+    auto* lobby = net->gameObject().GetComponent<OfflineLobby>();
+    EXPECT_EQ(openedFor, lobby);
+    int hooked = 0;
+    lobby->createCustomMatch = [&] { ++hooked; };  // a set hook comes first
+    EXPECT_TRUE(net->CreateMatch());
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(Manager, PauseCatchesTheTimerUpAndResyncsAtMostOncePerSecond) {
