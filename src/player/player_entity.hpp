@@ -265,6 +265,12 @@ protected:
     engine::Ref<CharacterArmsEntity> _characterArms;
     // Parameter hashes by animator instance id.
     std::map<int32_t, std::set<int32_t>> cachedParameters;
+    // Each animator's own controller, kept from its first override (see SwitchAnimatorOverride).
+    struct OwnController {
+        const engine::Animator* animator = nullptr;  // identity only, never called through
+        std::shared_ptr<const engine::RuntimeAnimatorController> controller;
+    };
+    std::map<AnimatorType, OwnController> ownControllers_;
 
 private:
     void AssemblePlayerArms(CharacterArmsEntity& arms);

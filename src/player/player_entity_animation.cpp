@@ -225,7 +225,13 @@ void PlayerEntity::SwitchAnimatorOverride(AnimatorType type,
             AnimatorTypeName(type));
         return;
     }
-    a->SetController(std::move(controller));
+    // The animator's own controller is remembered the first time it is overridden; an item
+    // that brings no override (nullptr) gives it back, instead of leaving the animator with no
+    // controller at all.
+    auto own = ownControllers_.find(type);
+    if (own == ownControllers_.end() || own->second.animator != a)
+        own = ownControllers_.insert_or_assign(type, OwnController{a, a->runtimeAnimatorController()}).first;
+    a->SetController(controller ? std::move(controller) : own->second.controller);
     cachedParameters.erase(a->GetInstanceID());
 }
 

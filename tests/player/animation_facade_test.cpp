@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/override_controller.hpp"
 #include "net/replication/sync_values.hpp"
 #include "player/player_world.hpp"
 #include "weapons/weapon.hpp"
@@ -145,6 +146,25 @@ TEST_F(AnimationFacadeTest, OverrideErrorsChangeNothing) {
     own->SwitchAnimatorOverride(AnimatorType::TPWEAPON_ANIMATOR, controller);
     EXPECT_TRUE(log.Contains("Animator Type: TPWEAPON_ANIMATOR seems to be missing on PlayerEntity. Check the TP and FP "
                              "weaponAnimator field"));
+}
+
+// An item without an arms override gives the arms their own controller back instead of
+// leaving them with none; an item with one plays it.
+TEST_F(AnimationFacadeTest, NoOverrideGivesTheAnimatorItsOwnControllerBack) {
+    PlayerEntity* own = SpawnLocalReady();
+    ASSERT_NE(own, nullptr);
+    engine::Animator* arms = own->GetAnimator(AnimatorType::ARMS_ANIMATOR);
+    ASSERT_NE(arms, nullptr);
+    const auto authored = arms->runtimeAnimatorController();
+    ASSERT_NE(authored, nullptr);
+    auto item = std::make_shared<engine::AnimatorOverrideController>(
+        engine::LoadAssetNow<engine::AnimatorController>("animators/OperatorBody"));
+    own->SwitchAnimatorOverride(AnimatorType::ARMS_ANIMATOR, item);
+    EXPECT_EQ(arms->runtimeAnimatorController(), item);
+    own->SwitchAnimatorOverride(AnimatorType::ARMS_ANIMATOR, std::shared_ptr<const engine::RuntimeAnimatorController>());
+    EXPECT_EQ(arms->runtimeAnimatorController(), authored);
+    own->SwitchAnimatorOverride(AnimatorType::ARMS_ANIMATOR, std::shared_ptr<const engine::RuntimeAnimatorController>());
+    EXPECT_EQ(arms->runtimeAnimatorController(), authored) << "and stays so";
 }
 
 TEST_F(AnimationFacadeTest, AimInReversesIntoAimOutFromTheMirroredPoint) {
