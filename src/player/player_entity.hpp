@@ -267,7 +267,7 @@ protected:
     std::map<int32_t, std::set<int32_t>> cachedParameters;
     // Each animator's own controller, kept from its first override (see SwitchAnimatorOverride).
     struct OwnController {
-        const engine::Animator* animator = nullptr;  // identity only, never called through
+        int32_t animatorId = 0;  // the animator's instance id
         std::shared_ptr<const engine::RuntimeAnimatorController> controller;
     };
     std::map<AnimatorType, OwnController> ownControllers_;

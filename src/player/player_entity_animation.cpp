@@ -229,8 +229,9 @@ void PlayerEntity::SwitchAnimatorOverride(AnimatorType type,
     // that brings no override (nullptr) gives it back, instead of leaving the animator with no
     // controller at all.
     auto own = ownControllers_.find(type);
-    if (own == ownControllers_.end() || own->second.animator != a)
-        own = ownControllers_.insert_or_assign(type, OwnController{a, a->runtimeAnimatorController()}).first;
+    if (own == ownControllers_.end() || own->second.animatorId != a->GetInstanceID())
+        own = ownControllers_.insert_or_assign(type, OwnController{a->GetInstanceID(), a->runtimeAnimatorController()})
+                  .first;
     a->SetController(controller ? std::move(controller) : own->second.controller);
     cachedParameters.erase(a->GetInstanceID());
 }
