@@ -164,11 +164,14 @@ uint32_t CharacterController::Move(Vector3 displacement) {
     velocity_ = dt > 0 ? (pass.position - start) / dt : Vector3::zero();
     if (onColliderHit) {
         auto hook = onColliderHit;
-        // By index, each hit copied: a hook may move this controller again and refill the list.
-        const std::vector<ControllerColliderHit>& hits = *pass.hits;
-        for (size_t i = 0; i < hits.size(); ++i) {
-            const ControllerColliderHit h = hits[i];
-            hook(h);
+        // The list is taken out while it is reported: a hook may move this controller again,
+        // which fills the (then empty) list afresh. Its storage comes back when nothing took it.
+        std::vector<ControllerColliderHit> hits;
+        hits.swap(*pass.hits);
+        for (const ControllerColliderHit& h : hits) hook(h);
+        if (pass.hits->empty()) {
+            hits.clear();
+            pass.hits->swap(hits);
         }
     }
     return flags_;

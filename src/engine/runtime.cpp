@@ -789,10 +789,13 @@ RoutineFramePoolStats RoutineFramePoolStatsOfThisThread() {
 void* Routine::promise_type::operator new(std::size_t size) {
     FramePool* pool = FramePoolOfThisThread();
     const size_t c = FrameClass(size);
-    if (!pool || size == 0 || c >= kFrameClasses) {
+    if (size == 0 || c >= kFrameClasses) {
         if (pool) ++pool->stats.unpooled;
         return ::operator new(size);
     }
+    // A poolable size always gets its whole class's block, even with this thread's pool gone:
+    // the frame may be freed into a live pool on another thread and handed out again there.
+    if (!pool) return ::operator new((c + 1) * kFrameGrain);
     if (void* p = pool->heads[c]) {
         QM_UNPOISON(p, (c + 1) * kFrameGrain);
         pool->heads[c] = *static_cast<void**>(p);

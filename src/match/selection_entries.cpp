@@ -181,7 +181,7 @@ void SpawnSelectionEntry::Choose() {
     if (isSelected) return;
     SpawnSelectionStage* stage = spawnSelectionStage.get();
     if (!stage) return;
-    // A tap while the camera fades through to a choice waits for it: a second fade would announce
+    // A tap while the camera fades through to a choice is ignored: a second fade would announce
     // the point (or another) once more and cut the camera twice.
     if (stage->fadingCamera.running()) return;
     engine::Ref<SpawnSelectionEntry> self(this);

@@ -259,7 +259,8 @@ engine::Routine TutorialTargets::RaiseRoutine() {
 }
 
 void TutorialTargets::HitImpactReaction() {
-    if (isRaising || isShot) return;
+    // A raise stopped with its object (deactivated meanwhile) no longer shields the target.
+    if ((isRaising && isRaising->running()) || isShot) return;
     isShot = StartRoutine(FallRoutine());
     FmodExtensions::PlayOneShot(hitmarkerEvent, engine::Vector3{0, 0, 0});
     hasBeenShot = true;

@@ -184,6 +184,9 @@ InputControl* TutorialGamemode::LiveControl(const std::string& name, ModifiableI
 Entity* TutorialGamemode::TakeMarker(FixedOnScreenButton& button) {
     Entity* marker = PoolingManager::GetFromPool(buttonHighlighterID, true, false, std::nullopt, false, nullptr);
     if (!marker) return nullptr;
+    // Held out of the pool while it marks its button, even while the button is hidden (an
+    // inactive entity that allows pooling counts as free and would be handed to the next one).
+    marker->SetAllowPooling(false);
     marker->transform().SetParent(&button.transform(), false);
     return marker;
 }

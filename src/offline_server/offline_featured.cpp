@@ -116,7 +116,10 @@ void OfflineFeatured<TSettings, TData>::SpawnOperator(const MatchPlayerPtr& play
 
 template <class TSettings, class TData>
 void OfflineFeatured<TSettings, TData>::HandlePlayerSelectedLoadout(const MatchPlayerPtr& player) {
-    if (player && !match::OperatorObject(*player->offlinePlayerData)) SpawnOperator(player);
+    // A dead player's operator comes back with the respawn; a loadout chosen while waiting for
+    // it is kept for that spawn and spawns nothing now.
+    if (player && !player->offlinePlayerData->isDead && !match::OperatorObject(*player->offlinePlayerData))
+        SpawnOperator(player);
 }
 
 template <class TSettings, class TData>

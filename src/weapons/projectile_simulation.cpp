@@ -223,8 +223,13 @@ void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& proj
         shot->requests.reserve(8);
     }
     shot->body = projectileBody;
-    if (!(std::isfinite(projectileBody.projectileSpeed) && projectileBody.projectileSpeed > 0))
-        shot->body.projectileSpeed = CheckedProjectileSpeed(projectileBody.projectileSpeed, projectileBody.weaponID);
+    if (!(std::isfinite(projectileBody.projectileSpeed) && projectileBody.projectileSpeed > 0)) {
+        // Logged for the first such shot only: a gun firing it every frame would flood the log.
+        shot->body.projectileSpeed = badSpeedLogged_ ? kDefaultProjectileSpeed
+                                                     : CheckedProjectileSpeed(projectileBody.projectileSpeed,
+                                                                              projectileBody.weaponID);
+        badSpeedLogged_ = true;
+    }
     shot->view = viewRef;
     shot->isAI = isAI;
     shot->sphereRadius = sphereRadius;
@@ -236,6 +241,9 @@ void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& proj
     ++shotsStarted_;
     if (!runner_.running()) runner_ = StartRoutine(Runner());
     if (useSphereCheck) {
+        // Marked busy before it is stepped: a hit reported inside may start another shot,
+        // which must not take this slot.
+        shot->stage = Shot::Stage::SphereSend;
         StepSphere(*shot);
     } else {
         shot->stage = Shot::Stage::Line;

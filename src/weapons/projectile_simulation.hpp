@@ -164,6 +164,7 @@ private:
     engine::Ref<GameplayUIManager> uiManager_;
     engine::Ref<engine::Transform> colliderTransform_;
     engine::Vector3 latestStartPositionOfProjectiles_{};
+    bool badSpeedLogged_ = false;
     float deltaTime_ = 0;  // height term of a step; nothing sets it, so steps are straight
     int tracerIterator_ = 0;
     int bloodSplatterCalls_ = 0;

@@ -47,6 +47,7 @@ void Reloadable::Reload() {
         if (weapons::WeaponController* holder = owner->weaponController.get()) runner = holder;
     }
     // The routine stops with this component however it runs: the handle is stopped here.
+    reloadOnHolder_ = runner != this;
     reloadCoroutine = runner->StartRoutine(Reloading());
     if (item && reloadCoroutine) item->isReloading = true;
 }
@@ -55,6 +56,7 @@ void Reloadable::ReloadContinously() {
     if (reloadCoroutine) return;
     Useable* item = useable.get();
     const float missing = item ? item->maxAmmoInClip() - item->currentAmmoInClip() : 0.0f;
+    reloadOnHolder_ = false;
     reloadCoroutine = StartRoutine(ContinousReloading(static_cast<int>(std::max(0.0f, missing))));
     if (item && reloadCoroutine) item->isReloading = true;
 }

@@ -27,6 +27,7 @@ public:
     quelmark::ReloadCancelled reloadCancelled;
     quelmark::ReloadOneRound reloadOneRound;
     engine::RoutineHandle reloadCoroutine;
+    bool reloadOnHolder_ = false;  // the running reload is a bot's, on its item holder
     // One-time completion listeners.
     std::vector<std::function<void()>> cachedListeners;
 
@@ -35,6 +36,12 @@ public:
     void Awake() override { OnValidate(); }
     // A fresh, empty listener list.
     void OnEnable() override;
+    // Put away or gone: a reload running on this component (the engine stops it with the
+    // object) is cancelled, so the item is not left reloading for good; a bot's, on its item
+    // holder, goes on.
+    void OnDisable() override {
+        if (!reloadOnHolder_) CancelReload();
+    }
 
     // Starts the timed reload when none runs (on the bot's item holder for a bot's item).
     void Reload();

@@ -43,6 +43,10 @@ void ShotgunWeapon::OnDisable() {
 
 void ShotgunWeapon::Deinitialize() {
     Weapon::Deinitialize();
+    // A shell-by-shell reload ends when the gun is put away, as a magazine reload does: the
+    // shells loaded so far stay in the tube.
+    SetReloading(false);
+    isReloading = false;
     if (reloadCancelDelayCoroutine.running()) StopRoutine(reloadCancelDelayCoroutine);
     reloadCancelDelayCoroutine = engine::RoutineHandle();
     isInReloadCancelDelay = false;

@@ -411,11 +411,12 @@ void WeaponController::PickUpItem(std::shared_ptr<ItemObject> entry,
     PoolingManager::GetFromPoolAsync(
         [self, generation](Entity* instance) {
             WeaponController* wc = self.get();
-            if (!wc) return;
-            if (wc->loadoutGeneration_ == generation) wc->PrepareItem(instance, true);
-            // Whatever the pool answered (nothing, a duplicate, an item nothing can hold, or an
-            // answer after the loadout was cleared), this pick-up is over: what it carried must not
-            // block or leak into the next one.
+            // An answer after the loadout was cleared belongs to nothing: the clearing ended the
+            // pick-up, and a newer one's state is left alone.
+            if (!wc || wc->loadoutGeneration_ != generation) return;
+            wc->PrepareItem(instance, true);
+            // Whatever the pool answered (nothing, a duplicate, an item nothing can hold), this
+            // pick-up is over: what it carried must not block or leak into the next one.
             wc->pickingUpAttachments = false;
             wc->pickUpAttachments.clear();
             wc->pickupUseableAmmoOverride = 0;
@@ -539,6 +540,10 @@ void WeaponController::HandleOffHandThirdPersonUseable() {
 void WeaponController::ClearWeapons() {
     // Pool answers still on their way belong to this life: they are not mounted.
     ++loadoutGeneration_;
+    // A pick-up under way ends with the loadout it was for.
+    pickingUpAttachments = false;
+    pickUpAttachments.clear();
+    pickupUseableAmmoOverride = 0;
     if (engine::SkinnedMeshRenderer* detonator = leftHandDetonator.get()) detonator->gameObject().SetActive(false);
     if (initTPWeaponRoutine.running()) StopRoutine(initTPWeaponRoutine);
     initTPWeaponRoutine = engine::RoutineHandle();

@@ -169,6 +169,31 @@ TEST_F(PhysicsMotionTest, MoverSlidesAlongAWall) {
     EXPECT_NEAR(cc->velocity().z, 0.1f / 0.02f, 0.05f);
 }
 
+// A hit hook that moves the controller again gets that move's own contacts reported to it,
+// and the outer move's contacts are all still reported, none twice.
+TEST_F(PhysicsMotionTest, AHookMovingTheControllerAgainKeepsEachMovesContacts) {
+    Floor();
+    Box("wall", {1.5f, 1, 0}, {1, 2, 20});
+    auto* cc = Mover({0.45f, 0.01f, 0});
+    int depth = 0, outer = 0, inner = 0;
+    cc->onColliderHit = [&](const ControllerColliderHit& h) {
+        if (depth == 0) {
+            ++outer;
+            if (h.gameObject && h.gameObject->GetName() == "wall") {
+                ++depth;
+                cc->Move({0, -0.05f, 0});  // only the floor below
+                --depth;
+            }
+        } else {
+            ++inner;
+            EXPECT_EQ(h.gameObject ? h.gameObject->GetName() : std::string(), "floor");
+        }
+    };
+    cc->Move({0.2f, -0.05f, 0});
+    EXPECT_EQ(outer, 2) << "the wall, then the floor";
+    EXPECT_EQ(inner, 1);
+}
+
 TEST_F(PhysicsMotionTest, MoverClimbsLowStepsOnly) {
     struct Case {
         float stepHeight;

@@ -403,6 +403,18 @@ TEST_F(TutorialTargetsTest, ATargetShotWhileRisingOrTwiceDoesNotReact) {
     EXPECT_EQ(hitmarkers, 1);
 }
 
+// A raise stopped by its object's deactivation does not shield the target for good: once
+// the object is back, a hit brings it down.
+TEST_F(TutorialTargetsTest, ARaiseStoppedWithItsObjectNoLongerShieldsTheTarget) {
+    TutorialTargets* t = targets[0];
+    t->TriggerRaiseUp();
+    t->gameObject().SetActive(false);
+    t->gameObject().SetActive(true);
+    Frames(1);
+    t->DecreaseHealth(30, TypeOfHit::Shot);
+    EXPECT_TRUE(t->hasBeenShot);
+}
+
 TEST_F(TutorialTargetsTest, OnlyTheLastTargetDownStartsTheTimelineAndTheLineOnce) {
     RaiseAll();
     targets[0]->HitImpactReaction();

@@ -206,7 +206,11 @@ TEST_F(FreeForAllServer, AHumanRespawnsAfterThreeSecondsWithPlayerRespawned) {
     const size_t from = envelopes.size();
     Kill(Bots().at(0), Local());
     const double died = engine::Time::realtimeSinceStartup();
-    RunSeconds(3.2);
+    // A loadout chosen while dead spawns nothing before the respawn.
+    RunSeconds(1.0);
+    SendLoadout("opA");
+    EXPECT_TRUE(Spawned("1998", from).empty());
+    RunSeconds(2.2);
     const std::vector<Envelope> respawned = All(RS::PlayerRespawned, from);
     ASSERT_EQ(respawned.size(), 1u);
     EXPECT_NEAR(respawned[0].time - died, 3.0, 0.05);

@@ -149,6 +149,25 @@ TEST_F(ShotgunTest, PutAwayDuringTheLockFiresNormallyWhenTakenBack) {
     EXPECT_EQ(shotgun->currentAmmoInClip(), 6);
 }
 
+// Putting the shotgun away in the middle of a shell reload ends it: the shells loaded stay in
+// the tube, and taken back it fires instead of waiting for a reload no animation drives.
+TEST_F(ShotgunTest, PutAwayDuringAShellReloadEndsIt) {
+    Load(2, 20);
+    int shots = 0;
+    FireUseable::Listener onShot([&](Useable* const&) { ++shots; });
+    shotgun->fireUseable.AddListener(onShot);
+    shotgun->Reload();
+    shotgun->SingleRoundLoad();
+    ASSERT_TRUE(shotgun->reloading());
+    shotgun->Deinitialize();
+    EXPECT_FALSE(shotgun->reloading());
+    EXPECT_FALSE(shotgun->isReloading);
+    EXPECT_EQ(shotgun->currentAmmoInClip(), 3);
+    shotgun->Initialize();
+    shotgun->Fire();
+    EXPECT_EQ(shots, 1);
+}
+
 // Aiming is refused during a shell reload; with a full tube Reload inspects instead.
 TEST_F(ShotgunTest, NoAimingDuringAShellReloadAndAFullTubeInspects) {
     Load(4, 20);

@@ -307,6 +307,30 @@ using namespace held_items;
 
 class BotReloadableTest : public HeldItemsTest {};
 
+// A player's timed reload stops with its item's object: the reload is cancelled, so the item
+// is not left reloading (and refusing to fire) once it is drawn again.
+TEST_F(BotReloadableTest, APlayersTimedReloadPutAwayIsCancelled) {
+    auto* go = engine::GameObject::Create("gadget");
+    auto* item = go->AddComponent<Useable>();
+    item->playerEntity = entity;
+    auto* timed = go->AddComponent<Reloadable>();
+    timed->reloadSpeed = 1;
+    timed->OnValidate();
+    int done = 0, cancelled = 0;
+    timed->reloadDone.AddListener([&](Useable*) { ++done; });
+    timed->reloadCancelled.AddListener([&] { ++cancelled; });
+    timed->Reload();
+    ASSERT_TRUE(item->isReloading);
+    go->SetActive(false);
+    EXPECT_FALSE(item->isReloading);
+    EXPECT_EQ(cancelled, 1);
+    go->SetActive(true);
+    Frames(70);
+    EXPECT_EQ(done, 0);
+    timed->Reload();
+    EXPECT_TRUE(item->isReloading) << "a new reload starts";
+}
+
 TEST_F(BotReloadableTest, ABotsTimedReloadRunsOnItsItemHolder) {
     entity->isAI = true;
     entity->weaponController = wc;

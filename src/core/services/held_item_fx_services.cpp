@@ -14,12 +14,13 @@ void UseableAudioHandler::PlayAudio(const std::string& event, bool playOcclusion
     if (event.empty()) return;
     platform::IAudioService& audio = platform::Audio();
     // A loop of the same event goes on; anything else starts again.
-    if (playing_ && looping_ && !isOneshot && audio.IsValid(instance_)) return;
+    if (playing_ && looping_ && !isOneshot && event == playingEvent_ && audio.IsValid(instance_)) return;
     if (audio.IsValid(instance_)) {
         audio.Stop(instance_, platform::StopMode::Immediate);
         audio.Release(instance_);
     }
     instance_ = audio.CreateInstance(event);
+    playingEvent_ = event;
     playing_ = true;
     looping_ = !isOneshot;
     if (!audio.IsValid(instance_)) return;

@@ -39,6 +39,7 @@ private:
     std::string lastEvent_;
     bool playing_ = false;
     bool looping_ = false;
+    std::string playingEvent_;  // the event of the instance that plays
     bool lastOcclusion_ = false, lastOneshot_ = false, lastSpatialize_ = false;
     int playCalls_ = 0, stopCalls_ = 0;
 };
