@@ -97,7 +97,8 @@ public:
 
         // Frames come from a per-thread pool of blocks by size, so starting a routine again and
         // again (a shot's effects, a recoil spray) allocates nothing once the pool has the sizes.
-        static void* operator new(std::size_t size);
+        // Only the sized delete below: a coroutine frame is always freed with its size.
+        static void* operator new(std::size_t size);  // NOLINT(misc-new-delete-overloads)
         static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

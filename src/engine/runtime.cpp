@@ -786,7 +786,7 @@ RoutineFramePoolStats RoutineFramePoolStatsOfThisThread() {
 }
 }  // namespace detail
 
-void* Routine::promise_type::operator new(std::size_t size) {
+void* Routine::promise_type::operator new(std::size_t size) {  // NOLINT(misc-new-delete-overloads)
     FramePool* pool = FramePoolOfThisThread();
     const size_t c = FrameClass(size);
     if (size == 0 || c >= kFrameClasses) {
