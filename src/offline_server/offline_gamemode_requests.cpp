@@ -16,6 +16,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/spawn_records.hpp"
+#include "net/replication/sync_values.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/offline_gamemode.hpp"
 #include "offline_server/offline_modules.hpp"
@@ -107,11 +108,20 @@ void OfflineGamemodeBase::DispatchRequest(const MatchPlayerPtr& sender, OfflineM
             break;
         case RQ::SendSnycValue: {
             std::optional<MessageReader> reader;
-            try {
-                reader.emplace(args.GetAsReader());
-            } catch (const std::exception& e) {
-                engine::Debug::LogError(std::string("(OfflineGamemode) Synchronised value ignored: ") + e.what());
-                break;
+            // The client's own synchronised values cross the loopback as the change record
+            // itself; its bytes are what a game server reads, so they are read the same way.
+            const auto* record = std::any_cast<RecordPtr>(&args.GetData());
+            if (record && dynamic_cast<const SyncVar*>(record->get())) {
+                MessageWriter bytes(64);
+                (*record)->Serialize(bytes);
+                reader.emplace(std::vector<uint8_t>(bytes.data(), bytes.data() + bytes.length()));
+            } else {
+                try {
+                    reader.emplace(args.GetAsReader());
+                } catch (const std::exception& e) {
+                    engine::Debug::LogError(std::string("(OfflineGamemode) Synchronised value ignored: ") + e.what());
+                    break;
+                }
             }
             OnReceiveSyncValue(sender, *reader);
             break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/replication/rpc.hpp"
+#include "net/replication/sync_values.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/offline_modules.hpp"
@@ -248,6 +249,19 @@ TEST_F(DispatchTest, ASynchronisedValueReachesTheObjectsComponent) {
     Request(RQ::SendSnycValue, writer, shooter->playerIDHash);
     EXPECT_EQ(taker->name, "isActiveCollider");
     EXPECT_TRUE(taker->value);
+}
+
+// The client's own sends carry the change record itself over the loopback: it reaches the
+// object's component as the written form does.
+TEST_F(DispatchTest, ASynchronisedValueSentAsTheClientsRecordReachesTheObjectsComponent) {
+    auto* taker = Attach<ValueTaker>(targetOp);
+    auto change = std::make_shared<SyncVar>(std::string("me"), targetOp->gameobjectID, std::string("isActiveCollider"),
+                                            std::make_shared<NetworkedValue>(true));
+    log.Clear();
+    Request(RQ::SendSnycValue, RecordPtr(change), shooter->playerIDHash);
+    EXPECT_EQ(taker->name, "isActiveCollider");
+    EXPECT_TRUE(taker->value);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 
 TEST_F(DispatchTest, DetectionScoresAreSummedIntoOneIntelAward) {
