@@ -12,6 +12,10 @@
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 
+// The store storage's field list lives beside its code, which a program that only loads the
+// asset does not otherwise link: registered here before the load asks for it.
+QM_REFLECT_DECLARE(QmStoreStorageScriptableObject);
+
 namespace quelmark::backend {
 
 namespace {
@@ -116,9 +120,11 @@ std::shared_ptr<ItemDatabase> ItemDatabase::Load(const std::string& address) {
         r.List<SpriteIdentity>(file->spriteClientDatabase, "spriteClientDatabase", sprite);
     db->profileCosmeticClientDatabase = r.List<ProfileCosmeticObject>(file->profileCosmeticClientDatabase,
                                                                       "profileCosmeticClientDatabase", item);
-    if (!file->storeStorageScriptableObject.empty())
+    if (!file->storeStorageScriptableObject.empty()) {
+        ::QmReflect_QmStoreStorageScriptableObject();
         db->storeStorageScriptableObject =
             engine::LoadAssetNow<StoreStorageScriptableObject>(file->storeStorageScriptableObject.address);
+    }
     if (!file->rankVisualDatabase.empty())
         db->rankVisualDatabase = engine::LoadAssetNow<RankVisualDatabase>(file->rankVisualDatabase.address);
     return db;
