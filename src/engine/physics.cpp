@@ -828,8 +828,7 @@ public:
         Vector3 dir;
         const std::vector<Collider*>* skip = nullptr;
         Collider* self = nullptr;  // character sweeps: own collider, matrix filtering, receding surfaces
-        std::vector<Found> ownHits;
-        std::vector<Found>* hits = &ownHits;
+        std::vector<Found>* hits = nullptr;  // the world's scratch list of the query
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
             if (self) {
