@@ -52,7 +52,7 @@ void OfflineBombDefuseGamemode::InstantiatedObjectFromClient(const MatchPlayerPt
 
 void OfflineBombDefuseGamemode::SetObjectiveDetected(OfflineClassicSpawnPoint& spawn, const MatchPlayerPtr& player) {
     std::shared_ptr<match::ClassicSpawnPointDefender> chosen;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(PlayerSide::Defender, chosen) || !chosen) return;
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(chosen) || !chosen) return;
     if (!chosen->spawnPointReference || !spawn.networkedObject ||
         chosen->spawnPointReference->gameobjectID != spawn.networkedObject->gameobjectID)
         return;
@@ -129,7 +129,7 @@ void OfflineBombDefuseGamemode::DefuserDefused(const MatchPlayerPtr& player) {
 
 void OfflineBombDefuseGamemode::InstantiateBombs() {
     std::shared_ptr<match::ClassicSpawnPointDefender> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(PlayerSide::Defender, area) || !area) return;
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(area) || !area) return;
     // Copied first: a send may end the match and the data with it.
     std::vector<std::shared_ptr<NetworkedObject>> bombs;
     bombs.push_back(CreateBomb(area->position, area->rotation));

@@ -20,7 +20,7 @@ void OfflineIntelGatherGamemode::OnPreparationPhase() {
     OfflineClassicGamemode::OnPreparationPhase();
     if (!connected()) return;
     std::shared_ptr<match::ClassicSpawnPointDefender> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(PlayerSide::Defender, area) || !area) return;
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(area) || !area) return;
     const SerializeableTransform place = area->GetObjectiveSpawn();
     InstantiateServerObject(std::make_shared<NetworkedObject>(laptopPlaceable, place.position.GetVector3(),
                                                               place.rotation.GetVector3(), engine::Vector3{1, 1, 1},
@@ -32,7 +32,7 @@ void OfflineIntelGatherGamemode::OnGamePhase() {
     OfflineClassicGamemode::OnGamePhase();
     if (!connected()) return;
     std::shared_ptr<match::ClassicSpawnPointAttacker> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointAttacker>(PlayerSide::Attacker, area) || !area ||
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointAttacker>(area) || !area ||
         !area->spawnPointReference)
         return;
     auto* spawn = area->spawnPointReference->GetComponent<OfflineClassicSpawnPoint>();

@@ -16,7 +16,7 @@ void OfflineSecureTheAreaGamemode::OnPreparationPhase() {
     OfflineClassicGamemode::OnPreparationPhase();
     if (!connected()) return;
     std::shared_ptr<match::ClassicSpawnPointDefender> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(PlayerSide::Defender, area) || !area) return;
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(area) || !area) return;
     areaToClaim = std::make_shared<NetworkedObject>(areaToCaptureID, area->position.GetVector3(), area->rotation.GetVector3(),
                                                     engine::Vector3{1, 1, 1}, std::make_shared<NetworkHashtable>());
     InstantiateServerObject(areaToClaim, true);
@@ -28,7 +28,7 @@ void OfflineSecureTheAreaGamemode::OnGamePhase() {
     StopProgress();
     routine = StartRoutine(CaptureProgressRoutine());
     std::shared_ptr<match::ClassicSpawnPointDefender> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(PlayerSide::Defender, area) || !area ||
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(area) || !area ||
         !area->spawnPointReference)
         return;
     auto* spawn = area->spawnPointReference->GetComponent<OfflineClassicSpawnPoint>();
