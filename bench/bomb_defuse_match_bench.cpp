@@ -22,7 +22,7 @@
 #include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
 #include "core/services/item_catalogue.hpp"
-#include "core/pooling_manager.hpp"
+#include "core/pooling.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"

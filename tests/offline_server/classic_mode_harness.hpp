@@ -52,6 +52,11 @@ public:
     }
 };
 
+// Stage lengths in seconds, the round wins that end the match, the defuse time.
+struct ClassicTiming {
+    int select = 1, cinematics = 1, preparation = 4, game = 30, roundEnd = 1, maxRounds = 2, defuse = 60;
+};
+
 class ClassicModeHarness : public ModeServerHarness {
 protected:
     static constexpr double kFrame = 0.05;
@@ -87,9 +92,7 @@ protected:
         ModeServerHarness::TearDown();
     }
 
-    struct Timing {
-        int select = 1, cinematics = 1, preparation = 4, game = 30, roundEnd = 1, maxRounds = 2, defuse = 60;
-    };
+    using Timing = ClassicTiming;
     static std::string ClassicSettings(const Timing& t, bool useBots = true) {
         return "{\"gamemodeMatchSettings\": {\"maxPlayers\": 10, \"minPlayers\": 1, \"isFriendlyFire\": false, \"useBots\": " +
                std::string(useBots ? "true" : "false") +

@@ -63,8 +63,11 @@ TEST_F(BombDefuseServer, OnlyAHumanAttackerCarriesTheDefuserAndAttackersGetTheBo
     ASSERT_TRUE(RunTo(MatchState::GamePhase, 30));
     Run(5);
     // Bots never carry it; the human only while attacking.
-    for (const auto& p : mode()->match->players)
-        if (p->isBot()) EXPECT_FALSE(p->hasObjectiveUtility()) << p->playerID;
+    for (const auto& p : mode()->match->players) {
+        if (p->isBot()) {
+            EXPECT_FALSE(p->hasObjectiveUtility()) << p->playerID;
+        }
+    }
     EXPECT_EQ(Local()->hasObjectiveUtility(), Local()->side == PlayerSide::Attacker);
     if (Local()->side == PlayerSide::Attacker) {
         const auto notes = Notifications();

@@ -133,8 +133,11 @@ TEST_F(IntelGatherServer, AttackersCarryTheLaptopGadgetAndAWipeEndsTheRound) {
     for (const auto& p : mode()->match->players) {
         const auto& weapons = *p->offlinePlayerData->selectionResult->selectedWeapons;
         ASSERT_FALSE(weapons.empty());
-        if (p->side == PlayerSide::Attacker) EXPECT_EQ(weapons.back(), "laptopGadget");
-        else EXPECT_EQ(std::count(weapons.begin(), weapons.end(), "laptopGadget"), 0);
+        const bool attacks = p->side == PlayerSide::Attacker;
+        EXPECT_EQ(std::count(weapons.begin(), weapons.end(), "laptopGadget"), attacks ? 1 : 0) << p->playerID;
+        if (attacks) {
+            EXPECT_EQ(weapons.back(), "laptopGadget");
+        }
     }
     const PlayerTeam attackers = Side(PlayerSide::Attacker).front()->team;
     WipeSide(PlayerSide::Defender, Side(PlayerSide::Attacker).front());
