@@ -63,6 +63,21 @@ protected:
 
     void SetUp() override {
         ModeServerHarness::SetUp();
+        // Four operators per side, enough for three claims each.
+        for (PlayerSide side : {PlayerSide::Attacker, PlayerSide::Defender})
+            for (int i = 1; i <= 4; ++i) {
+                const std::string id = std::string(side == PlayerSide::Attacker ? "atk" : "def") + std::to_string(i);
+                auto op = std::make_shared<backend::OperatorObject>();
+                op->SetItemId(id);
+                backend::OperatorInvData serverData;
+                serverData.operatorID = id;
+                serverData.operatorType = side;
+                op->operatorServerData = serverData;
+                db->operatorClientDatabase.push_back(op);
+                db->cachedOperatorClientServerData.TryAdd(id, op);
+                StandInCatalogue().items.push_back(op);
+            }
+        backend::ItemDatabaseManager::instance()->SetDatabase(db);
         sceneToken.Release();
         objects.components = {
             {OfflineGamemodeBase::playerControllerID, {"OfflinePlayerHitable", "OfflineOperator"}},
@@ -136,11 +151,19 @@ protected:
         Local()->IsReadyForMatch(true);
         Request(GameServerClientRequestTags::LoadedIntoScene);
     }
+    // One coarse frame; in the ready stage the local player first sends his loadout, as his
+    // selection screen does.
+    void Step() {
+        if (mode() && autoLoadout && mode()->matchState() == MatchState::WaitingForPlayersToBeReadyInMatchPhase &&
+            !Local()->offlinePlayerData->selectedLoadout())
+            SendLoadout(Local()->side == PlayerSide::Attacker ? "atk1" : "def1");
+        Frames(1, kFrame);
+    }
     // Coarse frames until the server is in the state; false when it never got there.
     bool RunTo(MatchState state, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame) && mode(); ++i) {
             if (mode()->matchState() == state) return true;
-            Frames(1, kFrame);
+            Step();
         }
         return mode() && mode()->matchState() == state;
     }
@@ -148,11 +171,13 @@ protected:
     bool RunPast(MatchState state, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame) && mode(); ++i) {
             if (mode()->matchState() != state) return true;
-            Frames(1, kFrame);
+            Step();
         }
         return !mode() || mode()->matchState() != state;
     }
-    void Run(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void Run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) Step();
+    }
 
     // A round in which the local player attacks: its game stage, once every attacker stands.
     bool RunToGameWithLocalAttacking(int rounds = 3) {
@@ -162,14 +187,18 @@ protected:
                 Run(5);  // the attackers' spawn run and its completion
                 return mode()->matchState() == MatchState::GamePhase;
             }
-            if (!RunPast(MatchState::GamePhase, 120)) return false;
+            if (!RunPast(MatchState::GamePhase, 400)) return false;
         }
         return false;
     }
 
     // The request as a player sends it (0: the local player).
-    void RequestAs(const MatchPlayerPtr& p, GameServerClientRequestTags tag, OutgoingPayload payload = {}) {
+    void RequestAs(const MatchPlayerPtr& p, GameServerClientRequestTags tag, RecordPtr payload) {
         loopback()->SendPayload(static_cast<uint16_t>(tag), std::move(payload), true, false,
+                                p == Local() ? 0 : p->playerIDHash);
+    }
+    void RequestAs(const MatchPlayerPtr& p, GameServerClientRequestTags tag) {
+        loopback()->SendPayload(static_cast<uint16_t>(tag), std::monostate{}, true, false,
                                 p == Local() ? 0 : p->playerIDHash);
     }
     std::vector<MatchPlayerPtr> Side(PlayerSide side) const {
@@ -207,11 +236,13 @@ protected:
     }
     std::vector<std::string> Notifications(size_t from = 0) const {
         std::vector<std::string> out;
-        for (const Envelope& e : All(RS::ShowCustomPopupMessage, from)) out.push_back(e.payload);
+        for (const Envelope& e : All(RS::ShowCustomPopupMessage, from))
+            if (auto* text = std::any_cast<std::string>(&e.data)) out.push_back(*text);
         return out;
     }
 
     ObjectScene objects;
+    bool autoLoadout = true;
 };
 
 }  // namespace offline_test

@@ -136,9 +136,11 @@ TEST_F(BombDefuseServer, AfterThePlantTheAttackersWipeDoesNotEndTheRoundTheDefen
 TEST_F(BombDefuseServer, BeforeThePlantTheAttackersWipeGivesTheRoundToTheDefenders) {
     ToLocalAttackRound();
     const PlayerTeam defenders = Side(PlayerSide::Defender).front()->team;
+    const std::string key = defenders == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
+    const int32_t before = Property(key);
     WipeSide(PlayerSide::Attacker, Side(PlayerSide::Defender).front());
     EXPECT_EQ(mode()->matchState(), MatchState::RoundEndedPhase);
-    EXPECT_EQ(Property(defenders == PlayerTeam::Resistance ? "Resistance" : "LastOrder"), 1);
+    EXPECT_EQ(Property(key), before + 1);
 }
 
 TEST_F(BombDefuseServer, ADefusalByRequestSixteenFromADefenderWinsTheRoundForTheDefenders) {
@@ -149,6 +151,7 @@ TEST_F(BombDefuseServer, ADefusalByRequestSixteenFromADefenderWinsTheRoundForThe
     ASSERT_TRUE(botDefender);
     const PlayerTeam defenders = botDefender->team;
     const std::string key = defenders == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
+    const int32_t before = Property(key), total = Property("Resistance") + Property("LastOrder");
     // Before the plant a defusal report changes nothing.
     size_t mark = envelopes.size();
     RequestAs(botDefender, GameServerClientRequestTags::DefuserDefused);
@@ -166,8 +169,8 @@ TEST_F(BombDefuseServer, ADefusalByRequestSixteenFromADefenderWinsTheRoundForThe
     EXPECT_EQ(All(RS::DefuserDefused, mark).size(), 1u);
     EXPECT_FALSE(Planted());
     EXPECT_EQ(mode()->matchState(), MatchState::RoundEndedPhase);
-    EXPECT_EQ(Property(key), 1);
-    EXPECT_EQ(Property("Resistance") + Property("LastOrder"), 1);
+    EXPECT_EQ(Property(key), before + 1);
+    EXPECT_EQ(Property("Resistance") + Property("LastOrder"), total + 1);
 }
 
 TEST_F(BombDefuseServer, ARoundThatRunsOutGoesToTheAttackersWithAPlantAndToTheDefendersWithout) {
