@@ -157,7 +157,7 @@ void Select(World& w, OfflineGamemodeBase& server, bool& sentThisRound) {
 void BM_BombDefuseMatch(benchmark::State& state) {
     engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
     double simulated = 0, wall = 0, frames = 0, gameFrames = 0, gameAllocs = 0, rounds = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         World w;
         StartWorld(w);
         const auto start = std::chrono::steady_clock::now();
@@ -214,7 +214,7 @@ void BM_EmptyFrames(benchmark::State& state) {
     engine::Runtime::Reset();
     const int frames = static_cast<int>(gMatchFrames);
     double wall = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto start = std::chrono::steady_clock::now();
         engine::Runtime::Get().RunFrames(frames, kFrame);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

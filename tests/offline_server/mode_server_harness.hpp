@@ -1,5 +1,5 @@
 #pragma once
-// The built-in mode servers (free-for-all, training, tutorial) behind the loopback with the
+// The built-in mode servers (free-for-all, training, tutorial and the round-based ones) behind the
 // real network manager as client, on a private map "Arena" (and the map "Tutorial"). The
 // client's scene turns every spawned operator record ("1998") into an operator view with its
 // health authority, so the server finds its players' operators as it does in a match.
@@ -60,6 +60,9 @@ protected:
         table.freeForAll = seeded(table.freeForAll);
         table.training = seeded(table.training);
         table.tutorial = seeded(table.tutorial);
+        table.bombDefuse = seeded(table.bombDefuse);
+        table.secureTheArea = seeded(table.secureTheArea);
+        table.intelGather = seeded(table.intelGather);
         serversToken = RegisterOfflineServers(std::move(table));
     }
     void TearDown() override {
