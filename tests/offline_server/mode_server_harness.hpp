@@ -1,8 +1,9 @@
 #pragma once
-// The built-in mode servers (free-for-all, training, tutorial and the round-based ones) behind the
-// real network manager as client, on a private map "Arena" (and the map "Tutorial"). The
-// client's scene turns every spawned operator record ("1998") into an operator view with its
-// health authority, so the server finds its players' operators as it does in a match.
+// The built-in mode servers (free-for-all, training, tutorial, the round-based ones) behind
+// the loopback with the real network manager as client, on a private map "Arena" (and the map
+// "Tutorial"). The client's scene turns every spawned operator record ("1998") into an
+// operator view with its health authority, so the server finds its players' operators as it
+// does in a match.
 
 #include <gtest/gtest.h>
 
