@@ -53,18 +53,8 @@ protected:
         ModeServerHarness::SetUp();
         // Four operators per side, enough for three claims each.
         for (PlayerSide side : {PlayerSide::Attacker, PlayerSide::Defender})
-            for (int i = 1; i <= 4; ++i) {
-                const std::string id = std::string(side == PlayerSide::Attacker ? "atk" : "def") + std::to_string(i);
-                auto op = std::make_shared<backend::OperatorObject>();
-                op->SetItemId(id);
-                backend::OperatorInvData serverData;
-                serverData.operatorID = id;
-                serverData.operatorType = side;
-                op->operatorServerData = serverData;
-                db->operatorClientDatabase.push_back(op);
-                db->cachedOperatorClientServerData.TryAdd(id, op);
-                StandInCatalogue().items.push_back(op);
-            }
+            for (int i = 1; i <= 4; ++i)
+                AddOperator(std::string(side == PlayerSide::Attacker ? "atk" : "def") + std::to_string(i), side);
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
         sceneToken.Release();
         objects.components = {

@@ -36,16 +36,7 @@ protected:
         RegisterOfflineComponentTypes();
         sceneToken = engine::RegisterService<IReplicationHandler>(&scene);
         // Two operators any side may draw.
-        for (const char* id : {"opA", "OP10"}) {
-            auto op = std::make_shared<backend::OperatorObject>();
-            op->SetItemId(id);
-            backend::OperatorInvData serverData;
-            serverData.operatorID = id;
-            op->operatorServerData = serverData;
-            db->operatorClientDatabase.push_back(op);
-            db->cachedOperatorClientServerData.TryAdd(id, op);
-            StandInCatalogue().items.push_back(op);
-        }
+        for (const char* id : {"opA", "OP10"}) AddOperator(id);
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
         serversToken.Release();
         OfflineModeServers table = BuiltInModeServers();
@@ -65,6 +56,18 @@ protected:
         table.secureTheArea = seeded(table.secureTheArea);
         table.intelGather = seeded(table.intelGather);
         serversToken = RegisterOfflineServers(std::move(table));
+    }
+    // An operator of the catalogue (of no side: any side may draw it).
+    void AddOperator(const std::string& id, PlayerSide side = PlayerSide::None) {
+        auto op = std::make_shared<backend::OperatorObject>();
+        op->SetItemId(id);
+        backend::OperatorInvData serverData;
+        serverData.operatorID = id;
+        serverData.operatorType = side;
+        op->operatorServerData = serverData;
+        db->operatorClientDatabase.push_back(op);
+        db->cachedOperatorClientServerData.TryAdd(id, op);
+        StandInCatalogue().items.push_back(op);
     }
     void TearDown() override {
         scene.Clear();
