@@ -34,6 +34,19 @@ public:
     void PutInState(MatchState state) { m_matchState = state; }
 };
 
+// Counts the detections it is told of, from outside the building and from inside.
+class CountingMarker : public OfflineMarkerComponent {
+public:
+    int outside = 0;
+    int inside = 0;
+    MatchPlayerPtr lastBy;
+    void Detected(const MatchPlayerPtr& player, int32_t& score, bool isOutsideBuilding) override {
+        score = 0;
+        (isOutsideBuilding ? outside : inside) += 1;
+        lastBy = player;
+    }
+};
+
 class ClassicServerTest : public OfflineServerTestOf<TestClassicServer> {
 protected:
     std::shared_ptr<BombDefuseGamemodeSettings> settings = std::make_shared<BombDefuseGamemodeSettings>();

@@ -19,16 +19,6 @@ RecordPtr Value(T v) {
     return std::make_shared<NetworkedValue>(std::move(v));
 }
 
-// Counts the detections from outside the building.
-class CountingMarker : public OfflineMarkerComponent {
-public:
-    int outside = 0;
-    void Detected(const MatchPlayerPtr&, int32_t& score, bool isOutsideBuilding) override {
-        score = 0;
-        outside += isOutsideBuilding;
-    }
-};
-
 class ClassicSpawningTest : public ClassicServerTest {
 protected:
     std::vector<std::string> Claimed() const { return server->claimedOperators(); }
