@@ -379,8 +379,9 @@ template <class TSettings, class TData>
 engine::Routine OfflineClassicGamemode<TSettings, TData>::DetectDefendersOutside() {
     while (true) {
         if (!this->connected() || this->resultSent()) co_return;
-        const std::vector<MatchPlayerPtr> players = this->players();
-        for (const MatchPlayerPtr& player : players) {
+        // By index over the live list: the sweep runs all match long and copies nothing.
+        for (size_t i = 0; i < this->players().size(); ++i) {
+            const MatchPlayerPtr player = this->players()[i];
             if (!player || player->side != PlayerSide::Defender) continue;
             const OfflinePlayerData& data = *player->offlinePlayerData;
             if (!data.isOutsideBuilding || data.isSpectating || data.isDead) continue;
