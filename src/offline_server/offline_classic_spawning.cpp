@@ -400,14 +400,7 @@ engine::Routine OfflineClassicGamemode<TSettings, TData>::DetectDefendersOutside
 
 template <class TSettings, class TData>
 void OfflineClassicGamemode<TSettings, TData>::InitializeBotsModule() {
-    std::shared_ptr<GamemodeSettings> settings = this->GetGamemodeSettings();
-    if (!settings || !settings->gamemodeMatchSettings || !settings->gamemodeMatchSettings->useBots) return;
-    auto bots = this->template GetModule<BotModule>();
-    if (!bots) {
-        engine::Debug::LogError("The in-process match server has no bot module; no bots are added");
-        return;
-    }
-    bots->Initialize([this](const std::vector<MatchPlayerPtr>& list) { return GetBotPlayerToRemove(list); });
+    InitializeServerBots(*this, [this](const std::vector<MatchPlayerPtr>& list) { return GetBotPlayerToRemove(list); });
 }
 
 template <class TSettings, class TData>

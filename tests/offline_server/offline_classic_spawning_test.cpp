@@ -232,9 +232,9 @@ TEST_F(ClassicSpawningTest, SpawnRunSkipsASpectatorWithoutDelayAndKeepsEachIndex
     auto area = DefenderArea(1, 3);
     server->chosenSpawnpoints[typeid(match::ClassicSpawnPointDefender)] = area;
     server->PutInState(MatchState::PreparationPhase);
-    MatchPlayerPtr first = Join("first", PlayerSide::Defender), spectator = Join("spectator", PlayerSide::Defender);
+    MatchPlayerPtr first = Join("first", PlayerSide::Defender), watching = Join("watching", PlayerSide::Defender);
     MatchPlayerPtr third = Join("third", PlayerSide::Defender);
-    spectator->offlinePlayerData->isSpectating = true;
+    watching->offlinePlayerData->isSpectating = true;
     int callbacks = 0;
     server->StartRoutine(server->SpawnNetworkedObjectsOverTimeForPlayers(server->GetPlayersFromSide(PlayerSide::Defender),
                                                                          true, [&] { ++callbacks; }));
@@ -243,7 +243,7 @@ TEST_F(ClassicSpawningTest, SpawnRunSkipsASpectatorWithoutDelayAndKeepsEachIndex
     EXPECT_TRUE(third->offlinePlayerData->attachedObjects.empty());
     Frames(11, 0.1);
     ASSERT_EQ(third->offlinePlayerData->attachedObjects.size(), 1u);
-    EXPECT_TRUE(spectator->offlinePlayerData->attachedObjects.empty());
+    EXPECT_TRUE(watching->offlinePlayerData->attachedObjects.empty());
     const NetworkedObject& body = *third->offlinePlayerData->attachedObjects[0];
     EXPECT_EQ(body.objectID, "1998");
     EXPECT_EQ(body.position.z, 2.0f);  // his own index's place
