@@ -171,6 +171,25 @@ TEST_F(ClassicSpawningTest, PreparationCheckAnnouncesOnlyChangedPicks) {
     EXPECT_EQ(full->offlinePlayerData->selectionResult->selectedOperator, "o2");
 }
 
+TEST_F(ClassicSpawningTest, APickWithoutASpawnAreaGetsOneOfTheSideAnnouncedOnce) {
+    AddOperators({"o1"});
+    UseSelectionModule();
+    settings->gamemodeMatchSettings->useBots = false;
+    auto area = AttackerArea(5);
+    AreaObject(area, "spawnpointClassicAttacker");
+    AttackerArea(6);  // no spawn-point object: not drawn
+    MatchPlayerPtr human = Join("human", PlayerSide::Attacker);
+    human->offlinePlayerData->selectionResult->SetOperator("o1");
+    human->offlinePlayerData->selectionResult->selectedWeapons->push_back("rifle");
+    server->Initialized();
+    const size_t from = sent.size();
+    server->ValidateSelectionsForPreparation();
+    EXPECT_EQ(Count(RS::PlayerSelectedLoadout, from), 1u);
+    EXPECT_EQ(human->offlinePlayerData->selectionResult->spawnPointID, 5);
+    server->ValidateSelectionsForPreparation();
+    EXPECT_EQ(Count(RS::PlayerSelectedLoadout, from), 1u);
+}
+
 TEST_F(ClassicSpawningTest, SpawnPointObjectsDrawDefenderAreasWithoutRepeatThenEveryAttackerArea) {
     data->maxDefenderSpawnsValue = 2;
     for (int id = 1; id <= 3; ++id) DefenderArea(id);
