@@ -247,6 +247,37 @@ TEST_F(ClassicSpawningTest, WithoutVoteCountersARandomAreaOfTheSideWithAnObject)
     EXPECT_FALSE(server->TryGetChosenSpawnPoint(none));
 }
 
+TEST_F(ClassicSpawningTest, PreparationChoosesAreasSpawnsDefendersAndDronesAndArmsTheAttackersTrigger) {
+    auto voted = DefenderArea(1), bare = DefenderArea(2);
+    Attach<OfflineSpawnpoint>(AreaObject(voted, "spawnpointClassicDefender"))->SetVotes(1);
+    auto attackers = AttackerArea(3);
+    auto* trigger = Attach<OfflineClassicSpawnPoint>(AreaObject(attackers, "spawnpointClassicAttacker"));
+    MatchPlayerPtr d = Join("d", PlayerSide::Defender), a = Join("a", PlayerSide::Attacker);
+    a->offlinePlayerData->selectionResult->spawnPointID = 3;
+    server->PutInState(MatchState::PreparationPhase);
+    server->OnPreparationPhase();
+
+    std::shared_ptr<match::ClassicSpawnPointDefender> chosen;
+    ASSERT_TRUE(server->TryGetChosenSpawnPoint(chosen));
+    EXPECT_EQ(chosen, voted);
+    std::shared_ptr<match::ClassicSpawnPointAttacker> chosenAttackers;
+    EXPECT_TRUE(server->TryGetChosenSpawnPoint(chosenAttackers));
+    ASSERT_EQ(d->offlinePlayerData->attachedObjects.size(), 1u);
+    EXPECT_EQ(d->offlinePlayerData->attachedObjects[0]->objectID, "1998");
+    ASSERT_EQ(a->offlinePlayerData->attachedObjects.size(), 1u);
+    EXPECT_EQ(a->offlinePlayerData->attachedObjects[0]->objectID, "drone");
+    EXPECT_TRUE(trigger->isActiveCollider());
+    ASSERT_TRUE(bare->spawnPointReference);  // made now and sent at once
+    EXPECT_EQ(Count(RS::SpawnedNetworkedObject), 3u);
+
+    // The game stage brings the attacker's operator into his own area.
+    server->PutInState(MatchState::GamePhase);
+    server->OnGamePhase();
+    ASSERT_EQ(a->offlinePlayerData->attachedObjects.size(), 2u);
+    EXPECT_EQ(a->offlinePlayerData->attachedObjects[1]->objectID, "1998");
+    EXPECT_EQ(a->offlinePlayerData->attachedObjects[1]->position.x, 3.0f);
+}
+
 TEST_F(ClassicSpawningTest, SpawnRunSkipsASpectatorWithoutDelayAndKeepsEachIndexPlace) {
     auto area = DefenderArea(1, 3);
     server->chosenSpawnpoints[typeid(match::ClassicSpawnPointDefender)] = area;
