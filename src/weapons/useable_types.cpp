@@ -5,6 +5,7 @@
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/gun_smoke_entity.hpp"
+#include "weapons/knife_weapon.hpp"
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/reloadable.hpp"
 #include "weapons/useable.hpp"
@@ -256,5 +257,6 @@ void RegisterUseableTypes() {
     QmReflect_QmGrappleGadget();
     QmReflect_QmPlaceable();
     RegisterReloadableType();
+    weapons::RegisterKnifeWeaponType();
 }
 }  // namespace quelmark

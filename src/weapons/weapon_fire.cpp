@@ -139,8 +139,7 @@ void Weapon::FinishShot() {
     SetCurrentAmmoInClip(currentAmmoInClip() - 1);
     if (!bot) SetCurrentAmmo(currentAmmo() - 1);
 
-    StopOwnedRoutine(FireCooldown);
-    if (engine::Component* host = RoutineHost()) FireCooldown = host->StartRoutine(WeaponCooldown());
+    RestartFireInterval();
     if (bot) {
         engine::Ref<Weapon> linked = linkedWeapon;
         FrameDelayManager::DelayMethod(
@@ -152,6 +151,11 @@ void Weapon::FinishShot() {
         DelayedFireEffects();
     }
     fireUseable.Invoke(this);
+}
+
+void Weapon::RestartFireInterval() {
+    StopOwnedRoutine(FireCooldown);
+    if (engine::Component* host = RoutineHost()) FireCooldown = host->StartRoutine(WeaponCooldown());
 }
 
 engine::Routine Weapon::WeaponCooldown() {
