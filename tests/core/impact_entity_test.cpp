@@ -75,9 +75,10 @@ TEST_F(ImpactEntityTest, SoundTakesTheOcclusionAndTheRoomAboveIt) {
     impact->gameObject().SetActive(true);
     AudioManager::SetSurroundings(SpatialRoomSize::Medium, 0.4f);
     impact->PlaySound();
-    const auto starts = audio->callsOf("Start");
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].path, "event:/Impact");
+    EXPECT_EQ(audio->callsOf("Start").size(), 1u);
+    const auto made = audio->callsOf("CreateInstance");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].path, "event:/Impact");
     const auto parameters = audio->callsOf("SetParameterByName");
     ASSERT_EQ(parameters.size(), 2u);
     EXPECT_FLOAT_EQ(parameters[0].value, 0.4f);                                            // occlusion first
