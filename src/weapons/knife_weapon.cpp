@@ -1,5 +1,6 @@
 #include "weapons/knife_weapon.hpp"
 
+#include <array>
 #include <span>
 
 #include "core/services/audio_services.hpp"
@@ -89,16 +90,27 @@ void KnifeWeapon::SpecialMeleeAttack() {
     float reach = meleeCastDistance;
     if (movement && movement->stanceState() == StanceState::Grapple) reach *= 2;
 
+    // Scratch of this call only (main thread).
+    static std::array<engine::Collider*, kMaxBoxColliders> boxColliders{};
     const int found = engine::Physics::OverlapBox(eye + headForward * boxDistance, attackBoxSize,
-                                                  std::span<engine::Collider*>(boxColliders_), head->rotation(),
+                                                  std::span<engine::Collider*>(boxColliders), head->rotation(),
                                                   meleeLayers, engine::QueryTriggerInteraction::Ignore);
     const size_t count = static_cast<size_t>(found > 0 ? found : 0);
+    // Held by handle: a request answered at once by the in-process server may end an object.
+    static std::array<engine::Ref<engine::Collider>, kMaxBoxColliders> reached{};
+    for (size_t i = 0; i < count; ++i) reached[i] = boxColliders[i];
+    struct Forget {
+        size_t count;
+        ~Forget() {
+            for (size_t i = 0; i < count; ++i) reached[i].reset();
+        }
+    } forget{count};
     NetworkView* view = owner->view.get();
     const std::string& itemId = ItemIdOf(*this);
     bool struck = false;
     for (size_t i = 0; i < count; ++i) {
-        engine::Collider* collider = boxColliders_[i];
-        if (!collider || !collider->alive()) continue;
+        engine::Collider* collider = reached[i].get();
+        if (!collider) continue;
         engine::GameObject& go = collider->gameObject();
         if (go.CompareTag(kBreakableTag)) {
             engine::RaycastHit hit;
@@ -141,7 +153,7 @@ void KnifeWeapon::SpecialMeleeAttack() {
         !hit.collider)
         return;
     ImpactMaterial material = ImpactMaterial::CONCRETE;
-    ReceiverMaterial(boxColliders_[0], material);
+    ReceiverMaterial(reached[0].get(), material);
     SpawnKnifeImpact(hit.point, -headForward, material);
     if (!knifeHit.eventPath.empty()) knifeHit.PlayAudio(hit.point);
 }

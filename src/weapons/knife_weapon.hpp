@@ -5,8 +5,6 @@
 // of sight, breakable surfaces through a short ray. The attacker's client shows the knife's
 // impacts; the damage comes back from the authority like any other hit. Reload inspects.
 
-#include <array>
-
 #include "core/services/effects_fx_services.hpp"
 #include "engine/math.hpp"
 #include "engine/physics.hpp"
@@ -40,9 +38,6 @@ public:
     void Deinitialize() override;
     void OnDestroy() override;
     const char* typeName() const override { return "KnifeWeapon"; }
-
-private:
-    std::array<engine::Collider*, kMaxBoxColliders> boxColliders_{};
 };
 
 void RegisterKnifeWeaponType();
