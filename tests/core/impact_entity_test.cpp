@@ -13,6 +13,7 @@
 #include "engine/transform.hpp"
 #include "platform/audio_studio.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/regional_languages.hpp"
 
 namespace {
 
@@ -150,26 +151,10 @@ TEST_F(ImpactEntityTest, AnImpactWithoutAHoleAsksForNone) {
 }
 
 TEST_F(ImpactEntityTest, RegionalColourOfTheBurstByLanguage) {
-    struct Case {
-        const char* name;
-        bool regional;
-        bool debugLocalization;
-        SystemLanguage language;
-        bool censored;
-    };
-    const Case cases[] = {
-        {"traditional Chinese", true, false, SystemLanguage::ChineseTraditional, true},
-        {"simplified Chinese", true, false, SystemLanguage::ChineseSimplified, true},
-        {"Chinese", true, false, SystemLanguage::Chinese, true},
-        {"English", true, false, SystemLanguage::English, false},
-        {"forced", true, true, SystemLanguage::English, true},
-        {"no regional variant", false, true, SystemLanguage::ChineseTraditional, false},
-        {"a language the device reports that we do not know", true, false, static_cast<SystemLanguage>(977), false},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::RegionalCase& c : testing_support::kRegionalCases) {
         SCOPED_TRACE(c.name);
         engine::Application::SetSystemLanguage(c.language);
-        ImpactEntity* impact = MakeImpact(c.regional, c.debugLocalization);
+        ImpactEntity* impact = MakeImpact(c.regionalVariant, c.debugLocalization);
         impact->gameObject().SetActive(true);
         const Color start = impact->baseParticleSystem->main.startColor.color();
         EXPECT_EQ(start == impact->censoredColor, c.censored);

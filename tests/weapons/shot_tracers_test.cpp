@@ -15,6 +15,7 @@
 #include "engine/render_data.hpp"
 #include "held_items_fixture.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/regional_languages.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 namespace {
@@ -136,31 +137,15 @@ TEST_F(ShotTracersTest, AShotgunShotDrawsTheWideTracer) {
 }
 
 TEST_F(ShotTracersTest, RegionalTintOfTheDecalMaterials) {
-    struct Case {
-        const char* name;
-        bool regional;
-        bool debugLocalization;
-        SystemLanguage language;
-        bool censored;
-    };
-    const Case cases[] = {
-        {"traditional Chinese", true, false, SystemLanguage::ChineseTraditional, true},
-        {"simplified Chinese", true, false, SystemLanguage::ChineseSimplified, true},
-        {"Chinese", true, false, SystemLanguage::Chinese, true},
-        {"traditional Chinese without the variant", false, false, SystemLanguage::ChineseTraditional, false},
-        {"English", true, false, SystemLanguage::English, false},
-        {"forced", true, true, SystemLanguage::English, true},
-        {"unknown language", true, false, static_cast<SystemLanguage>(-3), false},
-    };
     const Color normal{1, 0, 0, 1};
     const Color censored{0, 1, 0, 1};
-    for (const Case& c : cases) {
+    for (const testing_support::RegionalCase& c : testing_support::kRegionalCases) {
         SCOPED_TRACE(c.name);
         engine::DestroyImmediate(&sim->gameObject());
         engine::Application::SetSystemLanguage(c.language);
         sim = SimulationHandler::Current();
         ASSERT_NE(sim, nullptr);
-        sim->regionalVariant = c.regional;
+        sim->regionalVariant = c.regionalVariant;
         sim->debugLocalization = c.debugLocalization;
         sim->normalColor = normal;
         sim->censoredColor = censored;
