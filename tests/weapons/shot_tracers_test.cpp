@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ballistics_level.hpp"
+#include "core/identity_type.hpp"
 #include "engine/application.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
@@ -134,6 +135,23 @@ TEST_F(ShotTracersTest, AShotgunShotDrawsTheWideTracer) {
     Shoot(mine, {1, 0, 0}, true);
     EXPECT_EQ(sim->tracerIterator(), 1);
     EXPECT_FLOAT_EQ(Tracer(0)->startWidth, 0.3f);
+}
+
+TEST_F(ShotTracersTest, BulletTrackingMarksTheLastHit) {
+    auto marker = std::make_shared<IdentityType>();
+    marker->name = "MuzzleFlash";
+    marker->addressablePath = "prefabs/match/MuzzleFlash";
+    marker->OnValidate();
+    sim->bulletTrackerID = marker;
+    sim->bulletTrackingEnabled = true;
+    Shoot(mine, {1, 0, 0});
+    const Entity* placed = nullptr;
+    for (const Entity* e : engine::FindObjectsOfType<Entity>(true))
+        if (Vector3::Distance(e->transform().position(), {9.9f, 0, 0}) < 1e-3f) placed = e;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->allowPooling());
+    EXPECT_LT(Vector3::Distance(placed->transform().forward(), {-1, 0, 0}), 1e-4f);  // along the wall's normal
+    EXPECT_EQ(placed->transform().parent(), nullptr);  // the wall is no damage receiver: nothing to follow
 }
 
 TEST_F(ShotTracersTest, RegionalTintOfTheDecalMaterials) {
