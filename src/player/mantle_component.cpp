@@ -45,6 +45,11 @@ float MantleComponent::Radius() const {
     return cc ? cc->radius() : 0.3f;
 }
 
+engine::Vector3 MantleComponent::Centre() const {
+    const engine::CharacterController* cc = characterController.get();
+    return cc ? cc->transform().TransformPoint(cc->center()) : transform().position();
+}
+
 void MantleComponent::RefreshCheckHeight() {
     const engine::CharacterController* cc = characterController.get();
     characterCheckHeight = (cc ? cc->height() : 2.0f) * 0.5f;
@@ -77,7 +82,7 @@ void MantleComponent::Update() {
 }
 
 void MantleComponent::AttemptAutoMantle(engine::Vector3 moveDirection) {
-    const engine::Vector3 from = transform().position() + engine::Vector3{0, mantleStepHeight, 0};
+    const engine::Vector3 from = Centre() + engine::Vector3{0, mantleStepHeight, 0};
     engine::RaycastHit hit;
     if (!engine::Physics::SphereCast(from, Radius(), NormalizedOrZero(moveDirection), hit, mantleRange, obstacleLayer,
                                      Q::Ignore)) {
@@ -95,7 +100,8 @@ bool MantleComponent::TopProbe(const engine::RaycastHit& hit, engine::Vector3 mo
     missed = !engine::Physics::Raycast(from, engine::Vector3::down(), topHit, maxHeight + mantleTopCheckOffset,
                                        obstacleLayer, Q::Ignore);
     if (missed) return false;
-    const float ledge = topHit.point.y - (transform().position().y - characterCheckHeight);
+    // Measured from the feet: the capsule's centre lowered by half its height.
+    const float ledge = topHit.point.y - (Centre().y - characterCheckHeight);
     if (ledge <= 0 || ledge > maxHeight) return false;
     top = topHit.point;
     return true;
@@ -140,7 +146,7 @@ bool MantleComponent::CheckSpace(engine::Vector3 target) const {
 
 engine::Vector3 MantleComponent::RetrieveMantleEndPosition(engine::Vector3 direction) {
     if (_isMantling) return {};
-    const engine::Vector3 from = transform().position() + engine::Vector3{0, (mantleStepHeight - 0.5f) * 1.5f, 0};
+    const engine::Vector3 from = Centre() + engine::Vector3{0, (mantleStepHeight - 0.5f) * 1.5f, 0};
     engine::RaycastHit hit;
     if (!engine::Physics::SphereCast(from, Radius(), NormalizedOrZero(direction), hit, mantleRange, obstacleLayer,
                                      Q::Ignore))
