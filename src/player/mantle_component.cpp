@@ -102,7 +102,9 @@ bool MantleComponent::TopProbe(const engine::RaycastHit& hit, engine::Vector3 mo
     if (missed) return false;
     // Measured from the feet: the capsule's centre lowered by half its height.
     const float ledge = topHit.point.y - (Centre().y - characterCheckHeight);
-    if (ledge <= 0 || ledge > maxHeight) return false;
+    // A ledge exactly at the limit counts (within a tenth of a millimetre of rounding).
+    constexpr float kHeightTolerance = 1e-4f;
+    if (ledge <= kHeightTolerance || ledge > maxHeight + kHeightTolerance) return false;
     top = topHit.point;
     return true;
 }
@@ -180,6 +182,9 @@ void MantleComponent::MantleCoroutine(engine::Vector3 targetPosition) {
     if (mc) mc->SetCheckGround(false);
     targetPosition_ = targetPosition;
     _currentTarget = targetPosition;
+    engine::Vector3 climb = targetPosition - _startPosition;
+    climb.y = 0;
+    climbDirection_ = NormalizedOrZero(climb);
     step_ = Step::Moving;
 }
 
@@ -197,7 +202,12 @@ void MantleComponent::StepMantle() {
         return;
     }
     _elapsed += engine::Time::deltaTime();
-    _currentTarget = _currentTarget + GetMoveDirection();
+    // The operator's own push drags the target: the frame's motion across the climb, level
+    // (gravity and the push toward the ledge are the climb itself, not a drift away from it).
+    engine::Vector3 push = GetMoveDirection();
+    push.y = 0;
+    push = push - climbDirection_ * engine::Vector3::Dot(push, climbDirection_);
+    _currentTarget = _currentTarget + push;
     if ((_currentTarget - targetPosition_).magnitude() > distanceBeforeCancel) {
         EndMovement();
         return;

@@ -87,7 +87,7 @@ private:
     void EndMovement();
 
     Step step_ = Step::Idle;
-    engine::Vector3 targetPosition_, _startPosition, _currentTarget;
+    engine::Vector3 targetPosition_, _startPosition, _currentTarget, climbDirection_;
     float _duration = 0, _elapsed = 0, settleUntil_ = 0;
 };
 
