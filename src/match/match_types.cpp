@@ -2,6 +2,7 @@
 
 #include "engine/reflect.hpp"
 #include "match/camera_attachment.hpp"
+#include "match/detectable_room_for_spawn.hpp"
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
@@ -15,7 +16,6 @@
 
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 QM_REFLECT_DECLARE(QmGameMode);
-QM_REFLECT_DECLARE(QmWorldComponent);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmMatchResultHandler);
 QM_REFLECT_DECLARE(QmHitSphere);
@@ -29,13 +29,14 @@ void RegisterMatchTypes() {
     RegisterGamemodeData();
     QmReflect_QmLocalLeaderboardCache();
     QmReflect_QmGameMode();
-    QmReflect_QmWorldComponent();
+    player::RegisterWorldComponentTypes();
     QmReflect_QmScoreboardEntry();
     QmReflect_QmMatchResultHandler();
     RegisterMatchFlowTypes();
     QmReflect_QmHitSphere();
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
+    RegisterDetectableRoomTypes();
     RegisterGlobalMapsAsset();
     RegisterCameraAttachment();
     QmReflect_QmClassicGamemode();

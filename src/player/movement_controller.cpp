@@ -51,7 +51,10 @@ weapons::WeaponController* ItemHolder(const PlayerEntity* e) { return e ? e->wea
 
 }  // namespace
 
-MovementController::MovementController() = default;
+MovementController::MovementController()
+    // A new controller vaults along a straight line with a half-metre arc until data says otherwise.
+    : vaultTransitionCurve(engine::AnimationCurve::Linear(0, 0, 1, 1)),
+      vaultYIncreaseCurve(std::vector<engine::Keyframe>{{0, 0, 2, 2}, {0.5f, 0.5f, 0, 0}, {1, 0, -2, -2}}) {}
 MovementController::~MovementController() = default;
 
 OperatorInputsComponent* MovementController::inputs() const {
@@ -144,9 +147,8 @@ void MovementController::UnSubscribeFromInputs(InputControlComponent* /*input*/)
     subscribed_ = false;
 }
 
-// The traversal code (vault, grapple) fills these listeners in.
+// The grapple code fills these listeners in.
 void MovementController::CanceledGrapple(const InputTouchData& /*data*/) {}
-void MovementController::PerformVault(const InputTouchData& /*data*/) {}
 void MovementController::GrappleInput(const InputTouchData& /*data*/) {}
 
 void MovementController::SyncedInputUpdate() {
@@ -177,6 +179,7 @@ void MovementController::Awake() {
         cc->SetStepOffset(standStepHeight);
         cc->SetCenter(engine::Vector3{0, StandHeight / 2, 0});
     }
+    ValidateVaultData();
 }
 
 void MovementController::Start() {
@@ -398,7 +401,8 @@ void MovementController::Update() {
         }
         if (!_isSliding && !isGrappling && !_isKnockedOut) StanceHoldHandling();
         StanceTick();
-        // Grapple hold and the vault step belong to the traversal code.
+        // Grapple hold belongs to the grapple code.
+        if (!isGrappling && !_isKnockedOut) VaultStep();
         LeanUpdate();
         if (isFortifyTransitioning) UpdateFortifyPosition();
         FieldOfViewUpdate();
