@@ -10,6 +10,7 @@
 #include "engine/time.hpp"
 #include "player/camera_bridge.hpp"
 #include "player/controllers.hpp"
+#include "player/grapple_components.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -144,10 +145,8 @@ void MovementController::UnSubscribeFromInputs(InputControlComponent* /*input*/)
     subscribed_ = false;
 }
 
-// The traversal code (vault, grapple) fills these listeners in.
-void MovementController::CanceledGrapple(const InputTouchData& /*data*/) {}
+// The traversal code (vault) fills this listener in.
 void MovementController::PerformVault(const InputTouchData& /*data*/) {}
-void MovementController::GrappleInput(const InputTouchData& /*data*/) {}
 
 void MovementController::SyncedInputUpdate() {
     if (PlatformHandler::platformType() == PlatformType::PC) CheckIfRotate();
@@ -183,6 +182,8 @@ void MovementController::Start() {
     LeanHold = true;
     PlayerStateChangedEvent::AddGlobalListener(playerStateListener_);
     GlobalTriggerLoadEvent::AddGlobalListener(loadListener_);
+    // An operator authored to grapple reports missing grapple data once.
+    if (GrappleCheckLayerMask != 0) CheckGrappleData();
     started_ = true;
 }
 
@@ -252,6 +253,7 @@ void MovementController::ResetController(bool switchController) {
     if (cc) cc->SetHeight(StandHeight);
     if (!switchController) {
         isGrappling = false;
+        isGrappleExiting = false;
         _grappleInputHoldTimer = 0;
         _grappleTransitionTimer = 0;
         _grappleRollTimer = 0;
@@ -337,7 +339,10 @@ engine::Vector3 MovementController::GetSignedEulerAngles(engine::Vector3 a) {
 void MovementController::MovementUpdate() {
     weapons::WeaponController* wc = ItemHolder(playerEntity.get());
     if (PlayerState::CurrentPlayerState != PlayerStates::Default && wc && wc->isFortifying) return;
-    if (isGrappling && !_isGrappleRolling) return;  // the grapple move belongs to the grapple code
+    if (isGrappling && !_isGrappleRolling) {
+        GrappleMovement(direction);
+        return;
+    }
     if (!isGrappling && !_isGrappleTransitioning && !isGrappleExiting && checkGround()) DefaultMovement(direction);
 }
 
@@ -398,12 +403,16 @@ void MovementController::Update() {
         }
         if (!_isSliding && !isGrappling && !_isKnockedOut) StanceHoldHandling();
         StanceTick();
-        // Grapple hold and the vault step belong to the traversal code.
+        if (isGrappling) GrappleHold();
+        // The vault step belongs to the traversal code.
         LeanUpdate();
         if (isFortifyTransitioning) UpdateFortifyPosition();
         FieldOfViewUpdate();
     }
-    if (isGrappling) return;
+    if (isGrappling) {
+        GrappleCableUpdate();
+        return;
+    }
     if ((isGrappleExiting && isVaulting) || !checkGround()) return;
     GroundCheck();
 }
@@ -708,5 +717,9 @@ QM_REFLECT(QmMovementController) {
         .Field("Grapple_Portal_In_Forward", &T::Grapple_Portal_In_Forward)
         .Field("Grapple_Portal_In_Up", &T::Grapple_Portal_In_Up)
         .Field("Grapple_Portal_Out_Forward", &T::Grapple_Portal_Out_Forward)
-        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up);
+        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up)
+        .Field("takeOffCurve", &T::takeOffCurve)
+        .Field("touchdownCurve", &T::touchdownCurve)
+        .Field("grappleWindowTakeOffTime", &T::grappleWindowTakeOffTime)
+        .Field("grappleWindowTouchdownTime", &T::grappleWindowTouchdownTime);
 }
