@@ -161,6 +161,9 @@ engine::Routine MovementController::GrappleAction(engine::Ref<GrappleComponent> 
         wc->SetSwitchCooldown(sw);
         engine::WaitWhile switching{[sw] { return sw.running(); }};
         co_await switching;
+    } else {
+        // The caller finishes its part of the grapple input before this routine goes on.
+        co_await engine::NextFrame{};
     }
     e = playerEntity.get();
     wc = e ? e->weaponController.get() : nullptr;
