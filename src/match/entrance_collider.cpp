@@ -6,7 +6,6 @@
 #include "net/session/stormvale_network.hpp"
 
 QM_REFLECT_DECLARE(QmEntranceTypes);
-QM_REFLECT_DECLARE(QmWorldComponent);
 
 namespace quelmark::match {
 
@@ -140,7 +139,7 @@ void EntranceCollider::OnTriggerExit(engine::Collider* other) {
 
 void RegisterEntranceTypes() {
     static const bool once = [] {
-        if (!engine::reflect::Find(typeid(WorldComponent))) QmReflect_QmWorldComponent();
+        player::RegisterWorldComponentTypes();
         QmReflect_QmEntranceTypes();
         return true;
     }();

@@ -1,7 +1,6 @@
 #pragma once
 // The phase and match events the client game mode raises on the event bus, the selection and
-// pop-up events it exchanges with the HUD, and the world-component base whose phase hooks
-// follow the preparation and game phases. Everything else listens to these globally.
+// pop-up events it exchanges with the HUD. Everything else listens to these globally.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "net/protocol/match_records.hpp"
 #include "net/protocol/stream_contract.hpp"
 #include "net/wire/records.hpp"
+#include "player/world_components.hpp"
 
 namespace quelmark::match {
 
@@ -23,11 +23,14 @@ enum class CinematicState : int32_t { Start = 0, End = 1 };
 
 // GamePhaseStarted is declared with the stream contract (the transform sync listens to it).
 using quelmark::GamePhaseStarted;
+// PreparationPhaseStarted and the world-component base are declared with the player's world
+// components (the vault areas and grapple walls listen to the phases too).
+using quelmark::PreparationPhaseStarted;
+using WorldComponent = player::WorldComponent;
 
 class CinematicsStateChanged : public EventManager<CinematicsStateChanged, CinematicState> {};
 class CinematicsPhaseStarted : public EventManager<CinematicsPhaseStarted, NetworkHashtable> {};
 class WaitingForPlayersToBeReadyInMatch : public EventManager<WaitingForPlayersToBeReadyInMatch, NetworkHashtable> {};
-class PreparationPhaseStarted : public EventManager<PreparationPhaseStarted, NetworkHashtable> {};
 class RoundEndedPhase : public EventManager<RoundEndedPhase, NetworkHashtable> {};
 class MatchEndedPhase : public EventManager<MatchEndedPhase, NetworkHashtable> {};
 class AllPlayersAreReadyInMatchScene : public EventManager<AllPlayersAreReadyInMatchScene, NetworkHashtable> {};
@@ -53,23 +56,5 @@ class UpdateButton : public EventManager<UpdateButton, StreamObjectType, bool> {
 // The match's main objective was found (its marker goes).
 class ObjectiveDetectedEvent : public EventManager<ObjectiveDetectedEvent> {};
 
-// Base of scene components whose state follows the match phases (the entrances): while
-// enabled for the first time it listens to the preparation and game phase events, which run
-// its two hooks; it stops listening when destroyed.
-class WorldComponent : public Entity {
-public:
-    // Designer flag: the component changes with the phases.
-    bool changeInPhases = false;
-
-    virtual void OnPreparationPhase(const NetworkHashtable& data);
-    virtual void OnGamePhase(const NetworkHashtable& data);
-
-    void Awake() override;
-    void OnDestroy() override;
-    const char* typeName() const override { return "WorldComponent"; }
-
-private:
-    bool listening_ = false;
-};
 
 }  // namespace quelmark::match

@@ -15,7 +15,6 @@
 
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 QM_REFLECT_DECLARE(QmGameMode);
-QM_REFLECT_DECLARE(QmWorldComponent);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmMatchResultHandler);
 QM_REFLECT_DECLARE(QmHitSphere);
@@ -29,7 +28,7 @@ void RegisterMatchTypes() {
     RegisterGamemodeData();
     QmReflect_QmLocalLeaderboardCache();
     QmReflect_QmGameMode();
-    QmReflect_QmWorldComponent();
+    player::RegisterWorldComponentTypes();
     QmReflect_QmScoreboardEntry();
     QmReflect_QmMatchResultHandler();
     RegisterMatchFlowTypes();

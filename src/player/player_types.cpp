@@ -13,6 +13,7 @@
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
+#include "player/mantle_component.hpp"
 #include "player/stats.hpp"
 #include "weapons/shotgun_weapon.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -134,6 +135,7 @@ void RegisterPlayerTypes() {
         r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
     if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
     RegisterOperatorStateData();
+    RegisterTraversalTypes();
     static const bool once = (RecordClassCatalog::Add<Stats>("Quelmark.Player.Stats"), true);
     (void)once;
 }
