@@ -5,23 +5,13 @@
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
-#include "net/session/stormvale_network.hpp"
 
 namespace quelmark::player {
-
-namespace {
-
-bool LocalPlayerIsDefender() {
-    MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
-    return local && local->side == PlayerSide::Defender;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- phases
 
 void GrappleComponent::OnPreparationPhase(const NetworkHashtable& /*stateData*/) {
-    if (changeInPhases && LocalPlayerIsDefender()) gameObject().SetActive(false);
+    if (changeInPhases && LocalPlayerDefends()) gameObject().SetActive(false);
 }
 
 void GrappleComponent::OnGamePhase(const NetworkHashtable& /*stateData*/) {
@@ -185,15 +175,9 @@ QM_REFLECT(QmGrappleZones) {
         .Field("triggerZone", &T::triggerZone);
 }
 
-using QmGrappleWorldBase = quelmark::player::WorldComponent;
-QM_REFLECT(QmGrappleWorldBase) {
-    using T = quelmark::player::WorldComponent;
-    engine::reflect::Type<T>("PlayerWorldComponent").Base<quelmark::Entity>().Field("changeInPhases", &T::changeInPhases);
-}
-
 namespace quelmark::player {
 void RegisterGrappleTypes() {
-    QmReflect_QmGrappleWorldBase();
+    RegisterWorldComponentTypes();
     QmReflect_QmGrappleComponent();
     QmReflect_QmGrapplePortal();
     QmReflect_QmGrappleProxy();

@@ -12,7 +12,7 @@
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
 #include "engine/transform.hpp"
-#include "player/grapple_world_base.hpp"
+#include "player/world_components.hpp"
 
 namespace quelmark::player {
 

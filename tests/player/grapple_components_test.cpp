@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grapple_world.hpp"
+#include "net/session/stormvale_network.hpp"
 
 namespace {
 
@@ -125,6 +126,57 @@ TEST_F(GrappleComponentsTest, WallWithoutBoundsIsReportedOnceAndKeepsItsPoints) 
     w.proxy->UpdateBounds();
     ExpectNear(w.proxy->GetTopCenter(), {1, 2, 3});
     EXPECT_EQ(log.CountSubstring("has no bounds"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace grapple_world;
+
+class GrapplePhaseTest : public GrappleWorldTest {
+protected:
+    static void Prepare() {
+        PreparationPhaseStarted e;
+        e.Invoke(NetworkHashtable{});
+    }
+    static void Fight() {
+        GamePhaseStarted e;
+        e.Invoke(NetworkHashtable{});
+    }
+};
+
+TEST_F(GrapplePhaseTest, DefendersDoNotSeePortalsWhilePreparingEverybodyDoesInTheFight) {
+    struct Case {
+        PlayerSide side;
+        bool changeInPhases;
+        bool ignoreGamePhase;
+        bool shownWhilePreparing;
+        bool shownInTheFight;
+    };
+    const Case cases[] = {
+        {PlayerSide::Defender, true, false, false, true},
+        {PlayerSide::Attacker, true, false, true, true},
+        // The game phase leaves it as it is.
+        {PlayerSide::Defender, true, true, false, false},
+        // Not phase-aware: never changes.
+        {PlayerSide::Defender, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.side) * 100 + c.changeInPhases * 10 + c.ignoreGamePhase);
+        StormvaleNetwork::localMatchPlayer()->SetSide(c.side);
+        GrappleWall w = BuildWall();
+        w.portal->changeInPhases = c.changeInPhases;
+        w.portal->ignoreGamePhaseActivation = c.ignoreGamePhase;
+        Prepare();
+        EXPECT_EQ(w.portal->gameObject().activeSelf(), c.shownWhilePreparing);
+        // The wall itself takes no part in the phases.
+        EXPECT_TRUE(w.proxy->gameObject().activeSelf());
+        Fight();
+        EXPECT_EQ(w.portal->gameObject().activeSelf(), c.shownInTheFight);
+        for (engine::GameObject* part : w.parts) engine::Destroy(part);
+        Frames(1);
+    }
 }
 
 }  // namespace
