@@ -427,3 +427,21 @@ TEST_F(GrappleMovementTest, MissingGrappleDataIsReportedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace grapple_world;
+using GrappleTemplateTest = GrappleWorldTest;
+
+TEST_F(GrappleTemplateTest, OperatorTemplateCarriesEveryGrapplePath) {
+    log.Clear();
+    MovementController* mc = Local({0, 0, 0});
+    ASSERT_NE(mc, nullptr);
+    EXPECT_EQ(log.CountSubstring("grapple data missing"), 0);
+    for (Goal g : {Goal::In, Goal::Out})
+        for (Target t : {Target::Top, Target::Bottom, Target::Portal}) EXPECT_TRUE(mc->GrappleDataReady(g, t));
+    EXPECT_EQ(mc->takeOffCurve.size(), 4u);
+    EXPECT_NE(mc->GrappleCheckLayerMask, 0u);
+}
+
+}  // namespace
