@@ -52,7 +52,10 @@ weapons::WeaponController* ItemHolder(const PlayerEntity* e) { return e ? e->wea
 
 }  // namespace
 
-MovementController::MovementController() = default;
+MovementController::MovementController()
+    // A new controller vaults along a straight line with a half-metre arc until data says otherwise.
+    : vaultTransitionCurve(engine::AnimationCurve::Linear(0, 0, 1, 1)),
+      vaultYIncreaseCurve(std::vector<engine::Keyframe>{{0, 0, 2, 2}, {0.5f, 0.5f, 0, 0}, {1, 0, -2, -2}}) {}
 MovementController::~MovementController() = default;
 
 OperatorInputsComponent* MovementController::inputs() const {
@@ -145,8 +148,6 @@ void MovementController::UnSubscribeFromInputs(InputControlComponent* /*input*/)
     subscribed_ = false;
 }
 
-// The traversal code (vault) fills this listener in.
-void MovementController::PerformVault(const InputTouchData& /*data*/) {}
 
 void MovementController::SyncedInputUpdate() {
     if (PlatformHandler::platformType() == PlatformType::PC) CheckIfRotate();
@@ -176,6 +177,7 @@ void MovementController::Awake() {
         cc->SetStepOffset(standStepHeight);
         cc->SetCenter(engine::Vector3{0, StandHeight / 2, 0});
     }
+    ValidateVaultData();
 }
 
 void MovementController::Start() {
@@ -403,8 +405,10 @@ void MovementController::Update() {
         }
         if (!_isSliding && !isGrappling && !_isKnockedOut) StanceHoldHandling();
         StanceTick();
-        if (isGrappling) GrappleHold();
-        // The vault step belongs to the traversal code.
+        if (isGrappling)
+            GrappleHold();
+        else if (!_isKnockedOut)
+            VaultStep();
         LeanUpdate();
         if (isFortifyTransitioning) UpdateFortifyPosition();
         FieldOfViewUpdate();

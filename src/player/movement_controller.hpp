@@ -13,6 +13,7 @@
 // movement_controller.cpp: data, wiring, per-frame step, walking, ground test, reset;
 // movement_controller_stance.cpp: stances; movement_controller_look.cpp: look, lean, aim, FOV.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -545,6 +546,19 @@ public:
     bool GrappleDataReady(GrappleTransitionGoal goal, GrappleTransitionTarget transitionTarget) const;
     void CheckGrappleData();
     bool grappleDataChecked = false;
+
+    // ---- vault (movement_controller_vault.cpp) ----
+    // The vault probes, in order; on success the vault starts.
+    bool CheckVault();
+    // The per-frame vault step (owner, neither grappling nor knocked out): a running vault
+    // or its cooldown.
+    void VaultStep();
+    // Checks the authored vault curves once they are loaded: a missing one is logged and
+    // every vault is refused.
+    void ValidateVaultData();
+    // The blocker test's result buffer (only whether something is found matters).
+    std::array<engine::Collider*, 1> vaultColliderAlloc{};
+    bool vaultDataMissing_ = false;
 
     // ---- the operator's parts ----
     OperatorInputsComponent* inputs() const;

@@ -33,10 +33,12 @@ protected:
         // and hit boxes (its own and the other operators').
         for (int layer : {15, 17, 23, 30}) engine::Physics::IgnoreLayerCollision(MovementController::kOperatorLayer, layer);
         engine::scene_file::Install();
-        engine::SceneManager::LoadScene("MovementTestLevel", engine::LoadSceneMode::Additive);
+        engine::SceneManager::LoadScene(LevelName(), engine::LoadSceneMode::Additive);
         Frames(1);
         log.Clear();
     }
+    // The level the test runs on.
+    virtual const char* LevelName() const { return "MovementTestLevel"; }
     void TearDown() override {
         PlayerMode::CurrentPlayerMode = PlayerModes::Spectator;
         PlayerState::CurrentPlayerState = PlayerStates::Default;

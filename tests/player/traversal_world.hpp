@@ -1,0 +1,35 @@
+#pragma once
+// The movement world on the traversal test level (assets/scenes/TraversalTestLevel.scene.json):
+// the floor at y 0 inside four walls; 1 m high walls across z 4: a plain thin one at x 0
+// (z 3.9..4.1), one at x 6 (z 3.8..4.2) whose VaultComponent lands at (6, 1, 5.6) in front and
+// (6, 1, 2.4) behind, and a 2 m penetrable wall on layer 16 at x -6; mantle-able ledges on
+// layer 24 with their face at z -4: top 1.5 at x 0, top 2 at x -6; a step-height volume at
+// (6, 1, -5); a vault area at (12, 0, 4) with a low wall; the spawn room at (12, 0, -12)
+// (its volume object "SpawnRoomVolume", 6 x 3 x 6, without components: the match tests add
+// them); the grapple area at (-14, 0, 13). The local operator faces +z, its transform at the
+// feet, the camera 1.6 above.
+
+#include "movement_world.hpp"
+#include <string>
+
+#include "engine/gameobject.hpp"
+#include "engine/scene.hpp"
+
+namespace traversal_world {
+
+using namespace movement_world;
+
+class TraversalWorldTest : public MovementWorldTest {
+protected:
+    const char* LevelName() const override { return "TraversalTestLevel"; }
+
+    // The level object of that name (none when missing).
+    static engine::GameObject* Object(const std::string& name) {
+        for (engine::GameObject* root : engine::AllRootObjects())
+            for (engine::Transform* t : root->GetComponentsInChildren<engine::Transform>(true))
+                if (t->gameObject().GetName() == name) return &t->gameObject();
+        return nullptr;
+    }
+};
+
+}  // namespace traversal_world
