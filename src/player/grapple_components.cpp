@@ -8,6 +8,15 @@
 
 namespace quelmark::player {
 
+engine::Vector3 ScaledBoxSize(const engine::BoxCollider& box) {
+    return engine::Vector3::Scale(box.size(), box.transform().localScale());
+}
+
+engine::Vector3 GrappleComponent::GetGrappleBoundsSize() const {
+    engine::BoxCollider* bounds = GetGrappleBounds();
+    return bounds ? ScaledBoxSize(*bounds) : engine::Vector3{};
+}
+
 // ---------------------------------------------------------------- phases
 
 void GrappleComponent::OnPreparationPhase(const NetworkHashtable& /*stateData*/) {
@@ -27,6 +36,11 @@ engine::BoxCollider* GrapplePortal::GetGrappleBounds() const {
 
 GrappleComponent* GrapplePortal::grappleComponent() const { return parentProxy.get(); }
 GrappleComponent* GrapplePortal::GetGrappleComponent() const { return parentProxy.get(); }
+
+void GrapplePortal::Awake() {
+    GrappleComponent::Awake();
+    if (engine::Collider* c = GetComponent<engine::Collider>()) c->SetIsTrigger(true);
+}
 
 bool GrapplePortal::ProxyPossess(GrappleProxy* proxy) {
     if (!proxy) return false;
@@ -52,14 +66,13 @@ bool GrapplePortal::GetDegrapplePosition(engine::Vector3& degrapplePosition) con
 void GrappleProxy::Awake() {
     // Not WorldComponent::Awake: a wall stays as authored through the phases (its portals
     // follow them).
-    Entity::Awake();
+    Entity::Awake();  // NOLINT(bugprone-parent-virtual-call)
     for (const engine::Ref<GrapplePortal>& portal : portals)
         if (GrapplePortal* p = portal.get()) p->ProxyPossess(this);
+    if (engine::BoxCollider* bounds = grappleBounds.get()) bounds->SetIsTrigger(true);
     if (!grappleBounds) engine::Debug::LogError("Grapple wall \"" + gameObject().GetName() + "\" has no bounds: it cannot be climbed");
     UpdateBounds();
 }
-
-void GrappleProxy::OnDestroy() { Entity::OnDestroy(); }
 
 void GrappleProxy::Update() {
     if (showBoundsUpdate) UpdateBounds();
@@ -70,7 +83,7 @@ void GrappleProxy::UpdateBounds() {
     if (!bounds) return;
     const engine::Transform& bt = bounds->transform();
     const engine::Vector3 c = bt.TransformPoint(bounds->center());
-    const float h = bounds->size().y;
+    const float h = ScaledBoxSize(*bounds).y;
     const engine::Vector3 away = transform().forward() * (grappleWallSeparation * static_cast<float>(forwardVectorAdjustment()));
     topCenter = c + engine::Vector3{0, h / 2, 0};
     bottomCenter = c - engine::Vector3{0, h / 2, 0};
@@ -93,7 +106,7 @@ engine::Vector3 GrappleProxy::GetPortalWallEntryLocation(const GrapplePortal* po
     if (!portal || !bounds) return engine::Vector3{};
     const engine::Transform& t = transform();
     const engine::Vector3 n = t.forward() * static_cast<float>(forwardVectorAdjustment());
-    const engine::Vector3 onPlane = t.position() + n * (bounds->size().z / 2);
+    const engine::Vector3 onPlane = t.position() + n * (ScaledBoxSize(*bounds).z / 2);
     const engine::Transform& pt = portal->transform();
     const engine::Vector3 origin = pt.position() + pt.forward() * portal->degrappleDistance;
     const engine::Vector3 dir = -pt.forward();
@@ -115,6 +128,12 @@ void GrappleProxy::GetGrapplePortals() {
 GrappleComponent* GrappleZones::grappleComponent() const { return parentProxy.get(); }
 GrappleComponent* GrappleZones::GetGrappleComponent() const { return parentProxy.get(); }
 
+void GrappleZones::Awake() {
+    Entity::Awake();
+    if (!triggerZone) triggerZone = GetComponent<engine::BoxCollider>();
+    if (engine::BoxCollider* zone = triggerZone.get()) zone->SetIsTrigger(true);
+}
+
 void GrappleZones::FitToWall() {
     if (!parentProxy) parentProxy = gameObject().GetComponentInParent<GrappleProxy>(true);
     if (!triggerZone) triggerZone = GetComponent<engine::BoxCollider>();
@@ -122,8 +141,11 @@ void GrappleZones::FitToWall() {
     engine::BoxCollider* zone = triggerZone.get();
     engine::BoxCollider* bounds = proxy ? proxy->GetGrappleBounds() : nullptr;
     if (!zone || !bounds) return;
+    // The width is set in the zone's own axes, so that its scaled width is the wall's.
     const engine::Vector3 own = zone->size();
-    zone->SetSize(engine::Vector3{bounds->size().x, own.y, own.z});
+    const float scaleX = zone->transform().localScale().x;
+    if (scaleX == 0) return;
+    zone->SetSize(engine::Vector3{ScaledBoxSize(*bounds).x / scaleX, own.y, own.z});
 }
 
 }  // namespace quelmark::player

@@ -20,6 +20,10 @@ class GrappleComponent;
 class GrappleProxy;
 class GrapplePortal;
 
+// A box collider's size in its object's parent axes: its own size times its object's scale
+// (level colliders here are sized by their object's scale, as well as by their own size).
+engine::Vector3 ScaledBoxSize(const engine::BoxCollider& box);
+
 // Which side of the component's forward axis the operator hangs on.
 enum class GrappleSide : int32_t { Inside = 0, Outside = 1 };
 
@@ -44,6 +48,8 @@ public:
     engine::Vector3 wallMoveDirection{1, 1, 1};
 
     virtual engine::BoxCollider* GetGrappleBounds() const { return grappleBounds.get(); }
+    // The climbable area's size (zero without bounds).
+    engine::Vector3 GetGrappleBoundsSize() const;
     engine::Vector3 movementDirection() const { return wallMoveDirection; }
     // -1 for Outside, +1 otherwise: every offset along the forward axis is multiplied by it.
     int forwardVectorAdjustment() const { return grappleSide == GrappleSide::Outside ? -1 : 1; }
@@ -76,6 +82,8 @@ public:
     // The landing point inside: a ray down from in front of the portal; false (and the zero
     // vector) when it finds no floor.
     bool GetDegrapplePosition(engine::Vector3& degrapplePosition) const;
+    // The portal's collider is for the probes only: the operator passes through it.
+    void Awake() override;
     const char* typeName() const override { return "GrapplePortal"; }
 };
 
@@ -113,9 +121,9 @@ public:
     // Level tool step: refills `portals` with every portal among the children.
     void GetGrapplePortals();
 
-    // Links the listed portals and derives the points; the proxy takes no part in the phases.
+    // Links the listed portals, makes its bounds an area (a trigger) and derives the points;
+    // the proxy takes no part in the phases.
     void Awake() override;
-    void OnDestroy() override;
     void Update() override;
     const char* typeName() const override { return "GrappleProxy"; }
 };
@@ -132,6 +140,8 @@ public:
     // Level tool step: takes the proxy of the parents and the own box when missing, and
     // stretches the zone to the wall's width (proxy bounds x, own y and z).
     void FitToWall();
+    // The zone is a trigger volume.
+    void Awake() override;
     const char* typeName() const override { return "GrappleZones"; }
 };
 

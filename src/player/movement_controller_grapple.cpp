@@ -136,7 +136,7 @@ void MovementController::GrappleInput(const InputTouchData& /*data*/) {
     PlayerEntity* e = playerEntity.get();
     engine::Transform* cams = e ? e->camerasParent.get() : nullptr;
     const float camY = cams ? cams->position().y : body.position().y;
-    isGrapplingDownWall = camY > component->transform().position().y + proxy->GetGrappleBounds()->size().y / 2;
+    isGrapplingDownWall = camY > component->transform().position().y + proxy->GetGrappleBoundsSize().y / 2;
     if (isGrapplingDownWall) grappleRotating = true;
     float yaw360 = std::fmod(body.eulerAngles().y, 360.0f);
     if (yaw360 < 0) yaw360 += 360.0f;
@@ -225,7 +225,7 @@ void MovementController::ClampGrappleProg() {
     GrappleProxy* proxy = _grappleProxy.get();
     engine::BoxCollider* bounds = proxy ? proxy->GetGrappleBounds() : nullptr;
     if (!bounds) return;
-    const engine::Vector3 s = bounds->size();
+    const engine::Vector3 s = ScaledBoxSize(*bounds);
     _grappleXProg = std::clamp(_grappleXProg, -s.x / 2, s.x / 2);
     _grappleYProg = std::clamp(_grappleYProg, -s.y / 2, std::max(-s.y / 2, s.y / 2 - GrappleMaxYOffset));
 }
@@ -241,7 +241,7 @@ engine::Vector2 MovementController::GetGrappleProgDelta() const {
     GrappleProxy* proxy = _grappleProxy.get();
     engine::BoxCollider* bounds = proxy ? proxy->GetGrappleBounds() : nullptr;
     if (!isGrappling || !bounds) return engine::Vector2{};
-    const engine::Vector3 s = bounds->size();
+    const engine::Vector3 s = ScaledBoxSize(*bounds);
     return {Map(_grappleXProg, -s.x / 2, s.x / 2, 0, 1, true), Map(_grappleYProg, -s.y / 2, s.y / 2, 0, 1, true)};
 }
 
