@@ -38,7 +38,51 @@ struct GrappleWall {
     std::vector<engine::GameObject*> parts;
 };
 
-class GrappleWorldTest : public MovementWorldTest {
+// A grapple gadget put into the operator's item holder (the test loadouts carry none).
+inline GrappleGadget* GiveGadget(MovementController& mc) {
+    PlayerEntity* e = mc.playerEntity.get();
+    weapons::WeaponController* wc = e->weaponController.get();
+    engine::GameObject* go = engine::GameObject::Create("grapple gadget");
+    go->transform().SetParent(&e->transform(), false);
+    GrappleGadget* g = go->AddComponent<GrappleGadget>();
+    g->playerEntity = e;
+    g->turnSpeed = 600;
+    wc->gadgets.emplace_back(g);
+    wc->allUseables.emplace_back(g);
+    return g;
+}
+
+inline bool LayersCollide() {
+    return !engine::Physics::GetIgnoreLayerCollision(MovementController::kOperatorLayer, kPassLayer);
+}
+
+// Input and waiting steps over a player world fixture.
+template <class World>
+class GrappleSteps : public World {
+protected:
+    void Tap(KeyCode key) {
+        InputInjector::KeyDown(key);
+        this->Frames(1);
+        InputInjector::KeyUp(key);
+        this->Frames(1);
+    }
+    // Runs frames until the condition holds (at most `limit`); true when it did.
+    template <class F>
+    bool Until(F done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            this->Frames(1);
+        }
+        return done();
+    }
+    // Grapple input, then frames until the operator hangs on the wall.
+    bool Mount(MovementController* mc) {
+        Tap(KeyCode::J);
+        return Until([mc] { return mc->isGrappling && !mc->_isGrappleTransitioning && !mc->frozen; });
+    }
+};
+
+class GrappleWorldTest : public GrappleSteps<MovementWorldTest> {
 protected:
     static engine::GameObject* Box(const char* name, Vector3 at, Vector3 size, int layer, bool trigger,
                                    engine::Transform* parent = nullptr) {
@@ -115,42 +159,6 @@ protected:
         mc.GrappleRollCurve = engine::AnimationCurve::Constant(0, 1, 0.06f);
         mc.takeOffCurve = {{0, 0, 0}, {0, 1, 1}, {0, 1.5f, 2}, {0, 1.2f, 3}};
         mc.touchdownCurve = {{0, 0.8f, 3.5f}, {0, 0.5f, 4}, {0, 0.2f, 4.5f}, {0, 0, 0}};
-    }
-    static GrappleGadget* GiveGadget(MovementController& mc) {
-        PlayerEntity* e = mc.playerEntity.get();
-        weapons::WeaponController* wc = e->weaponController.get();
-        engine::GameObject* go = engine::GameObject::Create("grapple gadget");
-        go->transform().SetParent(&e->transform(), false);
-        GrappleGadget* g = go->AddComponent<GrappleGadget>();
-        g->playerEntity = e;
-        g->turnSpeed = 600;
-        wc->gadgets.emplace_back(g);
-        wc->allUseables.emplace_back(g);
-        return g;
-    }
-
-    void Tap(KeyCode key) {
-        InputInjector::KeyDown(key);
-        Frames(1);
-        InputInjector::KeyUp(key);
-        Frames(1);
-    }
-    // Runs frames until the condition holds (at most `limit`); true when it did.
-    template <class F>
-    bool Until(F done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
-    // Grapple input, then frames until the operator hangs on the wall.
-    bool Mount(MovementController* mc) {
-        Tap(KeyCode::J);
-        return Until([mc] { return mc->isGrappling && !mc->_isGrappleTransitioning && !mc->frozen; });
-    }
-    static bool LayersCollide() {
-        return !engine::Physics::GetIgnoreLayerCollision(MovementController::kOperatorLayer, kPassLayer);
     }
 };
 
