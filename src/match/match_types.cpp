@@ -2,6 +2,7 @@
 
 #include "engine/reflect.hpp"
 #include "match/camera_attachment.hpp"
+#include "match/detectable_room_for_spawn.hpp"
 #include "match/entrance_collider.hpp"
 #include "match/gamemode_data.hpp"
 #include "match/global_maps_asset.hpp"
@@ -35,6 +36,7 @@ void RegisterMatchTypes() {
     QmReflect_QmHitSphere();
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
+    RegisterDetectableRoomTypes();
     RegisterGlobalMapsAsset();
     RegisterCameraAttachment();
     QmReflect_QmClassicGamemode();

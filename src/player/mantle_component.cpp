@@ -45,6 +45,11 @@ float MantleComponent::Radius() const {
     return cc ? cc->radius() : 0.3f;
 }
 
+engine::Vector3 MantleComponent::Centre() const {
+    const engine::CharacterController* cc = characterController.get();
+    return cc ? cc->transform().TransformPoint(cc->center()) : transform().position();
+}
+
 void MantleComponent::RefreshCheckHeight() {
     const engine::CharacterController* cc = characterController.get();
     characterCheckHeight = (cc ? cc->height() : 2.0f) * 0.5f;
@@ -77,7 +82,7 @@ void MantleComponent::Update() {
 }
 
 void MantleComponent::AttemptAutoMantle(engine::Vector3 moveDirection) {
-    const engine::Vector3 from = transform().position() + engine::Vector3{0, mantleStepHeight, 0};
+    const engine::Vector3 from = Centre() + engine::Vector3{0, mantleStepHeight, 0};
     engine::RaycastHit hit;
     if (!engine::Physics::SphereCast(from, Radius(), NormalizedOrZero(moveDirection), hit, mantleRange, obstacleLayer,
                                      Q::Ignore)) {
@@ -95,8 +100,11 @@ bool MantleComponent::TopProbe(const engine::RaycastHit& hit, engine::Vector3 mo
     missed = !engine::Physics::Raycast(from, engine::Vector3::down(), topHit, maxHeight + mantleTopCheckOffset,
                                        obstacleLayer, Q::Ignore);
     if (missed) return false;
-    const float ledge = topHit.point.y - (transform().position().y - characterCheckHeight);
-    if (ledge <= 0 || ledge > maxHeight) return false;
+    // Measured from the feet: the capsule's centre lowered by half its height.
+    const float ledge = topHit.point.y - (Centre().y - characterCheckHeight);
+    // A ledge exactly at the limit counts (within a tenth of a millimetre of rounding).
+    constexpr float kHeightTolerance = 1e-4f;
+    if (ledge <= kHeightTolerance || ledge > maxHeight + kHeightTolerance) return false;
     top = topHit.point;
     return true;
 }
@@ -140,7 +148,7 @@ bool MantleComponent::CheckSpace(engine::Vector3 target) const {
 
 engine::Vector3 MantleComponent::RetrieveMantleEndPosition(engine::Vector3 direction) {
     if (_isMantling) return {};
-    const engine::Vector3 from = transform().position() + engine::Vector3{0, (mantleStepHeight - 0.5f) * 1.5f, 0};
+    const engine::Vector3 from = Centre() + engine::Vector3{0, (mantleStepHeight - 0.5f) * 1.5f, 0};
     engine::RaycastHit hit;
     if (!engine::Physics::SphereCast(from, Radius(), NormalizedOrZero(direction), hit, mantleRange, obstacleLayer,
                                      Q::Ignore))
@@ -174,6 +182,9 @@ void MantleComponent::MantleCoroutine(engine::Vector3 targetPosition) {
     if (mc) mc->SetCheckGround(false);
     targetPosition_ = targetPosition;
     _currentTarget = targetPosition;
+    engine::Vector3 climb = targetPosition - _startPosition;
+    climb.y = 0;
+    climbDirection_ = NormalizedOrZero(climb);
     step_ = Step::Moving;
 }
 
@@ -191,7 +202,12 @@ void MantleComponent::StepMantle() {
         return;
     }
     _elapsed += engine::Time::deltaTime();
-    _currentTarget = _currentTarget + GetMoveDirection();
+    // The operator's own push drags the target: the frame's motion across the climb, level
+    // (gravity and the push toward the ledge are the climb itself, not a drift away from it).
+    engine::Vector3 push = GetMoveDirection();
+    push.y = 0;
+    push = push - climbDirection_ * engine::Vector3::Dot(push, climbDirection_);
+    _currentTarget = _currentTarget + push;
     if ((_currentTarget - targetPosition_).magnitude() > distanceBeforeCancel) {
         EndMovement();
         return;

@@ -76,6 +76,9 @@ private:
     enum class Step : uint8_t { Idle, Moving, Settling };
     void RefreshCheckHeight();
     float Radius() const;
+    // The ledge probes measure from the capsule's centre (the operator's transform is at its
+    // feet); the ground probe and the movement use the transform.
+    engine::Vector3 Centre() const;
     // The top probe of a ledge hit: the top point when it is above the feet and at most
     // maxHeight; returns false on a miss (sets *missed) or a ledge out of range.
     bool TopProbe(const engine::RaycastHit& hit, engine::Vector3 moveDirection, float maxHeight,
@@ -84,7 +87,7 @@ private:
     void EndMovement();
 
     Step step_ = Step::Idle;
-    engine::Vector3 targetPosition_, _startPosition, _currentTarget;
+    engine::Vector3 targetPosition_, _startPosition, _currentTarget, climbDirection_;
     float _duration = 0, _elapsed = 0, settleUntil_ = 0;
 };
 

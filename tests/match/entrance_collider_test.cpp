@@ -111,7 +111,8 @@ TEST_F(EntranceColliderTest, WithoutPhaseChangesTheEntranceIsLeftAlone) {
     match->matchState = MatchState::PreparationPhase;
     auto* go = engine::GameObject::Create("door");
     auto* box = go->AddComponent<engine::BoxCollider>();
-    go->AddComponent<EntranceCollider>();
+    // World components follow the phases unless told not to.
+    go->AddComponent<EntranceCollider>()->changeInPhases = false;
     EXPECT_FALSE(box->isTrigger());
     GamePhaseStarted().Invoke(NetworkHashtable{});
     EXPECT_FALSE(box->isTrigger());
