@@ -115,7 +115,11 @@ TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThrou
 
     // Second run: up to the portal's height and out through it.
     ASSERT_TRUE(Enter(mc));
-    Hold(KeyCode::W, 15);
+    Hold(KeyCode::W, 20);
+    // The hold pulls the operator to its new place on the wall.
+    Seconds(1.5f);
+    EXPECT_GT(mc->GetGrappleProgDelta().y, mc->grappleProxy->BottomDegrappleYProgThresh);
+    EXPECT_LT(mc->GetGrappleProgDelta().y, mc->grappleProxy->TopDegrappleYProgThresh);
     GrapplePortal* portal = nullptr;
     ASSERT_TRUE(mc->CheckForGrapplePortal(portal));
     Tap(KeyCode::J);
