@@ -10,12 +10,6 @@ namespace {
 
 using namespace grapple_world;
 
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 using GrappleComponentsTest = GrappleWorldTest;
 
 TEST_F(GrappleComponentsTest, DerivedPointsSitOnTheSideTheOperatorHangsOn) {

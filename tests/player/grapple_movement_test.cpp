@@ -13,12 +13,6 @@ namespace {
 
 using namespace grapple_world;
 
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 class GrappleMovementTest : public GrappleWorldTest {
 protected:
     void Record(MovementController* mc) {

@@ -5,6 +5,8 @@
 // landing is on the floor inside. The operator is tuned to grapple (masks, straight curves, a
 // quick roll, a portal path) and holds a grapple gadget.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,12 @@ inline GrappleGadget* GiveGadget(MovementController& mc) {
     wc->gadgets.emplace_back(g);
     wc->allUseables.emplace_back(g);
     return g;
+}
+
+inline void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 inline bool LayersCollide() {
