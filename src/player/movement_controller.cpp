@@ -265,6 +265,12 @@ void MovementController::ResetController(bool switchController) {
         _isGrappleRolling = false;
         _isRollInverted = false;
         grappleGunCoroutine = engine::RoutineHandle();
+        // A reset mid-roll or upside down on a wall stands the operator upright again.
+        if (PlayerEntity* pe = playerEntity.get())
+            if (engine::Transform* master = pe->masterParent.get()) {
+                master->SetLocalRotation(engine::Quaternion::identity());
+                master->SetLocalPosition(engine::Vector3{});
+            }
     }
     if (engine::Transform* p = parentControllerTransform.get()) {
         engine::Vector3 e = p->localEulerAngles();

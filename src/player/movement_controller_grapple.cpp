@@ -308,7 +308,8 @@ bool MovementController::ExitGrappleWall() {
         leave = GrappleTransitionTarget::Bottom;
     else
         return false;
-    if (_isGrappleTransitioning || !GrappleDataReady(GrappleTransitionGoal::Out, leave)) return false;
+    // Not mid-roll: the roll would go on turning the operator after it has been set upright.
+    if (_isGrappleTransitioning || _isGrappleRolling || !GrappleDataReady(GrappleTransitionGoal::Out, leave)) return false;
 
     // The landing is probed before anything changes: a miss leaves the operator held on the wall.
     const engine::Transform& t = proxy->transform();
@@ -339,7 +340,9 @@ bool MovementController::ExitGrappleWall() {
 
 bool MovementController::ExitGrapplePortal(GrapplePortal* portal) {
     if (!portal || !isGrappling || !_grappleProxy) return false;
-    if (_isGrappleTransitioning || !GrappleDataReady(GrappleTransitionGoal::Out, GrappleTransitionTarget::Portal)) return false;
+    if (_isGrappleTransitioning || _isGrappleRolling ||
+        !GrappleDataReady(GrappleTransitionGoal::Out, GrappleTransitionTarget::Portal))
+        return false;
     engine::Vector3 landing;
     if (!portal->GetDegrapplePosition(landing)) return false;
     onModifyTransform->Invoke(ModifyTransformState::GrappleTransition);

@@ -246,7 +246,38 @@ TEST_F(GrappleMovementTest, RollsEndUpsideDownUprightOrWhenTimeRunsOut) {
     EXPECT_LT(MasterRoll(mc), 40);
 }
 
+TEST_F(GrappleMovementTest, AResetUpsideDownStandsTheOperatorUpright) {
+    BuildWall();
+    MovementController* mc = Grappler();
+    ASSERT_NE(mc, nullptr);
+    ASSERT_TRUE(Mount(mc));
+    Tap(KeyCode::C);
+    ASSERT_TRUE(Until([mc] { return !mc->_isGrappleRolling; }, 300));
+    ASSERT_NEAR(MasterRoll(mc), 180, 1e-3f);
+    mc->ResetController(false);
+    EXPECT_NEAR(MasterRoll(mc), 0, 1e-3f);
+    EXPECT_FALSE(mc->_isRollInverted);
+    EXPECT_FALSE(mc->isGrappling);
+}
+
 // ---------------------------------------------------------------- leaving
+
+TEST_F(GrappleMovementTest, NoExitWhileRolling) {
+    BuildWall();
+    MovementController* mc = Grappler();
+    ASSERT_NE(mc, nullptr);
+    ASSERT_TRUE(Mount(mc));
+    PlaceOnWall(mc, 2);
+    Frames(1);
+    Tap(KeyCode::C);
+    ASSERT_TRUE(mc->_isGrappleRolling);
+    Tap(KeyCode::J);
+    EXPECT_TRUE(mc->isGrappling);
+    EXPECT_FALSE(mc->isGrappleExiting);
+    ASSERT_TRUE(Until([mc] { return !mc->_isGrappleRolling; }, 300));
+    Tap(KeyCode::J);
+    EXPECT_TRUE(mc->isGrappleExiting);
+}
 
 TEST_F(GrappleMovementTest, ExitBetweenTheThresholdsIsRefused) {
     BuildWall();
