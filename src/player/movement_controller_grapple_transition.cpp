@@ -4,7 +4,10 @@
 // the wall the operator can roll upside down and back. Collisions between operators and layer
 // 18 are off while a transition runs and back however it ends.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "core/developer_build.hpp"
 #include "core/helpers.hpp"
@@ -199,9 +202,11 @@ void MovementController::GrappleTransitionNormal() {
     transform().SetPosition(p);
 #if QM_DEVELOPER_BUILD
     if (cc) {
+        // Formatted on the stack: the step runs every frame of a transition.
         const engine::Vector3 v = cc->velocity();
-        engine::Debug::Log("charactercontroller's VELOCITY: (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " +
-                           std::to_string(v.z) + ")");
+        char line[96];
+        const int n = std::snprintf(line, sizeof line, "charactercontroller's VELOCITY: (%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+        if (n > 0) engine::Debug::Log(std::string_view(line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1)));
     }
 #endif
 }
