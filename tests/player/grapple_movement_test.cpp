@@ -136,6 +136,26 @@ TEST_F(GrappleMovementTest, EnteringEndsAfterItsFullTimeExactlyAtTheWall) {
     ExpectNear(line->GetPosition(1), w.proxy->GetVisualGrapplePointLocation(mc->_grappleStartXProg));
 }
 
+TEST_F(GrappleMovementTest, EnteringWaitsForTheTurnToFaceTheWall) {
+    BuildWall();
+    // Standing sideways to the wall with a slow turn: a quarter turn takes 4.5 s.
+    MovementController* mc = Grappler({kWallX, 0, kWallZ - 2.5f}, 90);
+    ASSERT_NE(mc, nullptr);
+    mc->grappleRotationSpeed = 20;
+    Tap(KeyCode::J);
+    ASSERT_TRUE(Until([mc] { return mc->_isGrappleTransitioning; }, 180));
+    const Vector3 end = mc->_grappleTransitionEnd;
+    int frames = 0;
+    while (mc->_isGrappleTransitioning && frames < 600) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_GT(frames, 200) << "longer than the transition's own time";
+    EXPECT_FALSE(mc->grappleRotating);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(mc->transform().eulerAngles().y, 0), 0, 0.01f);
+    ExpectNear(mc->transform().position(), end, 1e-5f);
+}
+
 TEST_F(GrappleMovementTest, TransitionStoppedEarlyLetsTheLayersCollideAgain) {
     BuildWall();
     MovementController* mc = Grappler();
