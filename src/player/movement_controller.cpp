@@ -10,6 +10,7 @@
 #include "engine/time.hpp"
 #include "player/camera_bridge.hpp"
 #include "player/controllers.hpp"
+#include "player/grapple_components.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -147,9 +148,6 @@ void MovementController::UnSubscribeFromInputs(InputControlComponent* /*input*/)
     subscribed_ = false;
 }
 
-// The grapple code fills these listeners in.
-void MovementController::CanceledGrapple(const InputTouchData& /*data*/) {}
-void MovementController::GrappleInput(const InputTouchData& /*data*/) {}
 
 void MovementController::SyncedInputUpdate() {
     if (PlatformHandler::platformType() == PlatformType::PC) CheckIfRotate();
@@ -186,6 +184,8 @@ void MovementController::Start() {
     LeanHold = true;
     PlayerStateChangedEvent::AddGlobalListener(playerStateListener_);
     GlobalTriggerLoadEvent::AddGlobalListener(loadListener_);
+    // An operator authored to grapple reports missing grapple data once.
+    if (GrappleCheckLayerMask != 0) CheckGrappleData();
     started_ = true;
 }
 
@@ -255,6 +255,7 @@ void MovementController::ResetController(bool switchController) {
     if (cc) cc->SetHeight(StandHeight);
     if (!switchController) {
         isGrappling = false;
+        isGrappleExiting = false;
         _grappleInputHoldTimer = 0;
         _grappleTransitionTimer = 0;
         _grappleRollTimer = 0;
@@ -264,6 +265,12 @@ void MovementController::ResetController(bool switchController) {
         _isGrappleRolling = false;
         _isRollInverted = false;
         grappleGunCoroutine = engine::RoutineHandle();
+        // A reset mid-roll or upside down on a wall stands the operator upright again.
+        if (PlayerEntity* pe = playerEntity.get())
+            if (engine::Transform* master = pe->masterParent.get()) {
+                master->SetLocalRotation(engine::Quaternion::identity());
+                master->SetLocalPosition(engine::Vector3{});
+            }
     }
     if (engine::Transform* p = parentControllerTransform.get()) {
         engine::Vector3 e = p->localEulerAngles();
@@ -340,7 +347,10 @@ engine::Vector3 MovementController::GetSignedEulerAngles(engine::Vector3 a) {
 void MovementController::MovementUpdate() {
     weapons::WeaponController* wc = ItemHolder(playerEntity.get());
     if (PlayerState::CurrentPlayerState != PlayerStates::Default && wc && wc->isFortifying) return;
-    if (isGrappling && !_isGrappleRolling) return;  // the grapple move belongs to the grapple code
+    if (isGrappling && !_isGrappleRolling) {
+        GrappleMovement(direction);
+        return;
+    }
     if (!isGrappling && !_isGrappleTransitioning && !isGrappleExiting && checkGround()) DefaultMovement(direction);
 }
 
@@ -401,13 +411,18 @@ void MovementController::Update() {
         }
         if (!_isSliding && !isGrappling && !_isKnockedOut) StanceHoldHandling();
         StanceTick();
-        // Grapple hold belongs to the grapple code.
-        if (!isGrappling && !_isKnockedOut) VaultStep();
+        if (isGrappling)
+            GrappleHold();
+        else if (!_isKnockedOut)
+            VaultStep();
         LeanUpdate();
         if (isFortifyTransitioning) UpdateFortifyPosition();
         FieldOfViewUpdate();
     }
-    if (isGrappling) return;
+    if (isGrappling) {
+        GrappleCableUpdate();
+        return;
+    }
     if ((isGrappleExiting && isVaulting) || !checkGround()) return;
     GroundCheck();
 }
@@ -712,5 +727,9 @@ QM_REFLECT(QmMovementController) {
         .Field("Grapple_Portal_In_Forward", &T::Grapple_Portal_In_Forward)
         .Field("Grapple_Portal_In_Up", &T::Grapple_Portal_In_Up)
         .Field("Grapple_Portal_Out_Forward", &T::Grapple_Portal_Out_Forward)
-        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up);
+        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up)
+        .Field("takeOffCurve", &T::takeOffCurve)
+        .Field("touchdownCurve", &T::touchdownCurve)
+        .Field("grappleWindowTakeOffTime", &T::grappleWindowTakeOffTime)
+        .Field("grappleWindowTouchdownTime", &T::grappleWindowTouchdownTime);
 }

@@ -41,6 +41,9 @@ namespace quelmark::player {
 class PlayerEntity;
 class OperatorController;
 class CameraBridge;
+class GrappleComponent;
+class GrappleProxy;
+class GrapplePortal;
 
 // ---------------------------------------------------------------- global player status
 
@@ -273,7 +276,7 @@ public:
 
     // ---- grapple, vault, fortify and slide run-time state ----
     engine::Vector3 _grappleLocation;
-    engine::Ref<engine::Component> _grappleProxy;
+    engine::Ref<GrappleProxy> _grappleProxy;
     bool isGrappling = false;
     bool isGrappleExiting = false;
     float _grappleXProg = 0, _grappleYProg = 0, _grappleStartXProg = 0, _grappleInputHoldTimer = 0;
@@ -351,8 +354,8 @@ public:
     engine::Vector3 tempCameraShakeHolder;
 
     // ---- remaining state ----
-    engine::Ref<engine::Component> grappleComponent;
-    engine::Ref<engine::Component> grappleProxy;
+    engine::Ref<GrappleComponent> grappleComponent;
+    engine::Ref<GrappleProxy> grappleProxy;
     bool grappleRotating = false, grappleRotationAngleIsHigh = false, isGrapplingDownWall = false;
     float target = 0;
     int32_t aimInHash = 0, aimOutHash = 0, aimIdleHash = 0;
@@ -365,7 +368,8 @@ public:
     bool tempHack = true;
     engine::Vector3 playerRotationGrapple, grappleMoveAxis;
     GrappleTransitionTarget grappleTarget = GrappleTransitionTarget::Top;
-    engine::AnimationCurve takeOffCurve, touchdownCurve;
+    // Control points of the portal exit path in the operator's local space (four each).
+    std::vector<engine::Vector3> takeOffCurve, touchdownCurve;
     float grappleWindowTakeOffTime = 2, grappleWindowTouchdownTime = 1.5f;
     bool apexReached = false;
     std::vector<engine::Vector3> takeOffPositions, touchdownPositions;
@@ -499,6 +503,49 @@ public:
     void CanceledGrapple(const InputTouchData& data);
     void PerformVault(const InputTouchData& data);
     void GrappleInput(const InputTouchData& data);
+
+    // ---- grapple (movement_controller_grapple.cpp, movement_controller_grapple_transition.cpp) ----
+    // The probes: a grapple component ahead of the camera or in a zone around the centre of
+    // mass; a portal ahead of the camera. A success may hand over no component (unlinked).
+    bool CheckForGrappleComponent(GrappleComponent*& found);
+    bool CheckForGrapplePortal(GrapplePortal*& found);
+    // Entering: the gadget switch, its camera routine, the wall and the entering transition.
+    engine::Routine GrappleAction(engine::Ref<GrappleComponent> component);
+    bool EnterGrappleWall(GrappleComponent* wallProxy);
+    // Leaving over the top, at the bottom or through a portal: the landing is probed first and
+    // nothing changes unless it is found.
+    bool ExitGrappleWall();
+    bool ExitGrapplePortal(GrapplePortal* portal);
+    void ExitGrappleGeneric();
+    // The wall movement, once per frame (the fixed step times the speed), with the automatic
+    // dismounts.
+    void GrappleMovement(engine::Vector3 dir);
+    void ClampGrappleProg();
+    engine::Vector3 GetGrappleLocation() const;
+    engine::Vector2 GetGrappleProgDelta() const;
+    // The hold on the wall and the rope, from the per-frame step.
+    void GrappleHold();
+    void GrappleCableUpdate();
+    // Arms a transition; refused while one runs or when the path's data is missing.
+    bool GrappleTransition(engine::Vector3 start, engine::Vector3 end, GrappleTransitionGoal goal,
+                           GrappleTransitionTarget transitionTarget);
+    bool GetGrappleTransitionCurves(GrappleTransitionGoal goal, GrappleTransitionTarget transitionTarget,
+                                    const engine::AnimationCurve*& forwardCurve,
+                                    const engine::AnimationCurve*& upCurve) const;
+    // The routine that runs an armed transition to its end.
+    engine::Routine GrappleTransition(GrappleTransitionTarget transitionTarget);
+    void GrappleTransitionNormal();
+    void GrappleTransitionWindow();
+    void HandleGrappleEnteringTransition(bool allow);
+    void HandleGrappleExitTransition();
+    engine::Routine HandleGrappleRolling();
+    // The crouch input on the wall: starts a roll when none runs.
+    void StartGrappleRoll();
+    // Whether the authored data of a transition is there (curves with keys; four control
+    // points each for the portal path); CheckGrappleData logs what is missing, once.
+    bool GrappleDataReady(GrappleTransitionGoal goal, GrappleTransitionTarget transitionTarget) const;
+    void CheckGrappleData();
+    bool grappleDataChecked = false;
 
     // ---- vault (movement_controller_vault.cpp) ----
     // The vault probes, in order; on success the vault starts.

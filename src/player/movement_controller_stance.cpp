@@ -309,7 +309,7 @@ bool MovementController::IsPronePossible() {
 
 void MovementController::CrouchInput(const InputTouchData& /*data*/) {
     if (isGrappling) {
-        // The grapple roll belongs to the grapple code.
+        StartGrappleRoll();
         if (OperatorInputsComponent* in = inputs()) in->crouch.ResetInput(false);
         CancelCrouch();
     }

@@ -9,6 +9,7 @@
 #include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/grapple_components.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
@@ -123,6 +124,7 @@ void RegisterPlayerTypes() {
     weapons::RegisterWeaponTypes();
     RegisterUseableTypes();
     RegisterShotgunTypes();
+    RegisterGrappleTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
     namespace r = engine::reflect;

@@ -6,9 +6,12 @@
 // layer 24 with their face at z -4: top 1.5 at x 0, top 2 at x -6; a step-height volume at
 // (6, 1, -5); a vault area at (12, 0, 4) with a low wall; the spawn room at (12, 0, -12)
 // (its volume object "SpawnRoomVolume", 6 x 3 x 6, without components: the match tests add
-// them); the grapple area at (-14, 0, 13). The local operator faces +z, its transform at the
-// feet, the camera 1.6 above. The knee probe (a sphere of 0.5 around the capsule centre) misses
-// an obstacle it already touches: start vaults more than 0.5 from the face.
+// them); the grapple area at (-14, 0, 13): a 6 x 6 wall on layer 18 facing -z, its face at
+// z 14 (x -17..-11), a roof at height 6.2 behind it, its proxy, a zone in front (z 11..14,
+// height 0..2) and one at the top, a portal at height 3.5 landing on the floor at (-14, 1, 17).
+// The local operator faces +z, its transform at the feet, the camera 1.6 above.
+// The knee probe (a sphere of 0.5 around the capsule centre) misses an obstacle it already
+// touches: start vaults more than 0.5 from the face.
 
 #include "movement_world.hpp"
 #include <string>
