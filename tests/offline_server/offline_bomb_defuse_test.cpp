@@ -24,6 +24,11 @@ protected:
                                                          engine::Vector3{1, 1, 1}, std::make_shared<NetworkHashtable>());
         RequestAs(p, GameServerClientRequestTags::SpawnNetworkedObject, RecordPtr(defuser));
     }
+    MatchPlayerPtr BotDefender() const {
+        for (const auto& p : Side(PlayerSide::Defender))
+            if (p->isBot()) return p;
+        return nullptr;
+    }
     bool Planted() const {
         bool planted = false;
         mode()->GetGamemodeSettings()->matchCustomProperties.TryGetValue(OfflineBombDefuseGamemode::kDefuserPlantedKey, planted);
@@ -116,10 +121,7 @@ TEST_F(BombDefuseServer, APlantRestartsTheCountdownAtTheDefuseTimeAndIsAnnounced
 }
 
 TEST_F(BombDefuseServer, APlantArrivingAtTheRoundEndIsIgnored) {
-    Timing timing;
-    timing.game = 8;
-    timing.roundEnd = 5;
-    ToLocalAttackRound(timing);
+    ToLocalAttackRound(Timing{.game = 8, .roundEnd = 5});
     ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 10));
     // He still carries it into the round end: only the stage keeps him from planting.
     ASSERT_TRUE(Local()->hasObjectiveUtility());
@@ -207,9 +209,7 @@ TEST_F(BombDefuseServer, BeforeThePlantTheAttackersWipeGivesTheRoundToTheDefende
 
 TEST_F(BombDefuseServer, ADefusalByRequestSixteenFromADefenderWinsTheRoundForTheDefenders) {
     ToLocalAttackRound();
-    MatchPlayerPtr botDefender;
-    for (const auto& p : Side(PlayerSide::Defender))
-        if (p->isBot()) botDefender = p;
+    const MatchPlayerPtr botDefender = BotDefender();
     ASSERT_TRUE(botDefender);
     const PlayerTeam defenders = botDefender->team;
     const std::string key = defenders == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
@@ -257,15 +257,9 @@ TEST_F(BombDefuseServer, ARoundThatRunsOutGoesToTheAttackersWithAPlantAndToTheDe
 }
 
 TEST_F(BombDefuseServer, ADefusalReportAfterTheGameStageLeavesTheAttackersRound) {
-    Timing timing;
-    timing.game = 8;
-    timing.defuse = 3;
-    timing.roundEnd = 5;
-    ToLocalAttackRound(timing);
+    ToLocalAttackRound(Timing{.game = 8, .roundEnd = 5, .defuse = 3});
     const std::string attackerKey = Local()->team == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
-    MatchPlayerPtr botDefender;
-    for (const auto& p : Side(PlayerSide::Defender))
-        if (p->isBot()) botDefender = p;
+    const MatchPlayerPtr botDefender = BotDefender();
     ASSERT_TRUE(botDefender);
     Plant(Local());
     ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 10));
