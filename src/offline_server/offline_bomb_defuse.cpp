@@ -38,6 +38,12 @@ void OfflineBombDefuseGamemode::InstantiatedObjectFromClient(const MatchPlayerPt
     NetworkedObjectPtr op = match::OperatorObject(*player->offlinePlayerData);
     auto* offlineOperator = op ? op->GetComponent<OfflineOperator>() : nullptr;
     if (!offlineOperator || !offlineOperator->hasObjective()) return;
+    // A plant arriving after the game stage (a late frame at the round end) must not restart the
+    // clock of another stage; the carrier keeps his mark until the round end clears it.
+    if (matchState() != MatchState::GamePhase) {
+        engine::Debug::LogWarning("A plant by " + player->playerID + " outside the game stage is ignored");
+        return;
+    }
 
     offlineOperator->SetObjectiveState(false);
     if (std::shared_ptr<BombDefuseGamemodeSettings> settings = gamemodeSettings(); settings && matchTimer)
@@ -115,6 +121,11 @@ MatchPlayerPtr OfflineBombDefuseGamemode::AssignBombToRandomAttacker() {
 
 void OfflineBombDefuseGamemode::DefuserDefused(const MatchPlayerPtr& player) {
     if (!defuserHasBeenPlanted_ || !player) return;
+    // Once the game stage is over the round is decided; a late report must not undo it.
+    if (matchState() != MatchState::GamePhase) {
+        engine::Debug::LogWarning("A defusal report from " + player->playerID + " outside the game stage is ignored");
+        return;
+    }
     // Only a defender can disable the defuser; an attacker's report would hand his own round away.
     if (player->side != PlayerSide::Defender) {
         engine::Debug::LogError("A defusal report from " + player->playerID + ", who does not defend, is ignored");

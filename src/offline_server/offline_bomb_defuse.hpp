@@ -36,7 +36,8 @@ public:
     // The base list, then "EMPDefuser" for a defender or "EMPBomb" for an attacker.
     std::vector<std::string> AddWeaponsToSelectionForPlayer(const MatchPlayerPtr& player,
                                                             const SelectionResult& selection) override;
-    // The planting, for a "defuser" from the carrier; anything else stays an ordinary object.
+    // The planting, for a "defuser" from the carrier in the game stage; anything else stays an
+    // ordinary object.
     void InstantiatedObjectFromClient(const MatchPlayerPtr& player, const std::shared_ptr<NetworkedObject>& object) override;
     // A detection of the chosen defender area marks every bomb.
     void SetObjectiveDetected(OfflineClassicSpawnPoint& spawn, const MatchPlayerPtr& player) override;
@@ -54,8 +55,8 @@ public:
 
     // The defuser goes to a human attacker drawn uniformly; none when there is none.
     MatchPlayerPtr AssignBombToRandomAttacker();
-    // Only while planted, for a defender who plays and has an operator: response 41 and the
-    // round end (the unscored round then goes to the defenders).
+    // Only while planted and in the game stage, for a defender who plays and has an operator:
+    // response 41 and the round end (the unscored round then goes to the defenders).
     void DefuserDefused(const MatchPlayerPtr& player);
     // A bomb at the chosen defender area and one at each of its objective places (response 1 each).
     void InstantiateBombs();

@@ -197,9 +197,12 @@ void OfflineClassicGamemode<TSettings, TData>::AddIntelGatherScore(const std::st
     if (offender != victim && victim->playerID == offenderOwner->playerID) return;
     MatchPlayerPtr victimOwner = this->GetPlayer(*victim);
     const bool serverObject = this->match && victim->isServerManaged(*this->match);
-    if (!serverObject && victimOwner && victimOwner->side == offenderOwner->side) amount = -amount;
-    if (victim->objectID == kCameraID && offenderOwner->side == PlayerSide::Defender) amount = -amount;
-    if (IsDrone(victim->objectID) && offenderOwner->side == PlayerSide::Attacker) amount = -amount;
+    // Destroying a teammate's object, a camera as a defender or a drone as an attacker costs the
+    // amount; several of these at once cost it once (they never cancel into a gain).
+    const bool costs = (!serverObject && victimOwner && victimOwner->side == offenderOwner->side) ||
+                       (victim->objectID == kCameraID && offenderOwner->side == PlayerSide::Defender) ||
+                       (IsDrone(victim->objectID) && offenderOwner->side == PlayerSide::Attacker);
+    if (costs) amount = -amount;
     OfflineUnityClient* loopback = this->client.get();
     match::AddIntel(*offenderOwner, loopback, infoText, amount);
     if (loopback && this->connected()) match::SynchronizeCustomProperties(*offenderOwner, *loopback);

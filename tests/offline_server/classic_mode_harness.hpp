@@ -3,13 +3,16 @@
 // loopback with the real network manager, on a private map "Arena" whose mode data the test
 // writes: attacker and defender areas with five child places each (the attackers' with five
 // drone places, the defenders' with the objective places asked for). The client's scene turns
-// the operators, the round's objective objects and the bombs into views with their authority
-// components. Frames are coarse (0.05 s) to keep whole rounds quick.
+// the operators, the round's objective objects, the bombs and the spawn areas into views with
+// their authority components, so the servers' trigger listeners are reached as in play. Frames
+// are coarse (0.05 s) to keep whole rounds quick.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +23,24 @@
 
 namespace offline_test {
 
-// Views with the named authority components for the spawned records of the listed object ids.
+// Views with the named authority components for the spawned records of the listed object ids,
+// whether they come one by one or in a list (the spawn areas at the scene load), one per frame.
 class ObjectScene : public DroppingReplicationHandler {
 public:
     std::map<std::string, std::vector<std::string>> components;
     std::vector<engine::Ref<NetworkView>> views;
 
     void OnSpawnedNetworkedObject(GameMessagePayload& payload) override {
-        auto record = std::dynamic_pointer_cast<NetworkedObject>(std::any_cast<RecordPtr>(payload.offline->data));
+        Make(std::dynamic_pointer_cast<NetworkedObject>(std::any_cast<RecordPtr>(payload.offline->data)));
+    }
+    void ReadSpawnList(GameMessagePayload& payload, std::vector<std::function<void()>>& spawns) override {
+        if (auto* list = std::any_cast<std::vector<RecordPtr>>(&payload.offline->data))
+            for (const RecordPtr& r : *list)
+                spawns.emplace_back([this, alive = std::weak_ptr<int>(alive_), record = std::dynamic_pointer_cast<NetworkedObject>(r)] {
+                    if (!alive.expired()) Make(record);
+                });
+    }
+    void Make(const std::shared_ptr<NetworkedObject>& record) {
         auto listed = record ? components.find(record->objectID) : components.end();
         if (listed == components.end()) return;
         views.emplace_back(OperatorScene::MakeView(record, listed->second,
@@ -38,6 +51,9 @@ public:
             if (NetworkView* view = v.get()) engine::Destroy(&view->gameObject());
         views.clear();
     }
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // spawns still queued when the scene goes do nothing
 };
 
 // Stage lengths in seconds, the round wins that end the match, the defuse time.
@@ -48,6 +64,8 @@ struct ClassicTiming {
 class ClassicModeHarness : public ModeServerHarness {
 protected:
     static constexpr double kFrame = 0.05;
+    static constexpr const char* kAttackerArea = "spawnpointClassicAttacker";
+    static constexpr const char* kDefenderArea = "spawnpointClassicDefender";
 
     void SetUp() override {
         ModeServerHarness::SetUp();
@@ -61,6 +79,8 @@ protected:
             {OfflineGamemodeBase::playerControllerID, {"OfflinePlayerHitable", "OfflineOperator"}},
             {OfflineGamemodeBase::areaToCaptureID, {"OfflineAreaToCapture"}},
             {OfflineGamemodeBase::bombObjectID, {"OfflineMarkerComponent"}},
+            {kAttackerArea, {"OfflineClassicSpawnPoint"}},
+            {kDefenderArea, {"OfflineClassicSpawnPoint", "OfflineMarkerComponent"}},
         };
         sceneToken = engine::RegisterService<IReplicationHandler>(&objects);
     }
@@ -163,6 +183,13 @@ protected:
     void RequestAs(const MatchPlayerPtr& p, GameServerClientRequestTags tag) {
         loopback()->SendPayload(static_cast<uint16_t>(tag), std::monostate{}, true, false,
                                 p == Local() ? 0 : p->playerIDHash);
+    }
+    // The spawn-point component of the side's chosen area this round (none before the choice).
+    OfflineClassicSpawnPoint* ChosenArea(PlayerSide side) const {
+        auto* classic = dynamic_cast<IClassic*>(mode());
+        std::shared_ptr<SpawnPoint> area;
+        if (!classic || !classic->TryGetChosenSpawnPoint(side, area) || !area || !area->spawnPointReference) return nullptr;
+        return area->spawnPointReference->GetComponent<OfflineClassicSpawnPoint>();
     }
     std::vector<MatchPlayerPtr> Side(PlayerSide side) const {
         std::vector<MatchPlayerPtr> out;

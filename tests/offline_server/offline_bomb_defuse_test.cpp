@@ -24,6 +24,11 @@ protected:
                                                          engine::Vector3{1, 1, 1}, std::make_shared<NetworkHashtable>());
         RequestAs(p, GameServerClientRequestTags::SpawnNetworkedObject, RecordPtr(defuser));
     }
+    MatchPlayerPtr BotDefender() const {
+        for (const auto& p : Side(PlayerSide::Defender))
+            if (p->isBot()) return p;
+        return nullptr;
+    }
     bool Planted() const {
         bool planted = false;
         mode()->GetGamemodeSettings()->matchCustomProperties.TryGetValue(OfflineBombDefuseGamemode::kDefuserPlantedKey, planted);
@@ -115,6 +120,54 @@ TEST_F(BombDefuseServer, APlantRestartsTheCountdownAtTheDefuseTimeAndIsAnnounced
     EXPECT_EQ(All(RS::DefuserPlanted, mark).size(), 1u);
 }
 
+TEST_F(BombDefuseServer, APlantArrivingAtTheRoundEndIsIgnored) {
+    ToLocalAttackRound(Timing{.game = 8, .roundEnd = 5});
+    ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 10));
+    // He still carries it into the round end: only the stage keeps him from planting.
+    ASSERT_TRUE(Local()->hasObjectiveUtility());
+    ASSERT_TRUE(OperatorOf(Local()));
+    ASSERT_TRUE(OperatorOf(Local())->GetComponent<OfflineOperator>()->hasObjective());
+    const double left = mode()->timeLeft;
+    const size_t mark = envelopes.size();
+    const int warnings = log.Count(engine::LogType::Warning);
+    Plant(Local());
+    EXPECT_EQ(All(RS::DefuserPlanted, mark).size(), 0u);
+    const auto notes = Notifications(mark);
+    EXPECT_EQ(std::find(notes.begin(), notes.end(), OfflineBombDefuseGamemode::kDefuserPlanted), notes.end());
+    EXPECT_FALSE(Planted());
+    EXPECT_EQ(log.Count(engine::LogType::Warning), warnings + 1);
+    // The round end keeps its own length.
+    Run(1);
+    EXPECT_EQ(mode()->matchState(), MatchState::RoundEndedPhase);
+    EXPECT_LE(mode()->timeLeft, left);
+}
+
+TEST_F(BombDefuseServer, DetectingTheChosenDefenderAreaMarksEveryBombAndAnotherAreaNone) {
+    StartClassic(MatchGameModeType::BombDefuse);
+    ASSERT_TRUE(RunTo(MatchState::PreparationPhase, 30));
+    Run(0.5);
+    OfflineClassicSpawnPoint* chosen = ChosenArea(PlayerSide::Defender);
+    ASSERT_TRUE(chosen);
+    OfflineClassicSpawnPoint* other = nullptr;
+    auto* data = dynamic_cast<match::IClassicGamemodeData*>(mode()->GetGamemodeData().get());
+    ASSERT_TRUE(data);
+    for (const auto& area : data->GetDefenderSpawns())
+        if (auto* spawn = area && area->spawnPointReference ? area->spawnPointReference->GetComponent<OfflineClassicSpawnPoint>()
+                                                            : nullptr;
+            spawn && spawn != chosen)
+            other = spawn;
+    ASSERT_TRUE(other);
+    std::vector<OfflineMarkerComponent*> markers;
+    for (const auto& b : mode()->FindAllObjectsByItemId(OfflineGamemodeBase::bombObjectID))
+        if (auto* marker = b->GetComponent<OfflineMarkerComponent>()) markers.push_back(marker);
+    ASSERT_EQ(markers.size(), 3u);
+    const MatchPlayerPtr attacker = Side(PlayerSide::Attacker).front();
+    bomb()->SetObjectiveDetected(*other, attacker);
+    for (auto* m : markers) EXPECT_FALSE(m->hasBeenDetected());
+    bomb()->SetObjectiveDetected(*chosen, attacker);
+    for (auto* m : markers) EXPECT_TRUE(m->hasBeenDetected());
+}
+
 TEST_F(BombDefuseServer, ADefuserFromAPlayerWithoutTheObjectiveChangesNothing) {
     StartClassic(MatchGameModeType::BombDefuse);
     ASSERT_TRUE(RunTo(MatchState::GamePhase, 30));
@@ -156,9 +209,7 @@ TEST_F(BombDefuseServer, BeforeThePlantTheAttackersWipeGivesTheRoundToTheDefende
 
 TEST_F(BombDefuseServer, ADefusalByRequestSixteenFromADefenderWinsTheRoundForTheDefenders) {
     ToLocalAttackRound();
-    MatchPlayerPtr botDefender;
-    for (const auto& p : Side(PlayerSide::Defender))
-        if (p->isBot()) botDefender = p;
+    const MatchPlayerPtr botDefender = BotDefender();
     ASSERT_TRUE(botDefender);
     const PlayerTeam defenders = botDefender->team;
     const std::string key = defenders == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
@@ -203,6 +254,29 @@ TEST_F(BombDefuseServer, ARoundThatRunsOutGoesToTheAttackersWithAPlantAndToTheDe
     ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 20));
     EXPECT_EQ(Property(attackerKey), attackerScore + 2);
     EXPECT_FALSE(Planted());
+}
+
+TEST_F(BombDefuseServer, ADefusalReportAfterTheGameStageLeavesTheAttackersRound) {
+    ToLocalAttackRound(Timing{.game = 8, .roundEnd = 5, .defuse = 3});
+    const std::string attackerKey = Local()->team == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
+    const MatchPlayerPtr botDefender = BotDefender();
+    ASSERT_TRUE(botDefender);
+    Plant(Local());
+    ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 10));
+    const int32_t attackers = Property(attackerKey), total = Property("Resistance") + Property("LastOrder");
+    // A defender who could defuse in the game stage: alive, with his operator.
+    ASSERT_TRUE(Planted());
+    ASSERT_TRUE(OperatorOf(botDefender));
+    ASSERT_FALSE(botDefender->offlinePlayerData->isSpectating);
+    const size_t mark = envelopes.size();
+    const int warnings = log.Count(engine::LogType::Warning);
+    RequestAs(botDefender, GameServerClientRequestTags::DefuserDefused);
+    EXPECT_EQ(All(RS::DefuserDefused, mark).size(), 0u);
+    EXPECT_TRUE(Planted());
+    EXPECT_EQ(log.Count(engine::LogType::Warning), warnings + 1);
+    EXPECT_EQ(mode()->matchState(), MatchState::RoundEndedPhase);
+    EXPECT_EQ(Property(attackerKey), attackers);
+    EXPECT_EQ(Property("Resistance") + Property("LastOrder"), total);
 }
 
 TEST_F(BombDefuseServer, WithTheOnlyHumanDefendingNobodyCarriesTheDefuserAndTimeGoesToTheDefenders) {

@@ -72,6 +72,7 @@ TEST_F(ClassicRulesTest, DamagePermission) {
 }
 
 TEST_F(ClassicRulesTest, IntelSignsForDronesAndCameras) {
+    const MatchPlayerPtr defender2 = Join("def2", PlayerSide::Defender);
     Item("cctv", 40);
     Item("drone", 30);
     Item("rhinoDrone", 30);
@@ -84,13 +85,15 @@ TEST_F(ClassicRulesTest, IntelSignsForDronesAndCameras) {
     };
     const std::vector<Case> cases = {
         {"an attacker at his own drone", attacker, "drone", attacker, 0},
-        {"an attacker at a teammate's drone: both turns apply", attacker, "drone", attacker2, 30},
+        {"an attacker at a teammate's drone loses it once", attacker, "drone", attacker2, -30},
         {"a defender at an attacker's drone", attacker, "rhinoDrone", defender, 30},
         {"an attacker at a camera", nullptr, "cctv", attacker, 40},
         {"a defender at a camera", nullptr, "cctv", defender, -40},
+        {"a defender at a teammate's camera loses it once", defender2, "cctv", defender, -40},
+        {"an attacker at a defender's camera", defender, "cctv", attacker, 40},
     };
     for (const Case& c : cases) {
-        for (const auto& p : {attacker, attacker2, defender}) p->SetIntelScore(0);
+        for (const auto& p : {attacker, attacker2, defender, defender2}) p->SetIntelScore(0);
         NetworkedObjectPtr victim = AddObject(c.owner, c.id);
         NetworkedObjectPtr weapon = AddObject(c.offender, "c4");
         const size_t before = Count(RS::PlayerCustomPropertiesChanged);

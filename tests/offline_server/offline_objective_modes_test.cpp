@@ -18,13 +18,18 @@ protected:
     OfflineAreaToCapture* progress() const {
         return area()->areaToClaim ? area()->areaToClaim->GetComponent<OfflineAreaToCapture>() : nullptr;
     }
-    void Enter(const MatchPlayerPtr& p) { area()->OnTriggerEnterServer(OperatorOf(p)); }
-    void Leave(const MatchPlayerPtr& p) { area()->OnTriggerExitServer(OperatorOf(p)); }
+    // The player's operator steps into or out of the trigger volumes of the side's chosen area.
+    void Enter(const MatchPlayerPtr& p, PlayerSide areaSide = PlayerSide::Defender) {
+        ChosenArea(areaSide)->onTriggerEnter.Invoke(OperatorOf(p));
+    }
+    void Leave(const MatchPlayerPtr& p) { ChosenArea(PlayerSide::Defender)->onTriggerExit.Invoke(OperatorOf(p)); }
     void ToGame() {
         StartClassic(MatchGameModeType::SecureTheArea, Timing{.game = 60}, 0, ", \"baseSpeedToCaptureArea\": 2");
         ASSERT_TRUE(RunTo(MatchState::GamePhase, 30));
         Run(5);
         ASSERT_TRUE(progress());
+        ASSERT_TRUE(ChosenArea(PlayerSide::Defender));
+        ASSERT_TRUE(ChosenArea(PlayerSide::Attacker));
         for (const auto& p : mode()->match->players) ASSERT_TRUE(OperatorOf(p)) << p->playerID;
     }
 };
@@ -45,6 +50,9 @@ TEST_F(SecureTheAreaServer, ThreeAttackersAgainstOneDefenderAddFourHundredthsASe
     const auto defenders = Side(PlayerSide::Defender);
     ASSERT_EQ(attackers.size(), 3u);
     ASSERT_EQ(defenders.size(), 3u);
+    // The attackers' own area is not the one to take.
+    for (const auto& a : attackers) Enter(a, PlayerSide::Attacker);
+    EXPECT_TRUE(area()->playersInArea.empty());
     // One against one: nothing.
     Enter(attackers[0]);
     Enter(attackers[0]);  // counted once
@@ -75,6 +83,7 @@ TEST_F(SecureTheAreaServer, FullProgressScoresTheRoundOnceForTheAttackers) {
     const PlayerTeam team = attackers[0]->team;
     const std::string key = team == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
     progress()->SetCurrentWeight(0.99f);
+    const engine::Ref<OfflineClassicSpawnPoint> taken(ChosenArea(PlayerSide::Defender));
     Enter(attackers[0]);
     ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 2));
     EXPECT_EQ(Property(key), 1);
@@ -84,6 +93,10 @@ TEST_F(SecureTheAreaServer, FullProgressScoresTheRoundOnceForTheAttackers) {
     WipeSide(PlayerSide::Attacker, nullptr);
     EXPECT_EQ(Property("Resistance") + Property("LastOrder"), 1);
     EXPECT_FALSE(area()->areaToClaim);
+    EXPECT_TRUE(area()->playersInArea.empty());
+    // The round's area no longer reaches the server.
+    ASSERT_TRUE(taken.get());
+    taken.get()->onTriggerEnter.Invoke(OperatorOf(attackers[1]));
     EXPECT_TRUE(area()->playersInArea.empty());
 }
 
@@ -114,15 +127,22 @@ TEST_F(IntelGatherServer, EnteringTheAttackersAreaWithoutTheIntelChangesNothingW
     const std::string key = carrier->team == PlayerTeam::Resistance ? "Resistance" : "LastOrder";
     NetworkedObjectPtr op = OperatorOf(carrier);
     ASSERT_TRUE(op);
-    intel()->OnRetrievedIntel(op);
+    const engine::Ref<OfflineClassicSpawnPoint> home(ChosenArea(PlayerSide::Attacker));
+    OfflineClassicSpawnPoint* defenders = ChosenArea(PlayerSide::Defender);
+    ASSERT_TRUE(home.get());
+    ASSERT_TRUE(defenders);
+    home.get()->onTriggerEnter.Invoke(op);
     EXPECT_EQ(mode()->matchState(), MatchState::GamePhase);
     EXPECT_EQ(Property("Resistance") + Property("LastOrder"), 0);
     op->GetComponent<OfflineOperator>()->SetHasObjective(true);
-    intel()->OnRetrievedIntel(op);
+    // With the intel, the defenders' area is not where it goes.
+    defenders->onTriggerEnter.Invoke(op);
+    EXPECT_EQ(mode()->matchState(), MatchState::GamePhase);
+    home.get()->onTriggerEnter.Invoke(op);
     EXPECT_EQ(mode()->matchState(), MatchState::RoundEndedPhase);
     EXPECT_EQ(Property(key), 1);
     // Once the round has ended a second delivery scores nothing.
-    intel()->OnRetrievedIntel(op);
+    home.get()->onTriggerEnter.Invoke(op);
     EXPECT_EQ(Property("Resistance") + Property("LastOrder"), 1);
 }
 
