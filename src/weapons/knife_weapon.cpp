@@ -17,6 +17,7 @@
 #include "player/hitable.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
+#include "weapons/projectile_simulation.hpp"
 
 namespace quelmark::weapons {
 
@@ -24,22 +25,6 @@ namespace {
 
 constexpr const char* kBreakableTag = "Breakable";
 constexpr const char* kAltFireParameter = "AltFire";
-
-// The impact material of the damage receiver on a collider: its hit-box link's, else the
-// receiver's on its object. False when it has none.
-bool ReceiverMaterial(engine::Collider* collider, ImpactMaterial& material) {
-    if (!collider) return false;
-    engine::GameObject& go = collider->gameObject();
-    if (auto* link = go.GetComponent<NetworkedCollider>(); link && link->hitable) {
-        material = link->impactMaterial();
-        return true;
-    }
-    if (auto* hitable = go.GetComponent<player::Hitable>()) {
-        material = hitable->impactMaterial();
-        return true;
-    }
-    return false;
-}
 
 void SpawnKnifeImpact(engine::Vector3 point, engine::Vector3 normal, ImpactMaterial material) {
     if (IBulletImpactSpawner* spawner = engine::GetService<IBulletImpactSpawner>())
@@ -117,31 +102,31 @@ void KnifeWeapon::SpecialMeleeAttack() {
             if (!engine::Physics::Raycast(eye, aim, hit, reach, meleeLayers, engine::QueryTriggerInteraction::Ignore) ||
                 !hit.collider)
                 continue;
+            // Everything the effects need is read before sending: the answer may end the object.
+            const HitSurface surface = SurfaceOf(hit.collider);
+            const bool destructible = hit.collider->GetComponent<MeshDestructionHitable>() != nullptr;
             auto request =
                 StormvaleNetwork::CreateHitObject(hit.point, hit.point, hit.normal, itemId, TypeOfHit::Knife, hit.collider);
             // Only a destructible surface takes the blow; any other breakable shows the impact alone.
-            if (hit.collider->GetComponent<MeshDestructionHitable>()) SendAlone(view, std::move(request));
+            if (destructible) SendAlone(view, std::move(request));
             if (!knifeHit.eventPath.empty()) knifeHit.PlayAudio(hit.point);
-            ImpactMaterial material = ImpactMaterial::CONCRETE;
-            ReceiverMaterial(hit.collider, material);
-            SpawnKnifeImpact(hit.point, hit.normal, material);
+            SpawnKnifeImpact(hit.point, hit.normal, surface.hitable ? surface.material : ImpactMaterial::CONCRETE);
             struck = true;
         } else if (go.layer() == kHitBoxLayer) {
             const engine::Vector3 target = collider->transform().position();
             engine::RaycastHit blocker;
-            ImpactMaterial material = ImpactMaterial::CONCRETE;
-            if (engine::Physics::Linecast(eye, target, blocker, meleeLayers, engine::QueryTriggerInteraction::Ignore) &&
-                blocker.collider) {
-                // Something stands between: the blow lands on it.
-                SendAlone(view, StormvaleNetwork::CreateHitObject(blocker.point, blocker.point, blocker.normal, itemId,
-                                                                  TypeOfHit::Knife, blocker.collider));
-                if (ReceiverMaterial(blocker.collider, material))
-                    SpawnKnifeImpact(blocker.point, blocker.normal, material);
-            } else {
-                SendAlone(view, StormvaleNetwork::CreateHitObject(target, target, -headForward, itemId,
-                                                                  TypeOfHit::Knife, collider));
-                if (ReceiverMaterial(collider, material)) SpawnKnifeImpact(target, -headForward, material);
-            }
+            const bool blocked =
+                engine::Physics::Linecast(eye, target, blocker, meleeLayers, engine::QueryTriggerInteraction::Ignore) &&
+                blocker.collider;
+            // Something standing between takes the blow. What the impact needs is read before
+            // sending: the answer may end the object.
+            engine::Collider* struckCollider = blocked ? blocker.collider : collider;
+            const engine::Vector3 point = blocked ? blocker.point : target;
+            const engine::Vector3 normal = blocked ? blocker.normal : -headForward;
+            const HitSurface surface = SurfaceOf(struckCollider);
+            SendAlone(view,
+                      StormvaleNetwork::CreateHitObject(point, point, normal, itemId, TypeOfHit::Knife, struckCollider));
+            if (surface.hitable) SpawnKnifeImpact(point, normal, surface.material);
             struck = true;
         }
     }
@@ -152,9 +137,8 @@ void KnifeWeapon::SpecialMeleeAttack() {
     if (!engine::Physics::Raycast(eye, aim, hit, reach, meleeLayers, engine::QueryTriggerInteraction::Ignore) ||
         !hit.collider)
         return;
-    ImpactMaterial material = ImpactMaterial::CONCRETE;
-    ReceiverMaterial(reached[0].get(), material);
-    SpawnKnifeImpact(hit.point, -headForward, material);
+    const HitSurface first = SurfaceOf(reached[0].get());
+    SpawnKnifeImpact(hit.point, -headForward, first.hitable ? first.material : ImpactMaterial::CONCRETE);
     if (!knifeHit.eventPath.empty()) knifeHit.PlayAudio(hit.point);
 }
 
@@ -162,8 +146,17 @@ void KnifeWeapon::Reload() {
     player::PlayerEntity* owner = playerEntity.get();
     if (!owner) return;
     owner->SetTriggerAnimator("Inspect", false, true, false, false);
+    if (genericInspectReference.empty()) return;
+    // Played on the sound node; the room class is the one where the player stands.
+    constexpr platform::ParameterId kRoomParameter = 0;
     engine::Transform* node = owner->threeDSoundOffsetTrans.get();
-    PlayItemSound(genericInspectReference, node ? *node : owner->transform(), true);
+    platform::IAudioService& audio = platform::Audio();
+    const platform::EventInstance instance =
+        audio.PlayOneShotAttached(genericInspectReference, node ? node : &owner->transform());
+    if (audio.IsValid(instance))
+        audio.SetParameterByID(
+            instance, kRoomParameter,
+            static_cast<float>(AudioManager::GetSpatialEnvironmentRoom(owner->transform().position())));
 }
 
 void KnifeWeapon::Deinitialize() {

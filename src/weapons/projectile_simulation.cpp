@@ -28,17 +28,27 @@ namespace {
 constexpr float kSphereNormalOffset = 0.1f;
 constexpr float kGravity = -9.81f;
 
-// What a hit surface answers as a damage receiver.
-struct Surface {
-    bool hitable = false;  // it has a damage receiver
-    ImpactMaterial material = ImpactMaterial::CONCRETE;
-    bool breakable = false;
-    engine::Ref<NetworkedCollider> networked;
-    engine::Ref<player::Hitable> hitableComponent;
-};
+bool Contains(const std::vector<engine::Vector3>& points, engine::Vector3 p) {
+    for (const engine::Vector3& q : points)
+        if (q.x == p.x && q.y == p.y && q.z == p.z) return true;
+    return false;
+}
 
-Surface SurfaceOf(engine::Collider* collider) {
-    Surface s;
+void SpawnImpact(TypeOfHit type, engine::Vector3 point, engine::Vector3 normal, ImpactMaterial material,
+                 bool breakable) {
+    if (IBulletImpactSpawner* spawner = engine::GetService<IBulletImpactSpawner>())
+        spawner->SpawnBulletImpact(type, point, normal, material, breakable);
+}
+
+// A hit whose collider has been destroyed (or is being torn down) is passed over as a miss.
+bool Live(const engine::RaycastHit& hit) {
+    return hit.collider && hit.collider->alive();
+}
+
+}  // namespace
+
+HitSurface SurfaceOf(engine::Collider* collider) {
+    HitSurface s;
     if (!collider) return s;
     engine::GameObject& go = collider->gameObject();
     if (auto* nc = go.GetComponent<NetworkedCollider>()) {
@@ -65,25 +75,6 @@ Surface SurfaceOf(engine::Collider* collider) {
     if (go.GetComponent<IHitable>()) s.hitable = true;
     return s;
 }
-
-bool Contains(const std::vector<engine::Vector3>& points, engine::Vector3 p) {
-    for (const engine::Vector3& q : points)
-        if (q.x == p.x && q.y == p.y && q.z == p.z) return true;
-    return false;
-}
-
-void SpawnImpact(TypeOfHit type, engine::Vector3 point, engine::Vector3 normal, ImpactMaterial material,
-                 bool breakable) {
-    if (IBulletImpactSpawner* spawner = engine::GetService<IBulletImpactSpawner>())
-        spawner->SpawnBulletImpact(type, point, normal, material, breakable);
-}
-
-// A hit whose collider has been destroyed (or is being torn down) is passed over as a miss.
-bool Live(const engine::RaycastHit& hit) {
-    return hit.collider && hit.collider->alive();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- bodies
 
@@ -113,6 +104,7 @@ struct SimulationHandler::Shot {
     int32_t b = 0;           // steps in this frame's batch
     int32_t p = 0;           // surfaces passed
     engine::Ref<NetworkedCollider> networked;  // the last damage receiver's hit-box link
+    engine::Ref<engine::Transform> tracked;     // the last damage receiver's transform, for bullet tracking
     engine::Vector3 lastHit{};                  // zero: no hit yet
     engine::Vector3 lastHitNormal{};
     std::vector<std::shared_ptr<HitObjectRequest>> requests;
@@ -232,6 +224,7 @@ void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& proj
     shot->sphereRadius = sphereRadius;
     shot->n = shot->b = shot->p = 0;
     shot->networked.reset();
+    shot->tracked.reset();
     shot->lastHit = shot->lastHitNormal = engine::Vector3{};
     shot->requests.clear();
     latestStartPositionOfProjectiles_ = projectileBody.projectileStart;
@@ -266,10 +259,12 @@ void SimulationHandler::StepShots() {
                 StepLine(shot);
                 break;
             case Shot::Stage::LineTracer:
+                colliderTransform_ = shot.tracked;
                 DrawTracer(shot.view.get(), shot.body, shot.lastHit, shot.lastHitNormal, false);
                 Finish(shot);
                 break;
             case Shot::Stage::SphereSend:
+                colliderTransform_ = shot.tracked;
                 DrawTracer(shot.view.get(), shot.body, shot.lastHit, shot.lastHitNormal, true);
                 SendHits(shot);
                 Finish(shot);
@@ -285,6 +280,7 @@ void SimulationHandler::Finish(Shot& shot) {
     shot.requests.clear();
     shot.view.reset();
     shot.networked.reset();
+    shot.tracked.reset();
     shot.stage = Shot::Stage::Idle;
 }
 
@@ -403,10 +399,10 @@ void SimulationHandler::ReportSurface(Shot& shot, const engine::RaycastHit& hit,
     shot.lastHit = hit.point;
     shot.lastHitNormal = hit.normal;
 
-    const Surface surface = SurfaceOf(collider);
+    const HitSurface surface = SurfaceOf(collider);
     const bool shotgun = type == TypeOfHit::Shotgun;
     if (surface.hitable) {
-        if (bulletTrackingEnabled && !shotgun && collider) colliderTransform_ = &collider->transform();
+        if (bulletTrackingEnabled && !shotgun && collider) colliderTransform_ = shot.tracked = &collider->transform();
         shot.networked = surface.networked;
         if (surface.hitableComponent && surface.hitableComponent->hitEvent)
             surface.hitableComponent->hitEvent->Invoke(0.0f);

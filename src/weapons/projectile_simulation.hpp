@@ -35,7 +35,23 @@ class HitObjectRequest;
 class GameplayUIManager;
 class NetworkHashtable;
 
+namespace player {
+class Hitable;
+}
+
 namespace weapons {
+
+// What a hit collider answers as a damage receiver: its hit-box link, else its Hitable, else
+// the destructible surface's receiver, else any other receiver on its object. Shots and the
+// knife read their impact material from it.
+struct HitSurface {
+    bool hitable = false;  // it has a damage receiver
+    ImpactMaterial material{};  // CONCRETE
+    bool breakable = false;
+    engine::Ref<NetworkedCollider> networked;
+    engine::Ref<player::Hitable> hitableComponent;
+};
+HitSurface SurfaceOf(engine::Collider* collider);
 
 // The penetrable layer: a line-cast shot passes surfaces on it and stops at any other.
 inline constexpr int kPenetrableLayer = 16;
@@ -170,7 +186,8 @@ public:
     int tracerCalls() const { return tracerCalls_; }
     // Shots started since the handler was made.
     long shotsStarted() const { return shotsStarted_; }
-    // Transform of the last collider hit while bullet tracking is on.
+    // Transform of the last damage receiver the latest shot hit while bullet tracking is on
+    // (none when that shot hit none).
     engine::Transform* colliderTransform() const { return colliderTransform_.get(); }
 
     // Checks the authored values once (bad ones: one error naming the object and field, the

@@ -105,7 +105,8 @@ void SimulationHandler::DrawTracer(const NetworkView* view, const ProjectileBody
                 marker->SetAllowPooling(true);
                 engine::Transform& t = marker->transform();
                 t.SetPositionAndRotation(lastHit, engine::Quaternion::LookRotation(lastHitNormal));
-                if (!sphere) t.SetParent(colliderTransform_.get(), true);
+                // A line shot's marker follows what it hit; a shotgun's stays in the world.
+                t.SetParent(sphere ? nullptr : colliderTransform_.get(), true);
             }
         }
         const engine::Camera* gunCamera = op->gunCamera.get();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
+#include "core/services/audio_services.hpp"
 #include "core/services/ballistics_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "engine/animator.hpp"
@@ -20,6 +21,7 @@
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
 #include "platform/audio_studio.hpp"
+#include "player/body_parts.hpp"
 #include "weapons/knife_weapon.hpp"
 
 namespace {
@@ -99,18 +101,21 @@ protected:
         return go;
     }
     // A breakable surface; destructible ones carry the shard damage entry.
-    engine::GameObject* Breakable(float z, bool destructible) {
+    engine::GameObject* Breakable(float z, bool destructible, ImpactMaterial material = ImpactMaterial::CONCRETE) {
         engine::GameObject* go = Box("Breakable", z);
         go->SetTag("Breakable");
-        if (destructible) go->AddComponent<MeshDestructionHitable>();
+        if (destructible) go->AddComponent<MeshDestructionHitable>()->material = material;
         return go;
     }
     // A small hit box of another operator (layer 15) at z.
-    engine::GameObject* HitBox(const std::string& name, float z, float y = kEyeHeight) {
+    // centre: the shape's offset from the object's position.
+    engine::GameObject* HitBox(const std::string& name, float z, float y = kEyeHeight, Vector3 centre = {}) {
         auto* go = engine::GameObject::Create(name);
         go->SetLayer(weapons::kHitBoxLayer);
         go->transform().SetPosition({0, y, z});
-        go->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+        auto* shape = go->AddComponent<engine::BoxCollider>();
+        shape->SetSize({0.2f, 0.2f, 0.2f});
+        shape->SetCenter(centre);
         go->AddComponent<Receiver>();
         go->AddComponent<NetworkedCollider>()->material = ImpactMaterial::MEAT;
         engine::Physics::SyncTransforms();
@@ -211,6 +216,36 @@ TEST_F(KnifeWeaponTest, EachReachedHitBoxSendsItsOwnKnifeRequest) {
     EXPECT_EQ(Played("event:/KnifeHit"), 0);  // no knife sound on an operator
 }
 
+TEST_F(KnifeWeaponTest, AClearLineStrikesTheHitBoxAtItsPosition) {
+    // The shape sits 0.3 behind the object's position, so the line to the position meets nothing.
+    HitBox("Head", 0.8f, kEyeHeight, {0, 0, 0.3f});
+    Stab();
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages[0].size(), 1u);
+    EXPECT_LT(Vector3::Distance(messages[0][0]->position->GetVector3(), {0, kEyeHeight, 0.8f}), 1e-4f);
+    EXPECT_LT(Vector3::Distance(messages[0][0]->normalPosition->GetVector3(), {0, 0, -1}), 1e-4f);
+    ASSERT_EQ(impacts.impacts.size(), 1u);
+    EXPECT_EQ(impacts.impacts[0].material, ImpactMaterial::MEAT);
+    EXPECT_LT(Vector3::Distance(impacts.impacts[0].point, {0, kEyeHeight, 0.8f}), 1e-4f);
+    EXPECT_LT(Vector3::Distance(impacts.impacts[0].normal, {0, 0, -1}), 1e-4f);
+}
+
+TEST_F(KnifeWeaponTest, AnOperatorBehindAWoodenDestructibleWall) {
+    Breakable(0.5f, true, ImpactMaterial::WOOD);
+    HitBox("Head", 0.9f);
+    Stab();
+    // The wall takes both blows: its own ray's and the hit box's blocked line.
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& m : messages) EXPECT_NEAR(m.at(0)->position->GetVector3().z, 0.45f, 0.01f);
+    ASSERT_EQ(impacts.impacts.size(), 2u);
+    for (const auto& impact : impacts.impacts) {
+        EXPECT_EQ(impact.material, ImpactMaterial::WOOD);
+        EXPECT_NEAR(impact.point.z, 0.45f, 0.01f);
+    }
+}
+
 TEST_F(KnifeWeaponTest, AThinWallInTheLineTakesTheBlow) {
     Box("Thin wall", 0.5f, 0.02f);
     HitBox("Head", 0.9f);
@@ -230,9 +265,11 @@ TEST_F(KnifeWeaponTest, BreakableSurfaces) {
         bool grappling;
         size_t messages;
         size_t impacts;
+        ImpactMaterial material = ImpactMaterial::CONCRETE;
     };
     const Case cases[] = {
         {"destructible in reach", 1.0f, true, false, 1, 1},
+        {"wooden destructible in reach", 1.0f, true, false, 1, 1, ImpactMaterial::WOOD},
         {"breakable without its destructible part", 1.0f, false, false, 0, 1},
         {"destructible out of the ray's reach", 1.9f, true, false, 0, 0},
         {"out of reach, grappling doubles the ray", 1.9f, true, true, 1, 1},
@@ -242,14 +279,14 @@ TEST_F(KnifeWeaponTest, BreakableSurfaces) {
         server->got.clear();
         impacts.impacts.clear();
         audio->Clear();
-        engine::GameObject* surface = Breakable(c.z, c.destructible);
+        engine::GameObject* surface = Breakable(c.z, c.destructible, c.material);
         mc->SetStanceState(c.grappling ? StanceState::Grapple : StanceState::Stand);
         Stab();
         EXPECT_EQ(Messages().size(), c.messages);
         ASSERT_EQ(impacts.impacts.size(), c.impacts);
         if (c.impacts) {
             EXPECT_EQ(impacts.impacts[0].type, TypeOfHit::Knife);
-            EXPECT_EQ(impacts.impacts[0].material, ImpactMaterial::CONCRETE);
+            EXPECT_EQ(impacts.impacts[0].material, c.material);
             EXPECT_TRUE(impacts.impacts[0].breakable);
             EXPECT_EQ(Played("event:/KnifeHit"), 1);
         }
@@ -290,10 +327,38 @@ TEST_F(KnifeWeaponTest, NothingInTheBoxIsNothing) {
 }
 
 TEST_F(KnifeWeaponTest, ReloadInspects) {
+    auto controller = std::make_shared<engine::AnimatorController>();
+    controller->parameters = {{"Inspect", engine::Animator::StringToHash("Inspect"),
+                               engine::AnimatorControllerParameterType::Trigger}};
+    auto* arms = engine::GameObject::Create("Arms")->AddComponent<engine::Animator>();
+    arms->SetController(controller);
+    entity->playerAnimators[AnimatorType::ARMS_ANIMATOR] = arms;
+    ASSERT_TRUE(audio->LoadBankText(R"({"events": [{"path": "event:/Inspect", "lengthMs": 500, "3d": true,
+        "parameters": [{"name": "Room", "min": 0, "max": 3}]}]})",
+                                    "inspect.json"));
+    AudioManager::SetSurroundings(SpatialRoomSize::Medium, 0);
     knife->genericInspectReference = "event:/Inspect";
     knife->Reload();
-    EXPECT_EQ(audio->callsOf("PlayOneShotAttached").size(), 1u);
+    AudioManager::SetSurroundings(SpatialRoomSize::Outdoors, 0);
+    EXPECT_TRUE(arms->GetBool("Inspect"));
+    const auto played = audio->callsOf("PlayOneShotAttached");
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].path, "event:/Inspect");
+    const auto parameters = audio->callsOf("SetParameterByID");
+    ASSERT_EQ(parameters.size(), 1u);
+    EXPECT_EQ(parameters[0].id, 0u);
+    EXPECT_FLOAT_EQ(parameters[0].value, static_cast<float>(SpatialRoomSize::Medium));
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(KnifeWeaponTest, TheTestKnifeLeavesTheAttackersOwnHitBoxesOutOfItsBox) {
+    engine::GameObject* go = engine::Instantiate("prefabs/items/TestKnife");
+    ASSERT_NE(go, nullptr);
+    const auto* shipped = go->GetComponent<KnifeWeapon>();
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_EQ(shipped->meleeLayers & (1u << player::BodyPartHolder::kOwnLayer), 0u);
+    EXPECT_NE(shipped->meleeLayers & (1u << weapons::kHitBoxLayer), 0u);
+    EXPECT_NE(shipped->meleeLayers & 1u, 0u);  // plain walls
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "ballistics_level.hpp"
 #include "core/identity_type.hpp"
+#include "core/pooling.hpp"
+#include "core/services/hit_services.hpp"
 #include "engine/application.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
@@ -67,6 +69,21 @@ protected:
         sim->Execute(view, Body(from), false, sphere, 0.1f);
         Frames(4);
         ASSERT_EQ(sim->shotsInFlight(), 0u);
+    }
+    // Bullet tracking on, with a pooled marker.
+    void TrackBullets() {
+        auto marker = std::make_shared<IdentityType>();
+        marker->name = "MuzzleFlash";
+        marker->addressablePath = "prefabs/match/MuzzleFlash";
+        marker->OnValidate();
+        sim->bulletTrackerID = marker;
+        sim->bulletTrackingEnabled = true;
+    }
+    // The active marker at a point, if any.
+    static Entity* MarkerAt(Vector3 point) {
+        for (Entity* e : engine::FindObjectsOfType<Entity>(false))
+            if (Vector3::Distance(e->transform().position(), point) < 1e-3f) return e;
+        return nullptr;
     }
     engine::LineRenderer* Tracer(size_t slot) const { return sim->clientSideTracers.at(slot).get(); }
 
@@ -138,20 +155,47 @@ TEST_F(ShotTracersTest, AShotgunShotDrawsTheWideTracer) {
 }
 
 TEST_F(ShotTracersTest, BulletTrackingMarksTheLastHit) {
-    auto marker = std::make_shared<IdentityType>();
-    marker->name = "MuzzleFlash";
-    marker->addressablePath = "prefabs/match/MuzzleFlash";
-    marker->OnValidate();
-    sim->bulletTrackerID = marker;
-    sim->bulletTrackingEnabled = true;
+    TrackBullets();
     Shoot(mine, {1, 0, 0});
-    const Entity* placed = nullptr;
-    for (const Entity* e : engine::FindObjectsOfType<Entity>(true))
-        if (Vector3::Distance(e->transform().position(), {9.9f, 0, 0}) < 1e-3f) placed = e;
+    const Entity* placed = MarkerAt({9.9f, 0, 0});
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(placed->allowPooling());
     EXPECT_LT(Vector3::Distance(placed->transform().forward(), {-1, 0, 0}), 1e-4f);  // along the wall's normal
     EXPECT_EQ(placed->transform().parent(), nullptr);  // the wall is no damage receiver: nothing to follow
+}
+
+TEST_F(ShotTracersTest, ALineShotsMarkerFollowsOnlyWhatThatShotHit) {
+    TrackBullets();
+    range.penetrable[0]->AddComponent<MeshDestructionHitable>();  // a damage receiver
+    Shoot(mine, {1, 0, 0});
+    const Entity* first = MarkerAt({9.9f, 0, 0});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->transform().parent(), &range.penetrable[0]->transform());
+    // A later shot into a plain wall has nothing to follow.
+    ballistics_level::Wall("BackWall", -10, 0);
+    engine::Physics::SyncTransforms();
+    Shoot(mine, {-1, 0, 0});
+    const Entity* second = MarkerAt({-9.9f, 0, 0});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->transform().parent(), nullptr);
+    EXPECT_EQ(sim->colliderTransform(), nullptr);
+}
+
+TEST_F(ShotTracersTest, AShotgunShotsMarkerIsLeftUnparented) {
+    TrackBullets();
+    range.penetrable[0]->AddComponent<MeshDestructionHitable>();
+    Shoot(mine, {1, 0, 0});
+    Entity* marker = MarkerAt({9.9f, 0, 0});
+    ASSERT_NE(marker, nullptr);
+    ASSERT_EQ(marker->transform().parent(), &range.penetrable[0]->transform());
+    marker->gameObject().SetActive(false);  // back to the pool, still under the wall
+    PoolingManager::NoteMayBeFree(*marker);
+    ProjectileBody pellets = Body({1, 0, 0});
+    pellets.maxPenetrationSteps = 1;  // the sphere meets the receiving wall
+    sim->Execute(mine, pellets, false, true, 0.1f);
+    Frames(4);
+    ASSERT_TRUE(marker->gameObject().activeSelf());  // the pool handed the same marker out again
+    EXPECT_EQ(marker->transform().parent(), nullptr);
 }
 
 TEST_F(ShotTracersTest, RegionalTintOfTheDecalMaterials) {
