@@ -1,7 +1,10 @@
 #include "offline_server/offline_server_table.hpp"
 
 #include "engine/log.hpp"
+#include "offline_server/offline_bomb_defuse.hpp"
 #include "offline_server/offline_ffa.hpp"
+#include "offline_server/offline_intel_gather.hpp"
+#include "offline_server/offline_secure_the_area.hpp"
 #include "offline_server/offline_training.hpp"
 #include "offline_server/offline_tutorial.hpp"
 
@@ -29,7 +32,10 @@ IMatchServer* OfflineModeServers::Create(engine::GameObject& owner, MatchGameMod
 
 OfflineModeServers BuiltInModeServers() {
     OfflineModeServers servers;
+    servers.bombDefuse = MakeModeServer<OfflineBombDefuseGamemode>();
     servers.training = MakeModeServer<OfflineTrainingGamemode>();
+    servers.secureTheArea = MakeModeServer<OfflineSecureTheAreaGamemode>();
+    servers.intelGather = MakeModeServer<OfflineIntelGatherGamemode>();
     servers.tutorial = MakeModeServer<OfflineTutorialGamemode>();
     servers.freeForAll = MakeModeServer<OfflineFFAGamemode>();
     return servers;

@@ -30,8 +30,8 @@ struct OfflineModeServers {
     IMatchServer* Create(engine::GameObject& owner, MatchGameModeType mode) const;
 };
 
-// The servers of the modes this build has: training, the tutorial and free-for-all (slots of
-// modes without a server stay empty).
+// The servers of every mode: bomb defuse, training, secure the area, intel gathering, the
+// tutorial and free-for-all.
 OfflineModeServers BuiltInModeServers();
 
 // Registers the table as the network manager's in-process server factory while the token lives.
