@@ -109,6 +109,7 @@ public:
     static constexpr float kSpawnIntervalSeconds = 1.0f;
 
     // Game requests 18, 28 and 30; a payload of the wrong kind is logged and ignored.
+    using OfflineGamemodeBase::MessageReceived;
     void MessageReceived(const MatchPlayerPtr& sender, OfflineMessageReceivedEventsArgs& args) override;
     // The sender's pick of an operator: a taken or unknown id becomes the first free operator
     // of the catalogue; every claim but a rookie's is kept in the claimed list.

@@ -18,7 +18,6 @@ using RS = GameServerResponseTags;
 
 constexpr const char* kCameraID = "cctv";
 constexpr const char* kRhinoDroneID = "rhinoDrone";
-constexpr const char* kMainObjectiveDetectedKey = "isMainObjectiveDetected";
 
 bool IsDrone(const std::string& id) { return id == OfflineGamemodeBase::droneID || id == kRhinoDroneID; }
 

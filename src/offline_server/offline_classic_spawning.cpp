@@ -41,6 +41,8 @@ bool IsBot(const MatchPlayer& player) { return player.isBot() || player.offlineP
 
 // The payload of a request as a networked value, or none after one logged error.
 std::shared_ptr<NetworkedValue> ValuePayload(const OfflineMessageReceivedEventsArgs& args, const char* what) {
+    if (const auto* direct = std::any_cast<std::shared_ptr<NetworkedValue>>(&args.GetData()))
+        if (*direct) return *direct;
     try {
         if (auto value = args.GetDataAs<NetworkedValue>()) return value;
         engine::Debug::LogError(std::string("(OfflineClassicGamemode) Request ") + what + " without a payload; ignored");

@@ -46,11 +46,13 @@ public:
     void UseSettings(std::shared_ptr<GamemodeSettings> s) { gamemodeSettings_ = std::move(s); }
 };
 
-class OfflineServerTest : public testing_support::EngineTest {
+// TServer: a mode server with UseData and UseSettings (TestModeServer, or a test's own).
+template <class TServer>
+class OfflineServerTestOf : public testing_support::EngineTest {
 protected:
     engine::GameObject* host = nullptr;
     OfflineUnityClient* loopback = nullptr;
-    TestModeServer* server = nullptr;
+    TServer* server = nullptr;
     std::vector<OfflineMessageReceivedEventsArgs> sent;
     std::shared_ptr<backend::ItemDatabase> db = std::make_shared<backend::ItemDatabase>();
 
@@ -59,7 +61,7 @@ protected:
         replication_world::StartNetwork();
         host = engine::GameObject::Create("server");
         loopback = host->AddComponent<OfflineUnityClient>();
-        server = host->AddComponent<TestModeServer>();
+        server = host->AddComponent<TServer>();
         loopback->server = server;
         server->client = engine::Ref<OfflineUnityClient>(loopback);
         server->seed = 7;
@@ -131,6 +133,8 @@ protected:
         return out;
     }
 };
+
+using OfflineServerTest = OfflineServerTestOf<TestModeServer>;
 
 inline uint16_t Tag(GameServerResponseTags t) { return static_cast<uint16_t>(t); }
 
