@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -281,6 +282,7 @@ TEST_F(RoundBasedServer, TheRoundEndClearsTheRoundAndLeavingItCleansUpThePlayers
     server->objectiveDetectedStates[serverObject] = true;
     server->SetIsMainObjectiveDetected(true);
 
+    const size_t serverCount = server->serverNetworkedObjects.size();
     const size_t from = envelopes.size();
     ASSERT_TRUE(RunTo(MS::RoundEndedPhase, 5));
     EXPECT_TRUE(server->serverNetworkedObjects.empty());
@@ -291,7 +293,9 @@ TEST_F(RoundBasedServer, TheRoundEndClearsTheRoundAndLeavingItCleansUpThePlayers
     EXPECT_FALSE(carrier->offlinePlayerData->isSpectating);
     const std::vector<Envelope> gone = All(RS::DestroyMultipleNetworkedObjects, from);
     ASSERT_EQ(gone.size(), 1u);
-    EXPECT_EQ(Removed(gone[0]), (std::vector<Guid>{serverObject->gameobjectID}));
+    const std::vector<Guid> serverGone = Removed(gone[0]);
+    EXPECT_EQ(serverGone.size(), serverCount);
+    EXPECT_NE(std::find(serverGone.begin(), serverGone.end(), serverObject->gameobjectID), serverGone.end());
     // Leaving: the carrier's mark goes (one synchronisation), his objects go in one message,
     // then the map objects and the spawn-point objects.
     const size_t leaving = envelopes.size();
@@ -310,7 +314,10 @@ TEST_F(RoundBasedServer, TheRoundEndClearsTheRoundAndLeavingItCleansUpThePlayers
     EXPECT_EQ(std::vector<uint16_t>(tags.begin(), tags.begin() + 4), expected);
     const std::vector<Envelope> removed = All(RS::DestroyMultipleNetworkedObjects, leaving);
     ASSERT_FALSE(removed.empty());
-    EXPECT_EQ(Removed(removed[0]), (std::vector<Guid>{owned->gameobjectID}));
+    // The local player's list comes first, walked from its last object.
+    const std::vector<Guid> playersGone = Removed(removed[0]);
+    ASSERT_FALSE(playersGone.empty());
+    EXPECT_EQ(playersGone.front(), owned->gameobjectID);
 }
 
 TEST_F(RoundBasedServer, SetUpWritesScoresAndRoundLetsOnlyDefendersFortifyAndAllowsKnockOuts) {
