@@ -440,9 +440,12 @@ void OfflineClassicGamemode<TSettings, TData>::LeaveRoundEnd() {
     if (!SendDestroyed(Modifiers::DestroyAllObjects(owned, loopback))) return;
     for (const MatchPlayerPtr& p : list)
         if (p) p->offlinePlayerData->attachedObjects.clear();
-    // 3. Fresh players for the next round.
-    for (const MatchPlayerPtr& p : list)
-        if (p) p->Reset();
+    // 3. Fresh players for the next round; one who died during the round end plays it too.
+    for (const MatchPlayerPtr& p : list) {
+        if (!p) continue;
+        p->Reset();
+        p->offlinePlayerData->isSpectating = false;
+    }
     // 4. A decided match ends.
     if (MatchIsDecided() && this->matchTimer && this->matchState() != MatchState::MatchEndedPhase) {
         this->matchTimer->SkipToStage(MatchState::MatchEndedPhase);

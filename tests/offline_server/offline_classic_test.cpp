@@ -237,6 +237,17 @@ TEST_P(LastOfATeam, DyingWithoutAnOpponentsHandGivesTheRoundAway) {
 
 INSTANTIATE_TEST_SUITE_P(Offenders, LastOfATeam, testing::Values("himself", "teammate", "nobody"));
 
+TEST_F(RoundBasedServer, APlayerKilledDuringTheRoundEndPlaysTheNextRound) {
+    ToFirstGame(true, 2);
+    ASSERT_TRUE(RunTo(MS::RoundEndedPhase, 5));
+    const MatchPlayerPtr victim = Team(PlayerTeam::LastOrder).front();
+    Die(victim, Team(PlayerTeam::Resistance).front()->playerID);
+    ASSERT_TRUE(victim->offlinePlayerData->isSpectating);
+    ASSERT_TRUE(RunPast(MS::RoundEndedPhase, 5));
+    EXPECT_FALSE(victim->offlinePlayerData->isSpectating);
+    EXPECT_FALSE(victim->offlinePlayerData->isDead);
+}
+
 TEST_F(RoundBasedServer, AFriendlyKillCountsTheDeathButNoKill) {
     ToFirstGame();
     const auto team = Team(PlayerTeam::Resistance);
