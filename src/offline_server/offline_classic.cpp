@@ -480,7 +480,7 @@ void OfflineClassicGamemode<TSettings, TData>::EnterRoundEnd() {
     if (std::shared_ptr<IGamemodeData> data = this->GetGamemodeData())
         for (const std::shared_ptr<SpawnPoint>& point : data->GetSpawnPoints())
             if (point) point->spawnPointReference.reset();
-    // 6. Nobody spectates; picks are emptied.
+    // 6. Everyone is back in play; picks are emptied.
     for (const MatchPlayerPtr& p : this->players()) {
         if (!p) continue;
         p->offlinePlayerData->isSpectating = false;
