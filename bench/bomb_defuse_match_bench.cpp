@@ -1,9 +1,10 @@
 // One whole bomb-defuse match offline: the search on "Subway" through the offline lobby, the
 // in-process server on the shipped data and settings (maxRounds 3, 300 s game stages), one
 // human and the five bots the server adds, stepped headless in virtual frames of 0.05 s until
-// MatchEndedPhase. Nothing is injected beyond what the client does for the selections (ready,
-// loaded, the human's loadout each round), so every round runs to its time limit and goes to
-// the defenders.
+// MatchEndedPhase and its result. Nothing is injected beyond what the client does for the
+// selections (ready, loaded, the human's loadout each round), so every round runs to its time
+// limit and goes to the defenders. The client's scene keeps no objects (a quiet replication
+// handler), so the figures are the server's and the network manager's.
 //
 // Figures: `sim_over_wall` (simulated seconds per wall second), `wall_per_frame_us`, and
 // `alloc_per_frame` (heap allocations per frame while the server is in the game stage). The
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -96,11 +98,13 @@ void StartWorld(World& w) {
     w.net = StormvaleNetwork::instance();
     StormvaleNetwork::SetPlayfabId("me");
     StormvaleNetwork::SetPlayerName("Me");
-    for (const char* id : {"opA", "opB", "OP10"}) {
+    // Four operators per side.
+    for (const char* id : {"atk1", "atk2", "atk3", "atk4", "def1", "def2", "def3", "def4"}) {
         auto op = std::make_shared<backend::OperatorObject>();
         op->SetItemId(id);
         backend::OperatorInvData serverData;
         serverData.operatorID = id;
+        serverData.operatorType = id[0] == 'a' ? PlayerSide::Attacker : PlayerSide::Defender;
         op->operatorServerData = serverData;
         w.db->operatorClientDatabase.push_back(op);
         w.db->cachedOperatorClientServerData.TryAdd(id, op);
@@ -145,24 +149,36 @@ void Select(World& w, OfflineGamemodeBase& server, bool& sentThisRound) {
     if (sentThisRound) return;
     sentThisRound = true;
     auto selection = std::make_shared<SelectionResult>();
-    selection->selectedOperator = "opA";
+    selection->selectedOperator = me->side == PlayerSide::Attacker ? "atk1" : "def1";
     selection->selectedWeapons->push_back("rifle");
     l->SendPayload(static_cast<uint16_t>(GameServerClientRequestTags::SelectedLoadout), RecordPtr(selection), true, false, 0);
 }
 
 void BM_BombDefuseMatch(benchmark::State& state) {
-    engine::Debug::SetWriteToStderr(false);
+    engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
     double simulated = 0, wall = 0, frames = 0, gameFrames = 0, gameAllocs = 0, rounds = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         World w;
         StartWorld(w);
         const auto start = std::chrono::steady_clock::now();
         w.net->SearchForMatch(MatchType::Featured, MatchGameModeType::BombDefuse, std::string("Subway"));
         bool sent = false;
+        bool ended = false;
+        int32_t round = 0;
         long n = 0;
         for (; n < 200000; ++n) {
             OfflineGamemodeBase* server = Server(w);
-            if (!server || server->matchState() == MatchState::MatchEndedPhase) break;
+            // The result (response 40) follows the first stream of the ended state, in the
+            // same frame, and closes the loopback.
+            if (!server) {
+                ended = w.net->lastMatchResult != nullptr;
+                break;
+            }
+            if (auto settings = server->GetGamemodeSettings()) settings->matchCustomProperties.TryGetValue("Round", round);
+            if (server->matchState() == MatchState::MatchEndedPhase) {
+                ended = true;
+                break;
+            }
             Select(w, *server, sent);
             const bool inGame = server->matchState() == MatchState::GamePhase;
             const long before = benchsupport::allocations.load();
@@ -173,13 +189,10 @@ void BM_BombDefuseMatch(benchmark::State& state) {
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (OfflineGamemodeBase* server = Server(w)) {
-            int32_t round = 0;
-            server->GetGamemodeSettings()->matchCustomProperties.TryGetValue("Round", round);
-            rounds += round;
-            if (server->matchState() != MatchState::MatchEndedPhase) state.SkipWithError("the match did not end");
-        } else {
-            state.SkipWithError("no match server");
+        rounds += round;
+        if (!ended) {
+            const std::string why = "the match did not end (frame " + std::to_string(n) + ", round " + std::to_string(round) + ")";
+            state.SkipWithError(why.c_str());
         }
         simulated += static_cast<double>(n) * kFrame;
         wall += seconds;
@@ -201,7 +214,7 @@ void BM_EmptyFrames(benchmark::State& state) {
     engine::Runtime::Reset();
     const int frames = static_cast<int>(gMatchFrames);
     double wall = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto start = std::chrono::steady_clock::now();
         engine::Runtime::Get().RunFrames(frames, kFrame);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -49,6 +49,7 @@ public:
     void OnPreparationPhase() override;
     void OnAttackersSpawnedIn() override;
     // The round-based requests, then the defusal (request 16) for its sender.
+    using OfflineClassicGamemode::MessageReceived;
     void MessageReceived(const MatchPlayerPtr& sender, OfflineMessageReceivedEventsArgs& args) override;
 
     // The defuser goes to a human attacker drawn uniformly; none when there is none.

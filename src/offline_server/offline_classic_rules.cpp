@@ -39,26 +39,26 @@ bool IsMainObjective(const NetworkedObject& object) {
     return placeable && placeable->isMainObjective;
 }
 
+// Writes the player's carrier mark and synchronises his properties; false when the loopback went.
+bool MarkCarrier(OfflineGamemodeBase& server, MatchPlayer& player, bool value) {
+    player.customProperties->UpdateKeyValue("hasObjectiveUtility", value);
+    if (OfflineUnityClient* loopback = server.client.get()) match::SynchronizeCustomProperties(player, *loopback);
+    return server.connected();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the objective item
 
 template <class TSettings, class TData>
 void OfflineClassicGamemode<TSettings, TData>::OnObjectiveClaimedByPlayer(const MatchPlayerPtr& player) {
-    if (!player) return;
-    player->customProperties->UpdateKeyValue(hasObjectiveUtilityKey, true);
-    if (OfflineUnityClient* loopback = this->client.get()) match::SynchronizeCustomProperties(*player, *loopback);
-    if (!this->connected()) return;
-    this->SendNotification(ItemName(objectivePlaceableId()) + " was picked up");
+    if (player && MarkCarrier(*this, *player, true))
+        this->SendNotification(ItemName(objectivePlaceableId()) + " was picked up");
 }
 
 template <class TSettings, class TData>
 void OfflineClassicGamemode<TSettings, TData>::OnObjectiveUnclaimedByPlayer(const MatchPlayerPtr& player) {
-    if (!player) return;
-    player->customProperties->UpdateKeyValue(hasObjectiveUtilityKey, false);
-    if (OfflineUnityClient* loopback = this->client.get()) match::SynchronizeCustomProperties(*player, *loopback);
-    if (!this->connected()) return;
-    DropObjectiveUtility(player);
+    if (player && MarkCarrier(*this, *player, false)) DropObjectiveUtility(player);
 }
 
 template <class TSettings, class TData>
@@ -107,9 +107,7 @@ void OfflineClassicGamemode<TSettings, TData>::SetObjectiveUtilityOnPlayer(const
     if (data.isSpectating || data.isDead) return;
     NetworkedObjectPtr body = match::OperatorObject(data);
     if (!body) return;
-    player->customProperties->UpdateKeyValue(hasObjectiveUtilityKey, value);
-    if (OfflineUnityClient* loopback = this->client.get()) match::SynchronizeCustomProperties(*player, *loopback);
-    if (!this->connected()) return;
+    if (!MarkCarrier(*this, *player, value)) return;
     if (auto* op = body->GetComponent<OfflineOperator>()) op->SetObjectiveState(value);
 }
 

@@ -379,8 +379,9 @@ template <class TSettings, class TData>
 engine::Routine OfflineClassicGamemode<TSettings, TData>::DetectDefendersOutside() {
     while (true) {
         if (!this->connected() || this->resultSent()) co_return;
-        const std::vector<MatchPlayerPtr> players = this->players();
-        for (const MatchPlayerPtr& player : players) {
+        // By index over the live list: the sweep runs all match long and copies nothing.
+        for (size_t i = 0; i < this->players().size(); ++i) {
+            const MatchPlayerPtr player = this->players()[i];
             if (!player || player->side != PlayerSide::Defender) continue;
             const OfflinePlayerData& data = *player->offlinePlayerData;
             if (!data.isOutsideBuilding || data.isSpectating || data.isDead) continue;
@@ -399,14 +400,7 @@ engine::Routine OfflineClassicGamemode<TSettings, TData>::DetectDefendersOutside
 
 template <class TSettings, class TData>
 void OfflineClassicGamemode<TSettings, TData>::InitializeBotsModule() {
-    std::shared_ptr<GamemodeSettings> settings = this->GetGamemodeSettings();
-    if (!settings || !settings->gamemodeMatchSettings || !settings->gamemodeMatchSettings->useBots) return;
-    auto bots = this->template GetModule<BotModule>();
-    if (!bots) {
-        engine::Debug::LogError("The in-process match server has no bot module; no bots are added");
-        return;
-    }
-    bots->Initialize([this](const std::vector<MatchPlayerPtr>& list) { return GetBotPlayerToRemove(list); });
+    InitializeServerBots(*this, [this](const std::vector<MatchPlayerPtr>& list) { return GetBotPlayerToRemove(list); });
 }
 
 template <class TSettings, class TData>

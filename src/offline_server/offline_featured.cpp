@@ -154,14 +154,7 @@ void OfflineFeatured<TSettings, TData>::OnMatchStateChanged(MatchState oldState,
 
 template <class TSettings, class TData>
 void OfflineFeatured<TSettings, TData>::InitializeBotsModule() {
-    std::shared_ptr<GamemodeSettings> settings = this->GetGamemodeSettings();
-    if (!settings || !settings->gamemodeMatchSettings || !settings->gamemodeMatchSettings->useBots) return;
-    auto bots = this->template GetModule<BotModule>();
-    if (!bots) {
-        engine::Debug::LogError("The in-process match server has no bot module; no bots are added");
-        return;
-    }
-    bots->Initialize([this](const std::vector<MatchPlayerPtr>& list) -> MatchPlayerPtr {
+    InitializeServerBots(*this, [this](const std::vector<MatchPlayerPtr>& list) -> MatchPlayerPtr {
         if (list.empty()) return nullptr;
         typename OfflineGamemodeBase::ServerDraws draws(*this);
         return list[this->random().Index(list.size())];

@@ -1,6 +1,5 @@
 #include "offline_server/offline_intel_gather.hpp"
 
-#include "engine/event.hpp"
 #include "offline_server/offline_components.hpp"
 
 namespace quelmark::offline_server {
@@ -32,15 +31,8 @@ void OfflineIntelGatherGamemode::OnGamePhase() {
     OfflineClassicGamemode::OnGamePhase();
     if (!connected()) return;
     std::shared_ptr<match::ClassicSpawnPointAttacker> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointAttacker>(area) || !area ||
-        !area->spawnPointReference)
-        return;
-    auto* spawn = area->spawnPointReference->GetComponent<OfflineClassicSpawnPoint>();
-    if (!spawn) return;
-    StopListening();
-    spawn->onTriggerEnter.AddListener(
-        engine::Delegate<NetworkedObjectPtr>::Bind<&OfflineIntelGatherGamemode::OnRetrievedIntel>(this));
-    listenedArea_ = engine::Ref<OfflineClassicSpawnPoint>(spawn);
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointAttacker>(area)) return;
+    areaTriggers_.Listen(area.get(), AreaTriggerListener::Handler::Bind<&OfflineIntelGatherGamemode::OnRetrievedIntel>(this));
 }
 
 void OfflineIntelGatherGamemode::OnRetrievedIntel(const NetworkedObjectPtr& object) {
@@ -57,18 +49,11 @@ bool OfflineIntelGatherGamemode::CanSkipToRoundEnd(const MatchPlayerPtr& victim,
 
 void OfflineIntelGatherGamemode::OnRoundEnded() {
     OfflineClassicGamemode::OnRoundEnded();
-    StopListening();
-}
-
-void OfflineIntelGatherGamemode::StopListening() {
-    if (OfflineClassicSpawnPoint* spawn = listenedArea_.get())
-        spawn->onTriggerEnter.RemoveListener(
-            engine::Delegate<NetworkedObjectPtr>::Bind<&OfflineIntelGatherGamemode::OnRetrievedIntel>(this));
-    listenedArea_ = engine::Ref<OfflineClassicSpawnPoint>();
+    areaTriggers_.Stop();
 }
 
 void OfflineIntelGatherGamemode::OnDestroy() {
-    StopListening();
+    areaTriggers_.Stop();
     OfflineClassicGamemode::OnDestroy();
 }
 

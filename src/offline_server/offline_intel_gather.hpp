@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match/gamemode_data.hpp"
+#include "offline_server/area_trigger_listener.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_classic.hpp"
 
@@ -35,8 +36,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void StopListening();
-    engine::Ref<OfflineClassicSpawnPoint> listenedArea_;
+    // The chosen attacker area's trigger events.
+    AreaTriggerListener areaTriggers_;
 };
 
 }  // namespace quelmark::offline_server

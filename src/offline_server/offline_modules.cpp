@@ -40,6 +40,18 @@ bool ModuleBase::Send(uint16_t tag, std::any payload, int32_t customPlayerId) co
 
 // ---------------------------------------------------------------- BotModule
 
+bool InitializeServerBots(IMatchServer& server, BotModule::BotChoice choice) {
+    std::shared_ptr<GamemodeSettings> settings = server.GetGamemodeSettings();
+    if (!settings || !settings->gamemodeMatchSettings || !settings->gamemodeMatchSettings->useBots) return false;
+    auto bots = server.GetModule<BotModule>();
+    if (!bots) {
+        engine::Debug::LogError("The in-process match server has no bot module; no bots are added");
+        return false;
+    }
+    bots->Initialize(std::move(choice));
+    return true;
+}
+
 BotModule& BotModule::Initialize(BotChoice getBotToRemove) {
     getBotToRemoveCb = std::move(getBotToRemove);
     HandleBotAmount();

@@ -78,6 +78,10 @@ public:
     void RemoveBot();
 };
 
+// When the server's settings allow bots, initialises its bot module with the choice (one
+// error when it has none). True when the module was initialised.
+bool InitializeServerBots(IMatchServer& server, BotModule::BotChoice choice);
+
 // The fortifications of each kind still allowed in the current round.
 class FortificationModule : public ModuleBase {
 public:

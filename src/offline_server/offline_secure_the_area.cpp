@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/event.hpp"
 #include "match/match_player_ops.hpp"
 #include "offline_server/offline_components.hpp"
 
@@ -28,17 +27,10 @@ void OfflineSecureTheAreaGamemode::OnGamePhase() {
     StopProgress();
     routine = StartRoutine(CaptureProgressRoutine());
     std::shared_ptr<match::ClassicSpawnPointDefender> area;
-    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(area) || !area ||
-        !area->spawnPointReference)
-        return;
-    auto* spawn = area->spawnPointReference->GetComponent<OfflineClassicSpawnPoint>();
-    if (!spawn) return;
-    StopListening();
-    spawn->onTriggerEnter.AddListener(
-        engine::Delegate<NetworkedObjectPtr>::Bind<&OfflineSecureTheAreaGamemode::OnTriggerEnterServer>(this));
-    spawn->onTriggerExit.AddListener(
-        engine::Delegate<NetworkedObjectPtr>::Bind<&OfflineSecureTheAreaGamemode::OnTriggerExitServer>(this));
-    listenedArea_ = engine::Ref<OfflineClassicSpawnPoint>(spawn);
+    if (!TryGetChosenSpawnPoint<match::ClassicSpawnPointDefender>(area)) return;
+    areaTriggers_.Listen(area.get(),
+                         AreaTriggerListener::Handler::Bind<&OfflineSecureTheAreaGamemode::OnTriggerEnterServer>(this),
+                         AreaTriggerListener::Handler::Bind<&OfflineSecureTheAreaGamemode::OnTriggerExitServer>(this));
 }
 
 MatchPlayerPtr OfflineSecureTheAreaGamemode::OperatorOwner(const NetworkedObjectPtr& object) const {
@@ -72,7 +64,7 @@ bool OfflineSecureTheAreaGamemode::CanSkipToRoundEnd(const MatchPlayerPtr& victi
 void OfflineSecureTheAreaGamemode::OnRoundEnded() {
     OfflineClassicGamemode::OnRoundEnded();
     StopProgress();
-    StopListening();
+    areaTriggers_.Stop();
     areaToClaim.reset();
     playersInArea.clear();
 }
@@ -114,18 +106,8 @@ void OfflineSecureTheAreaGamemode::StopProgress() {
     routine = engine::RoutineHandle();
 }
 
-void OfflineSecureTheAreaGamemode::StopListening() {
-    if (OfflineClassicSpawnPoint* spawn = listenedArea_.get()) {
-        spawn->onTriggerEnter.RemoveListener(
-            engine::Delegate<NetworkedObjectPtr>::Bind<&OfflineSecureTheAreaGamemode::OnTriggerEnterServer>(this));
-        spawn->onTriggerExit.RemoveListener(
-            engine::Delegate<NetworkedObjectPtr>::Bind<&OfflineSecureTheAreaGamemode::OnTriggerExitServer>(this));
-    }
-    listenedArea_ = engine::Ref<OfflineClassicSpawnPoint>();
-}
-
 void OfflineSecureTheAreaGamemode::OnDestroy() {
-    StopListening();
+    areaTriggers_.Stop();
     OfflineClassicGamemode::OnDestroy();
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/routine.hpp"
 #include "match/gamemode_data.hpp"
+#include "offline_server/area_trigger_listener.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_classic.hpp"
 
@@ -55,10 +56,9 @@ private:
     // The operator's owner when the object is an operator; none otherwise.
     MatchPlayerPtr OperatorOwner(const NetworkedObjectPtr& object) const;
     void StopProgress();
-    void StopListening();
 
-    // The spawn-point component whose trigger events reach this server.
-    engine::Ref<OfflineClassicSpawnPoint> listenedArea_;
+    // The chosen defender area's trigger events.
+    AreaTriggerListener areaTriggers_;
 };
 
 }  // namespace quelmark::offline_server

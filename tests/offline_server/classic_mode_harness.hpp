@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,23 +28,10 @@ public:
 
     void OnSpawnedNetworkedObject(GameMessagePayload& payload) override {
         auto record = std::dynamic_pointer_cast<NetworkedObject>(std::any_cast<RecordPtr>(payload.offline->data));
-        if (!record) return;
-        auto listed = components.find(record->objectID);
+        auto listed = record ? components.find(record->objectID) : components.end();
         if (listed == components.end()) return;
-        auto* go = engine::GameObject::Create(record->objectID);
-        go->transform().SetPosition(record->position);
-        auto* view = go->AddComponent<NetworkView>();
-        const bool isOperator = record->objectID == OfflineGamemodeBase::playerControllerID;
-        view->objectType = isOperator ? StreamObjectType::Operator : StreamObjectType::NotBuildIn;
-        if (isOperator) go->AddComponent<player::HealthComponent>();
-        go->AddComponent<AttachList>()->types = listed->second;
-        record->SetAssociatedView(view);
-        view->playerID = record->playerID;
-        view->objectID = record->gameobjectID;
-        view->instantiationData = record->instantiationData;
-        view->networkedObjectReference = record;
-        view->PreloadForOffline();
-        views.emplace_back(view);
+        views.emplace_back(OperatorScene::MakeView(record, listed->second,
+                                                   record->objectID == OfflineGamemodeBase::playerControllerID));
     }
     void Clear() {
         for (auto& v : views)
@@ -65,18 +53,8 @@ protected:
         ModeServerHarness::SetUp();
         // Four operators per side, enough for three claims each.
         for (PlayerSide side : {PlayerSide::Attacker, PlayerSide::Defender})
-            for (int i = 1; i <= 4; ++i) {
-                const std::string id = std::string(side == PlayerSide::Attacker ? "atk" : "def") + std::to_string(i);
-                auto op = std::make_shared<backend::OperatorObject>();
-                op->SetItemId(id);
-                backend::OperatorInvData serverData;
-                serverData.operatorID = id;
-                serverData.operatorType = side;
-                op->operatorServerData = serverData;
-                db->operatorClientDatabase.push_back(op);
-                db->cachedOperatorClientServerData.TryAdd(id, op);
-                StandInCatalogue().items.push_back(op);
-            }
+            for (int i = 1; i <= 4; ++i)
+                AddOperator(std::string(side == PlayerSide::Attacker ? "atk" : "def") + std::to_string(i), side);
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
         sceneToken.Release();
         objects.components = {
@@ -85,21 +63,6 @@ protected:
             {OfflineGamemodeBase::bombObjectID, {"OfflineMarkerComponent"}},
         };
         sceneToken = engine::RegisterService<IReplicationHandler>(&objects);
-        serversToken.Release();
-        OfflineModeServers table = BuiltInModeServers();
-        auto seeded = [this](ModeServerMaker make) {
-            return [this, make](engine::GameObject& owner) {
-                IMatchServer* made = make(owner);
-                auto* server = dynamic_cast<OfflineGamemodeBase*>(made);
-                live = engine::Ref<OfflineGamemodeBase>(server);
-                if (server) server->seed = seed;
-                return made;
-            };
-        };
-        table.bombDefuse = seeded(table.bombDefuse);
-        table.secureTheArea = seeded(table.secureTheArea);
-        table.intelGather = seeded(table.intelGather);
-        serversToken = RegisterOfflineServers(std::move(table));
     }
     void TearDown() override {
         objects.Clear();
@@ -176,7 +139,7 @@ protected:
         return !mode() || mode()->matchState() != state;
     }
     void Run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) Step();
+        for (long i = 0; i < std::lround(seconds / kFrame); ++i) Step();
     }
 
     // A round in which the local player attacks: its game stage, once every attacker stands.

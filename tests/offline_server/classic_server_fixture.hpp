@@ -34,6 +34,19 @@ public:
     void PutInState(MatchState state) { m_matchState = state; }
 };
 
+// Counts the detections it is told of, from outside the building and from inside.
+class CountingMarker : public OfflineMarkerComponent {
+public:
+    int outside = 0;
+    int inside = 0;
+    MatchPlayerPtr lastBy;
+    void Detected(const MatchPlayerPtr& player, int32_t& score, bool isOutsideBuilding) override {
+        score = 0;
+        (isOutsideBuilding ? outside : inside) += 1;
+        lastBy = player;
+    }
+};
+
 class ClassicServerTest : public OfflineServerTestOf<TestClassicServer> {
 protected:
     std::shared_ptr<BombDefuseGamemodeSettings> settings = std::make_shared<BombDefuseGamemodeSettings>();
@@ -80,24 +93,25 @@ protected:
         for (int i = 0; i < count; ++i) out.emplace_back(engine::Vector3{x, 0, float(i)}, engine::Vector3{});
         return out;
     }
-    std::shared_ptr<match::ClassicSpawnPointDefender> DefenderArea(int32_t id, int places = 5) {
-        auto a = std::make_shared<match::ClassicSpawnPointDefender>();
-        a->team = PlayerSide::Defender;
+    // A spawn area of the side at x = id with that many child places (x = id, z = 0, 1, ...).
+    template <class A>
+    static std::shared_ptr<A> Area(int32_t id, PlayerSide side, int places) {
+        auto a = std::make_shared<A>();
+        a->team = side;
         a->ID = id;
         a->position = Vector3Short(float(id), 0, 0);
         a->childSpawnPoints = Places(places, float(id));
-        data->defenderSpawns.push_back(a);
         return a;
     }
+    std::shared_ptr<match::ClassicSpawnPointDefender> DefenderArea(int32_t id, int places = 5) {
+        data->defenderSpawns.push_back(Area<match::ClassicSpawnPointDefender>(id, PlayerSide::Defender, places));
+        return data->defenderSpawns.back();
+    }
+    // ... with as many drone places at x = -id.
     std::shared_ptr<match::ClassicSpawnPointAttacker> AttackerArea(int32_t id, int places = 5) {
-        auto a = std::make_shared<match::ClassicSpawnPointAttacker>();
-        a->team = PlayerSide::Attacker;
-        a->ID = id;
-        a->position = Vector3Short(float(id), 0, 0);
-        a->childSpawnPoints = Places(places, float(id));
-        a->droneSpawns = Places(places, float(-id));
-        data->attackerSpawns.push_back(a);
-        return a;
+        data->attackerSpawns.push_back(Area<match::ClassicSpawnPointAttacker>(id, PlayerSide::Attacker, places));
+        data->attackerSpawns.back()->droneSpawns = Places(places, float(-id));
+        return data->attackerSpawns.back();
     }
     // The area's spawn-point object with a live view (none: no components yet).
     NetworkedObjectPtr AreaObject(const std::shared_ptr<match::ClassicSpawnPoint>& area, const std::string& id) {

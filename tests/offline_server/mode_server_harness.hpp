@@ -1,8 +1,9 @@
 #pragma once
-// The built-in mode servers (free-for-all, training, tutorial) behind the loopback with the
-// real network manager as client, on a private map "Arena" (and the map "Tutorial"). The
-// client's scene turns every spawned operator record ("1998") into an operator view with its
-// health authority, so the server finds its players' operators as it does in a match.
+// The built-in mode servers (free-for-all, training, tutorial, the round-based ones) behind
+// the loopback with the real network manager as client, on a private map "Arena" (and the map
+// "Tutorial"). The client's scene turns every spawned operator record ("1998") into an
+// operator view with its health authority, so the server finds its players' operators as it
+// does in a match.
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,7 @@ protected:
         RegisterOfflineComponentTypes();
         sceneToken = engine::RegisterService<IReplicationHandler>(&scene);
         // Two operators any side may draw.
-        for (const char* id : {"opA", "OP10"}) {
-            auto op = std::make_shared<backend::OperatorObject>();
-            op->SetItemId(id);
-            backend::OperatorInvData serverData;
-            serverData.operatorID = id;
-            op->operatorServerData = serverData;
-            db->operatorClientDatabase.push_back(op);
-            db->cachedOperatorClientServerData.TryAdd(id, op);
-            StandInCatalogue().items.push_back(op);
-        }
+        for (const char* id : {"opA", "OP10"}) AddOperator(id);
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
         serversToken.Release();
         OfflineModeServers table = BuiltInModeServers();
@@ -60,7 +52,22 @@ protected:
         table.freeForAll = seeded(table.freeForAll);
         table.training = seeded(table.training);
         table.tutorial = seeded(table.tutorial);
+        table.bombDefuse = seeded(table.bombDefuse);
+        table.secureTheArea = seeded(table.secureTheArea);
+        table.intelGather = seeded(table.intelGather);
         serversToken = RegisterOfflineServers(std::move(table));
+    }
+    // An operator of the catalogue (of no side: any side may draw it).
+    void AddOperator(const std::string& id, PlayerSide side = PlayerSide::None) {
+        auto op = std::make_shared<backend::OperatorObject>();
+        op->SetItemId(id);
+        backend::OperatorInvData serverData;
+        serverData.operatorID = id;
+        serverData.operatorType = side;
+        op->operatorServerData = serverData;
+        db->operatorClientDatabase.push_back(op);
+        db->cachedOperatorClientServerData.TryAdd(id, op);
+        StandInCatalogue().items.push_back(op);
     }
     void TearDown() override {
         scene.Clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "classic_mode_harness.hpp"
 
@@ -59,26 +60,36 @@ TEST_F(BombDefuseServer, OneBombAtTheChosenDefenderAreaAndOneAtEachObjectivePlac
 }
 
 TEST_F(BombDefuseServer, OnlyAHumanAttackerCarriesTheDefuserAndAttackersGetTheBombDefendersTheDefuser) {
-    StartClassic(MatchGameModeType::BombDefuse);
-    ASSERT_TRUE(RunTo(MatchState::GamePhase, 30));
-    Run(5);
-    // Bots never carry it; the human only while attacking.
-    for (const auto& p : mode()->match->players) {
-        if (p->isBot()) {
-            EXPECT_FALSE(p->hasObjectiveUtility()) << p->playerID;
+    Timing timing;
+    timing.game = 8;
+    timing.maxRounds = 3;
+    StartClassic(MatchGameModeType::BombDefuse, timing);
+    std::set<PlayerSide> seen;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t mark = envelopes.size();
+        ASSERT_TRUE(RunTo(MatchState::GamePhase, 30));
+        Run(5);
+        seen.insert(Local()->side);
+        // Bots never carry it; the human only while attacking, told once.
+        for (const auto& p : mode()->match->players) {
+            if (p->isBot()) {
+                EXPECT_FALSE(p->hasObjectiveUtility()) << p->playerID;
+            }
         }
+        const bool attacks = Local()->side == PlayerSide::Attacker;
+        EXPECT_EQ(Local()->hasObjectiveUtility(), attacks);
+        const auto notes = Notifications(mark);
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), OfflineBombDefuseGamemode::kDefuserNowYours), attacks ? 1 : 0);
+        // Every selection ends with the side's objective item.
+        for (const auto& p : mode()->match->players) {
+            const auto& weapons = *p->offlinePlayerData->selectionResult->selectedWeapons;
+            ASSERT_FALSE(weapons.empty()) << p->playerID;
+            EXPECT_EQ(weapons.back(), p->side == PlayerSide::Attacker ? "EMPBomb" : "EMPDefuser") << p->playerID;
+        }
+        ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 20));
     }
-    EXPECT_EQ(Local()->hasObjectiveUtility(), Local()->side == PlayerSide::Attacker);
-    if (Local()->side == PlayerSide::Attacker) {
-        const auto notes = Notifications();
-        EXPECT_EQ(std::count(notes.begin(), notes.end(), OfflineBombDefuseGamemode::kDefuserNowYours), 1);
-    }
-    // Every selection ends with the side's objective item.
-    for (const auto& p : mode()->match->players) {
-        const auto& weapons = *p->offlinePlayerData->selectionResult->selectedWeapons;
-        ASSERT_FALSE(weapons.empty()) << p->playerID;
-        EXPECT_EQ(weapons.back(), p->side == PlayerSide::Attacker ? "EMPBomb" : "EMPDefuser") << p->playerID;
-    }
+    EXPECT_EQ(seen.size(), 2u) << "the sides swap between rounds";
 }
 
 TEST_F(BombDefuseServer, APlantRestartsTheCountdownAtTheDefuseTimeAndIsAnnounced) {

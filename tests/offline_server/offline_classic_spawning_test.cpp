@@ -19,16 +19,6 @@ RecordPtr Value(T v) {
     return std::make_shared<NetworkedValue>(std::move(v));
 }
 
-// Counts the detections from outside the building.
-class CountingMarker : public OfflineMarkerComponent {
-public:
-    int outside = 0;
-    void Detected(const MatchPlayerPtr&, int32_t& score, bool isOutsideBuilding) override {
-        score = 0;
-        outside += isOutsideBuilding;
-    }
-};
-
 class ClassicSpawningTest : public ClassicServerTest {
 protected:
     std::vector<std::string> Claimed() const { return server->claimedOperators(); }
@@ -181,6 +171,25 @@ TEST_F(ClassicSpawningTest, PreparationCheckAnnouncesOnlyChangedPicks) {
     EXPECT_EQ(full->offlinePlayerData->selectionResult->selectedOperator, "o2");
 }
 
+TEST_F(ClassicSpawningTest, APickWithoutASpawnAreaGetsOneOfTheSideAnnouncedOnce) {
+    AddOperators({"o1"});
+    UseSelectionModule();
+    settings->gamemodeMatchSettings->useBots = false;
+    auto area = AttackerArea(5);
+    AreaObject(area, "spawnpointClassicAttacker");
+    AttackerArea(6);  // no spawn-point object: not drawn
+    MatchPlayerPtr human = Join("human", PlayerSide::Attacker);
+    human->offlinePlayerData->selectionResult->SetOperator("o1");
+    human->offlinePlayerData->selectionResult->selectedWeapons->push_back("rifle");
+    server->Initialized();
+    const size_t from = sent.size();
+    server->ValidateSelectionsForPreparation();
+    EXPECT_EQ(Count(RS::PlayerSelectedLoadout, from), 1u);
+    EXPECT_EQ(human->offlinePlayerData->selectionResult->spawnPointID, 5);
+    server->ValidateSelectionsForPreparation();
+    EXPECT_EQ(Count(RS::PlayerSelectedLoadout, from), 1u);
+}
+
 TEST_F(ClassicSpawningTest, SpawnPointObjectsDrawDefenderAreasWithoutRepeatThenEveryAttackerArea) {
     data->maxDefenderSpawnsValue = 2;
     for (int id = 1; id <= 3; ++id) DefenderArea(id);
@@ -238,13 +247,44 @@ TEST_F(ClassicSpawningTest, WithoutVoteCountersARandomAreaOfTheSideWithAnObject)
     EXPECT_FALSE(server->TryGetChosenSpawnPoint(none));
 }
 
+TEST_F(ClassicSpawningTest, PreparationChoosesAreasSpawnsDefendersAndDronesAndArmsTheAttackersTrigger) {
+    auto voted = DefenderArea(1), bare = DefenderArea(2);
+    Attach<OfflineSpawnpoint>(AreaObject(voted, "spawnpointClassicDefender"))->SetVotes(1);
+    auto attackers = AttackerArea(3);
+    auto* trigger = Attach<OfflineClassicSpawnPoint>(AreaObject(attackers, "spawnpointClassicAttacker"));
+    MatchPlayerPtr d = Join("d", PlayerSide::Defender), a = Join("a", PlayerSide::Attacker);
+    a->offlinePlayerData->selectionResult->spawnPointID = 3;
+    server->PutInState(MatchState::PreparationPhase);
+    server->OnPreparationPhase();
+
+    std::shared_ptr<match::ClassicSpawnPointDefender> chosen;
+    ASSERT_TRUE(server->TryGetChosenSpawnPoint(chosen));
+    EXPECT_EQ(chosen, voted);
+    std::shared_ptr<match::ClassicSpawnPointAttacker> chosenAttackers;
+    EXPECT_TRUE(server->TryGetChosenSpawnPoint(chosenAttackers));
+    ASSERT_EQ(d->offlinePlayerData->attachedObjects.size(), 1u);
+    EXPECT_EQ(d->offlinePlayerData->attachedObjects[0]->objectID, "1998");
+    ASSERT_EQ(a->offlinePlayerData->attachedObjects.size(), 1u);
+    EXPECT_EQ(a->offlinePlayerData->attachedObjects[0]->objectID, "drone");
+    EXPECT_TRUE(trigger->isActiveCollider());
+    ASSERT_TRUE(bare->spawnPointReference);  // made now and sent at once
+    EXPECT_EQ(Count(RS::SpawnedNetworkedObject), 3u);
+
+    // The game stage brings the attacker's operator into his own area.
+    server->PutInState(MatchState::GamePhase);
+    server->OnGamePhase();
+    ASSERT_EQ(a->offlinePlayerData->attachedObjects.size(), 2u);
+    EXPECT_EQ(a->offlinePlayerData->attachedObjects[1]->objectID, "1998");
+    EXPECT_EQ(a->offlinePlayerData->attachedObjects[1]->position.x, 3.0f);
+}
+
 TEST_F(ClassicSpawningTest, SpawnRunSkipsASpectatorWithoutDelayAndKeepsEachIndexPlace) {
     auto area = DefenderArea(1, 3);
     server->chosenSpawnpoints[typeid(match::ClassicSpawnPointDefender)] = area;
     server->PutInState(MatchState::PreparationPhase);
-    MatchPlayerPtr first = Join("first", PlayerSide::Defender), spectator = Join("spectator", PlayerSide::Defender);
+    MatchPlayerPtr first = Join("first", PlayerSide::Defender), watching = Join("watching", PlayerSide::Defender);
     MatchPlayerPtr third = Join("third", PlayerSide::Defender);
-    spectator->offlinePlayerData->isSpectating = true;
+    watching->offlinePlayerData->isSpectating = true;
     int callbacks = 0;
     server->StartRoutine(server->SpawnNetworkedObjectsOverTimeForPlayers(server->GetPlayersFromSide(PlayerSide::Defender),
                                                                          true, [&] { ++callbacks; }));
@@ -253,7 +293,7 @@ TEST_F(ClassicSpawningTest, SpawnRunSkipsASpectatorWithoutDelayAndKeepsEachIndex
     EXPECT_TRUE(third->offlinePlayerData->attachedObjects.empty());
     Frames(11, 0.1);
     ASSERT_EQ(third->offlinePlayerData->attachedObjects.size(), 1u);
-    EXPECT_TRUE(spectator->offlinePlayerData->attachedObjects.empty());
+    EXPECT_TRUE(watching->offlinePlayerData->attachedObjects.empty());
     const NetworkedObject& body = *third->offlinePlayerData->attachedObjects[0];
     EXPECT_EQ(body.objectID, "1998");
     EXPECT_EQ(body.position.z, 2.0f);  // his own index's place

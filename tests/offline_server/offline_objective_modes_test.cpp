@@ -145,6 +145,15 @@ TEST_F(IntelGatherServer, AttackersCarryTheLaptopGadgetAndAWipeEndsTheRound) {
     EXPECT_EQ(Property(attackers == PlayerTeam::Resistance ? "Resistance" : "LastOrder"), 1);
 }
 
+TEST_F(IntelGatherServer, ARoundThatRunsOutGoesToTheDefenders) {
+    StartClassic(MatchGameModeType::IntelGather, Timing{.game = 4});
+    ASSERT_TRUE(RunTo(MatchState::GamePhase, 30));
+    const PlayerTeam defenders = Side(PlayerSide::Defender).front()->team;
+    ASSERT_TRUE(RunTo(MatchState::RoundEndedPhase, 10));
+    EXPECT_EQ(Property(defenders == PlayerTeam::Resistance ? "Resistance" : "LastOrder"), 1);
+    EXPECT_EQ(Property("Resistance") + Property("LastOrder"), 1);
+}
+
 // ---------------------------------------------------------------- the table and the authored maps
 
 using RoundBasedTable = ClassicModeHarness;

@@ -35,19 +35,24 @@ public:
     void OnSpawnedNetworkedObject(GameMessagePayload& payload) override {
         auto record = std::dynamic_pointer_cast<NetworkedObject>(std::any_cast<RecordPtr>(payload.offline->data));
         if (!record || (!onlyObjectID.empty() && record->objectID != onlyObjectID)) return;
+        views.emplace_back(MakeView(record, components, true));
+    }
+    // The record's view with the authority components named (an operator also gets health).
+    static NetworkView* MakeView(const std::shared_ptr<NetworkedObject>& record, std::vector<std::string> types,
+                                 bool isOperator) {
         auto* go = engine::GameObject::Create(record->objectID);
         go->transform().SetPosition(record->position);
         auto* view = go->AddComponent<NetworkView>();
-        view->objectType = StreamObjectType::Operator;
-        go->AddComponent<player::HealthComponent>();
-        go->AddComponent<AttachList>()->types = components;
+        view->objectType = isOperator ? StreamObjectType::Operator : StreamObjectType::NotBuildIn;
+        if (isOperator) go->AddComponent<player::HealthComponent>();
+        go->AddComponent<AttachList>()->types = std::move(types);
         record->SetAssociatedView(view);
         view->playerID = record->playerID;
         view->objectID = record->gameobjectID;
         view->instantiationData = record->instantiationData;
         view->networkedObjectReference = record;
         view->PreloadForOffline();
-        views.emplace_back(view);
+        return view;
     }
     void Clear() {
         for (auto& v : views)
