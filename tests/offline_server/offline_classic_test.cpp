@@ -350,6 +350,25 @@ TEST_F(RoundBasedServer, SetUpWritesScoresAndRoundLetsOnlyDefendersFortifyAndAll
     EXPECT_TRUE(std::any_cast<bool>(custom.at("AllowKnockedOut")));
 }
 
+TEST_F(RoundBasedServer, APickWithoutASpawnAreaGetsOneOfThePlayersSide) {
+    ToFirstGame();
+    auto selection = mode()->GetModule<SelectionModule>();
+    ASSERT_TRUE(selection);
+    const MatchPlayerPtr me = Local();
+    auto pick = std::make_shared<SelectionResult>();
+    pick->selectedOperator = "opA";
+    pick->selectedWeapons->push_back("rifle");
+    pick->spawnPointID = -1;
+    bool changed = false;
+    pick = selection->ValidateLoadoutSelection(me, pick, changed);
+    ASSERT_TRUE(pick);
+    EXPECT_NE(pick->spawnPointID, -1);
+    // An area already chosen stays as it is.
+    const int32_t chosen = pick->spawnPointID;
+    pick = selection->ValidateLoadoutSelection(me, pick, changed);
+    EXPECT_EQ(pick->spawnPointID, chosen);
+}
+
 TEST_F(RoundBasedServer, JoiningBalancesTeamsKeepsAPartyTogetherAndKeepsARoomPlayersSide) {
     ToFirstGame(false);
     auto* server = round();
