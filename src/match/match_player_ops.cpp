@@ -1,6 +1,7 @@
 #include "match/match_player_ops.hpp"
 
 #include "net/protocol/game_server_tags.hpp"
+#include "net/replication/networked_objects.hpp"
 #include "net/replication/object_directory.hpp"
 
 namespace quelmark::match {
@@ -57,11 +58,15 @@ NetworkView* ViewOf(const NetworkedObject& object) {
 }
 
 NetworkedObjectPtr OperatorObject(const OfflinePlayerData& data) {
+    // A drone's view is an operator-type view too: the operator's own body comes first.
+    NetworkedObjectPtr first;
     for (const NetworkedObjectPtr& o : data.attachedObjects) {
         NetworkView* v = o ? ViewOf(*o) : nullptr;
-        if (v && v->objectType == StreamObjectType::Operator) return o;
+        if (!v || v->objectType != StreamObjectType::Operator) continue;
+        if (v->GetComponent<IPlayerEntity>()) return o;
+        if (!first) first = o;
     }
-    return nullptr;
+    return first;
 }
 
 void SetCurrentlyUsedStateOnAttachedObjects(const MatchPlayer& player, const INetworkedController* networkedController) {

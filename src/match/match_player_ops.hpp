@@ -43,7 +43,8 @@ void AddIntel(MatchPlayer& player, OfflineUnityClient* client, const std::string
 
 // The view behind a spawn record, when it is a live NetworkView.
 NetworkView* ViewOf(const NetworkedObject& object);
-// The first of the private record's objects whose view is an operator's, or none.
+// The operator behind the private record: the first object whose view is an operator body
+// (a player entity), else the first whose view is an operator-type view (a drone), or none.
 NetworkedObjectPtr OperatorObject(const OfflinePlayerData& data);
 
 // A player keeps at most one bot controller in use: every other used controller on the

@@ -440,9 +440,12 @@ void OfflineClassicGamemode<TSettings, TData>::LeaveRoundEnd() {
     if (!SendDestroyed(Modifiers::DestroyAllObjects(owned, loopback))) return;
     for (const MatchPlayerPtr& p : list)
         if (p) p->offlinePlayerData->attachedObjects.clear();
-    // 3. Fresh players for the next round.
-    for (const MatchPlayerPtr& p : list)
-        if (p) p->Reset();
+    // 3. Fresh players for the next round; one who died during the round end plays it too.
+    for (const MatchPlayerPtr& p : list) {
+        if (!p) continue;
+        p->Reset();
+        p->offlinePlayerData->isSpectating = false;
+    }
     // 4. A decided match ends.
     if (MatchIsDecided() && this->matchTimer && this->matchState() != MatchState::MatchEndedPhase) {
         this->matchTimer->SkipToStage(MatchState::MatchEndedPhase);
@@ -477,7 +480,7 @@ void OfflineClassicGamemode<TSettings, TData>::EnterRoundEnd() {
     if (std::shared_ptr<IGamemodeData> data = this->GetGamemodeData())
         for (const std::shared_ptr<SpawnPoint>& point : data->GetSpawnPoints())
             if (point) point->spawnPointReference.reset();
-    // 6. Nobody spectates; picks are emptied.
+    // 6. Everyone is back in play; picks are emptied.
     for (const MatchPlayerPtr& p : this->players()) {
         if (!p) continue;
         p->offlinePlayerData->isSpectating = false;

@@ -68,7 +68,7 @@ public:
     std::vector<MatchPlayerPtr> GetPlayersFromSide(PlayerSide side) const;
     // The team playing the side (the first in map order); None when no team does.
     PlayerTeam GetTeamFromSide(PlayerSide side) const;
-    // How many of the team's players are spectating, and how many it has.
+    // How many of the team's players are out of the round (watching), and how many it has.
     int32_t GetDeadTeamMembers(PlayerTeam team) const;
     int32_t GetAllTeamMembers(PlayerTeam team) const;
     // One more round won: writes "LastOrder" and "Resistance", then response 7.

@@ -109,7 +109,8 @@ void OfflineClassicGamemode<TSettings, TData>::ClaimOperator(const MatchPlayerPt
     auto& selection = sender->offlinePlayerData->selectionResult;
     if (!selection) selection = std::make_shared<SelectionResult>();
     selection->SetOperator(operatorId);
-    if (!IsRookie(operatorId)) claimed.push_back(operatorId);
+    // An empty id (no catalogue to choose from) claims nothing.
+    if (!operatorId.empty() && !IsRookie(operatorId)) claimed.push_back(operatorId);
     PublishClaimedOperators(std::move(claimed));
 }
 

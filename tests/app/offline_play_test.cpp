@@ -1,12 +1,16 @@
 // The whole client offline, in virtual time: a start on a fresh data folder signs in as a
 // guest, plays the tutorial to its end (its three bots shot down by hit requests sent as the
 // client sends them from the player's operator), shows the after-match screen without a
-// result and goes back to the menu; from the menu a free-for-all match on "Subway" is played
-// with a loadout chosen and shots sent to its end and back to the menu; a second start with
-// the same folder goes straight to the menu and grants nothing again.
+// result and goes back to the menu; a second start with the same folder goes straight to the
+// menu and grants nothing again. From that menu a free-for-all match on "Subway" is played with
+// a loadout chosen and shots sent to its end, then a bomb-defuse match on "Subway" with five
+// bots over four rounds or more (won by time, by the player's plant, by a bot defender's
+// defusal, by the player's wipe of the attackers), each back to the menu; a third start plays
+// the two matches again and the client receives the very same envelopes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -27,6 +31,7 @@
 #include "backend/offline_records.hpp"
 #include "core/json_manager.hpp"
 #include "core/services/frontend_fx_services.hpp"
+#include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -36,22 +41,27 @@
 #include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
+#include "match/match_player_ops.hpp"
 #include "match/match_result_handler.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_custom_match.hpp"
+#include "offline_server/offline_gamemode.hpp"
+#include "offline_server/offline_components.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/operator_state_data.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/envelope_bytes.hpp"
 
 using namespace quelmark;
 
 namespace {
 
 constexpr double kFrame = 0.05;
+constexpr uint64_t kServerSeed = 38;
 
 // Runs the menu's match request as the play button does.
 class RoutineHost : public engine::Component {};  // coarse virtual frames keep the run short under the sanitizers
@@ -86,7 +96,7 @@ protected:
         tokens_.push_back(backend::RegisterOfflineBackend());
         tokens_.push_back(backend::RegisterAccountWindowBackend());
         tokens_.push_back(match::RegisterLocalLeaderboardCache());
-        tokens_.push_back(offline_server::RegisterOfflineServers(offline_server::BuiltInModeServers()));
+        tokens_.push_back(offline_server::RegisterOfflineServers(SeededServers()));
         tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
         tokens_.push_back(player::RegisterOperatorStateDataFactory());
         tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
@@ -95,6 +105,19 @@ protected:
         auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
         player->userName = "Rook";
         return player;
+    }
+
+    // The shipped servers, each drawing from the same seed in every run.
+    static offline_server::OfflineModeServers SeededServers() {
+        offline_server::OfflineModeServers table = offline_server::BuiltInModeServers();
+        for (offline_server::ModeServerMaker* slot : {&table.bombDefuse, &table.training, &table.secureTheArea,
+                                                      &table.intelGather, &table.tutorial, &table.freeForAll})
+            *slot = [make = *slot](engine::GameObject& owner) -> IMatchServer* {
+                IMatchServer* made = make ? make(owner) : nullptr;
+                if (auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(made)) server->seed = kServerSeed;
+                return made;
+            };
+        return table;
     }
 
     // Steps coarse frames until the condition holds (false after the frame budget).
@@ -136,6 +159,17 @@ protected:
         return nullptr;
     }
 
+    // The local player's own character (not his drone), if spawned.
+    static NetworkView* MyCharacter() {
+        StormvaleNetwork* net = Network();
+        if (!net) return nullptr;
+        for (NetworkView* v : net->allNetworkedObjects().Views())
+            if (v && v->isMine() && v->activeState == ActiveState::Active &&
+                v->GetComponent<offline_server::OfflineOperator>())
+                return v;
+        return nullptr;
+    }
+
     // The operators of bots that are alive now.
     static std::vector<NetworkView*> BotOperators() {
         std::vector<NetworkView*> out;
@@ -147,13 +181,12 @@ protected:
         return out;
     }
 
-    // Shots from the player's operator on each living bot, sent as the client sends its hits.
-    static int ShootBots(const std::string& weapon) {
-        NetworkView* me = MyOperator();
+    // Shots from the view on each target, sent as the client sends its hits.
+    static int ShootAt(NetworkView* me, const std::vector<NetworkView*>& targets, const std::string& weapon) {
         StormvaleNetwork* net = Network();
         if (!me || !net) return 0;
         int shots = 0;
-        for (NetworkView* bot : BotOperators()) {
+        for (NetworkView* bot : targets) {
             const engine::Vector3 from = me->transform().position();
             const engine::Vector3 at = bot->transform().position() + engine::Vector3{0, 1, 0};
             std::vector<std::shared_ptr<HitObjectRequest>> hits;
@@ -165,6 +198,8 @@ protected:
         }
         return shots;
     }
+    // Shots from the player's operator on each living bot.
+    static int ShootBots(const std::string& weapon) { return ShootAt(MyOperator(), BotOperators(), weapon); }
 
     static std::shared_ptr<backend::OfflinePlayerAPIData> Mirror() {
         const std::string path = backend::NetworkAPI::MirrorPath(backend::OfflineNetworkAPI::kPlayerDataName);
@@ -214,11 +249,237 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return SceneLoaded("Menu"); })) << "no menu after the free-for-all match" << Tail();
     }
 
+    // ---- bomb defuse
+
+    // The match player of a view's owner in the client's match, or none.
+    static MatchPlayerPtr OwnerOf(const NetworkView& view) {
+        StormvaleNetwork* net = Network();
+        if (!net || !net->currentMatch()) return nullptr;
+        for (const MatchPlayerPtr& p : net->currentMatch()->players)
+            if (p && p->playerID == view.playerID) return p;
+        return nullptr;
+    }
+    static std::vector<NetworkView*> BotOperatorsOn(PlayerSide side) {
+        std::vector<NetworkView*> out;
+        for (NetworkView* v : BotOperators())
+            if (MatchPlayerPtr owner = OwnerOf(*v); owner && owner->side == side) out.push_back(v);
+        return out;
+    }
+    // A team's round wins as the client last heard them.
+    static int32_t ClientScore(PlayerTeam team) {
+        StormvaleNetwork* net = Network();
+        int32_t value = -1;
+        if (net && net->currentMatch() && net->currentMatch()->settings)
+            net->currentMatch()->settings->matchCustomProperties.TryGetValue(
+                team == PlayerTeam::Resistance ? "Resistance" : "LastOrder", value);
+        return value;
+    }
+    static int32_t ClientRound() {
+        StormvaleNetwork* net = Network();
+        int32_t value = -1;
+        if (net && net->currentMatch() && net->currentMatch()->settings)
+            net->currentMatch()->settings->matchCustomProperties.TryGetValue("Round", value);
+        return value;
+    }
+    static MatchState ClientState() {
+        StormvaleNetwork* net = Network();
+        return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
+    }
+
+    enum class RoundWin { Time, Plant, Defusal, Wipe };
+    struct PlayedRound {
+        PlayerSide mySide = PlayerSide::None;
+        PlayerTeam winner = PlayerTeam::None;
+        RoundWin how = RoundWin::Time;
+        PlayerTeam myTeam = PlayerTeam::None;
+        double seconds = 0;  // from the round's ready stage to its score
+    };
+
+    // From the menu: bomb defuse on "Subway" with one human and five bots, each round played as
+    // planned from the player's first side (one won by time, one by his plant, one by a bot
+    // defender's defusal after his plant, one by his wipe of the attackers), to the result
+    // screen and back to the menu.
+    void PlayBombDefuseOnSubway(std::vector<PlayedRound>& rounds) {
+        engine::GameObject::Create("LoadIntoMatch")
+            ->AddComponent<RoutineHost>()
+            ->StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::BombDefuse,
+                                                                     true, "Subway", "Loading into Subway..."));
+        ASSERT_TRUE(RunUntil([&] { return Mode("BombDefuseGamemode") != nullptr && SceneLoaded("Subway_BombDefuse"); }))
+            << "no bomb-defuse match on Subway" << Tail();
+        std::vector<RoundWin> plan;
+        int selectedInRound = 0;
+        int plantedInRound = 0;
+        int defusedInRound = 0;
+        int32_t scoredResistance = 0;
+        int32_t scoredLastOrder = 0;
+        const auto roundNumber = [&] { return static_cast<int>(rounds.size()) + 1; };
+        const auto each = [&] {
+            const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
+            StormvaleNetwork* net = Network();
+            if (!me || !net || !Mode("BombDefuseGamemode")) return;
+            const MatchState state = ClientState();
+            // A round's outcome once the client has heard of it.
+            const int32_t resistance = ClientScore(PlayerTeam::Resistance);
+            const int32_t lastOrder = ClientScore(PlayerTeam::LastOrder);
+            if (resistance + lastOrder > scoredResistance + scoredLastOrder) {
+                rounds.push_back({currentSide_, resistance > scoredResistance ? PlayerTeam::Resistance : PlayerTeam::LastOrder,
+                                  plan.empty() ? RoundWin::Time : plan[rounds.size() % plan.size()], me->team,
+                                  engine::Time::realtimeSinceStartup() - roundStart_});
+                scoredResistance = resistance;
+                scoredLastOrder = lastOrder;
+                return;
+            }
+            if (state == MatchState::WaitingForPlayersToBeReadyInMatchPhase) {
+                if (selectedInRound != roundNumber()) roundStart_ = engine::Time::realtimeSinceStartup();
+                currentSide_ = me->side;
+                if (plan.empty())
+                    plan = me->side == PlayerSide::Attacker
+                               ? std::vector<RoundWin>{RoundWin::Plant, RoundWin::Time, RoundWin::Defusal, RoundWin::Wipe}
+                               : std::vector<RoundWin>{RoundWin::Time, RoundWin::Defusal, RoundWin::Wipe, RoundWin::Plant};
+                if (selectedInRound == roundNumber()) return;
+                // The selection screen: the operator claimed, then the loadout confirmed.
+                const std::string op = me->side == PlayerSide::Attacker ? "OP11" : "OP21";
+                net->ClaimOperator(op);
+                auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
+                pick->SetOperator(op).SetWeapons(
+                    std::make_shared<std::vector<std::string>>(std::vector<std::string>{"AR04", "PS03"}));
+                match::OnSelectionResult().Invoke(pick);
+                selectedInRound = roundNumber();
+                return;
+            }
+            // Only in the game stage of the round not yet scored.
+            if (state != MatchState::GamePhase || plan.empty() || roundNumber() != ClientRound()) return;
+            const size_t index = rounds.size() % plan.size();
+            const RoundWin want = plan[index];
+            NetworkView* mine = MyCharacter();
+            if (!mine) return;
+            if (want == RoundWin::Plant || want == RoundWin::Defusal) {
+                if (plantedInRound != roundNumber() && me->hasObjectiveUtility()) {
+                    net->DefuserDeployed(mine->transform().position(), mine);
+                    plantedInRound = roundNumber();
+                    return;
+                }
+                if (want == RoundWin::Defusal && plantedInRound == roundNumber() && defusedInRound != roundNumber()) {
+                    const std::vector<NetworkView*> defenders = BotOperatorsOn(PlayerSide::Defender);
+                    if (defenders.empty()) return;
+                    net->DefusedDefuser(defenders.front());
+                    defusedInRound = roundNumber();
+                }
+                return;
+            }
+            if (want == RoundWin::Wipe) ShootAt(mine, BotOperatorsOn(PlayerSide::Attacker), "AR04");
+        };
+        ASSERT_TRUE(RunUntil([&] { return SceneLoaded("AfterMatch"); }, 60000, each))
+            << "the bomb-defuse match did not end after " << rounds.size() << " rounds" << Tail();
+        ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
+        match::MatchResultHandler* screen = engine::FindObjectsOfType<match::MatchResultHandler>()[0];
+        ASSERT_NE(screen->lastMatchData, nullptr);
+        EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::BombDefuse);
+        screen->GetBackToMenu();
+        ASSERT_TRUE(RunUntil([&] { return SceneLoaded("Menu"); })) << "no menu after the bomb-defuse match" << Tail();
+    }
+
+    PlayerSide currentSide_ = PlayerSide::None;
+    double roundStart_ = 0;
+
+    // One game-server envelope as the client received it (the payload as bytes).
+    struct LoggedEnvelope {
+        uint16_t tag = 0;
+        int playerId = 0;
+        std::string payload;
+        bool operator==(const LoggedEnvelope& o) const {
+            return tag == o.tag && playerId == o.playerId && payload == o.payload;
+        }
+    };
+
+    // A new start of the program on the same data folder.
+    void Restart() {
+        engine::Runtime::Reset();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
+        log.Clear();
+    }
+
+    // The match errors no offline run shows: a failed state hook, a backend error window other
+    // than the three item-data calls the offline backend does not answer (each once per
+    // connection sequence), a modal error.
+    void ExpectNoMatchErrors(const char* what) {
+        EXPECT_EQ(log.CountSubstring("Error while switching match state to:"), 0) << what << Tail();
+        std::map<std::string, int> itemDataErrors;
+        for (const WindowEvent& e : WindowManager::history()) {
+            if (e.window == SimpleModalWindow::kWindowName && e.action == "Show") ADD_FAILURE() << what << ": a modal window";
+            if (e.window != PlayFabErrorWindow::kWindowName || e.action != "SetDescription") continue;
+            bool known = false;
+            for (const char* call : {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"})
+                if (e.text.find(call) != std::string::npos) {
+                    ++itemDataErrors[call];
+                    known = true;
+                }
+            EXPECT_TRUE(known) << what << ": backend error window " << e.text;
+        }
+        for (const auto& [call, n] : itemDataErrors)
+            EXPECT_EQ(n, itemDataErrors.begin()->second) << what << ": " << call << " shown " << n << " times";
+    }
+
+    // Free-for-all then bomb defuse from the menu, every game-server envelope logged.
+    void PlayBothMatches(std::vector<LoggedEnvelope>& envelopes) {
+        StormvaleNetwork* net = Network();
+        ASSERT_NE(net, nullptr);
+        net->gameServerHandlers.offline = [net, &envelopes](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
+            envelopes.push_back({args.Tag, args.customPlayerId, testing_support::PayloadBytes(args.data)});
+            net->OnGameServerMessageReceived(sender, args);
+        };
+        PlayFreeForAllOnSubway();
+        if (HasFatalFailure()) return;
+        const size_t ffaEnd = envelopes.size();
+        std::vector<PlayedRound> rounds;
+        PlayBombDefuseOnSubway(rounds);
+        net->gameServerHandlers.offline = nullptr;
+        if (HasFatalFailure()) return;
+        // The result (response 40) right after the ended stream, in both matches.
+        int results = 0;
+        for (size_t i = 0; i < envelopes.size(); ++i) {
+            if (envelopes[i].tag != static_cast<uint16_t>(GameServerResponseTags::MatchResult)) continue;
+            ++results;
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(envelopes[i - 1].tag, static_cast<uint16_t>(GameServerResponseTags::SendMatchStream));
+        }
+        EXPECT_EQ(results, 2);
+        EXPECT_GT(ffaEnd, 0u);
+        // Four rounds or more, the sides swapping every round, each way of winning once.
+        ASSERT_GE(rounds.size(), 4u);
+        for (size_t i = 1; i < rounds.size(); ++i) EXPECT_NE(rounds[i].mySide, rounds[i - 1].mySide) << "round " << i + 1;
+        int resistance = 0, lastOrder = 0;
+        std::map<RoundWin, int> ways;
+        for (const PlayedRound& r : rounds) {
+            (r.winner == PlayerTeam::Resistance ? resistance : lastOrder) += 1;
+            ++ways[r.how];
+            // Time and the wipe while the player defends, the plant while he attacks, go to his
+            // team; a defusal of his plant to the other.
+            const bool mine = r.how != RoundWin::Defusal;
+            EXPECT_EQ(r.winner == r.myTeam, mine) << "round won by " << static_cast<int>(r.how);
+            EXPECT_EQ(r.mySide, r.how == RoundWin::Plant || r.how == RoundWin::Defusal ? PlayerSide::Attacker
+                                                                                        : PlayerSide::Defender);
+        }
+        EXPECT_EQ(ways.size(), 4u);
+        // A round won by time lasts its whole game stage; the others end well before.
+        double timeRound = 0;
+        for (const PlayedRound& r : rounds)
+            if (r.how == RoundWin::Time) timeRound = std::max(timeRound, r.seconds);
+        for (const PlayedRound& r : rounds)
+            if (r.how != RoundWin::Time) {
+                EXPECT_LT(r.seconds, timeRound - 100) << "round won by " << static_cast<int>(r.how);
+            }
+        EXPECT_EQ(std::max(resistance, lastOrder), 3);
+        EXPECT_LT(std::min(resistance, lastOrder), 3);
+        EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+        ExpectNoMatchErrors("bomb defuse");
+    }
     offline_server::EngineRealTimeStageClock stageClock_;
     std::vector<engine::ServiceToken> tokens_;
 };
 
-TEST_F(OfflinePlay, TheTutorialThenAFreeForAllMatchThenASecondStartStraightToTheMenu) {
+TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceWithTheSameEnvelopes) {
     backend::LoginAutoPlayer* player = Boot();
 
     // ---- a fresh folder: signed in as a guest, into the tutorial
@@ -246,17 +507,11 @@ TEST_F(OfflinePlay, TheTutorialThenAFreeForAllMatchThenASecondStartStraightToThe
     screen->GetBackToMenu();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << "no menu after the tutorial" << Tail();
 
-    // ---- from the menu: a free-for-all match on "Subway" to its end and back
-    PlayFreeForAllOnSubway();
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+    ExpectNoMatchErrors("tutorial");
 
     // ---- a second start with the same folder: straight to the menu, nothing granted again
     const auto before = Mirror();
-    engine::Runtime::Reset();
-    engine::Assets::ResetForTests();
-    engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
-    log.Clear();
+    Restart();
     player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
     EXPECT_FALSE(player->reachedTutorialSearch());
@@ -265,7 +520,23 @@ TEST_F(OfflinePlay, TheTutorialThenAFreeForAllMatchThenASecondStartStraightToThe
     EXPECT_EQ(after->VirtualCurrencyBalances, before->VirtualCurrencyBalances);
     EXPECT_EQ(after->Inventory.size(), before->Inventory.size());
     EXPECT_EQ(after->CustomData, before->CustomData);
-    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+
+    // ---- from the menu: free-for-all, then bomb defuse, both on "Subway"
+    std::vector<LoggedEnvelope> firstRun;
+    PlayBothMatches(firstRun);
+    if (HasFatalFailure()) return;
+
+    // ---- the same two matches after the same start, seeds and virtual clock: the same envelopes
+    Restart();
+    player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+    std::vector<LoggedEnvelope> secondRun;
+    PlayBothMatches(secondRun);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(firstRun.size(), secondRun.size());
+    for (size_t i = 0; i < firstRun.size(); ++i)
+        ASSERT_EQ(firstRun[i], secondRun[i]) << "envelope " << i << " of " << firstRun.size() << ": tag " << firstRun[i].tag
+                                             << " against " << secondRun[i].tag;
 }
 
 }  // namespace

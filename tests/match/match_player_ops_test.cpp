@@ -182,3 +182,21 @@ TEST_F(MatchPlayerOps, TheLocalObjectSearchWithoutALocalPlayerIsAnError) {
     EXPECT_FALSE(GetObjectsOfType<TestController>(StreamObjectType::Operator).has_value());
     EXPECT_EQ(log.CountMessage("Local match player is null"), 1);
 }
+
+namespace {
+class OperatorBody : public engine::Component, public IPlayerEntity {};
+}  // namespace
+
+TEST_F(MatchPlayerOps, ThePlayersOperatorIsHisBodyEvenWhenHisDroneWasSpawnedFirst) {
+    MatchPlayerPtr me = match->players[0];
+    // Both views are operator-type views; only the second is an operator body.
+    TestController* drone = Controlled("Drone", me, me.get());
+    TestController* body = Controlled("Body", me, me.get());
+    body->gameObject().AddComponent<OperatorBody>();
+    me->offlinePlayerData->attachedObjects = me->attachedObjects;
+    EXPECT_EQ(OperatorObject(*me->offlinePlayerData), me->attachedObjects[1]);
+    // Without a body the drone's view is the one there is.
+    body->GetComponent<NetworkView>()->objectType = StreamObjectType::Drone;
+    EXPECT_EQ(OperatorObject(*me->offlinePlayerData), me->attachedObjects[0]);
+    (void)drone;
+}

@@ -31,6 +31,7 @@
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "support/asset_fixture.hpp"
+#include "support/envelope_bytes.hpp"
 #include "test_gamemode.hpp"
 
 namespace offline_test {
@@ -46,39 +47,9 @@ struct Envelope {
     bool operator==(const Envelope& o) const { return tag == o.tag && playerId == o.playerId && payload == o.payload; }
 };
 
-inline std::string Hex(const uint8_t* data, size_t size) {
-    static const char* kDigits = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 15];
-    }
-    return out;
-}
-
-inline std::string RecordBytes(const ISerializable& record) {
-    MessageWriter w;
-    try {
-        record.Serialize(w);
-    } catch (const std::exception& e) {
-        return std::string("unwritable: ") + e.what();
-    }
-    return Hex(w.data(), w.length());
-}
-
-inline std::string PayloadBytes(const std::any& data) {
-    if (!data.has_value()) return "";
-    if (auto* r = std::any_cast<RecordPtr>(&data)) return *r ? RecordBytes(**r) : "null";
-    if (auto* list = std::any_cast<std::vector<RecordPtr>>(&data)) {
-        std::string out = "[";
-        for (auto& r : *list) out += (r ? RecordBytes(*r) : "null") + ",";
-        return out + "]";
-    }
-    if (auto* w = std::any_cast<std::shared_ptr<MessageWriter>>(&data)) return *w ? Hex((*w)->data(), (*w)->length()) : "";
-    if (auto* s = std::any_cast<std::string>(&data)) return "text:" + *s;
-    return std::string("type:") + data.type().name();
-}
+using testing_support::Hex;
+using testing_support::PayloadBytes;
+using testing_support::RecordBytes;
 
 class LoopbackHarness : public testing_support::AssetFolderTest {
 protected:

@@ -70,6 +70,13 @@ TEST_F(ClassicSpawningTest, WithEveryOperatorClaimedTheAskedOneStays) {
     EXPECT_EQ(Claimed(), (std::vector<std::string>{"opA", "opA"}));
 }
 
+TEST_F(ClassicSpawningTest, AnEmptyIdWithoutACatalogueClaimsNothing) {
+    MatchPlayerPtr a = Join("a", PlayerSide::Attacker);
+    Claim(a, "");
+    EXPECT_TRUE(Claimed().empty());
+    EXPECT_EQ(Count(RS::MatchSettingsUpdate), 1u);
+}
+
 TEST_F(ClassicSpawningTest, ReleaseFreesTheOperatorOnceAndEmptiesThePick) {
     AddOperators({"opA", "opB"});
     MatchPlayerPtr a = Join("a", PlayerSide::Attacker);
