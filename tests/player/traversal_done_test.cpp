@@ -136,8 +136,7 @@ TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThrou
     Tap(KeyCode::J);
     ASSERT_TRUE(mc->isGrappleExiting);
     EXPECT_FALSE(mc->_isRollInverted) << "the operator turns upright to leave";
-    // Over the top: onto the roof (its top at 6.2) behind the wall's top edge, the landing's
-    // height offset (0.1) above it.
+    // Over the top: armed to land on the roof (its top at 6.2) behind the wall's face.
     const Vector3 roofEnd = mc->_grappleTransitionEnd;
     EXPECT_NEAR(roofEnd.y, 6.3f, 1e-4f) << "armed to land on the roof";
     EXPECT_GT(roofEnd.z, kWallZ) << "armed to land behind the face";
