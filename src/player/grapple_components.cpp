@@ -9,7 +9,15 @@
 namespace quelmark::player {
 
 engine::Vector3 ScaledBoxSize(const engine::BoxCollider& box) {
-    return engine::Vector3::Scale(box.size(), box.transform().localScale());
+    const engine::Vector3 s = engine::Vector3::Scale(box.size(), box.transform().lossyScale());
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+engine::Vector3 BoxSizeIn(const engine::BoxCollider& box, const engine::Transform& space) {
+    const engine::Vector3 world = ScaledBoxSize(box);
+    const engine::Vector3 scale = space.lossyScale();
+    const auto in = [](float size, float by) { return by == 0 ? 0.0f : size / std::fabs(by); };
+    return {in(world.x, scale.x), in(world.y, scale.y), in(world.z, scale.z)};
 }
 
 engine::Vector3 GrappleComponent::GetGrappleBoundsSize() const {
@@ -143,7 +151,7 @@ void GrappleZones::FitToWall() {
     if (!zone || !bounds) return;
     // The width is set in the zone's own axes, so that its scaled width is the wall's.
     const engine::Vector3 own = zone->size();
-    const float scaleX = zone->transform().localScale().x;
+    const float scaleX = std::fabs(zone->transform().lossyScale().x);
     if (scaleX == 0) return;
     zone->SetSize(engine::Vector3{ScaledBoxSize(*bounds).x / scaleX, own.y, own.z});
 }

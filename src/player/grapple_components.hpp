@@ -20,9 +20,12 @@ class GrappleComponent;
 class GrappleProxy;
 class GrapplePortal;
 
-// A box collider's size in its object's parent axes: its own size times its object's scale
-// (level colliders here are sized by their object's scale, as well as by their own size).
+// A box collider's size in metres: its own size times the whole scale of its object's chain,
+// counted once.
 engine::Vector3 ScaledBoxSize(const engine::BoxCollider& box);
+// The same size in the local units of `space` (the world size divided by that transform's whole
+// scale): a proxy's wall progress lives in the proxy's own axes, scaled or not.
+engine::Vector3 BoxSizeIn(const engine::BoxCollider& box, const engine::Transform& space);
 
 // Which side of the component's forward axis the operator hangs on.
 enum class GrappleSide : int32_t { Inside = 0, Outside = 1 };
@@ -48,7 +51,7 @@ public:
     engine::Vector3 wallMoveDirection{1, 1, 1};
 
     virtual engine::BoxCollider* GetGrappleBounds() const { return grappleBounds.get(); }
-    // The climbable area's size (zero without bounds).
+    // The climbable area's size in metres (zero without bounds).
     engine::Vector3 GetGrappleBoundsSize() const;
     engine::Vector3 movementDirection() const { return wallMoveDirection; }
     // -1 for Outside, +1 otherwise: every offset along the forward axis is multiplied by it.

@@ -65,6 +65,8 @@ public:
     // ---- IMantleSpaceTest ----
     bool SpaceTest(engine::Vector3 position, float size, uint32_t layerMask, engine::RaycastHit& hit) override;
     bool isMantling() const override { return _isMantling; }
+    // Where the running (or last) mantle climbs to.
+    engine::Vector3 mantleTarget() const { return targetPosition_; }
 
     void OnValidate();
     void Awake() override;

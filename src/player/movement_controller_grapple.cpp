@@ -225,7 +225,7 @@ void MovementController::ClampGrappleProg() {
     GrappleProxy* proxy = _grappleProxy.get();
     engine::BoxCollider* bounds = proxy ? proxy->GetGrappleBounds() : nullptr;
     if (!bounds) return;
-    const engine::Vector3 s = ScaledBoxSize(*bounds);
+    const engine::Vector3 s = BoxSizeIn(*bounds, proxy->transform());
     _grappleXProg = std::clamp(_grappleXProg, -s.x / 2, s.x / 2);
     _grappleYProg = std::clamp(_grappleYProg, -s.y / 2, std::max(-s.y / 2, s.y / 2 - GrappleMaxYOffset));
 }
@@ -241,7 +241,7 @@ engine::Vector2 MovementController::GetGrappleProgDelta() const {
     GrappleProxy* proxy = _grappleProxy.get();
     engine::BoxCollider* bounds = proxy ? proxy->GetGrappleBounds() : nullptr;
     if (!isGrappling || !bounds) return engine::Vector2{};
-    const engine::Vector3 s = ScaledBoxSize(*bounds);
+    const engine::Vector3 s = BoxSizeIn(*bounds, proxy->transform());
     return {Map(_grappleXProg, -s.x / 2, s.x / 2, 0, 1, true), Map(_grappleYProg, -s.y / 2, s.y / 2, 0, 1, true)};
 }
 

@@ -6,6 +6,7 @@
 #include "engine/physics.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
+#include "player/grapple_components.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -123,8 +124,12 @@ engine::Routine GrappleGadget::MoveCamera(engine::Component* grappleComponent) {
         engine::Component* component = target.get();
         engine::Transform* cameraParent = owner ? owner->camerasParent.get() : nullptr;
         if (component && cameraParent) {
+            // The middle of the climbable area, wherever its bounds sit (often on a child).
             float middle = component->transform().position().y;
-            if (auto* collider = component->GetComponent<engine::Collider>()) middle = collider->bounds().center.y;
+            auto* grapple = dynamic_cast<player::GrappleComponent*>(component);
+            engine::BoxCollider* bounds = grapple ? grapple->GetGrappleBounds() : nullptr;
+            if (bounds) middle = bounds->bounds().center.y;
+            else if (auto* collider = component->GetComponent<engine::Collider>()) middle = collider->bounds().center.y;
             if (cameraParent->position().y > middle) aim = -yLerpToHigh;
         }
     }

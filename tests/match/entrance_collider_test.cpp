@@ -109,13 +109,20 @@ TEST_F(EntranceColliderTest, AnEntranceMadeInTheGamePhaseStartsOpenForDefenders)
 TEST_F(EntranceColliderTest, WithoutPhaseChangesTheEntranceIsLeftAlone) {
     me()->side = PlayerSide::Defender;
     match->matchState = MatchState::PreparationPhase;
+    // Made inactive so that the flag is off before the creation-time phase hook runs.
     auto* go = engine::GameObject::Create("door");
+    go->SetActive(false);
     auto* box = go->AddComponent<engine::BoxCollider>();
+    // Open as authored: the preparation hook would close it for a defender.
+    box->SetIsTrigger(true);
     // World components follow the phases unless told not to.
     go->AddComponent<EntranceCollider>()->changeInPhases = false;
-    EXPECT_FALSE(box->isTrigger());
+    go->SetActive(true);
+    EXPECT_TRUE(box->isTrigger()) << "left open at creation";
+    // Closed by hand: the game-phase hook would open it.
+    box->SetIsTrigger(false);
     GamePhaseStarted().Invoke(NetworkHashtable{});
-    EXPECT_FALSE(box->isTrigger());
+    EXPECT_FALSE(box->isTrigger()) << "left closed in the game phase";
 }
 
 TEST_F(EntranceColliderTest, GoingOutTwiceSendsOneMessageAndComingBackInAnother) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/time.hpp"
@@ -452,6 +453,95 @@ TEST_F(GrappleMovementTest, AutomaticDismountAtTheBottom) {
     EXPECT_NEAR(end.z, kWallZ - 2, 1e-4f);
     ASSERT_TRUE(Until([mc] { return !mc->_isGrappleTransitioning; }, 600));
     ExpectNear(mc->transform().position(), end, 1e-5f);
+}
+
+// ---------------------------------------------------------------- scaled walls
+
+// A wall proxy facing -z at (0, 3, 20), created with its bounds (a box of size `boxSize`)
+// either on its own object or on a child; the scales are the proxy's and the child's.
+static GrappleProxy* ScaledWall(bool boundsOnChild, Vector3 proxyScale, Vector3 childScale, Vector3 boxSize,
+                                float boundsCentreY = 0) {
+    engine::GameObject* go = engine::GameObject::Create("ScaledGrappleProxy");
+    go->SetActive(false);
+    go->transform().SetPosition({0, 3, 20});
+    go->transform().SetEulerAngles({0, 180, 0});
+    go->transform().SetLocalScale(proxyScale);
+    engine::GameObject* holder = go;
+    if (boundsOnChild) {
+        holder = engine::GameObject::Create("ScaledGrappleBounds");
+        holder->transform().SetParent(&go->transform(), false);
+        holder->transform().SetLocalScale(childScale);
+        holder->transform().SetPosition({0, 3 + boundsCentreY, 20});
+    }
+    engine::BoxCollider* bounds = holder->AddComponent<engine::BoxCollider>();
+    bounds->SetSize(boxSize);
+    bounds->SetIsTrigger(true);
+    GrappleProxy* proxy = go->AddComponent<GrappleProxy>();
+    proxy->grappleBounds = bounds;
+    go->SetActive(true);
+    return proxy;
+}
+
+TEST_F(GrappleMovementTest, ScaledBoundsCountTheirScaleOnce) {
+    MovementController* mc = Grappler({0, 0, 0});
+    ASSERT_NE(mc, nullptr);
+    struct Case {
+        const char* name;
+        bool onChild;
+        Vector3 proxyScale, childScale, boxSize;
+    };
+    // Every layout is a 6 x 6 m wall.
+    const Case cases[] = {
+        {"unit box on a proxy scaled 6", false, {6, 6, 1}, {1, 1, 1}, {1, 1, 0.2f}},
+        {"sized box on an unscaled child", true, {1, 1, 1}, {1, 1, 1}, {6, 6, 0.2f}},
+        {"unit box on a child scaled 3 of a proxy scaled 2", true, {2, 2, 1}, {3, 3, 1}, {1, 1, 0.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrappleProxy* proxy = ScaledWall(c.onChild, c.proxyScale, c.childScale, c.boxSize);
+        ExpectNear(proxy->GetGrappleBoundsSize(), {6, 6, 0.2f});
+        EXPECT_NEAR(proxy->topCenter.y, 6, 1e-4f);
+        EXPECT_NEAR(proxy->bottomCenter.y, 0, 1e-4f);
+        // The place on the wall is clamped to the wall's edges, 3 m either side of its middle.
+        mc->_grappleProxy = proxy;
+        mc->isGrappling = true;
+        for (float side : {1000.0f, -1000.0f}) {
+            mc->_grappleXProg = side;
+            mc->_grappleYProg = -1000;
+            mc->ClampGrappleProg();
+            const Vector3 at = mc->GetGrappleLocation();
+            EXPECT_NEAR(std::fabs(at.x), 3, 1e-4f);
+            EXPECT_NEAR(at.y, 0, 1e-4f);
+            EXPECT_NEAR(mc->GetGrappleProgDelta().x, side > 0 ? 1 : 0, 1e-5f);
+            EXPECT_NEAR(mc->GetGrappleProgDelta().y, 0, 1e-5f);
+        }
+        mc->isGrappling = false;
+        mc->_grappleProxy = nullptr;
+        engine::Destroy(&proxy->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(GrappleMovementTest, GrappleCameraAimsAtTheMiddleOfBoundsOnAChild) {
+    MovementController* mc = Grappler({0, 0, 17});
+    ASSERT_NE(mc, nullptr);
+    auto* gadget = dynamic_cast<GrappleGadget*>(mc->playerEntity->weaponController->gadgets.back().get());
+    ASSERT_NE(gadget, nullptr);
+    gadget->yLerpToLow = 10;
+    gadget->yLerpToHigh = 20;
+    // The proxy's origin (1 m under the camera) is below it, the middle of its bounds (on a
+    // child, 1 m over it) above it: the camera pitches toward the bounds.
+    GrappleProxy* proxy = ScaledWall(true, {1, 1, 1}, {1, 1, 1}, {6, 2, 0.2f}, 2);
+    const float camY = mc->playerEntity->camerasParent->position().y;
+    proxy->transform().SetPosition({0, camY - 1, 20});
+    proxy->UpdateBounds();
+    ASSERT_GT(proxy->GetGrappleBounds()->bounds().center.y, mc->playerEntity->camerasParent->position().y);
+    ASSERT_LT(proxy->transform().position().y, mc->playerEntity->camerasParent->position().y);
+    // As the entering routine runs it: the operator frozen, the camera's pitch the gadget's.
+    mc->Set_frozen(true);
+    gadget->StartRoutine(gadget->MoveCamera(proxy));
+    Frames(10);
+    EXPECT_NEAR(mc->yCachedRotation(), gadget->yLerpToLow, 1e-4f) << "pitched toward a wall above the camera";
 }
 
 TEST_F(GrappleMovementTest, MissingGrappleDataIsReportedOnce) {

@@ -26,6 +26,14 @@ protected:
         go->transform().SetLocalScale({3, top, 2});
         go->AddComponent<engine::BoxCollider>();
     }
+    // A box on the mantle-able layer centred at `at`.
+    static void Block(Vector3 at, Vector3 size) {
+        auto* go = engine::GameObject::Create("Box");
+        go->SetLayer(MovementController::kObjectLayer);
+        go->transform().SetPosition(at);
+        go->transform().SetLocalScale(size);
+        go->AddComponent<engine::BoxCollider>();
+    }
     // Next frame with an even number (the automatic check runs on those).
     void ToEvenFrame() {
         Frames(1);
@@ -47,25 +55,45 @@ TEST_F(MantleTest, TheOperatorIsPartOfTheTemplateAndFeedsTheGroundTest) {
     EXPECT_FALSE(m->CheckSpace(Vector3{0, 0, 0}, 0.6f, 1u, hit)) << "3 m up: no ground within reach";
 }
 
-// Ledge heights above the feet: only above 0 and up to autoMantleHeight count.
+// Ledge heights above the feet: only above 0 and up to autoMantleHeight count. A ledge out of
+// range leaves the pending flag as it was (it neither starts nor clears a wait), where a probe
+// that finds nothing clears it: a pending flag kept is the height rule refusing.
 TEST_F(MantleTest, ALedgeAtAutoMantleHeightIsValidOneAtFootHeightOrHigherIsNot) {
     struct Case {
+        const char* name;
         float top;
+        bool footLedge;  // a lip the probe hits, with a floor beyond it at foot height
         bool valid;
     };
     MovementController* mc = Local({0, 0, 9.6f});
     ASSERT_TRUE(mc);
     MantleComponent* m = Mantle(mc);
-    for (const Case& c : std::vector<Case>{{1.5f, true}, {0.0f, false}, {1.6f, false}, {1.0f, true}}) {
-        SCOPED_TRACE(c.top);
-        Box(c.top);
+    const Case cases[] = {
+        {"at autoMantleHeight", 1.5f, false, true},
+        {"at foot height", 0.0f, true, false},
+        {"above autoMantleHeight", 1.6f, false, false},
+        {"a metre up", 1.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.footLedge) {
+            // A thin lip (5 cm, under the probe's centre) that the probe hits, then a ledge on
+            // the mantle-able layer whose top is exactly at the feet: the top probe passes the
+            // lip and lands on that top.
+            Block({0, 0.45f, 10.025f}, {3, 0.9f, 0.05f});
+            Block({0, -0.5f, 11.05f}, {3, 1, 2});
+        } else {
+            Box(c.top);
+        }
         Frames(1);
-        mc->transform().SetPosition({0, 0, 9.6f});
-        m->isValidMantle = false;
-        m->characterCheckHeight = 1;
-        m->AttemptAutoMantle({0, 0, 1});
-        EXPECT_EQ(m->isValidMantle, c.valid);
-        EXPECT_FALSE(m->isMantling()) << "the first sight only starts the wait";
+        for (bool before : {false, true}) {
+            mc->transform().SetPosition({0, 0, 9.6f});
+            m->isValidMantle = before;
+            m->characterCheckHeight = 1;
+            m->AttemptAutoMantle({0, 0, 1});
+            EXPECT_EQ(m->isValidMantle, c.valid || before) << (before ? "pending before" : "nothing pending before");
+            EXPECT_FALSE(m->isMantling()) << "the first sight only starts the wait";
+        }
         for (auto* box : engine::FindObjectsOfType<engine::BoxCollider>())
             if (box->gameObject().GetName() == "Box") engine::DestroyImmediate(&box->gameObject());
     }
@@ -76,15 +104,19 @@ TEST_F(MantleTest, WalkingIntoALedgeClimbsItAfterTheWait) {
     ASSERT_TRUE(mc);
     MantleComponent* m = Mantle(mc);
     InputInjector::KeyDown(KeyCode::W);
-    bool sawValid = false, sawMantling = false;
-    for (int i = 0; i < 120 && !sawMantling; ++i) {
+    // When the ledge is first seen as valid, and when the climb starts: no climb before the
+    // ledge has stayed valid for validMantleTime.
+    float validAt = -1, mantlingAt = -1;
+    for (int i = 0; i < 120 && mantlingAt < 0; ++i) {
         Frames(1);
-        sawValid |= m->isValidMantle;
-        sawMantling |= m->isMantling();
+        if (validAt < 0 && m->isValidMantle) validAt = engine::Time::time();
+        if (m->isMantling()) mantlingAt = engine::Time::time();
     }
     InputInjector::KeyUp(KeyCode::W);
-    EXPECT_TRUE(sawValid);
-    ASSERT_TRUE(sawMantling);
+    ASSERT_GE(validAt, 0.0f);
+    ASSERT_GE(mantlingAt, 0.0f);
+    EXPECT_GE(mantlingAt - validAt, m->validMantleTime - 1e-4f);
+    EXPECT_LT(mantlingAt - validAt, m->validMantleTime + 3.0f / 60.0f) << "climbed soon after the wait";
     EXPECT_FALSE(mc->checkGround()) << "ground probing suspended while moving up";
     Seconds(1.0f);
     EXPECT_FALSE(m->isMantling());

@@ -20,6 +20,8 @@ using grapple_world::LayersCollide;
 // The grapple wall of the level (its face at z 14, around x -14).
 constexpr float kWallX = -14;
 constexpr float kWallZ = 14;
+// How near the mantle ends to its computed landing point.
+constexpr float kMantleTolerance = 0.01f;
 
 class TraversalDoneTest : public grapple_world::GrappleSteps<traversal_world::TraversalWorldTest> {
 protected:
@@ -38,10 +40,9 @@ protected:
         Frames(1);
     }
     // Runs an armed grapple transition to its end; true when the operator stands exactly at
-    // the end point it was armed with and layer 18 collides with operators again.
-    ::testing::AssertionResult TransitionEndsAtItsEnd(MovementController* mc) {
+    // `end` and layer 18 collides with operators again.
+    ::testing::AssertionResult TransitionEndsAtItsEnd(MovementController* mc, Vector3 end) {
         if (!mc->_isGrappleTransitioning) return ::testing::AssertionFailure() << "no transition armed";
-        const Vector3 end = mc->_grappleTransitionEnd;
         if (!Until([mc] { return !mc->_isGrappleTransitioning; }, 900))
             return ::testing::AssertionFailure() << "the transition did not end";
         const Vector3 at = mc->transform().position();
@@ -50,20 +51,35 @@ protected:
         if (!LayersCollide()) return ::testing::AssertionFailure() << "layer 18 still passed through";
         return ::testing::AssertionSuccess();
     }
-    // Grapple input from the ground in front of the wall, then the entering transition.
-    ::testing::AssertionResult Enter(MovementController* mc) {
+    // Grapple input from the ground in front of the wall, then the entering transition: the
+    // gadget fires once and completes its use, and the operator ends on the wall at the place
+    // worked out from the level's proxy and its bounds.
+    ::testing::AssertionResult Enter(MovementController* mc, GrappleGadget* gadget) {
         Place(mc, {kWallX, 0, kWallZ - 2.5f}, 0);
+        int fires = 0, completed = 0;
+        gadget->fireUseable.AddListener([&fires](Useable*) { ++fires; });
+        gadget->useCompleted.AddListener([&completed] { ++completed; });
         Tap(KeyCode::J);
         if (!Until([mc] { return mc->_isGrappleTransitioning; }, 240))
             return ::testing::AssertionFailure() << "the grapple did not start";
-        return TransitionEndsAtItsEnd(mc);
+        gadget->fireUseable.RemoveAllListeners();
+        gadget->useCompleted.RemoveAllListeners();
+        if (fires != 1) return ::testing::AssertionFailure() << "the gadget fired " << fires << " times";
+        if (completed != 1) return ::testing::AssertionFailure() << "the gadget's use completed " << completed << " times";
+        // The wall point from the level: straight ahead of where the operator stood, one metre
+        // up, the wall's separation (0.5) in front of its face.
+        const Vector3 wallPoint{kWallX, 1, kWallZ - 0.5f};
+        if ((mc->_grappleTransitionEnd - wallPoint).magnitude() > 1e-4f)
+            return ::testing::AssertionFailure() << "armed to end " << (mc->_grappleTransitionEnd - wallPoint).magnitude()
+                                                 << " from the wall point";
+        return TransitionEndsAtItsEnd(mc, wallPoint);
     }
 };
 
 TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThroughThePortal) {
     MovementController* mc = Local({0, 0, 3.4f});
     ASSERT_NE(mc, nullptr);
-    GiveGadget(*mc);
+    GrappleGadget* gadget = GiveGadget(*mc);
     auto* mantle = dynamic_cast<MantleComponent*>(mc->mantleComponent.get());
     ASSERT_NE(mantle, nullptr);
 
@@ -77,6 +93,9 @@ TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThrou
     const Vector3 landed = mc->transform().position();
     EXPECT_NEAR(landed.x, vaultEnd.x, 0.05f);
     EXPECT_NEAR(landed.y, vaultEnd.y, 0.05f);
+    // Along the vault the capsule may stop short of its end point by up to its radius: the last
+    // frames are moves of the character controller, which stops the capsule's skin against the
+    // far side of the wall's top edge instead of passing its centre through it.
     EXPECT_NEAR(landed.z, vaultEnd.z, mc->characterController->radius() + 0.01f);
     EXPECT_GT(landed.z, 4.1f);
 
@@ -86,14 +105,22 @@ TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThrou
     const bool climbed = Until([mantle] { return mantle->isMantling(); }, 120);
     InputInjector::KeyUp(KeyCode::W);
     ASSERT_TRUE(climbed);
+    const Vector3 mantleEnd = mantle->mantleTarget();
+    EXPECT_NEAR(mantleEnd.y, 1.5f, 0.05f) << "the target is on the ledge's top";
+    // The climb lasts mantleDuration: it ends within
+    // a centimetre of its target, the rest being the character controller's skin.
+    Seconds(mantle->mantleDuration);
+    const Vector3 onTop = mc->transform().position();
+    EXPECT_NEAR(onTop.x, mantleEnd.x, kMantleTolerance);
+    EXPECT_NEAR(onTop.y, mantleEnd.y, kMantleTolerance);
+    EXPECT_NEAR(onTop.z, mantleEnd.z, kMantleTolerance);
     ASSERT_TRUE(Until([mantle] { return !mantle->isMantling(); }, 120));
+    // Afterwards the walk's remaining speed carries the operator on along the top.
     Seconds(0.5f);
-    EXPECT_NEAR(mc->transform().position().y, 1.5f, 0.1f);
-    EXPECT_GT(mc->transform().position().z, -6.0f);
-    EXPECT_LT(mc->transform().position().z, -4.0f);
+    EXPECT_NEAR(mc->transform().position().y, 1.5f, 0.02f);
 
     // The grapple: fire, carried onto the wall, climb, roll, leave over the top.
-    ASSERT_TRUE(Enter(mc));
+    ASSERT_TRUE(Enter(mc, gadget));
     ASSERT_TRUE(mc->isGrappling);
     EXPECT_EQ(mc->stanceState(), StanceState::Grapple);
     const float startProg = mc->GetGrappleProgDelta().y;
@@ -105,16 +132,21 @@ TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThrou
     Tap(KeyCode::C);
     ASSERT_TRUE(Until([mc] { return !mc->_isGrappleRolling; }, 300));
     EXPECT_TRUE(mc->_isRollInverted);
+    EXPECT_NEAR(mc->playerEntity->masterParent->localEulerAngles().z, 180, 1e-3f) << "the roll turned the operator over";
     Tap(KeyCode::J);
     ASSERT_TRUE(mc->isGrappleExiting);
     EXPECT_FALSE(mc->_isRollInverted) << "the operator turns upright to leave";
-    ASSERT_TRUE(TransitionEndsAtItsEnd(mc));
+    // Over the top: armed to land on the roof (its top at 6.2) behind the wall's face.
+    const Vector3 roofEnd = mc->_grappleTransitionEnd;
+    EXPECT_NEAR(roofEnd.y, 6.3f, 1e-4f) << "armed to land on the roof";
+    EXPECT_GT(roofEnd.z, kWallZ) << "armed to land behind the face";
+    ASSERT_TRUE(TransitionEndsAtItsEnd(mc, roofEnd));
     EXPECT_NEAR(mc->transform().position().y, 6.3f, 1e-4f) << "on the roof";
     EXPECT_EQ(mc->stanceState(), StanceState::Stand);
     EXPECT_FALSE(mc->isGrappling);
 
     // Second run: up to the portal's height and out through it.
-    ASSERT_TRUE(Enter(mc));
+    ASSERT_TRUE(Enter(mc, gadget));
     Hold(KeyCode::W, 20);
     // The hold pulls the operator to its new place on the wall.
     Seconds(1.5f);
@@ -124,7 +156,8 @@ TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThrou
     ASSERT_TRUE(mc->CheckForGrapplePortal(portal));
     Tap(KeyCode::J);
     ASSERT_TRUE(mc->isGrappleExiting);
-    ASSERT_TRUE(TransitionEndsAtItsEnd(mc));
+    // The portal's landing from the level: on the floor inside at (-14, 0, 17), one metre up.
+    ASSERT_TRUE(TransitionEndsAtItsEnd(mc, Vector3{kWallX, 1, kWallZ + 3}));
     const Vector3 inside = mc->transform().position();
     EXPECT_NEAR(inside.x, kWallX, 1e-4f);
     EXPECT_NEAR(inside.y, 1, 1e-4f);
