@@ -6,16 +6,9 @@
 
 namespace quelmark::player {
 
-std::vector<std::string> HealthComponent::GetTypesToAttach() {
-    return {"OfflinePlayerHitable"};
-}
 
 }  // namespace quelmark::player
 
-QM_REFLECT(QmHealthComponent) {
-    using T = quelmark::player::HealthComponent;
-    engine::reflect::Type<T>("HealthComponent").Base<quelmark::player::Hitable>();
-}
 QM_REFLECT(QmUpperIKRotation) {
     using T = quelmark::player::UpperIKRotation;
     engine::reflect::Type<T>("UpperIKRotation")
