@@ -4,11 +4,6 @@
 #include "net/replication/network_view.hpp"
 #include "player/player_model_entity.hpp"
 
-namespace quelmark::player {
-
-
-}  // namespace quelmark::player
-
 QM_REFLECT(QmUpperIKRotation) {
     using T = quelmark::player::UpperIKRotation;
     engine::reflect::Type<T>("UpperIKRotation")
