@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/event_fields.hpp"
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
