@@ -63,6 +63,7 @@ public:
     // ---- state read by tests and the HUD
     bool fading() const { return fading_; }
     float elapsed() const { return elapsed_; }
+    const engine::RoutineHandle& zoom() const { return zoom_; }
 
     void OnEnable() override;
     void OnDisable() override;

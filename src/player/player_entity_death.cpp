@@ -50,8 +50,11 @@ void PlayerEntity::OnDeath() {
     SetPlayerArmsEntity(nullptr);
     StopAllRoutines();
     backupControllerSwitch = engine::RoutineHandle();
-    SetFPLayerWeightAnimator(1, 1);
-    SetFPLayerWeightAnimator(2, 1);
+    // Layers 1 and 2 of every animator at full weight (animators without them are left alone).
+    for (auto& [type, ref] : playerAnimators)
+        if (engine::Animator* a = ref.get())
+            for (int layer : {1, 2})
+                if (layer < a->layerCount()) a->SetLayerWeight(layer, 1);
 }
 
 }  // namespace quelmark::player
