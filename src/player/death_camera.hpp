@@ -4,7 +4,7 @@
 // killer (pulled out of walls by a short sphere cast), zooms its field of view along a curve
 // once per physics step and, when the match respawns players, fades the screen to black
 // 4 x the fade curve's length before the respawn. OnDisableDeathCam closes every death camera
-// (the local player's spawn, the mode's state changes and its hand-over to spectating).
+// (the local player's spawn, the mode's state changes and its hand-over to watching others).
 
 #include <array>
 
