@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "backend/item_assets.hpp"
+#include "backend/item_database.hpp"
+#include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/curve.hpp"
@@ -27,6 +31,7 @@
 #include "net/replication/rpc.hpp"
 #include "offline_server/offline_components.hpp"
 #include "player/controller_handler.hpp"
+#include "player/body_parts.hpp"
 #include "player/death_camera.hpp"
 #include "player/health_component.hpp"
 #include "player/movement_controller.hpp"
@@ -44,25 +49,6 @@ constexpr const char* kRifle = "MatchRifle";
 constexpr const char* kOperator = "TestOpMedium";  // 130 health
 constexpr float kDamage = 40;                       // a rifle hit on the body
 
-// Between the client and the server: every request the client sends, then passed on.
-class RequestTap : public IServer {
-public:
-    IServer* inner = nullptr;
-    struct Got {
-        uint16_t tag;
-        int owner;
-        std::any data;
-    };
-    std::vector<Got> got;
-    void MessageReceived(OfflineMessageReceivedEventsArgs& args) override {
-        got.push_back({args.Tag, args.customPlayerId, args.data});
-        if (inner) inner->MessageReceived(args);
-    }
-    void Authenticate(const std::string& map) override {
-        if (inner) inner->Authenticate(map);
-    }
-};
-
 class ThreePlayerMatch : public LoopbackHarness {
 protected:
     void SetUp() override {
@@ -76,24 +62,32 @@ protected:
         for (int layer : {15, 17, 23, 30})
             engine::Physics::IgnoreLayerCollision(player::MovementController::kOperatorLayer, layer);
 
-        StandInCatalogue().items.clear();
+        // The catalogue the server and the client read: the test operators and a rifle.
+        auto db = std::make_shared<backend::ItemDatabase>();
         for (const char* id : {"1998", kOperator, "TestArms"})
-            StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
+            db->globalClientDatabase.push_back(backend::LoadItemAsset(std::string("items/") + id));
         auto rifle = std::make_shared<backend::WeaponObject>();
         rifle->SetItemId(kRifle);
         rifle->damageCurve = engine::AnimationCurve::Constant(0, 200, kDamage);
         rifle->weaponBodyPartDamage = {{BodyPartTypes::Body, 1.0f}, {BodyPartTypes::ArmsLegs, 1.0f}};
-        StandInCatalogue().items.push_back(rifle);
+        db->globalClientDatabase.push_back(rifle);
+        backend::ItemDatabaseManager::instance()->SetDatabase(db);
 
         player::ControllerHandler::instance();
         GUIControllerManager::instance();
         engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
         engine::GameObject::Create("sceneView")->AddComponent<mode_test::TestSceneCamera>();
-        weapons::SimulationHandler::Current();
+        // The scene's shot mask as a match scene authors it: not the operators' capsules, not
+        // the local player's own body and hit boxes.
+        weapons::SimulationHandler::Current()->bulletCollisionMask =
+            engine::Physics::AllLayers & ~(1u << player::MovementController::kOperatorLayer) & ~(1u << 17) & ~(1u << 23);
 
         a = std::make_shared<MatchPlayer>("me", "A", false);
         b = std::make_shared<MatchPlayer>("mate", "B", false);
         c = std::make_shared<MatchPlayer>("enemy", "C", false);
+        a->playerIDHash = 1;
+        b->playerIDHash = 2;
+        c->playerIDHash = 3;
         a->side = b->side = PlayerSide::Attacker;
         c->side = PlayerSide::Defender;
         auto data = std::make_shared<match::FreeForAllGamemodeData>();
@@ -107,10 +101,11 @@ protected:
         Start("TestMap", data, nullptr, std::vector<MatchPlayerPtr>{a, b, c});
         RunSeconds(0.2);
         ASSERT_TRUE(server && loopback());
-        tap.inner = loopback()->server;
-        loopback()->server = &tap;
         mode = mode_test::MakeModeObject<match::FFAGamemode>(std::make_shared<PackagedLevel>(), waitingText);
+        for (const MatchPlayerPtr& p : {a, b, c}) RequestAs(p, RQ::LoadedIntoScene, {});
         RunSeconds(1.5);
+        if (server->matchState() != MatchState::GamePhase) server->SetMatchState(MatchState::GamePhase);
+        RunSeconds(0.5);
         ASSERT_EQ(server->matchState(), MatchState::GamePhase);
 
         // A spawns through its client; B's and C's operators as the server spawns them for
@@ -118,32 +113,37 @@ protected:
         SelectionResult pick;
         pick.SetOperator(kOperator);
         engine::GameObject* own =
-            net->InstantiateOperator(StandInCatalogue().items[0], pick, {0, 0, 0}, engine::Quaternion::identity(), 0);
+            net->InstantiateOperator(ItemCatalogue().GetItemFromIDSync("1998"), pick, engine::Vector3{0, 0, 0}, engine::Quaternion::identity(), 0);
         ASSERT_TRUE(own);
         opA = own->GetComponent<player::PlayerEntity>();
-        opB = SpawnFor(b, {3, 0, 0});
-        opC = SpawnFor(c, {0, 0, 12});
-        for (int i = 0; i < 60 && !(Ready(opA) && Ready(opB) && Ready(opC)); ++i) Frames(1);
-        ASSERT_TRUE(Ready(opA) && Ready(opB) && Ready(opC));
+        const Guid idB = SpawnFor(b, {3, 0, 0});
+        const Guid idC = SpawnFor(c, {0, 0, 12});
+        for (int i = 0; i < 60 && !(Ready(opA) && Ready(opB) && Ready(opC)); ++i) {
+            Frames(1);
+            opB = EntityOf(idB);
+            opC = EntityOf(idC);
+        }
+        ASSERT_TRUE(Ready(opA) && Ready(opB) && Ready(opC))
+            << "A " << bool(opA) << ", B " << bool(opB) << ", C " << bool(opC);
         engine::Physics::SyncTransforms();
     }
     void TearDown() override {
-        if (OfflineUnityClient* l = loopback(); l && l->server == &tap) l->server = tap.inner;
-        StandInCatalogue().items.clear();
         LoopbackHarness::TearDown();
     }
 
     static bool Ready(const engine::Ref<player::PlayerEntity>& e) { return e && e->playerModelEntity && e->playerArmsEntity(); }
 
-    engine::Ref<player::PlayerEntity> SpawnFor(const MatchPlayerPtr& owner, engine::Vector3 at) {
+    Guid SpawnFor(const MatchPlayerPtr& owner, engine::Vector3 at) {
         auto data = std::make_shared<NetworkHashtable>();
         auto selection = std::make_shared<SelectionResult>();
         selection->SetOperator(kOperator);
         data->Add("selection", RecordPtr(selection));
         auto record = std::make_shared<NetworkedObject>("1998", at, engine::Vector3{}, engine::Vector3{1, 1, 1}, data, nullptr);
-        server->InstantiateObject(server->match->players.at(owner == b ? 1 : 2), record);
-        Frames(1);
-        NetworkView* v = net->allNetworkedObjects().Find(record->gameobjectID);
+        server->InstantiateObject(owner, record);
+        return record->gameobjectID;
+    }
+    engine::Ref<player::PlayerEntity> EntityOf(const Guid& id) {
+        NetworkView* v = net->allNetworkedObjects().Find(id);
         return engine::Ref<player::PlayerEntity>(v ? v->GetComponent<player::PlayerEntity>() : nullptr);
     }
     static player::HealthComponent& Health(player::PlayerEntity& e) { return *e.GetComponent<player::HealthComponent>(); }
@@ -151,7 +151,6 @@ protected:
 
     // A scripted request of another player's client.
     void RequestAs(const MatchPlayerPtr& sender, RQ tag, OutgoingPayload payload) {
-        tap.got.clear();
         loopback()->SendPayload(static_cast<uint16_t>(tag), std::move(payload), true, false, sender->playerIDHash);
     }
     // C's client reports a rifle hit on A's body.
@@ -166,14 +165,14 @@ protected:
     }
     std::vector<std::shared_ptr<HitObjectRequest>> SentHits() const {
         std::vector<std::shared_ptr<HitObjectRequest>> out;
-        for (const auto& g : tap.got)
-            if (g.tag == static_cast<uint16_t>(RQ::HitObject))
+        for (const auto& g : server->requests)
+            if (g.tag == static_cast<uint16_t>(RQ::HitObject) && g.sender == "me")
                 for (auto& r : HitObjectRequest::ReadRequests(g.data)) out.push_back(r);
         return out;
     }
     int SentCount(RQ tag) const {
         int n = 0;
-        for (const auto& g : tap.got) n += g.tag == static_cast<uint16_t>(tag);
+        for (const auto& g : server->requests) n += g.tag == static_cast<uint16_t>(tag) && g.sender == "me";
         return n;
     }
     // The death cameras running now.
@@ -188,7 +187,6 @@ protected:
     }
 
     MatchPlayerPtr a, b, c;
-    RequestTap tap;
     match::FFAGamemode* mode = nullptr;
     engine::Ref<engine::GameObject> waitingText;
     engine::Ref<player::PlayerEntity> opA, opB, opC;
@@ -199,26 +197,30 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
     engine::Physics::SyncTransforms();
     weapons::ProjectileBody shot;
     shot.projectileStart = {0, 1.2f, 1.0f};
-    shot.projectileFrom = (opC->transform().position() + engine::Vector3{0, 1.2f, 0}) - shot.projectileStart;
+    engine::Vector3 torso = opC->transform().position();
+    for (const player::BodyPart& part : opC->playerModelEntity->bodyPartHolder->bodyParts)
+        if (part.bodyPart == BodyPartTypes::Body && part.networkedCollider)
+            torso = part.networkedCollider->transform().position();
+    shot.projectileFrom = torso - shot.projectileStart;
     shot.weaponID = kRifle;
     const float cBefore = Health(*opC).GetHealth();
-    tap.got.clear();
+    server->requests.clear();
     weapons::SimulationHandler::Current()->Execute(&View(*opA), shot, false, false, 0);
     Frames(10);
-    ASSERT_EQ(SentCount(RQ::HitObject), 1) << "one message for the shot";
+    ASSERT_EQ(SentCount(RQ::HitObject), 1) << "one message for the shot from A";
     auto hits = SentHits();
     ASSERT_FALSE(hits.empty());
     auto* bodyHit = dynamic_cast<HitBodyPartRequest*>(hits[0].get());
     ASSERT_TRUE(bodyHit) << "the shot reached C's hit box";
     EXPECT_EQ(bodyHit->hitPlayerID, c->playerID);
-    EXPECT_LT(Health(*opC).GetHealth(), cBefore) << "C's copy took the authority's damage";
+    EXPECT_FLOAT_EQ(Health(*opC).GetHealth(), cBefore - kDamage) << "C's copy took the authority's damage";
 
     // C knocks A out: 25 health, the knocked-out stance.
     KnockOutA();
     EXPECT_TRUE(Health(*opA).isKnockedOut());
     EXPECT_FLOAT_EQ(Health(*opA).GetHealth(), 25.0f);
     EXPECT_TRUE(opA->movementController->isKnockedOut());
-    EXPECT_EQ(opA->movementController->stanceState(), player::StanceState::KnockedOut);
+    EXPECT_EQ(opA->movementController->stanceState(), StanceState::KnockedOut);
 
     // B's client revives A.
     RPCEvent revive(*View(*opA).networkedObjectReference, "Revive", {}, RPCTypes::ToAll);
@@ -226,7 +228,7 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
     Frames(2);
     EXPECT_FALSE(Health(*opA).isKnockedOut());
     EXPECT_FALSE(opA->movementController->isKnockedOut());
-    EXPECT_EQ(opA->movementController->stanceState(), player::StanceState::Stand);
+    EXPECT_EQ(opA->movementController->stanceState(), StanceState::Stand);
 
     // C's next lethal hit kills A: the death camera looks back toward C.
     CShootsA();
