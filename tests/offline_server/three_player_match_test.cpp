@@ -203,7 +203,9 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
             torso = part.networkedCollider->transform().position();
     shot.projectileFrom = torso - shot.projectileStart;
     shot.weaponID = kRifle;
-    const float cBefore = Health(*opC).GetHealth();
+    OfflinePlayerHitable* authorityOfC = View(*opC).GetOfflineComponent<OfflinePlayerHitable>();
+    ASSERT_TRUE(authorityOfC);
+    const float cBefore = authorityOfC->health().currentAmount();
     server->requests.clear();
     weapons::SimulationHandler::Current()->Execute(&View(*opA), shot, false, false, 0);
     Frames(10);
@@ -213,6 +215,7 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
     auto* bodyHit = dynamic_cast<HitBodyPartRequest*>(hits[0].get());
     ASSERT_TRUE(bodyHit) << "the shot reached C's hit box";
     EXPECT_EQ(bodyHit->hitPlayerID, c->playerID);
+    EXPECT_FLOAT_EQ(authorityOfC->health().currentAmount(), cBefore - kDamage);
     EXPECT_FLOAT_EQ(Health(*opC).GetHealth(), cBefore - kDamage) << "C's copy took the authority's damage";
 
     // C knocks A out: 25 health, the knocked-out stance.
