@@ -206,6 +206,9 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
     OfflinePlayerHitable* authorityOfC = View(*opC).GetOfflineComponent<OfflinePlayerHitable>();
     ASSERT_TRUE(authorityOfC);
     const float cBefore = authorityOfC->health().currentAmount();
+    EXPECT_FLOAT_EQ(cBefore, 130.0f) << "the medium tier's health";
+    EXPECT_FLOAT_EQ(Health(*opC).GetMaxHealth(), 130.0f) << "the copy spawned with the authority's health";
+    EXPECT_FLOAT_EQ(Health(*opA).GetHealth(), 130.0f);
     server->requests.clear();
     weapons::SimulationHandler::Current()->Execute(&View(*opA), shot, false, false, 0);
     Frames(10);
