@@ -114,6 +114,7 @@ struct SimulationHandler::Shot {
     int32_t p = 0;           // surfaces passed
     engine::Ref<NetworkedCollider> networked;  // the last damage receiver's hit-box link
     engine::Vector3 lastHit{};                  // zero: no hit yet
+    engine::Vector3 lastHitNormal{};
     std::vector<std::shared_ptr<HitObjectRequest>> requests;
 };
 
@@ -203,10 +204,6 @@ const ProjectileBody* SimulationHandler::inFlightBody(size_t index) const {
     return nullptr;
 }
 
-void SimulationHandler::BloodSplatterEffect(engine::Vector3, engine::Vector3) { ++bloodSplatterCalls_; }
-
-void SimulationHandler::DrawTracer(const ProjectileBody&, engine::Vector3, bool) { ++tracerCalls_; }
-
 // ---------------------------------------------------------------- starting and stepping
 
 void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& projectileBody, bool isAI,
@@ -235,7 +232,7 @@ void SimulationHandler::Execute(NetworkView* viewRef, const ProjectileBody& proj
     shot->sphereRadius = sphereRadius;
     shot->n = shot->b = shot->p = 0;
     shot->networked.reset();
-    shot->lastHit = engine::Vector3{};
+    shot->lastHit = shot->lastHitNormal = engine::Vector3{};
     shot->requests.clear();
     latestStartPositionOfProjectiles_ = projectileBody.projectileStart;
     ++shotsStarted_;
@@ -269,11 +266,11 @@ void SimulationHandler::StepShots() {
                 StepLine(shot);
                 break;
             case Shot::Stage::LineTracer:
-                DrawTracer(shot.body, shot.lastHit, false);
+                DrawTracer(shot.view.get(), shot.body, shot.lastHit, shot.lastHitNormal, false);
                 Finish(shot);
                 break;
             case Shot::Stage::SphereSend:
-                DrawTracer(shot.body, shot.lastHit, true);
+                DrawTracer(shot.view.get(), shot.body, shot.lastHit, shot.lastHitNormal, true);
                 SendHits(shot);
                 Finish(shot);
                 break;
@@ -404,6 +401,7 @@ void SimulationHandler::ReportSurface(Shot& shot, const engine::RaycastHit& hit,
     if (twice) shot.requests.push_back(request);
     shot.requests.push_back(std::move(request));
     shot.lastHit = hit.point;
+    shot.lastHitNormal = hit.normal;
 
     const Surface surface = SurfaceOf(collider);
     const bool shotgun = type == TypeOfHit::Shotgun;
@@ -477,6 +475,18 @@ void RegisterProjectileSimulationTypes() {
         .Field("maxStepBatch", &T::maxStepBatch)
         .Field("hitPenetrationOffset", &T::hitPenetrationOffset)
         .Field("clientSideTracers", &T::clientSideTracers)
+        .Field("clientSideTracerTemplate", &T::clientSideTracerTemplate)
+        .Field("maxStartPos", &T::maxStartPos)
+        .Field("maxEndPos", &T::maxEndPos)
+        .Field("bloodSplatterDecalTemplate", &T::bloodSplatterDecalTemplate)
+        .Field("bloodSplatterRayDistance", &T::bloodSplatterRayDistance)
+        .Field("bloodSplatterLayerMask", &T::bloodSplatterLayerMask)
+        .Field("normalColor", &T::normalColor)
+        .Field("censoredColor", &T::censoredColor)
+        .Field("decalMaterials", &T::decalMaterials)
+        .Field("bloodSplatterDecals", &T::bloodSplatterDecals)
+        .Field("regionalVariant", &T::regionalVariant)
+        .Field("debugLocalization", &T::debugLocalization)
         .Check(&CheckHandler);
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/identity_type.hpp"
 #include "core/services/ballistics_services.hpp"
+#include "core/services/blood_decal.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -93,7 +94,36 @@ public:
     int32_t maxSimSteps = 128;
     int32_t maxStepBatch = 50;
     float hitPenetrationOffset = 0.1f;
-    bool clientSideTracers = true;
+    // The visible side (shot_tracers.cpp): the tracer ring, drawn for the local player's shots,
+    // and the blood decal ring a hit on flesh projects behind the victim. Both rings are built
+    // once at start from their templates (a plain line or decal object when none is set); the
+    // slot counts are authored.
+    std::vector<engine::Ref<engine::LineRenderer>> clientSideTracers =
+        std::vector<engine::Ref<engine::LineRenderer>>(kDefaultTracerSlots);
+    engine::Ref<engine::GameObject> clientSideTracerTemplate;
+    float maxStartPos = 1;  // tracer start and end jitter, times the shot's direction
+    float maxEndPos = 1;    // extra length of a tracer that hit nothing
+    engine::Ref<engine::GameObject> bloodSplatterDecalTemplate;
+    float bloodSplatterRayDistance = 15;
+    uint32_t bloodSplatterLayerMask = engine::Physics::AllLayers;
+    engine::Color normalColor = engine::Color::white();
+    engine::Color censoredColor = engine::Color::white();
+    std::vector<std::shared_ptr<engine::Material>> decalMaterials =
+        std::vector<std::shared_ptr<engine::Material>>(kDefaultDecalMaterials);
+    std::vector<engine::Ref<BloodDecalEntity>> bloodSplatterDecals =
+        std::vector<engine::Ref<BloodDecalEntity>>(kDefaultDecalSlots);
+    bool regionalVariant = false;
+    bool debugLocalization = false;  // forces the regional tint
+    int32_t bloodSplatterDecalIndex = 0;  // last used decal slot
+
+    static constexpr size_t kDefaultTracerSlots = 5;
+    static constexpr size_t kDefaultDecalSlots = 10;
+    static constexpr size_t kDefaultDecalMaterials = 2;
+    // Widths of a tracer: a line-cast shot's and a shotgun's.
+    static constexpr float kLineTracerWidth = 0.07f;
+    static constexpr float kSphereTracerWidth = 0.3f;
+    // Seconds from a flesh hit to its splatter.
+    static constexpr float kBloodSplatterDelay = 0.25f;
 
     // Defaults the authored-value check falls back to.
     static constexpr int32_t kDefaultMaxSimSteps = 128;
@@ -115,11 +145,21 @@ public:
     // The scene's HUD for hit markers, searched when unset.
     GameplayUIManager* uiManager();
 
-    // The blood splatter at a hit (its effect comes with the health code: counted here).
+    // The blood splatter of a hit on flesh, started on the handler: a quarter second later a
+    // ray along the shot's direction looks for a surface behind the hit, and the next decal of
+    // the ring is placed there with one of the decal materials (nothing when the ray misses).
     void BloodSplatterEffect(engine::Vector3 hitPosition, engine::Vector3 direction);
-    // The visible tracer of a finished shot from its start toward its last hit (zero: none);
-    // its ring comes with the tracer code: counted here.
-    void DrawTracer(const ProjectileBody& body, engine::Vector3 lastHit, bool sphere);
+    // The tracer of a finished shot of the local player (the next slot of the ring): from near
+    // the muzzle of the shooter's current operator to its last hit (zero: none, a streak of
+    // random length outward); the bullet-tracking marker goes to the last hit, facing along its
+    // normal. view is the shooter's.
+    void DrawTracer(const NetworkView* view, const ProjectileBody& body, engine::Vector3 lastHit,
+                    engine::Vector3 lastHitNormal, bool sphere);
+    // Builds the rings and tints the decal materials once (the start hook; a shot before it
+    // builds them too).
+    void BuildVisuals();
+    // The next tracer slot.
+    int tracerIterator() const { return tracerIterator_; }
 
     // Shots in flight, and the body of the index-th of them in slot order (none past the
     // last); its simSteps and PenetrationSteps are the counts so far.
@@ -138,6 +178,7 @@ public:
     void CheckAuthoredValues();
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     const char* typeName() const override { return "SimulationHandler"; }
 
@@ -157,6 +198,8 @@ private:
                        engine::Vector3 direction, bool twice);
     void PulseHitMarkerFor(const Shot& shot);
     engine::Routine Runner();
+    engine::Routine BloodSplatter(engine::Vector3 hitPosition, engine::Vector3 direction);
+    void TintDecalMaterials();
     void OnGamePhaseStarted(const NetworkHashtable& stateData);
 
     std::vector<std::unique_ptr<Shot>> shots_;
@@ -167,6 +210,7 @@ private:
     bool badSpeedLogged_ = false;
     float deltaTime_ = 0;  // height term of a step; nothing sets it, so steps are straight
     int tracerIterator_ = 0;
+    bool visualsBuilt_ = false;
     int bloodSplatterCalls_ = 0;
     int tracerCalls_ = 0;
     long shotsStarted_ = 0;

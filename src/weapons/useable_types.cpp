@@ -4,6 +4,8 @@
 #include "engine/reflect.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
+#include "weapons/gun_smoke_entity.hpp"
+#include "weapons/knife_weapon.hpp"
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/reloadable.hpp"
 #include "weapons/useable.hpp"
@@ -242,6 +244,7 @@ QM_REFLECT_DECLARE(QmPlaceable);
 namespace quelmark {
 void RegisterUseableTypes() {
     weapons::RegisterProjectileSimulationTypes();
+    weapons::RegisterGunSmokeEntityType();
     QmReflect_QmUseable();
     QmReflect_QmWeapon();
     QmReflect_QmPrepareable();
@@ -254,5 +257,6 @@ void RegisterUseableTypes() {
     QmReflect_QmGrappleGadget();
     QmReflect_QmPlaceable();
     RegisterReloadableType();
+    weapons::RegisterKnifeWeaponType();
 }
 }  // namespace quelmark

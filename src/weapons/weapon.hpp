@@ -238,6 +238,8 @@ protected:
     void AimShot(weapons::ProjectileBody& body);
     // Recoil, the rounds spent, the fire interval, the shot's sound and FireUseable.
     void FinishShot();
+    // Stops a running fire interval and starts it again (on the gun; a bot's on its holder).
+    void RestartFireInterval();
 
 public:
     // ---- Recoil (weapon_recoil.cpp) ----
@@ -308,5 +310,11 @@ private:
     // Reload: the running reload is a magazine reload.
     bool magazineReload_ = false;
 };
+
+namespace weapons {
+// Plays an item sound once, attached to the node; with the room parameter, the event's first
+// parameter is the size class of the audio room the node stands in. Nothing for an empty path.
+void PlayItemSound(const std::string& path, engine::Transform& attachTo, bool withRoom);
+}  // namespace weapons
 
 }  // namespace quelmark

@@ -12,6 +12,7 @@
 #include "engine/random.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
+#include "weapons/gun_smoke_entity.hpp"
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -108,7 +109,8 @@ void Weapon::ShotEffects(weapons::ProjectileBody& body) {
     if (smokeTrailID) {
         if (Entity* smoke = gunSmokeEntity.get()) {
             smoke->transform().SetPositionAndRotation(muzzlePosition, muzzleRotation);
-            if (auto* particles = smoke->GetComponentInChildren<engine::ParticleSystem>()) particles->Play();
+            if (auto* gathered = dynamic_cast<weapons::GunSmokeEntity*>(smoke)) gathered->PlayParticle();
+            else if (auto* particles = smoke->GetComponentInChildren<engine::ParticleSystem>()) particles->Play();
         }
     }
 }
@@ -137,8 +139,7 @@ void Weapon::FinishShot() {
     SetCurrentAmmoInClip(currentAmmoInClip() - 1);
     if (!bot) SetCurrentAmmo(currentAmmo() - 1);
 
-    StopOwnedRoutine(FireCooldown);
-    if (engine::Component* host = RoutineHost()) FireCooldown = host->StartRoutine(WeaponCooldown());
+    RestartFireInterval();
     if (bot) {
         engine::Ref<Weapon> linked = linkedWeapon;
         FrameDelayManager::DelayMethod(
@@ -150,6 +151,11 @@ void Weapon::FinishShot() {
         DelayedFireEffects();
     }
     fireUseable.Invoke(this);
+}
+
+void Weapon::RestartFireInterval() {
+    StopOwnedRoutine(FireCooldown);
+    if (engine::Component* host = RoutineHost()) FireCooldown = host->StartRoutine(WeaponCooldown());
 }
 
 engine::Routine Weapon::WeaponCooldown() {

@@ -6,6 +6,7 @@
 #include <any>
 
 #include "backend/item_model.hpp"
+#include "core/services/audio_services.hpp"
 #include "engine/animator.hpp"
 #include "net/replication/network_view.hpp"
 #include "platform/audio.hpp"
@@ -22,11 +23,6 @@ namespace {
 constexpr int kInspectLayer = 8;
 // Remote sound code of a round going in.
 constexpr int32_t kShellInSound = 7;
-// The value of the room parameter where no audio room holds the position (outdoors).
-constexpr float kOutdoorsRoom = 0;
-// The room parameter is an event's first parameter.
-constexpr platform::ParameterId kRoomParameter = 0;
-
 bool IsCatalogueShotgun(const Weapon& gun) {
     const auto entry = gun.weaponObject();
     return entry && entry->entityType == backend::EntityType::Shotgun;
@@ -39,13 +35,9 @@ void RestartRoundByRoundTriggers(player::PlayerEntity& owner) {
     owner.SetTriggerAnimator("SingleRoundReload", false, true, false, false);
 }
 
-// Plays an item sound once, following the owner; with the room parameter, its first parameter
-// is the audio room the owner stands in.
+// Plays an item sound once, following the owner.
 void PlayOwnerSound(const std::string& path, player::PlayerEntity& owner, bool withRoom) {
-    if (path.empty()) return;
-    platform::IAudioService& audio = platform::Audio();
-    const platform::EventInstance instance = audio.PlayOneShotAttached(path, &owner.transform());
-    if (withRoom && audio.IsValid(instance)) audio.SetParameterByID(instance, kRoomParameter, kOutdoorsRoom);
+    weapons::PlayItemSound(path, owner.transform(), withRoom);
 }
 
 bool ArmsInspecting(player::PlayerEntity& owner) {
@@ -56,6 +48,17 @@ bool ArmsInspecting(player::PlayerEntity& owner) {
 }
 
 }  // namespace
+
+void weapons::PlayItemSound(const std::string& path, engine::Transform& attachTo, bool withRoom) {
+    // The room parameter is an event's first parameter.
+    constexpr platform::ParameterId kRoomParameter = 0;
+    if (path.empty()) return;
+    platform::IAudioService& audio = platform::Audio();
+    const platform::EventInstance instance = audio.PlayOneShotAttached(path, &attachTo);
+    if (withRoom && audio.IsValid(instance))
+        audio.SetParameterByID(instance, kRoomParameter,
+                               static_cast<float>(AudioManager::GetSpatialEnvironmentRoom(attachTo.position())));
+}
 
 void Weapon::Reload() {
     player::PlayerEntity* owner = playerEntity.get();

@@ -283,11 +283,14 @@ TEST_F(GameModeHits, HitsAreEvaluatedOnePerFrame) {
     EXPECT_EQ(mode->hitState.runningJobs(), 0u);
     EXPECT_EQ(Impacts(), (std::vector<std::string>{"WOOD", "WOOD"}));
     EXPECT_EQ(Holes(), 2);
-    // The impacts took the first two holes of the ring and put them where they sit.
-    EXPECT_EQ(mode->bulletHoles[0]->placeCalls, 1);
-    EXPECT_EQ(mode->bulletHoles[1]->placeCalls, 1);
-    EXPECT_EQ(mode->bulletHoles[2]->placeCalls, 0);
-    EXPECT_LT(Vector3::Distance(mode->bulletHoles[0]->transform().position(), {0, 0, 4.5f}), 0.01f);
+    // Each impact shows its own bullet hole where it sits; the mode's ring is left to the
+    // destructible surfaces.
+    for (auto* impact : engine::FindObjectsOfType<ImpactEntity>(true)) {
+        ASSERT_TRUE(impact->bulletHole);
+        EXPECT_TRUE(impact->bulletHole->activeSelf());
+        EXPECT_LT(Vector3::Distance(impact->bulletHole->transform().position(), {0, 0, 4.5f}), 0.01f);
+    }
+    EXPECT_EQ(mode->bulletHoles[0]->placeCalls, 0);
 }
 
 TEST_F(GameModeHits, KnifeBlowsAfterTheFirstAreSilentAndNoTracerFollows) {

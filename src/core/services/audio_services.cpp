@@ -9,6 +9,8 @@ struct AudioState {
     EnvironmentSounds environment;
     engine::Ref<engine::Component> listener;
     std::vector<std::string> calls;
+    SpatialRoomSize room = SpatialRoomSize::Outdoors;
+    float occlusion = 0;
 };
 AudioState& State() {
     static AudioState s;
@@ -33,6 +35,12 @@ void AudioManager::UpdateAudioListener(engine::Component* listener) {
     State().calls.emplace_back("UpdateAudioListener");
 }
 engine::Component* AudioManager::activeListener() { return State().listener.get(); }
+SpatialRoomSize AudioManager::GetSpatialEnvironmentRoom(engine::Vector3) { return State().room; }
+float AudioManager::ComputeOcclusion(engine::Vector3, bool) { return State().occlusion; }
+void AudioManager::SetSurroundings(SpatialRoomSize room, float occlusion) {
+    State().room = room;
+    State().occlusion = occlusion;
+}
 const std::vector<std::string>& AudioManager::calls() { return State().calls; }
 void AudioManager::Reset() { State() = AudioState{}; }
 
@@ -56,6 +64,31 @@ void FmodExtensions::StopLoopingAudioSafe(platform::EventInstance& instance, pla
 
 void FmodExtensions::PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position) {
     if (!event.eventPath.empty()) platform::Audio().PlayOneShot(event.eventPath, position);
+}
+
+namespace {
+void PlayWithParameters(const GlobalFmodEvent& event, const engine::Vector3* position, engine::Transform* attachTo,
+                        std::span<const AudioParameter> parameters) {
+    if (event.eventPath.empty()) return;
+    platform::IAudioService& audio = platform::Audio();
+    platform::EventInstance instance = audio.CreateInstance(event.eventPath);
+    if (!audio.IsValid(instance)) return;
+    if (attachTo) audio.AttachInstanceToTransform(instance, attachTo);
+    else if (position) audio.Set3DAttributes(instance, *position);
+    for (const AudioParameter& p : parameters) audio.SetParameterByName(instance, p.name, p.value);
+    audio.Start(instance);
+    audio.Release(instance);
+}
+}  // namespace
+
+void FmodExtensions::PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position,
+                                 std::span<const AudioParameter> parameters) {
+    PlayWithParameters(event, &position, nullptr, parameters);
+}
+
+void FmodExtensions::PlayOneShotAttached(const GlobalFmodEvent& event, engine::Transform* attachTo,
+                                         std::span<const AudioParameter> parameters) {
+    PlayWithParameters(event, nullptr, attachTo, parameters);
 }
 
 }  // namespace quelmark

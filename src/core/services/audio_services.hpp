@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,15 @@ class Transform;
 }  // namespace engine
 
 namespace quelmark {
+
+// Size classes of the audio rooms a position lies in (the value of an event parameter).
+enum class SpatialRoomSize : int32_t { Outdoors = 0, Small = 1, Medium = 2, Large = 3 };
+
+// One event parameter by name and the value it takes.
+struct AudioParameter {
+    std::string_view name;
+    float value = 0;
+};
 
 // Kinds of environment sounds a map hands the audio manager.
 enum class EnvironmentSFXType : int32_t { Wind = 0, Rain = 1, Birds = 2, Traffic = 3, Indoor = 4 };
@@ -38,6 +49,13 @@ public:
     static void UpdateAudioListener(engine::Component* listener);
     static engine::Component* activeListener();
 
+    // The size class of the audio room that holds the position (Outdoors when none) and the
+    // occlusion of a source there. No rooms or occluders are authored yet: the values set by
+    // SetSurroundings (Outdoors and 0 until then) answer for every position.
+    static SpatialRoomSize GetSpatialEnvironmentRoom(engine::Vector3 position);
+    static float ComputeOcclusion(engine::Vector3 position, bool isRecalculate);
+    static void SetSurroundings(SpatialRoomSize room, float occlusion);
+
     // Calls since the last reset, in order: "StopPlaylist", "StopAmbience", "ResumeAmbience",
     // "EnvironmentSounds", "UpdateAudioListener".
     static const std::vector<std::string>& calls();
@@ -53,6 +71,12 @@ public:
     static void StopLoopingAudioSafe(platform::EventInstance& instance, platform::StopMode mode);
     // Plays the event once at the position.
     static void PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position);
+    // Plays the event once at the position, or attached to the node, with the parameters set
+    // before it starts (nothing for an unknown or empty event).
+    static void PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position,
+                            std::span<const AudioParameter> parameters);
+    static void PlayOneShotAttached(const GlobalFmodEvent& event, engine::Transform* attachTo,
+                                    std::span<const AudioParameter> parameters);
 };
 
 }  // namespace quelmark

@@ -17,7 +17,9 @@ QM_REFLECT(QmAnimVFXEntity) {
 }
 using QmGlobalFmodEvent = quelmark::GlobalFmodEvent;
 QM_REFLECT(QmGlobalFmodEvent) {
-    engine::reflect::Type<quelmark::GlobalFmodEvent>("GlobalFmodEvent").Field("eventPath", &quelmark::GlobalFmodEvent::eventPath);
+    engine::reflect::Type<quelmark::GlobalFmodEvent>("GlobalFmodEvent")
+        .Field("eventPath", &quelmark::GlobalFmodEvent::eventPath)
+        .Field("parameters", &quelmark::GlobalFmodEvent::parameters);
 }
 using QmVoiceLineManifest = quelmark::VoiceLineManifest;
 QM_REFLECT(QmVoiceLineManifest) {

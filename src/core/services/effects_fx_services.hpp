@@ -40,6 +40,8 @@ class GlobalFmodEvent {
 public:
     virtual ~GlobalFmodEvent() = default;
     std::string eventPath;
+    // The event's parameters by name, in the order the callers fill them (may be empty).
+    std::vector<std::string> parameters;
     // Plays the event once at the world position.
     virtual void PlayAudio(engine::Vector3 position);
 };

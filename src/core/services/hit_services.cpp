@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/services/blood_decal.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
 
@@ -13,17 +14,6 @@ engine::Ref<AIManager>& LiveAIManager() {
     return live;
 }
 }  // namespace
-
-void ImpactEntity::HandleBulletHole() {
-    ++bulletHoleCalls;
-    lastHole = nullptr;
-    IBulletHoleSource* source = engine::GetService<IBulletHoleSource>();
-    if (!source) return;
-    BulletHoleEntity* hole = source->GetBulletHole();
-    if (!hole) return;
-    hole->PlaceHole(transform().position(), transform().rotation());
-    lastHole = hole;
-}
 
 AIManager* AIManager::instance() {
     return LiveAIManager().get();
@@ -57,10 +47,6 @@ QM_REFLECT(QmMeshDestructionHitable) {
         .Field("isBreakable", &T::isBreakable)
         .Field("disableExtraMelee", &T::disableExtraMelee);
 }
-using QmImpactEntity = quelmark::ImpactEntity;
-QM_REFLECT(QmImpactEntity) {
-    engine::reflect::Type<quelmark::ImpactEntity>("ImpactEntity").Base<quelmark::Entity>();
-}
 using QmBehaviorTree = quelmark::BehaviorTree;
 QM_REFLECT(QmBehaviorTree) {
     engine::reflect::Type<quelmark::BehaviorTree>("BehaviorTree").Base<engine::Component>();
@@ -80,7 +66,8 @@ namespace quelmark {
 void RegisterHitServiceTypes() {
     QmReflect_QmBulletHoleEntity();
     QmReflect_QmMeshDestructionHitable();
-    QmReflect_QmImpactEntity();
+    RegisterImpactEntityType();
+    RegisterBloodDecalType();
     QmReflect_QmBehaviorTree();
     QmReflect_QmAIEntity();
     QmReflect_QmAIManager();

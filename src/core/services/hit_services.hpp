@@ -1,6 +1,6 @@
 #pragma once
 // What the returned-hit presentation needs of weapons, destruction and the bots until those
-// subsystems land: the pooled impact effect and bullet-hole decal, the item holder's muzzle
+// subsystems land: the bullet-hole decal, the item holder's muzzle
 // points and gun sounds, the destructible surface's shard damage, and the bots' behaviour
 // tree and directory. Each records its calls (tests read them); the subsystems derive their
 // real components from these.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/entity.hpp"
+#include "core/impact_entity.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
@@ -96,21 +97,6 @@ public:
 };
 
 // ---------------------------------------------------------------- weapons
-
-// A pooled impact effect: the surface's particles and sound, and a bullet hole.
-class ImpactEntity : public Entity {
-public:
-    int playSoundCalls = 0;
-    int bulletHoleCalls = 0;
-    // The hole the last HandleBulletHole placed (none when no source answered).
-    engine::Ref<BulletHoleEntity> lastHole;
-
-    // Plays the impact sound.
-    virtual void PlaySound() { ++playSoundCalls; }
-    // Places the next bullet hole of the running game mode where the impact sits.
-    virtual void HandleBulletHole();
-    const char* typeName() const override { return "ImpactEntity"; }
-};
 
 // The held items of an operator as the hit presentation reads them; the operator's item holder
 // implements it: the item in hand, its third-person copy, the third-person muzzle and the gun
