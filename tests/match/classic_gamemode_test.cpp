@@ -240,9 +240,9 @@ TEST_F(ClassicGamemodeTest, HandleSpectatingByStateAndSide) {
     };
     auto* mateOperator = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
     for (const Case& c : cases) {
+        runtime().RunUntil([&] { return !player::ControllerHandler::instance()->isInCooldown; }, 120);
         player::ControllerHandler::SetCurrentController(otherView);
         player::ControllerHandler::instance()->currentlySpectatedPlayer = nullptr;
-        runtime().RunUntil([&] { return !player::ControllerHandler::instance()->isInCooldown; }, 120);
         match->matchState = c.state;
         Local()->spectating = c.spectating;
         Local()->side = c.side;

@@ -112,27 +112,29 @@ TEST_F(FFATest, SpectatingInTheRoundlessModesFallsBackToTheSceneCamera) {
         bool training;
         bool spectating;
         bool otherAlive;
-        PlayerSide otherSide;
+        bool sameSide;
         bool result;
         bool sceneCamera;
     };
     const Case cases[] = {
-        {false, false, true, PlayerSide::None, false, false}, {false, true, true, PlayerSide::None, true, false},
-        {false, true, false, PlayerSide::None, true, true},   {false, true, true, PlayerSide::Defender, true, true},
-        {true, false, false, PlayerSide::None, false, false}, {true, true, false, PlayerSide::None, true, true},
-        {true, true, true, PlayerSide::None, true, false},
+        {false, false, true, true, false, false}, {false, true, true, true, true, false},
+        {false, true, false, true, true, true},   {false, true, true, false, true, true},
+        {true, false, false, true, false, false}, {true, true, false, true, true, true},
+        {true, true, true, true, true, false},
     };
     auto* otherOperator = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
     for (const Case& c : cases) {
         GameMode* mode = c.training ? static_cast<GameMode*>(MakeMode<TrainingGamemode>())
                                     : static_cast<GameMode*>(MakeMode<FFAGamemode>());
-        player::ControllerHandler::SetCurrentController(otherView);
+        // The last case's switch and its cooldown are over first.
         runtime().RunUntil([&] { return !player::ControllerHandler::instance()->isInCooldown; }, 120);
+        player::ControllerHandler::SetCurrentController(otherView);
         Local()->spectating = c.spectating;
-        match->players[1]->side = c.otherSide;  // only the local side is watched
+        // Only the local side is watched.
+        match->players[1]->side = c.sameSide ? Local()->side : PlayerSide::Defender;
         match->players[1]->spectating = !c.otherAlive;
         EXPECT_EQ(mode->HandleSpectating(), c.result) << c.training;
-        const bool watches = c.spectating && c.otherAlive && c.otherSide == Local()->side;
+        const bool watches = c.spectating && c.otherAlive && c.sameSide;
         runtime().RunUntil([&] { return Current() == sceneView || Current() == otherOperator; }, 60);
         EXPECT_EQ(Current() == sceneView, c.sceneCamera) << c.training;
         EXPECT_EQ(Current() == static_cast<IController*>(otherOperator), watches) << c.training;
