@@ -708,5 +708,7 @@ QM_REFLECT(QmMovementController) {
         .Field("Grapple_Portal_In_Forward", &T::Grapple_Portal_In_Forward)
         .Field("Grapple_Portal_In_Up", &T::Grapple_Portal_In_Up)
         .Field("Grapple_Portal_Out_Forward", &T::Grapple_Portal_Out_Forward)
-        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up);
+        .Field("Grapple_Portal_Out_Up", &T::Grapple_Portal_Out_Up)
+        .Method("EnterKnockedOut", &T::EnterKnockedOut)
+        .Method("LeaveKnockedOut", &T::LeaveKnockedOut);
 }

@@ -54,6 +54,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("movementAnimDamp", &T::movementAnimDamp)
                     .Field("backupControllerSwitchTimer", &T::backupControllerSwitchTimer)
                     .Field("highlightMaterial", &T::highlightMaterialAsset)
+                    .Field("operatorPopup", &T::operatorPopup)
+                    .Field("headshotDeathEvent", &T::headshotDeathEvent)
                     .Field("isAI", &T::isAI);
     quelmark::Replicated<T> replicated(type);
     replicated.Hook("OnTriggerStateChanged", &T::OnTriggerStateChanged)
@@ -96,6 +98,9 @@ QM_REFLECT_DECLARE(QmControllerHandler);
 QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
+QM_REFLECT_DECLARE(QmDroneHealthComponent);
+QM_REFLECT_DECLARE(QmThrowableHealthComponent);
+QM_REFLECT_DECLARE(QmBasicDeathCamLogic);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
 QM_REFLECT_DECLARE(QmCameraBridge);
 
@@ -114,6 +119,9 @@ void RegisterPlayerTypes() {
     QmReflect_QmMovementController();
     QmReflect_QmOperatorController();
     QmReflect_QmHealthComponent();
+    QmReflect_QmDroneHealthComponent();
+    QmReflect_QmThrowableHealthComponent();
+    QmReflect_QmBasicDeathCamLogic();
     QmReflect_QmUpperIKRotation();
     QmReflect_QmCameraBridge();
     RegisterCameraHelperTypes();
