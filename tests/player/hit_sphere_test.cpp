@@ -13,28 +13,14 @@
 #include "net/replication/networked_collider.hpp"
 #include "player/hit_sphere.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_impacts.hpp"
 
 using namespace quelmark;
 using quelmark::player::HitSphere;
 using engine::Vector3;
+using quelmark::testing::RecordingImpacts;
 
 namespace {
-
-// The running game mode's impact effect, recorded.
-class RecordingImpacts : public IBulletImpactSpawner {
-public:
-    struct Spawn {
-        TypeOfHit type;
-        Vector3 position;
-        ImpactMaterial material;
-        bool breakable;
-    };
-    std::vector<Spawn> spawns;
-    void SpawnBulletImpact(TypeOfHit type, Vector3 hitPosition, Vector3, ImpactMaterial material,
-                           bool isBreakable) override {
-        spawns.push_back({type, hitPosition, material, isBreakable});
-    }
-};
 
 // A damageable part that records its local decreases.
 class CountingHitable : public engine::Component, public IHitable {
@@ -53,7 +39,7 @@ class HitSphereTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        impactsToken = engine::RegisterService<IBulletImpactSpawner>(static_cast<IBulletImpactSpawner*>(&impacts));
+        impactsToken = engine::RegisterService<IBulletImpactSpawner>(static_cast<IBulletImpactSpawner*>(&spawner));
         sphere = engine::GameObject::Create("sphere")->AddComponent<HitSphere>();
     }
     void TearDown() override {
@@ -93,7 +79,7 @@ protected:
         return mat;
     }
 
-    RecordingImpacts impacts;
+    RecordingImpacts spawner;
     engine::ServiceToken impactsToken;
     HitSphere* sphere = nullptr;
 };
@@ -122,7 +108,7 @@ TEST_F(HitSphereTest, ABreakableSurfaceTakesShardDamageByHitKind) {
     float x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        impacts.spawns.clear();
+        spawner.impacts.clear();
         MeshDestructionHitable* surface = Breakable({x, 0, 5}, c.disableExtraMelee);
         const Vector3 at{x, 0, 4.6f};
         EXPECT_EQ(Evaluate(at, radius, c.type, true, 25), ImpactMaterial::CONCRETE);
@@ -136,9 +122,9 @@ TEST_F(HitSphereTest, ABreakableSurfaceTakesShardDamageByHitKind) {
             EXPECT_TRUE(surface->impacts[i].allowSound) << i;
             EXPECT_LT(Vector3::Distance(surface->impacts[i].position, at), 1e-4f) << i;
         }
-        ASSERT_EQ(impacts.spawns.size(), 1u);
-        EXPECT_EQ(impacts.spawns[0].type, c.type);
-        EXPECT_TRUE(impacts.spawns[0].breakable);
+        ASSERT_EQ(spawner.impacts.size(), 1u);
+        EXPECT_EQ(spawner.impacts[0].type, c.type);
+        EXPECT_TRUE(spawner.impacts[0].breakable);
         EXPECT_FALSE(sphere->gameObject().activeSelf());
         EXPECT_EQ(sphere->typeOfHit, c.type);
         x += 10;
@@ -156,17 +142,17 @@ TEST_F(HitSphereTest, TwoDamageablesBothTakeTheFullDamageAsShotsAndTheFirstGives
         EXPECT_EQ(h->decreases[0].type, TypeOfHit::Shot);
     }
     // The impact keeps the shotgun's kind, on flesh and not breakable.
-    ASSERT_EQ(impacts.spawns.size(), 1u);
-    EXPECT_EQ(impacts.spawns[0].type, TypeOfHit::Shotgun);
-    EXPECT_EQ(impacts.spawns[0].material, ImpactMaterial::MEAT);
-    EXPECT_FALSE(impacts.spawns[0].breakable);
+    ASSERT_EQ(spawner.impacts.size(), 1u);
+    EXPECT_EQ(spawner.impacts[0].type, TypeOfHit::Shotgun);
+    EXPECT_EQ(spawner.impacts[0].material, ImpactMaterial::MEAT);
+    EXPECT_FALSE(spawner.impacts[0].breakable);
 }
 
 TEST_F(HitSphereTest, WithoutSoundTheDamageStaysAndNoImpactIsShown) {
     CountingHitable* part = Part({0, 0, 5}, ImpactMaterial::WOOD);
     EXPECT_EQ(Evaluate({0, 0, 4.5f}, 0.3f, TypeOfHit::Shot, false), ImpactMaterial::WOOD);
     EXPECT_EQ(part->decreases.size(), 1u);
-    EXPECT_TRUE(impacts.spawns.empty());
+    EXPECT_TRUE(spawner.impacts.empty());
 }
 
 TEST_F(HitSphereTest, AnEmptySphereSpawnsNothingAndTriggersAreNotSeen) {
@@ -174,7 +160,7 @@ TEST_F(HitSphereTest, AnEmptySphereSpawnsNothingAndTriggersAreNotSeen) {
     auto* inTrigger = trigger->AddComponent<CountingHitable>();
     EXPECT_EQ(Evaluate({0, 0, 4.6f}, 0.3f, TypeOfHit::Shot, true), ImpactMaterial::CONCRETE);
     EXPECT_TRUE(inTrigger->decreases.empty());
-    EXPECT_TRUE(impacts.spawns.empty());
+    EXPECT_TRUE(spawner.impacts.empty());
     EXPECT_FALSE(sphere->gameObject().activeSelf());
 }
 
@@ -191,7 +177,7 @@ TEST_F(HitSphereTest, AnUnusableRadiusOverlapsNothingWarnsOnceAndGoesBack) {
         EXPECT_FALSE(sphere->gameObject().activeSelf());
     }
     EXPECT_TRUE(part->decreases.empty());
-    EXPECT_TRUE(impacts.spawns.empty());
+    EXPECT_TRUE(spawner.impacts.empty());
 }
 
 TEST_F(HitSphereTest, TheCurveFormScalesTheDamageByDistanceFromTheStart) {
@@ -209,7 +195,7 @@ TEST_F(HitSphereTest, TheCurveFormScalesTheDamageByDistanceFromTheStart) {
     EXPECT_TRUE(outside->decreases.empty());
     EXPECT_EQ(sphere->typeOfHit, TypeOfHit::Knife);
     EXPECT_FALSE(sphere->gameObject().activeSelf());
-    EXPECT_TRUE(impacts.spawns.empty());
+    EXPECT_TRUE(spawner.impacts.empty());
 }
 
 }  // namespace
