@@ -9,6 +9,7 @@
 #include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/kill_box.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
@@ -127,6 +128,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmPlayerEntity();
     QmReflect_QmControllerHandler();
     QmReflect_QmControllerBase();
+    RegisterAreaHitTypes();
     weapons::RegisterWeaponTypes();
     RegisterUseableTypes();
     RegisterShotgunTypes();
