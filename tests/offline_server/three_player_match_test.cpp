@@ -2,7 +2,8 @@
 // headless in virtual time: A is the local player (the real client with its free-for-all mode),
 // B is A's teammate and C the enemy; B's and C's requests are scripted as their clients would
 // send them. A's shot at C goes out as one hit message and C's copy loses the authority's
-// damage; C knocks A out, B revives A, C kills A and A's death camera looks back toward C.
+// damage, and only A's own simulation shows the impact; C knocks A out, B revives A, C kills A
+// and A's death camera looks back toward C; A then watches B until C kills B.
 // Without the revive, A bleeds out 25 s after the knock-out.
 
 #include <gtest/gtest.h>
@@ -30,11 +31,14 @@
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/rpc.hpp"
 #include "offline_server/offline_components.hpp"
+#include "core/impact_entity.hpp"
 #include "player/controller_handler.hpp"
+#include "player/scene_camera_controller.hpp"
 #include "player/body_parts.hpp"
 #include "player/death_camera.hpp"
 #include "player/health_component.hpp"
 #include "player/movement_controller.hpp"
+#include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
@@ -102,6 +106,10 @@ protected:
         RunSeconds(0.2);
         ASSERT_TRUE(server && loopback());
         mode = mode_test::MakeModeObject<match::FFAGamemode>(std::make_shared<PackagedLevel>(), waitingText);
+        // The hit presentation as the mode scenes author it.
+        mode->hitSphereID = Identity("identities/match/HitSphere");
+        mode->bulletImpactID[ImpactMaterial::CONCRETE] = Identity("identities/match/Impact_CONCRETE");
+        mode->bulletImpactID[ImpactMaterial::MEAT] = Identity("identities/match/Impact_MEAT");
         for (const MatchPlayerPtr& p : {a, b, c}) RequestAs(p, RQ::LoadedIntoScene, {});
         RunSeconds(1.5);
         if (server->matchState() != MatchState::GamePhase) server->SetMatchState(MatchState::GamePhase);
@@ -131,6 +139,17 @@ protected:
         LoopbackHarness::TearDown();
     }
 
+    static IdentityPtr Identity(const std::string& address) {
+        IdentityPtr id = engine::LoadAssetNow<IdentityType>(address);
+        if (id) id->OnValidate();
+        return id;
+    }
+    // Impacts shown so far (each plays its sound once when it is placed).
+    static int ImpactsShown() {
+        int n = 0;
+        for (ImpactEntity* e : engine::FindObjectsOfType<ImpactEntity>(true)) n += e->playSoundCalls;
+        return n;
+    }
     static bool Ready(const engine::Ref<player::PlayerEntity>& e) { return e && e->playerModelEntity && e->playerArmsEntity(); }
 
     Guid SpawnFor(const MatchPlayerPtr& owner, engine::Vector3 at) {
@@ -158,6 +177,16 @@ protected:
         NetworkView& target = View(*opA);
         auto hit = std::make_shared<HitBodyPartRequest>(a->playerID, target.objectID, BodyPartTypes::Body,
                                                         engine::Vector3{0, 1, 12}, engine::Vector3{0, 1, 0},
+                                                        engine::Vector3{0, 0, 1}, kRifle, TypeOfHit::Shot);
+        std::vector<RecordPtr> list{hit};
+        RequestAs(c, RQ::HitObject, list);
+        Frames(1);
+    }
+    // C's client reports a rifle hit on B's body.
+    void CShootsB() {
+        NetworkView& target = View(*opB);
+        auto hit = std::make_shared<HitBodyPartRequest>(b->playerID, target.objectID, BodyPartTypes::Body,
+                                                        engine::Vector3{0, 1, 12}, engine::Vector3{3, 1, 0},
                                                         engine::Vector3{0, 0, 1}, kRifle, TypeOfHit::Shot);
         std::vector<RecordPtr> list{hit};
         RequestAs(c, RQ::HitObject, list);
@@ -192,7 +221,7 @@ protected:
     engine::Ref<player::PlayerEntity> opA, opB, opC;
 };
 
-TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFromTheDeathCamera) {
+TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledWatchesTheKillerThenSpectatesB) {
     // A's shot at C: the simulation steps it into C's body and sends one hit message.
     engine::Physics::SyncTransforms();
     weapons::ProjectileBody shot;
@@ -220,6 +249,9 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
     EXPECT_EQ(bodyHit->hitPlayerID, c->playerID);
     EXPECT_FLOAT_EQ(authorityOfC->health().currentAmount(), cBefore - kDamage);
     EXPECT_FLOAT_EQ(Health(*opC).GetHealth(), cBefore - kDamage) << "C's copy took the authority's damage";
+    // A's own simulation shows the impact of its new hit; A's replay of the returned hit
+    // (its own) shows none.
+    EXPECT_EQ(ImpactsShown(), 1);
 
     // C knocks A out: 25 health, the knocked-out stance.
     KnockOutA();
@@ -249,6 +281,27 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledAndWatchesTheKillerFro
     const engine::Vector3 toKiller = (engine::Vector3{0, 0, 12} - lens.position()).normalized();
     EXPECT_GT(engine::Vector3::Dot(lens.forward(), toKiller), 0.9f) << "looking toward C";
     EXPECT_LT(lens.position().z, 0.0f) << "behind A's body, away from C";
+
+    // A spectates B; when B dies the mode moves A on (no one else of A's side: the scene camera).
+    MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
+    ASSERT_TRUE(local);
+    local->UpdateSpectating(true);
+    View(*opB).OnSyncValueChange("isCurrentlyUsed", std::any(true));  // B's client uses its operator
+    mode->HandleSpectating();
+    IController* watching = nullptr;
+    for (int i = 0; i < 180 && watching != static_cast<IController*>(opB->operatorNetwork.get()); ++i) {
+        Frames(1);
+        watching = player::ControllerHandler::currentController();
+    }
+    ASSERT_EQ(watching, static_cast<IController*>(opB->operatorNetwork.get())) << "A watches B";
+    for (int i = 0; i < 4 && opB && opB->isAlive; ++i) CShootsB();
+    ASSERT_FALSE(opB && opB->isAlive) << "C killed B";
+    bool movedOn = false;
+    for (int i = 0; i < 5 * 60 && !movedOn; ++i) {
+        Frames(1);
+        movedOn = dynamic_cast<player::SceneCameraController*>(player::ControllerHandler::currentController()) != nullptr;
+    }
+    EXPECT_TRUE(movedOn) << "the mode moved A on to the scene camera";
 }
 
 TEST_F(ThreePlayerMatch, WithoutTheReviveAKnockedOutBleedsOutAfter25Seconds) {
