@@ -11,7 +11,6 @@
 #include "engine/time.hpp"
 #include "match/match_player_ops.hpp"
 #include "match/spawn_point_logic.hpp"
-#include "match/spectating.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/controller_handler.hpp"
 #include "player/scene_camera_controller.hpp"
@@ -300,7 +299,8 @@ bool ClassicGamemode::HandleSpectating() {
     if (!local || !local->spectating) return false;
     if (m && (m->matchState == MatchState::RoundEndedPhase || m->matchState == MatchState::MatchEndedPhase))
         return false;
-    if (SpectateLivingPlayer(*local, true)) return true;
+    MatchPlayerPtr watched;
+    if (player::ControllerHandler::TrySpectating(&watched)) return true;
     if (local->side == PlayerSide::Attacker || local->side == PlayerSide::Defender) ToSceneCamera();
     return true;
 }

@@ -19,7 +19,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "match/game_mode.hpp"
-#include "match/hit_sphere.hpp"
+#include "player/hit_sphere.hpp"
 #include "match/match_player_ops.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/controller_handler.hpp"
@@ -352,7 +352,7 @@ bool GameMode::ExecuteHitSphere(TypeOfHit typeOfHit, engine::Vector3 hit, engine
             weaponID, static_cast<int32_t>(typeOfHit));
         return false;
     }
-    auto* sphere = PoolingManager::GetFromPool<HitSphere>(hitSphereID, true, false, true, nullptr);
+    auto* sphere = PoolingManager::GetFromPool<player::HitSphere>(hitSphereID, true, false, true, nullptr);
     if (!sphere) return true;  // the pool logged it; the next hit still runs
     sphere->typeOfHit = typeOfHit;
     sphere->SetPosition(hit);

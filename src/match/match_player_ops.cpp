@@ -16,11 +16,6 @@ MatchPtr CurrentMatch() {
     return net ? net->currentMatch() : nullptr;
 }
 
-std::vector<NetworkView*> RegisteredViews() {
-    StormvaleNetwork* net = Network();
-    return net ? net->streamableObjects().Views() : std::vector<NetworkView*>();
-}
-
 bool IsMasterClient(const MatchPlayer& player) {
     MatchPtr match = CurrentMatch();
     return match && match->masterClientID == player.playerID;
@@ -51,10 +46,6 @@ void AddIntel(MatchPlayer& player, OfflineUnityClient* client, const std::string
     OfflineMessageReceivedEventsArgs message(static_cast<uint16_t>(GameServerResponseTags::ShowScoreFeed),
                                              std::any(IntelFeedText(infoText, score)));
     client->InvokeMessageReceived(message);
-}
-
-NetworkView* ViewOf(const NetworkedObject& object) {
-    return dynamic_cast<NetworkView*>(object.associatedView.get());
 }
 
 NetworkedObjectPtr OperatorObject(const OfflinePlayerData& data) {

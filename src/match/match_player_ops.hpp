@@ -19,13 +19,14 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "player/controller_lookup.hpp"
 
 namespace quelmark::match {
 
 // The network manager's current match, or none; never makes a network manager.
 MatchPtr CurrentMatch();
 // The network manager's registered views in registration order (none without a manager).
-std::vector<NetworkView*> RegisteredViews();
+using player::RegisteredViews;
 
 // There is a current match and its master client is this player.
 bool IsMasterClient(const MatchPlayer& player);
@@ -42,7 +43,7 @@ std::string IntelFeedText(const std::string& infoText, int32_t score);
 void AddIntel(MatchPlayer& player, OfflineUnityClient* client, const std::string& infoText, int32_t score);
 
 // The view behind a spawn record, when it is a live NetworkView.
-NetworkView* ViewOf(const NetworkedObject& object);
+using player::ViewOf;
 // The operator behind the private record: the first object whose view is an operator body
 // (a player entity), else the first whose view is an operator-type view (a drone), or none.
 NetworkedObjectPtr OperatorObject(const OfflinePlayerData& data);
@@ -63,17 +64,10 @@ NetworkView* GetObjectOfType(const std::string& playfabID, StreamObjectType type
 std::vector<NetworkView*> GetObjectsOfType(const std::string& playfabID, StreamObjectType type);
 
 namespace detail {
-inline bool ViewIsActive(const NetworkView* v) { return v && v->activeState == ActiveState::Active; }
-inline bool IsBotView(const NetworkView* v) { return dynamic_cast<const AINetworkView*>(v) != nullptr; }
-template <class T>
-bool Usable(const T* t, bool includeNotCurrentlyUsed) {
-    return t && (includeNotCurrentlyUsed || t->isCurrentlyUsed());
-}
-template <class T>
-std::string TypeNameOf() {
-    const auto* info = engine::reflect::Find<T>();
-    return info ? info->name() : std::string(typeid(T).name());
-}
+using player::detail::IsBotView;
+using player::detail::TypeNameOf;
+using player::detail::Usable;
+using player::detail::ViewIsActive;
 }  // namespace detail
 
 // A new list of the T of each of the local player's attached objects whose view has that type,
@@ -96,32 +90,10 @@ std::optional<std::vector<T*>> GetObjectsOfType(StreamObjectType type) {
 }
 
 // The first active registered view whose T reports, through TryGetCurrentPlayer, a player with
-// this player's id and is in use (or any, with includeNotCurrentlyUsed); else none.
-template <class T>
-T* FindControllerInAllControllers(const MatchPlayer& player, bool includeNotCurrentlyUsed) {
-    for (NetworkView* v : RegisteredViews()) {
-        if (!detail::ViewIsActive(v)) continue;
-        T* t = v->template GetComponent<T>();
-        if (!detail::Usable(t, includeNotCurrentlyUsed)) continue;
-        MatchPlayerPtr current;
-        if (t->TryGetCurrentPlayer(current) && current && current->playerID == player.playerID) return t;
-    }
-    return nullptr;
-}
-
-// The player's own attached objects first (bot views only with includeAI), then, after a
-// warning, every registered view.
-template <class T>
-T* GetController(const MatchPlayer& player, bool includeNotCurrentlyUsed, bool includeAI) {
-    for (const NetworkedObjectPtr& o : player.attachedObjects) {
-        NetworkView* v = o ? ViewOf(*o) : nullptr;
-        if (!detail::ViewIsActive(v) || (!includeAI && detail::IsBotView(v))) continue;
-        if (T* t = v->template GetComponent<T>(); detail::Usable(t, includeNotCurrentlyUsed)) return t;
-    }
-    engine::Debug::LogWarning("Wasn't able to find " + detail::TypeNameOf<T>() +
-                              " in user owned object list, searching through all controllers now");
-    return FindControllerInAllControllers<T>(player, includeNotCurrentlyUsed);
-}
+// this player's id and is in use (or any, with includeNotCurrentlyUsed); else none. And the
+// same searching the player's own attached objects first (player/controller_lookup.hpp).
+using player::FindControllerInAllControllers;
+using player::GetController;
 
 namespace detail {
 template <class TComponent, class TController>

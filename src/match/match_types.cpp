@@ -11,6 +11,7 @@
 #include "match/spawn_point_logic.hpp"
 #include "match/training_targets.hpp"
 #include "match/tutorial_gamemode.hpp"
+#include "player/kill_box.hpp"
 
 #include "match/match_flow.hpp"
 
@@ -18,7 +19,6 @@ QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 QM_REFLECT_DECLARE(QmGameMode);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmMatchResultHandler);
-QM_REFLECT_DECLARE(QmHitSphere);
 QM_REFLECT_DECLARE(QmClassicGamemode);
 QM_REFLECT_DECLARE(QmFFAGamemode);
 QM_REFLECT_DECLARE(QmTrainingGamemode);
@@ -33,7 +33,7 @@ void RegisterMatchTypes() {
     QmReflect_QmScoreboardEntry();
     QmReflect_QmMatchResultHandler();
     RegisterMatchFlowTypes();
-    QmReflect_QmHitSphere();
+    player::RegisterAreaHitTypes();
     RegisterSpawnPointTypes();
     RegisterEntranceTypes();
     RegisterDetectableRoomTypes();

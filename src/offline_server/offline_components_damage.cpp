@@ -173,6 +173,9 @@ void OfflinePlayerHitable::InitializeOfflineServerObject(const NetworkedObjectPt
     float value = TierHealth(op->tier.healthTier);
     health_->maxAmount = value;
     health_->SetCurrentAmount(value);
+    // The spawn data the view reads its copy from carries the tier's health too.
+    networkedObject->instantiationData->UpdateKeyValue(
+        "healthStat", RecordPtr(std::make_shared<player::Stats>(health_->minAmount, value, value)));
     ApplyHealthToView();
 }
 

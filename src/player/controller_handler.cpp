@@ -16,13 +16,6 @@
 namespace quelmark::player {
 
 namespace {
-constexpr size_t kMaxSpectateRequests = 64;
-
-std::vector<ControllerHandler::SpectateFollowRequest>& SpectateRequests() {
-    static std::vector<ControllerHandler::SpectateFollowRequest> list;
-    return list;
-}
-
 bool IsClaimable(IController* c) { return dynamic_cast<IClaimableNetworkedController*>(c) != nullptr; }
 
 std::string NameOf(IController* c) {
@@ -310,23 +303,6 @@ engine::Routine ControllerHandler::ForceDisableControllerRoutine() {
     if (IController* current = _currentController.get()) co_await RunToEnd(current->Deselect(true));
     _currentController = nullptr;
 }
-
-// ---------------------------------------------------------------- spectating
-
-void ControllerHandler::TrySpectating(const std::shared_ptr<MatchPlayer>& player, INetworkedController* oldController) {
-    auto& list = SpectateRequests();
-    if (list.size() >= kMaxSpectateRequests) list.erase(list.begin());
-    list.push_back({player, static_cast<IController*>(oldController)});
-}
-
-const std::vector<ControllerHandler::SpectateFollowRequest>& ControllerHandler::spectateFollowRequests() {
-    return SpectateRequests();
-}
-
-void ControllerHandler::ClearSpectateFollowRequests() { SpectateRequests().clear(); }
-
-// The toggle between playing and spectating comes with spectating; the button exists already.
-void ControllerHandler::OnSpectateToggle() {}
 
 // ---------------------------------------------------------------- service face
 

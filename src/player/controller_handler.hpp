@@ -106,14 +106,22 @@ public:
     static void CacheNewLatestController(IController* controller);
     static void PreClaimControllers(IController* controllerToDeselect, IController* controllerToSelect);
 
-    // ---- spectating (the hand-over comes with spectating; recorded until then)
+    // ---- spectating (controller_handler_spectating.cpp)
+    // Makes the local player a spectator and watches the first candidate (a match player of the
+    // local side who is not spectating; only the first is tried). True when the switch to its
+    // watchable controllable was started; *playerSpectated (when given) is that player or none.
+    static bool TrySpectating(std::shared_ptr<MatchPlayer>* playerSpectated);
+    // Watches the given player; true when the switch to its watchable controllable was started.
+    static bool TrySpectating(const std::shared_ptr<MatchPlayer>& player);
+    // Follows the watched player away from oldController: a new hand-over wait replaces the
+    // running one.
     static void TrySpectating(const std::shared_ptr<MatchPlayer>& player, INetworkedController* oldController);
-    struct SpectateFollowRequest {
-        std::shared_ptr<MatchPlayer> player;
-        const void* oldController = nullptr;  // identity only
-    };
-    static const std::vector<SpectateFollowRequest>& spectateFollowRequests();
-    static void ClearSpectateFollowRequests();
+    // The hand-over wait: up to 2 s of game time for the player to use another controllable
+    // than oldController, then the switch to it; else the game mode picks again.
+    engine::Routine AcceptNewControllerToSpectate(std::shared_ptr<MatchPlayer> playerToSpectate,
+                                                  ControllerRef oldController);
+    static constexpr float kSpectateHandOverSeconds = 2;
+    // The "Spectate" button: from playing to spectating and back.
     void OnSpectateToggle();
 
     // ---- IControllerHandler

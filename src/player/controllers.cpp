@@ -4,18 +4,6 @@
 #include "net/replication/network_view.hpp"
 #include "player/player_model_entity.hpp"
 
-namespace quelmark::player {
-
-std::vector<std::string> HealthComponent::GetTypesToAttach() {
-    return {"OfflinePlayerHitable"};
-}
-
-}  // namespace quelmark::player
-
-QM_REFLECT(QmHealthComponent) {
-    using T = quelmark::player::HealthComponent;
-    engine::reflect::Type<T>("HealthComponent").Base<quelmark::player::Hitable>();
-}
 QM_REFLECT(QmUpperIKRotation) {
     using T = quelmark::player::UpperIKRotation;
     engine::reflect::Type<T>("UpperIKRotation")

@@ -1,6 +1,6 @@
 #pragma once
-// The operator's neighbours as the entity and its body read them: health and the upper-body
-// IK driver (the operator controller is operator_controller.hpp) (the movement replication is the
+// The operator's neighbours as the entity and its body read them: health (health_component.hpp)
+// and the upper-body IK driver (the operator controller is operator_controller.hpp) (the movement replication is the
 // network layer's CharacterControllerNetwork). Each
 // holds the fields and queries read here, with their defaults; the movement, controllable,
 // health and IK code completes them.
@@ -18,6 +18,7 @@
 #include "net/replication/animator_sync.hpp"
 #include "net/replication/streams.hpp"
 #include "net/replication/transform_sync.hpp"
+#include "player/health_component.hpp"
 #include "player/hitable.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
@@ -26,14 +27,6 @@ namespace quelmark::player {
 
 class PlayerEntity;
 class PlayerModelEntity;
-
-// The operator's health.
-class HealthComponent : public Hitable {
-public:
-    HealthComponent() { material = ImpactMaterial::MEAT; }
-    std::vector<std::string> GetTypesToAttach() override;
-    const char* typeName() const override { return "HealthComponent"; }
-};
 
 // The upper-body IK driver of a body model and the solvers it switches.
 class UpperIKRotation : public engine::Component {

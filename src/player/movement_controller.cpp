@@ -731,5 +731,7 @@ QM_REFLECT(QmMovementController) {
         .Field("takeOffCurve", &T::takeOffCurve)
         .Field("touchdownCurve", &T::touchdownCurve)
         .Field("grappleWindowTakeOffTime", &T::grappleWindowTakeOffTime)
-        .Field("grappleWindowTouchdownTime", &T::grappleWindowTouchdownTime);
+        .Field("grappleWindowTouchdownTime", &T::grappleWindowTouchdownTime)
+        .Method("EnterKnockedOut", &T::EnterKnockedOut)
+        .Method("LeaveKnockedOut", &T::LeaveKnockedOut);
 }

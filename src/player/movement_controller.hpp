@@ -398,6 +398,10 @@ public:
     void SetIsMoving(bool value) { m_isMoving = value; }
     virtual bool isKnockedOut() const { return _isKnockedOut; }
     virtual void SetIsKnockedOut(bool value) { HandleKnockOutState(value); }
+    // The knocked-out state as authored event bindings set it (the health's knocked-out and
+    // revived events).
+    void EnterKnockedOut() { SetIsKnockedOut(true); }
+    void LeaveKnockedOut() { SetIsKnockedOut(false); }
     bool _isGrappling() const { return isGrappling; }
     void Set_isGrappling(bool value) { isGrappling = value; }
     StanceState stanceState() const { return m_stanceState; }

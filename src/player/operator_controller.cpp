@@ -339,7 +339,7 @@ void OperatorController::SwitchThirdPersonWeaponLayer(engine::Component* thirdPe
 
 void OperatorController::Revive() {
     if (!viewIsMine()) return;
-    ++revivesRaised;
+    if (auto* health = dynamic_cast<HealthComponent*>(hitable.get())) health->onRevived.Invoke();
 }
 
 void OperatorController::HandleDeath(const MatchPlayerPtr& /*offender*/, engine::Vector3 position,

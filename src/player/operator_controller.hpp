@@ -91,7 +91,7 @@ public:
     void GrappleStanceChanged(StanceState state);
     void ToggleSyncForwardRightAnimatorValues(bool enable);
     void OnStanceStateChanged(StanceState state);
-    // Remote call "Revive": raises the health component's revive on the owner's client only.
+    // Remote call "Revive": raises the health component's onRevived on the owner's client only.
     void Revive();
     void SwitchWeaponFP(const std::string* weaponID);
     Useable* GetUsable(const std::string& id) const;
@@ -99,9 +99,6 @@ public:
     void SwitchToSecurityCamera();
     void HandleDeath(const MatchPlayerPtr& offender, engine::Vector3 position, const std::string& weaponID) override;
     void SwitchThirdPersonWeaponLayer(engine::Component* thirdPersonWeapon, bool enable);
-
-    // Revives raised on this client (recorded until health lands its event).
-    int revivesRaised = 0;
 
     const char* typeName() const override { return "OperatorController"; }
 

@@ -134,6 +134,10 @@ public:
     engine::AssetReference highlightMaterialAsset;
     std::shared_ptr<engine::Material> highlightMaterial;
     float backupControllerSwitchTimer = 3;
+    // The revive prompt a teammate sees over this operator (shown on spawn while standing).
+    engine::Ref<engine::GameObject> operatorPopup;
+    // Played once on the owner's death by a head shot (event path).
+    std::string headshotDeathEvent;
 
     // ---- state ----
     bool enableAnimSync = false;
@@ -207,6 +211,10 @@ public:
     virtual void HeadRotationSync();
     virtual void CalculateTPAnimationLoco();
     virtual void ClearOperatorFromPlayer();
+    // The death (player_entity_death.cpp): not alive, the body a pushed ragdoll (hidden at a
+    // round's end), the animator cache cleared; on the local player's copy the highlights
+    // restored, the items' death handling and the arms released.
+    virtual void OnDeath();
     bool isMine() const;
 
     // ---- animation facade ----

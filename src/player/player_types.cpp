@@ -10,6 +10,7 @@
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/grapple_components.hpp"
+#include "player/kill_box.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
@@ -55,6 +56,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("movementAnimDamp", &T::movementAnimDamp)
                     .Field("backupControllerSwitchTimer", &T::backupControllerSwitchTimer)
                     .Field("highlightMaterial", &T::highlightMaterialAsset)
+                    .Field("operatorPopup", &T::operatorPopup)
+                    .Field("headshotDeathEvent", &T::headshotDeathEvent)
                     .Field("isAI", &T::isAI);
     quelmark::Replicated<T> replicated(type);
     replicated.Hook("OnTriggerStateChanged", &T::OnTriggerStateChanged)
@@ -97,6 +100,9 @@ QM_REFLECT_DECLARE(QmControllerHandler);
 QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
+QM_REFLECT_DECLARE(QmDroneHealthComponent);
+QM_REFLECT_DECLARE(QmThrowableHealthComponent);
+QM_REFLECT_DECLARE(QmBasicDeathCamLogic);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
 QM_REFLECT_DECLARE(QmCameraBridge);
 
@@ -115,12 +121,16 @@ void RegisterPlayerTypes() {
     QmReflect_QmMovementController();
     QmReflect_QmOperatorController();
     QmReflect_QmHealthComponent();
+    QmReflect_QmDroneHealthComponent();
+    QmReflect_QmThrowableHealthComponent();
+    QmReflect_QmBasicDeathCamLogic();
     QmReflect_QmUpperIKRotation();
     QmReflect_QmCameraBridge();
     RegisterCameraHelperTypes();
     QmReflect_QmPlayerEntity();
     QmReflect_QmControllerHandler();
     QmReflect_QmControllerBase();
+    RegisterAreaHitTypes();
     weapons::RegisterWeaponTypes();
     RegisterUseableTypes();
     RegisterShotgunTypes();

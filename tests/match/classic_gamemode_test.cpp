@@ -9,6 +9,7 @@
 #include "match/match_player_ops.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "mode_test_support.hpp"
+#include "support/watchable_controller.hpp"
 
 using namespace mode_test;
 
@@ -200,7 +201,7 @@ TEST_F(ClassicGamemodeTest, TheLocalDeathHidesTheOperatorControlsAndSpectatesAft
     engine::Delegate<> onDeathCam([&] { trace.push_back("death cam off"); });
     UpdateButton::AddGlobalListener(onButton);
     OnDisableDeathCam::AddGlobalListener(onDeathCam);
-    player::ControllerHandler::ClearSpectateFollowRequests();
+    auto* mateOperator = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
     Die("me");
     EXPECT_EQ(trace,
               std::vector<std::string>{"button " + std::to_string(int(StreamObjectType::Operator)) + " off"});
@@ -213,8 +214,9 @@ TEST_F(ClassicGamemodeTest, TheLocalDeathHidesTheOperatorControlsAndSpectatesAft
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1], "death cam off");
     // p2, the living team mate, is watched.
-    ASSERT_EQ(player::ControllerHandler::spectateFollowRequests().size(), 1u);
-    EXPECT_EQ(player::ControllerHandler::spectateFollowRequests()[0].player->playerID, "p2");
+    EXPECT_EQ(player::ControllerHandler::instance()->currentlySpectatedPlayer, match->players[1]);
+    runtime().RunUntil([&] { return Current() == static_cast<IController*>(mateOperator); }, 60);
+    EXPECT_EQ(Current(), static_cast<IController*>(mateOperator));
     EXPECT_FALSE(mode->spectateRoutineRunning());
 }
 
@@ -236,19 +238,24 @@ TEST_F(ClassicGamemodeTest, HandleSpectatingByStateAndSide) {
         {MatchState::GamePhase, true, false, PlayerSide::Defender, true, true},
         {MatchState::GamePhase, true, false, PlayerSide::None, true, false},
     };
+    auto* mateOperator = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
     for (const Case& c : cases) {
+        runtime().RunUntil([&] { return !player::ControllerHandler::instance()->isInCooldown; }, 120);
         player::ControllerHandler::SetCurrentController(otherView);
-        player::ControllerHandler::ClearSpectateFollowRequests();
+        player::ControllerHandler::instance()->currentlySpectatedPlayer = nullptr;
         match->matchState = c.state;
         Local()->spectating = c.spectating;
         Local()->side = c.side;
         match->players[1]->side = c.side;
         match->players[1]->spectating = !c.mateAlive;
         EXPECT_EQ(mode->HandleSpectating(), c.result) << int(c.state) << " " << int(c.side);
-        runtime().RunUntil([&] { return Current() == sceneView; }, 60);
+        const bool watches = c.result && c.mateAlive;
+        runtime().RunUntil([&] { return Current() == sceneView || Current() == mateOperator; }, 60);
         EXPECT_EQ(Current() == sceneView, c.sceneCamera) << int(c.state) << " " << int(c.side);
-        EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().size(),
-                  c.result && c.mateAlive ? 1u : 0u);
+        EXPECT_EQ(Current() == static_cast<IController*>(mateOperator), watches)
+            << int(c.state) << " " << int(c.side);
+        EXPECT_EQ(player::ControllerHandler::instance()->currentlySpectatedPlayer,
+                  watches ? match->players[1] : nullptr);
     }
 }
 

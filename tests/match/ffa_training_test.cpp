@@ -6,6 +6,7 @@
 #include "match/ffa_gamemode.hpp"
 #include "match/training_gamemode.hpp"
 #include "mode_test_support.hpp"
+#include "support/watchable_controller.hpp"
 
 using namespace mode_test;
 
@@ -105,33 +106,38 @@ TEST_F(FFATest, DeathsLeaveNobodySpectating) {
     EXPECT_FALSE(match->players[1]->spectating);
 }
 
-// The round-less modes watch a living player, else the scene camera.
+// The round-less modes watch a living player of the local side, else the scene camera.
 TEST_F(FFATest, SpectatingInTheRoundlessModesFallsBackToTheSceneCamera) {
     struct Case {
         bool training;
         bool spectating;
         bool otherAlive;
+        bool sameSide;
         bool result;
         bool sceneCamera;
     };
     const Case cases[] = {
-        {false, false, true, false, false}, {false, true, true, true, false},
-        {false, true, false, true, true},   {true, false, false, false, false},
-        {true, true, false, true, true},    {true, true, true, true, false},
+        {false, false, true, true, false, false}, {false, true, true, true, true, false},
+        {false, true, false, true, true, true},   {false, true, true, false, true, true},
+        {true, false, false, true, false, false}, {true, true, false, true, true, true},
+        {true, true, true, true, true, false},
     };
+    auto* otherOperator = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
     for (const Case& c : cases) {
         GameMode* mode = c.training ? static_cast<GameMode*>(MakeMode<TrainingGamemode>())
                                     : static_cast<GameMode*>(MakeMode<FFAGamemode>());
+        // The last case's switch and its cooldown are over first.
+        runtime().RunUntil([&] { return !player::ControllerHandler::instance()->isInCooldown; }, 120);
         player::ControllerHandler::SetCurrentController(otherView);
-        player::ControllerHandler::ClearSpectateFollowRequests();
         Local()->spectating = c.spectating;
-        match->players[1]->side = PlayerSide::Defender;  // another side still counts
+        // Only the local side is watched.
+        match->players[1]->side = c.sameSide ? Local()->side : PlayerSide::Defender;
         match->players[1]->spectating = !c.otherAlive;
         EXPECT_EQ(mode->HandleSpectating(), c.result) << c.training;
-        runtime().RunUntil([&] { return Current() == sceneView; }, 60);
+        const bool watches = c.spectating && c.otherAlive && c.sameSide;
+        runtime().RunUntil([&] { return Current() == sceneView || Current() == otherOperator; }, 60);
         EXPECT_EQ(Current() == sceneView, c.sceneCamera) << c.training;
-        EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().size(),
-                  c.otherAlive && c.spectating ? 1u : 0u);
+        EXPECT_EQ(Current() == static_cast<IController*>(otherOperator), watches) << c.training;
         engine::DestroyImmediate(&mode->gameObject());
     }
 }

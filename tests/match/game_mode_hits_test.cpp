@@ -20,7 +20,7 @@
 #include "engine/physics.hpp"
 #include "engine/render_data.hpp"
 #include "match/game_mode.hpp"
-#include "match/hit_sphere.hpp"
+#include "player/hit_sphere.hpp"
 #include "match/match_types.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
@@ -389,13 +389,17 @@ TEST_F(GameModeHits, ABreakableSurfaceTakesShardsByHitType) {
     Frames(3);
     mode->OnHitObject({Hit("p2", TypeOfHit::Shotgun, {0, 0, 4.5f})});
     Frames(3);
-    surface->disableMultipleShards = true;
+    surface->disableExtraMelee = true;
     mode->OnHitObject({Hit("p2", TypeOfHit::Shotgun, {0, 0, 4.5f})});
     Frames(3);
-    ASSERT_EQ(surface->hits.size(), 3u);
-    EXPECT_EQ(surface->hits[0].shards, 1);
-    EXPECT_EQ(surface->hits[1].shards, 3);
-    EXPECT_EQ(surface->hits[2].shards, 1);
+    // A shot: the nearest shard; a shotgun: the shards in the weapon's radius, then the
+    // nearest; a surface without extra shards: the nearest only.
+    ASSERT_EQ(surface->impacts.size(), 4u);
+    EXPECT_FALSE(surface->impacts[0].multiShard);
+    EXPECT_TRUE(surface->impacts[1].multiShard);
+    EXPECT_FLOAT_EQ(surface->impacts[1].distance, 0.2f);
+    EXPECT_FALSE(surface->impacts[2].multiShard);
+    EXPECT_FALSE(surface->impacts[3].multiShard);
 }
 
 TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedPlayersAndBots) {

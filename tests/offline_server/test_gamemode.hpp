@@ -4,6 +4,7 @@
 // the match ends), and a trace of the hooks it ran.
 
 #include <algorithm>
+#include <any>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -83,6 +84,16 @@ public:
                       const std::shared_ptr<NetworkedObject>& victim) override {
         Base::OnPlayerDied(offender, victim);
         if (victim) died.push_back(victim->playerID);
+    }
+    // Every request the mode was handed after the built-in handling: tag, sender, payload.
+    struct Request {
+        uint16_t tag;
+        std::string sender;
+        std::any data;
+    };
+    std::vector<Request> requests;
+    void MessageReceived(const MatchPlayerPtr& sender, OfflineMessageReceivedEventsArgs& args) override {
+        requests.push_back({args.Tag, sender ? sender->playerID : std::string(), args.data});
     }
     bool HasDied(const std::string& playerID) const {
         return std::find(died.begin(), died.end(), playerID) != died.end();

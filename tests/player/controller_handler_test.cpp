@@ -304,7 +304,7 @@ TEST_F(ControllerHandlerTest, TheSpectateButtonLivesWithTheRegistry) {
     auto& custom = GlobalInputManager::instance()->controllerInputManager;
     ASSERT_EQ(custom.customInputs().size(), 1u);
     EXPECT_EQ(custom.customInputs()[0].get(), registry->toggleSpectateButton);
-    registry->toggleSpectateButton->PressButton();  // the toggle comes with spectating
+    registry->toggleSpectateButton->PressButton();  // without a match it does nothing
     engine::Destroy(&registry->gameObject());
     Frames(1);
     EXPECT_TRUE(custom.customInputs().empty());
@@ -388,15 +388,6 @@ TEST_F(SpawnSwitchTest, AnEntityWithoutTheViewEndsWithOneErrorAndNone) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(log.CountMessage("The pool gave no controllable for ctl/crate"), 1);
     EXPECT_EQ(Current(), nullptr);
-}
-
-TEST_F(ControllerHandlerTest, AFollowRequestIsRecordedUntilSpectatingLands) {
-    ControllerHandler::ClearSpectateFollowRequests();
-    NetView* n = Make<NetView>("N");
-    ControllerHandler::TrySpectating(nullptr, n);
-    ASSERT_EQ(ControllerHandler::spectateFollowRequests().size(), 1u);
-    EXPECT_EQ(ControllerHandler::spectateFollowRequests()[0].oldController, static_cast<IController*>(n));
-    ControllerHandler::ClearSpectateFollowRequests();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "player/networked_controller.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
+#include "support/watchable_controller.hpp"
 
 namespace {
 
@@ -288,6 +289,7 @@ TEST_F(NetworkedControllerTest, ACameraIsClaimedWatchedAndTakenOverWhenItsClaime
 }
 
 TEST_F(NetworkedControllerTest, ASpectatorWatchingACameraFollowsItsClaimerWhenHeLetsGo) {
+    player::ControllerHandler::instance();  // the registry runs the hand-over
     auto* cam = Make<TestCam>("camera");
     Spawn(cam, nullptr);
     match->players[0]->spectating = true;
@@ -296,11 +298,13 @@ TEST_F(NetworkedControllerTest, ASpectatorWatchingACameraFollowsItsClaimerWhenHe
     EXPECT_TRUE(cam->spectatingObject()) << "a spectator may not take a free camera that forbids it: he watches";
     EXPECT_EQ(cam->claimedBy, "");
     view->OnSyncValueChange("claimedBy", std::any(std::string("p2")));
-    const size_t before = player::ControllerHandler::spectateFollowRequests().size();
     view->OnSyncValueChange("claimedBy", std::any(std::string()));
-    ASSERT_EQ(player::ControllerHandler::spectateFollowRequests().size(), before + 1);
-    EXPECT_EQ(player::ControllerHandler::spectateFollowRequests().back().player, match->players[1]);
+    EXPECT_TRUE(player::ControllerHandler::instance()->swapControllerInSpectatingRoutine.running());
     EXPECT_TRUE(cam->spectatingObject()) << "the spectator keeps watching until the hand-over";
+    // The claimer takes up its operator: the spectator is handed over to it.
+    auto* next = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
+    runtime().RunUntil([&] { return player::ControllerHandler::currentController() == next; }, 60);
+    EXPECT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(next));
 }
 
 }  // namespace

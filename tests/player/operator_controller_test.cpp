@@ -7,6 +7,7 @@
 #include "backend/item_model.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
+#include "player/health_component.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
 #include "weapons/gadget_kinds.hpp"
@@ -154,18 +155,23 @@ TEST_F(OperatorControllerTest, ReviveRunsOnTheOwnersClientAndDeathGoesToTheHealt
     PlayerEntity* mine = SpawnLocalReady();
     PlayerEntity* copy = SpawnRemoteReady();
     ASSERT_TRUE(mine && copy);
+    int minesRevived = 0, copysRevived = 0;
+    auto* mineHealth = dynamic_cast<HealthComponent*>(mine->operatorNetwork->hitable.get());
+    auto* copyHealth = dynamic_cast<HealthComponent*>(copy->operatorNetwork->hitable.get());
+    ASSERT_TRUE(mineHealth && copyHealth);
+    mineHealth->onRevived.AddListener([&] { ++minesRevived; });
+    copyHealth->onRevived.AddListener([&] { ++copysRevived; });
     mine->operatorNetwork->Revive();
     copy->operatorNetwork->Revive();
-    EXPECT_EQ(mine->operatorNetwork->revivesRaised, 1);
-    EXPECT_EQ(copy->operatorNetwork->revivesRaised, 0) << "ignored where the operator is not owned";
+    EXPECT_EQ(minesRevived, 1);
+    EXPECT_EQ(copysRevived, 0) << "ignored where the operator is not owned";
 
     int deaths = 0;
-    Hitable* health = mine->operatorNetwork->hitable.get();
-    ASSERT_TRUE(health);
-    health->noHealthEvent->AddListener([&] { ++deaths; });
-    mine->operatorNetwork->HandleDeath(nullptr, {1, 2, 3}, "W");
-    EXPECT_EQ(deaths, 1);
-    health->noHealthEvent->RemoveAllListeners();
+    copyHealth->noHealthEvent->AddListener([&] { ++deaths; });
+    copy->operatorNetwork->HandleDeath(nullptr, {1, 2, 3}, "W");
+    EXPECT_EQ(copyHealth->GetHealth(), 0.0f) << "the health component takes the death";
+    EXPECT_EQ(deaths, 0) << "an operator's death raises no empty-health event";
+    EXPECT_FALSE(copy->gameObject().activeSelf()) << "the view tears the operator down";
 }
 
 }  // namespace

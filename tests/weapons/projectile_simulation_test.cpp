@@ -19,6 +19,7 @@
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/recording_impacts.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 namespace {
@@ -29,23 +30,9 @@ using quelmark::weapons::ProjectileBody;
 using quelmark::weapons::ProjectileBodyRing;
 using quelmark::weapons::SimulationHandler;
 using RQ = GameServerClientRequestTags;
+using quelmark::testing::RecordingImpacts;
 
 constexpr int kLivingLayer = 15;
-
-class RecordingImpacts : public IBulletImpactSpawner {
-public:
-    struct Impact {
-        TypeOfHit type;
-        Vector3 point;
-        ImpactMaterial material;
-        bool breakable;
-    };
-    std::vector<Impact> impacts;
-    void SpawnBulletImpact(TypeOfHit type, Vector3 hitPosition, Vector3, ImpactMaterial material,
-                           bool isBreakable) override {
-        impacts.push_back({type, hitPosition, material, isBreakable});
-    }
-};
 
 class ProjectileSimulationTest : public replication_world::WorldTest {
 protected:

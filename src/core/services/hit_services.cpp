@@ -42,8 +42,6 @@ QM_REFLECT(QmMeshDestructionHitable) {
     using T = quelmark::MeshDestructionHitable;
     engine::reflect::Type<T>("MeshDestructionHitable")
         .Base<engine::Component>()
-        .Field("disableMultipleShards", &T::disableMultipleShards)
-        .Field("multipleShardCount", &T::multipleShardCount)
         .Field("isBreakable", &T::isBreakable)
         .Field("disableExtraMelee", &T::disableExtraMelee);
 }

@@ -51,27 +51,12 @@ public:
 // The shard damage entry of a destructible surface (on colliders tagged "Breakable").
 class MeshDestructionHitable : public engine::Component {
 public:
-    // The surface takes one shard per hit whatever the weapon.
-    bool disableMultipleShards = false;
-    // Shards a hit of a shotgun, a melee blow or a knife breaks at once.
-    int32_t multipleShardCount = 3;
-
-    struct Hit {
-        engine::Vector3 position;
-        engine::Vector3 normal;
-        int32_t shards = 0;
-    };
     // The surface's impact material (also its footstep surface); 0 is concrete.
     ImpactMaterial material{};
     // Shots report the surface as breakable.
     bool isBreakable = true;
     // A melee blow on this surface is sent alone, without the second hit through the wall.
     bool disableExtraMelee = false;
-
-    std::vector<Hit> hits;  // recorded until the destruction code breaks shards
-    virtual void DamageShards(engine::Vector3 position, engine::Vector3 normal, int32_t shards) {
-        hits.push_back({position, normal, shards});
-    }
 
     // An impact on the surface: the shard nearest the position and its sister on the other
     // face (multiShard: also every intact shard within distance). Recorded until the

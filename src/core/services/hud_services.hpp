@@ -58,6 +58,10 @@ struct GamemodeOverlay {
 // The mode overlay's timer text reacts (a pulse when the bomb's defuser has been planted).
 class ReactTimerTextEvent : public EventManager<ReactTimerTextEvent> {};
 
+// The full-screen effects of the HUD and the event that switches one on or off.
+enum class ScreenEffects : int32_t { None = 0, DustEffect = 1, ElectricEffect = 2, Healing = 3, NearHitEffect = 4 };
+class ScreenEffectsEvent : public EventManager<ScreenEffectsEvent, ScreenEffects, bool> {};
+
 class GameplayUIManager : public engine::Component {
 public:
     // The HUD clock (seconds).
