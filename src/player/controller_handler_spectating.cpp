@@ -19,9 +19,9 @@ const Match* CurrentMatch() {
 }
 
 // What a watched player is seen through: its first active, in-use networked controllable,
-// bots' views included.
-INetworkedController* Watchable(const MatchPlayer& player) {
-    return GetController<INetworkedController>(player, false, true);
+// bots' views included. The looks repeated every frame of a hand-over are quiet.
+INetworkedController* Watchable(const MatchPlayer& player, LookupMiss miss = LookupMiss::Logged) {
+    return GetController<INetworkedController>(player, false, true, miss);
 }
 
 void AskGameModeToPick() {
@@ -75,8 +75,10 @@ engine::Routine ControllerHandler::AcceptNewControllerToSpectate(std::shared_ptr
     const IController* old = oldController.get();
     INetworkedController* found = nullptr;
     float t = 0;
+    LookupMiss miss = LookupMiss::Logged;  // the first look says when it misses, the others not
     while (t <= kSpectateHandOverSeconds) {
-        found = playerToSpectate ? Watchable(*playerToSpectate) : nullptr;
+        found = playerToSpectate ? Watchable(*playerToSpectate, miss) : nullptr;
+        miss = LookupMiss::Quiet;
         if (found && static_cast<IController*>(found) != old) break;
         found = nullptr;
         co_await engine::NextFrame{};

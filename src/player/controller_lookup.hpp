@@ -42,30 +42,40 @@ std::string TypeNameOf() {
 }  // namespace detail
 
 // The first active registered view whose T reports, through TryGetCurrentPlayer, a player with
-// this player's id and is in use (or any, with includeNotCurrentlyUsed); else none.
+// this player's id and is in use (or any, with includeNotCurrentlyUsed); else none. Walks the
+// directory in place: fit for a look every frame.
 template <class T>
 T* FindControllerInAllControllers(const MatchPlayer& player, bool includeNotCurrentlyUsed) {
-    for (NetworkView* v : RegisteredViews()) {
-        if (!detail::ViewIsActive(v)) continue;
-        T* t = v->template GetComponent<T>();
-        if (!detail::Usable(t, includeNotCurrentlyUsed)) continue;
+    if (!StormvaleNetwork::hasInstance()) return nullptr;
+    T* found = nullptr;
+    StormvaleNetwork::instance()->streamableObjects().FindFirst([&](NetworkView& v) {
+        if (!detail::ViewIsActive(&v)) return false;
+        T* t = v.template GetComponent<T>();
+        if (!detail::Usable(t, includeNotCurrentlyUsed)) return false;
         MatchPlayerPtr current;
-        if (t->TryGetCurrentPlayer(current) && current && current->playerID == player.playerID) return t;
-    }
-    return nullptr;
+        if (!t->TryGetCurrentPlayer(current) || !current || current->playerID != player.playerID) return false;
+        found = t;
+        return true;
+    });
+    return found;
 }
 
+// Whether a miss in the player's own objects is logged before the search through every view.
+enum class LookupMiss : bool { Quiet = false, Logged = true };
+
 // The player's own attached objects first (bot views only with includeAI), then, after a
-// warning, every registered view.
+// warning (unless asked quiet: for looks repeated every frame), every registered view.
 template <class T>
-T* GetController(const MatchPlayer& player, bool includeNotCurrentlyUsed, bool includeAI) {
+T* GetController(const MatchPlayer& player, bool includeNotCurrentlyUsed, bool includeAI,
+                 LookupMiss miss = LookupMiss::Logged) {
     for (const NetworkedObjectPtr& o : player.attachedObjects) {
         NetworkView* v = o ? ViewOf(*o) : nullptr;
         if (!detail::ViewIsActive(v) || (!includeAI && detail::IsBotView(v))) continue;
         if (T* t = v->template GetComponent<T>(); detail::Usable(t, includeNotCurrentlyUsed)) return t;
     }
-    engine::Debug::LogWarning("Wasn't able to find " + detail::TypeNameOf<T>() +
-                              " in user owned object list, searching through all controllers now");
+    if (miss == LookupMiss::Logged)
+        engine::Debug::LogWarning("Wasn't able to find " + detail::TypeNameOf<T>() +
+                                  " in user owned object list, searching through all controllers now");
     return FindControllerInAllControllers<T>(player, includeNotCurrentlyUsed);
 }
 

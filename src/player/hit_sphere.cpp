@@ -46,10 +46,11 @@ void BreakShards(MeshDestructionHitable& surface, float damage, engine::Vector3 
     }
 }
 
-// The collider's damageable part: its networked collider forwards to it; a part without one
-// is hit directly. Writes the part's material.
+// The collider's damageable part: its networked collider forwards to it when it has one; else
+// the part on the object is hit directly. A networked collider with no damageable part is no
+// damageable: it gives no material. Writes the part's material.
 bool Damage(engine::GameObject& go, float damage, ImpactMaterial& material) {
-    if (auto* part = go.GetComponent<NetworkedCollider>()) {
+    if (auto* part = go.GetComponent<NetworkedCollider>(); part && part->hitable) {
         part->DecreaseHealth(damage, TypeOfHit::Shot);
         material = part->impactMaterial();
         return true;

@@ -46,10 +46,13 @@ void KillBox::HandleView(NetworkView& view) {
         case StreamObjectType::Operator: {
             // Only this client's own operator: a bot or another player's operator is theirs.
             if (!view.isMine() || view.isBotView()) return;
-            std::erase_if(leaving_, [](const engine::Ref<NetworkView>& r) { return !r; });
-            if (std::any_of(leaving_.begin(), leaving_.end(), [&](const auto& r) { return r.get() == &view; })) return;
-            leaving_.emplace_back(&view);
+            // An entry whose switch no longer runs is stale: a later switch cut it off before its
+            // callback, which would otherwise have let the operator go.
+            std::erase_if(leaving_, [](const Leaving& l) { return !l.view || !l.handover.running(); });
+            if (std::any_of(leaving_.begin(), leaving_.end(), [&](const Leaving& l) { return l.view.get() == &view; }))
+                return;
             engine::Ref<NetworkView> ref(&view);
+            leaving_.push_back({ref, {}});
             engine::Ref<KillBox> self(this);
             ControllerHandler::TrySwitchController<SceneCameraController>(
                 true, false, [ref, self](SceneCameraController* camera) {
@@ -57,8 +60,12 @@ void KillBox::HandleView(NetworkView& view) {
                     if (StormvaleNetwork* net = Network()) net->Suicide();
                     if (NetworkView* v = ref.get()) v->DisableObject();
                     if (KillBox* box = self.get())
-                        std::erase_if(box->leaving_, [&](const engine::Ref<NetworkView>& r) { return !r || r == ref; });
+                        std::erase_if(box->leaving_, [&](const Leaving& l) { return !l.view || l.view == ref; });
                 });
+            // The switch just started is the registry's current one (none when it already ended).
+            if (ControllerHandler::hasInstance())
+                for (Leaving& l : leaving_)
+                    if (l.view == ref) l.handover = ControllerHandler::instance()->changeControllerRoutine;
             return;
         }
         case StreamObjectType::Drone:

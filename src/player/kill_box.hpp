@@ -9,6 +9,7 @@
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
+#include "engine/routine.hpp"
 
 namespace quelmark {
 class NetworkView;
@@ -25,8 +26,12 @@ public:
 private:
     void HandleView(NetworkView& view);
     // Operators whose switch to the scene camera is under way (several of their colliders
-    // enter one after another; the suicide is asked once).
-    std::vector<engine::Ref<NetworkView>> leaving_;
+    // enter one after another; the suicide is asked once), with that switch.
+    struct Leaving {
+        engine::Ref<NetworkView> view;
+        engine::RoutineHandle handover;
+    };
+    std::vector<Leaving> leaving_;
 };
 
 // Declares the hit sphere and the kill box to the type registry.

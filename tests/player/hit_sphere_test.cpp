@@ -148,6 +148,31 @@ TEST_F(HitSphereTest, TwoDamageablesBothTakeTheFullDamageAsShotsAndTheFirstGives
     EXPECT_FALSE(spawner.impacts[0].breakable);
 }
 
+TEST_F(HitSphereTest, ANetworkedColliderWithoutADamageablePartIsNoDamageable) {
+    struct Case {
+        const char* what;
+        bool laterDamageable;  // a damageable part added after the networked collider linked
+    };
+    const Case cases[] = {{"no damageable part at all", false}, {"damageable part added later", true}};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spawner.impacts.clear();
+        auto* go = Box({x, 0, 5});
+        auto* part = go->AddComponent<NetworkedCollider>();  // flesh by default
+        CountingHitable* later = c.laterDamageable ? go->AddComponent<CountingHitable>() : nullptr;
+        ASSERT_EQ(part->hitable, nullptr);
+        EXPECT_EQ(Evaluate({x, 0, 4.45f}, 0.3f, TypeOfHit::Shot, true), ImpactMaterial::CONCRETE);
+        if (later) {
+            ASSERT_EQ(later->decreases.size(), 1u);
+            EXPECT_EQ(later->decreases[0].damage, 40);
+        }
+        ASSERT_EQ(spawner.impacts.size(), 1u);
+        EXPECT_EQ(spawner.impacts[0].material, ImpactMaterial::CONCRETE);
+        x += 10;
+    }
+}
+
 TEST_F(HitSphereTest, WithoutSoundTheDamageStaysAndNoImpactIsShown) {
     CountingHitable* part = Part({0, 0, 5}, ImpactMaterial::WOOD);
     EXPECT_EQ(Evaluate({0, 0, 4.5f}, 0.3f, TypeOfHit::Shot, false), ImpactMaterial::WOOD);

@@ -12,6 +12,7 @@
 #include "player/controller_handler.hpp"
 #include "player/kill_box.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/watchable_controller.hpp"
 
 using namespace quelmark;
 using namespace quelmark::player;
@@ -67,6 +68,39 @@ TEST_F(KillBoxTest, TheLocalOperatorGoesToTheSceneCameraAndAsksForOneSuicide) {
     Settle();
     EXPECT_EQ(ControllerHandler::currentController(), static_cast<IController*>(sceneCamera));
     EXPECT_EQ(server->Count(RQ::Suicide), 1);
+    EXPECT_EQ(own->activeState, ActiveState::Inactive);
+    EXPECT_FALSE(own->gameObject().activeSelf());
+}
+
+TEST_F(KillBoxTest, AFallCutOffByAnotherSwitchIsAskedAgainOnTheNextEntry) {
+    NetworkView* own = Object("me", StreamObjectType::Operator);
+    auto* other = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
+    box->OnTriggerEnter(BodyCollider(own));
+    // Another switch stops the kill box's own under way: its callback never runs.
+    ASSERT_TRUE(ControllerHandler::TrySwitchController(other, true, false));
+    Settle();
+    ASSERT_EQ(ControllerHandler::currentController(), static_cast<IController*>(other));
+    EXPECT_EQ(server->Count(RQ::Suicide), 0);
+    EXPECT_TRUE(own->gameObject().activeSelf());
+    // The operator falls in again: this time it goes.
+    box->OnTriggerEnter(HitBox(own));
+    Settle();
+    EXPECT_EQ(ControllerHandler::currentController(), static_cast<IController*>(sceneCamera));
+    EXPECT_EQ(server->Count(RQ::Suicide), 1);
+    EXPECT_FALSE(own->gameObject().activeSelf());
+}
+
+TEST_F(KillBoxTest, WithoutASceneCameraTheFallenOperatorStillDiesWithAWarning) {
+    engine::DestroyImmediate(&sceneCamera->gameObject());
+    sceneCamera = nullptr;
+    NetworkView* own = Object("me", StreamObjectType::Operator);
+    log.Clear();
+    box->OnTriggerEnter(BodyCollider(own));
+    box->OnTriggerEnter(HitBox(own));
+    Settle();
+    EXPECT_EQ(ControllerHandler::currentController(), nullptr);
+    EXPECT_EQ(server->Count(RQ::Suicide), 1);
+    EXPECT_EQ(log.CountSubstring("No scene camera to switch to"), 1);
     EXPECT_EQ(own->activeState, ActiveState::Inactive);
     EXPECT_FALSE(own->gameObject().activeSelf());
 }

@@ -10,6 +10,8 @@
 #include "engine/nav_agent.hpp"
 #include "engine/physics.hpp"
 #include "net/replication/networked_collider.hpp"
+#include "net/replication/rpc.hpp"
+#include "player/controller_handler.hpp"
 #include "player/networked_controller.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
@@ -305,6 +307,55 @@ TEST_F(NetworkedControllerTest, ASpectatorWatchingACameraFollowsItsClaimerWhenHe
     auto* next = quelmark::testing::AttachWatchable(*match->players[1], "p2 operator");
     runtime().RunUntil([&] { return player::ControllerHandler::currentController() == next; }, 60);
     EXPECT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(next));
+}
+
+TEST_F(NetworkedControllerTest, SpectatingATeammateTellsItsOwnerOnTheSwitchAndOnTheToggleBack) {
+    auto* registry = player::ControllerHandler::instance();
+    const MatchPlayerPtr me = match->players[0];
+    const MatchPlayerPtr mate = match->players[1];
+    me->side = PlayerSide::Attacker;
+    mate->side = PlayerSide::Attacker;
+    auto* mine = Make<TestDroneLike>("my drone");
+    Spawn(mine, me);
+    auto* theirs = Make<TestDroneLike>("teammate drone");
+    Spawn(theirs, mate);
+    theirs->GetComponent<NetworkView>()->OnSyncValueChange("isCurrentlyUsed", std::any(true));
+    // Each player's objects list its controllable, as its spawn record does.
+    for (auto [c, owner] : {std::pair{mine, me}, std::pair{theirs, mate}}) {
+        auto record = std::make_shared<NetworkedObject>();
+        record->SetAssociatedView(c->template GetComponent<NetworkView>());
+        owner->attachedObjects.push_back(record);
+    }
+    // The last "SpectatePlayer" call sent, as (spectate, player id).
+    auto lastSpectate = [&]() -> std::pair<bool, std::string> {
+        for (auto it = server->got.rbegin(); it != server->got.rend(); ++it) {
+            if (it->tag != static_cast<uint16_t>(RQ::RPC)) continue;
+            const auto* record = std::any_cast<RecordPtr>(&it->data);
+            auto call = record ? std::dynamic_pointer_cast<RPCEvent>(*record) : nullptr;
+            if (!call || call->methodName != "SpectatePlayer" || call->itemValues.size() != 2) continue;
+            const bool* spectate = std::any_cast<bool>(&call->itemValues[0]->Value);
+            const std::string* id = std::any_cast<std::string>(&call->itemValues[1]->Value);
+            if (spectate && id) return {*spectate, *id};
+        }
+        return {false, "none"};
+    };
+
+    MatchPlayerPtr watched;
+    ASSERT_TRUE(player::ControllerHandler::TrySpectating(&watched));
+    EXPECT_EQ(watched, mate);
+    runtime().RunUntil([&] { return player::ControllerHandler::currentController() == theirs; }, 60);
+    ASSERT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(theirs));
+    EXPECT_TRUE(theirs->spectatingObject());
+    EXPECT_EQ(lastSpectate(), std::make_pair(true, std::string("me")));
+
+    runtime().RunUntil([&] { return !registry->isInCooldown; }, 120);
+    registry->toggleSpectateButton->PressButton();
+    registry->toggleSpectateButton->ReleaseButton();
+    runtime().RunUntil([&] { return player::ControllerHandler::currentController() == mine; }, 60);
+    EXPECT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(mine));
+    EXPECT_FALSE(me->spectating);
+    EXPECT_FALSE(theirs->spectatingObject());
+    EXPECT_EQ(lastSpectate(), std::make_pair(false, std::string("me")));
 }
 
 }  // namespace

@@ -154,6 +154,16 @@ TEST_F(SpectatingTest, AfterTwoSecondsOfGameTimeTheModePicksAgainOnce) {
     EXPECT_EQ(Current(), nullptr);
 }
 
+TEST_F(SpectatingTest, AWholeHandOverWaitWithNothingInUseWarnsOnce) {
+    // The team mate has died: nothing of theirs is in use for the whole wait.
+    WatchableController* op = AttachWatchable(*P2(), "p2 operator", false);
+    log.Clear();
+    ControllerHandler::TrySpectating(P2(), op);
+    Frames(150);  // 2.5 s at 60 frames a second
+    EXPECT_EQ(mode.picks, 1);
+    EXPECT_EQ(log.CountSubstring("in user owned object list, searching through all controllers now"), 1);
+}
+
 TEST_F(SpectatingTest, TheToggleMakesASpectatorAndBringsThePlayerBackToItsOwnControllable) {
     ASSERT_NE(registry->toggleSpectateButton, nullptr);
     WatchableController* own = AttachWatchable(*Me(), "my operator", false);

@@ -68,6 +68,14 @@ public:
     }
     // The live views in filing order (a new list: not for per-message paths).
     std::vector<NetworkView*> Views() const;
+    // The first live view, in filing order, that accept(NetworkView&) takes; walks the set in
+    // place (nothing copied), so accept must not file or remove views.
+    template <class Accept>
+    NetworkView* FindFirst(Accept&& accept) const {
+        for (const Entry& e : order_)
+            if (NetworkView* v = e.view.get(); v && accept(*v)) return v;
+        return nullptr;
+    }
     size_t size() const;  // live views
     bool empty() const { return size() == 0; }
     bool Contains(const NetworkView& view) const;
