@@ -37,6 +37,7 @@
 #include "player/body_parts.hpp"
 #include "player/death_camera.hpp"
 #include "player/health_component.hpp"
+#include "player/hit_sphere.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
@@ -74,6 +75,7 @@ protected:
         rifle->SetItemId(kRifle);
         rifle->damageCurve = engine::AnimationCurve::Constant(0, 200, kDamage);
         rifle->weaponBodyPartDamage = {{BodyPartTypes::Body, 1.0f}, {BodyPartTypes::ArmsLegs, 1.0f}};
+        rifle->hitSphereRadius = {{TypeOfHit::Shot, 0.08f}};
         db->globalClientDatabase.push_back(rifle);
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
 
@@ -250,7 +252,9 @@ TEST_F(ThreePlayerMatch, AShootsCIsKnockedOutRevivedKilledWatchesTheKillerThenSp
     EXPECT_FLOAT_EQ(authorityOfC->health().currentAmount(), cBefore - kDamage);
     EXPECT_FLOAT_EQ(Health(*opC).GetHealth(), cBefore - kDamage) << "C's copy took the authority's damage";
     // A's own simulation shows the impact of its new hit; A's replay of the returned hit
-    // (its own) shows none.
+    // (its own) runs through a hit sphere and shows none.
+    EXPECT_FALSE(engine::FindObjectsOfType<player::HitSphere>(true).empty())
+        << "A's client replayed the returned hit through a pooled hit sphere";
     EXPECT_EQ(ImpactsShown(), 1);
 
     // C knocks A out: 25 health, the knocked-out stance.
