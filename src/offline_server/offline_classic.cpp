@@ -285,7 +285,8 @@ void OfflineClassicGamemode<TSettings, TData>::OnPlayerJoined(const MatchPlayerP
         }
     }
     if (team == PlayerTeam::None) {
-        // A player counts for the team he is in already (a bot passes through here twice).
+        // The joining player counts for neither team: a bot passes through here twice, and
+        // counting it for the team it is in already would tip a full three against three.
         int32_t resistance = 0;
         int32_t lastOrder = 0;
         for (const MatchPlayerPtr& p : this->players()) {
