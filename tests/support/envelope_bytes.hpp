@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/protocol/lobby_records.hpp"
 #include "net/wire/networked_value.hpp"
 
 namespace testing_support {
@@ -47,6 +48,11 @@ inline std::string PayloadBytes(const std::any& data) {
     }
     if (auto* w = std::any_cast<std::shared_ptr<quelmark::MessageWriter>>(&data)) return *w ? Hex((*w)->data(), (*w)->length()) : "";
     if (auto* s = std::any_cast<std::string>(&data)) return "text:" + *s;
+    // A custom match room travels as its interface; its record form is its wire form.
+    if (auto* room = std::any_cast<std::shared_ptr<quelmark::ICustomLobby>>(&data)) {
+        if (!*room) return "null";
+        if (auto* record = dynamic_cast<const quelmark::ISerializable*>(room->get())) return "room:" + RecordBytes(*record);
+    }
     // A payload kind not written out above would compare equal by its type alone: the gap shows.
     ADD_FAILURE() << "an envelope payload of a kind the log does not write out: " << data.type().name();
     return std::string("unwritten:") + data.type().name();
