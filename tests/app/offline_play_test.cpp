@@ -43,6 +43,7 @@
 #include "match/match_flow.hpp"
 #include "match/match_player_ops.hpp"
 #include "match/match_result_handler.hpp"
+#include "net/protocol/game_server_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -126,8 +127,9 @@ protected:
             if (reached()) return true;
             if (each) each();
             Frames(1, kFrame);
-            // Worker tasks (the catalogue parse) finish in real time.
-            if (i % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Worker tasks (the catalogue parse at sign-in) finish in real time; once the start
+            // has settled on its fixed virtual mark nothing waits on real time any more.
+            if (!settled_ && i % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return reached();
     }
@@ -265,6 +267,14 @@ protected:
             if (MatchPlayerPtr owner = OwnerOf(*v); owner && owner->side == side) out.push_back(v);
         return out;
     }
+    // The bots alive on the round's attacking side, told by team (the sides swap as the round ends).
+    static size_t LivingBotsAgainst(PlayerTeam myTeam, PlayerSide mySide) {
+        size_t n = 0;
+        for (NetworkView* v : BotOperators())
+            if (MatchPlayerPtr owner = OwnerOf(*v))
+                n += (mySide == PlayerSide::Attacker) == (owner->team == myTeam) ? 1 : 0;
+        return n;
+    }
     // A team's round wins as the client last heard them.
     static int32_t ClientScore(PlayerTeam team) {
         StormvaleNetwork* net = Network();
@@ -292,7 +302,11 @@ protected:
         PlayerTeam winner = PlayerTeam::None;
         RoundWin how = RoundWin::Time;
         PlayerTeam myTeam = PlayerTeam::None;
-        double seconds = 0;  // from the round's ready stage to its score
+        double seconds = 0;      // from the round's ready stage to its score
+        double gameSeconds = 0;  // from the round's game stage to its score
+        size_t firstEnvelope = 0, scoredEnvelope = 0;  // the round's envelopes: [first, scored)
+        size_t defusalSentAt = SIZE_MAX;               // the envelope count when request 16 went out
+        size_t attackersAlive = 0;                     // bot attackers alive at the score
     };
 
     // From the menu: bomb defuse on "Subway" with one human and five bots, each round played as
@@ -322,16 +336,39 @@ protected:
             const int32_t resistance = ClientScore(PlayerTeam::Resistance);
             const int32_t lastOrder = ClientScore(PlayerTeam::LastOrder);
             if (resistance + lastOrder > scoredResistance + scoredLastOrder) {
+                const double now = engine::Time::realtimeSinceStartup();
                 rounds.push_back({currentSide_, resistance > scoredResistance ? PlayerTeam::Resistance : PlayerTeam::LastOrder,
                                   plan.empty() ? RoundWin::Time : plan[rounds.size() % plan.size()], me->team,
-                                  engine::Time::realtimeSinceStartup() - roundStart_});
+                                  now - roundStart_, gameStart_ < 0 ? 0 : now - gameStart_, roundEnvelope_,
+                                  envelopes_ ? envelopes_->size() : 0, defusalSentAt_,
+                                  LivingBotsAgainst(me->team, currentSide_)});
+                gameStart_ = -1;
+                defusalSentAt_ = SIZE_MAX;
                 scoredResistance = resistance;
                 scoredLastOrder = lastOrder;
                 return;
             }
             if (state == MatchState::WaitingForPlayersToBeReadyInMatchPhase) {
-                if (selectedInRound != roundNumber()) roundStart_ = engine::Time::realtimeSinceStartup();
+                if (selectedInRound != roundNumber()) {
+                    roundStart_ = engine::Time::realtimeSinceStartup();
+                    roundEnvelope_ = envelopes_ ? envelopes_->size() : 0;
+                }
                 currentSide_ = me->side;
+                if (plan.empty()) {
+                    // One human and five bots, three against three.
+                    const std::vector<MatchPlayerPtr>& players = net->currentMatch()->players;
+                    EXPECT_EQ(players.size(), 6u);
+                    int humans = 0, resistanceCount = 0, lastOrderCount = 0;
+                    for (const MatchPlayerPtr& p : players) {
+                        if (!p) continue;
+                        humans += p->isBot() ? 0 : 1;
+                        resistanceCount += p->team == PlayerTeam::Resistance ? 1 : 0;
+                        lastOrderCount += p->team == PlayerTeam::LastOrder ? 1 : 0;
+                    }
+                    EXPECT_EQ(humans, 1);
+                    EXPECT_EQ(resistanceCount, 3);
+                    EXPECT_EQ(lastOrderCount, 3);
+                }
                 if (plan.empty())
                     plan = me->side == PlayerSide::Attacker
                                ? std::vector<RoundWin>{RoundWin::Plant, RoundWin::Time, RoundWin::Defusal, RoundWin::Wipe}
@@ -349,6 +386,7 @@ protected:
             }
             // Only in the game stage of the round not yet scored.
             if (state != MatchState::GamePhase || plan.empty() || roundNumber() != ClientRound()) return;
+            if (gameStart_ < 0) gameStart_ = engine::Time::realtimeSinceStartup();
             const size_t index = rounds.size() % plan.size();
             const RoundWin want = plan[index];
             NetworkView* mine = MyCharacter();
@@ -362,6 +400,7 @@ protected:
                 if (want == RoundWin::Defusal && plantedInRound == roundNumber() && defusedInRound != roundNumber()) {
                     const std::vector<NetworkView*> defenders = BotOperatorsOn(PlayerSide::Defender);
                     if (defenders.empty()) return;
+                    defusalSentAt_ = envelopes_ ? envelopes_->size() : 0;
                     net->DefusedDefuser(defenders.front());
                     defusedInRound = roundNumber();
                 }
@@ -381,71 +420,175 @@ protected:
 
     PlayerSide currentSide_ = PlayerSide::None;
     double roundStart_ = 0;
+    double gameStart_ = -1;       // when the client entered the round's game stage
+    size_t roundEnvelope_ = 0;    // the envelope count at the round's ready stage
+    size_t defusalSentAt_ = SIZE_MAX;
+    bool settled_ = false;
 
     // One game-server envelope as the client received it (the payload as bytes).
     struct LoggedEnvelope {
         uint16_t tag = 0;
         int playerId = 0;
         std::string payload;
+        MatchState state = MatchState::WaitingForMorePlayersInLobbyPhase;  // a stream's, from its head
         bool operator==(const LoggedEnvelope& o) const {
-            return tag == o.tag && playerId == o.playerId && payload == o.payload;
+            return tag == o.tag && playerId == o.playerId && payload == o.payload && state == o.state;
         }
     };
+    std::vector<LoggedEnvelope>* envelopes_ = nullptr;
+
+    // Every game-server envelope the client receives from now on goes into `into` (none: stops).
+    void LogEnvelopes(std::vector<LoggedEnvelope>* into) {
+        envelopes_ = into;
+        StormvaleNetwork* net = Network();
+        ASSERT_NE(net, nullptr);
+        if (!into) {
+            net->gameServerHandlers.offline = nullptr;
+            return;
+        }
+        net->gameServerHandlers.offline = [net, into](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
+            into->push_back({args.Tag, args.customPlayerId, testing_support::PayloadBytes(args.data)});
+            // A stream's own state, read from its head (the client leaves its match on the ended one).
+            if (args.Tag == Tag(GameServerResponseTags::SendMatchStream)) {
+                MessageReader head = args.GetAsReader();
+                into->back().state = ReadMatchStreamHead(head).state;
+            }
+            net->OnGameServerMessageReceived(sender, args);
+        };
+    }
+
+    // The first start's frames end at different virtual times (the catalogue parse finishes in
+    // real time); every start goes on from the same virtual mark, so what follows runs alike.
+    void SettleAtTheMenu() {
+        constexpr double kMark = 120.0;
+        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
+        while (engine::Time::realtimeSinceStartup() + kFrame / 2 < kMark) Frames(1, kFrame);
+        settled_ = true;
+    }
+
+    static int Tag(GameServerResponseTags t) { return static_cast<int>(t); }
+    static int CountTag(const std::vector<LoggedEnvelope>& e, size_t from, size_t to, GameServerResponseTags t) {
+        int n = 0;
+        for (size_t i = from; i < to && i < e.size(); ++i) n += e[i].tag == Tag(t) ? 1 : 0;
+        return n;
+    }
+    static size_t FindTag(const std::vector<LoggedEnvelope>& e, size_t from, size_t to, GameServerResponseTags t) {
+        for (size_t i = from; i < to && i < e.size(); ++i)
+            if (e[i].tag == Tag(t)) return i;
+        return SIZE_MAX;
+    }
+
+    // Response 40 comes after an ended stream (a stream the client read as MatchEndedPhase),
+    // with no stream between them.
+    static void ExpectResultAfterTheEndedStream(const std::vector<LoggedEnvelope>& e, size_t from, size_t to,
+                                                const char* what) {
+        const size_t result = FindTag(e, from, to, GameServerResponseTags::MatchResult);
+        ASSERT_NE(result, SIZE_MAX) << what << ": no response 40";
+        size_t stream = SIZE_MAX;
+        for (size_t i = result; i-- > from;)
+            if (e[i].tag == Tag(GameServerResponseTags::SendMatchStream)) {
+                stream = i;
+                break;
+            }
+        ASSERT_NE(stream, SIZE_MAX) << what << ": no stream before response 40";
+        EXPECT_EQ(e[stream].state, MatchState::MatchEndedPhase) << what;
+        EXPECT_EQ(e[result - 1].tag, Tag(GameServerResponseTags::SendMatchStream)) << what;
+    }
 
     // A new start of the program on the same data folder.
     void Restart() {
+        settled_ = false;
         engine::Runtime::Reset();
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
         log.Clear();
     }
 
-    // The match errors no offline run shows: a failed state hook, a backend error window other
-    // than the three item-data calls the offline backend does not answer (each once per
-    // connection sequence), a modal error.
+    // The match errors no offline run shows: a failed state hook, a modal error, a backend error
+    // window other than the three item-data calls the offline backend does not answer, each of
+    // which shows exactly once per connection sequence since the last start.
     void ExpectNoMatchErrors(const char* what) {
         EXPECT_EQ(log.CountSubstring("Error while switching match state to:"), 0) << what << Tail();
-        std::map<std::string, int> itemDataErrors;
+        // A connection sequence runs at each entry into the menu (the start, each match's end):
+        // its player data, then the item data, which opens with the inventory.
+        const int sequences = log.CountSubstring("[NetworkAPIManager] JSON Response for GetPlayerInventory");
+        EXPECT_GE(sequences, 1) << what;
+        EXPECT_EQ(sequences, log.CountSubstring("Loading scene package Menu")) << what;
+        std::map<std::string, int> shown;
+        int allowed = 0, errorShows = 0;
         for (const WindowEvent& e : WindowManager::history()) {
             if (e.window == SimpleModalWindow::kWindowName && e.action == "Show") ADD_FAILURE() << what << ": a modal window";
-            if (e.window != PlayFabErrorWindow::kWindowName || e.action != "SetDescription") continue;
-            bool known = false;
-            for (const char* call : {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"})
-                if (e.text.find(call) != std::string::npos) {
-                    ++itemDataErrors[call];
-                    known = true;
-                }
-            EXPECT_TRUE(known) << what << ": backend error window " << e.text;
+            if (e.window != PlayFabErrorWindow::kWindowName) continue;
+            if (e.action == "Show") ++errorShows;
+            if (e.action != "SetDescription") continue;
+            const bool known = ItemDataCall(e.text) != nullptr;
+            EXPECT_TRUE(known) << what << ": backend error window \"" << e.text << "\"";
+            if (!known) continue;
+            ++shown[ItemDataCall(e.text)];
+            ++allowed;
         }
-        for (const auto& [call, n] : itemDataErrors)
-            EXPECT_EQ(n, itemDataErrors.begin()->second) << what << ": " << call << " shown " << n << " times";
+        EXPECT_EQ(errorShows, allowed) << what << ": a backend error window shown without an item-data description";
+        for (const char* call : kItemDataCalls)
+            EXPECT_EQ(shown[call], sequences) << what << ": " << call << " over " << sequences << " connection sequences";
+    }
+    static constexpr const char* kItemDataCalls[] = {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"};
+    // The item-data call a window's description names exactly, or none.
+    static const char* ItemDataCall(const std::string& text) {
+        for (const char* call : kItemDataCalls)
+            if (text == std::string("(") + call + ") Couldnt parse FunctionResult") return call;
+        return nullptr;
     }
 
     // Free-for-all then bomb defuse from the menu, every game-server envelope logged.
     void PlayBothMatches(std::vector<LoggedEnvelope>& envelopes) {
-        StormvaleNetwork* net = Network();
-        ASSERT_NE(net, nullptr);
-        net->gameServerHandlers.offline = [net, &envelopes](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
-            envelopes.push_back({args.Tag, args.customPlayerId, testing_support::PayloadBytes(args.data)});
-            net->OnGameServerMessageReceived(sender, args);
-        };
+        LogEnvelopes(&envelopes);
+        if (HasFatalFailure()) return;
         PlayFreeForAllOnSubway();
         if (HasFatalFailure()) return;
         const size_t ffaEnd = envelopes.size();
         std::vector<PlayedRound> rounds;
         PlayBombDefuseOnSubway(rounds);
-        net->gameServerHandlers.offline = nullptr;
+        LogEnvelopes(nullptr);
         if (HasFatalFailure()) return;
-        // The result (response 40) right after the ended stream, in both matches.
-        int results = 0;
-        for (size_t i = 0; i < envelopes.size(); ++i) {
-            if (envelopes[i].tag != static_cast<uint16_t>(GameServerResponseTags::MatchResult)) continue;
-            ++results;
-            ASSERT_GT(i, 0u);
-            EXPECT_EQ(envelopes[i - 1].tag, static_cast<uint16_t>(GameServerResponseTags::SendMatchStream));
-        }
-        EXPECT_EQ(results, 2);
+        // The result (response 40) after the ended stream, in both matches.
+        EXPECT_EQ(CountTag(envelopes, 0, envelopes.size(), GameServerResponseTags::MatchResult), 2);
         EXPECT_GT(ffaEnd, 0u);
+        ExpectResultAfterTheEndedStream(envelopes, 0, ffaEnd, "free-for-all");
+        ExpectResultAfterTheEndedStream(envelopes, ffaEnd, envelopes.size(), "bomb defuse");
+        // Each way of winning as the server reported it, in its round.
+        const double gamephaseTime = ShippedBombDefuseSetting("gamephaseTime");
+        for (const PlayedRound& r : rounds) {
+            const size_t a = r.firstEnvelope, b = r.scoredEnvelope;
+            const int planted = CountTag(envelopes, a, b, GameServerResponseTags::DefuserPlanted);
+            const int defused = CountTag(envelopes, a, b, GameServerResponseTags::DefuserDefused);
+            const std::string round = "round won by " + std::to_string(static_cast<int>(r.how));
+            switch (r.how) {
+            case RoundWin::Time:
+                EXPECT_EQ(planted, 0) << round;
+                EXPECT_EQ(defused, 0) << round;
+                EXPECT_NEAR(r.gameSeconds, gamephaseTime, 1.0) << round << ": the game stage ran to its time limit";
+                break;
+            case RoundWin::Plant:
+                EXPECT_EQ(planted, 1) << round;
+                EXPECT_EQ(defused, 0) << round;
+                break;
+            case RoundWin::Defusal: {
+                EXPECT_EQ(planted, 1) << round;
+                EXPECT_EQ(defused, 1) << round;
+                ASSERT_NE(r.defusalSentAt, SIZE_MAX) << round << ": no request 16 sent";
+                const size_t plant = FindTag(envelopes, a, b, GameServerResponseTags::DefuserPlanted);
+                const size_t defusal = FindTag(envelopes, a, b, GameServerResponseTags::DefuserDefused);
+                EXPECT_LT(plant, r.defusalSentAt) << round << ": request 16 before the plant response";
+                EXPECT_GE(defusal, r.defusalSentAt) << round << ": response 41 before request 16";
+                break;
+            }
+            case RoundWin::Wipe:
+                EXPECT_EQ(planted, 0) << round;
+                EXPECT_EQ(r.attackersAlive, 0u) << round << ": attackers alive at the score";
+                EXPECT_GE(CountTag(envelopes, a, b, GameServerResponseTags::PlayerDied), 3) << round;
+                break;
+            }
+        }
         // Four rounds or more, the sides swapping every round, each way of winning once.
         ASSERT_GE(rounds.size(), 4u);
         for (size_t i = 1; i < rounds.size(); ++i) EXPECT_NE(rounds[i].mySide, rounds[i - 1].mySide) << "round " << i + 1;
@@ -475,6 +618,17 @@ protected:
         EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
         ExpectNoMatchErrors("bomb defuse");
     }
+
+    // A number of the shipped bomb-defuse settings of "Subway".
+    static double ShippedBombDefuseSetting(const std::string& key) {
+        const std::string text = ReadText(std::string(QM_APP_TEST_ASSETS_DIR) + "/maps/Subway/BombDefuse/settings.json");
+        const size_t at = text.find("\"" + key + "\"");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no " << key << " in the shipped settings";
+            return 0;
+        }
+        return std::stod(text.substr(text.find(':', at) + 1));
+    }
     offline_server::EngineRealTimeStageClock stageClock_;
     std::vector<engine::ServiceToken> tokens_;
 };
@@ -484,8 +638,19 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
 
     // ---- a fresh folder: signed in as a guest, into the tutorial
     ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); }));
+    {
+        // "OnPlayerCreated" has filled the mirror: the saved player record with the typed name.
+        const auto created = Mirror();
+        EXPECT_FALSE(created->Id.empty());
+        EXPECT_EQ(created->DisplayName, "Rook");
+        EXPECT_EQ(created->VirtualCurrencyBalances["SC"], 1000);
+        EXPECT_EQ(created->CustomData.count("Statistics"), 1u);
+        EXPECT_FALSE(created->Inventory.empty());
+    }
     ASSERT_TRUE(RunUntil([&] { return Mode("TutorialGamemode") != nullptr; })) << "no tutorial mode loaded" << Tail();
-    EXPECT_EQ(Mirror()->CustomData["TutorialPlayed"], "true");
+    std::vector<LoggedEnvelope> tutorial;
+    LogEnvelopes(&tutorial);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(RunUntil([&] { return MyOperator() && BotOperators().size() == 3; }))
         << "operator " << (MyOperator() != nullptr) << ", bots " << BotOperators().size() << Tail();
     EXPECT_FALSE(player->reachedMenu());
@@ -501,6 +666,18 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
     // Ended by the third bot death, each by the player's shots.
     EXPECT_EQ(log.CountSubstring(" killed "), 3) << Tail();
     EXPECT_EQ(log.CountSubstring("Player " + me + " killed "), 3);
+    LogEnvelopes(nullptr);
+    {
+        // The ended stream is the first stream after the third bot death.
+        std::vector<size_t> deaths;
+        for (size_t i = 0; i < tutorial.size(); ++i)
+            if (tutorial[i].tag == Tag(GameServerResponseTags::PlayerDied)) deaths.push_back(i);
+        ASSERT_EQ(deaths.size(), 3u);
+        const size_t next = FindTag(tutorial, deaths[2], tutorial.size(), GameServerResponseTags::SendMatchStream);
+        ASSERT_NE(next, SIZE_MAX) << "no stream after the third death";
+        EXPECT_EQ(tutorial[next].state, MatchState::MatchEndedPhase);
+    }
+    EXPECT_EQ(Mirror()->CustomData["TutorialPlayed"], "true");
     ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
     match::MatchResultHandler* screen = engine::FindObjectsOfType<match::MatchResultHandler>()[0];
     EXPECT_EQ(screen->lastMatchData, nullptr);  // the tutorial produces no match result
@@ -508,12 +685,15 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << "no menu after the tutorial" << Tail();
 
     ExpectNoMatchErrors("tutorial");
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
 
     // ---- a second start with the same folder: straight to the menu, nothing granted again
     const auto before = Mirror();
     Restart();
     player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+    SettleAtTheMenu();
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(player->reachedTutorialSearch());
     const auto after = Mirror();
     EXPECT_EQ(after->Id, before->Id);
@@ -530,6 +710,8 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
     Restart();
     player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+    SettleAtTheMenu();
+    if (HasFatalFailure()) return;
     std::vector<LoggedEnvelope> secondRun;
     PlayBothMatches(secondRun);
     if (HasFatalFailure()) return;

@@ -1,7 +1,7 @@
 #pragma once
 // A game-server envelope's payload written out as bytes, so that two runs' envelope logs
 // compare whole: a record as its wire form in hex, a list as its records, a stream writer as
-// its bytes, a text as itself.
+// its bytes, a text as itself; any other kind fails the test that logged it.
 
 #include <any>
 #include <cstdint>
@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "net/protocol/lobby_records.hpp"
 #include "net/wire/networked_value.hpp"
 
 namespace testing_support {
@@ -45,7 +48,14 @@ inline std::string PayloadBytes(const std::any& data) {
     }
     if (auto* w = std::any_cast<std::shared_ptr<quelmark::MessageWriter>>(&data)) return *w ? Hex((*w)->data(), (*w)->length()) : "";
     if (auto* s = std::any_cast<std::string>(&data)) return "text:" + *s;
-    return std::string("type:") + data.type().name();
+    // A custom match room travels as its interface; its record form is its wire form.
+    if (auto* room = std::any_cast<std::shared_ptr<quelmark::ICustomLobby>>(&data)) {
+        if (!*room) return "null";
+        if (auto* record = dynamic_cast<const quelmark::ISerializable*>(room->get())) return "room:" + RecordBytes(*record);
+    }
+    // A payload kind not written out above would compare equal by its type alone: the gap shows.
+    ADD_FAILURE() << "an envelope payload of a kind the log does not write out: " << data.type().name();
+    return std::string("unwritten:") + data.type().name();
 }
 
 }  // namespace testing_support
