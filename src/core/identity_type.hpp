@@ -69,8 +69,7 @@ inline bool operator==(const IdentityType& a, const IdentityType& b) {
 }
 
 // The identity an authored reference names, loaded now; none for an empty reference. A
-// reference that does not load gives none and one error naming `owner` and `what`. An identity
-// whose file writes no key gets the key of its address (a key written in the file stays).
+// reference that does not load gives none and one error naming `owner` and `what`.
 IdentityPtr LoadAuthoredIdentity(const engine::AssetReference& ref, const char* owner, const char* what);
 
 // The fixed error of every load path when an identity has no address.
