@@ -269,6 +269,8 @@ TEST_F(HealthComponentTest, ADeathAfterTheMatchEndedOnlyEmptiesTheHealthAndMoves
 TEST_F(HealthComponentTest, ALocalDeathWithoutADeathCameraWarnsOnceDisablesTheViewAndSwitchesNothing) {
     PlayerEntity* e = SpawnLocalReady();
     ASSERT_TRUE(e);
+    Health(*e).deathCamID = nullptr;
+    Health(*e).deathCamAsset = {};
     ControllerHandler::instance();
     log.Clear();
     Health(*e).HandleDeath({3, 0, 4});
