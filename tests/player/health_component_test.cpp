@@ -271,9 +271,11 @@ TEST_F(HealthComponentTest, ALocalDeathWithoutADeathCameraWarnsOnceDisablesTheVi
     ASSERT_TRUE(e);
     Health(*e).deathCamID = nullptr;
     Health(*e).deathCamAsset = {};
-    ControllerHandler::instance();
+    ControllerHandler* handler = ControllerHandler::instance();
+    ASSERT_TRUE(handler);
     log.Clear();
     Health(*e).HandleDeath({3, 0, 4});
+    EXPECT_FALSE(handler->isInCooldown) << "no switch was started";
     Frames(5);
     EXPECT_EQ(Health(*e).GetHealth(), 0.0f);
     EXPECT_FALSE(e->gameObject().activeSelf()) << "the view is disabled";
