@@ -146,7 +146,9 @@ void GameMode::LoadAuthoredImpacts() {
         {"SAND", ImpactMaterial::SAND},         {"ELECTRONIC", ImpactMaterial::ELECTRONIC},
         {"WOOD", ImpactMaterial::WOOD},         {"BROKENTILE", ImpactMaterial::BROKENTILE},
         {"TILE", ImpactMaterial::TILE}};
-    for (const auto& [name, ref] : bulletImpactIDAssets) {
+    for (const auto& entry : bulletImpactIDAssets) {
+        const std::string& name = entry.first;
+        const engine::AssetReference& ref = entry.second;
         const auto* material =
             std::find_if(std::begin(kMaterials), std::end(kMaterials), [&](const auto& m) { return name == m.first; });
         if (material == std::end(kMaterials)) {
