@@ -177,13 +177,21 @@ TEST_F(ModeScenesTest, BadTimelineAndPrePoolEntriesAreSkippedWithOneErrorEach) {
                           {"Attacker", {"timelines/no_such_cut_scene"}},
                           {"Defender", {"timelines/intro_defender"}}};
     gm->preloadPoolAssets = {{"items/bomb", 0}, {"items/no_such_item", 1}, {"items/defuser", 3}};
+    gm->bulletImpactIDAssets = {{"GLASS", {"identities/match/Impact_WOOD"}},
+                                {"METAL", {"identities/match/no_such_impact"}},
+                                {"WOOD", {"identities/match/Impact_WOOD"}}};
     log.Clear();
     go->SetActive(true);
     EXPECT_TRUE(log.ContainsSubstring("timelines: no side named 'Spectator'"));
     EXPECT_TRUE(log.ContainsSubstring("Asset 'timelines/no_such_cut_scene': no such address in the manifest"));
     EXPECT_TRUE(log.ContainsSubstring("preloadPool: the count of 'items/bomb' is not above 0"));
     EXPECT_TRUE(log.ContainsSubstring("Asset 'items/no_such_item': no such address in the manifest"));
-    EXPECT_EQ(log.Count(engine::LogType::Error), 4);
+    EXPECT_TRUE(log.ContainsSubstring("bulletImpactID: no surface material named 'GLASS'"));
+    EXPECT_TRUE(log.ContainsSubstring("Asset 'identities/match/no_such_impact': no such address in the manifest"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 6) << testing::PrintToString(log.messages(engine::LogType::Error));
+    ASSERT_EQ(gm->bulletImpactID.size(), 1u);
+    ASSERT_TRUE(gm->bulletImpactID.count(ImpactMaterial::WOOD));
+    EXPECT_NE(gm->bulletImpactID.at(ImpactMaterial::WOOD)->addressableHashTableID, 0);
     ASSERT_EQ(gm->timelines.size(), 1u);
     EXPECT_TRUE(gm->timelines.count(PlayerSide::Defender));
     ASSERT_EQ(gm->preloadPool.preloadAsyncIds.size(), 1u);
