@@ -58,6 +58,9 @@ PRE_POOL = {
 
 FADE_CURVE = {"keys": [[0, 0, 0, 0], [0.5, 1, 0, 0]]}
 
+# The surface materials with an impact effect (identities/match/Impact_<material>).
+IMPACT_MATERIALS = ["CONCRETE", "MEAT", "WOOD"]
+
 GAMEMODE_ID = 1
 MODE_COMPONENT_ID = 100
 BINDER_ID = 101
@@ -84,6 +87,8 @@ def mode_fields(map_name, mode):
     fields["muzzleFlashID"] = {"asset": "identities/match/MuzzleFlash"}
     fields["bulletHoleIdentity"] = {"asset": "identities/match/BulletHole"}
     fields["tempShotgunImpact"] = {"asset": "identities/match/ShotgunImpact"}
+    fields["bulletImpactID"] = OrderedDict(
+        (material, {"asset": "identities/match/Impact_" + material}) for material in IMPACT_MATERIALS)
     fields["endMatchMusic"] = {"eventPath": "event:/Music/EndMatch"}
     fields["endPreparationSFX"] = {"eventPath": "event:/GamePhase/EndPreparation"}
     if mode in ROUND_BASED:

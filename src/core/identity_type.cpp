@@ -73,7 +73,11 @@ std::string NotSetUpForAddressMessage(const IdentityType& identity) {
 IdentityPtr LoadAuthoredIdentity(const engine::AssetReference& ref, const char* owner, const char* what) {
     if (ref.empty()) return nullptr;
     try {
-        return engine::LoadAssetNow<IdentityType>(ref.address);
+        IdentityPtr identity = engine::LoadAssetNow<IdentityType>(ref.address);
+        // An identity file with an address but no written key takes the one its address hashes to
+        // (as the editor would write it); one without an address keeps none, and no complaint.
+        if (identity && identity->addressablePath && identity->addressableHashTableID == 0) identity->OnValidate();
+        return identity;
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("(") + owner + ") The " + what + " identity could not be loaded: " + e.what());
         return nullptr;

@@ -333,7 +333,11 @@ Entity* PoolingManager::TakeThirdPerson(PoolEntry& entry, bool activateOnStart, 
 Entity* PoolingManager::GetFromPool(const IdentityPtr& identity, bool activateOnStart, bool onlyRequireActiveSelf,
                                     std::optional<engine::Vector3> positionToCompare, bool keepWorldPosition,
                                     engine::Transform* parent, const std::string& /*identifier*/) {
-    if (!identity || identity->addressableHashTableID == 0 || CleaningFlag()) return nullptr;
+    if (!identity || CleaningFlag()) return nullptr;
+    if (identity->addressableHashTableID == 0) {
+        engine::Debug::LogError("(PoolingManager) The identity " + identity->name + " has no pool key; nothing is taken");
+        return nullptr;
+    }
     PoolingManager* self = instance();
     if (!self) return nullptr;
     if (PoolEntry* entry = FindEntry(identity->addressableHashTableID)) {

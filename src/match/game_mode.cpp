@@ -112,6 +112,7 @@ void GameMode::Awake() {
         {&tempShotgunImpact, &tempShotgunImpactAsset}};
     for (const auto& [identity, ref] : identities)
         if (!*identity) *identity = LoadAuthoredIdentity(*ref, "GameMode", "hit presentation");
+    LoadAuthoredImpacts();
     LoadAuthoredTimelinesAndPrePool();
     if (!match()) {
         std::vector<std::function<void()>> actions{[] { OpenModal(kNoMatchTitle, kNoMatchText); }};
@@ -136,6 +137,28 @@ void GameMode::Awake() {
     setUp_ = true;
     if (Match* m = match())
         if (NetworkHashtable* table = m->matchCustomProperties()) ReadMatchSettings(*table);
+}
+
+void GameMode::LoadAuthoredImpacts() {
+    static constexpr std::pair<const char*, ImpactMaterial> kMaterials[] = {
+        {"CONCRETE", ImpactMaterial::CONCRETE}, {"DIRT", ImpactMaterial::DIRT},
+        {"METAL", ImpactMaterial::METAL},       {"MEAT", ImpactMaterial::MEAT},
+        {"SAND", ImpactMaterial::SAND},         {"ELECTRONIC", ImpactMaterial::ELECTRONIC},
+        {"WOOD", ImpactMaterial::WOOD},         {"BROKENTILE", ImpactMaterial::BROKENTILE},
+        {"TILE", ImpactMaterial::TILE}};
+    for (const auto& entry : bulletImpactIDAssets) {
+        const std::string& name = entry.first;
+        const engine::AssetReference& ref = entry.second;
+        const auto* material =
+            std::find_if(std::begin(kMaterials), std::end(kMaterials), [&](const auto& m) { return name == m.first; });
+        if (material == std::end(kMaterials)) {
+            engine::Debug::LogError("(GameMode) bulletImpactID: no surface material named '" + name + "'; the entry is skipped");
+            continue;
+        }
+        IdentityPtr& identity = bulletImpactID[material->second];
+        if (!identity) identity = LoadAuthoredIdentity(ref, "GameMode", "impact");
+        if (!identity) bulletImpactID.erase(material->second);
+    }
 }
 
 void GameMode::LoadAuthoredTimelinesAndPrePool() {
@@ -550,6 +573,7 @@ QM_REFLECT(QmGameMode) {
         .Field("muzzleFlashID", &G::muzzleFlashIDAsset)
         .Field("bulletHoleIdentity", &G::bulletHoleIdentityAsset)
         .Field("tempShotgunImpact", &G::tempShotgunImpactAsset)
+        .Field("bulletImpactID", &G::bulletImpactIDAssets)
         .Field("nearHitLayerCheck", &G::nearHitLayerCheck)
         .Field("nearHitRadius", &G::nearHitRadius)
         .Field("endMatchMusic", &G::endMatchMusic)

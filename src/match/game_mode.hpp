@@ -107,6 +107,9 @@ public:
     // (a side set in code stays). A bad entry is skipped with one error.
     std::map<std::string, engine::AssetReference> timelineAssets;
     std::map<std::string, int32_t> preloadPoolAssets;
+    // The impact effect's identity per surface material name ("CONCRETE", "MEAT", ...), read into
+    // bulletImpactID at creation (a material set in code stays). A bad entry is skipped with one error.
+    std::map<std::string, engine::AssetReference> bulletImpactIDAssets;
     engine::AnimationCurve fadeInCurveForPlayerSpawn;
     // The scene camera (its child canvas carries the waiting-for-players text) and the
     // cameras of the spawn selection screens.
@@ -261,6 +264,7 @@ protected:
 
 private:
     void LoadAuthoredTimelinesAndPrePool();
+    void LoadAuthoredImpacts();
     void Subscribe();
     void Unsubscribe();
     void StopTension();

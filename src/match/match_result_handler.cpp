@@ -32,10 +32,8 @@ void MatchResultHandler::Start() {
     engine::Time::SetTimeScale(1.0f);
     engine::Cursor::SetLockState(engine::CursorLockMode::None);
     engine::Cursor::SetVisible(true);
-    if (!playerSlotStatsIdentity) {
+    if (!playerSlotStatsIdentity)
         playerSlotStatsIdentity = LoadAuthoredIdentity(playerSlotStatsIdentityAsset, "MatchResultHandler", "row");
-        if (playerSlotStatsIdentity) playerSlotStatsIdentity->OnValidate();
-    }
     lastMatchData = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance()->lastMatchResult : nullptr;
     if (!lastMatchData) {
         engine::Debug::LogError("(MatchResultHandler) There is no match result to show");

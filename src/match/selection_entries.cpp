@@ -30,9 +30,7 @@ std::shared_ptr<ItemObject> OperatorItem(const std::shared_ptr<SelectionResult>&
 }  // namespace
 
 IdentityPtr LoadSelectionIdentity(const engine::AssetReference& ref, const char* owner, const char* what) {
-    IdentityPtr identity = LoadAuthoredIdentity(ref, owner, what);
-    if (identity) identity->OnValidate();
-    return identity;
+    return LoadAuthoredIdentity(ref, owner, what);
 }
 
 void ShowItemIcon(engine::Image* image, const engine::AssetReference& icon) {

@@ -153,7 +153,12 @@ void HealthComponent::HandleDeath(engine::Vector3 offenderPos) {
     NetworkView* v = view.get();
     if (!v) return;
     if (v->isMine()) {
-        if (!deathCamID) engine::Debug::LogWarning("The operator has no death camera to switch to");
+        if (!deathCamID) {
+            // Nothing to switch to: the view still goes away with the body.
+            engine::Debug::LogWarning("The operator has no death camera to switch to");
+            v->DisableObject();
+            return;
+        }
         engine::Ref<engine::GameObject> owner(&gameObject());
         ControllerHandler::TrySwitchController<BasicDeathCamLogic>(
             deathCamID, engine::Vector3{}, engine::Quaternion::identity(), true, true,

@@ -140,12 +140,15 @@ TEST_F(PoolingSyncTest, RoundEndDeactivatesAndPrunesDeadEntries) {
     EXPECT_EQ(PoolSize(*id), 1u);
 }
 
-TEST_F(PoolingSyncTest, NoIdentityGivesNothingAndLogsNothing) {
-    auto zero = std::make_shared<IdentityType>();
+TEST_F(PoolingSyncTest, NoIdentityGivesNothingSilentlyAndAKeylessOneLogsOneError) {
     log.Clear();
-    EXPECT_EQ(PoolingManager::GetFromPool(zero, true, false, std::nullopt, false, nullptr), nullptr);
     EXPECT_EQ(PoolingManager::GetFromPool(nullptr, true, false, std::nullopt, false, nullptr), nullptr);
     EXPECT_TRUE(log.lines().empty());
+    auto zero = std::make_shared<IdentityType>();
+    zero->name = "Keyless";
+    EXPECT_EQ(PoolingManager::GetFromPool(zero, true, false, std::nullopt, false, nullptr), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.ContainsSubstring("The identity Keyless has no pool key"));
 }
 
 TEST_F(PoolingSyncTest, DestroyingLastEntityReleasesLoadAndNextGetReloads) {

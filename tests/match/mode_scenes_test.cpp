@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "core/core_types.hpp"
 #include "core/identity_type.hpp"
 #include "core/packaged_level.hpp"
+#include "core/pooling.hpp"
 #include "core/services/match_services.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
@@ -23,6 +25,7 @@
 #include "match/gamemode_data_generator.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
+#include "player/hit_sphere.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -39,11 +42,13 @@ protected:
         RegisterNetTypes();
         player::RegisterPlayerTypes();
         RegisterMatchTypes();
+        PoolingManager::ResetForTests();
         engine::Assets::ResetForTests();
         engine::Assets::ReloadManifest();
         engine::scene_file::Install();
     }
     void TearDown() override {
+        PoolingManager::ResetForTests();
         engine::Assets::ResetForTests();
         EngineTest::TearDown();
     }
@@ -134,6 +139,26 @@ TEST_F(ModeScenesTest, EveryModeSceneLoadsThroughThePackageIntoItsModeWithItsSet
             }
             EXPECT_EQ(gm->roundEndingTension.eventPath.empty(), !want.roundBased);
             EXPECT_EQ(gm->GetComponent<FortificationPopupBinder>() != nullptr, want.roundBased);
+            // The hit presentation's identities carry their pool keys, and every surface the
+            // scenes are built of has its impact effect.
+            for (const IdentityPtr* id : {&gm->hitSphereID, &gm->projectileTracerID, &gm->muzzleFlashID,
+                                          &gm->bulletHoleIdentity, &gm->tempShotgunImpact}) {
+                ASSERT_TRUE(*id);
+                EXPECT_NE((*id)->addressableHashTableID, 0) << (*id)->name;
+            }
+            std::map<ImpactMaterial, std::string> impacts;
+            for (const auto& [material, identity] : gm->bulletImpactID) {
+                ASSERT_TRUE(identity);
+                EXPECT_NE(identity->addressableHashTableID, 0) << identity->name;
+                impacts[material] = identity->name;
+            }
+            EXPECT_EQ(impacts, (std::map<ImpactMaterial, std::string>{{ImpactMaterial::CONCRETE, "Impact_CONCRETE"},
+                                                                      {ImpactMaterial::MEAT, "Impact_MEAT"},
+                                                                      {ImpactMaterial::WOOD, "Impact_WOOD"}}));
+            // A returned hit's sphere comes from the pool.
+            Entity* sphere = PoolingManager::GetFromPool(gm->hitSphereID, false, false, std::nullopt, false, nullptr);
+            ASSERT_NE(sphere, nullptr);
+            EXPECT_NE(dynamic_cast<player::HitSphere*>(sphere), nullptr);
             EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
             ++loaded;
         }
@@ -152,13 +177,21 @@ TEST_F(ModeScenesTest, BadTimelineAndPrePoolEntriesAreSkippedWithOneErrorEach) {
                           {"Attacker", {"timelines/no_such_cut_scene"}},
                           {"Defender", {"timelines/intro_defender"}}};
     gm->preloadPoolAssets = {{"items/bomb", 0}, {"items/no_such_item", 1}, {"items/defuser", 3}};
+    gm->bulletImpactIDAssets = {{"GLASS", {"identities/match/Impact_WOOD"}},
+                                {"METAL", {"identities/match/no_such_impact"}},
+                                {"WOOD", {"identities/match/Impact_WOOD"}}};
     log.Clear();
     go->SetActive(true);
     EXPECT_TRUE(log.ContainsSubstring("timelines: no side named 'Spectator'"));
     EXPECT_TRUE(log.ContainsSubstring("Asset 'timelines/no_such_cut_scene': no such address in the manifest"));
     EXPECT_TRUE(log.ContainsSubstring("preloadPool: the count of 'items/bomb' is not above 0"));
     EXPECT_TRUE(log.ContainsSubstring("Asset 'items/no_such_item': no such address in the manifest"));
-    EXPECT_EQ(log.Count(engine::LogType::Error), 4);
+    EXPECT_TRUE(log.ContainsSubstring("bulletImpactID: no surface material named 'GLASS'"));
+    EXPECT_TRUE(log.ContainsSubstring("Asset 'identities/match/no_such_impact': no such address in the manifest"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 6) << testing::PrintToString(log.messages(engine::LogType::Error));
+    ASSERT_EQ(gm->bulletImpactID.size(), 1u);
+    ASSERT_TRUE(gm->bulletImpactID.count(ImpactMaterial::WOOD));
+    EXPECT_NE(gm->bulletImpactID.at(ImpactMaterial::WOOD)->addressableHashTableID, 0);
     ASSERT_EQ(gm->timelines.size(), 1u);
     EXPECT_TRUE(gm->timelines.count(PlayerSide::Defender));
     ASSERT_EQ(gm->preloadPool.preloadAsyncIds.size(), 1u);
@@ -166,4 +199,27 @@ TEST_F(ModeScenesTest, BadTimelineAndPrePoolEntriesAreSkippedWithOneErrorEach) {
         EXPECT_EQ(identity->name, "defuser");
         EXPECT_EQ(count, 3);
     }
+}
+
+// Every identity file loads with a pool key of its own: the keys written in files and those
+// taken from addresses never meet.
+TEST_F(ModeScenesTest, EveryAuthoredIdentityHasItsOwnPoolKey) {
+    const char* env = std::getenv("QM_ASSETS_DIR");
+    const std::filesystem::path root = std::filesystem::path(env ? env : "assets");
+    std::map<int32_t, std::string> keys;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root / "identities")) {
+        if (!file.is_regular_file() || file.path().extension() != ".json") continue;
+        std::filesystem::path address = std::filesystem::relative(file.path(), root);
+        address.replace_extension();
+        SCOPED_TRACE(address.generic_string());
+        IdentityPtr identity =
+            LoadAuthoredIdentity(engine::AssetReference{address.generic_string()}, "ModeScenesTest", "identity");
+        ASSERT_TRUE(identity);
+        // Scene-only identities (no address, no key) are told apart by their objects, not the pool.
+        if (!identity->addressablePath && identity->addressableHashTableID == 0) continue;
+        EXPECT_NE(identity->addressableHashTableID, 0);
+        auto [it, fresh] = keys.emplace(identity->addressableHashTableID, address.generic_string());
+        EXPECT_TRUE(fresh) << "the key of " << it->second;
+    }
+    EXPECT_GE(keys.size(), 15u);
 }

@@ -266,6 +266,25 @@ TEST_F(HealthComponentTest, ADeathAfterTheMatchEndedOnlyEmptiesTheHealthAndMoves
     EXPECT_TRUE(engine::FindObjectsOfType<BasicDeathCamLogic>(true).empty()) << "no death camera";
 }
 
+TEST_F(HealthComponentTest, ALocalDeathWithoutADeathCameraWarnsOnceDisablesTheViewAndSwitchesNothing) {
+    PlayerEntity* e = SpawnLocalReady();
+    ASSERT_TRUE(e);
+    Health(*e).deathCamID = nullptr;
+    Health(*e).deathCamAsset = {};
+    ControllerHandler* handler = ControllerHandler::instance();
+    ASSERT_TRUE(handler);
+    log.Clear();
+    Health(*e).HandleDeath({3, 0, 4});
+    EXPECT_FALSE(handler->isInCooldown) << "no switch was started";
+    Frames(5);
+    EXPECT_EQ(Health(*e).GetHealth(), 0.0f);
+    EXPECT_FALSE(e->gameObject().activeSelf()) << "the view is disabled";
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1) << testing::PrintToString(log.messages(engine::LogType::Warning));
+    EXPECT_TRUE(log.Contains("The operator has no death camera to switch to"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+    EXPECT_TRUE(engine::FindObjectsOfType<BasicDeathCamLogic>(true).empty());
+}
+
 TEST_F(HealthComponentTest, ARemoteOperatorsDeathLeavesItsBodyAsACorpseOnTheHitBoxLayer) {
     PlayerEntity* copy = SpawnRemoteReady();
     ASSERT_TRUE(copy && copy->playerModelEntity);
