@@ -13,6 +13,7 @@
 #include "offline_server/offline_classic.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/offline_modules.hpp"
+#include "catalogue_operators.hpp"
 #include "offline_server_fixture.hpp"
 
 namespace offline_server_test {
@@ -60,16 +61,7 @@ protected:
 
     // Operators of the side, in catalogue order.
     void AddOperators(const std::vector<std::string>& ids, PlayerSide side = PlayerSide::Attacker) {
-        for (const std::string& id : ids) {
-            auto op = std::make_shared<backend::OperatorObject>();
-            op->SetItemId(id);
-            backend::OperatorInvData serverData;
-            serverData.operatorID = id;
-            serverData.operatorType = side;
-            op->operatorServerData = serverData;
-            db->operatorClientDatabase.push_back(op);
-            db->cachedOperatorClientServerData.TryAdd(id, op);
-        }
+        for (const std::string& id : ids) offline_catalogue_test::AddCatalogueOperator(*db, id, side);
     }
     std::shared_ptr<SelectionModule> UseSelectionModule() {
         auto module = std::make_shared<SelectionModule>(

@@ -22,6 +22,7 @@
 #include "offline_server/offline_ffa.hpp"
 #include "offline_server/offline_training.hpp"
 #include "offline_server/offline_tutorial.hpp"
+#include "catalogue_operators.hpp"
 #include "operator_scene.hpp"
 #include "player/player_types.hpp"
 
@@ -59,15 +60,7 @@ protected:
     }
     // An operator of the catalogue (of no side: any side may draw it).
     void AddOperator(const std::string& id, PlayerSide side = PlayerSide::None) {
-        auto op = std::make_shared<backend::OperatorObject>();
-        op->SetItemId(id);
-        backend::OperatorInvData serverData;
-        serverData.operatorID = id;
-        serverData.operatorType = side;
-        op->operatorServerData = serverData;
-        db->operatorClientDatabase.push_back(op);
-        db->cachedOperatorClientServerData.TryAdd(id, op);
-        StandInCatalogue().items.push_back(op);
+        StandInCatalogue().items.push_back(offline_catalogue_test::AddCatalogueOperator(*db, id, side));
     }
     void TearDown() override {
         scene.Clear();

@@ -174,26 +174,18 @@ protected:
     void RequestAs(const MatchPlayerPtr& sender, RQ tag, OutgoingPayload payload) {
         loopback()->SendPayload(static_cast<uint16_t>(tag), std::move(payload), true, false, sender->playerIDHash);
     }
-    // C's client reports a rifle hit on A's body.
-    void CShootsA() {
-        NetworkView& target = View(*opA);
-        auto hit = std::make_shared<HitBodyPartRequest>(a->playerID, target.objectID, BodyPartTypes::Body,
-                                                        engine::Vector3{0, 1, 12}, engine::Vector3{0, 1, 0},
+    // C's client reports a rifle hit on the body of a player of the other side.
+    void CShoots(const MatchPlayerPtr& victim, player::PlayerEntity& victimsOperator, engine::Vector3 at) {
+        NetworkView& target = View(victimsOperator);
+        auto hit = std::make_shared<HitBodyPartRequest>(victim->playerID, target.objectID, BodyPartTypes::Body,
+                                                        engine::Vector3{0, 1, 12}, at,
                                                         engine::Vector3{0, 0, 1}, kRifle, TypeOfHit::Shot);
         std::vector<RecordPtr> list{hit};
         RequestAs(c, RQ::HitObject, list);
         Frames(1);
     }
-    // C's client reports a rifle hit on B's body.
-    void CShootsB() {
-        NetworkView& target = View(*opB);
-        auto hit = std::make_shared<HitBodyPartRequest>(b->playerID, target.objectID, BodyPartTypes::Body,
-                                                        engine::Vector3{0, 1, 12}, engine::Vector3{3, 1, 0},
-                                                        engine::Vector3{0, 0, 1}, kRifle, TypeOfHit::Shot);
-        std::vector<RecordPtr> list{hit};
-        RequestAs(c, RQ::HitObject, list);
-        Frames(1);
-    }
+    void CShootsA() { CShoots(a, *opA, engine::Vector3{0, 1, 0}); }
+    void CShootsB() { CShoots(b, *opB, engine::Vector3{3, 1, 0}); }
     std::vector<std::shared_ptr<HitObjectRequest>> SentHits() const {
         std::vector<std::shared_ptr<HitObjectRequest>> out;
         for (const auto& g : server->requests)
