@@ -12,8 +12,15 @@
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 
-QM_REFLECT_DECLARE(QmMarkerMaintainer);
+// World markers and the HUD's marker display.
+QM_REFLECT_DECLARE(QmCompassMarker);
+QM_REFLECT_DECLARE(QmMarkerBase);
+QM_REFLECT_DECLARE(QmPingInfoMarker);
 QM_REFLECT_DECLARE(QmAreaToCaptureMarker);
+QM_REFLECT_DECLARE(QmMarkerMaintainer);
+QM_REFLECT_DECLARE(QmDistanceBasedMarkerMaintainer);
+QM_REFLECT_DECLARE(QmMarkerManager);
+QM_REFLECT_DECLARE(QmCompass);
 QM_REFLECT_DECLARE(QmGameplayUIManager);
 QM_REFLECT_DECLARE(QmFortificationPopupBinder);
 QM_REFLECT_DECLARE(QmShowPopupOnTrigger);
@@ -95,8 +102,14 @@ void RegisterCoreTypes() {
     QmReflect_QmBillboardScript();
     QmReflect_QmSimpleIconObject();
     QmReflect_QmSpriteIdentity();
-    QmReflect_QmMarkerMaintainer();
+    QmReflect_QmCompassMarker();
+    QmReflect_QmMarkerBase();
+    QmReflect_QmPingInfoMarker();
     QmReflect_QmAreaToCaptureMarker();
+    QmReflect_QmMarkerMaintainer();
+    QmReflect_QmDistanceBasedMarkerMaintainer();
+    QmReflect_QmMarkerManager();
+    QmReflect_QmCompass();
     QmReflect_QmGameplayUIManager();
     QmReflect_QmFortificationPopupBinder();
     QmReflect_QmShowPopupOnTrigger();

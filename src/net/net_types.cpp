@@ -7,6 +7,7 @@
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/replication/gameplay_requests.hpp"
+#include "net/replication/marker_network.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/replication/streams.hpp"
@@ -55,6 +56,7 @@ void RegisterNetTypes() {
     RegisterCoreRecordClasses();
     RegisterLobbyRecordClasses();
     RegisterGameServerRecordClasses();
+    RegisterMarkerRemoteMethods();
     QmReflect_QmNetworkedCollider();
     QmReflect_QmNetworkedBodyPartCollider();
     QmReflect_QmNetworkedInterpolation();

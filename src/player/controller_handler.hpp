@@ -128,6 +128,7 @@ public:
     INetworkedController* TryFindNetworkedController(const std::function<bool(INetworkedController&)>& filter,
                                                      bool forceSwitch, bool ignoreCooldown, bool ignoreFade) override;
     void RunRoutine(engine::Routine routine) override;
+    IController* currentControllable() const override { return _currentController.get(); }
 
     void Awake() override;
     void OnDestroy() override;

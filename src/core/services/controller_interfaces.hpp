@@ -131,6 +131,8 @@ public:
                                                              bool ignoreFade) = 0;
     // Runs a routine on the handler, so that it outlives its caller.
     virtual void RunRoutine(engine::Routine routine) = 0;
+    // The controllable the local player now looks through, or none.
+    virtual IController* currentControllable() const { return nullptr; }
 };
 
 }  // namespace quelmark

@@ -3,7 +3,7 @@
 // health, drones and cameras, the operator's death hand-off, what the hit presentation reads
 // of an operator body, the world markers of objectives and capture areas, and the controller
 // type the scene camera answers to. The player-character code implements the interfaces; the
-// marker components are the least form (they take and drop pooled markers, nothing drawn).
+// world markers are core/markers.hpp.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/identity_type.hpp"
+#include "core/markers.hpp"
 #include "engine/assets.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
@@ -57,50 +58,6 @@ class IMovementState {
 public:
     virtual ~IMovementState() = default;
     virtual bool isGrappling() const = 0;
-};
-
-// Raised through MarkerMaintainer::onDetection when the marked entity has been detected.
-class MarkerDetectedEvent : public EventManager<MarkerDetectedEvent> {};
-
-// Owns an entity's world marker.
-class MarkerMaintainer : public engine::Component {
-public:
-    // The pool identity of the marker.
-    IdentityPtr markerIdentity;
-    engine::AssetReference markerIdentityAsset;
-    // The transform the marker follows (this object's when none is set).
-    engine::Ref<engine::Transform> markerTransform;
-    MarkerDetectedEvent onDetection;
-
-    // The current marker, or none.
-    Entity* marker() const { return marker_.get(); }
-    // Writing none takes the marker down (back to its pool) and unregisters it.
-    void SetMarker(Entity* value);
-    // Takes a marker from the pool (an old one is removed first, with a warning) and puts it
-    // on the marker transform.
-    void InstantiateMarker();
-    int instantiated() const { return instantiated_; }
-
-    void Awake() override;
-    const char* typeName() const override { return "MarkerMaintainer"; }
-
-private:
-    engine::Ref<Entity> marker_;
-    int instantiated_ = 0;
-};
-
-// The marker of an area to capture; shows its progress.
-class AreaToCaptureMarker : public engine::Component {
-public:
-    // The capture progress, 0 to 1 (clamped).
-    void UpdateStatus(float weight);
-    float status() const { return status_; }
-    const std::vector<float>& updates() const { return updates_; }
-    const char* typeName() const override { return "AreaToCaptureMarker"; }
-
-private:
-    float status_ = 0;
-    std::vector<float> updates_;
 };
 
 }  // namespace quelmark

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
+#include "core/services/disposable_component.hpp"
 #include "engine/gameobject.hpp"
 #include "net/wire/networked_value.hpp"
 #include "net/wire/records.hpp"
@@ -68,13 +69,8 @@ public:
     virtual void WriteToStream(MessageWriter& writer) = 0;
 };
 
-// Told when the view takes in the object's spawn data and when it disables the object.
-class IDisposableComponent {
-public:
-    virtual ~IDisposableComponent() = default;
-    virtual void ObjectInstantiated(const NetworkHashtable& instantiationData) = 0;
-    virtual void DisposeObject() = 0;
-};
+// IDisposableComponent (told when the view takes in the object's spawn data and when it
+// disables the object) is core/services/disposable_component.hpp.
 
 // What a view gives its stream partners.
 class INetworkStreamView {

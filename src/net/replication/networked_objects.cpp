@@ -376,6 +376,7 @@ void NetworkReplication::Install() {
     services_[1] = engine::RegisterService<IObjectStreamSender>(this);
     services_[2] = engine::RegisterService<IPositionQueueSender>(this);
     services_[3] = engine::RegisterService<IReplicationHandler>(this);
+    services_[4] = engine::RegisterService<IMarkerNetwork>(&markerFacts_);
 }
 
 void NetworkReplication::Uninstall() {

@@ -16,6 +16,7 @@
 #include "core/pooling.hpp"
 #include "core/services/gadget_services.hpp"
 #include "engine/services.hpp"
+#include "net/replication/marker_network.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/object_directory.hpp"
 #include "net/replication/replication_records.hpp"
@@ -110,8 +111,11 @@ public:
 
 private:
     StormvaleNetwork& net_;
-    // This bridge as the replication network, stream and queue senders and replication handler.
-    engine::ServiceToken services_[4];
+    // What the world markers ask of the network.
+    NetworkMarkerFacts markerFacts_;
+    // This bridge as the replication network, stream and queue senders and replication
+    // handler, and the markers' facts.
+    engine::ServiceToken services_[5];
 };
 
 }  // namespace quelmark
