@@ -101,6 +101,10 @@ QM_REFLECT_DECLARE(QmControllerBase);
 QM_REFLECT_DECLARE(QmOperatorController);
 QM_REFLECT_DECLARE(QmHealthComponent);
 QM_REFLECT_DECLARE(QmDroneHealthComponent);
+// World markers of controllables, operators and drones.
+QM_REFLECT_DECLARE(QmControllerMarkerMaintainer);
+QM_REFLECT_DECLARE(QmPlayerMarker);
+QM_REFLECT_DECLARE(QmDroneMarker);
 QM_REFLECT_DECLARE(QmThrowableHealthComponent);
 QM_REFLECT_DECLARE(QmBasicDeathCamLogic);
 QM_REFLECT_DECLARE(QmUpperIKRotation);
@@ -122,6 +126,9 @@ void RegisterPlayerTypes() {
     QmReflect_QmOperatorController();
     QmReflect_QmHealthComponent();
     QmReflect_QmDroneHealthComponent();
+    QmReflect_QmControllerMarkerMaintainer();
+    QmReflect_QmPlayerMarker();
+    QmReflect_QmDroneMarker();
     QmReflect_QmThrowableHealthComponent();
     QmReflect_QmBasicDeathCamLogic();
     QmReflect_QmUpperIKRotation();
