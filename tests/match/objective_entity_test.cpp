@@ -42,11 +42,13 @@ protected:
     }
 };
 
-// A marker entity on its own object, with or without the area marker.
-Entity* MakeMarker(bool area) {
+// A marker on its own object: a plain one, or the area marker with its progress circle.
+MarkerBase* MakeMarker(bool area) {
     auto* go = engine::GameObject::Create("marker");
-    if (area) go->AddComponent<AreaToCaptureMarker>();
-    return go->AddComponent<Entity>();
+    if (!area) return go->AddComponent<MarkerBase>();
+    auto* marker = go->AddComponent<AreaToCaptureMarker>();
+    marker->statusOfCircleImg = engine::Ref<engine::Image>(go->AddComponent<engine::Image>());
+    return marker;
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ TEST_F(ObjectiveEntityTest, TryGetMarkerTellsMissingMaintainerMissingMarkerAndOt
     EXPECT_TRUE(held->TryGetMarker(marker));
     EXPECT_EQ(marker, nullptr);
 
-    Entity* areaMarker = MakeMarker(true);
+    MarkerBase* areaMarker = MakeMarker(true);
     held->markerMaintainer->SetMarker(areaMarker);
     EXPECT_TRUE(held->TryGetMarker(marker));
     EXPECT_EQ(marker, areaMarker->GetComponent<AreaToCaptureMarker>());
@@ -118,11 +120,12 @@ TEST_F(ObjectiveEntityTest, AreaPassesItsWeightToItsAreaMarkerAndAsksForTheAreas
     auto* area = MakeObjective<AreaToCapture>("area", true);
     area->SetCurrentWeight(0.25f);  // no marker yet: only stored
     EXPECT_FLOAT_EQ(area->currentWeight(), 0.25f);
-    Entity* marker = MakeMarker(true);
+    auto* marker = static_cast<AreaToCaptureMarker*>(MakeMarker(true));
     area->markerMaintainer->SetMarker(marker);
     area->SetCurrentWeight(0.5f);
+    EXPECT_FLOAT_EQ(marker->status(), 0.5f);
     area->SetCurrentWeight(1.0f);
-    EXPECT_EQ(marker->GetComponent<AreaToCaptureMarker>()->updates(), (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(marker->status(), 1.0f);
 
     // The server's synchronised "currentWeight" takes the same way; a value of another type
     // reaches neither the weight nor the marker.
@@ -131,7 +134,7 @@ TEST_F(ObjectiveEntityTest, AreaPassesItsWeightToItsAreaMarkerAndAsksForTheAreas
     EXPECT_TRUE(replication::Set(*property, *area, std::any(0.75f)));
     EXPECT_FALSE(replication::Set(*property, *area, std::any(std::string("full"))));
     EXPECT_FLOAT_EQ(area->currentWeight(), 0.75f);
-    EXPECT_EQ(marker->GetComponent<AreaToCaptureMarker>()->updates(), (std::vector<float>{0.5f, 1.0f, 0.75f}));
+    EXPECT_FLOAT_EQ(marker->status(), 0.75f);
 
     EXPECT_EQ(MakeObjective<Bomb>("bomb")->GetTypesToAttach(),
               (std::vector<std::string>{"OfflineObjectivePlaceable", "OfflineMarkerComponent"}));

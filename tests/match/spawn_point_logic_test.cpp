@@ -178,7 +178,7 @@ TEST_F(SpawnPointLogicTest, DefendersMarkerShowsOnlyToAttackersBeforeDetection) 
         if (c.tableDetected) table->Add("isDetected", true);
         area->view()->instantiationData = table;
         // An old marker is taken down where none is due.
-        auto* old = engine::GameObject::Create("old marker")->AddComponent<Entity>();
+        auto* old = engine::GameObject::Create("old marker")->AddComponent<MarkerBase>();
         maintainer->SetMarker(old);
         log.Clear();
         area->ObjectInstantiated(*table);
@@ -205,7 +205,7 @@ TEST_F(SpawnPointLogicTest, DefendersMarkerFollowsPreparationAndDetection) {
     log.Clear();
     PreparationPhaseStarted().Invoke(NetworkHashtable{});
     EXPECT_EQ(log.CountSubstring(kMarkerAsked), 1);
-    auto* marker = engine::GameObject::Create("marker")->AddComponent<Entity>();
+    auto* marker = engine::GameObject::Create("marker")->AddComponent<MarkerBase>();
     maintainer->SetMarker(marker);
     ObjectiveDetectedEvent().Invoke();
     EXPECT_EQ(maintainer->marker(), nullptr);
