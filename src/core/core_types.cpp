@@ -27,6 +27,7 @@ QM_REFLECT_DECLARE(QmFrameDelayManager);
 QM_REFLECT_DECLARE(QmVFXManager);
 QM_REFLECT_DECLARE(QmAnimVFXEntity);
 QM_REFLECT_DECLARE(QmGlobalFmodEvent);
+QM_REFLECT_DECLARE(QmGlobalFmodSnapshot);
 QM_REFLECT_DECLARE(QmAnimationEventHandler);
 QM_REFLECT_DECLARE(QmWallFortifcationEvents);
 QM_REFLECT_DECLARE(QmFortificationAnimEventListeners);
@@ -72,6 +73,7 @@ void RegisterCoreTypes() {
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();
+    QmReflect_QmGlobalFmodSnapshot();
     QmReflect_QmAnimationEventHandler();
     QmReflect_QmWallFortifcationEvents();
     QmReflect_QmFortificationAnimEventListeners();
