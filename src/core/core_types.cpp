@@ -28,6 +28,7 @@ QM_REFLECT_DECLARE(QmVFXManager);
 QM_REFLECT_DECLARE(QmAnimVFXEntity);
 QM_REFLECT_DECLARE(QmGlobalFmodEvent);
 QM_REFLECT_DECLARE(QmGlobalFmodSnapshot);
+QM_REFLECT_DECLARE(QmAnimationEventAudioProxy);
 QM_REFLECT_DECLARE(QmAnimationEventHandler);
 QM_REFLECT_DECLARE(QmWallFortifcationEvents);
 QM_REFLECT_DECLARE(QmFortificationAnimEventListeners);
@@ -74,6 +75,7 @@ void RegisterCoreTypes() {
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();
     QmReflect_QmGlobalFmodSnapshot();
+    QmReflect_QmAnimationEventAudioProxy();
     QmReflect_QmAnimationEventHandler();
     QmReflect_QmWallFortifcationEvents();
     QmReflect_QmFortificationAnimEventListeners();
