@@ -2,6 +2,7 @@
 
 #include "core/services/marker_manager.hpp"
 #include "engine/log.hpp"
+#include "player/controller_handler.hpp"
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 #include "net/protocol/hit_records.hpp"
@@ -43,7 +44,9 @@ void ControllerMarkerMaintainer::Listen(bool on) {
 bool ControllerMarkerMaintainer::IsLocalPlayersCurrent() const {
     IController* c = controller.get();
     if (!c) return false;
-    if (auto* n = dynamic_cast<INetworkedController*>(c)) return n->isCurrentlyUsedAndMine() || n->spectatingObject();
+    // The registry's current view: also a controllable watched from another player.
+    if (ControllerHandler::currentController() == c) return true;
+    if (auto* n = dynamic_cast<INetworkedController*>(c)) return n->isCurrentlyUsedAndMine();
     return c->isCurrentlyUsed();
 }
 

@@ -31,7 +31,7 @@ public:
     void OnDestroy() override;
     const char* typeName() const override { return "ControllerMarkerMaintainer"; }
 
-    // The controllable is the local player's current view (in use here, or spectated).
+    // The controllable is the local player's current view (in use here, or watched).
     bool IsLocalPlayersCurrent() const;
 
 private:
