@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,13 @@ protected:
     void SetUp() override {
         PlayerWorldTest::SetUp();
         PlayerState::SetPlayerState(PlayerStates::Default);
+        ControllerHandler::instance();
         Box("floor", {0, -0.5f, 0}, {40, 1, 40});
+        ASSERT_TRUE(audio->LoadBankText(R"({"events": [
+            {"path": "event:/Drone/Zoom", "loop": true}, {"path": "event:/Drone/Move", "loop": true},
+            {"path": "event:/Drone/IdleAmbient", "loop": true}, {"path": "event:/Drone/Jump", "lengthMs": 100},
+            {"path": "event:/Drone/Land", "lengthMs": 100}]})",
+                                        "drone.json"));
     }
     void TearDown() override {
         PlayerState::SetPlayerState(PlayerStates::Default);
@@ -64,10 +71,10 @@ protected:
         body->SetIsTrigger(true);
         go->AddComponent<CharacterControllerNetwork>();
         auto* audioProxy = go->AddComponent<AnimationEventAudioProxy>();
-        audioProxy->events = {{"Zoom", "event:/Music/MenuLoop"},
-                              {"Move", "event:/Music/EndMatch"},
-                              {"IdleAmbient", "event:/GamePhase/RoundEndingTension"},
-                              {"Jump", "event:/GenericSelect"}};
+        audioProxy->events = {{"Zoom", "event:/Drone/Zoom"},
+                              {"Move", "event:/Drone/Move"},
+                              {"IdleAmbient", "event:/Drone/IdleAmbient"},
+                              {"Jump", "event:/Drone/Jump"}};
         auto* camGo = engine::GameObject::Create("camera");
         camGo->transform().SetParent(&go->transform(), false);
         auto* cam = camGo->AddComponent<engine::Camera>();
@@ -78,7 +85,9 @@ protected:
         d->audioProxy = audioProxy;
         d->groundLayer = kGround;
         d->forceSwitchControllerOnStart = false;
-        d->landSound.eventPath = "event:/GenericDeny";
+        d->landSound.eventPath = "event:/Drone/Land";
+        // The ground probe reaches below the controller's skin.
+        d->groundCheckOffset = {0, -0.05f, 0};
         go->SetActive(true);
         return d;
     }

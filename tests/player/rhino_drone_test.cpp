@@ -65,8 +65,9 @@ TEST_F(RhinoDroneTest, AHitAfterHalfASecondExplodesOnceAtTheProbesEndAndTheNextD
     ASSERT_EQ(d->detonationComponent->explosionImpacts.size(), 1u) << "one explosion per dash";
     const auto& impact = d->detonationComponent->explosionImpacts[0];
     EXPECT_FLOAT_EQ(impact.radius, 0.5f);
-    engine::Transform* nose = d->offsetForDashTransform.get();
-    (void)nose;
+    // At the probe's end, 0.2 m ahead of the nose: past the wall's face, not the hit point on it.
+    EXPECT_GT(impact.position.z, z + 0.15f + 0.01f);
+    EXPECT_NEAR(impact.position.y, d->offsetForDashTransform->position().y, 0.05f);
     EXPECT_TRUE(d->dashRunning()) << "the routine still counts";
     d->Dash();
     EXPECT_FALSE(d->isDashing) << "refused until two seconds after the start";
