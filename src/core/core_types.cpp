@@ -28,6 +28,8 @@ QM_REFLECT_DECLARE(QmFrameDelayManager);
 QM_REFLECT_DECLARE(QmVFXManager);
 QM_REFLECT_DECLARE(QmAnimVFXEntity);
 QM_REFLECT_DECLARE(QmGlobalFmodEvent);
+QM_REFLECT_DECLARE(QmGlobalFmodSnapshot);
+QM_REFLECT_DECLARE(QmAnimationEventAudioProxy);
 QM_REFLECT_DECLARE(QmAnimationEventHandler);
 QM_REFLECT_DECLARE(QmWallFortifcationEvents);
 QM_REFLECT_DECLARE(QmFortificationAnimEventListeners);
@@ -73,6 +75,8 @@ void RegisterCoreTypes() {
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();
+    QmReflect_QmGlobalFmodSnapshot();
+    QmReflect_QmAnimationEventAudioProxy();
     QmReflect_QmAnimationEventHandler();
     QmReflect_QmWallFortifcationEvents();
     QmReflect_QmFortificationAnimEventListeners();

@@ -212,7 +212,7 @@ void GameMode::Subscribe() {
         engine::Delegate<std::shared_ptr<SelectionResult>>::Bind<&GameMode::SelectionResultReceived>(this));
     ShowPopUpOnTriggerCondition::AddGlobalListener(
         engine::Delegate<ShowPopupOnTrigger*, PopupType, bool>::Bind<&GameMode::PopupCondition>(this));
-    CCTVDestroyed::AddGlobalListener(engine::Delegate<SecurityCameraController*>::Bind<&GameMode::CCTVGotDestroyed>(this));
+    CCTVDestroyed::AddGlobalListener(engine::Delegate<ISecurityCamera*>::Bind<&GameMode::CCTVGotDestroyed>(this));
 }
 
 void GameMode::Unsubscribe() {
@@ -225,7 +225,7 @@ void GameMode::Unsubscribe() {
     ShowPopUpOnTriggerCondition::RemoveGlobalListener(
         engine::Delegate<ShowPopupOnTrigger*, PopupType, bool>::Bind<&GameMode::PopupCondition>(this));
     CCTVDestroyed::RemoveGlobalListener(
-        engine::Delegate<SecurityCameraController*>::Bind<&GameMode::CCTVGotDestroyed>(this));
+        engine::Delegate<ISecurityCamera*>::Bind<&GameMode::CCTVGotDestroyed>(this));
 }
 
 // ---------------------------------------------------------------- scene load
@@ -441,7 +441,7 @@ void GameMode::PopupCondition(ShowPopupOnTrigger* trigger, PopupType type, bool 
     showDynamicPopupEvent.Invoke(trigger, type, true);
 }
 
-void GameMode::CCTVGotDestroyed(SecurityCameraController*) {}
+void GameMode::CCTVGotDestroyed(ISecurityCamera*) {}
 
 void GameMode::DecreaseHealth(const DecreaseHealthEvent& event) {
     MatchPlayerPtr local = localPlayer();

@@ -176,7 +176,7 @@ public:
     virtual engine::Routine InitializeGamemode();
     virtual engine::Routine PreloadAssets();
     virtual void PopupCondition(ShowPopupOnTrigger* trigger, PopupType type, bool enable);
-    virtual void CCTVGotDestroyed(SecurityCameraController* camera);
+    virtual void CCTVGotDestroyed(ISecurityCamera* camera);
     // What the dead or waiting local player looks at; true when handled.
     bool HandleSpectating() override = 0;
     // The attack-and-defence mode answers true (controllables hide the markers of the other side).

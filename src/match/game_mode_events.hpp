@@ -51,8 +51,8 @@ class OnSelectionResult : public EventManager<OnSelectionResult, std::shared_ptr
 class ShowPopUpOnTriggerCondition : public EventManager<ShowPopUpOnTriggerCondition, ShowPopupOnTrigger*, PopupType, bool> {};
 // Show or hide the contextual pop-up.
 class ShowDynamicPopupEvent : public EventManager<ShowDynamicPopupEvent, ShowPopupOnTrigger*, PopupType, bool> {};
-// Hide (false) or show the controls of a controllable.
-class UpdateButton : public EventManager<UpdateButton, StreamObjectType, bool> {};
+// Hide (false) or show the controls of a controllable kind (declared with the HUD's services).
+using quelmark::UpdateButton;
 // The match's main objective was found (its marker goes).
 class ObjectiveDetectedEvent : public EventManager<ObjectiveDetectedEvent> {};
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -99,6 +100,9 @@ TEST_F(ControllableServicesTest, ATimedActionCallsBackAfterItsDurationUnlessStop
     Frames(120);
     EXPECT_EQ(done, 10);
     EXPECT_EQ(bars->starts().size(), 3u);
+    // A restart is no stop; the stop of a name that is not running is still asked for.
+    bars->StopTimedEvent("CircleProgressBar");
+    EXPECT_EQ(bars->stops(), (std::vector<std::string>{"HorizontalProgressBar", "CircleProgressBar"}));
 }
 
 class StateRecord : public IControllerStateData {
@@ -132,6 +136,24 @@ TEST_F(ControllableServicesTest, TheHudRecordsButtonEventsWhileEnabled) {
     show.Invoke("SwitchToDrone");
     EXPECT_EQ(hud->buttonVisible("SwitchToDrone"), false);
     EXPECT_EQ(hud->buttonChanges().size(), 2u);
+}
+
+TEST_F(ControllableServicesTest, TheHudRecordsTheButtonOfAControllableKindWhileEnabled) {
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    const auto cctv = static_cast<StreamObjectType>(5);
+    const auto drone = static_cast<StreamObjectType>(4);
+    UpdateButton button;
+    EXPECT_FALSE(hud->kindButtonVisible(cctv).has_value());
+    button.Invoke(cctv, false);
+    button.Invoke(drone, true);
+    EXPECT_EQ(hud->kindButtonVisible(cctv), false);
+    EXPECT_EQ(hud->kindButtonVisible(drone), true);
+    hud->SetEnabled(false);
+    button.Invoke(cctv, true);
+    EXPECT_EQ(hud->kindButtonVisible(cctv), false);
+    ASSERT_EQ(hud->kindButtonChanges().size(), 2u);
+    EXPECT_EQ(hud->kindButtonChanges()[0].kind, cctv);
+    EXPECT_FALSE(hud->kindButtonChanges()[0].visible);
 }
 
 }  // namespace

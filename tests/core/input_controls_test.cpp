@@ -337,5 +337,15 @@ TEST_F(InputControlsTest, TheJoysticksSprintZoneLocksSprintUntilTheNextPress) {
     EXPECT_FALSE(m->keepSprinting);
 }
 
+TEST_F(InputControlsTest, TheCameraComponentNamesItsControlsAndAnswersTheScanKey) {
+    auto* camera = engine::GameObject::Create("camera")->AddComponent<CCTVInputsComponent>();
+    std::vector<std::string> names;
+    for (InputControl* control : camera->controls()) names.push_back(control->inputName());
+    EXPECT_EQ(names, (std::vector<std::string>{"CCTVZoom", "Scan", "SwitchCCTVToOperator", "LeftArrow", "RightArrow"}));
+    InputControlButton* scan = nullptr;
+    ASSERT_TRUE(camera->TryGetInput(KeyCode::U, scan));
+    EXPECT_EQ(scan->inputName(), "Scan");
+}
+
 }  // namespace
 }  // namespace quelmark

@@ -1,5 +1,6 @@
 #include "core/services/animation_audio_proxy.hpp"
 
+#include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark {
@@ -45,3 +46,10 @@ void AnimationEventAudioProxy::StopAllAudio() {
 }
 
 }  // namespace quelmark
+
+using QmAnimationEventAudioProxy = quelmark::AnimationEventAudioProxy;
+QM_REFLECT(QmAnimationEventAudioProxy) {
+    engine::reflect::Type<quelmark::AnimationEventAudioProxy>("AnimationEventAudioProxy")
+        .Base<engine::Component>()
+        .Field("events", &quelmark::AnimationEventAudioProxy::events);
+}

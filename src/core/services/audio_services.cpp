@@ -1,6 +1,7 @@
 #include "core/services/audio_services.hpp"
 
 #include "engine/gameobject.hpp"
+#include "engine/reflect.hpp"
 
 namespace quelmark {
 
@@ -43,6 +44,24 @@ void AudioManager::SetSurroundings(SpatialRoomSize room, float occlusion) {
 }
 const std::vector<std::string>& AudioManager::calls() { return State().calls; }
 void AudioManager::Reset() { State() = AudioState{}; }
+
+void GlobalFmodSnapshot::PlayAudio() {
+    platform::IAudioService& audio = platform::Audio();
+    if (audio.IsValid(instance_) || snapshotPath.empty()) return;
+    instance_ = audio.CreateInstance(snapshotPath);
+    if (audio.IsValid(instance_)) audio.Start(instance_);
+}
+
+void GlobalFmodSnapshot::StopAudio() {
+    platform::IAudioService& audio = platform::Audio();
+    if (audio.IsValid(instance_)) {
+        audio.Stop(instance_, platform::StopMode::AllowFadeout);
+        audio.Release(instance_);
+    }
+    instance_ = {};
+}
+
+bool GlobalFmodSnapshot::isPlaying() const { return platform::Audio().IsValid(instance_); }
 
 platform::EventInstance FmodExtensions::PlayLoopingAudio(const GlobalFmodEvent& event, engine::Transform* transform) {
     platform::IAudioService& audio = platform::Audio();
@@ -92,3 +111,9 @@ void FmodExtensions::PlayOneShotAttached(const GlobalFmodEvent& event, engine::T
 }
 
 }  // namespace quelmark
+
+using QmGlobalFmodSnapshot = quelmark::GlobalFmodSnapshot;
+QM_REFLECT(QmGlobalFmodSnapshot) {
+    engine::reflect::Type<quelmark::GlobalFmodSnapshot>("GlobalFmodSnapshot")
+        .Field("snapshotPath", &quelmark::GlobalFmodSnapshot::snapshotPath);
+}

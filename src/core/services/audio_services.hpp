@@ -62,6 +62,20 @@ public:
     static void Reset();
 };
 
+// An audio snapshot asset: PlayAudio starts its instance when none is valid, StopAudio stops
+// it with a fade-out and releases it.
+class GlobalFmodSnapshot {
+public:
+    std::string snapshotPath;
+
+    void PlayAudio();
+    void StopAudio();
+    bool isPlaying() const;
+
+private:
+    platform::EventInstance instance_;
+};
+
 class FmodExtensions {
 public:
     // Creates, attaches and starts a looping instance of the event (an invalid handle when

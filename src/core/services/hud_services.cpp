@@ -106,6 +106,8 @@ void GameplayUIManager::OnEnable() {
         engine::Delegate<IController*>::Bind<&GameplayUIManager::OnChangeUIForController>(this));
     EnableButtonEvent::AddGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnEnableButton>(this));
     HideButtonEvent::AddGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
+    UpdateButton::AddGlobalListener(
+        engine::Delegate<StreamObjectType, bool>::Bind<&GameplayUIManager::OnUpdateButton>(this));
 }
 
 void GameplayUIManager::OnDisable() {
@@ -114,6 +116,8 @@ void GameplayUIManager::OnDisable() {
     EnableButtonEvent::RemoveGlobalListener(
         engine::Delegate<std::string>::Bind<&GameplayUIManager::OnEnableButton>(this));
     HideButtonEvent::RemoveGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
+    UpdateButton::RemoveGlobalListener(
+        engine::Delegate<StreamObjectType, bool>::Bind<&GameplayUIManager::OnUpdateButton>(this));
 }
 
 void GameplayUIManager::OnChangeUIForController(IController* controller) {
@@ -132,6 +136,17 @@ void GameplayUIManager::RecordButton(std::string name, bool visible) {
     PushBounded(buttonChanges_, ButtonChange{std::move(name), visible}, 1024);
 }
 
+void GameplayUIManager::OnUpdateButton(StreamObjectType kind, bool visible) {
+    kindButtonStates_[static_cast<int32_t>(kind)] = visible;
+    PushBounded(kindButtonChanges_, KindButtonChange{kind, visible});
+}
+
+std::optional<bool> GameplayUIManager::kindButtonVisible(StreamObjectType kind) const {
+    auto it = kindButtonStates_.find(static_cast<int32_t>(kind));
+    if (it == kindButtonStates_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<bool> GameplayUIManager::buttonVisible(const std::string& name) const {
     auto it = buttonStates_.find(name);
     if (it == buttonStates_.end()) return std::nullopt;
@@ -139,13 +154,18 @@ std::optional<bool> GameplayUIManager::buttonVisible(const std::string& name) co
 }
 
 void TimedActionHandler::StartTimedEvent(const std::string& name, float duration, std::function<void()> callback) {
-    StopTimedEvent(name);
+    DropBar(name);
     PushBounded(starts_, Start{name, duration});
     running_.push_back(name);
     bars_[name] = StartRoutine(Bar(name, duration, std::move(callback)));
 }
 
 void TimedActionHandler::StopTimedEvent(const std::string& name) {
+    PushBounded(stops_, name);
+    DropBar(name);
+}
+
+void TimedActionHandler::DropBar(const std::string& name) {
     auto it = bars_.find(name);
     if (it != bars_.end()) {
         if (it->second.running()) StopRoutine(it->second);

@@ -38,6 +38,8 @@ enum class ButtonGlobalState : int32_t { Neutral = 0, Cancel = 1, Cooldown = 2, 
 // Puts the HUD button of that name into a state for a duration (seconds).
 class ChangeButtonComplexStateEvent
     : public EventManager<ChangeButtonComplexStateEvent, std::string, ButtonGlobalState, float> {};
+// Switches the HUD's button of a controllable kind on (true) or off (false).
+class UpdateButton : public EventManager<UpdateButton, StreamObjectType, bool> {};
 
 enum class HudSymbolIndicatorType : int32_t {
     NoAmmo = 0,
@@ -114,6 +116,14 @@ public:
     const std::vector<ButtonChange>& buttonChanges() const { return buttonChanges_; }
     // True / false after a show / hide; none before either.
     std::optional<bool> buttonVisible(const std::string& name) const;
+    // Every UpdateButton since enabled, in order (the latest 256), and the last state per kind.
+    struct KindButtonChange {
+        StreamObjectType kind;
+        bool visible = false;
+    };
+    const std::vector<KindButtonChange>& kindButtonChanges() const { return kindButtonChanges_; }
+    // True / false after an UpdateButton for the kind; none before one.
+    std::optional<bool> kindButtonVisible(StreamObjectType kind) const;
 
     const std::vector<HitImage>& hitImages() const { return hitImages_; }
     const std::vector<Banner>& banners() const { return banners_; }
@@ -156,9 +166,12 @@ private:
     void OnEnableButton(std::string name);
     void OnHideButton(std::string name);
     void RecordButton(std::string name, bool visible);
+    void OnUpdateButton(StreamObjectType kind, bool visible);
     std::vector<StreamObjectType> layouts_;
     std::vector<ButtonChange> buttonChanges_;
     std::map<std::string, bool> buttonStates_;
+    std::vector<KindButtonChange> kindButtonChanges_;
+    std::map<int32_t, bool> kindButtonStates_;
     std::vector<HitImage> hitImages_;
     std::vector<Banner> banners_;
     std::vector<bool> selectionUI_;
@@ -218,13 +231,17 @@ public:
     const std::vector<std::string>& runningEvents() const { return running_; }
     // Every start, in order (the latest 256).
     const std::vector<Start>& starts() const { return starts_; }
+    // Every stop asked for, in order (the latest 256), whether or not the name was running.
+    const std::vector<std::string>& stops() const { return stops_; }
     const char* typeName() const override { return "TimedActionHandler"; }
 
 private:
     engine::Routine Bar(std::string name, float duration, std::function<void()> callback);
+    void DropBar(const std::string& name);
     std::vector<std::string> running_;
     std::map<std::string, engine::RoutineHandle> bars_;
     std::vector<Start> starts_;
+    std::vector<std::string> stops_;
 };
 
 // A spectate panel of a controllable kind: while enabled it takes every

@@ -282,6 +282,12 @@ OperatorInputsComponent::OperatorInputsComponent() {
     ApplyBindings();
 }
 
+CCTVInputsComponent::CCTVInputsComponent() {
+    for (InputControl* c :
+         std::initializer_list<InputControl*>{&CCTVZoom, &CCTVScan, &switchCCTVToOperator, &leftArrow, &rightArrow})
+        AddControl(*c);
+}
+
 void OperatorInputsComponent::ApplyBindings() {
     const OperatorKeyBindings& b = bindings;
     move.keyCode = b.moveUp;
@@ -446,6 +452,11 @@ QM_REFLECT(QmOperatorInputsComponent) {
     engine::reflect::Type<C>("OperatorInputsComponent").Base<engine::Component>().Field("bindings", &C::bindings);
 }
 
+using QmCCTVInputsComponent = quelmark::CCTVInputsComponent;
+QM_REFLECT(QmCCTVInputsComponent) {
+    engine::reflect::Type<quelmark::CCTVInputsComponent>("CCTVInputsComponent").Base<engine::Component>();
+}
+
 using QmFixedOnScreenButton = quelmark::FixedOnScreenButton;
 QM_REFLECT(QmFixedOnScreenButton) {
     using B = quelmark::FixedOnScreenButton;
@@ -469,6 +480,7 @@ QM_REFLECT(QmGlobalInputManager) {
 void quelmark::RegisterInputControlTypes() {
     QmReflect_QmOperatorKeyBindings();
     QmReflect_QmOperatorInputsComponent();
+    QmReflect_QmCCTVInputsComponent();
     QmReflect_QmFixedOnScreenButton();
     QmReflect_QmGlobalInputManager();
 }

@@ -347,6 +347,18 @@ public:
     const char* typeName() const override { return "OperatorInputsComponent"; }
 };
 
+// The security camera's named controls ("Scan" answers the scan key of networked controllables, U).
+class CCTVInputsComponent : public InputControlComponent {
+public:
+    CCTVInputsComponent();
+    InputControlButton CCTVZoom{"CCTVZoom", engine::KeyCode::Mouse1};
+    InputControlButton CCTVScan{"Scan", engine::KeyCode::U};
+    InputControlButton switchCCTVToOperator{"SwitchCCTVToOperator", engine::KeyCode::Alpha5};
+    InputControlButton leftArrow{"LeftArrow", engine::KeyCode::LeftArrow};
+    InputControlButton rightArrow{"RightArrow", engine::KeyCode::RightArrow};
+    const char* typeName() const override { return "CCTVInputsComponent"; }
+};
+
 // Raised by the input manager after it applied the frame's input to the controls.
 class UpdateDeltaValueOnMovementController : public EventManager<UpdateDeltaValueOnMovementController> {};
 

@@ -20,14 +20,20 @@
 
 namespace quelmark {
 
-class MatchPlayer;               // a player of the current match (net)
-class SecurityCameraController;  // a placed security camera (gadgets)
+class MatchPlayer;  // a player of the current match (net)
+
+// A security camera of the map as the match sees it (the player character's camera view).
+class ISecurityCamera {
+public:
+    virtual ~ISecurityCamera() = default;
+    virtual bool IsDestroyed() const = 0;
+};
 
 // ---- events
 // The local player's drone was disabled.
 class OnDroneDisabled : public EventManager<OnDroneDisabled> {};
 // A security camera was destroyed.
-class CCTVDestroyed : public EventManager<CCTVDestroyed, SecurityCameraController*> {};
+class CCTVDestroyed : public EventManager<CCTVDestroyed, ISecurityCamera*> {};
 // Switch the death camera off.
 class OnDisableDeathCam : public EventManager<OnDisableDeathCam> {};
 

@@ -369,6 +369,7 @@ QM_REFLECT(QmNetworkView) {
         .Field("currentPlayerIDHash", &T::playerIDHash)
         .Field("sendRate", &T::sendRate_)
         .Field("isServerManaged", &T::isServerManaged_)
+        .Field("objectType", &T::objectType)
         .Field("componentsOnlyLocalClient", &T::componentsOnlyLocalClient)
         .Field("componentsOnStart", &T::componentsOnStart);
 }
