@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -344,25 +345,29 @@ void DroneController::ApplyDrive() {
     cc->Move((lastFrameDirection * currentSpeed + engine::Vector3{0, currentGravitySpeed, 0}) * dt);
 }
 
-void DroneController::MovementUpdate() {
-    if (isJumping) return;
+void DroneController::DriveStep(float decayCap, float acceleration, float top, bool ahead) {
     const float dt = engine::Time::deltaTime();
     const engine::Vector2 m = moveInput();
     const bool stickIdle = m.sqrMagnitude() < 1e-10f;
     const bool used = isCurrentlyUsedAndMine();
     AnimationEventAudioProxy* audio = audioProxy.get();
     if (!_isGrounded || !used || stickIdle) {
-        currentSpeed = engine::Mathf::Clamp(currentSpeed - 0.5f * accelerationSpeed * dt, 0.0f, DecayCap());
+        currentSpeed = engine::Mathf::Clamp(currentSpeed - 0.5f * accelerationSpeed * dt, 0.0f, decayCap);
         if (audio) audio->StopAudio("Move");
     }
     if (_isGrounded && used && !LocalPlayerFrozen()) {
-        const float d = std::fabs(m.y) > std::fabs(m.x) ? m.y : m.x;
-        currentSpeed = engine::Mathf::Clamp(currentSpeed + std::fabs(dt * accelerationSpeed * d), 0.0f, maxSpeed);
-        lastFrameDirection = transform().forward() * m.y + (transform().right() * m.x) * leftRightSpeedDecrease;
+        const float d = ahead ? 1.0f : (std::fabs(m.y) > std::fabs(m.x) ? m.y : m.x);
+        currentSpeed = engine::Mathf::Clamp(currentSpeed + std::fabs(dt * acceleration * d), 0.0f, top);
+        lastFrameDirection = transform().forward() * (ahead ? 1.0f : m.y) + (transform().right() * m.x) * leftRightSpeedDecrease;
         ProjectDirectionOnGround();
     }
     if (used && _isGrounded && !stickIdle && audio) audio->AnimEvent("Move", true);
     ApplyDrive();
+}
+
+void DroneController::MovementUpdate() {
+    if (isJumping) return;
+    DriveStep(DecayCap(), accelerationSpeed, maxSpeed, false);
 }
 
 void DroneController::CheckIsGrounded() {
@@ -530,7 +535,7 @@ void DroneController::OnControllerColliderHit(const engine::ControllerColliderHi
     lastFrameDirection = engine::Vector3{};
 }
 
-// ---------------------------------------------------------------- stream and spectating
+// ---------------------------------------------------------------- stream and watchers
 
 void DroneController::WriteToStream(MessageWriter& writer) {
     engine::Camera* cam = activeCamera();
@@ -603,8 +608,7 @@ QM_REFLECT(QmDroneController) {
                                            .Method("Jump", &T::Jump)
                                            .Method("SwitchToOperator", &T::SwitchToOperator)
                                            .Method("SwitchToSecurityCamera", &T::SwitchToSecurityCamera));
-    quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::DroneStateData>(replicated);
-    replicated.RemoteMethod("Remove", &T::Remove);
+    quelmark::player::RegisterDroneValues<T>(replicated);
 }
 
 namespace quelmark::player {

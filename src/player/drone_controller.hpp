@@ -207,6 +207,9 @@ public:
     const char* typeName() const override { return "DroneController"; }
 
 protected:
+    // One drive step: the speed decays towards decayCap when the drone is idle, and on the
+    // ground grows by the stick (or fully, driving ahead) at that acceleration up to top.
+    void DriveStep(float decayCap, float acceleration, float top, bool ahead);
     // Moves the character controller by the frame's drive and fall.
     void ApplyDrive();
     // Turns lastFrameDirection onto the ground plane under the drone.
@@ -221,6 +224,13 @@ private:
     bool inputListening_ = false;
     engine::Vector3 cachedDirection_{};
 };
+
+// The drone's synchronised values and its remote call "Remove" in a drone class's entry.
+template <class T>
+void RegisterDroneValues(Replicated<T>& replicated) {
+    RegisterNetworkedControllerValues<T, DroneStateData>(replicated);
+    replicated.RemoteMethod("Remove", &T::Remove);
+}
 
 void RegisterDroneControllerTypes();
 

@@ -1,8 +1,8 @@
 #include "player/rhino_drone.hpp"
 
 #include <cmath>
+#include <limits>
 
-#include "core/services/animation_audio_proxy.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "net/replication/modifiers.hpp"
@@ -61,32 +61,10 @@ void RhinoDrone::DisposeObject() {
 }
 
 void RhinoDrone::MovementUpdate() {
-    const float dt = engine::Time::deltaTime();
-    const engine::Vector2 m = moveInput();
-    const bool stickIdle = m.sqrMagnitude() < 1e-10f;
-    const bool used = isCurrentlyUsedAndMine();
-    AnimationEventAudioProxy* audio = audioProxy.get();
-    if (!_isGrounded || !used || stickIdle) {
-        currentSpeed = std::max(currentSpeed - 0.5f * accelerationSpeed * dt, 0.0f);
-        if (audio) audio->StopAudio("Move");
-    }
-    if (_isGrounded && used && PlayerState::CurrentPlayerState != PlayerStates::Frozen) {
-        float acceleration = accelerationSpeed;
-        float d = std::fabs(m.y) > std::fabs(m.x) ? m.y : m.x;
-        float top = maxSpeed;
-        float forwardWeight = m.y;
-        if (isDashing) {
-            acceleration += dashAcceleration;
-            d = 1;
-            top = maxSpeedModifierForDashing;
-            forwardWeight = 1;
-        }
-        currentSpeed = engine::Mathf::Clamp(currentSpeed + std::fabs(d * acceleration * dt), 0.0f, top);
-        lastFrameDirection = transform().forward() * forwardWeight + (transform().right() * m.x) * leftRightSpeedDecrease;
-        ProjectDirectionOnGround();
-    }
-    if (used && _isGrounded && !stickIdle && audio) audio->AnimEvent("Move", true);
-    ApplyDrive();
+    // No cap while the speed decays: a dash that ends in the air keeps its speed until the
+    // drone is grounded again.
+    DriveStep(std::numeric_limits<float>::infinity(), accelerationSpeed + (isDashing ? dashAcceleration : 0),
+              isDashing ? maxSpeedModifierForDashing : maxSpeed, isDashing);
 }
 
 }  // namespace quelmark::player
@@ -104,8 +82,7 @@ QM_REFLECT(QmRhinoDrone) {
                                            .Field("dashAcceleration", &T::dashAcceleration)
                                            .Field("maxSpeedModifierForDashing", &T::maxSpeedModifierForDashing)
                                            .Method("Dash", &T::Dash));
-    quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::DroneStateData>(replicated);
-    replicated.RemoteMethod("Remove", &T::Remove);
+    quelmark::player::RegisterDroneValues<T>(replicated);
 }
 
 namespace quelmark::player {

@@ -1,7 +1,7 @@
 #pragma once
 // What the drones need of their neighbours until those land: the drone's named controls, the
-// thrown-object hook the drone gadget calls for an object without a rigid body, the marker
-// interfaces of the drones and an audio snapshot that runs while a view is selected.
+// thrown-object hook the drone gadget calls for an object without a rigid body and the marker
+// interfaces of the drones.
 
 #include <string>
 #include <vector>
@@ -9,7 +9,6 @@
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/input_controls.hpp"
 #include "engine/math.hpp"
-#include "platform/audio.hpp"
 
 namespace quelmark {
 
@@ -48,20 +47,6 @@ public:
                                  engine::KeyCode::D};
 
     const char* typeName() const override { return "DroneInputsComponent"; }
-};
-
-// An audio snapshot asset: PlayAudio starts its instance when none is valid, StopAudio stops
-// it with a fade-out and releases it.
-class GlobalFmodSnapshot {
-public:
-    std::string snapshotPath;
-
-    void PlayAudio();
-    void StopAudio();
-    bool isPlaying() const;
-
-private:
-    platform::EventInstance instance_;
 };
 
 // Declares the types above to the type registry (called by RegisterCoreTypes).
