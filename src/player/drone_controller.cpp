@@ -199,7 +199,7 @@ engine::Routine DroneController::DroneSelect(bool ignoreFade) {
 }
 
 engine::Routine DroneController::DroneDeselect(bool ignoreFade) {
-    co_await SimpleController<DroneInputsComponent>::Deselect(ignoreFade);
+    co_await NetworkedController::Deselect(ignoreFade);
     if (loadListening_)
         GlobalTriggerLoadEvent::RemoveGlobalListener(engine::Delegate<>::Bind<&DroneController::LoadFromSave>(this));
     loadListening_ = false;
@@ -214,6 +214,7 @@ void DroneController::LoadFromSave() {
 void DroneController::ValidateSwitchButtons() {
     size_t friendly = 0;
     for (IDroneController* drone : ControllerHandler::GetControllers<IDroneController>()) {
+        if (!drone) continue;
         auto* networked = dynamic_cast<INetworkedController*>(static_cast<IController*>(drone));
         NetworkView* v = networked ? networked->view() : nullptr;
         const MatchPlayerPtr owner = v ? v->currentPlayer() : nullptr;

@@ -131,7 +131,7 @@ public:
     engine::RoutineHandle throwRoutine;
     engine::RoutineHandle accelerationCheck;
     bool isObstacleForExplosives = true;
-    std::shared_ptr<ItemObject> _WepGadgetId;
+    std::shared_ptr<ItemObject> wepGadgetId_;
     bool inJumpCooldown = false;
     float _jumpTemp = 0;
 
@@ -163,8 +163,8 @@ public:
     void DoThrow(std::vector<engine::Vector3> positions, float throwSpeed) override;
 
     // ---- IGrabbable
-    std::shared_ptr<ItemObject> WepGadgetId() const override { return _WepGadgetId; }
-    void SetWepGadgetId(std::shared_ptr<ItemObject> item) override { _WepGadgetId = std::move(item); }
+    std::shared_ptr<ItemObject> WepGadgetId() const override { return wepGadgetId_; }
+    void SetWepGadgetId(std::shared_ptr<ItemObject> item) override { wepGadgetId_ = std::move(item); }
     // Remote call "Remove": lets the entity return to its pool and deactivates the drone.
     void Remove() override;
     bool CanDisplayGrabPopup() override { return viewIsMine(); }
