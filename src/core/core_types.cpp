@@ -5,6 +5,7 @@
 #include "core/scene_loading_manager.hpp"
 #include "core/services/authentication.hpp"
 #include "core/services/destruction_services.hpp"
+#include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/input_controls.hpp"
@@ -128,6 +129,7 @@ void RegisterCoreTypes() {
     RegisterGadgetServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInputControlTypes();
+    RegisterDroneServiceTypes();
 }
 
 }  // namespace quelmark

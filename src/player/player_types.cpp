@@ -9,11 +9,13 @@
 #include "player/camera_helpers.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/drone_controller.hpp"
 #include "player/grapple_components.hpp"
 #include "player/kill_box.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
+#include "player/rhino_drone.hpp"
 #include "player/mantle_component.hpp"
 #include "player/stats.hpp"
 #include "weapons/shotgun_weapon.hpp"
@@ -152,6 +154,8 @@ void RegisterPlayerTypes() {
         r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
     if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
     RegisterOperatorStateData();
+    RegisterDroneControllerTypes();
+    RegisterRhinoDroneTypes();
     RegisterTraversalTypes();
     static const bool once = (RecordClassCatalog::Add<Stats>("Quelmark.Player.Stats"), true);
     (void)once;

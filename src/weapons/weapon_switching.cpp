@@ -14,6 +14,7 @@
 #include "core/services/gadget_services.hpp"
 #include "player/controller_handler.hpp"
 #include "player/controllers.hpp"
+#include "player/drone_controller.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 #include "player/operator_state_data.hpp"
@@ -431,7 +432,7 @@ void WeaponController::SwitchToDroneGadget() {
 
 void WeaponController::SwitchToDrone(InputTouchData /*data*/) {
     if (LocalPlayerHasDrone()) {
-        player::ControllerHandler::TrySwitchController<DroneController>(false, false);
+        player::ControllerHandler::TrySwitchController<player::DroneController>(false, false);
         return;
     }
     SwitchToDroneGadget();

@@ -2,6 +2,7 @@
 // the global client list with a display name and a score, and its prefab carries a view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/core_types.hpp"
 #include "core/entity.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/offline_attach.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/prefab.hpp"
@@ -77,7 +79,13 @@ TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewed
         EXPECT_EQ(dynamic_cast<AINetworkView*>(view) != nullptr, c.botView);
         EXPECT_EQ(object->GetComponentInChildren<match::SpawnPointLogic>(true) != nullptr, c.spawnPoint);
         const std::string id = c.id;
-        EXPECT_EQ(object->GetComponent<DroneController>() != nullptr, id == "drone" || id == "rhinoDrone");
+        bool asksForOfflineDrone = false;
+        for (engine::Component* part : object->GetComponents<engine::Component>())
+            if (auto* attach = dynamic_cast<IAttachOfflineComponent*>(part)) {
+                const std::vector<std::string> types = attach->GetTypesToAttach();
+                asksForOfflineDrone |= std::find(types.begin(), types.end(), "OfflineDrone") != types.end();
+            }
+        EXPECT_EQ(asksForOfflineDrone, id == "drone" || id == "rhinoDrone");
     }
     std::shared_ptr<ItemObject> body = db->GetItemFromIDSync("1998");
     ASSERT_NE(body, nullptr);

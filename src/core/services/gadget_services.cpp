@@ -9,10 +9,6 @@ QM_REFLECT(QmFortificationZone) {
         .Base<engine::Component>()
         .Field("fortification", &quelmark::FortificationZone::fortification);
 }
-using QmDroneController = quelmark::DroneController;
-QM_REFLECT(QmDroneController) {
-    engine::reflect::Type<quelmark::DroneController>("DroneController").Base<engine::Component>();
-}
 using QmShardexObject = quelmark::ShardexObject;
 QM_REFLECT(QmShardexObject) {
     engine::reflect::Type<quelmark::ShardexObject>("ShardexObject").Base<engine::Component>();
@@ -29,7 +25,6 @@ QM_REFLECT(QmShardexCutMesh) {
 namespace quelmark {
 void RegisterGadgetServiceTypes() {
     QmReflect_QmFortificationZone();
-    QmReflect_QmDroneController();
 }
 void RegisterDestructionServiceTypes() {
     QmReflect_QmShardexObject();

@@ -1,7 +1,7 @@
 #pragma once
 // What the match records and the in-process server need of gadgets and fortifications until
-// that subsystem lands: the kinds of reinforceable spots, the fortification zone that names its
-// kind, and the drone, which asks for its authority component in offline play.
+// that subsystem lands: the kinds of reinforceable spots and the fortification zone that names
+// its kind.
 
 #include <cstdint>
 #include <memory>
@@ -33,13 +33,6 @@ public:
         return {"OfflineFortification", "OfflineFortificationHitable"};
     }
     const char* typeName() const override { return "FortificationZone"; }
-};
-
-// A drone; offline it carries the marker the server tests for.
-class DroneController : public engine::Component, public IAttachOfflineComponent {
-public:
-    std::vector<std::string> GetTypesToAttach() override { return {"OfflineDrone"}; }
-    const char* typeName() const override { return "DroneController"; }
 };
 
 // The bomb mode as the objective item sees it: the local player starts or stops planting or

@@ -110,6 +110,15 @@ public:
     int detonationCount = 0;
 
     virtual void Detonate() { ++detonationCount; }
+
+    // Evaluates the explosion at the position with that radius (recorded until the explosion
+    // evaluation lands: the gadgets' explosions are the offline server's and the game server's).
+    struct Impact {
+        Vector3Short position;
+        float radius = 0;
+    };
+    std::vector<Impact> explosionImpacts;
+    virtual void ExplosionImpact(Vector3Short position, float radius) { explosionImpacts.push_back({position, radius}); }
 };
 
 class FragGrenade : public DetonationComponent, public IDisposableComponent {
@@ -144,15 +153,6 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
     void DisposeObject() override {}
-
-    // Makes the charge's explosion at the position with that radius (recorded until the
-    // explosion effects land).
-    struct Impact {
-        Vector3Short position;
-        float radius = 0;
-    };
-    std::vector<Impact> explosionImpacts;
-    void ExplosionImpact(Vector3Short position, float radius) { explosionImpacts.push_back({position, radius}); }
 };
 
 }  // namespace quelmark

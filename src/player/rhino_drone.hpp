@@ -1,0 +1,45 @@
+#pragma once
+// The dashing drone: for cooldownForDashing seconds it drives straight ahead with a higher
+// acceleration and top speed; when the nose probe meets something on the way it sets off one
+// explosion at the probe's end through its detonation component and the dash stops pushing.
+// A new dash starts only once the previous routine has ended, hit or not.
+
+#include "core/services/drone_services.hpp"
+#include "net/replication/animator_sync.hpp"
+#include "player/drone_controller.hpp"
+
+namespace quelmark::player {
+
+class RhinoDrone : public DroneController, public IGadgetDrone {
+public:
+    engine::Ref<DetonationComponent> detonationComponent;
+    engine::Ref<engine::Transform> offsetForDashTransform;
+    float offsetForDashLineCast = 0.2f;
+    uint32_t maskToDetectDashHit = 0;
+    float radiusForDashDetonation = 0.5f;
+    float cooldownForDashing = 2;
+    float dashAcceleration = 2;
+    float maxSpeedModifierForDashing = 5;
+    bool isDashing = false;
+    engine::RoutineHandle cachedDashingRoutine;
+
+    // Starts a dash unless one runs.
+    void Dash();
+    bool dashRunning() const { return cachedDashingRoutine.running(); }
+
+    void OnValidate() override;
+    void Awake() override;
+    void OnDisable() override;
+    void DisposeObject() override;
+    void MovementUpdate() override;
+
+    const char* typeName() const override { return "RhinoDrone"; }
+
+private:
+    engine::Routine DashRoutine();
+    void StopDash();
+};
+
+void RegisterRhinoDroneTypes();
+
+}  // namespace quelmark::player
