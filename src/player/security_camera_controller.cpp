@@ -11,6 +11,7 @@
 #include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/reflect.hpp"
+#include "player/networked_controller_fields.hpp"
 #include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -354,33 +355,27 @@ void SecurityCameraController::OnSwitchOff() {
 using QmSecurityCameraController = quelmark::player::SecurityCameraController;
 QM_REFLECT(QmSecurityCameraController) {
     using T = quelmark::player::SecurityCameraController;
-    quelmark::Replicated<T> replicated(engine::reflect::Type<T>("SecurityCameraController")
-                                           .Base<quelmark::player::ControllerBase>()
-                                           .Field("isObstacleForExplosives", &T::isObstacleForExplosives)
-                                           .Field("audioProxy", &T::audioProxy)
-                                           .Field("camSnapshot", &T::camSnapshot)
-                                           .Field("cachedEntity", &T::cachedEntity)
-                                           .Field("cameraParent", &T::cameraParent)
-                                           .Field("cameraObject", &T::cameraObject)
-                                           .Field("mouseSensitivity", &T::mouseSensitivity)
-                                           .Field("addToPoolAfterRound", &T::addToPoolAfterRound)
-                                           .Field("maxClampX", &T::maxClampX)
-                                           .Field("minClampX", &T::minClampX)
-                                           .Field("maxClampZ", &T::maxClampZ)
-                                           .Field("minClampZ", &T::minClampZ)
-                                           .Field("forceSwitchControllerOnStart", &T::forceSwitchControllerOnStart)
-                                           .Field("useInputBasedScanning", &T::useInputBasedScanning)
-                                           .Field("scanRadius", &T::scanRadius)
-                                           .Field("scanLayerMask", &T::scanLayerMask)
-                                           .Field("blockerMask", &T::blockerMask)
-                                           .Field("scanCamera", &T::scanCamera)
-                                           .Field("scanTimer", &T::scanTimer)
-                                           .Method("SwitchToOperator", &T::SwitchToOperator)
-                                           .Method("SwitchToDrone", &T::SwitchToDrone)
-                                           .Method("SwitchToSecurityCamUp", &T::SwitchToSecurityCamUp)
-                                           .Method("SwitchToSecurityCamDown", &T::SwitchToSecurityCamDown)
-                                           .Method("OnSwitch", &T::OnSwitch)
-                                           .Method("OnSwitchOff", &T::OnSwitchOff));
+    engine::reflect::Type<T> type("SecurityCameraController");
+    type.Base<quelmark::player::ControllerBase>()
+        .Field("isObstacleForExplosives", &T::isObstacleForExplosives)
+        .Field("audioProxy", &T::audioProxy)
+        .Field("camSnapshot", &T::camSnapshot)
+        .Field("cachedEntity", &T::cachedEntity)
+        .Field("cameraParent", &T::cameraParent)
+        .Field("cameraObject", &T::cameraObject)
+        .Field("mouseSensitivity", &T::mouseSensitivity)
+        .Field("addToPoolAfterRound", &T::addToPoolAfterRound)
+        .Field("maxClampX", &T::maxClampX)
+        .Field("minClampX", &T::minClampX)
+        .Field("maxClampZ", &T::maxClampZ)
+        .Field("minClampZ", &T::minClampZ)
+        .Method("SwitchToOperator", &T::SwitchToOperator)
+        .Method("SwitchToDrone", &T::SwitchToDrone)
+        .Method("SwitchToSecurityCamUp", &T::SwitchToSecurityCamUp)
+        .Method("SwitchToSecurityCamDown", &T::SwitchToSecurityCamDown)
+        .Method("OnSwitch", &T::OnSwitch)
+        .Method("OnSwitchOff", &T::OnSwitchOff);
+    quelmark::Replicated<T> replicated(quelmark::player::NetworkedControllerFields(type));
     quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::SecurityCamStateData>(replicated);
     replicated.Hook("SecurityCamStateChanged", &T::SecurityCamStateChanged)
         .SyncValue("isDestroyed", &T::isDestroyed, "SecurityCamStateChanged");

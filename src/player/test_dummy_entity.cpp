@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
+#include "player/networked_controller_fields.hpp"
 #include "engine/transform.hpp"
 #include "net/protocol/match_records.hpp"
 #include "net/replication/sync_values.hpp"
@@ -56,7 +57,11 @@ void TestDummyEntity::SetHealth(float value) {
     if (Hitable* h = HealthComponent()) h->SetHealth(value);
 }
 
-void TestDummyEntity::OnDummyHealthChanged(float /*oldValue*/, float newValue) { SetHealth(newValue); }
+void TestDummyEntity::OnDummyHealthChanged(float /*oldValue*/, float newValue) {
+    // The setter that follows the hook reports a value that is not a number.
+    if (std::isfinite(newValue))
+        if (Hitable* h = HealthComponent()) h->SetHealth(newValue);
+}
 
 // ---------------------------------------------------------------- spawn and despawn
 
@@ -121,15 +126,14 @@ engine::Routine TestDummyEntity::OnPlayerSpectateInitialize() { co_return; }
 using QmTestDummyEntity = quelmark::player::TestDummyEntity;
 QM_REFLECT(QmTestDummyEntity) {
     using T = quelmark::player::TestDummyEntity;
-    quelmark::Replicated<T> replicated(engine::reflect::Type<T>("TestDummyEntity")
-                                           .Base<quelmark::player::ControllerBase>()
-                                           .Field("spawner", &T::spawner)
-                                           .Field("ikrotation", &T::ikrotation)
-                                           .Field("bodyPartHolder", &T::bodyPartHolder)
-                                           .Field("animator", &T::animator)
-                                           .Field("_healthComponent", &T::_healthComponent)
-                                           .Field("forceSwitchControllerOnStart", &T::forceSwitchControllerOnStart)
-                                           .Field("useInputBasedScanning", &T::useInputBasedScanning));
+    engine::reflect::Type<T> type("TestDummyEntity");
+    type.Base<quelmark::player::ControllerBase>()
+        .Field("spawner", &T::spawner)
+        .Field("ikrotation", &T::ikrotation)
+        .Field("bodyPartHolder", &T::bodyPartHolder)
+        .Field("animator", &T::animator)
+        .Field("_healthComponent", &T::_healthComponent);
+    quelmark::Replicated<T> replicated(quelmark::player::NetworkedControllerFields(type));
     quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::OperatorStateData>(replicated);
     replicated.Hook("OnDummyHealthChanged", &T::OnDummyHealthChanged)
         .SyncValue("health", &T::health, &T::SetHealth, "OnDummyHealthChanged");

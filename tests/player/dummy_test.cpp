@@ -116,7 +116,9 @@ TEST_F(DummyTest, TheSpawnsSelectionShowsTheOperatorsBodyAsAStillTargetOnLayerFi
     for (const BodyPart& part : holder->bodyParts) {
         EXPECT_EQ(part.networkedCollider->associatedNetworkView.get(), dummy->GetComponent<NetworkView>());
         EXPECT_EQ(part.networkedCollider->gameObject().layer(), 15);
-        if (part.rigidbody) EXPECT_TRUE(part.rigidbody->isKinematic());
+        if (part.rigidbody) {
+            EXPECT_TRUE(part.rigidbody->isKinematic());
+        }
     }
     UpperIKRotation* ik = dummy->ikrotation.get();
     ASSERT_TRUE(ik);
@@ -189,7 +191,9 @@ TEST_F(DummyTest, TheDespawnThrowsTheBodyAsARagdollAndDetachesItsHitBoxes) {
     EXPECT_FALSE(dummy->animator->enabled());
     for (const BodyPart& part : holder->bodyParts) {
         EXPECT_FALSE(part.networkedCollider->associatedNetworkView);
-        if (part.rigidbody) EXPECT_FALSE(part.rigidbody->isKinematic());
+        if (part.rigidbody) {
+            EXPECT_FALSE(part.rigidbody->isKinematic());
+        }
     }
     Frames(2);
     engine::Rigidbody* first = body->GetComponentInChildren<engine::Rigidbody>(true);

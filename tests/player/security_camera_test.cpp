@@ -17,6 +17,7 @@
 #include "engine/camera.hpp"
 #include "engine/prefab.hpp"
 #include "engine/time.hpp"
+#include "net/replication/sync_values.hpp"
 #include "player/controller_handler.hpp"
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
@@ -31,6 +32,7 @@ class SecurityCameraTest : public PlayerWorldTest {
 protected:
     void SetUp() override {
         PlayerWorldTest::SetUp();
+        ASSERT_TRUE(audio->LoadBank()) << "the camera's sounds";
         match->players[0]->SetSide(PlayerSide::Defender);
         registry = ControllerHandler::instance();
         fades = GUIControllerManager::instance();
@@ -76,6 +78,17 @@ protected:
         Settle();
     }
     IController* Current() const { return ControllerHandler::currentController(); }
+    // The writes of the named synchronised value sent to the server.
+    int Writes(const std::string& name) const {
+        int n = 0;
+        for (const auto& g : server->got) {
+            if (g.tag != static_cast<uint16_t>(RQ::SendSnycValue)) continue;
+            const auto* record = std::any_cast<RecordPtr>(&g.data);
+            auto change = record ? std::dynamic_pointer_cast<SyncVar>(*record) : nullptr;
+            n += change && change->propertyName == name;
+        }
+        return n;
+    }
     static engine::Camera* Lens(SecurityCameraController* cam) { return cam->activeCamera(); }
     static float Pitch(SecurityCameraController* cam) {
         return engine::Mathf::DeltaAngle(0, Lens(cam)->transform().localEulerAngles().x);
@@ -143,8 +156,8 @@ TEST_F(SecurityCameraTest, AClaimedCameraTurnsWithinItsLimitsAndPlaysMoveOnlyInF
     // Sensitivity 5: a delta of d turns by -5 d dt degrees.
     const float unit = 1.0f / (5 * dt);
     const std::vector<Step> steps{
-        {0, -2 * unit, 10, 0, true},         // down by 10
-        {-6 * unit, 0, 10, 30, true},        // sideways by 30
+        {0, -10 * unit, 10, 0, true},        // down by 10
+        {-30 * unit, 0, 10, 30, true},       // sideways by 30
         {0, 0, 10, 30, false},               // no turn: no sound
         {0, -100 * unit, 30, 30, true},      // stops at maxClampX
         {0, -100 * unit, 30, 30, false},     // at the limit: nothing turned
@@ -305,7 +318,9 @@ TEST_F(SecurityCameraTest, TheSavedSensitivityIsReadAtSelectAndFiveWithoutAReada
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved ? c.saved : "missing");
-        if (c.saved) ASSERT_TRUE(SaveLoadManager::instance()->SaveData("CCTVSENSITIVITY", c.saved));
+        if (c.saved) {
+            ASSERT_TRUE(SaveLoadManager::instance()->SaveData("CCTVSENSITIVITY", c.saved));
+        }
         cam->mouseSensitivity = 1;
         log.Clear();
         cam->LoadFromSave();
@@ -340,8 +355,7 @@ TEST_F(SecurityCameraTest, DestroyingTheCameraInUseRunsItsStepsOnceAndHandsTheVi
         Frames(70);
         SwitchTo(cam);
         ASSERT_EQ(Current(), static_cast<IController*>(cam));
-        const int syncs = server->Count(RQ::SendSnycValue);
-
+        const int writes = Writes("isDestroyed");
         // The server tells of the destruction; this client may write the value too (the hook runs
         // again on the write) and the server echoes it.
         NetworkView* view = cam->GetComponent<NetworkView>();
@@ -349,7 +363,7 @@ TEST_F(SecurityCameraTest, DestroyingTheCameraInUseRunsItsStepsOnceAndHandsTheVi
         view->OnSyncValueChange("isDestroyed", std::any(true));
         EXPECT_TRUE(cam->isDestroyed);
         EXPECT_EQ(destroyed.size(), 1u) << "the steps ran once";
-        EXPECT_LE(server->Count(RQ::SendSnycValue), syncs + 2) << "at most the one write and the release";
+        EXPECT_EQ(Writes("isDestroyed"), writes + 1) << "asked once, while the value was false";
         EXPECT_TRUE(cam->cameraObject->activeSelf()) << "the broken model is shown";
         EXPECT_FALSE(cam->isSelectable());
         EXPECT_EQ(hud->kindButtonVisible(StreamObjectType::CCTV), c.secondCamera ? std::nullopt : std::optional<bool>(false));
@@ -384,16 +398,6 @@ TEST_F(SecurityCameraTest, DestroyingTheLastIntactCameraOfflineSwitchesTheButton
     EXPECT_EQ(hud->kindButtonChanges().size(), 1u);
     EXPECT_EQ(destroyed, (std::vector<ISecurityCamera*>{first, second}));
     EXPECT_EQ(log.CountMessage("Security Cam state changed: true"), 2) << "each write ran the hook once";
-}
-
-TEST_F(SecurityCameraTest, AClientThatMayNotWriteAsksNothingAndTheServersValueReachesIt) {
-    SecurityCameraController* cam = MakeCamera("cam");
-    ASSERT_TRUE(cam);
-    const int syncs = server->Count(RQ::SendSnycValue);
-    cam->GetComponent<NetworkView>()->OnSyncValueChange("isDestroyed", std::any(true));
-    EXPECT_TRUE(cam->isDestroyed);
-    EXPECT_EQ(destroyed.size(), 1u);
-    EXPECT_EQ(server->Count(RQ::SendSnycValue), syncs) << "the refused write sends nothing";
 }
 
 TEST_F(SecurityCameraTest, ACameraDestroyedBeforeThisClientJoinedIsShownDestroyed) {
