@@ -130,13 +130,29 @@ TEST_F(DummyTest, TheSpawnsSelectionShowsTheOperatorsBodyAsAStillTargetOnLayerFi
     EXPECT_TRUE(dummy->animator->enabled());
 }
 
-TEST_F(DummyTest, ASpawnWithoutSelectionLeavesTheDummyWithoutBodyAndSaysSo) {
-    TestDummyEntity* dummy = MakeDummy(std::make_shared<NetworkHashtable>());
-    ASSERT_TRUE(dummy);
-    EXPECT_FALSE(dummy->_playerModel);
-    EXPECT_EQ(log.CountMessage("Dummy trainingDummy(Clone) didn't have a selection assigned!") +
-                  log.CountMessage("Dummy trainingDummy didn't have a selection assigned!"),
-              1);
+TEST_F(DummyTest, ASpawnWithoutAUsableSelectionLeavesTheDummyWithoutBodyAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<NetworkHashtable> data;
+        const char* error;  // after "Dummy <name>"
+    };
+    auto wrongType = std::make_shared<NetworkHashtable>();
+    wrongType->Add("selection", std::string("TestOpMedium"));
+    const Case cases[] = {
+        {"no selection", std::make_shared<NetworkHashtable>(), " didn't have a selection assigned!"},
+        {"a selection of the wrong type", wrongType, " didn't have a selection assigned!"},
+        {"an operator the catalogue does not know", SpawnData("Nobody"),
+         ": operator 'Nobody' is not in the item catalogue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        TestDummyEntity* dummy = MakeDummy(c.data);
+        ASSERT_TRUE(dummy);
+        EXPECT_FALSE(dummy->_playerModel);
+        EXPECT_EQ(log.CountMessage("Dummy " + dummy->gameObject().GetName() + c.error), 1);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    }
 }
 
 TEST_F(DummyTest, TheSynchronisedHealthIsStoredWithinTheHitablesRange) {
