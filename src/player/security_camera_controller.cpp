@@ -251,7 +251,7 @@ engine::Routine SecurityCameraController::CameraSelect(bool ignoreFade) {
 }
 
 engine::Routine SecurityCameraController::CameraDeselect(bool ignoreFade) {
-    co_await SimpleController<CCTVInputsComponent>::Deselect(ignoreFade);
+    co_await ClaimableNetworkedController::Deselect(ignoreFade);
     RemoveLoadListener();
     camSnapshot.StopAudio();
 }
