@@ -12,6 +12,7 @@
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "player/networked_controller_fields.hpp"
 #include "net/replication/animator_sync.hpp"
 #include "net/replication/rpc.hpp"
 #include "player/controllers.hpp"
@@ -351,21 +352,13 @@ void OperatorController::HandleDeath(const MatchPlayerPtr& /*offender*/, engine:
 
 QM_REFLECT(QmOperatorController) {
     using T = quelmark::player::OperatorController;
-    quelmark::Replicated<T> replicated(engine::reflect::Type<T>("OperatorController")
-                                           .Base<quelmark::player::ControllerBase>()
-                                           .Field("playerEntity", &T::playerEntity)
-                                           .Field("movementController", &T::movementController)
-                                           .Field("weaponController", &T::weaponController)
-                                           .Field("forceSwitchControllerOnStart", &T::forceSwitchControllerOnStart)
-                                           .Field("navMeshAgent", &T::navMeshAgent)
-                                           .Field("behaviorTree", &T::behaviorTree)
-                                           .Field("useInputBasedScanning", &T::useInputBasedScanning)
-                                           .Field("scanRadius", &T::scanRadius)
-                                           .Field("scanLayerMask", &T::scanLayerMask)
-                                           .Field("blockerMask", &T::blockerMask)
-                                           .Field("scanCamera", &T::scanCamera)
-                                           .Field("scanTimer", &T::scanTimer)
-                                           .Method("SetCurrentUseable", &T::SetCurrentUseable));
+    engine::reflect::Type<T> type("OperatorController");
+    type.Base<quelmark::player::ControllerBase>()
+        .Field("playerEntity", &T::playerEntity)
+        .Field("movementController", &T::movementController)
+        .Field("weaponController", &T::weaponController)
+        .Method("SetCurrentUseable", &T::SetCurrentUseable);
+    quelmark::Replicated<T> replicated(quelmark::player::NetworkedControllerFields(type));
     quelmark::player::RegisterNetworkedControllerValues<T, quelmark::player::OperatorStateData>(replicated);
     replicated.RemoteMethod("Revive", &T::Revive);
 }

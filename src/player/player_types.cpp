@@ -18,6 +18,8 @@
 #include "player/rhino_drone.hpp"
 #include "player/mantle_component.hpp"
 #include "player/stats.hpp"
+#include "player/security_camera_controller.hpp"
+#include "player/test_dummy_entity.hpp"
 #include "weapons/shotgun_weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -144,6 +146,8 @@ void RegisterPlayerTypes() {
     RegisterUseableTypes();
     RegisterShotgunTypes();
     RegisterGrappleTypes();
+    RegisterSecurityCameraTypes();
+    RegisterTrainingDummyTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
     namespace r = engine::reflect;
