@@ -13,6 +13,7 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/marker_manager.hpp"
+#include "engine/input.hpp"
 #include "engine/prefab.hpp"
 #include "engine/time.hpp"
 #include "player/controller_handler.hpp"
@@ -112,11 +113,12 @@ TEST_F(DroneCameraDoneTest, TheOperatorThrowsADroneDrivesHopsZoomsScansAndComesB
     EXPECT_FALSE(drone->IsThrowing());
     EXPECT_TRUE(drone->isGrounded());
 
-    // It drives ahead.
+    // It drives ahead on the move key (the input manager feeds the stick of the view in use).
+    drone->accelerationSpeed = 5;  // a brisk drone
     const float startZ = drone->transform().position().z;
-    Stick(drone, {0, 1});
+    engine::InputInjector::KeyDown(engine::KeyCode::W);
     Seconds(1);
-    Stick(drone, {0, 0});
+    engine::InputInjector::KeyUp(engine::KeyCode::W);
     Frames(2);
     EXPECT_GT(drone->transform().position().z, startZ + 0.5f);
 
