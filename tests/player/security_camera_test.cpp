@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -94,6 +95,23 @@ protected:
         Settle();
     }
     IController* Current() const { return ControllerHandler::currentController(); }
+    // The local operator with its weapons ready, or none.
+    PlayerEntity* ReadyOperator(bool wanted) {
+        PlayerEntity* op = wanted ? SpawnLocal() : nullptr;
+        if (op) {
+            op->weaponController->SetWeaponsInitialized(true);
+            Settle();
+        }
+        return op;
+    }
+    // Back to the scene camera with the case's objects gone, for the next case.
+    void EndCase(std::initializer_list<SecurityCameraController*> cams, PlayerEntity* op) {
+        SwitchTo(sceneCam);
+        for (auto* cam : cams)
+            if (cam) cam->GetComponent<NetworkView>()->ForceDisableObject();
+        if (op) op->GetComponent<NetworkView>()->ForceDisableObject();
+        Frames(70);
+    }
     // The writes of the named synchronised value sent to the server.
     int Writes(const std::string& name) const {
         int n = 0;
@@ -370,11 +388,7 @@ TEST_F(SecurityCameraTest, DestroyingTheCameraInUseRunsItsStepsOnceAndHandsTheVi
         ASSERT_TRUE(cam);
         MakeMaster(cam);
         SecurityCameraController* other = c.secondCamera ? MakeCamera("other") : nullptr;
-        PlayerEntity* op = c.operatorToo ? SpawnLocal() : nullptr;
-        if (op) {
-            op->weaponController->SetWeaponsInitialized(true);
-            Settle();
-        }
+        PlayerEntity* op = ReadyOperator(c.operatorToo);
         Frames(70);
         SwitchTo(cam);
         ASSERT_EQ(Current(), static_cast<IController*>(cam));
@@ -397,12 +411,7 @@ TEST_F(SecurityCameraTest, DestroyingTheCameraInUseRunsItsStepsOnceAndHandsTheVi
         EXPECT_EQ(Current(), expected);
         EXPECT_FALSE(cam->isClaimedAndCurrentlyUsed());
 
-        // Reset the scene for the next case.
-        SwitchTo(sceneCam);
-        for (auto* c2 : {cam, other})
-            if (c2) c2->GetComponent<NetworkView>()->ForceDisableObject();
-        if (op) op->GetComponent<NetworkView>()->ForceDisableObject();
-        Frames(70);
+        EndCase({cam, other}, op);
     }
 }
 
@@ -436,11 +445,7 @@ TEST_F(SecurityCameraTest, TheServersDestructionOnAClientThatMayNotWriteHandsThe
         const size_t buttonChanges = hud->kindButtonChanges().size();
         SecurityCameraController* cam = MakeCamera(std::string("cam ") + c.what);
         ASSERT_TRUE(cam);
-        PlayerEntity* op = c.operatorToo ? SpawnLocal() : nullptr;
-        if (op) {
-            op->weaponController->SetWeaponsInitialized(true);
-            Settle();
-        }
+        PlayerEntity* op = ReadyOperator(c.operatorToo);
         Frames(70);
         SwitchTo(cam);
         ASSERT_EQ(Current(), static_cast<IController*>(cam));
@@ -462,10 +467,7 @@ TEST_F(SecurityCameraTest, TheServersDestructionOnAClientThatMayNotWriteHandsThe
         EXPECT_EQ(Current(), expected) << "not the destroyed camera";
         EXPECT_FALSE(cam->isClaimedAndCurrentlyUsed());
 
-        SwitchTo(sceneCam);
-        cam->GetComponent<NetworkView>()->ForceDisableObject();
-        if (op) op->GetComponent<NetworkView>()->ForceDisableObject();
-        Frames(70);
+        EndCase({cam}, op);
     }
 }
 
@@ -473,10 +475,8 @@ TEST_F(SecurityCameraTest, ALaterSwitchStopsTheFallbackSwitchOfADestroyedCamera)
     SecurityCameraController* cam = MakeCamera("cam");
     ASSERT_TRUE(cam);
     MakeMaster(cam);
-    PlayerEntity* op = SpawnLocal();
+    PlayerEntity* op = ReadyOperator(true);
     ASSERT_TRUE(op);
-    op->weaponController->SetWeaponsInitialized(true);
-    Settle();
     Frames(70);
     SwitchTo(cam);
     ASSERT_EQ(Current(), static_cast<IController*>(cam));
