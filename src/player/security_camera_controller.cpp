@@ -308,6 +308,10 @@ void SecurityCameraController::CCTVDestroyed() {
     if (engine::GameObject* model = cameraObject.get()) model->SetActive(true);
     if (!isDestroyed)
         if (NetworkView* v = netView()) v->SyncValue("isDestroyed", true);
+    // Where the view refuses the write, or the server's value is on its way through the change
+    // hook (which stores it only afterwards), the flag is still false here: the steps below
+    // must see this camera destroyed on every client.
+    isDestroyed = true;
     engine::Ref<SecurityCameraController> self(this);
     cctvDestroyed->Invoke(this);
     if (!self) return;
@@ -315,12 +319,15 @@ void SecurityCameraController::CCTVDestroyed() {
         [](SecurityCameraController& c) { return !c.isDestroyed; });
     if (intact.empty()) hideButton->Invoke(StreamObjectType::CCTV, false);
     if (!isClaimedAndCurrentlyUsed()) return;
-    ControllerHandler::TrySwitchController<SecurityCameraController>(
-        this, ControllerFindAlgorithm::up, true, false, [](SecurityCameraController* next) {
-            if (next) return;
-            if (ControllerHandler::TryFindController<OperatorController>(nullptr, true, true, false)) return;
-            ControllerHandler::TrySwitchController<SceneCameraController>(true, false);
-        });
+    // The target is chosen here and asked for once, so the registry owns the one switch routine.
+    const auto others = ControllerHandler::GetControllers<SecurityCameraController>(
+        [this](SecurityCameraController& c) { return &c != this && c.isSelectable(); });
+    if (!others.empty()) {
+        ControllerHandler::TrySwitchController<SecurityCameraController>(this, ControllerFindAlgorithm::up, true, false);
+        return;
+    }
+    if (ControllerHandler::TryFindController<OperatorController>(nullptr, true, true, false)) return;
+    ControllerHandler::TrySwitchController<SceneCameraController>(true, false);
 }
 
 // ---------------------------------------------------------------- bound operations

@@ -86,16 +86,17 @@ void TestDummyEntity::ObjectInstantiated(const NetworkHashtable& instantiationDa
 
 void TestDummyEntity::Initialize() {
     if (engine::GameObject* model = playerModel()) model->SetActive(true);
-    if (!bodyPartHolder) bodyPartHolder = GetComponentInChildren<BodyPartHolder>(true);
+    // Looked up afresh each spawn: a dummy taken from the pool carries a new body.
+    bodyPartHolder = GetComponentInChildren<BodyPartHolder>(true);
     if (BodyPartHolder* holder = bodyPartHolder.get()) holder->ToggleIsKinematic(true);
-    if (!ikrotation) ikrotation = GetComponentInChildren<UpperIKRotation>(true);
+    ikrotation = GetComponentInChildren<UpperIKRotation>(true);
     if (UpperIKRotation* ik = ikrotation.get()) {
         ik->fullBodySolverEnabled = false;
         ik->aimSolverEnabled = false;
         ik->owner = nullptr;
         ik->lookAtSolverTarget = nullptr;
     }
-    if (!animator) animator = GetComponentInChildren<engine::Animator>(true);
+    animator = GetComponentInChildren<engine::Animator>(true);
     if (engine::Animator* a = animator.get()) a->SetEnabled(true);
     if (BodyPartHolder* holder = bodyPartHolder.get()) holder->SetAssociatedNetworkView(netView(), kHitBoxLayer, kHitBoxLayer);
 }

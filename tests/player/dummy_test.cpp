@@ -194,6 +194,44 @@ TEST_F(DummyTest, ReadingTheBodyTwiceTakesOneModelFromThePool) {
     EXPECT_EQ(engine::FindObjectsOfType<PlayerModelEntity>(true).size(), before + 1);
 }
 
+TEST_F(DummyTest, ADummyReusedFromThePoolLinksItsNewBodyNotTheOldRagdoll) {
+    TestDummyEntity* dummy = MakeDummy(SpawnData("TestOpMedium"));
+    ASSERT_TRUE(dummy);
+    BodyPartHolder* oldHolder = dummy->bodyPartHolder.get();
+    ASSERT_TRUE(oldHolder);
+    dummy->DisposeObject();
+
+    // The pool hands the same dummy out again for a spawn with another operator.
+    dummy->gameObject().SetActive(true);
+    NetworkView* view = dummy->GetComponent<NetworkView>();
+    view->SetPlayerValues(nullptr, Guid::NewGuid(), SpawnData("TestOpLow"), nullptr);
+    view->EnableView();
+    engine::GameObject* body = dummy->_playerModel.get();
+    ASSERT_TRUE(body);
+    BodyPartHolder* holder = dummy->bodyPartHolder.get();
+    ASSERT_TRUE(holder);
+    EXPECT_NE(holder, oldHolder);
+    EXPECT_EQ(&holder->gameObject(), &body->GetComponentInChildren<BodyPartHolder>(true)->gameObject());
+    ASSERT_FALSE(holder->bodyParts.empty());
+    for (const BodyPart& part : holder->bodyParts) {
+        EXPECT_EQ(part.networkedCollider->associatedNetworkView.get(), view);
+        EXPECT_EQ(part.networkedCollider->gameObject().layer(), 15);
+        if (part.rigidbody) {
+            EXPECT_TRUE(part.rigidbody->isKinematic());
+        }
+    }
+    for (const BodyPart& part : oldHolder->bodyParts) {
+        EXPECT_FALSE(part.networkedCollider->associatedNetworkView) << "the old ragdoll stays detached";
+        if (part.rigidbody) {
+            EXPECT_FALSE(part.rigidbody->isKinematic());
+        }
+    }
+    ASSERT_TRUE(dummy->ikrotation && dummy->animator);
+    EXPECT_EQ(dummy->ikrotation.get(), body->GetComponentInChildren<UpperIKRotation>(true));
+    EXPECT_EQ(dummy->animator.get(), body->GetComponentInChildren<engine::Animator>(true));
+    EXPECT_TRUE(dummy->animator->enabled());
+}
+
 TEST_F(DummyTest, TheDespawnThrowsTheBodyAsARagdollAndDetachesItsHitBoxes) {
     TestDummyEntity* dummy = MakeDummy(SpawnData("TestOpMedium"));
     ASSERT_TRUE(dummy);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -27,6 +28,22 @@ namespace {
 
 using namespace player_world;
 using RQ = GameServerClientRequestTags;
+
+// The world's network as an online client sees it: a view that is neither this client's nor
+// the master's refuses writes of its synchronised values.
+class OnlineNetwork : public IReplicationNetwork {
+public:
+    explicit OnlineNetwork(IReplicationNetwork* inner) : inner_(inner) {}
+    bool SendGameRecord(uint16_t tag, RecordPtr record, bool reliable, bool cache, int32_t ownerId) override {
+        return inner_->SendGameRecord(tag, std::move(record), reliable, cache, ownerId);
+    }
+    bool isOfflineMatch() const override { return false; }
+    const Match* currentMatch() const override { return inner_->currentMatch(); }
+    MatchPlayerPtr localMatchPlayer() const override { return inner_->localMatchPlayer(); }
+
+private:
+    IReplicationNetwork* inner_;
+};
 
 class SecurityCameraTest : public PlayerWorldTest {
 protected:
@@ -78,6 +95,23 @@ protected:
         Settle();
     }
     IController* Current() const { return ControllerHandler::currentController(); }
+    // The local operator with its weapons ready, or none.
+    PlayerEntity* ReadyOperator(bool wanted) {
+        PlayerEntity* op = wanted ? SpawnLocal() : nullptr;
+        if (op) {
+            op->weaponController->SetWeaponsInitialized(true);
+            Settle();
+        }
+        return op;
+    }
+    // Back to the scene camera with the case's objects gone, for the next case.
+    void EndCase(std::initializer_list<SecurityCameraController*> cams, PlayerEntity* op) {
+        SwitchTo(sceneCam);
+        for (auto* cam : cams)
+            if (cam) cam->GetComponent<NetworkView>()->ForceDisableObject();
+        if (op) op->GetComponent<NetworkView>()->ForceDisableObject();
+        Frames(70);
+    }
     // The writes of the named synchronised value sent to the server.
     int Writes(const std::string& name) const {
         int n = 0;
@@ -278,8 +312,15 @@ TEST_F(SecurityCameraTest, AWatcherMovesTowardTheClaimersStreamAndStandsThereThe
     EXPECT_FALSE(cam->audioProxy->IsLooping("Move"));
 
     // The claimer lets go: the watcher takes the camera over.
+    const int claimsBefore = Writes("claimedBy");
     view->OnSyncValueChange("claimedBy", std::any(std::string()));
     EXPECT_FALSE(cam->spectatingObject());
+    EXPECT_EQ(Writes("claimedBy"), claimsBefore + 1) << "this client claims the camera";
+    const int claims = Writes("claimedBy");
+    Settle();
+    EXPECT_EQ(Current(), static_cast<IController*>(cam)) << "the registry switched to the camera";
+    EXPECT_EQ(Writes("claimedBy"), claims) << "the claim was asked for within the hook";
+    EXPECT_TRUE(view->streaming());
 }
 
 TEST_F(SecurityCameraTest, AStreamTickWithAnAngleThatIsNotANumberIsIgnoredWithOneWarning) {
@@ -347,11 +388,7 @@ TEST_F(SecurityCameraTest, DestroyingTheCameraInUseRunsItsStepsOnceAndHandsTheVi
         ASSERT_TRUE(cam);
         MakeMaster(cam);
         SecurityCameraController* other = c.secondCamera ? MakeCamera("other") : nullptr;
-        PlayerEntity* op = c.operatorToo ? SpawnLocal() : nullptr;
-        if (op) {
-            op->weaponController->SetWeaponsInitialized(true);
-            Settle();
-        }
+        PlayerEntity* op = ReadyOperator(c.operatorToo);
         Frames(70);
         SwitchTo(cam);
         ASSERT_EQ(Current(), static_cast<IController*>(cam));
@@ -374,12 +411,7 @@ TEST_F(SecurityCameraTest, DestroyingTheCameraInUseRunsItsStepsOnceAndHandsTheVi
         EXPECT_EQ(Current(), expected);
         EXPECT_FALSE(cam->isClaimedAndCurrentlyUsed());
 
-        // Reset the scene for the next case.
-        SwitchTo(sceneCam);
-        for (auto* c2 : {cam, other})
-            if (c2) c2->GetComponent<NetworkView>()->ForceDisableObject();
-        if (op) op->GetComponent<NetworkView>()->ForceDisableObject();
-        Frames(70);
+        EndCase({cam, other}, op);
     }
 }
 
@@ -398,6 +430,64 @@ TEST_F(SecurityCameraTest, DestroyingTheLastIntactCameraOfflineSwitchesTheButton
     EXPECT_EQ(hud->kindButtonChanges().size(), 1u);
     EXPECT_EQ(destroyed, (std::vector<ISecurityCamera*>{first, second}));
     EXPECT_EQ(log.CountMessage("Security Cam state changed: true"), 2) << "each write ran the hook once";
+}
+
+TEST_F(SecurityCameraTest, TheServersDestructionOnAClientThatMayNotWriteHandsTheViewOnAndHidesTheButton) {
+    // The server's value runs the change hook before it is stored, and this client's own write is
+    // refused: the steps still treat the camera as destroyed.
+    struct Case {
+        const char* what;
+        bool operatorToo;
+    } cases[] = {{"to the operator", true}, {"to the scene camera", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        destroyed.clear();
+        const size_t buttonChanges = hud->kindButtonChanges().size();
+        SecurityCameraController* cam = MakeCamera(std::string("cam ") + c.what);
+        ASSERT_TRUE(cam);
+        PlayerEntity* op = ReadyOperator(c.operatorToo);
+        Frames(70);
+        SwitchTo(cam);
+        ASSERT_EQ(Current(), static_cast<IController*>(cam));
+        const int writes = Writes("isDestroyed");
+        {
+            OnlineNetwork online(ReplicationNetwork());
+            engine::ServiceToken token = engine::RegisterService<IReplicationNetwork>(&online);
+            cam->GetComponent<NetworkView>()->OnSyncValueChange("isDestroyed", std::any(true));
+            EXPECT_TRUE(registry->changeControllerRoutine.running()) << "the registry holds the one switch";
+        }
+        EXPECT_EQ(Writes("isDestroyed"), writes) << "the write was refused";
+        EXPECT_TRUE(cam->isDestroyed);
+        EXPECT_EQ(destroyed.size(), 1u);
+        ASSERT_EQ(hud->kindButtonChanges().size(), buttonChanges + 1) << "the last camera";
+        EXPECT_EQ(hud->kindButtonChanges().back().kind, StreamObjectType::CCTV);
+        EXPECT_FALSE(hud->kindButtonChanges().back().visible);
+        Settle();
+        IController* expected = op ? static_cast<IController*>(op->operatorNetwork.get()) : static_cast<IController*>(sceneCam);
+        EXPECT_EQ(Current(), expected) << "not the destroyed camera";
+        EXPECT_FALSE(cam->isClaimedAndCurrentlyUsed());
+
+        EndCase({cam}, op);
+    }
+}
+
+TEST_F(SecurityCameraTest, ALaterSwitchStopsTheFallbackSwitchOfADestroyedCamera) {
+    SecurityCameraController* cam = MakeCamera("cam");
+    ASSERT_TRUE(cam);
+    MakeMaster(cam);
+    PlayerEntity* op = ReadyOperator(true);
+    ASSERT_TRUE(op);
+    Frames(70);
+    SwitchTo(cam);
+    ASSERT_EQ(Current(), static_cast<IController*>(cam));
+    cam->GetComponent<NetworkView>()->OnSyncValueChange("isDestroyed", std::any(true));
+    ASSERT_TRUE(registry->changeControllerRoutine.running()) << "the switch to the operator is the registry's";
+    // The round ends during the fade: the scene camera is asked for and the operator's switch stops.
+    ControllerHandler::TrySwitchController(sceneCam, true, false);
+    Settle();
+    EXPECT_EQ(Current(), static_cast<IController*>(sceneCam));
+    Frames(120);
+    EXPECT_EQ(Current(), static_cast<IController*>(sceneCam)) << "no second switch ran on";
 }
 
 TEST_F(SecurityCameraTest, ACameraDestroyedBeforeThisClientJoinedIsShownDestroyed) {
