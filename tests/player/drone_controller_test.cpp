@@ -24,7 +24,13 @@ using namespace drone_world;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class DroneControllerTest : public DroneWorldTest {};
+class DroneControllerTest : public DroneWorldTest {
+protected:
+    // Runs frames until the registry's switch has finished (at most two seconds).
+    void SettleSwitch() {
+        runtime().RunUntil([] { return !ControllerHandler::instance()->changeControllerRoutine.running(); }, 120);
+    }
+};
 
 // ---------------------------------------------------------------- arc
 
@@ -441,7 +447,7 @@ TEST_F(DroneControllerTest, ADespawnWithoutAnOperatorLeftAsksForTheSceneCameraAn
     EXPECT_FALSE(TimedActionHandler::instance()->IsRunning("HorizontalProgressBar"));
     d->onDroneDisabled->RemoveAllListeners();
     // The switch it asked for goes through to the scene camera.
-    runtime().RunUntil([] { return !ControllerHandler::instance()->changeControllerRoutine.running(); }, 120);
+    SettleSwitch();
     EXPECT_EQ(ControllerHandler::currentController(),
               static_cast<IController*>(sceneCam->GetComponent<SceneCameraController>()));
 }
@@ -507,7 +513,7 @@ TEST_F(DroneControllerTest, TheJumpAndOperatorButtonsAreBoundWhileTheDroneListen
     EXPECT_TRUE(d->isJumping) << "DroneJump jumps";
     Seconds(4);
     d->input->switchDroneToOperator.PressButton();
-    runtime().RunUntil([] { return !ControllerHandler::instance()->changeControllerRoutine.running(); }, 120);
+    SettleSwitch();
     EXPECT_NE(dynamic_cast<OperatorController*>(ControllerHandler::currentController()), nullptr)
         << "SwitchDroneToOperator returns to the operator";
 
