@@ -1,5 +1,6 @@
 #include "player/drone_controller.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -54,6 +55,28 @@ void DroneController::Awake() {
     if (!characterController) characterController = GetComponent<engine::CharacterController>();
     if (!characterControllerNetwork) characterControllerNetwork = GetComponent<CharacterControllerNetwork>();
     if (!healthComponent) healthComponent = GetComponent<DroneHealthComponent>();
+    if (!bodyCollider) bodyCollider = GetComponent<engine::CapsuleCollider>();
+    if (bodyRadius > 0 && bodyHeight >= 2 * bodyRadius) {
+        if (engine::CapsuleCollider* body = bodyCollider.get()) {
+            body->SetRadius(bodyRadius);
+            body->SetHeight(bodyHeight);
+            // The controller does the colliding; the body is what probes and hits find.
+            body->SetIsTrigger(true);
+        }
+        if (engine::CharacterController* cc = characterController.get()) {
+            cc->SetRadius(bodyRadius);
+            cc->SetHeight(bodyHeight);
+            cc->SetStepOffset(bodyStepOffset);
+        }
+    } else {
+        engine::Debug::LogError(fmt::format("Drone '{0}': body radius {1} and height {2} are unusable; the colliders keep their sizes",
+                                            gameObject().GetName(), bodyRadius, bodyHeight));
+    }
+    if (framesToWaitBeforeDirCheck < 1) {
+        engine::Debug::LogError(fmt::format("Drone '{0}': framesToWaitBeforeDirCheck {1} is below 1; using 1",
+                                            gameObject().GetName(), framesToWaitBeforeDirCheck));
+        framesToWaitBeforeDirCheck = 1;
+    }
     if (!std::isfinite(maxSpeedGravity) || maxSpeedGravity <= 0) {
         engine::Debug::LogError(fmt::format("Drone '{0}': maxSpeedGravity {1} is not a positive number; using {2}",
                                             gameObject().GetName(), maxSpeedGravity, kFallbackMaxSpeedGravity));
@@ -236,6 +259,8 @@ void DroneController::ListenToInputs(DroneInputsComponent* in) {
     if (in) {
         in->rightArrow.performed += engine::Delegate<>::Bind<&DroneController::SwitchToDroneRightArrow>(this);
         in->leftArrow.performed += engine::Delegate<>::Bind<&DroneController::SwitchToDroneLeftArrow>(this);
+        in->droneJump.performed += engine::Delegate<>::Bind<&DroneController::Jump>(this);
+        in->switchDroneToOperator.performed += engine::Delegate<>::Bind<&DroneController::SwitchToOperator>(this);
     }
     if (!inputListening_) {
         UpdateDeltaValueOnMovementController::AddGlobalListener(
@@ -249,6 +274,8 @@ void DroneController::UnlistenFromInputs(DroneInputsComponent* in) {
     if (in) {
         in->rightArrow.performed -= engine::Delegate<>::Bind<&DroneController::SwitchToDroneRightArrow>(this);
         in->leftArrow.performed -= engine::Delegate<>::Bind<&DroneController::SwitchToDroneLeftArrow>(this);
+        in->droneJump.performed -= engine::Delegate<>::Bind<&DroneController::Jump>(this);
+        in->switchDroneToOperator.performed -= engine::Delegate<>::Bind<&DroneController::SwitchToOperator>(this);
     }
     if (inputListening_)
         UpdateDeltaValueOnMovementController::RemoveGlobalListener(
@@ -405,7 +432,9 @@ engine::Routine DroneController::ReapplyAccelerationForDirection() {
     for (;;) {
         while (!isCurrentlyUsedAndMine()) co_await engine::NextFrame{};
         const engine::Vector2 sample = moveInput();
-        for (int frames = 0; frames < framesToWaitBeforeDirCheck; ++frames) co_await engine::NextFrame{};
+        // Always at least one frame, whatever was set after Awake.
+        const int wait = std::max(1, framesToWaitBeforeDirCheck);
+        for (int frames = 0; frames < wait; ++frames) co_await engine::NextFrame{};
         const engine::Vector2 now = moveInput();
         float angle = 0;
         if (sample.sqrMagnitude() * now.sqrMagnitude() >= 1e-15f) angle = engine::Vector2::Angle(sample, now);
@@ -499,7 +528,11 @@ engine::Routine DroneController::DoJump(float speed, std::vector<engine::Vector3
                 _jumpTemp += 0.25f;
             }
             engine::CharacterController* cc = characterController.get();
-            if (!cc) co_return;
+            if (!cc) {
+                // Nothing to fly: the flight ends here, as a landing would.
+                points.clear();
+                break;
+            }
             const engine::Vector3 from = transform().position();
             const engine::Vector3 to = engine::Vector3::MoveTowards(from, target, _jumpTemp * engine::Time::deltaTime());
             if ((cc->Move(to - from) & engine::CollisionFlagsSides) != 0) break;
@@ -512,7 +545,8 @@ engine::Routine DroneController::DoJump(float speed, std::vector<engine::Vector3
 }
 
 engine::Routine DroneController::JumpCooldownRoutine() {
-    TimedActionHandler::instance()->StartTimedEvent("HorizontalProgressBar", jumpCooldownTime, nullptr);
+    if (TimedActionHandler* timed = TimedActionHandler::instance())
+        timed->StartTimedEvent("HorizontalProgressBar", jumpCooldownTime, nullptr);
     co_await engine::WaitSeconds{jumpCooldownTime};
     inJumpCooldown = false;
 }
@@ -565,6 +599,9 @@ QM_REFLECT(QmDroneController) {
                                            .Field("localImpulseSource", &T::localImpulseSource)
                                            .Field("characterController", &T::characterController)
                                            .Field("bodyCollider", &T::bodyCollider)
+                                           .Field("bodyRadius", &T::bodyRadius)
+                                           .Field("bodyHeight", &T::bodyHeight)
+                                           .Field("bodyStepOffset", &T::bodyStepOffset)
                                            .Field("groundLayer", &T::groundLayer)
                                            .Field("extraGroundLineLength", &T::extraGroundLineLength)
                                            .Field("groundCheckRadiusOffset", &T::groundCheckRadiusOffset)
@@ -608,7 +645,8 @@ QM_REFLECT(QmDroneController) {
                                            .Field("scanTimer", &T::scanTimer)
                                            .Method("Jump", &T::Jump)
                                            .Method("SwitchToOperator", &T::SwitchToOperator)
-                                           .Method("SwitchToSecurityCamera", &T::SwitchToSecurityCamera));
+                                           .Method("SwitchToSecurityCamera", &T::SwitchToSecurityCamera)
+                                           .Method("MouseFreeRoam", &T::MouseFreeRoam));
     quelmark::player::RegisterDroneValues<T>(replicated);
 }
 

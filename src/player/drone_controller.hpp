@@ -66,7 +66,12 @@ public:
     // ---- authored parts and tuning
     engine::Ref<engine::ImpulseSource> localImpulseSource;
     engine::Ref<engine::CharacterController> characterController;
+    // The body capsule (the object's own when not authored). The engine authors no collider
+    // sizes, so Awake gives the body and the character controller these.
     engine::Ref<engine::CapsuleCollider> bodyCollider;
+    float bodyRadius = 0.1f;
+    float bodyHeight = 0.2f;
+    float bodyStepOffset = 0.02f;
     uint32_t groundLayer = 0;
     float extraGroundLineLength = 0.01f;
     float groundCheckRadiusOffset = -0.01f;
@@ -82,6 +87,7 @@ public:
     float currentSpeed = 0;
     float currentGravitySpeed = 0;
     float leftRightSpeedDecrease = 0.5f;
+    // At least 1 (Awake reports and raises a smaller one): the direction check waits that many frames.
     int framesToWaitBeforeDirCheck = 1;
     float angleToReApplyAcceleration = 60;
     engine::Ref<AnimationEventAudioProxy> audioProxy;

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/services/hud_services.hpp"
+#include "engine/prefab.hpp"
+#include "platform/audio_studio.hpp"
+#include "engine/reflect.hpp"
+#include "player/operator_controller.hpp"
 #include "engine/time.hpp"
 #include "net/replication/rpc.hpp"
 #include "player/drone_world.hpp"
@@ -18,7 +24,13 @@ using namespace drone_world;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class DroneControllerTest : public DroneWorldTest {};
+class DroneControllerTest : public DroneWorldTest {
+protected:
+    // Runs frames until the registry's switch has finished (at most two seconds).
+    void SettleSwitch() {
+        runtime().RunUntil([] { return !ControllerHandler::instance()->changeControllerRoutine.running(); }, 120);
+    }
+};
 
 // ---------------------------------------------------------------- arc
 
@@ -434,6 +446,115 @@ TEST_F(DroneControllerTest, ADespawnWithoutAnOperatorLeftAsksForTheSceneCameraAn
     EXPECT_FALSE(d->isCurrentlyUsed());
     EXPECT_FALSE(TimedActionHandler::instance()->IsRunning("HorizontalProgressBar"));
     d->onDroneDisabled->RemoveAllListeners();
+    // The switch it asked for goes through to the scene camera.
+    SettleSwitch();
+    EXPECT_EQ(ControllerHandler::currentController(),
+              static_cast<IController*>(sceneCam->GetComponent<SceneCameraController>()));
+}
+
+// ---------------------------------------------------------------- authored drones and controls
+
+TEST_F(DroneControllerTest, TheShippedDronesSettleOnTheFloorDriveAndJump) {
+    platform::StudioAudioService shipped;
+    ASSERT_TRUE(shipped.LoadBank());
+    for (const char* address : {"prefabs/match/drone", "prefabs/match/rhinoDrone"}) {
+        SCOPED_TRACE(address);
+        engine::GameObject* go = engine::Instantiate(address, {0, 0.3f, 0}, engine::Quaternion::identity());
+        ASSERT_NE(go, nullptr);
+        auto* d = go->GetComponent<DroneController>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->bodyCollider.get(), nullptr) << "the body capsule is authored";
+        EXPECT_NEAR(d->bodyCollider->radius(), d->bodyRadius, 1e-6f);
+        EXPECT_NEAR(d->characterController->height(), d->bodyHeight, 1e-6f);
+        const std::map<std::string, std::string>& sounds = d->audioProxy->events;
+        for (const char* name : {"IdleAmbient", "Move", "Zoom", "Jump"}) {
+            ASSERT_TRUE(sounds.count(name)) << name;
+            EXPECT_TRUE(shipped.GetEventDescription(sounds.at(name)).exists) << sounds.at(name) << " is in the shipped bank";
+        }
+        if (auto* rhino = dynamic_cast<RhinoDrone*>(d)) {
+            EXPECT_NE(rhino->maskToDetectDashHit, 0u);
+        }
+        d->forceSwitchControllerOnStart = false;
+        Spawn(d, match->players[0]);
+        d->SetCurrentlyUsed(true);
+        Seconds(1);
+        ASSERT_TRUE(d->isGrounded()) << "y " << d->transform().position().y;
+        EXPECT_LT(d->transform().position().y, 0.2f);
+        const float z = d->transform().position().z;
+        Stick(d, {0, 1});
+        Seconds(1);
+        EXPECT_GT(d->transform().position().z, z + 0.05f) << "it drives ahead";
+        Stick(d, {0, 0});
+        Seconds(0.5);
+        ASSERT_TRUE(d->isGrounded());
+        const float zJump = d->transform().position().z;
+        d->Jump();
+        ASSERT_TRUE(d->isJumping);
+        float top = 0;
+        for (int i = 0; i < 120 && d->isJumping; ++i) {
+            Frames(1);
+            top = std::max(top, d->transform().position().y);
+        }
+        EXPECT_FALSE(d->isJumping) << "the flight ends";
+        EXPECT_GT(top, 0.4f) << "it rose";
+        EXPECT_GT(d->transform().position().z, zJump + 0.3f) << "it hopped ahead";
+        engine::Destroy(go);
+        Frames(1);
+    }
+}
+
+TEST_F(DroneControllerTest, TheJumpAndOperatorButtonsAreBoundWhileTheDroneListens) {
+    PlayerEntity* e = SpawnLocalReady();
+    ASSERT_NE(e, nullptr);
+    DroneController* d = OwnDrone();
+    Seconds(2);  // past any switch cooldown
+    d->SubscribeToInputs(d->input.get());
+    d->input->droneJump.PressButton();
+    EXPECT_TRUE(d->isJumping) << "DroneJump jumps";
+    Seconds(4);
+    d->input->switchDroneToOperator.PressButton();
+    SettleSwitch();
+    EXPECT_NE(dynamic_cast<OperatorController*>(ControllerHandler::currentController()), nullptr)
+        << "SwitchDroneToOperator returns to the operator";
+
+    d->UnSubscribeFromInputs(d->input.get());
+    Seconds(4);
+    d->input->droneJump.PressButton();
+    EXPECT_FALSE(d->isJumping) << "no longer bound";
+    EXPECT_NE(engine::reflect::Find(typeid(DroneController))->FindMethod("MouseFreeRoam"), nullptr);
+}
+
+TEST_F(DroneControllerTest, TheDirectionCheckAlwaysWaitsAFrame) {
+    log.Clear();
+    DroneController* bare = MakeDrone<DroneController>("too eager", {3, 0.1f, 0}, [](DroneController* d) { d->framesToWaitBeforeDirCheck = 0; });
+    EXPECT_EQ(bare->framesToWaitBeforeDirCheck, 1);
+    EXPECT_EQ(log.CountSubstring("framesToWaitBeforeDirCheck 0 is below 1"), 1);
+
+    DroneController* d = OwnDrone();
+    d->framesToWaitBeforeDirCheck = -2;  // set after it woke: the check still yields
+    Stick(d, {0, 1});
+    Frames(3);
+    d->currentSpeed = 2;
+    log.Clear();
+    Stick(d, {1, 0});
+    Frames(1);
+    EXPECT_EQ(d->currentSpeed, 0);
+    EXPECT_EQ(log.CountSubstring("Reapplying acceleration due to Angle change of"), 1);
+}
+
+TEST_F(DroneControllerTest, AFlightWithoutACharacterControllerEnds) {
+    for (bool thrown : {false, true}) {
+        SCOPED_TRACE(thrown ? "thrown" : "jump");
+        DroneController* d = OwnDrone(thrown ? "thrown" : "jumper");
+        d->characterController = engine::Ref<engine::CharacterController>();
+        if (thrown) d->DoThrow({{0, 1, 1}, {0, 1, 2}, {0, 0.1f, 3}}, 8);
+        else d->Jump();
+        Frames(3);
+        EXPECT_FALSE(d->isJumping);
+        EXPECT_FALSE(d->IsThrowing());
+        engine::Destroy(&d->gameObject());
+        Frames(1);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,7 +53,8 @@ protected:
 
     // A drone of class T at the position, authored and woken but not spawned.
     template <class T = DroneController>
-    T* MakeDrone(const std::string& name, engine::Vector3 at = {0, 0.1f, 0}) {
+    T* MakeDrone(const std::string& name, engine::Vector3 at = {0, 0.1f, 0},
+                 const std::function<void(T*)>& beforeWaking = {}) {
         auto* go = engine::GameObject::Create(name);
         go->SetActive(false);
         go->SetLayer(kDroneLayer);
@@ -88,6 +90,7 @@ protected:
         d->landSound.eventPath = "event:/Drone/Land";
         // The ground probe reaches below the controller's skin.
         d->groundCheckOffset = {0, -0.05f, 0};
+        if (beforeWaking) beforeWaking(d);
         go->SetActive(true);
         return d;
     }
