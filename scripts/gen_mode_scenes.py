@@ -25,6 +25,7 @@ MAP_MODES = OrderedDict([
     ("Subway", ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
     ("Mansion", ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
     ("Training", ["Practice"]),
+    ("TestYard", ["FreeForAll"]),
 ])
 
 # The client mode component of each mode.
@@ -170,9 +171,16 @@ MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendl
                               ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
 
 
-def settings(mode):
-    out = OrderedDict([("gamemodeMatchSettings", MATCH_SETTINGS), ("timeToInitializeMatch", 10),
-                       ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", 300)])
+# Maps whose settings differ from the defaults: the small yard of the whole-client test plays
+# without bots (the player alone on its course) and a shorter game stage.
+MAP_SETTINGS = {"TestYard": OrderedDict([("useBots", False), ("gamephaseTime", 90)])}
+
+
+def settings(map_name, mode):
+    own = MAP_SETTINGS.get(map_name, {})
+    match = OrderedDict((k, own.get(k, v)) for k, v in MATCH_SETTINGS.items())
+    out = OrderedDict([("gamemodeMatchSettings", match), ("timeToInitializeMatch", 10),
+                       ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", own.get("gamephaseTime", 300))])
     if mode in ROUND_BASED:
         out.update([("timeForPreparation", 60), ("selectionPhaseTime", 60), ("cinematicsTime", 8),
                     ("roundEndTime", 10), ("maxRounds", 3)])
@@ -254,7 +262,7 @@ def outputs():
     for map_name, modes in MAP_MODES.items():
         out["maps/" + map_name + "/destructibles.json"] = DESTRUCTIBLES
         for mode in modes:
-            out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(mode)
+            out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(map_name, mode)
     tutorial = "maps/" + TUTORIAL_MAP + "/"
     out[tutorial + "destructibles.json"] = DESTRUCTIBLES
     out[tutorial + TUTORIAL_MODE + "/settings.json"] = TUTORIAL_SETTINGS
