@@ -67,6 +67,10 @@ MODE_COMPONENT_ID = 100
 BINDER_ID = 101
 DIRECTOR_OBJECT_ID = 2
 DIRECTOR_ID = 200
+# The controllable registry lives with the match's scene: the local player's operator, the
+# death camera and the scene camera switch through it.
+REGISTRY_OBJECT_ID = 4
+REGISTRY_ID = 400
 
 
 def timeline_asset(side):
@@ -137,6 +141,8 @@ def mode_scene(map_name, mode):
         {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
         {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
          "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
+        {"id": REGISTRY_OBJECT_ID, "name": "ControllerHandler",
+         "components": [{"type": "ControllerHandler", "id": REGISTRY_ID}]},
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])
