@@ -71,6 +71,12 @@ DIRECTOR_ID = 200
 # death camera and the scene camera switch through it.
 REGISTRY_OBJECT_ID = 4
 REGISTRY_ID = 400
+# The shots' simulation: the local player's shots pass the operators' capsules (layer 10) and
+# his own body model and hit boxes (layers 17 and 23).
+SIMULATION_OBJECT_ID = 5
+SIMULATION_ID = 500
+ALL_LAYERS = 0xFFFFFFFF
+SHOT_MASK = ALL_LAYERS & ~(1 << 10) & ~(1 << 17) & ~(1 << 23)
 
 
 def timeline_asset(side):
@@ -143,6 +149,9 @@ def mode_scene(map_name, mode):
          "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
         {"id": REGISTRY_OBJECT_ID, "name": "ControllerHandler",
          "components": [{"type": "ControllerHandler", "id": REGISTRY_ID}]},
+        {"id": SIMULATION_OBJECT_ID, "name": "SimulationHandler",
+         "components": [{"type": "SimulationHandler", "id": SIMULATION_ID,
+                         "fields": {"bulletCollisionMask": SHOT_MASK}}]},
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])

@@ -35,6 +35,7 @@
 #include "player/controller_handler.hpp"
 #include "player/player_entity.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "weapons/projectile_simulation.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -224,6 +225,7 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     ASSERT_GT(magazine, 0) << "the gun holds no rounds";
     ASSERT_EQ(gun->currentAmmoInClip(), magazine);
     const int hitsBefore = hitAnswers_;
+    const long shotsBefore = weapons::SimulationHandler::Current()->shotsStarted();
     InputInjector::KeyDown(KeyCode::Mouse1);
     PlayUntil([] { return false; }, 0.6);
     EXPECT_TRUE(Mover()->adsControl()) << "not aiming";
@@ -234,7 +236,8 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     ASSERT_TRUE(dry) << "the magazine did not run dry: " << (Gun() ? Gun()->currentAmmoInClip() : -1) << Tail();
     PlayUntil([] { return false; }, 0.5);  // the last shots' requests go out
     const int shots = static_cast<int>(magazine);
-    EXPECT_EQ(hitAnswers_ - hitsBefore, shots) << "the server answers one hit request per shot";
+    EXPECT_EQ(hitAnswers_ - hitsBefore, shots) << "the server answers one hit request per shot; shots simulated "
+        << weapons::SimulationHandler::Current()->shotsStarted() - shotsBefore;
     int onTheWall = 0;
     for (const engine::Vector3& p : hitPoints_) onTheWall += std::abs(p.z - kPenetrableWallFace) < 0.05f ? 1 : 0;
     std::string points;
