@@ -536,7 +536,9 @@ void MovementController::DefaultMovement(engine::Vector3 dir) {
         e->directionZ = dir.z;
         e->directionX = dir.x;
     }
-    if (engine::CharacterController* cc = characterController.get()) cc->Move(motion);
+    // A copy whose character controller is switched off (a body taken back from the pool and
+    // not selected yet) keeps its place until the controller is on again.
+    if (engine::CharacterController* cc = characterController.get(); cc && cc->inWorld()) cc->Move(motion);
 }
 
 // ---------------------------------------------------------------- ground test

@@ -1,5 +1,7 @@
 #include "weapons/weapon_controller.hpp"
 
+#include <algorithm>
+
 #include "core/animation_events.hpp"
 #include "core/event_fields.hpp"
 #include "core/services/gadget_interfaces.hpp"
@@ -104,6 +106,8 @@ void WeaponController::BindArmsReady() {
 }
 
 void WeaponController::OnDestroy() {
+    if (NetworkView* v = disposalView_.get()) std::erase(v->toDisposeableObjects, static_cast<IDisposableComponent*>(this));
+    disposalView_ = nullptr;
     if (PlayerEntity* e = armsReadyOwner_.get(); e && armsReadyBound_ && e->playerArmsReadyEvent)
         e->playerArmsReadyEvent->RemoveListener(
             engine::Delegate<>::Bind<&WeaponController::WeaponControllerInitialize>(this));
@@ -115,9 +119,17 @@ void WeaponController::OnDisable() {
     _switchCooldown = engine::RoutineHandle();
 }
 
+void WeaponController::ListForDisposal() {
+    NetworkView* v = view();
+    if (!v || disposalView_.get() == v) return;
+    auto& list = v->toDisposeableObjects;
+    if (std::find(list.begin(), list.end(), static_cast<IDisposableComponent*>(this)) == list.end()) list.push_back(this);
+    disposalView_ = v;
+}
+
 void WeaponController::WeaponControllerInitialize() {
     HandlePlayerModel();
-    view();
+    ListForDisposal();
     if (startDebug) {
         BeginPlayDebug();
         return;

@@ -146,6 +146,7 @@ public:
     engine::RoutineHandle initTPWeaponRoutine;
     engine::RaycastHit fortificationHit;
     engine::Ref<NetworkView> _view;
+    engine::Ref<NetworkView> disposalView_;  // the view whose disposal list holds this controller
     engine::Ref<engine::Transform> _weaponTracerExitPos;
     engine::RoutineHandle beginPlayCoroutine;
     engine::RaycastHit _hit;
@@ -189,6 +190,9 @@ public:
     void OnDestroy() override;
     virtual void HandlePlayerModel();
     virtual void WeaponControllerInitialize();
+    // Puts the controller on its view's disposal list (once): the view's despawn clears the
+    // life's items, so a pooled operator's next life mounts its loadout afresh.
+    void ListForDisposal();
     // Called after every arms assembly; the entity wires the five arm-event handlers below
     // (and removes them when it replaces the arms).
     void AddArmListeners();

@@ -289,7 +289,7 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::FreeForAll);
 
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
-    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error)) << Tail(5000);
 }
 
 }  // namespace
