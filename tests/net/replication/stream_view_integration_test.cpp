@@ -143,6 +143,24 @@ TEST_F(StreamViewIntegrationTest, OwnerStreamsOnRealTimeTicksAndTheCopyReadsEach
     EXPECT_TRUE(log.ContainsSubstring("Failed to read stream properly for NetworkView"));
 }
 
+// The match over (the ended state clears it, the in-process server is gone): the owner's view
+// still ticks until its scene goes, and its streams are not sent.
+TEST_F(StreamViewIntegrationTest, NoStreamGoesOutOnceTheMatchIsOver) {
+    NetworkView* owner = Operator("owner", match->players[0], Guid::NewGuid(), NewAnimator("owner-body"));
+    owner->EnableView();
+    Seconds(0.5);
+    const size_t sent = recording->With(GameServerClientRequestTags::SyncCustomValues).size();
+    ASSERT_GT(sent, 0u);
+    net->SetCurrentMatch(nullptr);
+    recording->server = nullptr;
+    log.Clear();
+    Seconds(1.0);
+    EXPECT_TRUE(owner->streaming());
+    EXPECT_EQ(recording->With(GameServerClientRequestTags::SyncCustomValues).size(), sent);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    owner->DisableSyncRoutine();
+}
+
 TEST_F(StreamViewIntegrationTest, QueueRequestIsAnsweredUnreliablyThroughTheInstalledSender) {
     ASSERT_NE(PositionQueueSender(), nullptr) << "the manager installs the position-queue sender";
     const Guid id = Guid::NewGuid();
