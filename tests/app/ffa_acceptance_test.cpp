@@ -1,4 +1,3 @@
-#define QM_TAIL 400
 // The whole client offline on the free-for-all test yard (assets/scenes/TestYard.scene.json), in
 // virtual time: a returning guest signs in, the menu loads a free-for-all match on "TestYard"
 // through the in-process match server and the client free-for-all mode, and from then on the
@@ -54,6 +53,13 @@ constexpr float kPenetrableWallFace = 0.9f;    // the layer-16 wall's near face
 constexpr float kKillBoxNear = -4.0f;          // the kill box spans z -4..-2
 constexpr double kPlayFrame = 1.0 / 30.0;      // frames while the player acts
 
+// Counts the selections of the controllable it watches.
+class SelectionWatch : public engine::Component {
+public:
+    int selected = 0;
+    void Selected() { ++selected; }
+};
+
 class FreeForAllAcceptance : public app_testing::OfflineClientTest {
 protected:
     void TearDown() override {
@@ -69,7 +75,8 @@ protected:
             using RS = GameServerResponseTags;
             if (args.Tag == static_cast<uint16_t>(RS::SendMatchStream)) {
                 MessageReader head = args.GetAsReader();
-                if (ReadMatchStreamHead(head).state == MatchState::MatchEndedPhase) ++endedStreams_;
+                if (ReadMatchStreamHead(head).state == MatchState::MatchEndedPhase && endedStreams_++ == 0)
+                    endedAt_ = engine::Time::realtimeSinceStartup();
             }
             // The server's answer to one hit request: a record per hit.
             if (args.Tag == static_cast<uint16_t>(RS::HitObject)) {
@@ -146,6 +153,18 @@ protected:
         return false;
     }
 
+    // A number of the yard's shipped free-for-all settings.
+    static double ShippedSetting(const std::string& key) {
+        const std::string text =
+            app_testing::ReadText(std::string(QM_APP_TEST_ASSETS_DIR) + "/maps/TestYard/FreeForAll/settings.json");
+        const size_t at = text.find("\"" + key + "\"");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no " << key << " in the shipped settings";
+            return 0;
+        }
+        return std::stod(text.substr(text.find(':', at) + 1));
+    }
+
     // Steps play frames while `held` keys are down until the condition holds.
     bool PlayUntil(const std::function<bool()>& reached, double seconds) {
         const int budget = static_cast<int>(seconds / kPlayFrame) + 1;
@@ -167,6 +186,7 @@ protected:
     std::vector<engine::Vector3> hitPoints_;
     std::vector<std::string> hitWeapons_;
     int endedStreams_ = 0;
+    double endedAt_ = 0;
     int results_ = 0;
     bool resultAfterEnd_ = false;
 };
@@ -189,6 +209,7 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
 
     // ---- the selection screen's loadout, then the spawn
     ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase; })) << Tail();
+    const double gameStage = engine::Time::realtimeSinceStartup();
     ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
     std::string seen;
     ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000, [&] {
@@ -242,7 +263,7 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     for (const engine::Vector3& p : hitPoints_) onTheWall += std::abs(p.z - kPenetrableWallFace) < 0.05f ? 1 : 0;
     std::string points;
     for (const engine::Vector3& p : hitPoints_)
-        points += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+            points += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
     EXPECT_EQ(onTheWall, shots) << "every shot struck the layer-16 wall's face:" << points;
     for (const std::string& w : hitWeapons_) EXPECT_EQ(w, "AR04");
 
@@ -255,32 +276,44 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
     ASSERT_TRUE(local);
     const int32_t deathsBefore = local->deaths();
+    // The yard's scene camera, watched for the switch the fall makes.
+    std::vector<player::SceneCameraController*> cameras = engine::FindObjectsOfType<player::SceneCameraController>();
+    ASSERT_EQ(cameras.size(), 1u);
+    auto* watch = engine::GameObject::Create("SceneCameraWatch")->AddComponent<SelectionWatch>();
+    cameras[0]->controllerSelected.AddListener(engine::Delegate<>::Bind<&SelectionWatch::Selected>(watch));
     InputInjector::KeyDown(KeyCode::W);
-    std::string path;
-    int step = 0;
-    const bool fell = PlayUntil([&] {
-        if (step++ % 10 == 0) path += " " + std::to_string(At().z);
-        return deaths_ > 0;
-    }, 10);
+    const bool fell = PlayUntil([&] { return deaths_ > 0; }, 10);
     InputInjector::KeyUp(KeyCode::W);
-    ASSERT_TRUE(fell) << "no death after the kill box; at z " << At().z << ", path" << path << Tail();
+    ASSERT_TRUE(fell) << "no death after the kill box; at z " << At().z << Tail();
+    EXPECT_EQ(watch->selected, 1) << "the fall did not switch to the scene camera";
+    cameras[0]->controllerSelected.RemoveListener(engine::Delegate<>::Bind<&SelectionWatch::Selected>(watch));
     EXPECT_EQ(deaths_, 1);
     const double died = engine::Time::realtimeSinceStartup();
     ASSERT_TRUE(PlayUntil([&] { return DeathCameraOpen(); }, 3)) << "no death camera" << Tail();
+    EXPECT_FALSE(InControl());
     ASSERT_TRUE(PlayUntil([&] { return InControl(); }, 15)) << "no respawn" << Tail();
     const double respawned = engine::Time::realtimeSinceStartup();
+    const engine::Vector3 respawnedAt = At();
     EXPECT_GE(respawned - died, offline_server::OfflineFFAGamemode::kRespawnSeconds - 0.1);
     EXPECT_LT(respawned - died, offline_server::OfflineFFAGamemode::kRespawnSeconds + 2.0);
     PlayUntil([] { return false; }, 0.5);
     EXPECT_FALSE(DeathCameraOpen()) << "the death camera stayed open";
+    EXPECT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(Me()->operatorNetwork.get()));
+    // A suicide: one death, no kill.
     EXPECT_EQ(local->deaths(), deathsBefore + 1);
+    EXPECT_EQ(local->kills(), 0);
     EXPECT_EQ(deaths_, 1);
-    // The respawn is at the next spawn point, away from the kill box.
-    EXPECT_GT(std::abs(At().x), 6.0f);
+    // The respawn is at the next spawn point, away from the course.
+    EXPECT_NEAR(respawnedAt.x, -12, 0.5f);
+    EXPECT_NEAR(respawnedAt.z, -12, 0.5f);
+    EXPECT_NEAR(At().x, -12, 0.5f) << "moved without input after the respawn";
+    EXPECT_NEAR(At().z, -12, 0.5f) << "moved without input after the respawn";
 
     // ---- play on until the end of the game stage and the result
     ASSERT_TRUE(RunUntil([&] { return SceneLoaded("AfterMatch"); }, 6000)) << "the match did not end" << Tail();
     EXPECT_GE(endedStreams_, 1) << "no stream in MatchEndedPhase";
+    // Ended by the stage clock: the game stage ran its whole length.
+    EXPECT_NEAR(endedAt_ - gameStage, ShippedSetting("gamephaseTime"), 1.0);
     EXPECT_EQ(results_, 1);
     EXPECT_TRUE(resultAfterEnd_) << "the result came before the ended stream";
     ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
@@ -289,7 +322,14 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::FreeForAll);
 
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
-    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error)) << Tail(5000);
+    // The only errors: the three item-data calls the offline backend does not answer, once each
+    // for the start's connection sequence.
+    std::vector<std::string> errors = log.messages(engine::LogType::Error);
+    std::sort(errors.begin(), errors.end());
+    const std::vector<std::string> expected = {"String Error: (GetCurrentRankSeason) Couldnt parse FunctionResult",
+                                               "String Error: (GetEventsForPlayer) Couldnt parse FunctionResult",
+                                               "String Error: (GetPlayerRank) Couldnt parse FunctionResult"};
+    EXPECT_EQ(errors, expected);
 }
 
 }  // namespace

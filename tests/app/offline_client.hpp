@@ -47,10 +47,6 @@
 #include "player/operator_state_data.hpp"
 #include "support/engine_fixture.hpp"
 
-#ifndef QM_TAIL
-#define QM_TAIL 40
-#endif
-
 namespace app_testing {
 
 using namespace quelmark;
@@ -157,7 +153,7 @@ protected:
     }
 
     // The last lines of the log, for a failure's message.
-    std::string Tail(size_t n = QM_TAIL) const {
+    std::string Tail(size_t n = 40) const {
         const std::vector<std::string> all = log.messages();
         std::string out;
         for (size_t i = all.size() > n ? all.size() - n : 0; i < all.size(); ++i) out += "\n  " + all[i];
