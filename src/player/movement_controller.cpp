@@ -178,6 +178,13 @@ void MovementController::Awake() {
         cc->SetCenter(engine::Vector3{0, StandHeight / 2, 0});
     }
     ValidateVaultData();
+    IgnoreOwnBodyLayers();
+}
+
+void MovementController::IgnoreOwnBodyLayers() {
+    // The capsule passes through every body model and hit box (other operators', dummies',
+    // corpses', its own, the spotted ones): they move with operators and would push it around.
+    for (int layer : kPassThroughLayers) engine::Physics::IgnoreLayerCollision(kOperatorLayer, layer, true);
 }
 
 void MovementController::Start() {
