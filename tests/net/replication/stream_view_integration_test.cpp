@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animator.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -61,7 +63,7 @@ protected:
         recording->server = server;
     }
     // Seconds of virtual time in frames of 1/128 s (the default tick is exactly 8 frames).
-    void Seconds(double s) { Frames(static_cast<int>(s * 128 + 0.5), 1.0 / 128.0); }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 128)), 1.0 / 128.0); }
     engine::Animator* NewAnimator(const char* name) {
         auto* a = engine::GameObject::Create(name)->AddComponent<engine::Animator>();
         a->SetController(engine::AnimatorController::FromText(kController, name));
