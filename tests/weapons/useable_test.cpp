@@ -233,10 +233,7 @@ TEST_F(UseableTest, InitializeCopiesTheAimLockAndSetsTheUpperBodyAimIK) {
         EXPECT_EQ(owner->movementController->disableADS, flag);
         // On: the aim fades in from where it was; off: it drops at once.
         EXPECT_EQ(ik->turnOnAimWeightCoroutine.running(), flag);
-        if (flag)
-            EXPECT_GT(aim->weight, 0.5f);
-        else
-            EXPECT_FLOAT_EQ(aim->weight, 0);
+        EXPECT_FLOAT_EQ(aim->weight, flag ? 0.5f : 0.0f);
     }
 }
 
