@@ -220,6 +220,37 @@ TEST_F(UpperIKTest, RigWeightByStance) {
     }
 }
 
+// The movement replication of a remote copy, as the rig weighting reads it.
+class StubReplication : public engine::Component, public ICharacterControllerNetwork {
+public:
+    ModifyTransformState state = ModifyTransformState::None;
+    Vector3 rotation;
+    ModifyTransformState currentState() const override { return state; }
+    Vector3 newRot() const override { return rotation; }
+    float velocity() const override { return 0; }
+};
+
+TEST_F(UpperIKTest, ARemoteCopysLeanContainerFollowsTheReplicatedGrappleYaw) {
+    auto* replication = owner->gameObject().AddComponent<StubReplication>();
+    owner->characterControllerNetwork = replication;
+    engine::Transform* container = Node("leanContainer", nullptr, {});
+    movement->LeanContainer = container;
+    container->SetLocalEulerAngles({10, 0, 5});
+
+    // Standing in a grapple transition: the container is set straight.
+    replication->state = ModifyTransformState::GrappleTransition;
+    ik->UpdateLeanAndRig(1.0f / 60);
+    EXPECT_LT(engine::Quaternion::Angle(container->localRotation(), engine::Quaternion::identity()), 1e-3f);
+
+    // On the wall: toward the replicated yaw at the entity's camera rate.
+    movement->m_stanceState = StanceState::Grapple;
+    replication->rotation = {30, 90, 0};
+    owner->cameraLerpSpeed = 2;
+    ik->UpdateLeanAndRig(0.25f);
+    EXPECT_NEAR(container->eulerAngles().y, 45, 0.1f);
+    EXPECT_NEAR(container->eulerAngles().x, 0, 0.1f) << "only the yaw is followed";
+}
+
 // ---------------------------------------------------------------- turning in place
 
 TEST_F(UpperIKTest, TurningInPlaceStartsPastTheCaps) {
