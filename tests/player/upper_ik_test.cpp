@@ -139,7 +139,7 @@ protected:
     int OwnErrors() const {
         return log.Count(engine::LogType::Error) - log.CountMessage("View is null on player entity");
     }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
     // The aim target placed so that the twist from it to the body's forward is `twist` degrees
     // (positive: the target lies to the left), the operator facing it.
     void AimWithTwist(float twist) {
