@@ -13,7 +13,9 @@
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
+#include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/controllers.hpp"
 #include "player/ik_aim_handler.hpp"
@@ -469,6 +471,17 @@ TEST_F(UpperIKTest, NoFootstepsFeetDownOrOperatorNotInUseOrGrappling) {
     PlayerState::CurrentPlayerState = PlayerStates::Grapple;
     Seconds(1);
     EXPECT_TRUE(Steps().empty()) << "grappling outside the default state";
+}
+
+TEST_F(UpperIKTest, TheLocalPlayersOwnOperatorPlaysNoFootstepsHere) {
+    Floor();
+    auto* view = owner->gameObject().AddComponent<NetworkView>();
+    view->playerID = StormvaleNetwork::playfabId();
+    owner->view = view;
+    ASSERT_TRUE(owner->isMine());
+    ik->rightFoot->SetLocalPosition({0.1f, 0.3f, 0});
+    Seconds(1);
+    EXPECT_TRUE(Steps().empty());
 }
 
 TEST_F(UpperIKTest, AFootstepEventWithoutItsFourParametersIsOneError) {
