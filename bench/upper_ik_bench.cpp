@@ -136,7 +136,7 @@ double SecondsPerFrame(int frames) {
 
 void BM_BodiesWithIK(benchmark::State& state) {
     Build();
-    for (auto _ : state) Frame();
+    for ([[maybe_unused]] auto _ : state) Frame();
     const long with = AllocsPerFrame();
     SetIK(false);
     const long without = AllocsPerFrame();
@@ -147,7 +147,7 @@ void BM_BodiesWithIK(benchmark::State& state) {
 void BM_BodiesWithoutIK(benchmark::State& state) {
     Build();
     SetIK(false);
-    for (auto _ : state) Frame();
+    for ([[maybe_unused]] auto _ : state) Frame();
     engine::Runtime::Reset();
 }
 
@@ -155,7 +155,7 @@ void BM_BodiesWithoutIK(benchmark::State& state) {
 void BM_IKOverWithout(benchmark::State& state) {
     Build();
     double with = 0, without = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         SetIK(true);
         with += SecondsPerFrame(20);
         SetIK(false);
