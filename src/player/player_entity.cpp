@@ -235,7 +235,8 @@ void PlayerEntity::PlayerModelComplete(Entity* modelEntity) {
 
     const bool mine = isMine();
     if (!mine) {
-        if (UpperIKRotation* ik = model->ikHandler.get()) ik->aimSolverTarget = nullptr;
+        if (UpperIKRotation* ik = model->ikHandler.get())
+            if (engine::AimSolver* aim = ik->aimIK()) aim->target = nullptr;
         model->ToggleMeshRenderers(true);
         model->gameObject().SetLayer(kRemoteBodyLayer);
         OnBooleanStateChanged("IsCrouching", IsCrouching, IsCrouching);

@@ -63,7 +63,7 @@ void WeaponController::SetCurrentThirdPersonWeapon(Weapon* value) {
     PlayerEntity* e = playerEntity();
     if (value != m_currentThirdPersonWeapon.get() && e && e->isAI && value) {
         if (player::PlayerModelEntity* model = e->playerModelEntity.get())
-            if (player::UpperIKRotation* ik = model->ikHandler.get()) ik->leftHandWeaponTransform = value->leftHandAttach;
+            if (player::UpperIKRotation* ik = model->ikHandler.get()) ik->SetLeftHandWeaponTransform(value->leftHandAttach.get());
         SetWeaponTracerExitPos(value->tracerExitPosition.get());
         if (!value->gameObject().activeSelf() && value->linkedWeapon.get() == currentUseable.get())
             value->gameObject().SetActive(true);

@@ -252,7 +252,7 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     if (e && e->playerModelEntity) ik = e->playerModelEntity->ikHandler.get();
     if (ik) {
         ik->disableIkAimSolving = now->disableAimIK;
-        ik->aimSolverClampWeight = now->armIkWeightClamp;
+        if (engine::AimSolver* aim = ik->aimIK()) aim->clampWeight = now->armIkWeightClamp;
         ik->armDownMultiplier = now->armIkDownMultiplier;
     }
     // 18. the third-person twin
@@ -262,7 +262,7 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     if (twin) {
         SetCurrentThirdPersonWeapon(twin);
         if (e) e->SwitchAnimatorOverride(AnimatorType::TPWEAPON_ANIMATOR, twin->wepAnimator.get());
-        if (ik && twin->playerEntity.get() == e) ik->leftHandWeaponTransform = twin->leftHandAttach;
+        if (ik && twin->playerEntity.get() == e) ik->SetLeftHandWeaponTransform(twin->leftHandAttach.get());
     } else {
         engine::Debug::LogError("weapon does not have a third person model in weapon controller");
     }
@@ -507,7 +507,7 @@ void WeaponController::WeaponSwitchOut() {
         e->SwitchAnimatorOverride(AnimatorType::TPWEAPON_ANIMATOR, twin->wepAnimator.get());
         if (twin->playerEntity.get() == e && e->playerModelEntity)
             if (player::UpperIKRotation* ik = e->playerModelEntity->ikHandler.get())
-                ik->leftHandWeaponTransform = twin->leftHandAttach;
+                ik->SetLeftHandWeaponTransform(twin->leftHandAttach.get());
         e->SetTriggerAnimator("InSwitch", false, true, false, false);
     }
     if (engine::Animator* body = thirdPersonAnimator.get()) body->SetLayerWeight(1, twin->overrideUpperBody ? 1.0f : 0.0f);
