@@ -18,6 +18,7 @@
 #include "player/player_model_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
+#include "weapons/weapon_player_handler.hpp"
 
 namespace quelmark::weapons {
 
@@ -387,5 +388,6 @@ QM_REFLECT_DECLARE(QmWeaponController);
 namespace quelmark::weapons {
 void RegisterWeaponTypes() {
     QmReflect_QmWeaponController();
+    RegisterWeaponPlayerHandlerTypes();
 }
 }  // namespace quelmark::weapons

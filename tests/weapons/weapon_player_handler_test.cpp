@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/animator.hpp"
+#include "engine/assets.hpp"
+#include "engine/input.hpp"
+#include "engine/physics.hpp"
+#include "engine/random.hpp"
+#include "engine/time.hpp"
+#include "player/player_types.hpp"
+#include "support/engine_fixture.hpp"
+#include "weapons/weapon_player_handler.hpp"
+
+namespace {
+
+using namespace quelmark;
+using namespace quelmark::weapons;
+using engine::InputInjector;
+
+// A gun object with the prototype's animator ("animators/TestPrototypeGun": Fire 0.1 s, Reload
+// Out Of Ammo 1.5 s, Inspect 2 s, each back to Idle at its end), its addon with a muzzle light
+// and flash and spark particles, a gun camera and a bullet template with a rigid body.
+class WeaponPlayerHandlerTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Assets::ResetForTests();
+        const char* root = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(root ? root : "assets");
+        engine::Assets::ReloadManifest();
+        player::RegisterPlayerTypes();
+        engine::Random::InitState(7);
+
+        auto* go = engine::GameObject::Create("prototype gun");
+        animator = go->AddComponent<engine::Animator>();
+        animator->SetController(engine::LoadAssetNow<engine::AnimatorController>("animators/TestPrototypeGun"));
+        model = engine::GameObject::Create("gun model");
+        model->transform().SetParent(&go->transform());
+        model->transform().SetLocalPosition({0.1f, -0.2f, 0.3f});
+        addon = go->AddComponent<WeaponAddon>();
+        addon->WeaponAttached = model;
+        addon->muzzleflash = go->AddComponent<engine::Light>();
+        addon->muzzleParticles = engine::GameObject::Create("flash")->AddComponent<engine::ParticleSystem>();
+        addon->sparkParticles = engine::GameObject::Create("sparks")->AddComponent<engine::ParticleSystem>();
+        // Particles only from the handler's emits.
+        addon->muzzleParticles->emission.enabled = false;
+        addon->sparkParticles->emission.enabled = false;
+        camera = engine::GameObject::Create("gun camera")->AddComponent<engine::Camera>();
+        camera->fieldOfView = 40;
+        bullet = engine::GameObject::Create("bullet");
+        bullet->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+        auto* muzzle = engine::GameObject::Create("muzzle");
+        muzzle->transform().SetPosition({0, 0, 100});
+
+        // Fields are authored before the object wakes.
+        go->SetActive(false);
+        handler = go->AddComponent<WeaponPlayerHandler>();
+        handler->healdWeaponAddons.emplace_back(addon);
+        handler->weaponCamera = camera;
+        handler->currentAmmo = 3;
+        handler->fireRate = 10;
+        handler->buttetPrefab = bullet;
+        handler->bulletSpawnPoint = &muzzle->transform();
+        go->SetActive(true);
+        // Past the first fire interval: the last shot's time starts at 0.
+        Frames(10);
+        log.Clear();
+    }
+    void TearDown() override {
+        InputInjector::MouseButtonUp(0);
+        Frames(1);
+        EngineTest::TearDown();
+        engine::Assets::ResetForTests();
+    }
+    void Seconds(float s) { Frames(int(s * 60.0f + 0.5f)); }
+    bool InState(const char* name) { return animator->GetCurrentAnimatorStateInfo(0).IsName(name); }
+    int Bullets() { return int(engine::FindObjectsOfType<engine::Rigidbody>().size()) - 1; }
+
+    engine::Animator* animator = nullptr;
+    engine::GameObject* model = nullptr;
+    WeaponAddon* addon = nullptr;
+    engine::Camera* camera = nullptr;
+    engine::GameObject* bullet = nullptr;
+    WeaponPlayerHandler* handler = nullptr;
+};
+
+TEST_F(WeaponPlayerHandlerTest, HoldingTheTriggerFiresOneShotPerFireInterval) {
+    EXPECT_FALSE(addon->muzzleflash->enabled()) << "the muzzle light starts off";
+    handler->currentAmmo = 30;
+    InputInjector::MouseButtonDown(0);
+    Seconds(1.0f);
+    // 60 frames at 10 shots per second with "more than 1/fireRate" between shots: a shot every
+    // seventh frame at most.
+    const int fired = 30 - handler->CurrentAmmo();
+    EXPECT_GE(fired, 8);
+    EXPECT_LE(fired, 10);
+    EXPECT_EQ(Bullets(), fired) << "one bullet object per shot";
+    EXPECT_EQ(log.Count(engine::LogType::Error), fired) << "each shot logs the count";
+    EXPECT_TRUE(log.Contains("Current Ammo: " + std::to_string(handler->CurrentAmmo())));
+    const auto copies = engine::FindObjectsOfType<engine::Rigidbody>();
+    const engine::Rigidbody* shot = copies.front()->gameObject().GetName() == "bullet" ? copies.back() : copies.front();
+    EXPECT_FLOAT_EQ(shot->velocity().z, 400.0f) << "launched along the spawn point's forward axis";
+}
+
+TEST_F(WeaponPlayerHandlerTest, TheMuzzleLightFlashesForItsDurationPerShot) {
+    addon->lightDuration = 0.05f;
+    InputInjector::MouseButtonDown(0);
+    Frames(1);
+    InputInjector::MouseButtonUp(0);
+    Frames(1);
+    EXPECT_EQ(handler->CurrentAmmo(), 2);
+    EXPECT_TRUE(addon->muzzleflash->enabled());
+    Seconds(0.1f);
+    EXPECT_FALSE(addon->muzzleflash->enabled());
+    EXPECT_EQ(addon->muzzleParticles->particleCount(), 1);
+}
+
+TEST_F(WeaponPlayerHandlerTest, TheRandomRulesSparksComeFromTheSeededGenerator) {
+    addon->randomMuzzleflash = true;
+    addon->randomMuzzleflashValue = 1;
+    engine::Random::InitState(99);
+    engine::Random expected(99);
+    const int sparks = expected.Range(1, 7);
+    InputInjector::MouseButtonDown(0);
+    Frames(1);
+    InputInjector::MouseButtonUp(0);
+    Frames(1);
+    EXPECT_EQ(addon->sparkParticles->particleCount(), sparks);
+
+    // Any other value of the rule fires no effects at all.
+    addon->randomMuzzleflashValue = 0;
+    const int before = addon->sparkParticles->particleCount() + addon->muzzleParticles->particleCount();
+    Seconds(0.2f);
+    InputInjector::MouseButtonDown(0);
+    Frames(1);
+    InputInjector::MouseButtonUp(0);
+    Frames(1);
+    EXPECT_EQ(handler->CurrentAmmo(), 1) << "the shot itself is fired";
+    EXPECT_LE(addon->sparkParticles->particleCount() + addon->muzzleParticles->particleCount(), before);
+}
+
+TEST_F(WeaponPlayerHandlerTest, AnEmptyMagazineRestartsTheReloadWhileHeldAndRefillsWhenItPlaysToItsEnd) {
+    handler->currentAmmo = 0;
+    InputInjector::MouseButtonDown(0);
+    Seconds(2.0f);
+    EXPECT_TRUE(InState(WeaponPlayerHandler::kReloadOutOfAmmo));
+    EXPECT_LT(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.1f) << "restarted every frame";
+    EXPECT_EQ(handler->CurrentAmmo(), 0) << "a reload cut short refills nothing";
+    EXPECT_TRUE(log.Contains("FINAL Current Ammo: 0"));
+    EXPECT_TRUE(log.Contains("Reloading"));
+    EXPECT_TRUE(log.Contains("Lets see this"));
+
+    InputInjector::MouseButtonUp(0);
+    Seconds(1.4f);
+    EXPECT_EQ(handler->CurrentAmmo(), 0) << "not before the state's end";
+    Seconds(0.2f);
+    EXPECT_TRUE(InState("Idle"));
+    EXPECT_EQ(handler->CurrentAmmo(), 3) << "back to the count it started with";
+    EXPECT_FALSE(handler->outOfAmmo);
+}
+
+TEST_F(WeaponPlayerHandlerTest, AReloadCutShortByAnInspectRefillsNothing) {
+    handler->currentAmmo = 0;
+    InputInjector::MouseButtonDown(0);
+    Frames(1);
+    InputInjector::MouseButtonUp(0);
+    Seconds(0.5f);
+    ASSERT_TRUE(InState(WeaponPlayerHandler::kReloadOutOfAmmo));
+    InputInjector::KeyPress(engine::KeyCode::E);
+    Frames(2);
+    EXPECT_TRUE(handler->isInspecting);
+    Seconds(2.5f);
+    EXPECT_TRUE(InState("Idle"));
+    EXPECT_EQ(handler->CurrentAmmo(), 0);
+}
+
+TEST_F(WeaponPlayerHandlerTest, AimingZoomsTheGunCameraAndSetsTheDefaultAimFlag) {
+    InputInjector::MouseButtonDown(1);
+    Seconds(1.0f);
+    EXPECT_TRUE(handler->isAiming);
+    EXPECT_TRUE(animator->GetBool("Aim Default"));
+    EXPECT_NEAR(camera->fieldOfView, 20.0f, 0.1f);
+    InputInjector::MouseButtonUp(1);
+    Seconds(1.0f);
+    EXPECT_FALSE(handler->isAiming);
+    EXPECT_FALSE(animator->GetBool("Aim Default"));
+    EXPECT_NEAR(camera->fieldOfView, 40.0f, 0.1f);
+}
+
+TEST_F(WeaponPlayerHandlerTest, WalkAndRunFollowTheKeys) {
+    struct Case {
+        std::vector<engine::KeyCode> keys;
+        bool walk, run;
+    };
+    const std::vector<Case> cases = {
+        {{engine::KeyCode::A}, true, false},
+        {{engine::KeyCode::W, engine::KeyCode::LeftShift}, false, true},
+        {{engine::KeyCode::LeftShift}, false, false},
+    };
+    for (const Case& c : cases) {
+        for (auto k : c.keys) InputInjector::KeyDown(k);
+        Frames(3);
+        EXPECT_EQ(animator->GetBool("Walk"), c.walk);
+        EXPECT_EQ(animator->GetBool("Run"), c.run);
+        for (auto k : c.keys) InputInjector::KeyUp(k);
+        Frames(3);
+    }
+}
+
+TEST_F(WeaponPlayerHandlerTest, TheGunSwaysAgainstTheMouseWithinItsLimit) {
+    handler->weaponSway = true;
+    const engine::Vector3 rest = handler->InitialSwayPosition();
+    EXPECT_EQ(rest, (engine::Vector3{0.1f, -0.2f, 0.3f}));
+    for (int i = 0; i < 120; ++i) {
+        InputInjector::MouseMoveBy({400, 0});
+        Frames(1);
+    }
+    EXPECT_NEAR(model->transform().localPosition().x, rest.x - 0.06f, 1e-3f) << "held at the largest offset";
+    EXPECT_NEAR(model->transform().localPosition().y, rest.y, 1e-3f);
+}
+
+}  // namespace
