@@ -139,14 +139,19 @@ TEST_F(DebuffTest, DeathUndoesTheElectrocutionAndALaterOneKeepsItsOwnTime) {
     ASSERT_EQ(screen.size(), 2u);
     EXPECT_EQ(screen[1], std::make_pair(ScreenEffects::ElectricEffect, false));
 
-    // A new electrocution 0.5 s later: the first routine's end (at 2.5 s) does not take its
-    // handle, so a third application is still withdrawn until the new one's own end.
+    // A new electrocution 0.5 s later. The first routine runs on to its end at 2.5 s (its
+    // reset of the speed lands on the new one) but does not take the new one's handle: a
+    // third application is still withdrawn until the new one's own end.
     Seconds(0.5f);
     me->ApplyDebuff(DebuffStates::ELECTROCUTED);
+    EXPECT_FLOAT_EQ(Movement().speedMultiplier, 0.8f);
     Seconds(1.1f);
     EXPECT_TRUE(debuff->electrocuted());
+    EXPECT_FLOAT_EQ(Movement().speedMultiplier, 1.0f);
+    const int before = Count(DebuffStates::ELECTROCUTED);
     me->ApplyDebuff(DebuffStates::ELECTROCUTED);
-    EXPECT_EQ(Count(DebuffStates::ELECTROCUTED), 1) << "withdrawn";
+    EXPECT_EQ(Count(DebuffStates::ELECTROCUTED), before) << "withdrawn";
+    EXPECT_EQ(screen.size(), 4u) << "no effect for the withdrawn one";
     Seconds(1.0f);
     EXPECT_TRUE(debuff->electrocuted()) << "the new one lasts its own 2.5 s";
     Seconds(0.5f);
