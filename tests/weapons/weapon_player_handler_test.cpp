@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/animator.hpp"
@@ -10,7 +9,7 @@
 #include "engine/random.hpp"
 #include "engine/time.hpp"
 #include "player/player_types.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/asset_fixture.hpp"
 #include "weapons/weapon_player_handler.hpp"
 
 namespace {
@@ -22,13 +21,10 @@ using engine::InputInjector;
 // A gun object with the prototype's animator ("animators/TestPrototypeGun": Fire 0.1 s, Reload
 // Out Of Ammo 1.5 s, Inspect 2 s, each back to Idle at its end), its addon with a muzzle light
 // and flash and spark particles, a gun camera and a bullet template with a rigid body.
-class WeaponPlayerHandlerTest : public testing_support::EngineTest {
+class WeaponPlayerHandlerTest : public testing_support::AuthoredAssetsTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
+        AuthoredAssetsTest::SetUp();
         engine::Assets::ReloadManifest();
         player::RegisterPlayerTypes();
         engine::Random::InitState(7);
@@ -71,10 +67,16 @@ protected:
     void TearDown() override {
         InputInjector::MouseButtonUp(0);
         Frames(1);
-        EngineTest::TearDown();
-        engine::Assets::ResetForTests();
+        AuthoredAssetsTest::TearDown();
     }
     void Seconds(float s) { Frames(int(s * 60.0f + 0.5f)); }
+    // One frame with the trigger held, then one released.
+    void PullTrigger() {
+        InputInjector::MouseButtonDown(0);
+        Frames(1);
+        InputInjector::MouseButtonUp(0);
+        Frames(1);
+    }
     bool InState(const char* name) { return animator->GetCurrentAnimatorStateInfo(0).IsName(name); }
     int Bullets() { return int(engine::FindObjectsOfType<engine::Rigidbody>().size()) - 1; }
 
@@ -106,10 +108,7 @@ TEST_F(WeaponPlayerHandlerTest, HoldingTheTriggerFiresOneShotPerFireInterval) {
 
 TEST_F(WeaponPlayerHandlerTest, TheMuzzleLightFlashesForItsDurationPerShot) {
     addon->lightDuration = 0.05f;
-    InputInjector::MouseButtonDown(0);
-    Frames(1);
-    InputInjector::MouseButtonUp(0);
-    Frames(1);
+    PullTrigger();
     EXPECT_EQ(handler->CurrentAmmo(), 2);
     EXPECT_TRUE(addon->muzzleflash->enabled());
     Seconds(0.1f);
@@ -123,20 +122,14 @@ TEST_F(WeaponPlayerHandlerTest, TheRandomRulesSparksComeFromTheSeededGenerator) 
     engine::Random::InitState(99);
     engine::Random expected(99);
     const int sparks = expected.Range(1, 7);
-    InputInjector::MouseButtonDown(0);
-    Frames(1);
-    InputInjector::MouseButtonUp(0);
-    Frames(1);
+    PullTrigger();
     EXPECT_EQ(addon->sparkParticles->particleCount(), sparks);
 
     // Any other value of the rule fires no effects at all.
     addon->randomMuzzleflashValue = 0;
     const int before = addon->sparkParticles->particleCount() + addon->muzzleParticles->particleCount();
     Seconds(0.2f);
-    InputInjector::MouseButtonDown(0);
-    Frames(1);
-    InputInjector::MouseButtonUp(0);
-    Frames(1);
+    PullTrigger();
     EXPECT_EQ(handler->CurrentAmmo(), 1) << "the shot itself is fired";
     EXPECT_LE(addon->sparkParticles->particleCount() + addon->muzzleParticles->particleCount(), before);
 }
