@@ -43,6 +43,19 @@ void DebuffComponent::OnEnable() {
 }
 
 void DebuffComponent::OnDisable() {
+    // The engine stops this component's routines with it: undo what their ends would have done,
+    // so a pooled operator does not come back slowed or with the effect on.
+    if (electrocuteCoroutine.id() != 0) {
+        ResetMovement();
+        if (PlayerEntity* e = playerEntity.get()) e->RemoveDebuff(DebuffStates::ELECTROCUTED, false);
+        RaiseScreenEffect(false);
+        electrocuteCoroutine = engine::RoutineHandle();
+        ++electrocuteGeneration_;
+    }
+    if (electrocuteScreenCoroutine.id() != 0) {
+        RaiseScreenEffect(false);
+        electrocuteScreenCoroutine = engine::RoutineHandle();
+    }
     if (!subscribed_) return;
     subscribed_ = false;
     if (PlayerEntity* e = playerEntity.get(); e && e->debuffUpdatedEvent)
@@ -104,13 +117,16 @@ void DebuffComponent::ElectricScreenEffect(int32_t /*applied*/) {
         if (PlayerEntity* e = Entity()) e->RemoveDebuff(DebuffStates::AMP, false);
         return;
     }
-    electrocuteScreenCoroutine = StartRoutine(ElectricScreenRoutine());
+    const uint32_t generation = ++screenGeneration_;
+    engine::RoutineHandle handle = StartRoutine(ElectricScreenRoutine(generation));
+    if (generation == screenGeneration_) electrocuteScreenCoroutine = handle;
 }
 
-engine::Routine DebuffComponent::ElectricScreenRoutine() {
+engine::Routine DebuffComponent::ElectricScreenRoutine(uint32_t generation) {
     RaiseScreenEffect(true);
     co_await engine::WaitSeconds{electricalLength};
     RaiseScreenEffect(false);
+    if (generation == screenGeneration_) electrocuteScreenCoroutine = engine::RoutineHandle();
 }
 
 void DebuffComponent::OnDeath() {

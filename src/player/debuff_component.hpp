@@ -65,12 +65,14 @@ private:
     // Speed 1 and sprint allowed.
     void ResetMovement();
     engine::Routine ElectrocuteRoutine(uint32_t generation);
-    engine::Routine ElectricScreenRoutine();
+    engine::Routine ElectricScreenRoutine(uint32_t generation);
 
     bool subscribed_ = false;
     // Advanced by each accepted electrocution and by a death that forgets the running one, so a
     // routine only clears the handle while it is its own.
     uint32_t electrocuteGeneration_ = 0;
+    // The same for the amplifier's effect (a later one owns the handle).
+    uint32_t screenGeneration_ = 0;
 };
 
 void RegisterDebuffTypes();

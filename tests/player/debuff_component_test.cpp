@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,7 @@ protected:
             [this](const ScreenEffects& e, const bool& on) { screen.emplace_back(e, on); });
     }
     MovementController& Movement() { return *me->movementController; }
-    void Seconds(float s) { Frames(int(s * 60.0f + 0.5f)); }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
     int Count(DebuffStates d) { return me->debuffs[d]; }
 
     PlayerEntity* me = nullptr;
@@ -156,6 +157,22 @@ TEST_F(DebuffTest, DeathUndoesTheElectrocutionAndALaterOneKeepsItsOwnTime) {
     EXPECT_TRUE(debuff->electrocuted()) << "the new one lasts its own 2.5 s";
     Seconds(0.5f);
     EXPECT_FALSE(debuff->electrocuted());
+}
+
+TEST_F(DebuffTest, AnOperatorDeactivatedMidElectrocutionComesBackUnslowed) {
+    me->ApplyDebuff(DebuffStates::ELECTROCUTED);
+    me->ApplyDebuff(DebuffStates::AMP);
+    Seconds(1.0f);
+    me->gameObject().SetActive(false);
+    EXPECT_FLOAT_EQ(Movement().speedMultiplier, 1.0f);
+    EXPECT_FALSE(Movement().disableSprint);
+    EXPECT_EQ(Count(DebuffStates::ELECTROCUTED), 0);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), std::make_pair(ScreenEffects::ElectricEffect, false));
+    me->gameObject().SetActive(true);
+    EXPECT_FALSE(debuff->electrocuted());
+    me->ApplyDebuff(DebuffStates::ELECTROCUTED);
+    EXPECT_FLOAT_EQ(Movement().speedMultiplier, 0.8f) << "a new electrocution is accepted, once";
 }
 
 TEST_F(DebuffTest, TwoNearMissesWithinTheCooldownGiveOneFlyBy) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "backend/item_model.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
 #include "engine/random.hpp"
+#include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "player/player_types.hpp"
 #include "support/asset_fixture.hpp"
@@ -69,7 +72,7 @@ protected:
         Frames(1);
         AuthoredAssetsTest::TearDown();
     }
-    void Seconds(float s) { Frames(int(s * 60.0f + 0.5f)); }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
     // One frame with the trigger held, then one released.
     void PullTrigger() {
         InputInjector::MouseButtonDown(0);
@@ -212,6 +215,50 @@ TEST_F(WeaponPlayerHandlerTest, TheGunSwaysAgainstTheMouseWithinItsLimit) {
     }
     EXPECT_NEAR(model->transform().localPosition().x, rest.x - 0.06f, 1e-3f) << "held at the largest offset";
     EXPECT_NEAR(model->transform().localPosition().y, rest.y, 1e-3f);
+}
+
+TEST_F(WeaponPlayerHandlerTest, AttachmentsShowTheirPartsAndAScopeTakesOverTheAimFlag) {
+    auto part = [&](const char* name, engine::Transform* parent) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform().SetParent(parent);
+        go->SetActive(false);
+        return go;
+    };
+    engine::GameObject* muzzlePart = part("Silencer", &model->transform());
+    engine::GameObject* scopePart = part("Scope", &model->transform());
+    engine::GameObject* scopeMesh = part("Lens", &scopePart->transform());
+    engine::GameObject* sightObject = part("Sight", &model->transform());
+    sightObject->SetActive(true);
+    auto* sight = sightObject->AddComponent<engine::SpriteRenderer>();
+
+    auto muzzle = std::make_shared<backend::Muzzle>();
+    muzzle->muzzleRenderer.address = "Silencer";
+    auto scope = std::make_shared<backend::Scope>();
+    scope->scopeRenderer.address = "Scope";
+    scope->scopeRenderMesh.address = "Scope/Lens";
+    scope->scopeSpriteRenderer.address = "Sight";
+    scope->scopeTextureSize = 0.01f;
+    scope->scopeParameters = "Aim Scope";
+    auto grip = std::make_shared<backend::Grip>();
+    grip->gripRenderer.address = "Sight";
+    auto missing = std::make_shared<backend::Muzzle>();
+    missing->muzzleRenderer.address = "No/Such/Part";
+    handler->SetupAttachments({muzzle, scope, grip, missing, nullptr});
+    EXPECT_TRUE(muzzlePart->activeSelf());
+    EXPECT_TRUE(scopePart->activeSelf());
+    EXPECT_TRUE(scopeMesh->activeSelf());
+    EXPECT_EQ(sightObject->transform().localScale(), (engine::Vector3{0.01f, 0.01f, 0.01f}));
+
+    handler->currentScopeAttachment = scope;
+    InputInjector::MouseButtonDown(1);
+    Frames(2);
+    EXPECT_TRUE(animator->GetBool("Aim Scope"));
+    EXPECT_FALSE(animator->GetBool("Aim Default"));
+    EXPECT_TRUE(sight->enabled()) << "the sight shows while aiming";
+    InputInjector::MouseButtonUp(1);
+    Frames(2);
+    EXPECT_FALSE(animator->GetBool("Aim Scope"));
+    EXPECT_FALSE(sight->enabled());
 }
 
 }  // namespace
