@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "backend/item_model.hpp"
 #include "engine/animator.hpp"
@@ -95,12 +96,21 @@ TEST_F(WeaponPlayerHandlerTest, HoldingTheTriggerFiresOneShotPerFireInterval) {
     EXPECT_FALSE(addon->muzzleflash->enabled()) << "the muzzle light starts off";
     handler->currentAmmo = 30;
     InputInjector::MouseButtonDown(0);
-    Seconds(1.0f);
-    // 60 frames at 10 shots per second with "more than 1/fireRate" between shots: a shot every
-    // seventh frame at most.
+    // At 10 shots per second in frames of 1/60 s: more than 0.1 s between shots, and the next
+    // shot in the first frame past that.
+    std::vector<float> shotTimes;
+    for (int frame = 0, ammo = handler->CurrentAmmo(); frame < 60; ++frame) {
+        Frames(1);
+        if (handler->CurrentAmmo() != ammo) shotTimes.push_back(engine::Time::time());
+        ammo = handler->CurrentAmmo();
+    }
+    ASSERT_GE(shotTimes.size(), 2u);
+    for (size_t i = 1; i < shotTimes.size(); ++i) {
+        EXPECT_GT(shotTimes[i] - shotTimes[i - 1], 0.1f);
+        EXPECT_LT(shotTimes[i] - shotTimes[i - 1], 0.1f + 1.0f / 60.0f + 1e-4f);
+    }
     const int fired = 30 - handler->CurrentAmmo();
-    EXPECT_GE(fired, 8);
-    EXPECT_LE(fired, 10);
+    EXPECT_EQ(fired, int(shotTimes.size())) << "one round per shot";
     EXPECT_EQ(Bullets(), fired) << "one bullet object per shot";
     EXPECT_EQ(log.Count(engine::LogType::Error), fired) << "each shot logs the count";
     EXPECT_TRUE(log.Contains("Current Ammo: " + std::to_string(handler->CurrentAmmo())));
