@@ -15,6 +15,8 @@
 #include "net/replication/sync_values.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/debuff_component.hpp"
+#include "player/near_hit_component.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
 #include "player/controller_handler.hpp"
@@ -77,6 +79,13 @@ void PlayerEntity::OnValidate() {
         characterControllerNetwork = dynamic_cast<engine::Component*>(GetComponent<ICharacterControllerNetwork>());
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
     if (!input) input = GetComponent<OperatorInputsComponent>();
+    if (!debuffComponent) debuffComponent = GetComponent<DebuffComponent>();
+    if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
+}
+
+void PlayerEntity::OnNearHit(engine::Vector3 source, engine::Vector3 hit) {
+    if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
+    if (NearHitComponent* n = nearHitComponent.get()) n->OnNearHit(source, hit);
 }
 
 void PlayerEntity::Awake() {

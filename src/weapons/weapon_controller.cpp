@@ -20,6 +20,7 @@
 #include "player/player_model_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
+#include "weapons/weapon_player_handler.hpp"
 
 namespace quelmark::weapons {
 
@@ -399,5 +400,6 @@ QM_REFLECT_DECLARE(QmWeaponController);
 namespace quelmark::weapons {
 void RegisterWeaponTypes() {
     QmReflect_QmWeaponController();
+    RegisterWeaponPlayerHandlerTypes();
 }
 }  // namespace quelmark::weapons
