@@ -1,6 +1,6 @@
 // Fortify and build input: the fortify control's checks and HUD notices, the switch to the
 // zone's build item without switch animations, the build's start, completion and cancel, the
-// spectating client's repeat and the bot's build from its stand point.
+// repeat on a client that watches the owner, and the bot's build from its stand point.
 
 #include <algorithm>
 
@@ -107,7 +107,11 @@ bool WeaponController::SwitchToBuildGadget() {
     FortificationUseable* gadget = GetBuildGadget(ZoneOf(fortificationHit.collider));
     if (!gadget || !PlayerStanceCheck(gadget)) return false;
     CancelSwitch(false);
+    // A refused switch (an empty build item, no control) must not leave the holder fortifying:
+    // fire, reload and every later switch would stay refused.
+    const uint64_t before = switchSerial_;
     SwitchUseable(gadget, true, IsBot(playerEntity()));
+    if (switchSerial_ == before) return false;
     if (!buildingListener_) {
         useableSwitched.AddListener(engine::Delegate<Useable*>::Bind<&WeaponController::StartBuilding>(this));
         buildingListener_ = true;

@@ -1,5 +1,5 @@
 // The fortify control: its refusals and HUD notices, the build drawn without switch
-// animations and the way back with them, release cancelling, the spectator's repeat and the
+// animations and the way back with them, release cancelling, a watching client's repeat and the
 // bot's stand point. Virtual time; a zone 1.5 in front of the operator, which faces +z.
 
 #include <gtest/gtest.h>
@@ -238,13 +238,26 @@ TEST_F(FortifyTest, MissingBuildItemIsLoggedAndNothingChanges) {
     EXPECT_EQ(wc->currentUseable.get(), rifle);
 }
 
-TEST_F(FortifyTest, SpectatorRepeatsTheOwnersBuildWithoutTheChecks) {
+// The build item's switch can be refused (here: no charges left on it); the holder must not
+// stay fortifying, or fire, reload and switches would be refused from then on.
+TEST_F(FortifyTest, RefusedSwitchToTheBuildItemLeavesTheHolderFree) {
+    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE);
+    build->SetCurrentAmmo(0);
+    Zone(Fortifications::DOORBARRICADE);
+    wc->FortifyFromInput();
+    EXPECT_FALSE(wc->isFortifying);
+    EXPECT_FALSE(wc->IsSwitching());
+    wc->SwitchUseable(nullptr, false, false);
+    EXPECT_TRUE(wc->IsSwitching()) << "other switches still go";
+}
+
+TEST_F(FortifyTest, WatchingClientRepeatsTheOwnersBuildWithoutTheChecks) {
     FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
     Zone(Fortifications::WINDOWBARRICADE, true);  // behind, and no builds left: the owner checked
     rules.left.clear();
     wc->AltClientFortify();
-    EXPECT_FALSE(wc->isFortifying) << "only a spectating client repeats";
-    wc->local->spectating = true;
+    EXPECT_FALSE(wc->isFortifying) << "only a client watching the owner repeats";
+    wc->local->UpdateSpectating(true);
     wc->AltClientFortify();
     EXPECT_TRUE(wc->isFortifying);
     RunSwitch();
