@@ -298,6 +298,9 @@ TEST_F(FortifyTest, BotStandsOnItsSideOfTheZoneAndClaimsIt) {
     EXPECT_FALSE(wc->AIFortify(zone));
     EXPECT_FALSE(wc->isFortifying);
     EXPECT_EQ(completed, 2);
+    // A request without a zone ends the same way.
+    EXPECT_FALSE(wc->AIFortify(nullptr));
+    EXPECT_EQ(completed, 3);
 }
 
 }  // namespace
