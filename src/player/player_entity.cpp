@@ -5,6 +5,7 @@
 #include "backend/item_model.hpp"
 #include "core/frame_delay_manager.hpp"
 #include "core/pooling.hpp"
+#include "core/services/hit_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/services/input_controls.hpp"
@@ -77,6 +78,8 @@ void PlayerEntity::OnValidate() {
         characterControllerNetwork = dynamic_cast<engine::Component*>(GetComponent<ICharacterControllerNetwork>());
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
     if (!input) input = GetComponent<OperatorInputsComponent>();
+    // A bot entity beside the player entity makes the operator a bot's.
+    if (!isAI && GetComponent<AIEntity>()) isAI = true;
 }
 
 void PlayerEntity::Awake() {

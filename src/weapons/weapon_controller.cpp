@@ -16,6 +16,7 @@
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
+#include "weapons/ai_weapon_controller.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
 
@@ -387,5 +388,6 @@ QM_REFLECT_DECLARE(QmWeaponController);
 namespace quelmark::weapons {
 void RegisterWeaponTypes() {
     QmReflect_QmWeaponController();
+    RegisterAIWeaponControllerType();
 }
 }  // namespace quelmark::weapons
