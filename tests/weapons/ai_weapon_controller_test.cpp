@@ -340,6 +340,20 @@ TEST_F(AIWeaponTest, TheGadgetControlNeedsTheBotRunHereAndStanding) {
     EXPECT_EQ(wc->currentUseable.get(), charge);
 }
 
+TEST_F(AIWeaponTest, TheBodyMirrorsTheRecordOnlyWhereTheBotIsNeitherRunNorWatched) {
+    oc->StateData()->currentWeaponID = "pistol";
+    wc->OnWeaponSwitchOutEvent();  // run here: its own switches move the body
+    EXPECT_EQ(wc->currentThirdPersonWeapon(), nullptr);
+    view->currentOwner = "p2";
+    oc->SetSpectatingObject(true);
+    wc->OnWeaponSwitchOutEvent();  // watched here: the first-person side shows it
+    EXPECT_EQ(wc->currentThirdPersonWeapon(), nullptr);
+    oc->SetSpectatingObject(false);
+    wc->OnWeaponSwitchOutEvent();
+    EXPECT_EQ(wc->currentThirdPersonWeapon(), Twin(pistol));
+    EXPECT_TRUE(Twin(pistol)->gameObject().activeSelf());
+}
+
 TEST_F(AIWeaponTest, DeathEmptiesThePlacedListsAndReleasesTheTrigger) {
     Hold(rifle);
     wc->placedUseableGadgets.emplace_back(engine::GameObject::Create("placed")->AddComponent<Placeable>());
