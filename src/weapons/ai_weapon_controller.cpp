@@ -55,7 +55,7 @@ void AIWeaponController::OnValidate() {
     if (!aiEntity) aiEntity = GetComponent<AIEntity>();
 }
 
-void AIWeaponController::OnAgentOwnerChanged() { SetEnabled(MaintainedHere() || SpectatedHere()); }
+void AIWeaponController::OnAgentOwnerChanged() { SetEnabled(MaintainedHere() || WatchedHere()); }
 
 // ---------------------------------------------------------------- fire and the trigger
 
@@ -134,7 +134,7 @@ engine::Routine AIWeaponController::SwitchCooldown(float cooldown, engine::Ref<U
     if (held) {
         wasPrepared = held->isPrepared;
         held->Deinitialize();
-        if (SpectatedHere()) {
+        if (WatchedHere()) {
             held->switchingOut.Invoke();
             if (!skipSwapAnim && e) e->SetTriggerAnimator("OutSwitch", false, true, false, false);
         }
@@ -142,14 +142,14 @@ engine::Routine AIWeaponController::SwitchCooldown(float cooldown, engine::Ref<U
     // 5.
     if (!next) next = primaryUseable.get();
     useableSwitchedWithPrevious.Invoke(held, next);
-    if (SpectatedHere())
+    if (WatchedHere())
         if (Useable* off = offHandUseable.get()) off->Deinitialize();
     engine::Ref<Useable> target(next);
     // 6.
     if (cooldown > 0) co_await engine::WaitSeconds{cooldown};
     next = target.get();
     // 7.
-    if (SpectatedHere()) SetActive(old.get(), false);
+    if (WatchedHere()) SetActive(old.get(), false);
     currentUseable = next;
     if (!next) {
         canBeCancelled = false;
@@ -157,12 +157,12 @@ engine::Routine AIWeaponController::SwitchCooldown(float cooldown, engine::Ref<U
         co_return;
     }
     // 8. the off hand; an item moved there keeps the aim
-    if (Useable* movedOff = PlaceOffHand(next, SpectatedHere())) movedOff->isPrepared = wasPrepared;
+    if (Useable* movedOff = PlaceOffHand(next, WatchedHere())) movedOff->isPrepared = wasPrepared;
     // 9.
     Useable* now = currentUseable.get();
-    if (SpectatedHere()) SetActive(now, true);
+    if (WatchedHere()) SetActive(now, true);
     if (now) now->isPrepared = wasPrepared;
-    if (SpectatedHere())
+    if (WatchedHere())
         if (Useable* off = offHandUseable.get()) off->Initialize();
     // 10.
     e = playerEntity();
@@ -173,7 +173,7 @@ engine::Routine AIWeaponController::SwitchCooldown(float cooldown, engine::Ref<U
     }
     if (now) now->Initialize();
     AttachmentOffsets();
-    if (e && SpectatedHere() && !skipSwapAnim) e->SetTriggerAnimator("InSwitch", true, true, false, false);
+    if (e && WatchedHere() && !skipSwapAnim) e->SetTriggerAnimator("InSwitch", true, true, false, false);
     canBeCancelled = false;
     // 11.
     engine::Ref<Useable> landed(now);
@@ -186,7 +186,7 @@ engine::Routine AIWeaponController::SwitchCooldown(float cooldown, engine::Ref<U
     // 12.-13.
     TakeUpHeldItem(*now);
     useableSwitched.Invoke(now);
-    if (!SpectatedHere()) WeaponSwitchOut();
+    if (!WatchedHere()) WeaponSwitchOut();
     // 14.
     EndSwitch(serial);
 }

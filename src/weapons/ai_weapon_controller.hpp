@@ -2,7 +2,7 @@
 // The item holder of a bot's operator. Bots have no input component: their behaviour-tree tasks
 // call Fire, Reload, Prepare, SwitchUseable, SwitchToGadget, AIPickup and the rest directly.
 // One client runs a bot (its view's currentOwner); there the holder switches and fires, and the
-// first-person items stay hidden logic objects unless a spectator looks through the bot's eyes.
+// first-person items stay hidden logic objects unless somebody watches through the bot's eyes.
 // Every other client shows the bot through its third-person body. The trigger is released a few
 // frame updates after the last shot (audioFireFrames).
 

@@ -337,7 +337,7 @@ protected:
     // bot's holder: the client that runs the bot).
     virtual bool SwitchesRunHere();
     // This client watches the operator in first person.
-    bool SpectatedHere();
+    bool WatchedHere();
     // An item a switch may go to: none, not a gadget, a utility, or a gadget with ammunition.
     static bool GadgetUsable(const Useable* next);
     // The switch routine's first steps: the main item to come back to and, with an item held,

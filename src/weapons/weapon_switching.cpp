@@ -49,10 +49,10 @@ void SetActive(Useable* u, bool active) {
 
 bool WeaponController::SwitchesRunHere() { return isCurrentlyUsedAndMine(); }
 
-bool WeaponController::SpectatedHere() {
+bool WeaponController::WatchedHere() {
     PlayerEntity* e = playerEntity();
     player::OperatorController* op = e ? e->operatorNetwork.get() : nullptr;
-    return op && op->spectatingObject();
+    return op && op->isSpectatedHere();
 }
 
 void WeaponController::SwitchUseable(Useable* next, bool skipSwapAnim, bool /*fastSwitch*/) {
@@ -378,7 +378,7 @@ void WeaponController::SwitchToFirstGadget() {
 bool WeaponController::SwitchAllowed(Useable* next, bool stanceCheck) {
     PlayerEntity* e = playerEntity();
     if (!e) return false;
-    if (!SwitchesRunHere() && !SpectatedHere()) return false;
+    if (!SwitchesRunHere() && !WatchedHere()) return false;
     MovementController* mc = e->movementController.get();
     if (isFortifying || IsDefusing() || (mc && mc->isKnockedOut())) return false;
     if (stanceCheck && next && !PlayerStanceCheck(next)) return false;
@@ -485,7 +485,7 @@ void WeaponController::SwitchToUtility(UtilityUseable* utility) {
 void WeaponController::OnWeaponSwitchOutEvent() {
     ++switchOutEventCalls;
     PlayerEntity* e = playerEntity();
-    if (!e || SwitchesRunHere() || SpectatedHere() || keyedUseables.empty()) return;
+    if (!e || SwitchesRunHere() || WatchedHere() || keyedUseables.empty()) return;
     NetworkView* v = view();
     if (v && v->isMine()) return;
     WeaponSwitchOut();
