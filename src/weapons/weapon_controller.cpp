@@ -149,6 +149,8 @@ void WeaponController::DisposeObject() {
     StopAllRoutines();
     _switchCooldown = engine::RoutineHandle();
     DetonatePlaceable(false);
+    placedUseableGadgets.clear();
+    placedUseableAbilityGadgets.clear();
     _weaponsInitialized = false;
     m_CachedSelectionResult = nullptr;
     empdefuserUseableCache = nullptr;
@@ -265,25 +267,16 @@ bool WeaponController::PlayerStanceCheck(Useable* item) {
 }
 
 void WeaponController::SendPlayerSound(int32_t code) {
+    if (code >= 0 && code < static_cast<int32_t>(playerSoundCounts.size())) ++playerSoundCounts[static_cast<size_t>(code)];
     NetworkView* v = view();
     if (!v) return;
     v->RPC("PlayerSoundRPCListener", RPCTypes::ToAll, {std::any(code)}, v->currentPlayerIDHash());
 }
 
 // ---------------------------------------------------------------- item input
-// Fortify, pickup, drop, detonators and utilities: the steps that this holder owns today; the
-// items' own behaviour builds on them. Release, reload, aim, melee, scope, inspect, ping and
-// the auxiliary action are in weapon_actions.cpp.
-
-void WeaponController::FortifyFromInput() {
-    if (!InControl()) return;
-    ++fortifyCalls;
-}
-
-void WeaponController::CancelFortify() {
-    if (!InControl()) return;
-    ++cancelFortifyCalls;
-}
+// Fortify and build input are in weapon_fortify.cpp; pickups, drop, detonators, utilities and
+// defusing in weapon_pickups.cpp; release, reload, aim, melee, scope, inspect, ping and the
+// auxiliary action in weapon_actions.cpp.
 
 void WeaponController::StopListeningForBuildCompletion(FortificationUseable& item) {
     item.useCompleted.RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
@@ -292,62 +285,6 @@ void WeaponController::StopListeningForBuildCompletion(FortificationUseable& ite
 void WeaponController::StopBuildingOnSwitch() {
     useableSwitched.RemoveListener(engine::Delegate<Useable*>::Bind<&WeaponController::StartBuilding>(this));
     buildingListener_ = false;
-}
-
-void WeaponController::AltClientFortify() { ++altClientFortifyCalls; }
-void WeaponController::StartBuilding(Useable* /*item*/) {}
-void WeaponController::CompletedBuilding() {
-    isFortifying = false;
-    buildingCompletedEvent.Invoke();
-}
-
-void WeaponController::Pickup() {
-    if (!InControl()) return;
-    ++pickupCalls;
-}
-
-void WeaponController::DropInput() {
-    if (!InControl()) return;
-    if (auto* objective = dynamic_cast<IObjectiveUtility*>(currentUseable.get())) objective->Drop();
-}
-
-void WeaponController::RequestDefusingBomb() {
-    if (!InControl()) return;
-    ++defuseRequests;
-}
-
-bool WeaponController::IsDefusing() const {
-    const EmpUtilities* d = empdefuserUseableCache.get();
-    return d && d->m_isDefusing;
-}
-
-void WeaponController::UseGadget() { ++useGadgetCalls; }
-
-void WeaponController::DetonatePlaceable(bool /*fromInput*/) {
-    for (const engine::Ref<Placeable>& p : placedUseableGadgets)
-        if (Placeable* placed = p.get()) engine::Destroy(&placed->gameObject());
-    placedUseableGadgets.clear();
-}
-
-void WeaponController::StartUsingUtility(Useable* item) {
-    if (utilityListener_) {
-        useableSwitched.RemoveListener(engine::Delegate<Useable*>::Bind<&WeaponController::StartUsingUtility>(this));
-        utilityListener_ = false;
-    }
-    if (auto* utility = dynamic_cast<UtilityUseable*>(item)) utility->UseUtility();
-}
-
-void WeaponController::ShowDetonator() {
-    ++showDetonatorCalls;
-    if (engine::SkinnedMeshRenderer* r = leftHandDetonator.get()) r->SetEnabled(true);
-}
-void WeaponController::HideDetonator() {
-    ++hideDetonatorCalls;
-    if (engine::SkinnedMeshRenderer* r = leftHandDetonator.get()) r->SetEnabled(false);
-}
-void WeaponController::LeftHandDetonate() {
-    ++leftHandDetonateCalls;
-    DetonatePlaceable(true);
 }
 
 bool WeaponController::holdsGun() const { return dynamic_cast<const Weapon*>(currentUseable.get()) != nullptr; }

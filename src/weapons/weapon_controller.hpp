@@ -4,6 +4,7 @@
 // `Fire` and the per-frame queries (weapon_controller.cpp). One sits on every operator object,
 // player or bot, next to its PlayerEntity.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/input_controls.hpp"
+#include "core/services/pickup_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -37,6 +39,8 @@ class Weapon;
 class Gadget;
 class UtilityUseable;
 class FortificationUseable;
+class FortificationZone;
+class MatchPlayer;
 class EmpUtilities;
 class Placeable;
 class IOperatorAbility;
@@ -57,7 +61,8 @@ class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
 class WeaponController : public engine::Component,
                          public IDisposableComponent,
                          public IInputListener,
-                         public IHeldItemHolder {
+                         public IHeldItemHolder,
+                         public IPickupReceiver {
 public:
     WeaponController();
     ~WeaponController() override;
@@ -208,6 +213,10 @@ public:
     bool PlayerStanceCheck(Useable* item);
     // The remote sound code to every copy (1 switch-in, 2 reload, 3 detonator, 5 select, 6 melee).
     void SendPlayerSound(int32_t code);
+    // How often each code (0 to 15) was asked for (sent when the operator has a view).
+    std::array<int, 16> playerSoundCounts{};
+    // The local player of the current match (the network's), or none.
+    virtual std::shared_ptr<MatchPlayer> localMatchPlayer() const;
 
     // ---------------------------------------------------------------- item input (release, reload,
     // aim, melee, scope, fortify, pickup, drop, detonators, utilities)
@@ -226,8 +235,25 @@ public:
     void FortifyFromInput();
     void CancelFortify();
     void AltClientFortify();
+    // The build item for the zone on fortificationHit's collider drawn without switch
+    // animations; false (nothing changes) without one or when the stance refuses it.
+    bool SwitchToBuildGadget();
+    // The first build item of the zone's kind; none is logged.
+    FortificationUseable* GetBuildGadget(const FortificationZone* zone);
     void StartBuilding(Useable* item);
     void CompletedBuilding();
+    // A bot's build on the zone from the stand point on its side.
+    bool AIFortify(FortificationZone* zone);
+    // The point 0.65 from the zone on the operator's side of it.
+    engine::Vector3 BuildFortificationPosOffset(const FortificationZone& zone);
+    // Notices of the fortify control (the HUD shows the keyed ones in the player's language).
+    static constexpr const char* kWrongDirectionText = "Wrong Direction";
+    static constexpr int kWrongDirectionKey = 165;
+    static constexpr const char* kCannotTearDownText = "This cannot be torn down";
+    static constexpr int kCannotTearDownKey = 163;
+    // Text 162; the kind's name follows.
+    static constexpr const char* kNoneLeftText = "No reinforcements left: ";
+    static constexpr float kBuildStandOffset = 0.65f;
     void Pickup();
     void DropInput();
     void RequestDefusingBomb();
@@ -235,6 +261,9 @@ public:
     void UseGadget();
     void DetonatePlaceable(bool fromInput);
     void StartUsingUtility(Useable* item);
+    void CompletedUsingUtility();
+    static constexpr const char* kSelectSound = "event:/GenericSelect";
+    static constexpr const char* kDenySound = "event:/GenericDeny";
     void Prepare(bool overrideIsPreparedCheck);
     void Unprepare();
     void ToggleScopeEffect(bool value);
@@ -268,7 +297,7 @@ public:
     void SetupAttachments(Weapon* weapon, std::shared_ptr<ItemObject> entry);
     void ConnectAttachments(Weapon* weapon, const std::vector<std::shared_ptr<backend::AttachmentObject>>& list);
     void ConnectCosmetics(Weapon* weapon);
-    void PickupAttachment(const std::vector<std::shared_ptr<backend::AttachmentObject>>& list);
+    void PickupAttachment(const std::vector<std::shared_ptr<backend::AttachmentObject>>& list) override;
     void AttachmentOffsets();
     engine::Transform* GetWepAttach(Useable* item);
     engine::Transform* GetTPAttach(Useable* item);
@@ -279,7 +308,7 @@ public:
     void ClearTPWeapons();
     // A picked-up item to mount (then drawn), with its attachments and ammunition.
     void PickUpItem(std::shared_ptr<ItemObject> entry, const std::vector<std::shared_ptr<backend::AttachmentObject>>& attachments,
-                    int32_t ammo);
+                    int32_t ammo) override;
 
     // ---------------------------------------------------------------- switching
     virtual void SwitchUseable(Useable* next, bool skipSwapAnim, bool fastSwitch);
@@ -394,6 +423,10 @@ private:
     bool armsReadyBound_ = false;
     bool utilityListener_ = false;
     bool buildingListener_ = false;
+    // The ray of the fortify control; false without a hit.
+    bool FortifyRay(engine::RaycastHit& hit);
+    // The HUD notice of a refused fortify attempt.
+    void ShowFortifyNotice(const std::string& text, int languageKey);
 };
 
 template <class T>

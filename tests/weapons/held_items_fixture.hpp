@@ -12,6 +12,7 @@
 #include "core/services/input_controls.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/time.hpp"
+#include "net/protocol/lobby_records.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
@@ -30,6 +31,11 @@ class TestHolder : public WeaponController {
 public:
     bool mine = true;
     bool isCurrentlyUsedAndMine() override { return mine; }
+    // The local match player the test decides (none: the network's).
+    std::shared_ptr<MatchPlayer> local;
+    std::shared_ptr<MatchPlayer> localMatchPlayer() const override {
+        return local ? local : WeaponController::localMatchPlayer();
+    }
     const char* typeName() const override { return "TestHolder"; }
 };
 
