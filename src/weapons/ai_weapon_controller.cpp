@@ -3,6 +3,7 @@
 #include "backend/item_model.hpp"
 #include "core/services/gadget_interfaces.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/pickup_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/network_view.hpp"
@@ -211,10 +212,11 @@ void AIWeaponController::AIPickup(Entity* objective) {
         engine::Debug::Log(kNoDefuserGadget);
         return;
     }
-    auto* grab = objective->GetComponent<IObjectiveGrab>();
-    if (!grab) return;
+    Grabbable* grab = objective->GetComponent<Grabbable>();
+    auto* taker = dynamic_cast<IGrabTaker*>(item);
+    if (!grab || !taker) return;
     const AINetworkView* v = aiView.get();
-    grab->Remove(item, v ? v->currentPlayerIDHash() : 0);
+    grab->Remove(*taker, v ? v->currentPlayerIDHash() : 0);
     auto* carrier = dynamic_cast<IObjectiveUtility*>(item);
     if (carrier && !carrier->allowPrimary() && currentUseable && currentUseable == primaryUseable)
         SwitchUseable(secondaryUseable.get(), false, false);

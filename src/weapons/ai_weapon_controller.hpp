@@ -19,14 +19,6 @@ class AINetworkView;
 
 namespace quelmark::weapons {
 
-// The grab component of an objective as the bot's pick-up reaches it: gives the objective back
-// to the gadget that carries it when no grab is in progress and the player may take it.
-class IObjectiveGrab {
-public:
-    virtual ~IObjectiveGrab() = default;
-    virtual bool Remove(Useable* gadget, int32_t playerIDHash) = 0;
-};
-
 class AIWeaponController : public WeaponController, public IBotRunnerListener {
 public:
     static constexpr const char* kNoDefuserGadget = "Trying to pick up the defuser when we haven't been given the gadget.";

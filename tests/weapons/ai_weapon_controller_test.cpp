@@ -12,6 +12,7 @@
 
 #include "core/services/gadget_services.hpp"
 #include "core/services/hit_services.hpp"
+#include "core/services/pickup_services.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/support/replication_world.hpp"
@@ -24,7 +25,6 @@ namespace {
 
 using namespace quelmark;
 using quelmark::weapons::AIWeaponController;
-using quelmark::weapons::IObjectiveGrab;
 
 // A gun that counts its shots and its trigger releases.
 class CountingGun : public Weapon {
@@ -52,20 +52,10 @@ public:
     std::shared_ptr<ItemObject> gadget;
     std::shared_ptr<ItemObject> WepGadgetId() const override { return gadget; }
     void SetWepGadgetId(std::shared_ptr<ItemObject> item) override { gadget = std::move(item); }
-    void Remove() override {}
+    int removes = 0;
+    void Remove() override { ++removes; }
     bool CanDisplayGrabPopup() override { return true; }
     const char* typeName() const override { return "TestDefuser"; }
-};
-
-// The objective's grab component: records what it was given back to.
-class TestGrab : public engine::Component, public IObjectiveGrab {
-public:
-    std::vector<std::pair<Useable*, int32_t>> removed;
-    bool Remove(Useable* gadget, int32_t playerIDHash) override {
-        removed.emplace_back(gadget, playerIDHash);
-        return true;
-    }
-    const char* typeName() const override { return "TestGrab"; }
 };
 
 class AIWeaponTest : public replication_world::WorldTest {
@@ -220,6 +210,7 @@ TEST_F(AIWeaponTest, FireIsRefusedWhereTheBotIsNotRunOrBusy) {
          [&] {
              wc->empdefuserUseableCache = defuser;
              defuser->m_isDefusing = true;
+             defuser->gameObject().SetActive(true);  // a defuser counts while its object is shown
          },
          [&] { defuser->m_isDefusing = false; }},
     };
@@ -371,32 +362,39 @@ protected:
         AIWeaponTest::SetUp();
         auto* go = engine::GameObject::Create("defuser objective");
         objective = go->AddComponent<TestDefuser>();
-        grab = go->AddComponent<TestGrab>();
-        carrier = held_items::MakeItem<TestCarrier>(*wc, "defuser gadget");
+        grab = go->AddComponent<Grabbable>();
+        grab->ownerIGrabbable = objective;
+        grab->ownerPlayerIDHash = 7;  // the bot's own
+        grab->grabTime = 0.1f;
+        carrier = held_items::MakeItem<TestCarrier>(*wc, "defuser gadget", 2);
+        carrier->SetCurrentAmmo(0);
         objective->gadget = std::dynamic_pointer_cast<ItemObject>(carrier->identityType);
     }
     TestDefuser* objective = nullptr;
-    TestGrab* grab = nullptr;
+    Grabbable* grab = nullptr;
     TestCarrier* carrier = nullptr;
 };
 
 TEST_F(AIPickupTest, TheDefuserGoesBackToTheLastMatchingItemAndThePrimaryMakesWayForTheSecondary) {
     Hold(rifle);
-    auto* second = held_items::MakeItem<TestCarrier>(*wc, "second carrier");
+    auto* second = held_items::MakeItem<TestCarrier>(*wc, "second carrier", 2);
+    second->SetCurrentAmmo(0);
     second->identityType = carrier->identityType;
     wc->AIPickup(objective);
-    ASSERT_EQ(grab->removed.size(), 1u);
-    EXPECT_EQ(grab->removed[0].first, second) << "the last match wins";
-    EXPECT_EQ(grab->removed[0].second, 7);
+    EXPECT_TRUE(grab->grabInProgress()) << "asked with the bot's own player hash";
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), pistol);
+    Frames(12);
+    EXPECT_EQ(objective->removes, 1);
+    EXPECT_EQ(second->currentAmmo(), 1) << "the last match wins";
+    EXPECT_EQ(carrier->currentAmmo(), 0);
 }
 
 TEST_F(AIPickupTest, ACarrierThatAllowsThePrimaryLeavesItInHand) {
     Hold(rifle);
     carrier->primaryAllowed = true;
     wc->AIPickup(objective);
-    EXPECT_EQ(grab->removed.size(), 1u);
+    EXPECT_TRUE(grab->grabInProgress());
     EXPECT_FALSE(wc->IsSwitching());
 }
 
@@ -410,7 +408,7 @@ TEST_F(AIPickupTest, RefusedOrUnmatchedPickUpsDoNothing) {
     objective->gadget = std::dynamic_pointer_cast<ItemObject>(carrier->identityType);
 
     auto* plain = engine::GameObject::Create("area")->AddComponent<Entity>();
-    plain->gameObject().AddComponent<TestGrab>();
+    plain->gameObject().AddComponent<Grabbable>();
     wc->AIPickup(plain);  // not the defuser
     wc->AIPickup(nullptr);
     auto* bare = engine::GameObject::Create("bare defuser")->AddComponent<TestDefuser>();
@@ -426,10 +424,15 @@ TEST_F(AIPickupTest, RefusedOrUnmatchedPickUpsDoNothing) {
         wc->AIPickup(objective);
         refuse(false);
     }
-    EXPECT_TRUE(grab->removed.empty());
+    EXPECT_FALSE(grab->grabInProgress());
     EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_TRUE(plain->gameObject().activeSelf());
+    grab->ownerPlayerIDHash = 8;  // somebody else's: the grab refuses the bot
     wc->AIPickup(objective);
-    EXPECT_EQ(grab->removed.size(), 1u);
+    EXPECT_FALSE(grab->grabInProgress());
+    grab->ownerPlayerIDHash = 7;
+    wc->AIPickup(objective);
+    EXPECT_TRUE(grab->grabInProgress());
 }
 
 }  // namespace
