@@ -5,6 +5,7 @@
 #include "backend/item_model.hpp"
 #include "core/frame_delay_manager.hpp"
 #include "core/pooling.hpp"
+#include "core/services/hit_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/services/input_controls.hpp"
@@ -81,6 +82,8 @@ void PlayerEntity::OnValidate() {
     if (!input) input = GetComponent<OperatorInputsComponent>();
     if (!debuffComponent) debuffComponent = GetComponent<DebuffComponent>();
     if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
+    // A bot entity beside the player entity makes the operator a bot's.
+    if (!isAI && GetComponent<AIEntity>()) isAI = true;
 }
 
 void PlayerEntity::OnNearHit(engine::Vector3 source, engine::Vector3 hit) {

@@ -18,6 +18,7 @@
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
+#include "weapons/ai_weapon_controller.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_player_handler.hpp"
@@ -338,5 +339,6 @@ namespace quelmark::weapons {
 void RegisterWeaponTypes() {
     QmReflect_QmWeaponController();
     RegisterWeaponPlayerHandlerTypes();
+    RegisterAIWeaponControllerType();
 }
 }  // namespace quelmark::weapons

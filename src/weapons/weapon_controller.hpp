@@ -366,10 +366,29 @@ protected:
     // Advanced by ClearWeapons: pool answers for an earlier life are not mounted.
     uint64_t loadoutGeneration_ = 0;
 
+    // Whose switch requests are served: the local player's while it uses this operator (a
+    // bot's holder: the client that runs the bot).
+    virtual bool SwitchesRunHere();
+    // This client watches the operator in first person.
+    bool WatchedHere();
+    // An item a switch may go to: none, not a gadget, a utility, or a gadget with ammunition.
+    static bool GadgetUsable(const Useable* next);
+    // The switch routine's first steps: the main item to come back to and, with an item held,
+    // the item a null request means and the switch-out time.
+    void PlanSwitchOut(Useable*& next, float& cooldown);
+    // The off-hand rule for the item switched to (the held item then becomes the secondary);
+    // returns the item moved to the off hand, if any. Objects are shown only with showObjects.
+    Useable* PlaceOffHand(Useable* next, bool showObjects);
+    // After the switch-in time: the held item's upper-body IK values and its third-person twin.
+    void TakeUpHeldItem(Useable& now);
+    // The gadget control once its guard has passed.
+    void SwitchToFirstGadget();
     // Starts the switch routine and stores its handle; the routine forgets the handle when it
     // ends only while the handle is still its own.
     void StartSwitch(float cooldown, Useable* next, bool skipSwapAnim);
     void EndSwitch(uint64_t serial);
+    // The serial a switch routine takes when it starts (EndSwitch is given it back).
+    uint64_t TakeSwitchSerial() { return ++switchSerial_; }
     // The refusals of a switch request (the stance check optional).
     bool SwitchAllowed(Useable* next, bool stanceCheck);
     // The gadget and throwable switch: nothing held draws the first gun without switch-out time.
