@@ -25,6 +25,7 @@ MAP_MODES = OrderedDict([
     ("Subway", ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
     ("Mansion", ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "IntelGather"]),
     ("Training", ["Practice"]),
+    ("TestYard", ["FreeForAll"]),
 ])
 
 # The client mode component of each mode.
@@ -66,6 +67,16 @@ MODE_COMPONENT_ID = 100
 BINDER_ID = 101
 DIRECTOR_OBJECT_ID = 2
 DIRECTOR_ID = 200
+# The controllable registry lives with the match's scene: the local player's operator, the
+# death camera and the scene camera switch through it.
+REGISTRY_OBJECT_ID = 4
+REGISTRY_ID = 400
+# The shots' simulation: the local player's shots pass the operators' capsules (layer 10) and
+# his own body model and hit boxes (layers 17 and 23).
+SIMULATION_OBJECT_ID = 5
+SIMULATION_ID = 500
+ALL_LAYERS = 0xFFFFFFFF
+SHOT_MASK = ALL_LAYERS & ~(1 << 10) & ~(1 << 17) & ~(1 << 23)
 
 
 def timeline_asset(side):
@@ -136,6 +147,11 @@ def mode_scene(map_name, mode):
         {"id": GAMEMODE_ID, "name": "Gamemode", "components": components},
         {"id": DIRECTOR_OBJECT_ID, "name": "CutsceneDirector", "parent": GAMEMODE_ID,
          "components": [{"type": "TimelineDirector", "id": DIRECTOR_ID, "fields": {"playOnAwake": False}}]},
+        {"id": REGISTRY_OBJECT_ID, "name": "ControllerHandler",
+         "components": [{"type": "ControllerHandler", "id": REGISTRY_ID}]},
+        {"id": SIMULATION_OBJECT_ID, "name": "SimulationHandler",
+         "components": [{"type": "SimulationHandler", "id": SIMULATION_ID,
+                         "fields": {"bulletCollisionMask": SHOT_MASK}}]},
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])
@@ -170,9 +186,16 @@ MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendl
                               ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
 
 
-def settings(mode):
-    out = OrderedDict([("gamemodeMatchSettings", MATCH_SETTINGS), ("timeToInitializeMatch", 10),
-                       ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", 300)])
+# Maps whose settings differ from the defaults: the small yard of the whole-client test plays
+# without bots (the player alone on its course) and a shorter game stage.
+MAP_SETTINGS = {"TestYard": OrderedDict([("useBots", False), ("gamephaseTime", 90)])}
+
+
+def settings(map_name, mode):
+    own = MAP_SETTINGS.get(map_name, {})
+    match = OrderedDict((k, own.get(k, v)) for k, v in MATCH_SETTINGS.items())
+    out = OrderedDict([("gamemodeMatchSettings", match), ("timeToInitializeMatch", 10),
+                       ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", own.get("gamephaseTime", 300))])
     if mode in ROUND_BASED:
         out.update([("timeForPreparation", 60), ("selectionPhaseTime", 60), ("cinematicsTime", 8),
                     ("roundEndTime", 10), ("maxRounds", 3)])
@@ -254,7 +277,7 @@ def outputs():
     for map_name, modes in MAP_MODES.items():
         out["maps/" + map_name + "/destructibles.json"] = DESTRUCTIBLES
         for mode in modes:
-            out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(mode)
+            out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(map_name, mode)
     tutorial = "maps/" + TUTORIAL_MAP + "/"
     out[tutorial + "destructibles.json"] = DESTRUCTIBLES
     out[tutorial + TUTORIAL_MODE + "/settings.json"] = TUTORIAL_SETTINGS

@@ -129,6 +129,7 @@ void GameMode::Awake() {
     Subscribe();
     frontendService_ = engine::RegisterService<IMatchFrontend>(static_cast<IMatchFrontend*>(this));
     controllableService_ = engine::RegisterService<player::IControllableGameMode>(static_cast<player::IControllableGameMode*>(this));
+    fortifyService_ = engine::RegisterService<IFortifyRules>(static_cast<IFortifyRules*>(this));
     impactService_ = engine::RegisterService<IBulletImpactSpawner>(static_cast<IBulletImpactSpawner*>(this));
     preloaderService_ = engine::RegisterService<LoadoutPreloaderService>(LoadoutPreloader([](const SelectionResult& s) {
         auto pool = CreatePreLoadPoolFromPlayerSelection(&s, nullptr);
@@ -200,6 +201,7 @@ void GameMode::OnDestroy() {
     frontendService_ = {};
     preloaderService_ = {};
     controllableService_ = {};
+    fortifyService_ = {};
     impactService_ = {};
 }
 
@@ -390,6 +392,16 @@ void GameMode::ReadMatchSettings(const NetworkHashtable& table) {
         engine::Debug::LogError("(GameMode) \"fortificationsLeft\": " + std::to_string(skipped) +
                                 " entries with an unknown kind or a count that is not an integer were skipped");
     if (FortificationPopupBinder* binder = fortificationPopupBinder.get()) binder->UpdateFortificationCount();
+}
+
+bool GameMode::SideMayFortify(int32_t side) const {
+    return std::find(allowedSidesForFortifying.begin(), allowedSidesForFortifying.end(), static_cast<PlayerSide>(side)) !=
+           allowedSidesForFortifying.end();
+}
+
+int32_t GameMode::FortificationsLeft(Fortifications kind) const {
+    auto found = fortificationsLeft.find(kind);
+    return found == fortificationsLeft.end() ? 0 : found->second;
 }
 
 void GameMode::CinematicStateChanged(CinematicState state) {

@@ -22,6 +22,7 @@
 #include "core/services/audio_services.hpp"
 #include "core/services/ballistics_services.hpp"
 #include "core/services/effects_fx_services.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/player_character_services.hpp"
 #include "engine/camera.hpp"
@@ -64,7 +65,8 @@ class GameMode : public NetworkStaticBehaviour,
                  public IMatchFrontend,
                  public IBulletHoleSource,
                  public IBulletImpactSpawner,
-                 public player::IControllableGameMode {
+                 public player::IControllableGameMode,
+                 public IFortifyRules {
 public:
     static constexpr int kBulletHoleCount = 100;
     static constexpr const char* kLoadingText = "Preloading gamemode assets...";
@@ -131,6 +133,10 @@ public:
     // The messages being presented (game_mode_hits.hpp).
     HitPresentationState hitState;
     std::map<Fortifications, int32_t> fortificationsLeft;
+    // The fortify rules (IFortifyRules) read from the two fields above; a kind without a count
+    // has none left.
+    bool SideMayFortify(int32_t side) const override;
+    int32_t FortificationsLeft(Fortifications kind) const override;
     engine::Ref<FortificationPopupBinder> fortificationPopupBinder;
     // The volume control (VCA path) the free-for-all mode fades.
     std::string gamePhaseAudio;
@@ -275,6 +281,7 @@ private:
     engine::ServiceToken frontendService_;
     engine::ServiceToken preloaderService_;
     engine::ServiceToken controllableService_;
+    engine::ServiceToken fortifyService_;
     engine::ServiceToken impactService_;  // the shots' impacts (IBulletImpactSpawner)
 };
 

@@ -63,6 +63,7 @@ const std::vector<MapModes>& AuthoredMapModes() {
         {"Subway", {M::FreeForAll, M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather}},
         {"Mansion", {M::FreeForAll, M::BombDefuse, M::Practice, M::SecureTheArea, M::IntelGather}},
         {"Training", {M::Practice}},
+        {"TestYard", {M::FreeForAll}},
     };
     return maps;
 }

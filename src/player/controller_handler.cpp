@@ -43,6 +43,12 @@ void ControllerHandler::Awake() {
         engine::Delegate<IController*>::Bind<&ControllerHandler::RegisterController>(this));
     UnregisterControllerEvent::AddGlobalListener(
         engine::Delegate<IController*>::Bind<&ControllerHandler::UnregisterController>(this));
+    // Scene controllables enabled before the registry was made (a map scene loads before the
+    // mode scene that holds the registry) announced themselves to nobody: they are taken now.
+    // Networked ones register with their spawn instead.
+    for (ControllerBase* c : engine::FindObjectsOfType<ControllerBase>())
+        if (c && c->isActiveAndEnabled() && !dynamic_cast<INetworkedController*>(static_cast<IController*>(c)))
+            RegisterController(c);
     if (GlobalInputManager* input = GlobalInputManager::instance()) {
         toggleSpectateButton = input->controllerInputManager.CreateCustomInput(
             std::make_unique<InputControlButton>("Spectate", engine::KeyCode::Y));

@@ -20,6 +20,11 @@ bool Active(const NetworkView* view) { return view && view->activeState == Activ
 StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
 }  // namespace
 
+void KillBox::Awake() {
+    for (engine::Collider* c : gameObject().GetComponents<engine::Collider>())
+        if (c) c->SetIsTrigger(true);
+}
+
 void KillBox::OnTriggerEnter(engine::Collider* other) {
     if (!other) return;
     engine::GameObject& go = other->gameObject();

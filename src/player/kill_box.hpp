@@ -19,6 +19,9 @@ namespace quelmark::player {
 
 class KillBox : public engine::Component {
 public:
+    // The volume's colliders on its own object become triggers: a kill box is entered, never
+    // stood against.
+    void Awake() override;
     void OnTriggerEnter(engine::Collider* other) override;
 
     const char* typeName() const override { return "KillBox"; }

@@ -178,6 +178,13 @@ void MovementController::Awake() {
         cc->SetCenter(engine::Vector3{0, StandHeight / 2, 0});
     }
     ValidateVaultData();
+    IgnoreOwnBodyLayers();
+}
+
+void MovementController::IgnoreOwnBodyLayers() {
+    // The capsule passes through every body model and hit box (other operators', dummies',
+    // corpses', its own, the spotted ones): they move with operators and would push it around.
+    for (int layer : kPassThroughLayers) engine::Physics::IgnoreLayerCollision(kOperatorLayer, layer, true);
 }
 
 void MovementController::Start() {
@@ -536,7 +543,9 @@ void MovementController::DefaultMovement(engine::Vector3 dir) {
         e->directionZ = dir.z;
         e->directionX = dir.x;
     }
-    if (engine::CharacterController* cc = characterController.get()) cc->Move(motion);
+    // A copy whose character controller is switched off (a body taken back from the pool and
+    // not selected yet) keeps its place until the controller is on again.
+    if (engine::CharacterController* cc = characterController.get(); cc && cc->inWorld()) cc->Move(motion);
 }
 
 // ---------------------------------------------------------------- ground test

@@ -103,9 +103,15 @@ public:
     // Physics layers fixed in code.
     static constexpr int kOperatorLayer = 10;
     static constexpr int kObjectLayer = 24;
+    // Body models and hit boxes: other operators', dummies' and corpses' (15), the local
+    // player's own body model (17) and hit boxes (23), spotted body models (30).
+    static constexpr int kPassThroughLayers[] = {15, 17, 23, 30};
 
     MovementController();
     ~MovementController() override;
+
+    // The layer matrix of the operator's capsule: it passes through kPassThroughLayers.
+    static void IgnoreOwnBodyLayers();
 
     // ---- references and general tuning ----
     engine::Ref<engine::LineRenderer> grappleLineRender;

@@ -5,6 +5,7 @@
 #include "backend/item_model.hpp"
 #include "core/frame_delay_manager.hpp"
 #include "core/pooling.hpp"
+#include "core/services/hit_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/services/input_controls.hpp"
@@ -15,6 +16,8 @@
 #include "net/replication/sync_values.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
+#include "player/debuff_component.hpp"
+#include "player/near_hit_component.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
 #include "player/controller_handler.hpp"
@@ -77,6 +80,15 @@ void PlayerEntity::OnValidate() {
         characterControllerNetwork = dynamic_cast<engine::Component*>(GetComponent<ICharacterControllerNetwork>());
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
     if (!input) input = GetComponent<OperatorInputsComponent>();
+    if (!debuffComponent) debuffComponent = GetComponent<DebuffComponent>();
+    if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
+    // A bot entity beside the player entity makes the operator a bot's.
+    if (!isAI && GetComponent<AIEntity>()) isAI = true;
+}
+
+void PlayerEntity::OnNearHit(engine::Vector3 source, engine::Vector3 hit) {
+    if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
+    if (NearHitComponent* n = nearHitComponent.get()) n->OnNearHit(source, hit);
 }
 
 void PlayerEntity::Awake() {
@@ -235,7 +247,8 @@ void PlayerEntity::PlayerModelComplete(Entity* modelEntity) {
 
     const bool mine = isMine();
     if (!mine) {
-        if (UpperIKRotation* ik = model->ikHandler.get()) ik->aimSolverTarget = nullptr;
+        if (UpperIKRotation* ik = model->ikHandler.get())
+            if (engine::AimSolver* aim = ik->aimIK()) aim->target = nullptr;
         model->ToggleMeshRenderers(true);
         model->gameObject().SetLayer(kRemoteBodyLayer);
         OnBooleanStateChanged("IsCrouching", IsCrouching, IsCrouching);

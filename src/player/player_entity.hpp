@@ -60,6 +60,8 @@ class PlayerModelEntity;
 class MovementController;
 class OperatorController;
 class HealthComponent;
+class DebuffComponent;
+class NearHitComponent;
 
 enum class DebuffStates : int32_t {
     NONE = 0, DAZED = 1, MAGNETICTRAP = 2, ELECTROCUTED = 3, FLASHED = 4, HEALING = 5, DEVIL = 6, AMP = 7,
@@ -81,9 +83,8 @@ public:
     // ---- what the match reads (IOperatorEntity)
     engine::Transform* headCameraTransform() const override { return headCamera.get(); }
     engine::Component* weaponControllerComponent() const override;
-    // The near-miss effect (recorded until the effect lands).
-    void OnNearHit(engine::Vector3 source, engine::Vector3 hit) override { nearHits.push_back({source, hit}); }
-    std::vector<std::pair<engine::Vector3, engine::Vector3>> nearHits;
+    // The near-miss effect: forwarded to the near-hit component.
+    void OnNearHit(engine::Vector3 source, engine::Vector3 hit) override;
 
     // ---- references and tuning (authored) ----
     engine::Ref<engine::Transform> masterParent;
@@ -115,6 +116,9 @@ public:
     engine::Ref<engine::Component> characterControllerNetwork;
     ICharacterControllerNetwork* movementReplication() const;
     engine::Ref<HealthComponent> healthComponent;
+    // Debuff reactions and the near-miss feedback; found on the same object when missing.
+    engine::Ref<DebuffComponent> debuffComponent;
+    engine::Ref<NearHitComponent> nearHitComponent;
     engine::Ref<engine::Transform> threeDSoundOffsetTrans;
     engine::Ref<engine::Transform> armsParent;
     engine::Ref<engine::Transform> armsRotationParent;
@@ -167,6 +171,8 @@ public:
          IsRunning = false, Ping = false, inSpawnProtection = false;
 
     std::map<DebuffStates, int32_t> debuffs;
+    // Declared for authored data; the counts above are what the entity keeps.
+    DebuffStates debuffState = DebuffStates::NONE;
     std::unique_ptr<DebuffUpdatedEvent> debuffUpdatedEvent;
     std::unique_ptr<PlayerArmsReadyEvent> playerArmsReadyEvent;
     std::unique_ptr<PlayerModelReadyEvent> playerModelReadyEvent;

@@ -5,6 +5,7 @@
 #include "net/replication/replication_registry.hpp"
 #include "platform/audio.hpp"
 #include "player/character_arms_entity.hpp"
+#include "player/debuff_component.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
@@ -46,6 +47,7 @@ void PlayerEntity::OnDeath() {
         model->ResetHighlight();
     }
     if (CharacterArmsEntity* arms = _characterArms.get()) arms->ResetHighlight();
+    if (DebuffComponent* debuff = debuffComponent.get()) debuff->OnDeath();
     if (wc) wc->OnDeath();
     SetPlayerArmsEntity(nullptr);
     StopAllRoutines();

@@ -7,6 +7,7 @@
 #include "net/protocol/match_records.hpp"
 #include "player/body_parts.hpp"
 #include "player/controllers.hpp"
+#include "player/ik_aim_handler.hpp"
 #include "player/player_entity.hpp"
 
 namespace quelmark::player {
@@ -48,8 +49,10 @@ void PlayerModelEntity::ObjectInstantiated(PlayerEntity& entity) {
         holder->SetAssociatedNetworkView(view, BodyPartHolder::kRemoteLayer, BodyPartHolder::kOwnLayer);
     if (UpperIKRotation* ik = ikHandler.get()) {
         ik->owner = &entity;
+        // A player's capsule, else (a bot) its navigation agent, sizes the footstep cast.
         MovementController* movement = entity.movementController.get();
-        ik->characterController = movement ? movement->characterController.get() : nullptr;
+        ik->playerCharController = movement ? movement->characterController.get() : nullptr;
+        ik->playerAIController = ik->playerCharController ? nullptr : entity.GetComponent<engine::NavMeshAgent>();
     }
     TogglePhysics(true);
     if (view && view->currentPlayer()) {
@@ -65,10 +68,14 @@ void PlayerModelEntity::SetIKEnabled(bool toggle) {
     UpperIKRotation* ik = ikHandler.get();
     if (!ik) return;
     ik->SetEnabled(toggle);
-    ik->aimHandlerEnabled = toggle;
-    ik->aimSolverEnabled = toggle;
-    ik->fullBodySolverEnabled = toggle;
-    ik->lookAtSolverEnabled = toggle;
+    // With a hand component the solvers are its to run (its enable step switches them off
+    // again), so they are switched on only without one.
+    IKAimHandler* hand = ik->aimHandler.get();
+    const bool solvers = toggle && !hand;
+    if (engine::AimSolver* aim = ik->aimIK()) aim->SetEnabled(solvers);
+    if (engine::FullBodySolver* body = ik->bipedIK.get()) body->SetEnabled(solvers);
+    if (engine::LookAtSolver* look = ik->lookIK.get()) look->SetEnabled(solvers);
+    if (hand) hand->SetEnabled(toggle);
 }
 
 void PlayerModelEntity::TogglePhysics(bool toggle) {
@@ -79,8 +86,8 @@ void PlayerModelEntity::TogglePhysics(bool toggle) {
     SetIKEnabled(toggle);
     if (!toggle) {
         if (UpperIKRotation* ik = ikHandler.get()) {
-            ik->lookAtSolverTarget = nullptr;
-            ik->aimSolverTarget = nullptr;
+            if (engine::LookAtSolver* look = ik->lookIK.get()) look->target = nullptr;
+            if (engine::AimSolver* aim = ik->aimIK()) aim->target = nullptr;
         }
         PhysicsPushBody();
     }

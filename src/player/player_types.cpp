@@ -10,6 +10,8 @@
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/drone_controller.hpp"
+#include "player/debuff_component.hpp"
+#include "player/near_hit_component.hpp"
 #include "player/grapple_components.hpp"
 #include "player/kill_box.hpp"
 #include "player/operator_state_data.hpp"
@@ -61,6 +63,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("backupControllerSwitchTimer", &T::backupControllerSwitchTimer)
                     .Field("highlightMaterial", &T::highlightMaterialAsset)
                     .Field("operatorPopup", &T::operatorPopup)
+                    .Field("debuffComponent", &T::debuffComponent)
+                    .Field("nearHitComponent", &T::nearHitComponent)
                     .Field("headshotDeathEvent", &T::headshotDeathEvent)
                     .Field("isAI", &T::isAI);
     quelmark::Replicated<T> replicated(type);
@@ -142,6 +146,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmControllerHandler();
     QmReflect_QmControllerBase();
     RegisterAreaHitTypes();
+    RegisterDebuffTypes();
     weapons::RegisterWeaponTypes();
     RegisterUseableTypes();
     RegisterShotgunTypes();

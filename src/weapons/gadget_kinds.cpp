@@ -91,13 +91,21 @@ void EmpUtilities::BombDefused() {
 void FortificationUseable::InteractFortification(const engine::RaycastHit& hit) {
     if (isBuilding) return;
     isBuilding = true;
-    buildingZone = engine::Ref<engine::Component>(hit.collider);
+    // The zone the ray reached (on the collider or a parent); the collider when it has none.
+    FortificationZone* zone = hit.collider ? hit.collider->GetComponentInParent<FortificationZone>() : nullptr;
+    buildingZone = zone ? engine::Ref<engine::Component>(zone) : engine::Ref<engine::Component>(hit.collider);
     engine::Ref<FortificationUseable> self(this);
     buildRoutine_ = StartRoutine([](engine::Ref<FortificationUseable> item, float seconds) -> engine::Routine {
         co_await engine::WaitSeconds{seconds};
         if (FortificationUseable* f = item.get()) {
+            // Built up, or torn down when it stood; a bot's claim ends with the work.
+            if (auto* worked = dynamic_cast<FortificationZone*>(f->buildingZone.get())) {
+                worked->constructed = !worked->constructed;
+                worked->inAiUse = false;
+            }
             f->isBuilding = false;
             f->buildRoutine_ = {};
+            f->buildingZone.reset();
             f->CompleteUse();
         }
     }(self, buildTime));

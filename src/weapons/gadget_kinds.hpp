@@ -8,6 +8,7 @@
 
 #include "core/services/gadget_interfaces.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
 #include "engine/routine.hpp"
 #include "weapons/useable.hpp"
@@ -17,11 +18,13 @@ namespace quelmark {
 // Raised when a gadget's use ends.
 class GadgetUseCompleted : public EventManager<GadgetUseCompleted> {};
 
-class Gadget : public Useable {
+class Gadget : public Useable, public IGrabTaker {
 public:
     GadgetUseCompleted useCompleted;
     // Ends the use: raises useCompleted.
     void CompleteUse();
+    // A placed object taken back: one charge more (clamped to the item's capacity).
+    void TakeBackCharge() override { SetCurrentAmmo(currentAmmo() + 1); }
     const char* typeName() const override { return "Gadget"; }
 };
 

@@ -69,7 +69,12 @@ void Useable::Initialize() {
     }
     movement->disableADS = disableADS;
     if (player::PlayerModelEntity* model = owner->playerModelEntity.get())
-        if (player::UpperIKRotation* ik = model->ikHandler.get()) ik->aimHandlerEnabled = disableLeftHandAttachIK;
+        if (player::UpperIKRotation* ik = model->ikHandler.get()) {
+            if (disableLeftHandAttachIK)
+                ik->TurnOnAimIK();
+            else
+                ik->TurnOffAimIK();
+        }
 }
 
 void Useable::ClearAttachmentsAndCosmetics() {

@@ -1,5 +1,7 @@
 #include "weapons/weapon_controller.hpp"
 
+#include <algorithm>
+
 #include "core/animation_events.hpp"
 #include "core/event_fields.hpp"
 #include "core/services/gadget_interfaces.hpp"
@@ -16,8 +18,10 @@
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
+#include "weapons/ai_weapon_controller.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
+#include "weapons/weapon_player_handler.hpp"
 
 namespace quelmark::weapons {
 
@@ -61,7 +65,7 @@ void WeaponController::SetCurrentThirdPersonWeapon(Weapon* value) {
     PlayerEntity* e = playerEntity();
     if (value != m_currentThirdPersonWeapon.get() && e && e->isAI && value) {
         if (player::PlayerModelEntity* model = e->playerModelEntity.get())
-            if (player::UpperIKRotation* ik = model->ikHandler.get()) ik->leftHandWeaponTransform = value->leftHandAttach;
+            if (player::UpperIKRotation* ik = model->ikHandler.get()) ik->SetLeftHandWeaponTransform(value->leftHandAttach.get());
         SetWeaponTracerExitPos(value->tracerExitPosition.get());
         if (!value->gameObject().activeSelf() && value->linkedWeapon.get() == currentUseable.get())
             value->gameObject().SetActive(true);
@@ -104,6 +108,8 @@ void WeaponController::BindArmsReady() {
 }
 
 void WeaponController::OnDestroy() {
+    if (NetworkView* v = disposalView_.get()) std::erase(v->toDisposeableObjects, static_cast<IDisposableComponent*>(this));
+    disposalView_ = nullptr;
     if (PlayerEntity* e = armsReadyOwner_.get(); e && armsReadyBound_ && e->playerArmsReadyEvent)
         e->playerArmsReadyEvent->RemoveListener(
             engine::Delegate<>::Bind<&WeaponController::WeaponControllerInitialize>(this));
@@ -115,9 +121,17 @@ void WeaponController::OnDisable() {
     _switchCooldown = engine::RoutineHandle();
 }
 
+void WeaponController::ListForDisposal() {
+    NetworkView* v = view();
+    if (!v || disposalView_.get() == v) return;
+    auto& list = v->toDisposeableObjects;
+    if (std::find(list.begin(), list.end(), static_cast<IDisposableComponent*>(this)) == list.end()) list.push_back(this);
+    disposalView_ = v;
+}
+
 void WeaponController::WeaponControllerInitialize() {
     HandlePlayerModel();
-    view();
+    ListForDisposal();
     if (startDebug) {
         BeginPlayDebug();
         return;
@@ -148,6 +162,8 @@ void WeaponController::DisposeObject() {
     StopAllRoutines();
     _switchCooldown = engine::RoutineHandle();
     DetonatePlaceable(false);
+    placedUseableGadgets.clear();
+    placedUseableAbilityGadgets.clear();
     _weaponsInitialized = false;
     m_CachedSelectionResult = nullptr;
     empdefuserUseableCache = nullptr;
@@ -264,25 +280,16 @@ bool WeaponController::PlayerStanceCheck(Useable* item) {
 }
 
 void WeaponController::SendPlayerSound(int32_t code) {
+    if (code >= 0 && code < static_cast<int32_t>(playerSoundCounts.size())) ++playerSoundCounts[static_cast<size_t>(code)];
     NetworkView* v = view();
     if (!v) return;
     v->RPC("PlayerSoundRPCListener", RPCTypes::ToAll, {std::any(code)}, v->currentPlayerIDHash());
 }
 
 // ---------------------------------------------------------------- item input
-// Fortify, pickup, drop, detonators and utilities: the steps that this holder owns today; the
-// items' own behaviour builds on them. Release, reload, aim, melee, scope, inspect, ping and
-// the auxiliary action are in weapon_actions.cpp.
-
-void WeaponController::FortifyFromInput() {
-    if (!InControl()) return;
-    ++fortifyCalls;
-}
-
-void WeaponController::CancelFortify() {
-    if (!InControl()) return;
-    ++cancelFortifyCalls;
-}
+// Fortify and build input are in weapon_fortify.cpp; pickups, drop, detonators, utilities and
+// defusing in weapon_pickups.cpp; release, reload, aim, melee, scope, inspect, ping and the
+// auxiliary action in weapon_actions.cpp.
 
 void WeaponController::StopListeningForBuildCompletion(FortificationUseable& item) {
     item.useCompleted.RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
@@ -291,62 +298,6 @@ void WeaponController::StopListeningForBuildCompletion(FortificationUseable& ite
 void WeaponController::StopBuildingOnSwitch() {
     useableSwitched.RemoveListener(engine::Delegate<Useable*>::Bind<&WeaponController::StartBuilding>(this));
     buildingListener_ = false;
-}
-
-void WeaponController::AltClientFortify() { ++altClientFortifyCalls; }
-void WeaponController::StartBuilding(Useable* /*item*/) {}
-void WeaponController::CompletedBuilding() {
-    isFortifying = false;
-    buildingCompletedEvent.Invoke();
-}
-
-void WeaponController::Pickup() {
-    if (!InControl()) return;
-    ++pickupCalls;
-}
-
-void WeaponController::DropInput() {
-    if (!InControl()) return;
-    if (auto* objective = dynamic_cast<IObjectiveUtility*>(currentUseable.get())) objective->Drop();
-}
-
-void WeaponController::RequestDefusingBomb() {
-    if (!InControl()) return;
-    ++defuseRequests;
-}
-
-bool WeaponController::IsDefusing() const {
-    const EmpUtilities* d = empdefuserUseableCache.get();
-    return d && d->m_isDefusing;
-}
-
-void WeaponController::UseGadget() { ++useGadgetCalls; }
-
-void WeaponController::DetonatePlaceable(bool /*fromInput*/) {
-    for (const engine::Ref<Placeable>& p : placedUseableGadgets)
-        if (Placeable* placed = p.get()) engine::Destroy(&placed->gameObject());
-    placedUseableGadgets.clear();
-}
-
-void WeaponController::StartUsingUtility(Useable* item) {
-    if (utilityListener_) {
-        useableSwitched.RemoveListener(engine::Delegate<Useable*>::Bind<&WeaponController::StartUsingUtility>(this));
-        utilityListener_ = false;
-    }
-    if (auto* utility = dynamic_cast<UtilityUseable*>(item)) utility->UseUtility();
-}
-
-void WeaponController::ShowDetonator() {
-    ++showDetonatorCalls;
-    if (engine::SkinnedMeshRenderer* r = leftHandDetonator.get()) r->SetEnabled(true);
-}
-void WeaponController::HideDetonator() {
-    ++hideDetonatorCalls;
-    if (engine::SkinnedMeshRenderer* r = leftHandDetonator.get()) r->SetEnabled(false);
-}
-void WeaponController::LeftHandDetonate() {
-    ++leftHandDetonateCalls;
-    DetonatePlaceable(true);
 }
 
 bool WeaponController::holdsGun() const { return dynamic_cast<const Weapon*>(currentUseable.get()) != nullptr; }
@@ -387,5 +338,7 @@ QM_REFLECT_DECLARE(QmWeaponController);
 namespace quelmark::weapons {
 void RegisterWeaponTypes() {
     QmReflect_QmWeaponController();
+    RegisterWeaponPlayerHandlerTypes();
+    RegisterAIWeaponControllerType();
 }
 }  // namespace quelmark::weapons

@@ -4,6 +4,7 @@
 // `Fire` and the per-frame queries (weapon_controller.cpp). One sits on every operator object,
 // player or bot, next to its PlayerEntity.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/input_controls.hpp"
+#include "core/services/pickup_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -37,6 +39,8 @@ class Weapon;
 class Gadget;
 class UtilityUseable;
 class FortificationUseable;
+class FortificationZone;
+class MatchPlayer;
 class EmpUtilities;
 class Placeable;
 class IOperatorAbility;
@@ -57,7 +61,8 @@ class UpdateAmmoEvent : public EventManager<UpdateAmmoEvent, Useable*> {};
 class WeaponController : public engine::Component,
                          public IDisposableComponent,
                          public IInputListener,
-                         public IHeldItemHolder {
+                         public IHeldItemHolder,
+                         public IPickupReceiver {
 public:
     WeaponController();
     ~WeaponController() override;
@@ -146,6 +151,7 @@ public:
     engine::RoutineHandle initTPWeaponRoutine;
     engine::RaycastHit fortificationHit;
     engine::Ref<NetworkView> _view;
+    engine::Ref<NetworkView> disposalView_;  // the view whose disposal list holds this controller
     engine::Ref<engine::Transform> _weaponTracerExitPos;
     engine::RoutineHandle beginPlayCoroutine;
     engine::RaycastHit _hit;
@@ -189,6 +195,9 @@ public:
     void OnDestroy() override;
     virtual void HandlePlayerModel();
     virtual void WeaponControllerInitialize();
+    // Puts the controller on its view's disposal list (once): the view's despawn clears the
+    // life's items, so a pooled operator's next life mounts its loadout afresh.
+    void ListForDisposal();
     // Called after every arms assembly; the entity wires the five arm-event handlers below
     // (and removes them when it replaces the arms).
     void AddArmListeners();
@@ -208,6 +217,10 @@ public:
     bool PlayerStanceCheck(Useable* item);
     // The remote sound code to every copy (1 switch-in, 2 reload, 3 detonator, 5 select, 6 melee).
     void SendPlayerSound(int32_t code);
+    // How often each code (0 to 15) was asked for (sent when the operator has a view).
+    std::array<int, 16> playerSoundCounts{};
+    // The local player of the current match (the network's), or none.
+    virtual std::shared_ptr<MatchPlayer> localMatchPlayer() const;
 
     // ---------------------------------------------------------------- item input (release, reload,
     // aim, melee, scope, fortify, pickup, drop, detonators, utilities)
@@ -226,8 +239,25 @@ public:
     void FortifyFromInput();
     void CancelFortify();
     void AltClientFortify();
+    // The build item for the zone on fortificationHit's collider drawn without switch
+    // animations; false (nothing changes) without one or when the stance refuses it.
+    bool SwitchToBuildGadget();
+    // The first build item of the zone's kind; none is logged.
+    FortificationUseable* GetBuildGadget(const FortificationZone* zone);
     void StartBuilding(Useable* item);
     void CompletedBuilding();
+    // A bot's build on the zone from the stand point on its side.
+    bool AIFortify(FortificationZone* zone);
+    // The point 0.65 from the zone on the operator's side of it.
+    engine::Vector3 BuildFortificationPosOffset(const FortificationZone& zone);
+    // Notices of the fortify control (the HUD shows the keyed ones in the player's language).
+    static constexpr const char* kWrongDirectionText = "Wrong Direction";
+    static constexpr int kWrongDirectionKey = 165;
+    static constexpr const char* kCannotTearDownText = "This cannot be torn down";
+    static constexpr int kCannotTearDownKey = 163;
+    // Text 162; the kind's name follows.
+    static constexpr const char* kNoneLeftText = "No reinforcements left: ";
+    static constexpr float kBuildStandOffset = 0.65f;
     void Pickup();
     void DropInput();
     void RequestDefusingBomb();
@@ -235,6 +265,9 @@ public:
     void UseGadget();
     void DetonatePlaceable(bool fromInput);
     void StartUsingUtility(Useable* item);
+    void CompletedUsingUtility();
+    static constexpr const char* kSelectSound = "event:/GenericSelect";
+    static constexpr const char* kDenySound = "event:/GenericDeny";
     void Prepare(bool overrideIsPreparedCheck);
     void Unprepare();
     void ToggleScopeEffect(bool value);
@@ -268,7 +301,7 @@ public:
     void SetupAttachments(Weapon* weapon, std::shared_ptr<ItemObject> entry);
     void ConnectAttachments(Weapon* weapon, const std::vector<std::shared_ptr<backend::AttachmentObject>>& list);
     void ConnectCosmetics(Weapon* weapon);
-    void PickupAttachment(const std::vector<std::shared_ptr<backend::AttachmentObject>>& list);
+    void PickupAttachment(const std::vector<std::shared_ptr<backend::AttachmentObject>>& list) override;
     void AttachmentOffsets();
     engine::Transform* GetWepAttach(Useable* item);
     engine::Transform* GetTPAttach(Useable* item);
@@ -279,7 +312,7 @@ public:
     void ClearTPWeapons();
     // A picked-up item to mount (then drawn), with its attachments and ammunition.
     void PickUpItem(std::shared_ptr<ItemObject> entry, const std::vector<std::shared_ptr<backend::AttachmentObject>>& attachments,
-                    int32_t ammo);
+                    int32_t ammo) override;
 
     // ---------------------------------------------------------------- switching
     virtual void SwitchUseable(Useable* next, bool skipSwapAnim, bool fastSwitch);
@@ -333,10 +366,29 @@ protected:
     // Advanced by ClearWeapons: pool answers for an earlier life are not mounted.
     uint64_t loadoutGeneration_ = 0;
 
+    // Whose switch requests are served: the local player's while it uses this operator (a
+    // bot's holder: the client that runs the bot).
+    virtual bool SwitchesRunHere();
+    // This client watches the operator in first person.
+    bool WatchedHere();
+    // An item a switch may go to: none, not a gadget, a utility, or a gadget with ammunition.
+    static bool GadgetUsable(const Useable* next);
+    // The switch routine's first steps: the main item to come back to and, with an item held,
+    // the item a null request means and the switch-out time.
+    void PlanSwitchOut(Useable*& next, float& cooldown);
+    // The off-hand rule for the item switched to (the held item then becomes the secondary);
+    // returns the item moved to the off hand, if any. Objects are shown only with showObjects.
+    Useable* PlaceOffHand(Useable* next, bool showObjects);
+    // After the switch-in time: the held item's upper-body IK values and its third-person twin.
+    void TakeUpHeldItem(Useable& now);
+    // The gadget control once its guard has passed.
+    void SwitchToFirstGadget();
     // Starts the switch routine and stores its handle; the routine forgets the handle when it
     // ends only while the handle is still its own.
     void StartSwitch(float cooldown, Useable* next, bool skipSwapAnim);
     void EndSwitch(uint64_t serial);
+    // The serial a switch routine takes when it starts (EndSwitch is given it back).
+    uint64_t TakeSwitchSerial() { return ++switchSerial_; }
     // The refusals of a switch request (the stance check optional).
     bool SwitchAllowed(Useable* next, bool stanceCheck);
     // The gadget and throwable switch: nothing held draws the first gun without switch-out time.
@@ -375,6 +427,10 @@ private:
     bool armsReadyBound_ = false;
     bool utilityListener_ = false;
     bool buildingListener_ = false;
+    // The ray of the fortify control; false without a hit.
+    bool FortifyRay(engine::RaycastHit& hit);
+    // The HUD notice of a refused fortify attempt.
+    void ShowFortifyNotice(const std::string& text, int languageKey);
 };
 
 template <class T>

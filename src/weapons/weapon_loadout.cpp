@@ -603,7 +603,8 @@ void WeaponController::ClearFPWeapons() {
     abilities.clear();
     droneGadgets.clear();
     if (player::PlayerEntity* owner = playerEntity())
-        if (AnimationNetwork* animation = owner->animationNetwork.get())
+        if (AnimationNetwork* animation = owner->animationNetwork.get();
+            animation && animation->animators.count(AnimatorType::ARMS_ANIMATOR))
             animation->RemoveAnimator(AnimatorType::ARMS_ANIMATOR);
 }
 

@@ -44,15 +44,17 @@ void SetActive(Useable* u, bool active) {
     if (u) u->gameObject().SetActive(active);
 }
 
-// The operator copy is driven here: owned by the local player or spectated in first person.
-bool Spectated(PlayerEntity* e) {
-    player::OperatorController* op = e ? e->operatorNetwork.get() : nullptr;
-    return op && op->spectatingObject();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- requests
+
+bool WeaponController::SwitchesRunHere() { return isCurrentlyUsedAndMine(); }
+
+bool WeaponController::WatchedHere() {
+    PlayerEntity* e = playerEntity();
+    player::OperatorController* op = e ? e->operatorNetwork.get() : nullptr;
+    return op && op->isSpectatedHere();
+}
 
 void WeaponController::SwitchUseable(Useable* next, bool skipSwapAnim, bool /*fastSwitch*/) {
     if (!SwitchAllowed(next, true)) return;
@@ -102,9 +104,13 @@ void WeaponController::CancelSwitch(bool /*fastSwitch*/) {
     _switchCooldown = engine::RoutineHandle();
 }
 
+bool WeaponController::GadgetUsable(const Useable* next) {
+    return !next || next->currentAmmo() > 0 || !dynamic_cast<const Gadget*>(next) ||
+           dynamic_cast<const UtilityUseable*>(next);
+}
+
 bool WeaponController::CanSwitchToGadget(Useable* next) {
-    if (!next || next->currentAmmo() > 0 || !dynamic_cast<Gadget*>(next) || dynamic_cast<UtilityUseable*>(next))
-        return true;
+    if (GadgetUsable(next)) return true;
     ShowNoAmmo(next);
     return false;
 }
@@ -128,8 +134,73 @@ bool WeaponController::CheckUseableForObjective(Useable* next, Useable*& replace
 
 // ---------------------------------------------------------------- the switch routine
 
+void WeaponController::PlanSwitchOut(Useable*& next, float& cooldown) {
+    Useable* held = currentUseable.get();
+    if (!held) return;
+    Useable* off = offHandUseable.get();
+    if (off && off->useableAttribute == UseableAttribute::PrimaryOffhand)
+        previousMainUseable = off;
+    else if (held->useableAttribute == UseableAttribute::Primary || held->useableAttribute == UseableAttribute::Secondary)
+        previousMainUseable = held;
+    if (!next) {
+        next = previousMainUseable ? previousMainUseable.get()
+                                   : (primaryUseable ? primaryUseable.get() : secondaryUseable.get());
+        cooldown = next ? next->SwitchFromTime : 0.0f;
+    } else {
+        cooldown = held->SwitchFromTime;
+    }
+}
+
+Useable* WeaponController::PlaceOffHand(Useable* next, bool showObjects) {
+    PlayerEntity* e = playerEntity();
+    auto toOffHand = [&](Useable* item) {
+        offHandUseable = item;
+        if (showObjects) SetActive(item, true);
+        item->SetEnabled(true);
+        if (e) e->SwitchAnimatorOverride(AnimatorType::LEFTHAND_ANIMATOR, item->wepAnimator.get());
+        currentUseable = secondaryUseable;
+        return item;
+    };
+    if (next->useableAttribute == UseableAttribute::PrimaryOffhand) {
+        if (Useable* off = offHandUseable.get()) {
+            SetActive(off, false);
+            offHandUseable = nullptr;
+            currentUseable = secondaryUseable;
+            return nullptr;
+        }
+        return toOffHand(next);
+    }
+    if (next->useableAttribute == UseableAttribute::Offhand) return toOffHand(next);
+    if (Useable* off = offHandUseable.get()) {
+        SetActive(off, false);
+        offHandUseable = nullptr;
+    }
+    return nullptr;
+}
+
+void WeaponController::TakeUpHeldItem(Useable& now) {
+    PlayerEntity* e = playerEntity();
+    player::UpperIKRotation* ik = nullptr;
+    if (e && e->playerModelEntity) ik = e->playerModelEntity->ikHandler.get();
+    if (ik) {
+        ik->disableIkAimSolving = now.disableAimIK;
+        if (engine::AimSolver* aim = ik->aimIK()) aim->clampWeight = now.armIkWeightClamp;
+        ik->armDownMultiplier = now.armIkDownMultiplier;
+    }
+    Weapon* twin = nullptr;
+    auto keyed = keyedUseables.find(ItemId(&now));
+    if (keyed != keyedUseables.end() && keyed->second) twin = dynamic_cast<Weapon*>(keyed->second->linkedWeapon.get());
+    if (!twin) {
+        engine::Debug::LogError("weapon does not have a third person model in weapon controller");
+        return;
+    }
+    SetCurrentThirdPersonWeapon(twin);
+    if (e) e->SwitchAnimatorOverride(AnimatorType::TPWEAPON_ANIMATOR, twin->wepAnimator.get());
+    if (ik && twin->playerEntity.get() == e) ik->SetLeftHandWeaponTransform(twin->leftHandAttach.get());
+}
+
 engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Useable> nextRef, bool skipSwapAnim) {
-    const uint64_t serial = ++switchSerial_;
+    const uint64_t serial = TakeSwitchSerial();
     co_await engine::NextFrame{};
     PlayerEntity* e = playerEntity();
     Useable* next = nextRef.get();
@@ -141,24 +212,9 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     }
     next = replacement;
     nextUseable = next;
-    // 4. the main item to come back to
+    // 4.-5. the main item to come back to and the switch-out time
     Useable* held = currentUseable.get();
-    if (held) {
-        Useable* off = offHandUseable.get();
-        if (off && off->useableAttribute == UseableAttribute::PrimaryOffhand)
-            previousMainUseable = off;
-        else if (held->useableAttribute == UseableAttribute::Primary ||
-                 held->useableAttribute == UseableAttribute::Secondary)
-            previousMainUseable = held;
-    }
-    // 5. the switch-out time
-    if (!next && held) {
-        next = previousMainUseable ? previousMainUseable.get()
-                                   : (primaryUseable ? primaryUseable.get() : secondaryUseable.get());
-        cooldown = next ? next->SwitchFromTime : 0.0f;
-    } else if (held) {
-        cooldown = held->SwitchFromTime;
-    }
+    PlanSwitchOut(next, cooldown);
     engine::Ref<Useable> target(next);
     // 6. an empty item is announced, the switch goes on
     if (next && next->currentAmmo() <= 0 && !skipSwapAnim) ShowNoAmmo(next);
@@ -205,27 +261,7 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     // 13. the off hand
     allowADSFov = next->allowADSFov;
     allowCameraAdjustment = next->allowCameraAdjustment;
-    auto toOffHand = [&](Useable* item) {
-        offHandUseable = item;
-        SetActive(item, true);
-        item->SetEnabled(true);
-        if (e) e->SwitchAnimatorOverride(AnimatorType::LEFTHAND_ANIMATOR, item->wepAnimator.get());
-    };
-    if (next->useableAttribute == UseableAttribute::PrimaryOffhand) {
-        if (Useable* off = offHandUseable.get()) {
-            SetActive(off, false);
-            offHandUseable = nullptr;
-        } else {
-            toOffHand(next);
-        }
-        currentUseable = secondaryUseable;
-    } else if (next->useableAttribute == UseableAttribute::Offhand) {
-        toOffHand(next);
-        currentUseable = secondaryUseable;
-    } else if (Useable* off = offHandUseable.get()) {
-        SetActive(off, false);
-        offHandUseable = nullptr;
-    }
+    PlaceOffHand(next, true);
     // 14. switch in
     Useable* now = currentUseable.get();
     SetActive(now, true);
@@ -248,25 +284,8 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
         EndSwitch(serial);
         co_return;
     }
-    // 17. upper-body IK
-    player::UpperIKRotation* ik = nullptr;
-    if (e && e->playerModelEntity) ik = e->playerModelEntity->ikHandler.get();
-    if (ik) {
-        ik->disableIkAimSolving = now->disableAimIK;
-        ik->aimSolverClampWeight = now->armIkWeightClamp;
-        ik->armDownMultiplier = now->armIkDownMultiplier;
-    }
-    // 18. the third-person twin
-    Weapon* twin = nullptr;
-    auto keyed = keyedUseables.find(ItemId(now));
-    if (keyed != keyedUseables.end() && keyed->second) twin = dynamic_cast<Weapon*>(keyed->second->linkedWeapon.get());
-    if (twin) {
-        SetCurrentThirdPersonWeapon(twin);
-        if (e) e->SwitchAnimatorOverride(AnimatorType::TPWEAPON_ANIMATOR, twin->wepAnimator.get());
-        if (ik && twin->playerEntity.get() == e) ik->leftHandWeaponTransform = twin->leftHandAttach;
-    } else {
-        engine::Debug::LogError("weapon does not have a third person model in weapon controller");
-    }
+    // 17.-18. upper-body IK and the third-person twin
+    TakeUpHeldItem(*now);
     // 19.
     useableSwitched.Invoke(now);
     now->SwitchedIn();
@@ -335,7 +354,10 @@ bool LocalPlayerHasDrone() {
 }  // namespace
 
 void WeaponController::SwitchToGadget() {
-    if (!InControl()) return;
+    if (InControl()) SwitchToFirstGadget();
+}
+
+void WeaponController::SwitchToFirstGadget() {
     Gadget* gadget = nullptr;
     for (const engine::Ref<Gadget>& g : gadgets)
         if (g && !dynamic_cast<IDroneUtility*>(g.get())) {
@@ -357,7 +379,7 @@ void WeaponController::SwitchToGadget() {
 bool WeaponController::SwitchAllowed(Useable* next, bool stanceCheck) {
     PlayerEntity* e = playerEntity();
     if (!e) return false;
-    if (!isCurrentlyUsedAndMine() && !Spectated(e)) return false;
+    if (!SwitchesRunHere() && !WatchedHere()) return false;
     MovementController* mc = e->movementController.get();
     if (isFortifying || IsDefusing() || (mc && mc->isKnockedOut())) return false;
     if (stanceCheck && next && !PlayerStanceCheck(next)) return false;
@@ -464,7 +486,7 @@ void WeaponController::SwitchToUtility(UtilityUseable* utility) {
 void WeaponController::OnWeaponSwitchOutEvent() {
     ++switchOutEventCalls;
     PlayerEntity* e = playerEntity();
-    if (!e || isCurrentlyUsedAndMine() || Spectated(e) || keyedUseables.empty()) return;
+    if (!e || SwitchesRunHere() || WatchedHere() || keyedUseables.empty()) return;
     NetworkView* v = view();
     if (v && v->isMine()) return;
     WeaponSwitchOut();
@@ -508,7 +530,7 @@ void WeaponController::WeaponSwitchOut() {
         e->SwitchAnimatorOverride(AnimatorType::TPWEAPON_ANIMATOR, twin->wepAnimator.get());
         if (twin->playerEntity.get() == e && e->playerModelEntity)
             if (player::UpperIKRotation* ik = e->playerModelEntity->ikHandler.get())
-                ik->leftHandWeaponTransform = twin->leftHandAttach;
+                ik->SetLeftHandWeaponTransform(twin->leftHandAttach.get());
         e->SetTriggerAnimator("InSwitch", false, true, false, false);
     }
     if (engine::Animator* body = thirdPersonAnimator.get()) body->SetLayerWeight(1, twin->overrideUpperBody ? 1.0f : 0.0f);

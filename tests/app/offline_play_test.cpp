@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "program_types.hpp"
+#include "offline_client.hpp"
 
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
@@ -58,109 +58,14 @@
 #include "support/envelope_bytes.hpp"
 
 using namespace quelmark;
+using app_testing::kFrame;
+using app_testing::ReadText;
+using app_testing::RoutineHost;
 
 namespace {
 
-constexpr double kFrame = 0.05;
-constexpr uint64_t kServerSeed = 38;
-
-// Runs the menu's match request as the play button does.
-class RoutineHost : public engine::Component {};  // coarse virtual frames keep the run short under the sanitizers
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class OfflinePlay : public testing_support::EngineTest {
+class OfflinePlay : public app_testing::OfflineClientTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::Assets::ResetForTests();
-        engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
-        FrontendFx::Reset();
-        RegisterProgramTypes();
-        engine::scene_file::Install();
-        platform::UseRecordingAudio();
-    }
-    void TearDown() override {
-        tokens_.clear();
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
-
-    // The executable's start (offline: no backend address), with the stand-in player.
-    backend::LoginAutoPlayer* Boot() {
-        tokens_.clear();
-        tokens_.push_back(backend::RegisterOfflineBackend());
-        tokens_.push_back(backend::RegisterAccountWindowBackend());
-        tokens_.push_back(match::RegisterLocalLeaderboardCache());
-        tokens_.push_back(offline_server::RegisterOfflineServers(SeededServers()));
-        tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
-        tokens_.push_back(player::RegisterOperatorStateDataFactory());
-        tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
-        engine::SceneManager::LoadScene("StartUp");
-        match::CreateMatchFlow();
-        auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
-        player->userName = "Rook";
-        return player;
-    }
-
-    // The shipped servers, each drawing from the same seed in every run.
-    static offline_server::OfflineModeServers SeededServers() {
-        offline_server::OfflineModeServers table = offline_server::BuiltInModeServers();
-        for (offline_server::ModeServerMaker* slot : {&table.bombDefuse, &table.training, &table.secureTheArea,
-                                                      &table.intelGather, &table.tutorial, &table.freeForAll})
-            *slot = [make = *slot](engine::GameObject& owner) -> IMatchServer* {
-                IMatchServer* made = make ? make(owner) : nullptr;
-                if (auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(made)) server->seed = kServerSeed;
-                return made;
-            };
-        return table;
-    }
-
-    // Steps coarse frames until the condition holds (false after the frame budget).
-    bool RunUntil(const std::function<bool()>& reached, int budget = 6000, const std::function<void()>& each = {}) {
-        for (int i = 0; i < budget; ++i) {
-            if (reached()) return true;
-            if (each) each();
-            Frames(1, kFrame);
-            // Worker tasks (the catalogue parse at sign-in) finish in real time; once the start
-            // has settled on its fixed virtual mark nothing waits on real time any more.
-            if (!settled_ && i % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return reached();
-    }
-
-    // The last lines of the log, for a failure's message.
-    std::string Tail(size_t n = 40) const {
-        const std::vector<std::string> all = log.messages();
-        std::string out;
-        for (size_t i = all.size() > n ? all.size() - n : 0; i < all.size(); ++i) out += "\n  " + all[i];
-        return out;
-    }
-
-    static bool SceneLoaded(const std::string& name) { return engine::SceneManager::GetSceneByName(name) != nullptr; }
-
-    static StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
-
-    static match::GameMode* Mode(const char* type) {
-        match::GameMode* mode = match::GameMode::instance();
-        return mode && std::string(mode->typeName()) == type ? mode : nullptr;
-    }
-
-    // The local player's active operator view, if spawned.
-    static NetworkView* MyOperator() {
-        StormvaleNetwork* net = Network();
-        if (!net) return nullptr;
-        for (NetworkView* v : net->allNetworkedObjects().Views())
-            if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
-                return v;
-        return nullptr;
-    }
-
     // The local player's own character (not his drone), if spawned.
     static NetworkView* MyCharacter() {
         StormvaleNetwork* net = Network();
@@ -170,17 +75,6 @@ protected:
                 v->GetComponent<offline_server::OfflineOperator>())
                 return v;
         return nullptr;
-    }
-
-    // The operators of bots that are alive now.
-    static std::vector<NetworkView*> BotOperators() {
-        std::vector<NetworkView*> out;
-        StormvaleNetwork* net = Network();
-        if (!net) return out;
-        for (NetworkView* v : net->allNetworkedObjects().Views())
-            if (v && v->isBotView() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
-                out.push_back(v);
-        return out;
     }
 
     // Shots from the view on each target, sent as the client sends its hits.
@@ -291,11 +185,6 @@ protected:
             net->currentMatch()->settings->matchCustomProperties.TryGetValue("Round", value);
         return value;
     }
-    static MatchState ClientState() {
-        StormvaleNetwork* net = Network();
-        return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
-    }
-
     enum class RoundWin { Time, Plant, Defusal, Wipe };
     struct PlayedRound {
         PlayerSide mySide = PlayerSide::None;
@@ -423,7 +312,6 @@ protected:
     double gameStart_ = -1;       // when the client entered the round's game stage
     size_t roundEnvelope_ = 0;    // the envelope count at the round's ready stage
     size_t defusalSentAt_ = SIZE_MAX;
-    bool settled_ = false;
 
     // One game-server envelope as the client received it (the payload as bytes).
     struct LoggedEnvelope {
@@ -493,15 +381,6 @@ protected:
         ASSERT_NE(stream, SIZE_MAX) << what << ": no stream before response 40";
         EXPECT_EQ(e[stream].state, MatchState::MatchEndedPhase) << what;
         EXPECT_EQ(e[result - 1].tag, Tag(GameServerResponseTags::SendMatchStream)) << what;
-    }
-
-    // A new start of the program on the same data folder.
-    void Restart() {
-        settled_ = false;
-        engine::Runtime::Reset();
-        engine::Assets::ResetForTests();
-        engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
-        log.Clear();
     }
 
     // The match errors no offline run shows: a failed state hook, a modal error, a backend error
@@ -629,8 +508,6 @@ protected:
         }
         return std::stod(text.substr(text.find(':', at) + 1));
     }
-    offline_server::EngineRealTimeStageClock stageClock_;
-    std::vector<engine::ServiceToken> tokens_;
 };
 
 TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceWithTheSameEnvelopes) {

@@ -163,7 +163,7 @@ TEST_F(ModeScenesTest, EveryModeSceneLoadsThroughThePackageIntoItsModeWithItsSet
             ++loaded;
         }
     }
-    EXPECT_EQ(loaded, 17);
+    EXPECT_EQ(loaded, 18);
 }
 
 TEST_F(ModeScenesTest, BadTimelineAndPrePoolEntriesAreSkippedWithOneErrorEach) {

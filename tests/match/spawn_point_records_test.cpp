@@ -255,7 +255,8 @@ TEST_F(SpawnPointRecordsTest, TheMapScenesLoadCleanlyWithTheirCamerasAndEntrance
         for (auto* c : engine::FindObjectsOfType<engine::Camera>(true)) cameras.push_back(c->gameObject().GetName());
         EXPECT_EQ(cameras, (std::vector<std::string>{"sceneCam", "spawnPointSelectionCam", "spawnPointTOPRenderCam"}));
         auto entrances = engine::FindObjectsOfType<EntranceCollider>(true);
-        EXPECT_GE(entrances.size(), 4u);
+        // The whole-client test yard is open ground: no building, no entrances.
+        EXPECT_GE(entrances.size(), std::string(map.map) == "TestYard" ? 0u : 4u);
         for (auto* e : entrances) EXPECT_TRUE(e->changeInPhases);
     }
 }

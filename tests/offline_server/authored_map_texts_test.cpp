@@ -66,7 +66,10 @@ TEST_F(AuthoredMapTexts, EveryMapAndModeReadsItsDestructiblesSettingsAndSpawnDat
                 EXPECT_TRUE(engine::Assets::PathOf(address + map.map + "/" + name + file).ends_with(dir + name + file));
             std::shared_ptr<GamemodeSettings> settings = ReadGamemodeSettings(mode, Text(dir + name + "/settings.json"));
             ASSERT_NE(settings, nullptr);
-            EXPECT_EQ(settings->gamephaseTime, 300);
+            // The whole-client test yard plays a short game stage without bots.
+            const bool yard = std::string(map.map) == "TestYard";
+            EXPECT_EQ(settings->gamephaseTime, yard ? 90 : 300);
+            EXPECT_EQ(settings->gamemodeMatchSettings->useBots, !yard);
             EXPECT_EQ(settings->gamemodeMatchSettings->maxPlayers, 10);
             if (auto* classic = dynamic_cast<ClassicGamemodeSettings*>(settings.get())) {
                 EXPECT_TRUE(match::IsRoundBasedMode(mode));

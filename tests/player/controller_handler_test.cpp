@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,24 @@ protected:
     IController* Current() { return ControllerHandler::currentController(); }
     static IController* C(IController* c) { return c; }
 };
+
+// A map scene's camera is enabled before the mode scene brings the registry: the registry
+// takes it when it is made, and a by-class switch finds it.
+TEST_F(ControllerHandlerTest, ARegistryMadeLaterTakesTheControllablesAlreadyEnabled) {
+    engine::Destroy(&registry->gameObject());
+    Frames(1);
+    ASSERT_FALSE(ControllerHandler::hasInstance());
+    TestView* early = Make<TestView>("early");
+    TestView* asleep = MakeAsleep<TestView>("asleep");
+    registry = ControllerHandler::instance();
+    const auto& listed = registry->controllersAvailable;
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [&](const auto& r) { return r.get() == C(early); }), 1);
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [&](const auto& r) { return r.get() == C(asleep); }), 0);
+    TestView* found = nullptr;
+    ControllerHandler::TrySwitchController<TestView>(true, true, [&](TestView* c) { found = c; });
+    Settle();
+    EXPECT_EQ(found, early);
+}
 
 TEST_F(ControllerHandlerTest, TheSwitchReleasesClaimsDeselectsSelectsThenTellsTheHud) {
     NetView* a = Make<NetView>("A");

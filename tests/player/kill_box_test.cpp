@@ -60,6 +60,15 @@ protected:
     KillBox* box = nullptr;
 };
 
+TEST_F(KillBoxTest, ItsVolumeIsATriggerEvenWhenAuthoredSolid) {
+    // A scene file names a plain box collider beside the kill box.
+    auto* go = engine::GameObject::Create("authored kill box");
+    auto* volume = go->AddComponent<engine::BoxCollider>();
+    ASSERT_FALSE(volume->isTrigger());
+    go->AddComponent<KillBox>();
+    EXPECT_TRUE(volume->isTrigger());
+}
+
 TEST_F(KillBoxTest, TheLocalOperatorGoesToTheSceneCameraAndAsksForOneSuicide) {
     NetworkView* own = Object("me", StreamObjectType::Operator);
     box->OnTriggerEnter(BodyCollider(own));

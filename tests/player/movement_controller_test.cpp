@@ -53,6 +53,30 @@ TEST(MovementControllerStatus, SettersStoreThenRaise) {
     PlayerState::CurrentPlayerState = PlayerStates::Default;
 }
 
+// The client sets no layer matrix of its own: the capsule's passes come with the operator.
+TEST_F(MovementControllerTest, TheCapsulePassesBodyModelsAndHitBoxesButNotTheLevel) {
+    for (int layer : MC::kPassThroughLayers) engine::Physics::IgnoreLayerCollision(MC::kOperatorLayer, layer, false);
+    engine::GameObject::Create("operator")->AddComponent<MovementController>();
+    for (int layer : {15, 17, 23, 30}) EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, layer)) << layer;
+    for (int layer : {0, 16, 24}) EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, layer)) << layer;
+}
+
+// A copy whose character controller is switched off (taken back from the pool, not selected
+// yet) stays where it is and logs nothing.
+TEST_F(MovementControllerTest, ACopyWithItsCharacterControllerOffIsNotMoved) {
+    MovementController* mc = Local({0, 0, 0});
+    ASSERT_TRUE(mc);
+    mc->direction = Vector3{0, 0, 1};
+    mc->currentMovementSpeed = 3;
+    mc->smoothedDirection = Vector3{0, 0, 1};
+    mc->characterController->SetEnabled(false);
+    log.Clear();
+    const Vector3 before = mc->transform().position();
+    mc->DefaultMovement(Vector3{0, 0, 1});
+    EXPECT_EQ(mc->transform().position(), before);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
 TEST_F(MovementControllerTest, WalkingAcceleratesThenDeceleratesAndSnapsToRest) {
     MC* mc = Local();
     ASSERT_NE(mc, nullptr);

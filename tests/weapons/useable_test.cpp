@@ -12,6 +12,7 @@
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/ik.hpp"
 #include "engine/override_controller.hpp"
 #include "engine/prefab.hpp"
 #include "weapons/attachment_entity.hpp"
@@ -48,6 +49,7 @@ protected:
         auto* body = engine::GameObject::Create("body");
         auto* model = body->AddComponent<player::PlayerModelEntity>();
         model->ikHandler = body->AddComponent<player::UpperIKRotation>();
+        body->AddComponent<engine::AimSolver>()->SetEnabled(false);
         entity->playerModelEntity = model;
         return entity;
     }
@@ -224,9 +226,14 @@ TEST_F(UseableTest, InitializeCopiesTheAimLockAndSetsTheUpperBodyAimIK) {
         item->playerEntity = owner;
         item->disableADS = flag;
         item->disableLeftHandAttachIK = flag;
+        engine::AimSolver* aim = ik->aimIK();
+        ASSERT_NE(aim, nullptr);
+        aim->weight = 0.5f;
         item->Initialize();
         EXPECT_EQ(owner->movementController->disableADS, flag);
-        EXPECT_EQ(ik->aimHandlerEnabled, flag);
+        // On: the aim fades in from where it was; off: it drops at once.
+        EXPECT_EQ(ik->turnOnAimWeightCoroutine.running(), flag);
+        EXPECT_FLOAT_EQ(aim->weight, flag ? 0.5f : 0.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "core/services/item_catalogue.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
+#include "net/replication/network_view.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
@@ -506,6 +508,31 @@ TEST_F(PooledLoadoutTest, ASecondLifeIsAnsweredInsideTheRequestsAndStartsFromThe
     EXPECT_EQ(wc->weapons[0].get(), rifle);
     EXPECT_EQ(rifle->linkedWeapon.get(), rifleTwin);
     EXPECT_FLOAT_EQ(rifle->adsYRecoilModifier, mountedAds);
+}
+
+// The arms of a life ready: the controller goes on its view's disposal list once, and the
+// view's despawn (a death, a fall into a kill box) clears that life's items, so the next life's
+// loadout mounts afresh instead of finding every item already held.
+TEST_F(PooledLoadoutTest, TheViewsDespawnClearsTheLifesItemsForTheNextLoadout) {
+    auto* view = op->AddComponent<NetworkView>();
+    Frames(1);
+    for (int life = 0; life < 2; ++life) {
+        SCOPED_TRACE(life);
+        ASSERT_TRUE(entity->playerArmsReadyEvent);
+        entity->playerArmsReadyEvent->Invoke();
+        EXPECT_EQ(std::count(view->toDisposeableObjects.begin(), view->toDisposeableObjects.end(),
+                             static_cast<IDisposableComponent*>(wc)),
+                  1);
+        wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({kRifle, kPistol})));
+        for (int i = 0; i < 30 && wc->thirdPersonIterator < 2; ++i) Frames(1);
+        ASSERT_EQ(wc->weapons.size(), 2u);
+        view->ForceDisableObject();
+        EXPECT_TRUE(wc->allUseables.empty());
+        EXPECT_TRUE(wc->keyedUseables.empty());
+        view->isBeingDisposed = false;
+        view->activeState = ActiveState::Active;
+    }
+    EXPECT_FALSE(log.Contains("Found duplicate useable entry"));
 }
 
 TEST_F(PooledLoadoutTest, AnswersArrivingAfterAClearingAreNotMounted) {

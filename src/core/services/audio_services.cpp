@@ -12,6 +12,14 @@ struct AudioState {
     std::vector<std::string> calls;
     SpatialRoomSize room = SpatialRoomSize::Outdoors;
     float occlusion = 0;
+    // Surface tags by name, in the material enumeration's order to start with.
+    std::map<std::string, ImpactMaterial, std::less<>> materialTags = [] {
+        std::map<std::string, ImpactMaterial, std::less<>> tags;
+        const char* names[] = {"Concrete", "Dirt", "Metal", "Meat", "Sand", "Electronic", "Wood", "BrokenTile", "Tile"};
+        for (int32_t i = 0; i < 9; ++i) tags.emplace(names[i], static_cast<ImpactMaterial>(i));
+        return tags;
+    }();
+    ImpactMaterial defaultMaterial{};
 };
 AudioState& State() {
     static AudioState s;
@@ -42,6 +50,15 @@ void AudioManager::SetSurroundings(SpatialRoomSize room, float occlusion) {
     State().room = room;
     State().occlusion = occlusion;
 }
+ImpactMaterial AudioManager::GetMaterialFromName(std::string_view tag) {
+    const auto& tags = State().materialTags;
+    auto it = tags.find(tag);
+    return it != tags.end() ? it->second : State().defaultMaterial;
+}
+void AudioManager::RegisterMaterialTag(std::string tag, ImpactMaterial material) {
+    State().materialTags[std::move(tag)] = material;
+}
+void AudioManager::SetDefaultMaterial(ImpactMaterial material) { State().defaultMaterial = material; }
 const std::vector<std::string>& AudioManager::calls() { return State().calls; }
 void AudioManager::Reset() { State() = AudioState{}; }
 

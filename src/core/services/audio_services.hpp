@@ -21,6 +21,8 @@ class Transform;
 
 namespace quelmark {
 
+enum class ImpactMaterial : int32_t;  // the surfaces' impact materials (net)
+
 // Size classes of the audio rooms a position lies in (the value of an event parameter).
 enum class SpatialRoomSize : int32_t { Outdoors = 0, Small = 1, Medium = 2, Large = 3 };
 
@@ -55,6 +57,13 @@ public:
     static SpatialRoomSize GetSpatialEnvironmentRoom(engine::Vector3 position);
     static float ComputeOcclusion(engine::Vector3 position, bool isRecalculate);
     static void SetSurroundings(SpatialRoomSize room, float occlusion);
+
+    // The impact material registered for a surface tag; tags it does not know take the default
+    // material (concrete unless set). The material names ("Concrete", "Dirt", "Metal", "Meat",
+    // "Sand", "Electronic", "Wood", "BrokenTile", "Tile") are registered from the start.
+    static ImpactMaterial GetMaterialFromName(std::string_view tag);
+    static void RegisterMaterialTag(std::string tag, ImpactMaterial material);
+    static void SetDefaultMaterial(ImpactMaterial material);
 
     // Calls since the last reset, in order: "StopPlaylist", "StopAmbience", "ResumeAmbience",
     // "EnvironmentSounds", "UpdateAudioListener".

@@ -7,7 +7,9 @@ using QmFortificationZone = quelmark::FortificationZone;
 QM_REFLECT(QmFortificationZone) {
     engine::reflect::Type<quelmark::FortificationZone>("FortificationZone")
         .Base<engine::Component>()
-        .Field("fortification", &quelmark::FortificationZone::fortification);
+        .Field("fortification", &quelmark::FortificationZone::fortification)
+        .Field("constructed", &quelmark::FortificationZone::constructed)
+        .Field("inAiUse", &quelmark::FortificationZone::inAiUse);
 }
 using QmShardexObject = quelmark::ShardexObject;
 QM_REFLECT(QmShardexObject) {

@@ -28,6 +28,10 @@ public:
 class FortificationZone : public engine::Component, public IFortificationZone, public IAttachOfflineComponent {
 public:
     Fortifications fortification = Fortifications::WINDOWBARRICADE;
+    // Built up now; a build on a constructed zone tears it down.
+    bool constructed = false;
+    // A bot is working on it: players and other bots leave it alone.
+    bool inAiUse = false;
 
     std::vector<std::string> GetTypesToAttach() override {
         return {"OfflineFortification", "OfflineFortificationHitable"};

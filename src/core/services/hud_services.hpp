@@ -63,6 +63,8 @@ class ReactTimerTextEvent : public EventManager<ReactTimerTextEvent> {};
 // The full-screen effects of the HUD and the event that switches one on or off.
 enum class ScreenEffects : int32_t { None = 0, DustEffect = 1, ElectricEffect = 2, Healing = 3, NearHitEffect = 4 };
 class ScreenEffectsEvent : public EventManager<ScreenEffectsEvent, ScreenEffects, bool> {};
+// The near-miss effect: the effect, where the shot came from and the object it passed.
+class NearMissEvent : public EventManager<NearMissEvent, ScreenEffects, engine::Vector3, engine::GameObject*> {};
 
 class GameplayUIManager : public engine::Component {
 public:

@@ -393,7 +393,9 @@ bool NetworkReplication::SendGameRecord(uint16_t tag, RecordPtr record, bool rel
 bool NetworkReplication::SendObjectStream(std::shared_ptr<MessageWriter> writer, bool reliable, bool cache,
                                           int32_t ownerId) {
     IUnityClient* client = net_.localMatchClient();
-    if (!client) return false;
+    // Views keep their tick until their scene goes; once the match is over (its ended state, a
+    // closed in-process server) their streams have nobody to go to.
+    if (!client || !net_.isInMatch()) return false;
     client->SendMessage(RQ::SyncCustomValues, std::move(writer), reliable, cache, ownerId);
     return true;
 }

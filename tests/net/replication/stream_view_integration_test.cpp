@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animator.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -61,7 +63,7 @@ protected:
         recording->server = server;
     }
     // Seconds of virtual time in frames of 1/128 s (the default tick is exactly 8 frames).
-    void Seconds(double s) { Frames(static_cast<int>(s * 128 + 0.5), 1.0 / 128.0); }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 128)), 1.0 / 128.0); }
     engine::Animator* NewAnimator(const char* name) {
         auto* a = engine::GameObject::Create(name)->AddComponent<engine::Animator>();
         a->SetController(engine::AnimatorController::FromText(kController, name));
@@ -141,6 +143,24 @@ TEST_F(StreamViewIntegrationTest, OwnerStreamsOnRealTimeTicksAndTheCopyReadsEach
     cut.resize(cut.size() - 2);
     Receive(GameServerResponseTags::SyncCustomValues, cut);
     EXPECT_TRUE(log.ContainsSubstring("Failed to read stream properly for NetworkView"));
+}
+
+// The match over (the ended state clears it, the in-process server is gone): the owner's view
+// still ticks until its scene goes, and its streams are not sent.
+TEST_F(StreamViewIntegrationTest, NoStreamGoesOutOnceTheMatchIsOver) {
+    NetworkView* owner = Operator("owner", match->players[0], Guid::NewGuid(), NewAnimator("owner-body"));
+    owner->EnableView();
+    Seconds(0.5);
+    const size_t sent = recording->With(GameServerClientRequestTags::SyncCustomValues).size();
+    ASSERT_GT(sent, 0u);
+    net->SetCurrentMatch(nullptr);
+    recording->server = nullptr;
+    log.Clear();
+    Seconds(1.0);
+    EXPECT_TRUE(owner->streaming());
+    EXPECT_EQ(recording->With(GameServerClientRequestTags::SyncCustomValues).size(), sent);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    owner->DisableSyncRoutine();
 }
 
 TEST_F(StreamViewIntegrationTest, QueueRequestIsAnsweredUnreliablyThroughTheInstalledSender) {

@@ -1,0 +1,218 @@
+#pragma once
+// The whole client started offline as the executable starts it (no backend address), in coarse
+// virtual frames, with the shipped in-process servers seeded alike in every run; what the
+// whole-client tests read of it (scenes, the mode, the local player's views, the match state)
+// and how they drive the menu's match request and the selection screen's answer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_types.hpp"
+
+#include "backend/login_driver.hpp"
+#include "backend/network_api.hpp"
+#include "backend/network_api_manager.hpp"
+#include "backend/offline_network_api.hpp"
+#include "backend/offline_records.hpp"
+#include "core/json_manager.hpp"
+#include "core/services/frontend_fx_services.hpp"
+#include "core/services/windows.hpp"
+#include "engine/assets.hpp"
+#include "engine/files.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/services.hpp"
+#include "engine/time.hpp"
+#include "match/game_mode.hpp"
+#include "match/game_mode_events.hpp"
+#include "match/local_leaderboard_cache.hpp"
+#include "match/match_flow.hpp"
+#include "match/match_result_handler.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/session/stormvale_network.hpp"
+#include "offline_server/offline_components.hpp"
+#include "offline_server/offline_custom_match.hpp"
+#include "offline_server/offline_gamemode.hpp"
+#include "offline_server/offline_server_table.hpp"
+#include "offline_server/stage_clock.hpp"
+#include "platform/audio_studio.hpp"
+#include "player/operator_state_data.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace app_testing {
+
+using namespace quelmark;
+
+inline constexpr double kFrame = 0.05;  // coarse virtual frames keep the runs short under the sanitizers
+inline constexpr uint64_t kServerSeed = 38;
+
+// Runs the menu's match request as the play button does.
+class RoutineHost : public engine::Component {};
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OfflineClientTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
+        FrontendFx::Reset();
+        RegisterProgramTypes();
+        engine::scene_file::Install();
+        platform::UseRecordingAudio();
+    }
+    void TearDown() override {
+        tokens_.clear();
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+
+    // The executable's start (offline: no backend address), with the stand-in player.
+    backend::LoginAutoPlayer* Boot() {
+        tokens_.clear();
+        tokens_.push_back(backend::RegisterOfflineBackend());
+        tokens_.push_back(backend::RegisterAccountWindowBackend());
+        tokens_.push_back(match::RegisterLocalLeaderboardCache());
+        tokens_.push_back(offline_server::RegisterOfflineServers(SeededServers()));
+        tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
+        tokens_.push_back(player::RegisterOperatorStateDataFactory());
+        tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
+        engine::SceneManager::LoadScene("StartUp");
+        match::CreateMatchFlow();
+        auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
+        player->userName = "Rook";
+        return player;
+    }
+
+    // A new start of the program on the same data folder.
+    void Restart() {
+        settled_ = false;
+        engine::Runtime::Reset();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
+        log.Clear();
+    }
+
+    // A guest who has played the tutorial before: the first start signs in and creates the
+    // player; the saved player then carries the tutorial's mark, and the next start of the same
+    // folder goes straight to the menu.
+    void BootReturningPlayerToTheMenu() {
+        backend::LoginAutoPlayer* player = Boot();
+        ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
+        Restart();
+        const std::string path = backend::NetworkAPI::MirrorPath(backend::OfflineNetworkAPI::kPlayerDataName);
+        backend::OfflinePlayerAPIData saved = JsonManager::Deserialize<backend::OfflinePlayerAPIData>(ReadText(path));
+        ASSERT_FALSE(saved.Id.empty());
+        saved.CustomData["TutorialPlayed"] = "true";
+        std::string error;
+        ASSERT_TRUE(engine::files::ReplaceAtomically(path, JsonManager::Serialize(saved), error)) << error;
+        player = Boot();
+        ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+        EXPECT_FALSE(player->reachedTutorialSearch());
+        settled_ = true;
+    }
+
+    // The shipped servers, each drawing from the same seed in every run.
+    static offline_server::OfflineModeServers SeededServers() {
+        offline_server::OfflineModeServers table = offline_server::BuiltInModeServers();
+        for (offline_server::ModeServerMaker* slot : {&table.bombDefuse, &table.training, &table.secureTheArea,
+                                                      &table.intelGather, &table.tutorial, &table.freeForAll})
+            *slot = [make = *slot](engine::GameObject& owner) -> IMatchServer* {
+                IMatchServer* made = make ? make(owner) : nullptr;
+                if (auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(made)) server->seed = kServerSeed;
+                return made;
+            };
+        return table;
+    }
+
+    // Steps coarse frames until the condition holds (false after the frame budget).
+    bool RunUntil(const std::function<bool()>& reached, int budget = 6000, const std::function<void()>& each = {}) {
+        for (int i = 0; i < budget; ++i) {
+            if (reached()) return true;
+            if (each) each();
+            Frames(1, kFrame);
+            // Worker tasks (the catalogue parse at sign-in) finish in real time; once the start
+            // has settled on its fixed virtual mark nothing waits on real time any more.
+            if (!settled_ && i % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return reached();
+    }
+
+    // The last lines of the log, for a failure's message.
+    std::string Tail(size_t n = 40) const {
+        const std::vector<std::string> all = log.messages();
+        std::string out;
+        for (size_t i = all.size() > n ? all.size() - n : 0; i < all.size(); ++i) out += "\n  " + all[i];
+        return out;
+    }
+
+    static bool SceneLoaded(const std::string& name) { return engine::SceneManager::GetSceneByName(name) != nullptr; }
+
+    static StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
+
+    static match::GameMode* Mode(const char* type) {
+        match::GameMode* mode = match::GameMode::instance();
+        return mode && std::string(mode->typeName()) == type ? mode : nullptr;
+    }
+
+    static MatchState ClientState() {
+        StormvaleNetwork* net = Network();
+        return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
+    }
+
+    // The local player's active operator view, if spawned.
+    static NetworkView* MyOperator() {
+        StormvaleNetwork* net = Network();
+        if (!net) return nullptr;
+        for (NetworkView* v : net->allNetworkedObjects().Views())
+            if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
+                return v;
+        return nullptr;
+    }
+
+    // The operators of bots that are alive now.
+    static std::vector<NetworkView*> BotOperators() {
+        std::vector<NetworkView*> out;
+        StormvaleNetwork* net = Network();
+        if (!net) return out;
+        for (NetworkView* v : net->allNetworkedObjects().Views())
+            if (v && v->isBotView() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
+                out.push_back(v);
+        return out;
+    }
+
+    // The menu's play button: a custom match of the mode on the map.
+    static void LoadIntoMatch(MatchGameModeType mode, const std::string& map) {
+        engine::GameObject::Create("LoadIntoMatch")
+            ->AddComponent<RoutineHost>()
+            ->StartRoutine(
+                backend::NetworkAPIManager::LoadIntoMatch(MatchType::Custom, mode, true, map, "Loading into " + map + "..."));
+    }
+
+    // The loadout the selection screen confirms.
+    static void ConfirmLoadout(const std::string& op, const std::vector<std::string>& weapons) {
+        auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
+        pick->SetOperator(op).SetWeapons(std::make_shared<std::vector<std::string>>(weapons));
+        match::OnSelectionResult().Invoke(pick);
+    }
+
+    offline_server::EngineRealTimeStageClock stageClock_;
+    std::vector<engine::ServiceToken> tokens_;
+    bool settled_ = false;
+};
+
+}  // namespace app_testing

@@ -1,0 +1,290 @@
+// Pickups, drop, the left-hand detonator, utilities and defusing on the operator's item
+// holder. Virtual time; the operator faces +z and looks at whatever stands 1.5 ahead.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/services/pickup_services.hpp"
+#include "engine/physics.hpp"
+#include "held_items_fixture.hpp"
+#include "net/replication/animator_sync.hpp"
+#include "platform/audio_studio.hpp"
+
+namespace {
+
+using namespace held_items;
+
+class PickupTest : public HeldItemsTest {
+protected:
+    void SetUp() override {
+        HeldItemsTest::SetUp();
+        audio = &platform::UseRecordingAudio();
+        audio->Clear();
+        entity->weaponController = wc;
+        rifle = Gun("rifle", UseableAttribute::Primary);
+        pistol = Gun("pistol", UseableAttribute::Secondary);
+        Hold(rifle);
+    }
+
+    // An object 1.5 ahead with a collider.
+    engine::GameObject* Ahead(const std::string& name) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform().SetPosition({0, 0, 1.5f});
+        go->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 0.2f});
+        engine::Physics::SyncTransforms();
+        return go;
+    }
+    // A placed charge of this operator.
+    DetonationComponent* Charge(std::vector<engine::Ref<Placeable>>& list) {
+        auto* go = engine::GameObject::Create("charge");
+        list.emplace_back(go->AddComponent<Placeable>());
+        return go->AddComponent<DetonationComponent>();
+    }
+    int Played(const std::string& path) const {
+        int n = 0;
+        for (const auto& s : audio->oneShots()) n += s.eventPath == path;
+        return n;
+    }
+    int Sent(int code) const { return wc->playerSoundCounts[static_cast<size_t>(code)]; }
+
+    platform::RecordingAudioService* audio = nullptr;
+    Weapon* rifle = nullptr;
+    Weapon* pistol = nullptr;
+};
+
+// Takes whatever a pick-up hands over.
+class Receiver : public engine::Component, public IPickupReceiver {
+public:
+    int items = 0, attachmentSets = 0, ammo = 0;
+    void PickUpItem(std::shared_ptr<ItemObject>, const std::vector<std::shared_ptr<backend::AttachmentObject>>&,
+                    int32_t ammoOverride) override {
+        ++items;
+        ammo = ammoOverride;
+    }
+    void PickupAttachment(const std::vector<std::shared_ptr<backend::AttachmentObject>>&) override { ++attachmentSets; }
+    const char* typeName() const override { return "Receiver"; }
+};
+
+TEST_F(PickupTest, DetonatorSetsOffEveryActiveChargeWithOneSoundEachAndEmptiesTheLists) {
+    DetonationComponent* first = Charge(wc->placedUseableGadgets);
+    DetonationComponent* second = Charge(wc->placedUseableAbilityGadgets);
+    // Destroyed meanwhile: skipped; inactive: left alone.
+    DetonationComponent* gone = Charge(wc->placedUseableGadgets);
+    engine::DestroyImmediate(&gone->gameObject());
+    DetonationComponent* waiting = Charge(wc->placedUseableGadgets);
+    waiting->gameObject().SetActive(false);
+    engine::Ref<DetonationComponent> waitingRef(waiting);
+    wc->LeftHandDetonate();
+    EXPECT_EQ(first->detonationCount, 1);
+    EXPECT_EQ(second->detonationCount, 1);
+    EXPECT_EQ(waiting->detonationCount, 0);
+    EXPECT_EQ(Sent(3), 2);
+    EXPECT_TRUE(wc->placedUseableGadgets.empty());
+    EXPECT_TRUE(wc->placedUseableAbilityGadgets.empty());
+    Frames(1);
+    EXPECT_TRUE(waitingRef);
+}
+
+TEST_F(PickupTest, DetonatorDespawnsPlacedObjectsWithoutACharge) {
+    auto* plain = engine::GameObject::Create("camera")->AddComponent<Placeable>();
+    wc->placedUseableGadgets.emplace_back(plain);
+    engine::Ref<Placeable> ref(plain);
+    wc->DetonatePlaceable(true);
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Sent(3), 0);
+}
+
+TEST_F(PickupTest, OnlyTheOwnerDetonates) {
+    DetonationComponent* charge = Charge(wc->placedUseableGadgets);
+    wc->mine = false;
+    wc->DetonatePlaceable(true);
+    EXPECT_EQ(charge->detonationCount, 0);
+    EXPECT_EQ(Sent(3), 0);
+}
+
+TEST_F(PickupTest, DisposalDespawnsPlacedChargesWithoutDetonating) {
+    DetonationComponent* charge = Charge(wc->placedUseableGadgets);
+    engine::Ref<DetonationComponent> ref(charge);
+    wc->DisposeObject();
+    EXPECT_EQ(charge->detonationCount, 0);
+    EXPECT_TRUE(wc->placedUseableGadgets.empty());
+    Frames(1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(PickupTest, DefusingBlocksFireAndReloadUntilTheFlagDropsOrTheDefuserIsDeactivated) {
+    auto* defuser = Item<EmpUtilities>("defuser");
+    wc->utilities.emplace_back(defuser);
+    int fired = 0, reloads = 0;
+    weapons::UpdateAmmoEvent::Listener onAmmo([&](Useable* const&) { ++fired; });
+    wc->updateAmmo.AddListener(onAmmo);
+    engine::Delegate<> onReload([&] { ++reloads; });
+    rifle->reloadUseable.AddListener(onReload);
+    rifle->SetCurrentAmmoInClip(10);
+
+    wc->empdefuserUseableCache = defuser;
+    defuser->m_isDefusing = true;
+    defuser->gameObject().SetActive(true);
+    ASSERT_TRUE(wc->IsDefusing());
+    wc->Fire();
+    wc->Reload();
+    EXPECT_EQ(fired + reloads, 0);
+    defuser->gameObject().SetActive(false);
+    EXPECT_FALSE(wc->IsDefusing()) << "a deactivated defuser defuses nothing";
+    defuser->gameObject().SetActive(true);
+    defuser->m_isDefusing = false;
+    EXPECT_FALSE(wc->IsDefusing());
+    wc->Fire();
+    wc->Reload();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) {
+    auto* defuser = Item<EmpUtilities>("defuser");
+    wc->utilities.emplace_back(defuser);
+    wc->RequestDefusingBomb();
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), defuser);
+    EXPECT_TRUE(defuser->m_isDefusing);
+    EXPECT_TRUE(wc->IsDefusing());
+    EXPECT_EQ(wc->empdefuserUseableCache.get(), defuser);
+    defuser->BombDefused();
+    EXPECT_FALSE(wc->IsDefusing());
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+    // A later switch to the defuser and its end do not run the hand-off twice.
+    wc->RequestDefusingBomb();
+    RunSwitch();
+    defuser->BombDefused();
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+}
+
+TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
+    auto* first = Item<EmpUtilities>("carrier one");
+    auto* second = Item<EmpUtilities>("carrier two");
+    wc->empdefuserUseableCache = first;
+    wc->DropInput();
+    EXPECT_FALSE(first->hasObjective());
+    EXPECT_TRUE(second->hasObjective());
+    EXPECT_FALSE(wc->empdefuserUseableCache);
+    first->objectiveHeld = true;
+    wc->isFortifying = true;
+    wc->DropInput();
+    EXPECT_TRUE(first->hasObjective()) << "no drop while fortifying";
+}
+
+TEST_F(PickupTest, OwnPlacedGadgetIsTakenBackForACharge) {
+    auto* gadget = Item<Gadget>("claymore", 2);
+    gadget->SetCurrentAmmo(1);
+    auto* placed = Ahead("placed claymore")->AddComponent<Grabbable>();
+    placed->WepGadgetId = gadget->identityType;
+    placed->grabTime = 0.5f;
+    engine::Ref<Grabbable> ref(placed);
+    wc->Pickup();
+    EXPECT_TRUE(placed->grabInProgress());
+    wc->Pickup();  // a second grab while one runs changes nothing
+    Frames(40);
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 2);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Played(WeaponController::kSelectSound) + Played(WeaponController::kDenySound), 0);
+}
+
+TEST_F(PickupTest, PlacedObjectOfAnotherGadgetStaysWhereItIs) {
+    auto* placed = Ahead("someone's charge")->AddComponent<Grabbable>();
+    auto other = std::make_shared<ItemObject>();
+    other->SetItemId("other");
+    other->addressableHashTableID = 99;
+    placed->WepGadgetId = other;
+    engine::Ref<Grabbable> ref(placed);
+    wc->Pickup();
+    Frames(60);
+    EXPECT_TRUE(ref);
+    EXPECT_FALSE(placed->grabInProgress());
+    EXPECT_EQ(Played(WeaponController::kDenySound), 0) << "silently";
+}
+
+TEST_F(PickupTest, TakingBackTheObjectiveCarrierWithThePrimaryDrawnGoesToTheSecondary) {
+    auto* carrier = Item<EmpUtilities>("carrier");
+    carrier->primaryAllowed = false;
+    auto* placed = Ahead("placed carrier")->AddComponent<Grabbable>();
+    placed->WepGadgetId = carrier->identityType;
+    wc->Pickup();
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), pistol);
+    EXPECT_EQ(Sent(5), 1);
+    EXPECT_EQ(Played(WeaponController::kSelectSound), 1);
+}
+
+TEST_F(PickupTest, PickupSoundsTellWhetherAPickupStarted) {
+    struct Case {
+        const char* what;
+        bool withObject, withItem;
+        bool started;
+    };
+    for (const Case c : {Case{"nothing in reach", false, false, false}, Case{"an object that is no pickup", true, false, false},
+                         Case{"a dropped item", true, true, true}}) {
+        SCOPED_TRACE(c.what);
+        audio->Clear();
+        wc->playerSoundCounts = {};
+        engine::GameObject* go = c.withObject ? Ahead("thing") : nullptr;
+        PickupItem* pickup = nullptr;
+        if (c.withItem) {
+            pickup = go->AddComponent<PickupItem>();
+            pickup->item = std::make_shared<ItemObject>();
+            pickup->grabTime = 100;  // the hand-over itself is not part of this case
+        }
+        wc->Pickup();
+        EXPECT_EQ(Played(WeaponController::kSelectSound), c.started ? 1 : 0);
+        EXPECT_EQ(Played(WeaponController::kDenySound), c.started ? 0 : 1);
+        EXPECT_EQ(Sent(5), c.started ? 1 : 0);
+        if (pickup) {
+            EXPECT_TRUE(pickup->pickingUp());
+        }
+        if (go) engine::DestroyImmediate(go);
+    }
+}
+
+TEST_F(PickupTest, RefusedPickupsPlayNothing) {
+    Ahead("thing")->AddComponent<PickupItem>()->item = std::make_shared<ItemObject>();
+    wc->isFortifying = true;
+    wc->Pickup();
+    wc->isFortifying = false;
+    mc->Set_isGrappling(true);
+    wc->Pickup();
+    EXPECT_TRUE(audio->oneShots().empty());
+}
+
+TEST_F(PickupTest, PickupsHandOverAfterTheGrabAndOnlyOnce) {
+    auto* receiver = engine::GameObject::Create("holder")->AddComponent<Receiver>();
+    auto* item = Ahead("rifle on the floor")->AddComponent<PickupItem>();
+    item->item = std::make_shared<ItemObject>();
+    item->ammoOverride = 17;
+    item->grabTime = 0.5f;
+    engine::Ref<PickupItem> itemRef(item);
+    EXPECT_TRUE(item->PickUp(*receiver));
+    EXPECT_FALSE(item->PickUp(*receiver)) << "one grab at a time";
+    Frames(20);
+    EXPECT_EQ(receiver->items, 0) << "the grab animation is still playing";
+    Frames(20);
+    EXPECT_EQ(receiver->items, 1);
+    EXPECT_EQ(receiver->ammo, 17);
+    Frames(1);
+    EXPECT_FALSE(itemRef);
+
+    auto* scope = engine::GameObject::Create("scope")->AddComponent<PickupAttachment>();
+    engine::Ref<PickupAttachment> scopeRef(scope);
+    EXPECT_FALSE(scope->PickUp(*receiver)) << "nothing to hand over";
+    scope->attachments.push_back(nullptr);
+    EXPECT_TRUE(scope->PickUp(*receiver));
+    // The receiver leaves before the grab ends: nothing is handed over, nothing breaks.
+    engine::DestroyImmediate(&receiver->gameObject());
+    Frames(40);
+    EXPECT_TRUE(scopeRef);
+}
+
+}  // namespace
