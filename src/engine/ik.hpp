@@ -8,6 +8,7 @@
 // bones leaves the pose as animated and warns once.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/event.hpp"
@@ -37,8 +38,9 @@ public:
 
 protected:
     virtual void Solve() = 0;
-    // One warning per solver for the life of the component.
-    void WarnOnce(const std::string& message);
+    // One warning per solver for the life of the component. Takes a view so a solver that
+    // keeps failing every frame builds no string once it has warned.
+    void WarnOnce(std::string_view message);
 
 private:
     bool warned_ = false;
