@@ -33,7 +33,13 @@ public:
 
     // Solves now.
     void UpdateSolver();
-    void LateUpdate() override { UpdateSolver(); }
+    void LateUpdate() override {
+        if (!driven_) UpdateSolver();
+    }
+    // A component that solves this one itself, in its own order, marks it driven: its own
+    // after-frame step then stands aside, and switching it off still keeps it unsolved.
+    void SetDriven(bool driven) { driven_ = driven; }
+    bool driven() const { return driven_; }
     int executionOrder() const override { return 1020; }
 
 protected:
@@ -44,6 +50,7 @@ protected:
 
 private:
     bool warned_ = false;
+    bool driven_ = false;
 };
 
 struct IKBone {

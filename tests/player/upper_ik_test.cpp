@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -444,6 +445,14 @@ TEST_F(UpperIKTest, FootstepSurfaceByTag) {
             ASSERT_EQ(params.size(), 4u) << c.tag;
             EXPECT_EQ(params[0].path, "Surface");
             EXPECT_FLOAT_EQ(params[0].value, c.surface) << c.tag;
+            // A destructible surface plays one step ahead of the body, the others at it.
+            const Vector3 expected = c.withSurface ? body->transform().position() + body->transform().forward()
+                                                   : body->transform().position();
+            const auto placed = audio->callsOf("Set3DAttributes");
+            const auto at = std::find_if(placed.begin(), placed.end(),
+                                         [&](const auto& call) { return call.instance == Steps()[0].instance; });
+            ASSERT_NE(at, placed.end()) << c.tag;
+            EXPECT_LT(Vector3::Distance(at->position, expected), 1e-4f) << c.tag;
         }
         engine::Destroy(&floor->gameObject());
         Seconds(0.2f);
@@ -496,9 +505,9 @@ TEST_F(UpperIKTest, AFootstepEventWithoutItsFourParametersIsOneError) {
 // ---------------------------------------------------------------- hand component
 
 TEST_F(UpperIKTest, HandComponentDrivesTheSolversAndAPingFreesTheLeftHand) {
-    EXPECT_FALSE(aim->enabled());
-    EXPECT_FALSE(full->enabled());
-    EXPECT_FALSE(look->enabled());
+    EXPECT_TRUE(aim->driven());
+    EXPECT_TRUE(full->driven());
+    EXPECT_TRUE(look->driven());
     EXPECT_TRUE(hand->calculateIK());
     Frames(1);
     EXPECT_FLOAT_EQ(full->leftHandEffector.positionWeight, 1);
@@ -575,10 +584,28 @@ TEST_F(UpperIKTest, TheBodyModelSwitchesTheDriverHandAndSolversTogether) {
     model->TogglePhysics(true);
     EXPECT_TRUE(ik->enabled());
     EXPECT_TRUE(hand->enabled());
-    // The hand component takes the solving over again once enabled.
-    EXPECT_FALSE(aim->enabled());
-    EXPECT_FALSE(full->enabled());
-    EXPECT_FALSE(look->enabled());
+    // The solvers are switched with them, and the hand component solves them again.
+    EXPECT_TRUE(aim->enabled() && aim->driven());
+    EXPECT_TRUE(full->enabled() && full->driven());
+    EXPECT_TRUE(look->enabled() && look->driven());
+}
+
+// A solver switched off (a practice dummy's) stays unsolved although the hand component drives
+// the others; switched on, the hand solves it once a frame.
+TEST_F(UpperIKTest, TheHandSkipsASolverThatIsSwitchedOff) {
+    engine::Transform* headBone = Node("headBone", &body->transform(), {0, 1.7f, 0});
+    look->head = headBone;
+    look->headWeight = 1;
+    look->clampWeight = 0;
+    look->target = Node("side", nullptr, {10, 1.7f, 0});
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        headBone->SetRotation(engine::Quaternion::identity());
+        look->SetEnabled(on);
+        Frames(1);
+        const Vector3 facing = headBone->rotation() * Vector3::forward();
+        EXPECT_NEAR(facing.x, on ? 1.0f : 0.0f, 1e-3f);
+    }
 }
 
 }  // namespace
