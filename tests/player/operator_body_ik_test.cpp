@@ -14,6 +14,12 @@ using namespace quelmark::player;
 // The operator bodies the pool hands out, loaded from their authored prefabs: the animator only
 // calls the IK pass and sends animation events on its own object, so the driver, the hand
 // component and the solvers must sit there, with a rig complete enough to solve.
+constexpr const char* kPingGesture = R"({
+  "layers": [{"name": "Base Layer", "weight": 1, "ikPass": true, "defaultState": "Ping",
+              "states": [{"name": "Ping", "clip": {"name": "ping", "length": 1,
+                          "events": [{"time": 0.1, "function": "PingStart"}, {"time": 0.5, "function": "PingEnd"}]}}]}]
+})";
+
 class OperatorBodyIKTest : public player_world::PlayerWorldTest {};
 
 TEST_F(OperatorBodyIKTest, EachTestOperatorBodyRunsTheIKPassOnItsAnimatorsObject) {
@@ -52,10 +58,11 @@ TEST_F(OperatorBodyIKTest, EachTestOperatorBodyRunsTheIKPassOnItsAnimatorsObject
         Frames(2);
         EXPECT_GT(aim->weight, 0);
 
-        // The body's animation events reach the driver.
-        animator->SendEvent("PingStart");
+        // The body's animation events reach the driver (a ping gesture frees the left hand).
+        animator->SetController(engine::AnimatorController::FromText(kPingGesture, "ping"));
+        Frames(18);
         EXPECT_TRUE(hand->turnOffLeftHandIK);
-        animator->SendEvent("PingEnd");
+        Frames(24);
         EXPECT_FALSE(hand->turnOffLeftHandIK);
     }
     EXPECT_EQ(log.CountSubstring("the pose is left as animated"), 0);
