@@ -11,6 +11,7 @@
 #include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/ik.hpp"
+#include "engine/nav_agent.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
@@ -421,6 +422,22 @@ TEST_F(UpperIKTest, AtMostOneFootstepPerCooldownWithThreeParametersOnUntaggedFlo
     Seconds(0.5f);
     ASSERT_FALSE(Steps().empty());
     EXPECT_FLOAT_EQ(ParametersOf(0)[1].value, 1.0f) << "running volume";
+}
+
+// A bot's step cast reaches down 0.6 x its navigation agent's height from the centre of mass
+// (1 m above the floor here): 2 m reaches the floor, 1.5 m just does not.
+TEST_F(UpperIKTest, ABotsFootstepCastFollowsItsAgentsHeight) {
+    Floor();
+    ik->playerCharController.reset();
+    auto* agent = engine::GameObject::Create("agent")->AddComponent<engine::NavMeshAgent>();
+    ik->playerAIController = agent;
+    ik->rightFoot->SetLocalPosition({0.1f, 0.3f, 0});
+    for (const auto& [height, steps] : {std::pair{2.0f, true}, std::pair{1.5f, false}}) {
+        agent->height = height;
+        audio->Clear();
+        Seconds(0.3f);
+        EXPECT_EQ(!Steps().empty(), steps) << height;
+    }
 }
 
 TEST_F(UpperIKTest, FootstepSurfaceByTag) {
