@@ -30,7 +30,7 @@ Vector3 ClampTarget(Vector3 pivot, Vector3 animatedDir, Vector3 target, float cl
 // Aims the last bone's axis at target through the weighted chain, then blends every bone
 // from its animated local rotation by weight. False (nothing changed) on bad input.
 bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animated, Vector3 axis, Vector3 target,
-              float clampWeight, float weight, int iterations, std::string& problem) {
+              float clampWeight, float weight, int iterations, const char*& problem) {
     if (bones.empty()) return problem = "has no bones", false;
     for (size_t i = 0; i < bones.size(); ++i) {
         if (!bones[i].transform) return problem = "has a missing bone", false;
@@ -104,7 +104,7 @@ void IKSolverComponent::UpdateSolver() {
     Solve();
 }
 
-void IKSolverComponent::WarnOnce(const std::string& message) {
+void IKSolverComponent::WarnOnce(std::string_view message) {
     if (warned_) return;
     warned_ = true;
     Debug::LogWarningf("{} on '{}' {}; the pose is left as animated", typeName(), GetName(), message);
@@ -112,7 +112,7 @@ void IKSolverComponent::WarnOnce(const std::string& message) {
 
 void AimSolver::Solve() {
     Vector3 t = target ? target->position() : targetPosition;
-    std::string problem;
+    const char* problem = "";
     if (!AimChain(bones, animated_, axis, t, clampWeight, std::min(weight, 1.0f), iterations, problem)) WarnOnce(problem);
 }
 
@@ -121,7 +121,7 @@ void LookAtSolver::Solve() {
     for (auto& s : spine) chain_.push_back({s, spine.empty() ? 0.0f : bodyWeight / float(spine.size())});
     chain_.push_back({head, headWeight});
     Vector3 t = target ? target->position() : targetPosition;
-    std::string problem;
+    const char* problem = "";
     if (!head)
         WarnOnce("has no head bone");
     else if (!AimChain(chain_, animated_, axis, t, clampWeight, std::min(weight, 1.0f), 4, problem))

@@ -8,6 +8,7 @@
 // bones leaves the pose as animated and warns once.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/event.hpp"
@@ -32,16 +33,24 @@ public:
 
     // Solves now.
     void UpdateSolver();
-    void LateUpdate() override { UpdateSolver(); }
+    void LateUpdate() override {
+        if (!driven_) UpdateSolver();
+    }
+    // A component that solves this one itself, in its own order, marks it driven: its own
+    // after-frame step then stands aside, and switching it off still keeps it unsolved.
+    void SetDriven(bool driven) { driven_ = driven; }
+    bool driven() const { return driven_; }
     int executionOrder() const override { return 1020; }
 
 protected:
     virtual void Solve() = 0;
-    // One warning per solver for the life of the component.
-    void WarnOnce(const std::string& message);
+    // One warning per solver for the life of the component. Takes a view so a solver that
+    // keeps failing every frame builds no string once it has warned.
+    void WarnOnce(std::string_view message);
 
 private:
     bool warned_ = false;
+    bool driven_ = false;
 };
 
 struct IKBone {

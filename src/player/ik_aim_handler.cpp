@@ -28,10 +28,10 @@ void IKAimHandler::OnEnable() {
     if (!aim) aim = GetComponent<engine::AimSolver>();
     if (!fullIK) fullIK = GetComponent<engine::FullBodySolver>();
     if (!look) look = GetComponent<engine::LookAtSolver>();
-    // Their solving is driven from here, in our order.
-    if (engine::AimSolver* a = aim.get()) a->SetEnabled(false);
-    if (engine::FullBodySolver* f = fullIK.get()) f->SetEnabled(false);
-    if (engine::LookAtSolver* l = look.get()) l->SetEnabled(false);
+    // Their solving is driven from here, in our order; a solver switched off stays unsolved.
+    if (engine::AimSolver* a = aim.get()) a->SetDriven(true);
+    if (engine::FullBodySolver* f = fullIK.get()) f->SetDriven(true);
+    if (engine::LookAtSolver* l = look.get()) l->SetDriven(true);
     if (engine::FullBodySolver* f = fullIK.get(); f && registeredOn_.get() != f) {
         if (engine::FullBodySolver* old = registeredOn_.get())
             old->onPostUpdate.RemoveListener(engine::Delegate<>::Bind<&IKAimHandler::OnPostFBBIK>(this));
@@ -44,6 +44,9 @@ void IKAimHandler::OnEnable() {
 }
 
 void IKAimHandler::OnDisable() {
+    if (engine::AimSolver* a = aim.get()) a->SetDriven(false);
+    if (engine::FullBodySolver* f = fullIK.get()) f->SetDriven(false);
+    if (engine::LookAtSolver* l = look.get()) l->SetDriven(false);
     if (engine::FullBodySolver* f = registeredOn_.get())
         f->onPostUpdate.RemoveListener(engine::Delegate<>::Bind<&IKAimHandler::OnPostFBBIK>(this));
     registeredOn_.reset();
@@ -51,10 +54,10 @@ void IKAimHandler::OnDisable() {
 
 void IKAimHandler::Solve() {
     if (_calculateIK) CalculationStep();
-    if (engine::AimSolver* a = aim.get()) a->UpdateSolver();
+    if (engine::AimSolver* a = aim.get(); a && a->isActiveAndEnabled()) a->UpdateSolver();
     if (_calculateIK) PlacementStep();
-    if (engine::FullBodySolver* f = fullIK.get()) f->UpdateSolver();
-    if (engine::LookAtSolver* l = look.get()) l->UpdateSolver();
+    if (engine::FullBodySolver* f = fullIK.get(); f && f->isActiveAndEnabled()) f->UpdateSolver();
+    if (engine::LookAtSolver* l = look.get(); l && l->isActiveAndEnabled()) l->UpdateSolver();
 }
 
 void IKAimHandler::CalculationStep() {

@@ -1,7 +1,7 @@
 #pragma once
-// The hand side of the upper-body IK, next to the solvers: it disables the aim, full-body and
-// look-at solvers and solves them itself after every frame, keeping the left hand's pose
-// relative to the right hand (or pinned to the held item's grip) through the aim.
+// The hand side of the upper-body IK, next to the solvers: it marks the aim, full-body and
+// look-at solvers driven and solves the enabled ones itself after every frame, keeping the
+// left hand's pose relative to the right hand (or pinned to the held item's grip) through the aim.
 
 #include "engine/gameobject.hpp"
 #include "engine/ik.hpp"

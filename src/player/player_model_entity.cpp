@@ -68,14 +68,11 @@ void PlayerModelEntity::SetIKEnabled(bool toggle) {
     UpperIKRotation* ik = ikHandler.get();
     if (!ik) return;
     ik->SetEnabled(toggle);
-    // With a hand component the solvers are its to run (its enable step switches them off
-    // again), so they are switched on only without one.
-    IKAimHandler* hand = ik->aimHandler.get();
-    const bool solvers = toggle && !hand;
-    if (engine::AimSolver* aim = ik->aimIK()) aim->SetEnabled(solvers);
-    if (engine::FullBodySolver* body = ik->bipedIK.get()) body->SetEnabled(solvers);
-    if (engine::LookAtSolver* look = ik->lookIK.get()) look->SetEnabled(solvers);
-    if (hand) hand->SetEnabled(toggle);
+    // With a hand component the solvers stay enabled but are solved by it (it marks them driven).
+    if (engine::AimSolver* aim = ik->aimIK()) aim->SetEnabled(toggle);
+    if (engine::FullBodySolver* body = ik->bipedIK.get()) body->SetEnabled(toggle);
+    if (engine::LookAtSolver* look = ik->lookIK.get()) look->SetEnabled(toggle);
+    if (IKAimHandler* hand = ik->aimHandler.get()) hand->SetEnabled(toggle);
 }
 
 void PlayerModelEntity::TogglePhysics(bool toggle) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/ik.hpp"
+#include "engine/nav_agent.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
@@ -422,6 +424,22 @@ TEST_F(UpperIKTest, AtMostOneFootstepPerCooldownWithThreeParametersOnUntaggedFlo
     EXPECT_FLOAT_EQ(ParametersOf(0)[1].value, 1.0f) << "running volume";
 }
 
+// A bot's step cast reaches down 0.6 x its navigation agent's height from the centre of mass
+// (1 m above the floor here): 2 m reaches the floor, 1.5 m just does not.
+TEST_F(UpperIKTest, ABotsFootstepCastFollowsItsAgentsHeight) {
+    Floor();
+    ik->playerCharController.reset();
+    auto* agent = engine::GameObject::Create("agent")->AddComponent<engine::NavMeshAgent>();
+    ik->playerAIController = agent;
+    ik->rightFoot->SetLocalPosition({0.1f, 0.3f, 0});
+    for (const auto& [height, steps] : {std::pair{2.0f, true}, std::pair{1.5f, false}}) {
+        agent->height = height;
+        audio->Clear();
+        Seconds(0.3f);
+        EXPECT_EQ(!Steps().empty(), steps) << height;
+    }
+}
+
 TEST_F(UpperIKTest, FootstepSurfaceByTag) {
     const struct {
         const char* tag;
@@ -444,6 +462,14 @@ TEST_F(UpperIKTest, FootstepSurfaceByTag) {
             ASSERT_EQ(params.size(), 4u) << c.tag;
             EXPECT_EQ(params[0].path, "Surface");
             EXPECT_FLOAT_EQ(params[0].value, c.surface) << c.tag;
+            // A destructible surface plays one step ahead of the body, the others at it.
+            const Vector3 expected = c.withSurface ? body->transform().position() + body->transform().forward()
+                                                   : body->transform().position();
+            const auto placed = audio->callsOf("Set3DAttributes");
+            const auto at = std::find_if(placed.begin(), placed.end(),
+                                         [&](const auto& call) { return call.instance == Steps()[0].instance; });
+            ASSERT_NE(at, placed.end()) << c.tag;
+            EXPECT_LT(Vector3::Distance(at->position, expected), 1e-4f) << c.tag;
         }
         engine::Destroy(&floor->gameObject());
         Seconds(0.2f);
@@ -496,9 +522,9 @@ TEST_F(UpperIKTest, AFootstepEventWithoutItsFourParametersIsOneError) {
 // ---------------------------------------------------------------- hand component
 
 TEST_F(UpperIKTest, HandComponentDrivesTheSolversAndAPingFreesTheLeftHand) {
-    EXPECT_FALSE(aim->enabled());
-    EXPECT_FALSE(full->enabled());
-    EXPECT_FALSE(look->enabled());
+    EXPECT_TRUE(aim->driven());
+    EXPECT_TRUE(full->driven());
+    EXPECT_TRUE(look->driven());
     EXPECT_TRUE(hand->calculateIK());
     Frames(1);
     EXPECT_FLOAT_EQ(full->leftHandEffector.positionWeight, 1);
@@ -575,10 +601,28 @@ TEST_F(UpperIKTest, TheBodyModelSwitchesTheDriverHandAndSolversTogether) {
     model->TogglePhysics(true);
     EXPECT_TRUE(ik->enabled());
     EXPECT_TRUE(hand->enabled());
-    // The hand component takes the solving over again once enabled.
-    EXPECT_FALSE(aim->enabled());
-    EXPECT_FALSE(full->enabled());
-    EXPECT_FALSE(look->enabled());
+    // The solvers are switched with them, and the hand component solves them again.
+    EXPECT_TRUE(aim->enabled() && aim->driven());
+    EXPECT_TRUE(full->enabled() && full->driven());
+    EXPECT_TRUE(look->enabled() && look->driven());
+}
+
+// A solver switched off (a practice dummy's) stays unsolved although the hand component drives
+// the others; switched on, the hand solves it once a frame.
+TEST_F(UpperIKTest, TheHandSkipsASolverThatIsSwitchedOff) {
+    engine::Transform* headBone = Node("headBone", &body->transform(), {0, 1.7f, 0});
+    look->head = headBone;
+    look->headWeight = 1;
+    look->clampWeight = 0;
+    look->target = Node("side", nullptr, {10, 1.7f, 0});
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        headBone->SetRotation(engine::Quaternion::identity());
+        look->SetEnabled(on);
+        Frames(1);
+        const Vector3 facing = headBone->rotation() * Vector3::forward();
+        EXPECT_NEAR(facing.x, on ? 1.0f : 0.0f, 1e-3f);
+    }
 }
 
 }  // namespace

@@ -231,9 +231,19 @@ TEST_F(UseableTest, InitializeCopiesTheAimLockAndSetsTheUpperBodyAimIK) {
         aim->weight = 0.5f;
         item->Initialize();
         EXPECT_EQ(owner->movementController->disableADS, flag);
-        // On: the aim fades in from where it was; off: it drops at once.
+        // On: the aim fades in from where it was; off: it drops at once and stays down.
+        // (The routine's first step runs at once, with the last frame's time.)
         EXPECT_EQ(ik->turnOnAimWeightCoroutine.running(), flag);
-        EXPECT_FLOAT_EQ(aim->weight, flag ? 0.5f : 0.0f);
+        const float started = aim->weight;
+        if (flag)
+            EXPECT_GE(started, 0.5f);
+        else
+            EXPECT_FLOAT_EQ(started, 0.0f);
+        Frames(1);
+        if (flag)
+            EXPECT_GT(aim->weight, started);
+        else
+            EXPECT_FLOAT_EQ(aim->weight, 0.0f);
     }
 }
 
