@@ -43,8 +43,11 @@ void DebuffComponent::OnEnable() {
 }
 
 void DebuffComponent::OnDisable() {
-    // The engine stops this component's routines with it: undo what their ends would have done,
-    // so a pooled operator does not come back slowed or with the effect on.
+    // Stop this component's routines (deactivating the object would stop them too, switching only
+    // the component off would not), then undo what their ends would have done, so an operator
+    // switched off mid-electrocution does not come back slowed or with the effect on, and an old
+    // routine cannot end a later electrocution.
+    StopAllRoutines();
     if (electrocuteCoroutine.id() != 0) {
         ResetMovement();
         if (PlayerEntity* e = playerEntity.get()) e->RemoveDebuff(DebuffStates::ELECTROCUTED, false);

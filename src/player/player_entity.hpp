@@ -171,7 +171,7 @@ public:
          IsRunning = false, Ping = false, inSpawnProtection = false;
 
     std::map<DebuffStates, int32_t> debuffs;
-    // Declared for authored data; the counts above are what the entity keeps.
+    // Declared but unused: the counts above are what the entity keeps.
     DebuffStates debuffState = DebuffStates::NONE;
     std::unique_ptr<DebuffUpdatedEvent> debuffUpdatedEvent;
     std::unique_ptr<PlayerArmsReadyEvent> playerArmsReadyEvent;

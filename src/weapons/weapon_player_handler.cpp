@@ -100,14 +100,26 @@ void WeaponPlayerHandler::Aim() {
     }
     Animator* a = animator.get();
     if (!a) return;
-    if (auto* scope = dynamic_cast<backend::Scope*>(currentScopeAttachment.get())) {
-        if (!scope->scopeParameters.empty()) a->SetBool(scope->scopeParameters, aim);
-        WeaponAddon* addon = FirstAddon();
-        if (engine::GameObject* sprite = PartOf(addon ? addon->WeaponAttached.get() : nullptr, scope->scopeSpriteRenderer))
-            if (auto* r = sprite->GetComponent<engine::SpriteRenderer>()) r->SetEnabled(aim);
+    CacheScope();
+    if (dynamic_cast<backend::Scope*>(currentScopeAttachment.get())) {
+        if (scopeParameterHash_ != 0) a->SetBool(scopeParameterHash_, aim);
+        if (engine::SpriteRenderer* r = scopeSprite_.get()) r->SetEnabled(aim);
     } else {
         a->SetBool(kAimDefaultHash, aim);
     }
+}
+
+void WeaponPlayerHandler::CacheScope() {
+    if (cachedScope_ == currentScopeAttachment) return;
+    cachedScope_ = currentScopeAttachment;
+    scopeParameterHash_ = 0;
+    scopeSprite_.reset();
+    auto* scope = dynamic_cast<backend::Scope*>(currentScopeAttachment.get());
+    if (!scope) return;
+    if (!scope->scopeParameters.empty()) scopeParameterHash_ = Animator::StringToHash(scope->scopeParameters);
+    WeaponAddon* addon = FirstAddon();
+    if (engine::GameObject* sprite = PartOf(addon ? addon->WeaponAttached.get() : nullptr, scope->scopeSpriteRenderer))
+        scopeSprite_ = sprite->GetComponent<engine::SpriteRenderer>();
 }
 
 void WeaponPlayerHandler::Shoot() {

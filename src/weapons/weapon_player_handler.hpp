@@ -25,6 +25,10 @@
 #include "engine/routine.hpp"
 #include "engine/transform.hpp"
 
+namespace engine {
+class SpriteRenderer;
+}
+
 namespace quelmark::backend {
 class AttachmentObject;
 }
@@ -80,6 +84,7 @@ public:
     bool isReloading = false, isInspecting = false, isRunning = false, isAiming = false;
     engine::Ref<engine::Animator> animator;
     std::vector<engine::Ref<WeaponAddon>> healdWeaponAddons;
+    // The scope whose aim parameter and sight sprite the aim drives (looked up once per scope set).
     std::shared_ptr<backend::AttachmentObject> currentScopeAttachment;
 
     int32_t CurrentAmmo() const { return currentAmmo; }
@@ -113,6 +118,8 @@ private:
     // Refills the magazine when a reload state has played to its end.
     void TrackReload();
     void Refill();
+    // Looks up the current scope's aim parameter hash and sight sprite when the scope changed.
+    void CacheScope();
 
     int32_t magazineSize_ = 0;
     // The reload state last seen on layer 0 (0: none) and how far it had played.
@@ -120,6 +127,10 @@ private:
     float reloadProgress_ = 0;
     float reloadLength_ = 0;
     bool reloadDone_ = false;
+    // The scope the cached parts below belong to.
+    std::shared_ptr<backend::AttachmentObject> cachedScope_;
+    int32_t scopeParameterHash_ = 0;  // 0: the scope names no parameter
+    engine::Ref<engine::SpriteRenderer> scopeSprite_;
 };
 
 void RegisterWeaponPlayerHandlerTypes();

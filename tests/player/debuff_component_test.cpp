@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/time.hpp"
+#include "net/protocol/hit_records.hpp"
 #include "player/debuff_component.hpp"
+#include "player/health_component.hpp"
 #include "player/movement_controller.hpp"
 #include "player/near_hit_component.hpp"
 #include "player/player_world.hpp"
@@ -175,6 +177,52 @@ TEST_F(DebuffTest, AnOperatorDeactivatedMidElectrocutionComesBackUnslowed) {
     EXPECT_FLOAT_EQ(Movement().speedMultiplier, 0.8f) << "a new electrocution is accepted, once";
 }
 
+TEST_F(DebuffTest, AComponentSwitchedOffMidElectrocutionLeavesALaterOneAlone) {
+    me->ApplyDebuff(DebuffStates::ELECTROCUTED);
+    Seconds(1.0f);
+    debuff->SetEnabled(false);
+    EXPECT_FLOAT_EQ(Movement().speedMultiplier, 1.0f);
+    EXPECT_FALSE(Movement().disableSprint);
+    EXPECT_EQ(Count(DebuffStates::ELECTROCUTED), 0);
+    EXPECT_EQ(screen.back(), std::make_pair(ScreenEffects::ElectricEffect, false));
+
+    debuff->SetEnabled(true);
+    me->ApplyDebuff(DebuffStates::ELECTROCUTED);
+    const size_t effects = screen.size();
+    // The first electrocution would have ended 1.5 s from here; the new one runs 2.5 s.
+    Seconds(2.0f);
+    EXPECT_TRUE(debuff->electrocuted());
+    EXPECT_FLOAT_EQ(Movement().speedMultiplier, 0.8f) << "the old routine's end does not reset the new one";
+    EXPECT_TRUE(Movement().disableSprint);
+    EXPECT_EQ(Count(DebuffStates::ELECTROCUTED), 1) << "nor takes its count";
+    EXPECT_EQ(screen.size(), effects) << "nor switches its effect off";
+    Seconds(0.6f);
+    EXPECT_FALSE(debuff->electrocuted());
+    EXPECT_EQ(Count(DebuffStates::ELECTROCUTED), 0);
+}
+
+// Records the local decreases an operator's health is asked for.
+class RecordingHealth : public HealthComponent {
+public:
+    using HealthComponent::DecreaseHealth;
+    void DecreaseHealth(float baseDamage, TypeOfHit hitType) override {
+        decreases.emplace_back(baseDamage, hitType);
+        HealthComponent::DecreaseHealth(baseDamage, hitType);
+    }
+    std::vector<std::pair<float, TypeOfHit>> decreases;
+};
+
+TEST_F(DebuffTest, AnElectrocutionAsksTheHealthForOneLocalShotOfFive) {
+    auto* health = engine::GameObject::Create("Health")->AddComponent<RecordingHealth>();
+    me->healthComponent = health;
+    me->ApplyDebuff(DebuffStates::ELECTROCUTED);
+    me->ApplyDebuff(DebuffStates::ELECTROCUTED);  // withdrawn: no second request
+    Seconds(2.6f);
+    ASSERT_EQ(health->decreases.size(), 1u);
+    EXPECT_FLOAT_EQ(health->decreases[0].first, 5.0f);
+    EXPECT_EQ(health->decreases[0].second, TypeOfHit::Shot);
+}
+
 TEST_F(DebuffTest, TwoNearMissesWithinTheCooldownGiveOneFlyBy) {
     auto* nearHit = me->GetComponent<NearHitComponent>();
     ASSERT_NE(nearHit, nullptr);
@@ -208,6 +256,19 @@ TEST_F(DebuffTest, TwoNearMissesWithinTheCooldownGiveOneFlyBy) {
     Seconds(0.25f);
     me->OnNearHit(from, to);
     EXPECT_EQ(audio->oneShots().size(), 2u) << "past the cooldown it reacts again";
+}
+
+TEST_F(DebuffTest, ANearMissEndingBeforeTheHeadPlaysTheFlyByAtItsEnd) {
+    auto* nearHit = me->GetComponent<NearHitComponent>();
+    ASSERT_NE(nearHit, nullptr);
+    nearHit->bulletFlyByReference = "event:/BulletFlyBy";
+    audio->Clear();
+    const engine::Vector3 head = me->headCamera->position();
+    const engine::Vector3 from = head + engine::Vector3{-10, 0.5f, 0};
+    const engine::Vector3 to = head + engine::Vector3{-3, 0.5f, 0};
+    me->OnNearHit(from, to);
+    ASSERT_EQ(audio->oneShots().size(), 1u);
+    EXPECT_EQ(audio->oneShots().back().position, to);
 }
 
 TEST(NearHitSegment, TheNearestPointStopsAtTheSegmentsEnds) {

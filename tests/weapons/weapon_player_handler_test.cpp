@@ -269,6 +269,28 @@ TEST_F(WeaponPlayerHandlerTest, AttachmentsShowTheirPartsAndAScopeTakesOverTheAi
     Frames(2);
     EXPECT_FALSE(animator->GetBool("Aim Scope"));
     EXPECT_FALSE(sight->enabled());
+
+    // Another scope brings its own sight; without a scope the default aim flag is back.
+    auto* otherSight = part("OtherSight", &model->transform());
+    otherSight->SetActive(true);
+    auto* other = otherSight->AddComponent<engine::SpriteRenderer>();
+    auto otherScope = std::make_shared<backend::Scope>(*scope);
+    otherScope->scopeSpriteRenderer.address = "OtherSight";
+    handler->currentScopeAttachment = otherScope;
+    InputInjector::MouseButtonDown(1);
+    Frames(2);
+    EXPECT_TRUE(other->enabled());
+    EXPECT_FALSE(sight->enabled()) << "the first scope's sight no longer follows the aim";
+    InputInjector::MouseButtonUp(1);
+    Frames(2);
+    EXPECT_FALSE(other->enabled());
+
+    handler->currentScopeAttachment = nullptr;
+    InputInjector::MouseButtonDown(1);
+    Frames(2);
+    EXPECT_TRUE(animator->GetBool("Aim Default"));
+    EXPECT_FALSE(animator->GetBool("Aim Scope"));
+    EXPECT_FALSE(other->enabled());
 }
 
 }  // namespace
