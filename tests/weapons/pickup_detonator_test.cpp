@@ -156,12 +156,17 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
     EXPECT_FALSE(wc->IsDefusing());
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
-    // A later switch to the defuser and its end do not run the hand-off twice.
+    // A later switch to the defuser and its end do not run the hand-off twice: one switch
+    // there and one back.
+    int switches = 0;
+    SwitchingUseableEvent::Listener onSwitch([&] { ++switches; });
+    wc->switchingUseable.AddListener(onSwitch);
     wc->RequestDefusingBomb();
     RunSwitch();
     defuser->BombDefused();
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_EQ(switches, 2);
 }
 
 TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
@@ -206,6 +211,30 @@ TEST_F(PickupTest, PlacedObjectOfAnotherGadgetStaysWhereItIs) {
     EXPECT_TRUE(ref);
     EXPECT_FALSE(placed->grabInProgress());
     EXPECT_EQ(Played(WeaponController::kDenySound), 0) << "silently";
+}
+
+// The same kind of gadget, placed by another player: only the placing player's gadget takes it.
+TEST_F(PickupTest, PlacedObjectOfAnotherPlayerStaysWhereItIs) {
+    auto* gadget = Item<Gadget>("claymore", 2);
+    gadget->SetCurrentAmmo(1);
+    gadget->playerEntity = entity;
+    auto* view = engine::GameObject::Create("view")->AddComponent<NetworkView>();
+    view->SetCurrentPlayerIDHash(7);
+    entity->view = view;
+    auto* placed = Ahead("teammate's claymore")->AddComponent<Grabbable>();
+    placed->WepGadgetId = gadget->identityType;
+    placed->ownerPlayerIDHash = 8;
+    engine::Ref<Grabbable> ref(placed);
+    wc->Pickup();
+    Frames(60);
+    EXPECT_TRUE(ref);
+    EXPECT_FALSE(placed->grabInProgress());
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 1);
+    placed->ownerPlayerIDHash = 7;
+    wc->Pickup();
+    Frames(60);
+    EXPECT_FALSE(ref) << "the placing player's own gadget takes it back";
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 2);
 }
 
 TEST_F(PickupTest, TakingBackTheObjectiveCarrierWithThePrimaryDrawnGoesToTheSecondary) {
