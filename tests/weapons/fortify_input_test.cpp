@@ -18,6 +18,7 @@
 #include "engine/physics.hpp"
 #include "engine/services.hpp"
 #include "held_items_fixture.hpp"
+#include "player/operator_controller.hpp"
 #include "support/log_capture.hpp"
 
 namespace {
@@ -317,6 +318,13 @@ TEST_F(FortifyTest, NoneLeftNoticeUsesTheWordLookup) {
 }
 
 TEST_F(FortifyTest, WatchingClientRepeatsTheOwnersBuildWithoutTheChecks) {
+    // The watched operator's copy: not this player's, spectated in first person.
+    wc->mine = false;
+    auto* netObject = engine::GameObject::Create("operator net");
+    netObject->SetActive(false);
+    auto* net = netObject->AddComponent<player::OperatorController>();
+    net->SetSpectatingObject(true);
+    entity->operatorNetwork = net;
     FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
     Zone(Fortifications::WINDOWBARRICADE, true);  // behind, and no builds left: the owner checked
     rules.left.clear();
