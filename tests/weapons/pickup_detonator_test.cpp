@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "core/core_types.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
+#include "engine/reflect.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/animator_sync.hpp"
 #include "platform/audio_studio.hpp"
@@ -314,6 +316,27 @@ TEST_F(PickupTest, PickupsHandOverAfterTheGrabAndOnlyOnce) {
     engine::DestroyImmediate(&receiver->gameObject());
     Frames(40);
     EXPECT_TRUE(scopeRef);
+}
+
+// Map and prefab data place pick-ups and take-backs by their type names.
+TEST_F(PickupTest, PickupsAndTakeBacksCanBePlacedFromData) {
+    RegisterCoreTypes();
+    struct Case {
+        const char* type;
+        const char* field;
+    };
+    const Case cases[] = {{"PickupItem", "ammoOverride"}, {"PickupItem", "grabTime"},
+                          {"PickupAttachment", "grabTime"}, {"Grabbable", "ownerPlayerIDHash"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field);
+        const engine::reflect::TypeInfo* info = engine::reflect::Find(c.type);
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(info->FindField(c.field), nullptr);
+        auto* go = engine::GameObject::Create(c.type);
+        engine::Component* added = info->AddTo(*go);
+        ASSERT_NE(added, nullptr);
+        EXPECT_STREQ(added->typeName(), c.type);
+    }
 }
 
 }  // namespace
