@@ -318,7 +318,7 @@ TEST_F(FortifyTest, NoneLeftNoticeUsesTheWordLookup) {
 }
 
 TEST_F(FortifyTest, WatchingClientRepeatsTheOwnersBuildWithoutTheChecks) {
-    // The watched operator's copy: not this player's, spectated in first person.
+    // The watched operator's copy: not this player's, watched in first person.
     wc->mine = false;
     auto* netObject = engine::GameObject::Create("operator net");
     netObject->SetActive(false);
