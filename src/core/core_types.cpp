@@ -9,6 +9,7 @@
 #include "core/services/gadget_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/input_controls.hpp"
+#include "core/services/pickup_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -127,6 +128,7 @@ void RegisterCoreTypes() {
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();
     RegisterGadgetServiceTypes();
+    RegisterPickupServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInputControlTypes();
     RegisterDroneServiceTypes();

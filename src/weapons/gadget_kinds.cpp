@@ -88,6 +88,12 @@ void EmpUtilities::BombDefused() {
 
 // ---------------------------------------------------------------- build item
 
+int32_t Gadget::takerPlayerIDHash() const {
+    const player::PlayerEntity* e = playerEntity.get();
+    const NetworkView* v = e ? e->view.get() : nullptr;
+    return v ? v->currentPlayerIDHash() : 0;
+}
+
 void FortificationUseable::InteractFortification(const engine::RaycastHit& hit) {
     if (isBuilding) return;
     isBuilding = true;

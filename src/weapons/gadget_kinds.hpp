@@ -25,6 +25,8 @@ public:
     void CompleteUse();
     // A placed object taken back: one charge more (clamped to the item's capacity).
     void TakeBackCharge() override { SetCurrentAmmo(currentAmmo() + 1); }
+    // The player of the operator holding this gadget (0 without one).
+    int32_t takerPlayerIDHash() const override;
     const char* typeName() const override { return "Gadget"; }
 };
 

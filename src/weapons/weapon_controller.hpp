@@ -150,6 +150,9 @@ public:
     bool _weaponsInitialized = false;
     engine::RoutineHandle initTPWeaponRoutine;
     engine::RaycastHit fortificationHit;
+    // The collider of fortificationHit, checked before the build starts (it may be destroyed
+    // while the switch runs).
+    engine::Ref<engine::Collider> fortificationCollider;
     engine::Ref<NetworkView> _view;
     engine::Ref<NetworkView> disposalView_;  // the view whose disposal list holds this controller
     engine::Ref<engine::Transform> _weaponTracerExitPos;
@@ -255,7 +258,8 @@ public:
     static constexpr int kWrongDirectionKey = 165;
     static constexpr const char* kCannotTearDownText = "This cannot be torn down";
     static constexpr int kCannotTearDownKey = 163;
-    // Text 162; the kind's name follows.
+    // Text 162 (these words when the word list has none); the kind's name follows.
+    static constexpr int kNoneLeftKey = 162;
     static constexpr const char* kNoneLeftText = "No reinforcements left: ";
     static constexpr float kBuildStandOffset = 0.65f;
     void Pickup();
@@ -354,6 +358,7 @@ public:
 
     // The last no-ammunition notice shown (text 166, a space and the item's name).
     std::string lastNotice;
+    static constexpr int kNoAmmoKey = 166;
     static constexpr const char* kNoAmmoText = "No ammunition:";
     int switchOutEventCalls = 0;
 
@@ -431,6 +436,12 @@ private:
     bool FortifyRay(engine::RaycastHit& hit);
     // The HUD notice of a refused fortify attempt.
     void ShowFortifyNotice(const std::string& text, int languageKey);
+    // Keeps the fortify ray's hit (and a handle on its collider) for the build.
+    void KeepFortificationHit(const engine::RaycastHit& hit);
+    // The drone and camera buttons back, as the end of a build gives them.
+    void ShowFortifyButtons();
+    // A switch to the build item that will not reach it: the holder is no longer fortifying.
+    void EndFortifyWithoutBuild();
 };
 
 template <class T>

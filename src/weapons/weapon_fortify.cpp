@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/services/fortify_services.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
@@ -85,14 +86,41 @@ void WeaponController::FortifyFromInput() {
         return;
     }
     if (!zone->constructed && rules->FortificationsLeft(kind) <= 0) {
-        ShowFortifyNotice(std::string(kNoneLeftText) + FortificationsName(kind), -1);
+        std::string words = FrontendFx::QuickFetch(kNoneLeftKey);
+        if (words.empty()) words = kNoneLeftText;
+        ShowFortifyNotice(words + FortificationsName(kind), -1);
         return;
     }
     if (IsSwitching()) return;
-    fortificationHit = hit;
+    KeepFortificationHit(hit);
     hideHUDButtonEvent.Invoke(kDroneButton);
     hideHUDButtonEvent.Invoke(kCameraButton);
-    SwitchToBuildGadget();
+    if (!SwitchToBuildGadget()) ShowFortifyButtons();
+}
+
+void WeaponController::KeepFortificationHit(const engine::RaycastHit& hit) {
+    fortificationHit = hit;
+    fortificationCollider = engine::Ref<engine::Collider>(hit.collider);
+}
+
+void WeaponController::ShowFortifyButtons() {
+    NetworkView* v = view();
+    const MatchPlayerPtr owner = v ? v->currentPlayer() : nullptr;
+    if (owner && owner->side == PlayerSide::Defender) {
+        enableHUDButtonEvent.Invoke(kCameraButton);
+    } else if (isCurrentlyUsedAndMine() && !IsBot(playerEntity())) {
+        enableHUDButtonEvent.Invoke(kCameraButton);
+        enableHUDButtonEvent.Invoke(kDroneButton);
+    }
+}
+
+void WeaponController::EndFortifyWithoutBuild() {
+    StopBuildingOnSwitch();
+    if (!isFortifying) return;
+    isFortifying = false;
+    fortificationHit = {};
+    fortificationCollider.reset();
+    ShowFortifyButtons();
 }
 
 FortificationUseable* WeaponController::GetBuildGadget(const FortificationZone* zone) {
@@ -104,7 +132,7 @@ FortificationUseable* WeaponController::GetBuildGadget(const FortificationZone* 
 }
 
 bool WeaponController::SwitchToBuildGadget() {
-    FortificationUseable* gadget = GetBuildGadget(ZoneOf(fortificationHit.collider));
+    FortificationUseable* gadget = GetBuildGadget(ZoneOf(fortificationCollider.get()));
     if (!gadget || !PlayerStanceCheck(gadget)) return false;
     CancelSwitch(false);
     // A refused switch (an empty build item, no control) must not leave the holder fortifying:
@@ -124,6 +152,12 @@ void WeaponController::StartBuilding(Useable* /*item*/) {
     StopBuildingOnSwitch();
     auto* build = dynamic_cast<FortificationUseable*>(currentUseable.get());
     if (!build) return;
+    // The zone's collider went while the switch ran: no build, the main item comes back.
+    if (!fortificationCollider) {
+        fortificationHit = {};
+        CompletedBuilding();
+        return;
+    }
     // One hand-off per build, however often the build item is switched to.
     StopListeningForBuildCompletion(*build);
     build->useCompleted.AddListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
@@ -133,15 +167,7 @@ void WeaponController::StartBuilding(Useable* /*item*/) {
 void WeaponController::CompletedBuilding() {
     if (auto* build = dynamic_cast<FortificationUseable*>(currentUseable.get())) StopListeningForBuildCompletion(*build);
     isFortifying = false;
-    PlayerEntity* e = playerEntity();
-    NetworkView* v = view();
-    const MatchPlayerPtr owner = v ? v->currentPlayer() : nullptr;
-    if (owner && owner->side == PlayerSide::Defender) {
-        enableHUDButtonEvent.Invoke(kCameraButton);
-    } else if (isCurrentlyUsedAndMine() && !IsBot(e)) {
-        enableHUDButtonEvent.Invoke(kCameraButton);
-        enableHUDButtonEvent.Invoke(kDroneButton);
-    }
+    ShowFortifyButtons();
     buildingCompletedEvent.Invoke();
     SwitchUseable(nullptr, false, false);
 }
@@ -163,8 +189,8 @@ void WeaponController::AltClientFortify() {
     engine::RaycastHit hit;
     if (!FortifyRay(hit)) return;
     FortificationZone* zone = ZoneOf(hit.collider);
-    if ((zone && zone->inAiUse) || IsSwitching()) return;
-    fortificationHit = hit;
+    if (!zone || zone->inAiUse || IsSwitching()) return;
+    KeepFortificationHit(hit);
     SwitchToBuildGadget();
 }
 
@@ -189,7 +215,7 @@ bool WeaponController::AIFortify(FortificationZone* zone) {
         if (engine::Physics::Linecast(stand, target, hit, static_cast<uint32_t>(interactableLayer))) {
             zone->inAiUse = true;
             if (IsSwitching()) return false;
-            fortificationHit = hit;
+            KeepFortificationHit(hit);
             if (SwitchToBuildGadget()) return true;
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backend/item_model.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
 #include "net/replication/network_view.hpp"
@@ -102,6 +103,8 @@ void WeaponController::CancelSwitch(bool /*fastSwitch*/) {
     StopRoutine(_switchCooldown);
     std::erase_if(switchRuns_, [&](const SwitchRun& r) { return r.handle.id() == _switchCooldown.id(); });
     _switchCooldown = engine::RoutineHandle();
+    // The switch was heading to a build item: that build will not start.
+    if (buildingListener_) EndFortifyWithoutBuild();
 }
 
 bool WeaponController::GadgetUsable(const Useable* next) {
@@ -116,8 +119,9 @@ bool WeaponController::CanSwitchToGadget(Useable* next) {
 }
 
 void WeaponController::ShowNoAmmo(Useable* item) {
-    // The notice's words are the localisation table's entry 166 once the tables exist.
-    lastNotice = std::string(kNoAmmoText) + " " + item->entityName;
+    std::string words = FrontendFx::QuickFetch(kNoAmmoKey);
+    if (words.empty()) words = kNoAmmoText;
+    lastNotice = words + " " + item->entityName;
     if (GameplayUIManager* ui = engine::FindObjectOfType<GameplayUIManager>())
         ui->OnShowCustomInfo(lastNotice, nullptr, 0, -1);
 }

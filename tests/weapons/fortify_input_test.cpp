@@ -11,12 +11,14 @@
 #include <string>
 
 #include "core/services/fortify_services.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/physics.hpp"
 #include "engine/services.hpp"
 #include "held_items_fixture.hpp"
+#include "player/operator_controller.hpp"
 #include "support/log_capture.hpp"
 
 namespace {
@@ -148,6 +150,8 @@ TEST_F(FortifyTest, SilentRefusalsLeaveEverythingAsItWas) {
     const Case cases[] = {
         {"not in control", [&] { wc->mine = false; }, [&] { wc->mine = true; }},
         {"grappling", [&] { mc->Set_isGrappling(true); }, [&] { mc->Set_isGrappling(false); }},
+        {"knocked out", [&] { mc->_isKnockedOut = true; }, [&] { mc->_isKnockedOut = false; }},
+        {"already fortifying", [&] { wc->isFortifying = true; }, [&] { wc->isFortifying = false; }},
         {"debug loadout", [&] { wc->startDebug = true; }, [&] { wc->startDebug = false; }},
         {"side may not fortify", [&] { rules.sides.clear(); }, [&] { rules.sides = {1}; }},
         {"a bot works on the zone", [&] { zone->inAiUse = true; }, [&] { zone->inAiUse = false; }},
@@ -158,8 +162,9 @@ TEST_F(FortifyTest, SilentRefusalsLeaveEverythingAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.set();
+        const bool fortifying = wc->isFortifying;
         wc->FortifyFromInput();
-        EXPECT_FALSE(wc->isFortifying);
+        EXPECT_EQ(wc->isFortifying, fortifying);
         EXPECT_FALSE(wc->IsSwitching());
         EXPECT_TRUE(hud->banners().empty());
         c.undo();
@@ -236,6 +241,8 @@ TEST_F(FortifyTest, MissingBuildItemIsLoggedAndNothingChanges) {
     EXPECT_FALSE(wc->isFortifying);
     EXPECT_FALSE(wc->IsSwitching());
     EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_EQ(hud->buttonVisible("SwitchToDrone"), std::optional<bool>(true));
+    EXPECT_EQ(hud->buttonVisible("SwitchToCCTV"), std::optional<bool>(true));
 }
 
 // The build item's switch can be refused (here: no charges left on it); the holder must not
@@ -247,17 +254,97 @@ TEST_F(FortifyTest, RefusedSwitchToTheBuildItemLeavesTheHolderFree) {
     wc->FortifyFromInput();
     EXPECT_FALSE(wc->isFortifying);
     EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_EQ(hud->buttonVisible("SwitchToDrone"), std::optional<bool>(true));
+    EXPECT_EQ(hud->buttonVisible("SwitchToCCTV"), std::optional<bool>(true));
     wc->SwitchUseable(nullptr, false, false);
     EXPECT_TRUE(wc->IsSwitching()) << "other switches still go";
 }
 
+// The zone's object goes while the held item switches out: no build starts on it and the
+// main item comes back.
+TEST_F(FortifyTest, ZoneDestroyedDuringTheSwitchBuildsNothing) {
+    rifle->SwitchFromTime = 0.5f;
+    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 2);
+    FortificationZone* zone = Zone(Fortifications::DOORBARRICADE);
+    int completed = 0;
+    BuildingCompletedEvent::Listener onCompleted([&] { ++completed; });
+    wc->buildingCompletedEvent.AddListener(onCompleted);
+    wc->FortifyFromInput();
+    ASSERT_TRUE(wc->isFortifying);
+    Frames(5);
+    engine::DestroyImmediate(&zone->gameObject());
+    RunSwitch();
+    RunSwitch();
+    EXPECT_FALSE(build->isBuilding);
+    EXPECT_FALSE(wc->isFortifying);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(hud->buttonVisible("SwitchToDrone"), std::optional<bool>(true));
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+}
+
+// A toggle-back while the held item switches out stops the way to the build item: the holder
+// is free again and the next attempt builds.
+TEST_F(FortifyTest, CancelledSwitchToTheBuildItemEndsFortifying) {
+    rifle->SwitchFromTime = 0.5f;
+    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 2);
+    Zone(Fortifications::DOORBARRICADE);
+    wc->FortifyFromInput();
+    ASSERT_TRUE(wc->isFortifying);
+    Frames(5);
+    wc->SwitchToUseableFromInput();
+    EXPECT_FALSE(wc->isFortifying);
+    EXPECT_EQ(hud->buttonVisible("SwitchToDrone"), std::optional<bool>(true));
+    EXPECT_EQ(hud->buttonVisible("SwitchToCCTV"), std::optional<bool>(true));
+    RunSwitch();
+    Frames(60);
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_FALSE(build->isBuilding);
+    wc->FortifyFromInput();
+    EXPECT_TRUE(wc->isFortifying);
+    RunSwitch();
+    EXPECT_TRUE(build->isBuilding);
+}
+
+// Text 162 comes from the word lookup, so it follows the player's language.
+TEST_F(FortifyTest, NoneLeftNoticeUsesTheWordLookup) {
+    FrontendFx::SetQuickFetch([](int32_t key) { return key == 162 ? std::string("Keine Verstaerkungen: ") : std::string(); });
+    BuildItem(Fortifications::DOORBARRICADE);
+    rules.left[Fortifications::DOORBARRICADE] = 0;
+    Zone(Fortifications::DOORBARRICADE);
+    wc->FortifyFromInput();
+    FrontendFx::SetQuickFetch(nullptr);
+    EXPECT_EQ(wc->lastNotice, "Keine Verstaerkungen: DOORBARRICADE");
+    EXPECT_EQ(LastBanner(), "Keine Verstaerkungen: DOORBARRICADE");
+}
+
 TEST_F(FortifyTest, WatchingClientRepeatsTheOwnersBuildWithoutTheChecks) {
+    // The watched operator's copy: not this player's, watched in first person.
+    wc->mine = false;
+    auto* netObject = engine::GameObject::Create("operator net");
+    netObject->SetActive(false);
+    auto* net = netObject->AddComponent<player::OperatorController>();
+    net->SetSpectatingObject(true);
+    entity->operatorNetwork = net;
     FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
     Zone(Fortifications::WINDOWBARRICADE, true);  // behind, and no builds left: the owner checked
     rules.left.clear();
     wc->AltClientFortify();
     EXPECT_FALSE(wc->isFortifying) << "only a client watching the owner repeats";
     wc->local->UpdateSpectating(true);
+    {
+        // A hit on something that is no zone: nothing, not even a log line.
+        auto* wall = engine::GameObject::Create("wall");
+        wall->transform().SetPosition({0, 0, 1.0f});
+        wall->AddComponent<engine::BoxCollider>()->SetSize({2, 4, 0.2f});
+        engine::Physics::SyncTransforms();
+        testing_support::LogCapture log;
+        wc->AltClientFortify();
+        EXPECT_FALSE(wc->isFortifying);
+        EXPECT_FALSE(wc->IsSwitching());
+        EXPECT_FALSE(log.Contains("Build Gadget does not exist in Players Inventory"));
+        engine::DestroyImmediate(wall);
+        engine::Physics::SyncTransforms();
+    }
     wc->AltClientFortify();
     EXPECT_TRUE(wc->isFortifying);
     RunSwitch();

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "core/core_types.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
+#include "engine/reflect.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/animator_sync.hpp"
 #include "platform/audio_studio.hpp"
@@ -156,12 +158,17 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
     EXPECT_FALSE(wc->IsDefusing());
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
-    // A later switch to the defuser and its end do not run the hand-off twice.
+    // A later switch to the defuser and its end do not run the hand-off twice: one switch
+    // there and one back.
+    int switches = 0;
+    SwitchingUseableEvent::Listener onSwitch([&] { ++switches; });
+    wc->switchingUseable.AddListener(onSwitch);
     wc->RequestDefusingBomb();
     RunSwitch();
     defuser->BombDefused();
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_EQ(switches, 2);
 }
 
 TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
@@ -206,6 +213,30 @@ TEST_F(PickupTest, PlacedObjectOfAnotherGadgetStaysWhereItIs) {
     EXPECT_TRUE(ref);
     EXPECT_FALSE(placed->grabInProgress());
     EXPECT_EQ(Played(WeaponController::kDenySound), 0) << "silently";
+}
+
+// The same kind of gadget, placed by another player: only the placing player's gadget takes it.
+TEST_F(PickupTest, PlacedObjectOfAnotherPlayerStaysWhereItIs) {
+    auto* gadget = Item<Gadget>("claymore", 2);
+    gadget->SetCurrentAmmo(1);
+    gadget->playerEntity = entity;
+    auto* view = engine::GameObject::Create("view")->AddComponent<NetworkView>();
+    view->SetCurrentPlayerIDHash(7);
+    entity->view = view;
+    auto* placed = Ahead("teammate's claymore")->AddComponent<Grabbable>();
+    placed->WepGadgetId = gadget->identityType;
+    placed->ownerPlayerIDHash = 8;
+    engine::Ref<Grabbable> ref(placed);
+    wc->Pickup();
+    Frames(60);
+    EXPECT_TRUE(ref);
+    EXPECT_FALSE(placed->grabInProgress());
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 1);
+    placed->ownerPlayerIDHash = 7;
+    wc->Pickup();
+    Frames(60);
+    EXPECT_FALSE(ref) << "the placing player's own gadget takes it back";
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 2);
 }
 
 TEST_F(PickupTest, TakingBackTheObjectiveCarrierWithThePrimaryDrawnGoesToTheSecondary) {
@@ -285,6 +316,27 @@ TEST_F(PickupTest, PickupsHandOverAfterTheGrabAndOnlyOnce) {
     engine::DestroyImmediate(&receiver->gameObject());
     Frames(40);
     EXPECT_TRUE(scopeRef);
+}
+
+// Map and prefab data place pick-ups and take-backs by their type names.
+TEST_F(PickupTest, PickupsAndTakeBacksCanBePlacedFromData) {
+    RegisterCoreTypes();
+    struct Case {
+        const char* type;
+        const char* field;
+    };
+    const Case cases[] = {{"PickupItem", "ammoOverride"}, {"PickupItem", "grabTime"},
+                          {"PickupAttachment", "grabTime"}, {"Grabbable", "ownerPlayerIDHash"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field);
+        const engine::reflect::TypeInfo* info = engine::reflect::Find(c.type);
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(info->FindField(c.field), nullptr);
+        auto* go = engine::GameObject::Create(c.type);
+        engine::Component* added = info->AddTo(*go);
+        ASSERT_NE(added, nullptr);
+        EXPECT_STREQ(added->typeName(), c.type);
+    }
 }
 
 }  // namespace

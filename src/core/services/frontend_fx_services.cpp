@@ -26,14 +26,16 @@ Hooks& H() {
 }
 constexpr size_t kMaxRecordedFades = 1024;
 
-// Texts of the word keys the connection and sign-in screens show, until the word lists of
-// the localisation manager are loaded.
+// Texts of the word keys the connection and sign-in screens and the operator's notices
+// show, until the word lists of the localisation manager are loaded.
 std::string StandInWord(int32_t key) {
     switch (key) {
         case 39: return "Connected, waiting for the lobby...";
         case 112: return "Connecting to the lobby...";
         case 133: return "Select Server";
         case 140: return "Could not connect to the server, please try again later.";
+        case 162: return "No reinforcements left: ";
+        case 166: return "No ammunition:";
         case 341: return "Loading into the tutorial...";
         default: return {};
     }

@@ -1,9 +1,42 @@
 #include "core/services/pickup_services.hpp"
 
 #include "core/services/gadget_services.hpp"
+#include "engine/reflect.hpp"
 #include "engine/routine.hpp"
 
+using QmBasicInteractable = quelmark::BasicInteractable;
+QM_REFLECT(QmBasicInteractable) {
+    engine::reflect::Type<quelmark::BasicInteractable>("BasicInteractable")
+        .Base<engine::Component>()
+        .Field("grabTime", &quelmark::BasicInteractable::grabTime);
+}
+using QmPickupItem = quelmark::PickupItem;
+QM_REFLECT(QmPickupItem) {
+    engine::reflect::Type<quelmark::PickupItem>("PickupItem")
+        .Base<quelmark::BasicInteractable>()
+        .Field("ammoOverride", &quelmark::PickupItem::ammoOverride);
+}
+using QmPickupAttachment = quelmark::PickupAttachment;
+QM_REFLECT(QmPickupAttachment) {
+    engine::reflect::Type<quelmark::PickupAttachment>("PickupAttachment").Base<quelmark::BasicInteractable>();
+}
+using QmGrabbable = quelmark::Grabbable;
+QM_REFLECT(QmGrabbable) {
+    engine::reflect::Type<quelmark::Grabbable>("Grabbable")
+        .Base<engine::Component>()
+        .Field("ownerPlayerIDHash", &quelmark::Grabbable::ownerPlayerIDHash)
+        .Field("grabTime", &quelmark::Grabbable::grabTime)
+        .Field("ownerIGrabbable", &quelmark::Grabbable::ownerIGrabbable);
+}
+
 namespace quelmark {
+
+void RegisterPickupServiceTypes() {
+    QmReflect_QmBasicInteractable();
+    QmReflect_QmPickupItem();
+    QmReflect_QmPickupAttachment();
+    QmReflect_QmGrabbable();
+}
 
 namespace {
 
@@ -46,7 +79,8 @@ void PickupAttachment::Give(IPickupReceiver& receiver) { receiver.PickupAttachme
 bool Grabbable::Remove(IGrabTaker& gadget, int32_t playerIDHash) {
     auto* component = dynamic_cast<engine::Component*>(&gadget);
     if (!component || grabRoutine_.running()) return false;
-    if (ownerPlayerIDHash != 0 && playerIDHash != 0 && playerIDHash != ownerPlayerIDHash) return false;
+    const int32_t asker = playerIDHash != 0 ? playerIDHash : gadget.takerPlayerIDHash();
+    if (ownerPlayerIDHash != 0 && asker != ownerPlayerIDHash) return false;
     grabRoutine_ = StartRoutine([](engine::Ref<Grabbable> self, engine::Ref<engine::Component> taker,
                                    float seconds) -> engine::Routine {
         if (seconds > 0) co_await engine::WaitSeconds{seconds};

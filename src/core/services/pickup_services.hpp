@@ -35,6 +35,8 @@ class IGrabTaker {
 public:
     virtual ~IGrabTaker() = default;
     virtual void TakeBackCharge() = 0;
+    // The player whose gadget this is (0: unknown).
+    virtual int32_t takerPlayerIDHash() const = 0;
 };
 
 // Something in the world the operator can use by looking at it.
@@ -92,8 +94,9 @@ public:
     // The object's own removal (its IGrabbable); none: the object is destroyed here.
     engine::Ref<engine::Component> ownerIGrabbable;
 
-    // Starts the grab when none runs and the caller may take it (playerIDHash 0 is the owner
-    // asking): after grabTime the gadget gets one charge back and the object is removed.
+    // Starts the grab when none runs and the caller may take it: the asking player
+    // (playerIDHash, or the gadget's own player when it is 0) must be the one who placed it.
+    // After grabTime the gadget gets one charge back and the object is removed.
     bool Remove(IGrabTaker& gadget, int32_t playerIDHash);
     bool grabInProgress() const { return grabRoutine_.running(); }
     const char* typeName() const override { return "Grabbable"; }
@@ -101,5 +104,8 @@ public:
 private:
     engine::RoutineHandle grabRoutine_;
 };
+
+// Reflection of the pick-ups and the take-back, so map and prefab data can place them.
+void RegisterPickupServiceTypes();
 
 }  // namespace quelmark
