@@ -12,6 +12,7 @@
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
+#include "weapons/reloadable.hpp"
 #include "weapons/weapon.hpp"
 
 namespace quelmark::weapons {
@@ -23,10 +24,6 @@ namespace {
 
 void SetActive(Useable* u, bool active) {
     if (u) u->gameObject().SetActive(active);
-}
-
-const std::string* ItemIdOf(const std::shared_ptr<ItemObject>& entry) {
-    return entry ? &entry->itemId() : nullptr;
 }
 
 }  // namespace
@@ -54,6 +51,19 @@ void AIWeaponController::OnValidate() {
     WeaponController::OnValidate();
     if (!aiView) aiView = GetComponent<AINetworkView>();
     if (!aiEntity) aiEntity = GetComponent<AIEntity>();
+}
+
+void AIWeaponController::OnDisable() {
+    for (const engine::Ref<Useable>& ref : allUseables) {
+        Useable* u = ref.get();
+        if (!u) continue;
+        // Cancelled while its routine still runs here, so the item is not left reloading.
+        if (Reloadable* timed = u->GetComponent<Reloadable>(); timed && timed->reloadOnHolder_) timed->CancelReload();
+        if (auto* gun = dynamic_cast<Weapon*>(u)) gun->EndHolderRoutines();
+    }
+    WeaponController::OnDisable();
+    // A switch cut short can be asked again.
+    canBeCancelled = false;
 }
 
 void AIWeaponController::OnAgentOwnerChanged() { SetEnabled(MaintainedHere() || WatchedHere()); }
@@ -201,12 +211,13 @@ void AIWeaponController::AIPickup(Entity* objective) {
     // Only the defuser carries a gadget item of its own.
     auto* defuser = dynamic_cast<IGrabbable*>(objective);
     if (!defuser) return;
-    const std::string* wanted = ItemIdOf(defuser->WepGadgetId());
+    // Kept here: an objective may hand out a fresh entry on each call.
+    const std::shared_ptr<ItemObject> wanted = defuser->WepGadgetId();
     Useable* item = nullptr;
     for (const engine::Ref<Useable>& ref : allUseables) {
         Useable* u = ref.get();
         const auto* entry = u ? dynamic_cast<const ItemObjectBase*>(u->identityType.get()) : nullptr;
-        if (wanted && entry && entry->itemId() == *wanted) item = u;  // the last match wins
+        if (wanted && entry && entry->itemId() == wanted->itemId()) item = u;  // the last match wins
     }
     if (!item) {
         engine::Debug::Log(kNoDefuserGadget);

@@ -40,6 +40,9 @@ public:
 
     void OnValidate() override;
     void Update() override;
+    // The items' reloads, fire and melee cooldowns and the switch run on this holder and stop
+    // with it: they are ended first, so a bot handed away and back can fire and switch again.
+    void OnDisable() override;
 
     // IBotRunnerListener: enabled where the bot runs or is watched, off elsewhere.
     void OnAgentOwnerChanged() override;

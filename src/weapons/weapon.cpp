@@ -129,6 +129,17 @@ void Weapon::DisableHook() {
     if (UseableAudioHandler* audio = audioLoopHandler.get()) audio->StopAudio();
 }
 
+void Weapon::EndHolderRoutines() {
+    StopOwnedRoutine(FireCooldown);
+    StopOwnedRoutine(meleeTimeDown);
+    FireCooldown = {};
+    meleeTimeDown = {};
+    inFireCoolDownLateUpdate = false;
+    inFireCoolDown = false;
+    isMeleeing = false;
+    EndReloadOnPutAway();
+}
+
 void Weapon::OnDestroy() {
     ClearAttachmentsAndCosmetics();
     StopAllRoutines();

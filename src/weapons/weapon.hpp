@@ -291,6 +291,9 @@ public:
     // Putting the gun away during a magazine reload ends it: the clip stays empty, the
     // total unchanged, so the next fire request reloads.
     void EndReloadOnPutAway();
+    // A bot's item holder stops the routines it runs for the gun (the fire interval, the melee
+    // cooldown): the gun forgets them and may fire again; a magazine reload ends as on put-away.
+    void EndHolderRoutines();
 
 private:
     // The disable hook's work (also run by ManualOnDisable).

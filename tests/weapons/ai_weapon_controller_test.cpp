@@ -20,6 +20,7 @@
 #include "player/operator_state_data.hpp"
 #include "support/log_capture.hpp"
 #include "weapons/ai_weapon_controller.hpp"
+#include "weapons/reloadable.hpp"
 
 namespace {
 
@@ -34,6 +35,33 @@ public:
     void Fire() override { ++fires; }
     void OnRelease() override { ++releases; }
     const char* typeName() const override { return "CountingGun"; }
+};
+
+// A gun that keeps its fire interval: no shot while the interval runs.
+class IntervalGun : public CountingGun {
+public:
+    void Fire() override {
+        if (inFireCoolDown) return;
+        ++fires;
+        RestartFireInterval();
+    }
+    const char* typeName() const override { return "IntervalGun"; }
+};
+
+// An item that counts being set up and put away.
+class CountingItem : public Useable {
+public:
+    int initializes = 0;
+    int deinitializes = 0;
+    void Initialize() override {
+        ++initializes;
+        Useable::Initialize();
+    }
+    void Deinitialize() override {
+        ++deinitializes;
+        Useable::Deinitialize();
+    }
+    const char* typeName() const override { return "CountingItem"; }
 };
 
 // An objective carrier (the defuser gadget) whose primary rule the test sets.
@@ -85,11 +113,19 @@ protected:
         pistol = Gun("pistol", UseableAttribute::Secondary, 0.2f, 0.2f, ItemType::Secondary);
         log.Clear();
     }
-    // The operator here has no animators, so the overrides' complaints are expected; nothing else.
+    // The operator here has no animators, so these complaints of the overrides are expected.
+    static bool ExpectedAnimatorComplaint(const std::string& m) {
+        static const std::string missingStart = "Animator Type: ";
+        static const std::string missingEnd =
+            " seems to be missing on PlayerEntity. Check the TP and FP weaponAnimator field";
+        static const std::string noWeaponAnimator = "There was no Weapon animator assigned on the weapon: ";
+        return m.starts_with(noWeaponAnimator) || (m.starts_with(missingStart) && m.ends_with(missingEnd));
+    }
+    // Nothing else may be logged as an error.
     void TearDown() override {
         std::vector<std::string> unexpected;
         for (const std::string& m : log.messages(engine::LogType::Error))
-            if (m.find("nimator") == std::string::npos) unexpected.push_back(m);
+            if (!ExpectedAnimatorComplaint(m)) unexpected.push_back(m);
         EXPECT_TRUE(unexpected.empty()) << testing::PrintToString(unexpected);
         WorldTest::TearDown();
     }
@@ -238,11 +274,29 @@ TEST_F(AIWeaponTest, AnEmptyGrenadeIsRefusedSilently) {
     EXPECT_TRUE(wc->CanSwitchToGadget(held_items::MakeItem<UtilityUseable>(*wc, "utility", 0)));
 }
 
+TEST_F(AIWeaponTest, AGrenadeEmptiedBeforeTheSwitchStartsIsRefusedSilently) {
+    Hold(rifle);
+    auto* grenade = held_items::MakeItem<ThrowableGadget>(*wc, "grenade", 1);
+    wc->SwitchUseable(grenade, false, false);
+    ASSERT_TRUE(wc->IsSwitching()) << "one round left: the request is taken";
+    grenade->SetCurrentAmmo(0);
+    Frames(1);
+    EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_TRUE(wc->lastNotice.empty()) << "no notice for a bot";
+    EXPECT_EQ(wc->currentUseable.get(), rifle);
+    EXPECT_FALSE(wc->canBeCancelled);
+}
+
 TEST_F(AIWeaponTest, WithoutASpectatorFirstPersonItemsStayHiddenAndTheBodyShowsTheNewItem) {
     Hold(rifle);
     std::vector<Useable*> switched;
     engine::Delegate<Useable*> onSwitched([&](Useable* u) { switched.push_back(u); });
     wc->useableSwitched.AddListener(onSwitched);
+    int switchingOut = 0;
+    engine::Delegate<> onSwitchingOut([&] { ++switchingOut; });
+    rifle->switchingOut.AddListener(onSwitchingOut);
+    auto* offHand = held_items::MakeItem<CountingItem>(*wc, "off hand", 1);
+    wc->offHandUseable = offHand;
     wc->SwitchUseable(pistol, false, false);
     bool everShown = false;
     for (int i = 0; i < 600 && wc->IsSwitching(); ++i) {
@@ -250,6 +304,9 @@ TEST_F(AIWeaponTest, WithoutASpectatorFirstPersonItemsStayHiddenAndTheBodyShowsT
         everShown = everShown || rifle->gameObject().activeSelf() || pistol->gameObject().activeSelf();
     }
     EXPECT_FALSE(everShown);
+    EXPECT_EQ(switchingOut, 0) << "nobody watches the put-away";
+    EXPECT_EQ(std::make_pair(offHand->initializes, offHand->deinitializes), std::make_pair(0, 0))
+        << "the off hand is left alone";
     EXPECT_EQ(wc->currentUseable.get(), pistol);
     EXPECT_EQ(switched, std::vector<Useable*>{pistol});
     EXPECT_EQ(wc->currentThirdPersonWeapon(), Twin(pistol));
@@ -259,9 +316,16 @@ TEST_F(AIWeaponTest, WithoutASpectatorFirstPersonItemsStayHiddenAndTheBodyShowsT
 
 TEST_F(AIWeaponTest, AWatchedBotShowsItsFirstPersonItems) {
     Hold(rifle);
+    int switchingOut = 0;
+    engine::Delegate<> onSwitchingOut([&] { ++switchingOut; });
+    rifle->switchingOut.AddListener(onSwitchingOut);
+    auto* offHand = held_items::MakeItem<CountingItem>(*wc, "off hand", 1);
+    wc->offHandUseable = offHand;
     oc->SetSpectatingObject(true);
     wc->SwitchUseable(pistol, false, false);
     RunSwitch();
+    EXPECT_EQ(switchingOut, 1);
+    EXPECT_EQ(offHand->deinitializes, 1) << "the off hand is put away while watched";
     EXPECT_TRUE(pistol->gameObject().activeSelf());
     EXPECT_FALSE(rifle->gameObject().activeSelf());
     EXPECT_EQ(wc->currentThirdPersonWeapon(), Twin(pistol));
@@ -311,6 +375,53 @@ TEST_F(AIWeaponTest, AnOwnerChangeEnablesTheHolderWhereTheBotRunsOrIsWatched) {
     oc->SetSpectatingObject(false);
     view->OnOwnerChanged("p2", "me");
     EXPECT_TRUE(wc->enabled());
+}
+
+// The reload, the fire interval and the switch of a bot run on its holder, which an owner change
+// away disables; handed back, the bot fires and switches again.
+TEST_F(AIWeaponTest, ABotHandedAwayAndBackMidReloadShotOrSwitchCanFireAndSwitchAgain) {
+    auto* gun = WithTwin(held_items::MakeGun<IntervalGun>(*wc, entity, "carbine", UseableAttribute::Primary, 0.2f, 0.2f));
+    gun->coolDownRate = 5;
+    auto* timed = gun->gameObject().AddComponent<Reloadable>();
+    timed->reloadSpeed = 5;
+    timed->OnValidate();
+    const auto awayAndBack = [&] {
+        view->OnOwnerChanged("me", "p2");
+        ASSERT_FALSE(wc->enabled());
+        Frames(1);
+        view->OnOwnerChanged("p2", "me");
+        ASSERT_TRUE(wc->enabled());
+    };
+    Hold(rifle);
+    Hold(gun);
+    ASSERT_EQ(wc->currentUseable.get(), gun);
+
+    timed->Reload();  // as the gun's reload event starts it
+    ASSERT_TRUE(gun->isReloading);
+    ASSERT_TRUE(timed->reloadOnHolder_) << "a bot's reload runs on its holder";
+    awayAndBack();
+    EXPECT_FALSE(gun->isReloading);
+    wc->Fire();
+    EXPECT_EQ(gun->fires, 1);
+
+    ASSERT_TRUE(gun->inFireCoolDown) << "the interval runs";
+    awayAndBack();
+    EXPECT_FALSE(gun->inFireCoolDown);
+    wc->Fire();
+    EXPECT_EQ(gun->fires, 2);
+
+    wc->SwitchUseable(pistol, false, false);
+    Frames(2);
+    ASSERT_TRUE(wc->IsSwitching());
+    ASSERT_TRUE(wc->canBeCancelled) << "cut short while putting the gun away";
+    awayAndBack();
+    EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_FALSE(wc->canBeCancelled);
+    wc->SwitchUseable(pistol, false, false);
+    RunSwitch();
+    EXPECT_EQ(wc->currentUseable.get(), pistol);
+    wc->Fire();
+    EXPECT_EQ(pistol->fires, 1);
 }
 
 TEST_F(AIWeaponTest, TheGadgetControlNeedsTheBotRunHereAndStanding) {
