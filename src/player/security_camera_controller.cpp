@@ -1,4 +1,5 @@
 #include "player/security_camera_controller.hpp"
+#include "player/drone_controller.hpp"
 
 #include <cmath>
 
@@ -335,8 +336,7 @@ void SecurityCameraController::CCTVDestroyed() {
 void SecurityCameraController::SwitchToOperator() { ControllerHandler::TrySwitchController<OperatorController>(false, false); }
 
 void SecurityCameraController::SwitchToDrone() {
-    ControllerHandler::TryFindController<IController>(
-        [](IController& c) { return c.objectType() == StreamObjectType::Drone && c.isSelectable(); }, true);
+    ControllerHandler::TrySwitchController<DroneController>(false, false);
 }
 
 void SecurityCameraController::SwitchToSecurityCamUp() {

@@ -6,6 +6,7 @@
 
 #include "core/pooling.hpp"
 #include "core/services/item_catalogue.hpp"
+#include "engine/ik.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
@@ -91,10 +92,10 @@ void TestDummyEntity::Initialize() {
     if (BodyPartHolder* holder = bodyPartHolder.get()) holder->ToggleIsKinematic(true);
     ikrotation = GetComponentInChildren<UpperIKRotation>(true);
     if (UpperIKRotation* ik = ikrotation.get()) {
-        ik->fullBodySolverEnabled = false;
-        ik->aimSolverEnabled = false;
+        if (engine::FullBodySolver* body = ik->bipedIK.get()) body->SetEnabled(false);
+        if (engine::AimSolver* aim = ik->aimIK()) aim->SetEnabled(false);
         ik->owner = nullptr;
-        ik->lookAtSolverTarget = nullptr;
+        if (engine::LookAtSolver* look = ik->lookIK.get()) look->target = nullptr;
     }
     animator = GetComponentInChildren<engine::Animator>(true);
     if (engine::Animator* a = animator.get()) a->SetEnabled(true);

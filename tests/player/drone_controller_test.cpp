@@ -506,7 +506,8 @@ TEST_F(DroneControllerTest, TheShippedDronesSettleOnTheFloorDriveAndJump) {
 TEST_F(DroneControllerTest, TheJumpAndOperatorButtonsAreBoundWhileTheDroneListens) {
     PlayerEntity* e = SpawnLocalReady();
     ASSERT_NE(e, nullptr);
-    DroneController* d = OwnDrone();
+    // Away from the operator, so its first arc segment does not start inside the operator's body.
+    DroneController* d = OwnDrone("drone", {3, 0.1f, 0});
     Seconds(2);  // past any switch cooldown
     d->SubscribeToInputs(d->input.get());
     d->input->droneJump.PressButton();

@@ -17,6 +17,7 @@
 #include "player/dummy_spawner.hpp"
 #include "player/player_world.hpp"
 #include "player/test_dummy_entity.hpp"
+#include "engine/ik.hpp"
 
 namespace {
 
@@ -122,10 +123,14 @@ TEST_F(DummyTest, TheSpawnsSelectionShowsTheOperatorsBodyAsAStillTargetOnLayerFi
     }
     UpperIKRotation* ik = dummy->ikrotation.get();
     ASSERT_TRUE(ik);
-    EXPECT_FALSE(ik->fullBodySolverEnabled);
-    EXPECT_FALSE(ik->aimSolverEnabled);
+    // The operator bodies carry their solvers: the dummy switches the body and aim solving off.
+    ASSERT_TRUE(ik->bipedIK);
+    ASSERT_TRUE(ik->aimIK());
+    ASSERT_TRUE(ik->lookIK);
+    EXPECT_FALSE(ik->bipedIK->enabled());
+    EXPECT_FALSE(ik->aimIK()->enabled());
     EXPECT_FALSE(ik->owner);
-    EXPECT_FALSE(ik->lookAtSolverTarget);
+    EXPECT_FALSE(ik->lookIK->target);
     ASSERT_TRUE(dummy->animator);
     EXPECT_TRUE(dummy->animator->enabled());
 }
