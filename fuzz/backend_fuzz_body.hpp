@@ -18,7 +18,8 @@ inline void FeedItemAsset(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::shared_ptr<quelmark::ItemObjectBase> item = quelmark::backend::ReadItemAsset(text, "fuzz/item.json");
     if (!item) return;
-    const engine::reflect::TypeInfo* type = engine::reflect::Find(typeid(*item));
+    const quelmark::ItemObjectBase& read = *item;
+    const engine::reflect::TypeInfo* type = engine::reflect::Find(typeid(read));
     if (!type) return;
     const std::string fields = engine::JsonUtility::ToJson(*type, dynamic_cast<const void*>(item.get()));
     (void)quelmark::backend::ReadItemAsset("{\"type\":\"" + type->name() + "\",\"fields\":" + fields + "}",

@@ -22,7 +22,9 @@ std::map<std::string, item_assets::ItemFactory>& Factories() {
 std::shared_ptr<ItemObjectBase> ReadFieldsOf(const item_assets::ItemFactory& factory, const nlohmann::json& fields,
                                              const std::string& source) {
     std::shared_ptr<ItemObjectBase> item = factory();
-    const engine::reflect::TypeInfo* type = engine::reflect::Find(typeid(*item));
+    if (!item) return nullptr;
+    const ItemObjectBase& made = *item;
+    const engine::reflect::TypeInfo* type = engine::reflect::Find(typeid(made));
     if (!type) return nullptr;
     nlohmann::json good = nlohmann::json::object();
     bool anyBad = false;

@@ -39,7 +39,7 @@ const std::vector<AnimCoroutine>* RunAnimationLerpCoroutine::RecordsOf(const eng
     return nullptr;
 }
 
-AnimCoroutine RunAnimationLerpCoroutine::Start(engine::Animator& animator, int32_t layer, float weight,
+AnimCoroutine RunAnimationLerpCoroutine::StartLerp(engine::Animator& animator, int32_t layer, float weight,
                                                const Weights& w) {
     AnimCoroutine record;
     record.coroutine = StartRoutine(UpdateAnimLerp(engine::Ref<engine::Animator>(&animator), layer, weight, w.lerpSpeed));
@@ -55,12 +55,12 @@ void RunAnimationLerpCoroutine::CreateCoroutine(engine::Animator& animator, int3
     auto it = std::find_if(animatorCoroutines.begin(), animatorCoroutines.end(),
                            [&](const auto& e) { return e.first.get() == &animator; });
     if (it == animatorCoroutines.end()) {
-        AnimCoroutine record = Start(animator, layer, newLayerWeight, weights);
+        AnimCoroutine record = StartLerp(animator, layer, newLayerWeight, weights);
         animatorCoroutines.push_back({engine::Ref<engine::Animator>(&animator), {record}});
         return;
     }
     if (it->second.size() < 2) {
-        AnimCoroutine record = Start(animator, layer, newLayerWeight, weights);
+        AnimCoroutine record = StartLerp(animator, layer, newLayerWeight, weights);
         // Starting may have run other requests; look the list up again.
         for (auto& e : animatorCoroutines)
             if (e.first.get() == &animator) e.second.push_back(record);
@@ -71,7 +71,7 @@ void RunAnimationLerpCoroutine::CreateCoroutine(engine::Animator& animator, int3
         if (record.coroutine.running()) StopRoutine(record.coroutine);
     }
     animatorCoroutines.erase(it);
-    AnimCoroutine record = Start(animator, layer, newLayerWeight, weights);
+    AnimCoroutine record = StartLerp(animator, layer, newLayerWeight, weights);
     animatorCoroutines.push_back({engine::Ref<engine::Animator>(&animator), {record}});
 }
 

@@ -139,7 +139,7 @@ public:
     const char* typeName() const override { return "RunAnimationLerpCoroutine"; }
 
 private:
-    AnimCoroutine Start(engine::Animator& animator, int32_t layer, float weight, const Weights& w);
+    AnimCoroutine StartLerp(engine::Animator& animator, int32_t layer, float weight, const Weights& w);
 };
 
 }  // namespace quelmark

@@ -305,8 +305,9 @@ void WriteJson(const std::vector<GameObject*>& roots, json& out, std::function<i
             if (!c->alive() || c.get() == &t) continue;
             const reflect::TypeInfo* ti = reflect::FindFor(c.get());
             if (!ti || !ti->isComponent()) {
+                const Component& unregistered = *c;
                 Debug::LogWarningf("Object '{}': component of type '{}' is not registered and is not copied",
-                                   g->GetName(), typeid(*c).name());
+                                   g->GetName(), typeid(unregistered).name());
                 continue;
             }
             json ce;
