@@ -82,13 +82,27 @@ inline const std::vector<Factory>& RecordTypes() {
 
 // A pick whose weapon list names one weapon twice holds fewer attachment or cosmetic lists
 // than it read: its tables travel as bare lists keyed by weapon position, so written again they
-// key differently. Such a pick is read and written, but not compared.
-inline bool RoundTripsExactly(const platform::net::ISerializable& record) {
-    const auto* pick = dynamic_cast<const quelmark::SelectionResult*>(&record);
+// key differently. A record holding such a pick (itself, a player's, a match's or a result's
+// players') is read and written, but not compared.
+inline bool PickRoundTrips(const quelmark::SelectionResult* pick) {
     if (!pick || !pick->selectedWeapons) return true;
     std::vector<std::string> ids = *pick->selectedWeapons;
     std::sort(ids.begin(), ids.end());
     return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+inline bool PlayersRoundTrip(const std::vector<quelmark::MatchPlayerPtr>& players) {
+    return std::all_of(players.begin(), players.end(),
+                       [](const quelmark::MatchPlayerPtr& p) { return !p || PickRoundTrips(p->selectionResult.get()); });
+}
+
+inline bool RoundTripsExactly(const platform::net::ISerializable& record) {
+    if (const auto* pick = dynamic_cast<const quelmark::SelectionResult*>(&record)) return PickRoundTrips(pick);
+    if (const auto* player = dynamic_cast<const quelmark::MatchPlayer*>(&record))
+        return PickRoundTrips(player->selectionResult.get());
+    if (const auto* match = dynamic_cast<const quelmark::Match*>(&record)) return PlayersRoundTrip(match->players);
+    if (const auto* result = dynamic_cast<const quelmark::MatchResult*>(&record)) return PlayersRoundTrip(result->players);
+    return true;
 }
 
 // One record from the payload; a record read whole is written and read again, and must give
