@@ -321,13 +321,7 @@ protected:
             return dynamic_cast<const TSettings*>(&settings) != nullptr;
         }
     }
-    bool IsDataType(const IGamemodeData& data) const override {
-        if constexpr (std::is_same_v<TData, IGamemodeData>) {
-            return true;
-        } else {
-            return dynamic_cast<const TData*>(&data) != nullptr;
-        }
-    }
+    bool IsDataType(const IGamemodeData& data) const override { return dynamic_cast<const TData*>(&data) != nullptr; }
     std::shared_ptr<GamemodeSettings> ReadSettingsText(std::string_view text) const override {
         RegisterGamemodeSettings();
         return std::make_shared<TSettings>(JsonManager::Deserialize<TSettings>(text));
