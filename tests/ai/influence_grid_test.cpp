@@ -326,6 +326,11 @@ TEST_F(GridTest, AVisibilityWriteScoresOnlySeenCellsAndTheRestKeepTheirValues) {
     EXPECT_EQ(g->debugVisibleCells.size(), 20u);  // places 3..6 (x) by 1..5 (z), west of the wall
     EXPECT_FALSE(ProceduralInfluenceGrid::IsCellVisible(near->position, far->position, kBlocking, 0.5f));
     EXPECT_TRUE(ProceduralInfluenceGrid::IsCellVisible(near->position, far->position, 0, 0.5f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(ProceduralInfluenceGrid::IsCellVisible({nan, 0, 0}, far->position, 0, 0.5f));
+    g->AssignValuesToCellsByVisibility({nan, 0, 0}, 2, kBlocking, 350, 0.5f);
+    EXPECT_TRUE(g->debugVisibleCells.empty());
+    EXPECT_EQ(near->modifierValue, 350);
 }
 
 TEST_F(GridTest, DebugTextsAreDestroyed) {

@@ -14,13 +14,14 @@ double RoundHalfToEven(double value) {
     return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-int32_t RoundedInfluence(double value) {
+int32_t SaturatedInt32(double value) {
     if (std::isnan(value)) return 0;
-    const double r = RoundHalfToEven(value);
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
+    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
 }
+
+int32_t TruncatedInt32(double value) { return SaturatedInt32(std::trunc(value)); }
 
 engine::Vector3 Cell::RoundPosition() const {
     return {float(RoundHalfToEven(position.x)), float(RoundHalfToEven(position.y)),

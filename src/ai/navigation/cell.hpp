@@ -3,6 +3,7 @@
 // the influence written into it and the fields the searches and sorts use. Cells belong to
 // their grid; `parent` and `neighbors` point at other cells of the same grid.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +13,14 @@ namespace quelmark::ai {
 
 // Nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4, -2.5 gives -2).
 double RoundHalfToEven(double value);
-// RoundHalfToEven as an int32, saturated at the int32 range (NaN gives 0).
-int32_t RoundedInfluence(double value);
+// An integral double as an int32, saturated at the int32 range (NaN gives 0).
+int32_t SaturatedInt32(double value);
+// RoundHalfToEven as an int32, saturated.
+inline int32_t RoundedInfluence(double value) { return SaturatedInt32(RoundHalfToEven(value)); }
+// Truncated toward zero as an int32, saturated.
+int32_t TruncatedInt32(double value);
+
+inline bool IsFinite(engine::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 class Cell {
 public:

@@ -17,16 +17,6 @@ namespace quelmark::ai {
 
 namespace {
 
-bool Finite(engine::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-int32_t Truncated(double value) {
-    if (std::isnan(value)) return 0;
-    value = std::trunc(value);
-    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
-
 int32_t SaturatedSum(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -108,14 +98,19 @@ bool ProceduralInfluenceGrid::Search(Cell* start, Cell* goal, bool restricted, s
     return false;
 }
 
+bool ProceduralInfluenceGrid::FindEnds(engine::Vector3 startPos, engine::Vector3 targetPos, Cell*& start,
+                                       Cell*& goal) {
+    start = FindCellByPosition(startPos);
+    goal = FindCellByPosition(targetPos);
+    if (start && goal) return true;
+    engine::Debug::LogError("Start or Target cell is null");
+    return false;
+}
+
 bool ProceduralInfluenceGrid::FindPath(engine::Vector3 startPos, engine::Vector3 targetPos, std::vector<Cell*>& path) {
     path.clear();
-    Cell* start = FindCellByPosition(startPos);
-    Cell* goal = FindCellByPosition(targetPos);
-    if (!start || !goal) {
-        engine::Debug::LogError("Start or Target cell is null");
-        return false;
-    }
+    Cell *start = nullptr, *goal = nullptr;
+    if (!FindEnds(startPos, targetPos, start, goal)) return false;
     if (Search(start, goal, false, path)) return true;
     engine::Debug::Log("No Path Found");
     return false;
@@ -155,12 +150,8 @@ std::vector<Cell*> ProceduralInfluenceGrid::GetCellsInRadiusAroundPoints(engine:
 bool ProceduralInfluenceGrid::FindPathIntersect(engine::Vector3 startPos, engine::Vector3 targetPos,
                                                 int searchRadius, std::vector<Cell*>& path) {
     path.clear();
-    Cell* start = FindCellByPosition(startPos);
-    Cell* goal = FindCellByPosition(targetPos);
-    if (!start || !goal) {
-        engine::Debug::LogError("Start or Target cell is null");
-        return false;
-    }
+    Cell *start = nullptr, *goal = nullptr;
+    if (!FindEnds(startPos, targetPos, start, goal)) return false;
     GatherRegion(startPos, targetPos, searchRadius, region_);
     if (region_.empty()) {
         engine::Debug::Log("No shared cells found");
@@ -206,7 +197,7 @@ HeapSort<Cell> ProceduralInfluenceGrid::SortCellsByDistance(engine::Vector3 posi
                                                             std::span<Cell* const> cells, float yWeight,
                                                             float distanceWeight) const {
     HeapSort<Cell> heap(int(cells.size()));
-    if (!Finite(position) || !Finite(targetPosition)) return heap;
+    if (!IsFinite(position) || !IsFinite(targetPosition)) return heap;
     const engine::Vector3 away = (position - targetPosition).normalized();
     for (Cell* cell : cells) {
         if (!cell) continue;
@@ -214,7 +205,7 @@ HeapSort<Cell> ProceduralInfluenceGrid::SortCellsByDistance(engine::Vector3 posi
         if (engine::Vector3::Dot(away, toCell) < 0) continue;
         const double dx = double(cell->position.x) - position.x, dz = double(cell->position.z) - position.z;
         const double horizontal = std::sqrt(dx * dx + dz * dz);
-        cell->gCost = Truncated((horizontal + std::fabs(double(position.y) - cell->position.y) * yWeight) *
+        cell->gCost = TruncatedInt32((horizontal + std::fabs(double(position.y) - cell->position.y) * yWeight) *
                                 distanceWeight);
         cell->hCost = cell->modifierValue;
         heap.Add(cell);
@@ -271,13 +262,13 @@ KeyedCellHeap ProceduralInfluenceGrid::GetCellsByRadiusHeap(engine::Vector3 worl
                                                             engine::Vector3 requestingPosition, int radius) const {
     KeyedCellHeap result;
     const Box b = RadiusBox(worldPosition, radius);
-    if (b.empty() || !Finite(requestingPosition)) return result;
+    if (b.empty() || !IsFinite(requestingPosition)) return result;
     for (int x = b.x0; x <= b.x1; ++x)
         for (int y = b.y0; y <= b.y1; ++y)
             for (int z = b.z0; z <= b.z1; ++z)
                 if (Cell* c = grid_[PlaceOf(x, y, z)])
                     result.entries.push_back(
-                        {c, Truncated(engine::Vector3::Distance(c->position, requestingPosition)), 0});
+                        {c, TruncatedInt32(engine::Vector3::Distance(c->position, requestingPosition)), 0});
     // The distance orders by the entry's own key; the cell's influence stays as it was.
     result.heap.Reset(int(result.entries.size()));
     for (KeyedCell& entry : result.entries) result.heap.Add(&entry);

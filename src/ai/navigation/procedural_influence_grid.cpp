@@ -23,8 +23,6 @@ int FloorIndex(double value) {
     return int(std::clamp(std::floor(value), -kIndexLimit, kIndexLimit));
 }
 
-bool Finite(engine::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 int ClampRadius(int radius) { return std::clamp(radius, -(1 << 20), 1 << 20); }
 
 }  // namespace
@@ -77,7 +75,7 @@ bool ProceduralInfluenceGrid::PrepareLattice() {
         minBounds = engine::Vector3::Min(minBounds, v);
         maxBounds = engine::Vector3::Max(maxBounds, v);
     }
-    if (!Finite(minBounds) || !Finite(maxBounds)) {
+    if (!IsFinite(minBounds) || !IsFinite(maxBounds)) {
         engine::Debug::LogErrorf("(ProceduralInfluenceGrid) '{}': the navigation mesh has vertices that are not "
                                  "finite; no grid",
                                  MapObjectName());
@@ -199,7 +197,7 @@ Cell* ProceduralInfluenceGrid::FindCellByPosition(engine::Vector3 position) {
         engine::Debug::LogError("Grid is not generated yet.");
         return nullptr;
     }
-    if (!Finite(position) || cells_.empty()) return nullptr;
+    if (!IsFinite(position) || cells_.empty()) return nullptr;
     int x = 0, y = 0, z = 0;
     GetXYZ(position, x, y, z);
     x = std::clamp(x, 0, gridSizeX - 1);
@@ -221,7 +219,7 @@ Cell* ProceduralInfluenceGrid::FindCellByPosition(engine::Vector3 position) {
 
 ProceduralInfluenceGrid::Box ProceduralInfluenceGrid::RadiusBox(engine::Vector3 worldPosition, int radius) const {
     Box box;
-    if (!Finite(worldPosition) || grid_.empty()) return box;
+    if (!IsFinite(worldPosition) || grid_.empty()) return box;
     radius = ClampRadius(radius);
     int x = 0, y = 0, z = 0;
     GetXYZ(worldPosition, x, y, z);
@@ -277,6 +275,7 @@ void ProceduralInfluenceGrid::AssignValuesToCellsByVisibility(engine::Vector3 po
 
 bool ProceduralInfluenceGrid::IsCellVisible(engine::Vector3 fromPosition, engine::Vector3 toPosition,
                                             uint32_t visibilityMask, float yOffset) {
+    if (!IsFinite(fromPosition) || !IsFinite(toPosition) || !std::isfinite(yOffset)) return false;
     const engine::Vector3 lift{0, yOffset, 0};
     // Trigger volumes never hide a cell.
     return !engine::Physics::Linecast(fromPosition + lift, toPosition + lift, visibilityMask,

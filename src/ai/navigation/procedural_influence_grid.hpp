@@ -154,6 +154,8 @@ private:
         return size_t(x) + size_t(gridSizeX) * (size_t(y) + size_t(z) * size_t(gridSizeY));
     }
     void GatherRegion(engine::Vector3 startPos, engine::Vector3 targetPos, int radius, std::vector<Cell*>& out);
+    // The cells of both ends of a search; logs and answers false when either has none.
+    bool FindEnds(engine::Vector3 startPos, engine::Vector3 targetPos, Cell*& start, Cell*& goal);
     bool Search(Cell* start, Cell* goal, bool restricted, std::vector<Cell*>& path);
     engine::Vector3 RandomExtremeCell(engine::Vector3 position, int radius, bool highest);
     uint32_t NextStamp(std::vector<uint32_t>& marks, uint32_t& stamp);
