@@ -48,8 +48,8 @@ void BuildMap(int size, float height) {
     Runtime::Reset();
     const float s = float(size);
     Solid({s / 2, -0.5f, s / 2}, {s, 1, s});
-    for (float x = 10; x < s; x += 10)
-        for (float z = 5; z < s; z += 10) Solid({x, 1.5f, z}, {0.3f, 3, 6});
+    for (int x = 10; x < size; x += 10)
+        for (int z = 5; z < size; z += 10) Solid({float(x), 1.5f, float(z)}, {0.3f, 3, 6});
     Solid({s * 0.75f, height - 0.85f, s / 2}, {s / 2, 0.5f, s});
     auto* surface = GameObject::Create("nav")->AddComponent<NavMeshSurface>();
     surface->cellSize = 0.25f;
@@ -88,7 +88,7 @@ World& TheSmallWorld() {
     BuildGrid(w.grid.get());
     w.pairs.clear();
     // Ground-floor pairs about 16 m apart across a row of walls.
-    for (float z = 3; z < 44; z += 4) w.pairs.push_back({{3, 0, z}, {18, 0, z + 4}});
+    for (int z = 3; z < 44; z += 4) w.pairs.push_back({{3, 0, float(z)}, {18, 0, float(z + 4)}});
     return w;
 }
 
@@ -100,7 +100,7 @@ void BM_InfluenceGridBuild(benchmark::State& state) {
     long allocs = 0;
     int64_t places = 0;
     size_t cells = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         ProceduralInfluenceGrid* g = NewGrid();
         const long before = Allocs();
         const auto t0 = Clock::now();
@@ -139,7 +139,7 @@ void BM_VisibilityWrite(benchmark::State& state) {
     double write = 0, casts = 0;
     long allocs = 0;
     int blocked = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long before = Allocs();
         const auto t0 = Clock::now();
         g.AssignValuesToCellsByVisibility(centre, 10, 1u, 350, 0.5f);
@@ -168,7 +168,7 @@ void BM_FindPathIntersect(benchmark::State& state) {
     double search = 0, detour = 0;
     long allocs = 0;
     size_t i = 0, found = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto& p = w.pairs[i++ % w.pairs.size()];
         const long before = Allocs();
         const auto t0 = Clock::now();

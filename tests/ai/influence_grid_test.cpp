@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ai/ai_types.hpp"
 #include "ai/navigation/cell.hpp"
 #include "ai/grid_world.hpp"
 #include "engine/log.hpp"
@@ -341,6 +342,40 @@ TEST_F(GridTest, DebugTextsAreDestroyed) {
     Frames(1);
     EXPECT_TRUE(g->debugTextMeshList.empty());
     EXPECT_EQ(label.get(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ai_test;
+
+TEST_F(GridTest, AMapsSettingsAttachTheGridWhichTakesThem) {
+    quelmark::ai::RegisterAITypes();
+    auto* go = engine::GameObject::Create("InfluenceGrid");
+    go->SetActive(false);
+    auto* settings = go->AddComponent<quelmark::MapInfluenceGrid>();
+    settings->cellSize = 2;
+    settings->genBatchSize = 4;
+    settings->gridOffset = {0, -0.5f, 0};
+    settings->defaultBlockingLayermask = kBlocking;
+    go->SetActive(true);
+    auto* g = go->GetComponent<ProceduralInfluenceGrid>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->cellSize, 2);
+    EXPECT_EQ(g->genBatchSize, 4);
+    EXPECT_EQ(g->gridOffset, (Vector3{0, -0.5f, 0}));
+    EXPECT_EQ(g->defaultBlockingLayermask, kBlocking);
+    // It is the loaded map's grid the scene loaders start.
+    FloorAndPlatform();
+    nav_test::Surface();
+    quelmark::StartLoadedMapInfluenceGrid();
+    EXPECT_EQ(log.CountMessage("Generating Influence Grid"), 1);
+    EXPECT_EQ(go->GetComponents<ProceduralInfluenceGrid>().size(), 1u);
+    engine::Destroy(go);
+    Frames(1);
+    quelmark::StartLoadedMapInfluenceGrid();
+    EXPECT_EQ(log.CountMessage("Generating Influence Grid"), 1);
 }
 
 }  // namespace

@@ -1,8 +1,19 @@
 #pragma once
-// What the scene loaders need of the bots' influence grid: once a map package has loaded, the
-// loader starts the loaded map's grid, which then builds itself over the following frames.
-// The map's grid registers itself while it lives; without one the call does nothing.
+// What the scene loaders and the map scenes need of the bots' influence grid.
+//
+// Once a map package has loaded, the loader starts the loaded map's grid, which then builds
+// itself over the following frames. The map's grid registers itself as IMapInfluenceGrid while
+// it lives; without one the call does nothing.
+//
+// A map scene carries its grid's designer settings as a MapInfluenceGrid, so that every layer
+// loads the map scenes cleanly. When it wakes it attaches the bots' grid component (registered
+// by the bots' layer under kGridTypeName) beside itself, which takes these settings; a program
+// without the bots' layer keeps the settings as plain data.
 
+#include <cstdint>
+
+#include "engine/gameobject.hpp"
+#include "engine/math.hpp"
 #include "engine/services.hpp"
 
 namespace quelmark {
@@ -18,5 +29,22 @@ public:
 inline void StartLoadedMapInfluenceGrid() {
     if (IMapInfluenceGrid* grid = engine::GetService<IMapInfluenceGrid>()) grid->StartLoadedMapInfluenceGrid();
 }
+
+class MapInfluenceGrid : public engine::Component {
+public:
+    static constexpr const char* kGridTypeName = "ProceduralInfluenceGrid";
+
+    float cellSize = 1.0f;
+    int32_t genBatchSize = 10;
+    engine::Vector3 gridOffset;
+    uint32_t defaultBlockingLayermask = 0;
+    bool debugGizmos = false;
+    engine::Vector3 debugPosition;
+
+    void Awake() override;
+    const char* typeName() const override { return "MapInfluenceGrid"; }
+};
+
+void RegisterInfluenceGridServiceTypes();
 
 }  // namespace quelmark
