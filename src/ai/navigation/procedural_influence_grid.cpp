@@ -31,14 +31,8 @@ int ClampRadius(int radius) { return std::clamp(radius, -(1 << 20), 1 << 20); }
 
 void ProceduralInfluenceGrid::Awake() {
     // The map scene's settings, when the grid was attached beside them.
-    if (const MapInfluenceGrid* settings = GetComponent<MapInfluenceGrid>()) {
-        cellSize = settings->cellSize;
-        genBatchSize = settings->genBatchSize;
-        gridOffset = settings->gridOffset;
-        defaultBlockingLayermask = settings->defaultBlockingLayermask;
-        debugGizmos = settings->debugGizmos;
-        debugPosition = settings->debugPosition;
-    }
+    if (const MapInfluenceGrid* settings = GetComponent<MapInfluenceGrid>())
+        static_cast<InfluenceGridSettings&>(*this) = *settings;
     startService_ = engine::RegisterService<IMapInfluenceGrid>(static_cast<IMapInfluenceGrid*>(this));
 }
 

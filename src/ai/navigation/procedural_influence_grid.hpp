@@ -43,21 +43,15 @@ struct KeyedCellHeap {
     HeapSort<KeyedCell> heap;
 };
 
-class ProceduralInfluenceGrid : public engine::Component, public IMapInfluenceGrid {
+class ProceduralInfluenceGrid : public engine::Component, public InfluenceGridSettings, public IMapInfluenceGrid {
 public:
     // Lattices above this many places are refused.
     static constexpr int64_t kMaxPlaces = 8'000'000;
     // The lift of the link casts above each cell's position.
     static constexpr float kLinkLift = 0.5f;
 
-    // Designer settings of the map's grid object.
-    float cellSize = 1.0f;
-    int32_t genBatchSize = 10;
-    engine::Vector3 gridOffset;
-    uint32_t defaultBlockingLayermask = 0;
-    bool debugGizmos = false;
-    engine::Vector3 debugPosition;
-    // Kept for hand testing; read by no operation.
+    // Designer settings (InfluenceGridSettings) come from the map scene's MapInfluenceGrid when
+    // the grid was attached beside one. Kept for hand testing; read by no operation.
     int32_t testPathRadius = 5;
     int32_t testRadius = 8;
     float yHeightMultiplier = 1.0f;

@@ -30,16 +30,21 @@ inline void StartLoadedMapInfluenceGrid() {
     if (IMapInfluenceGrid* grid = engine::GetService<IMapInfluenceGrid>()) grid->StartLoadedMapInfluenceGrid();
 }
 
-class MapInfluenceGrid : public engine::Component {
-public:
-    static constexpr const char* kGridTypeName = "ProceduralInfluenceGrid";
-
+// A grid's designer settings: the cell edge on all three axes, the x slices built or linked per
+// frame, the offset added to every sample point, the physics layers whose colliders break a
+// link, and the debug drawing switch and marker.
+struct InfluenceGridSettings {
     float cellSize = 1.0f;
     int32_t genBatchSize = 10;
     engine::Vector3 gridOffset;
     uint32_t defaultBlockingLayermask = 0;
     bool debugGizmos = false;
     engine::Vector3 debugPosition;
+};
+
+class MapInfluenceGrid : public engine::Component, public InfluenceGridSettings {
+public:
+    static constexpr const char* kGridTypeName = "ProceduralInfluenceGrid";
 
     void Awake() override;
     const char* typeName() const override { return "MapInfluenceGrid"; }
