@@ -37,8 +37,14 @@ struct KeyedCell {
     int CompareTo(const KeyedCell& other) const;
 };
 
-// The cells of a distance-keyed heap and the heap over them (moving keeps both valid).
+// The cells of a distance-keyed heap and the heap over them (moving keeps both valid; a copy
+// would point into the original, so there is none).
 struct KeyedCellHeap {
+    KeyedCellHeap() = default;
+    KeyedCellHeap(KeyedCellHeap&&) = default;
+    KeyedCellHeap& operator=(KeyedCellHeap&&) = default;
+    KeyedCellHeap(const KeyedCellHeap&) = delete;
+    KeyedCellHeap& operator=(const KeyedCellHeap&) = delete;
     std::vector<KeyedCell> entries;
     HeapSort<KeyedCell> heap;
 };
