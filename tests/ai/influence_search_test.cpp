@@ -5,6 +5,8 @@
 
 #include "ai/grid_world.hpp"
 #include "ai/navigation/heap_sort.hpp"
+#include "core/developer_build.hpp"
+#include "core/helpers.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 
@@ -295,3 +297,27 @@ TEST_F(SearchTest, TheRadiusHeapsOrderCellsAndTheDistanceFormLeavesInfluenceAlon
 }
 
 }  // namespace
+
+#ifdef QM_DEVELOPER_BUILD
+namespace {
+
+TEST(DrawPathTest, ALineJoinsEachPairOfConsecutiveCellsOnTheDeveloperOverlay) {
+    std::vector<std::pair<engine::Vector3, engine::Vector3>> lines;
+    engine::ServiceToken sink = engine::RegisterService<quelmark::GizmosUtils::LineSinkService>(
+        [&](engine::Vector3 from, engine::Vector3 to) { lines.emplace_back(from, to); });
+    Cell a, b, c;
+    a.position = {0, 0, 0};
+    b.position = {1, 0, 0};
+    c.position = {1, 0, 1};
+    const std::vector<Cell*> one{&a}, three{&a, &b, &c};
+    ProceduralInfluenceGrid::DrawPath(nullptr);
+    ProceduralInfluenceGrid::DrawPath(&one);
+    EXPECT_TRUE(lines.empty());
+    ProceduralInfluenceGrid::DrawPath(&three);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].first, b.position);
+    EXPECT_EQ(lines[1].second, c.position);
+}
+
+}  // namespace
+#endif
