@@ -3,6 +3,7 @@
 // catalogue once at start. The program calls this, and so do the tests that check what the
 // program as a whole declares (the managers scene's stored networked-value list).
 
+#include "ai/ai_types.hpp"
 #include "backend/login_handler.hpp"
 #include "core/core_types.hpp"
 #include "match/match_types.hpp"
@@ -21,6 +22,7 @@ inline void RegisterProgramTypes() {
     offline_server::RegisterGamemodeSettings();
     offline_server::RegisterOfflineComponentTypes();
     player::RegisterPlayerTypes();
+    ai::RegisterAITypes();
 }
 
 }  // namespace quelmark

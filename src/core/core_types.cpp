@@ -8,6 +8,7 @@
 #include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hit_services.hpp"
+#include "core/services/influence_grid_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/camera.hpp"
@@ -130,6 +131,7 @@ void RegisterCoreTypes() {
     RegisterGadgetServiceTypes();
     RegisterPickupServiceTypes();
     RegisterDestructionServiceTypes();
+    RegisterInfluenceGridServiceTypes();
     RegisterInputControlTypes();
     RegisterDroneServiceTypes();
 }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/dynamic_settings.hpp"
+#include "core/services/influence_grid_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -105,6 +106,7 @@ engine::Routine SceneLoadingManager::LoadScenes(std::vector<std::string> scenes)
     }
     co_await WaitForCustomLoads();
     loading_ = {};
+    StartLoadedMapInfluenceGrid();
     ExecuteActionsAfterSceneLoaded();
 }
 

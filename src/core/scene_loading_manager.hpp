@@ -4,7 +4,7 @@
 // raises LoadingSceneEvent, loads the package's scenes one after the other (the first alone,
 // replacing the loaded scenes; the rest beside it), visits every active custom scene loader
 // of the loaded scenes in turn (its loadingText is shown, its OnSceneLoad runs to its end),
-// then runs the actions queued for the end of the load. No loading screen, base scene or
+// starts the loaded map's influence grid, then runs the actions queued for the end of the load. No loading screen, base scene or
 // clean-up of pools and effects yet. LoginBoot, beside it in the managers scene, asks for the
 // login package once the device settings are applied.
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/dynamic_settings.hpp"
+#include "core/services/influence_grid_services.hpp"
 #include "engine/scene.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -96,6 +97,29 @@ TEST_F(SceneLoaderTest, ARequestRaisesTheLoadingEventLoadsEveryScenePassesTheCus
     EXPECT_TRUE(log.Contains("Custom action after scene loaded failed!\nboom"));
     EXPECT_TRUE(loader->actionsToExecuteAfterSceneLoaded.empty());
     EXPECT_EQ(loader->currentLevel(), &level);
+}
+
+// Stands for the loaded map's influence grid.
+class JournalGrid : public IMapInfluenceGrid {
+public:
+    void StartLoadedMapInfluenceGrid() override { Journal().push_back("grid"); }
+};
+
+TEST_F(SceneLoaderTest, TheLoadedMapsInfluenceGridStartsAfterTheCustomLoadersBeforeTheActions) {
+    engine::SceneManager::RegisterSceneBuilder("B", Holder("B", {{"first", 2}}));
+    JournalGrid grid;
+    engine::ServiceToken token = engine::RegisterService<IMapInfluenceGrid>(&grid);
+    PackagedLevel level = Package("Level", {"A", "B"});
+    StartLoadingScenesWithActionsEvent().Invoke(&level, {[] { Journal().push_back("action"); }});
+    RunUntilIdle();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"built A", "built B", "start first", "end first", "grid", "action"}));
+    // Without a grid a load goes on as before.
+    token.Release();
+    Journal().clear();
+    PackagedLevel other = Package("Other", {"C"});
+    StartLoadingScenesEvent().Invoke(&other);
+    RunUntilIdle();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"built C"}));
 }
 
 TEST_F(SceneLoaderTest, TheFirstSceneReplacesWhatWasLoaded) {
