@@ -22,7 +22,7 @@ inline void RegisterProgramTypes() {
     offline_server::RegisterGamemodeSettings();
     offline_server::RegisterOfflineComponentTypes();
     player::RegisterPlayerTypes();
-    RegisterDestructionTypes();
+    destruction::RegisterDestructionTypes();
 }
 
 }  // namespace quelmark

@@ -5,19 +5,19 @@
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 
-using QmShardexObject = quelmark::ShardexObject;
+using QmShardexObject = quelmark::destruction::ShardexObject;
 QM_REFLECT(QmShardexObject) {
-    using T = quelmark::ShardexObject;
+    using T = quelmark::destruction::ShardexObject;
     quelmark::Replicated<T>(engine::reflect::Type<T>("ShardexObject").Base<quelmark::IShardexSurface>())
         .Hook("WallIndexerUpdated", &T::WallIndexerUpdated)
         .SyncValue("shardIndexer", &T::shardIndexer, "WallIndexerUpdated");
 }
 
-using QmShardexCustomMesh = quelmark::ShardexCustomMesh;
+using QmShardexCustomMesh = quelmark::destruction::ShardexCustomMesh;
 QM_REFLECT(QmShardexCustomMesh) {
-    using T = quelmark::ShardexCustomMesh;
+    using T = quelmark::destruction::ShardexCustomMesh;
     engine::reflect::Type<T>("ShardexCustomMesh")
-        .Base<quelmark::ShardexObject>()
+        .Base<quelmark::destruction::ShardexObject>()
         .Field("boundScaleX", &T::boundScaleX)
         .Field("boundScaleY", &T::boundScaleY)
         .Field("boundScaleZ", &T::boundScaleZ)
@@ -60,9 +60,9 @@ QM_REFLECT(QmShardexCustomMesh) {
         });
 }
 
-namespace quelmark {
+namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
 }
-}  // namespace quelmark
+}  // namespace quelmark::destruction

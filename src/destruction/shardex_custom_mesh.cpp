@@ -14,7 +14,7 @@
 #include "engine/transform.hpp"
 #include "net/wire/records.hpp"
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 namespace {
 
@@ -43,6 +43,10 @@ ShardexCustomMesh::~ShardexCustomMesh() = default;
 
 void ShardexCustomMesh::Awake() {
     ShardexObject::Awake();
+    LoadAuthoredMaterials();
+}
+
+void ShardexCustomMesh::LoadAuthoredMaterials() {
     if (!surfaceMaterial.empty())
         if (auto* renderer = GetComponent<engine::MeshRenderer>(); renderer && renderer->sharedMaterials.empty())
             if (auto material = engine::LoadAssetNow<engine::Material>(surfaceMaterial.address))
@@ -51,6 +55,7 @@ void ShardexCustomMesh::Awake() {
 }
 
 void ShardexCustomMesh::Start() {
+    LoadAuthoredMaterials();
     if (!meshFilter) meshFilter = GetComponent<engine::MeshFilter>();
 }
 
@@ -375,4 +380,4 @@ void ShardexCustomMesh::GenerateTangents() {
     }
 }
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

@@ -29,7 +29,7 @@ class MeshCollider;
 class MeshFilter;
 }  // namespace engine
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 // A set of directed edge keys kept in its own storage: emptied, not freed, between rebuilds, and
 // walked in the order the keys were added.
@@ -199,6 +199,8 @@ private:
     // Reads and checks the size keys; false (with one error) when they do not make a surface.
     bool ReadSizes(const NetworkHashtable& data);
     void CountFloatingFill(bool connectSisters);
+    // The authored materials, once the fields are read (the renderer's own list wins).
+    void LoadAuthoredMaterials();
 
     // walk over the grid
     float _xPrevious = 0, _yPrevious = 0, _yOffset = 0, xSnapEdges = 0, ySnapEdges = 0;
@@ -243,4 +245,4 @@ private:
     std::vector<std::vector<int>> _islands;
 };
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

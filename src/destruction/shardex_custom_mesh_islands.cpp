@@ -8,7 +8,7 @@
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 void ShardexCustomMesh::SyncSisterDestruction() {
     const int N = shardCount();
@@ -285,4 +285,4 @@ engine::GameObject* ShardexCustomMesh::SpawnChunk(const std::shared_ptr<engine::
     return go;
 }
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

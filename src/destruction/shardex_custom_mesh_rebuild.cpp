@@ -9,7 +9,7 @@
 #include "engine/physics.hpp"
 #include "engine/render_data.hpp"
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 namespace {
 
@@ -364,4 +364,4 @@ void ShardexCustomMesh::UpdateMesh() {
     }
 }
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

@@ -6,7 +6,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/replication/sync_values.hpp"
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 void ShardexObject::Awake() {
     NetworkView* v = GetComponentInParent<NetworkView>(true);
@@ -42,4 +42,4 @@ void ShardexObject::WallIndexerUpdated(std::shared_ptr<WallSharedIndexer> /*oldI
     engine::Debug::Log("Updated wall shards");
 }
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

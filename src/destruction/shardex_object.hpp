@@ -13,8 +13,10 @@
 #include "net/replication/replication_records.hpp"
 
 namespace quelmark {
-
 class NetworkView;
+}
+
+namespace quelmark::destruction {
 
 // One point of a surface's grid with its three jagged edge points.
 class ShardType : public Shard {
@@ -76,4 +78,4 @@ private:
 // Declares the destruction layer's types to the type registry.
 void RegisterDestructionTypes();
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

@@ -1,6 +1,6 @@
 #include "destruction/shardex_worker.hpp"
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 std::vector<int>* ShardexWorker::triangles_ = nullptr;
 ShardTypeGroup ShardexWorker::shardGroup_;
@@ -116,4 +116,4 @@ void ShardexWorker::CreatePentagon(bool switchFace, int shardType, const ShardTy
 
 void ShardexWorker::CreateHexagon(bool /*switchFace*/, int /*shardType*/, const ShardTypeGroup& /*shardGroup*/) {}
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

@@ -8,7 +8,7 @@
 
 #include "destruction/shardex_object.hpp"
 
-namespace quelmark {
+namespace quelmark::destruction {
 
 struct ShardTypeGroup {
     const ShardType* shardA = nullptr;
@@ -41,4 +41,4 @@ private:
     static ShardTypeGroup shardGroup_;
 };
 
-}  // namespace quelmark
+}  // namespace quelmark::destruction

@@ -5,6 +5,7 @@
 #include "wall_fixture.hpp"
 
 using namespace quelmark;
+using namespace quelmark::destruction;
 using destruction_test::WallTest;
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace quelmark;
+using namespace quelmark::destruction;
 
 namespace {
 

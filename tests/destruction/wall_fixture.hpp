@@ -21,7 +21,8 @@
 
 namespace destruction_test {
 
-using quelmark::ShardexCustomMesh;
+using quelmark::destruction::ShardexCustomMesh;
+using quelmark::destruction::ShardType;
 
 class WallTest : public testing_support::EngineTest {
 protected:
@@ -29,7 +30,7 @@ protected:
         EngineTest::SetUp();
         quelmark::RegisterCoreTypes();
         quelmark::RegisterNetTypes();
-        quelmark::RegisterDestructionTypes();
+        quelmark::destruction::RegisterDestructionTypes();
         quelmark::DarkRiftManager::Initialize();
         engine::Random::InitState(61);
     }
