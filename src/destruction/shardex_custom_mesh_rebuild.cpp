@@ -20,6 +20,9 @@ engine::Vector3 Normalised(engine::Vector3 v) {
 
 uint64_t EdgeKey(int u, int v) { return (uint64_t(uint32_t(u)) << 32) | uint64_t(uint32_t(v)); }
 
+// Where a key's probe starts: both vertex numbers folded into the low bits.
+size_t Home(uint64_t key, size_t mask) { return size_t(key ^ (key >> 29) ^ (key >> 32)) & mask; }
+
 }  // namespace
 
 // ---------------------------------------------------------------- EdgeKeySet
@@ -40,7 +43,7 @@ void EdgeKeySet::Clear() {
 int EdgeKeySet::Find(uint64_t key) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;
-    for (size_t i = std::hash<uint64_t>{}(key * 0x9E3779B97F4A7C15ull) & mask, probes = 0; probes < slots_.size();
+    for (size_t i = Home(key, mask), probes = 0; probes < slots_.size();
          i = (i + 1) & mask, ++probes) {
         const int32_t s = slots_[i];
         if (s == -1) return -1;
@@ -54,7 +57,7 @@ void EdgeKeySet::Rehash(size_t slots) {
     const size_t mask = slots - 1;
     for (size_t k = 0; k < keys_.size(); ++k) {
         if (keys_[k] == kRemoved) continue;
-        size_t i = std::hash<uint64_t>{}(keys_[k] * 0x9E3779B97F4A7C15ull) & mask;
+        size_t i = Home(keys_[k], mask);
         while (slots_[i] != -1) i = (i + 1) & mask;
         slots_[i] = int32_t(k);
     }
@@ -68,7 +71,7 @@ void EdgeKeySet::Insert(uint64_t key) {
         Rehash(std::max<size_t>(16, slots_.size() * 2));
     }
     const size_t mask = slots_.size() - 1;
-    size_t i = std::hash<uint64_t>{}(key * 0x9E3779B97F4A7C15ull) & mask;
+    size_t i = Home(key, mask);
     while (slots_[i] >= 0) i = (i + 1) & mask;
     slots_[i] = int32_t(keys_.size());
     keys_.push_back(key);
