@@ -67,7 +67,7 @@ void BM_RebuildTopologyOverCopy(benchmark::State& state) {
     cv.reserve(verts.size()), cn.reserve(nrm.size()), cu.reserve(uv.size()), ct.reserve(tan.size()), ci.reserve(tris.size());
     Clock::duration ours{}, theirs{};
     const long before = benchsupport::allocations.load();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto t0 = Clock::now();
         wall->RebuildTopology();
         const auto t1 = Clock::now();
@@ -84,7 +84,7 @@ void BM_RebuildTopologyOverCopy(benchmark::State& state) {
     // The copy's own lists never grow inside the loop, so every allocation is the rebuild's.
     state.counters["alloc_per_rebuild"] = double(benchsupport::allocations.load() - before) / n;
     state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
-    state.counters["triangles"] = double(tris.size() / 3);
+    state.counters["triangles"] = double(tris.size()) / 3;
     state.counters["vertices"] = double(verts.size());
 }
 
@@ -100,7 +100,7 @@ void BM_MeshColliderOverPreparedArray(benchmark::State& state) {
     Clock::duration ours{}, theirs{};
     const long before = benchsupport::allocations.load();
     long bareAllocs = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto t0 = Clock::now();
         collider->SetSharedMesh(mesh);
         const auto t1 = Clock::now();
@@ -119,7 +119,7 @@ void BM_MeshColliderOverPreparedArray(benchmark::State& state) {
     state.counters["alloc_per_collider"] = double(benchsupport::allocations.load() - before - bareAllocs) / n;
     state.counters["alloc_per_bare_shape"] = double(bareAllocs) / n;
     state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
-    state.counters["triangles"] = double(tris.size() / 3);
+    state.counters["triangles"] = double(tris.size()) / 3;
 }
 
 // The anchored fill and removal over N shards with 10 % broken, beside one plain pass that
@@ -129,7 +129,7 @@ void BM_IslandPassOverFlagScan(benchmark::State& state) {
     Clock::duration ours{}, theirs{};
     long standing = 0;
     const long before = benchsupport::allocations.load();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto t0 = Clock::now();
         wall->RemoveFloatingIslands(false);
         const auto t1 = Clock::now();

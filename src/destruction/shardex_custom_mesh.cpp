@@ -312,8 +312,8 @@ void ShardexCustomMesh::GenerateMesh() {
         vertexs[size_t(i)] = s.shardLocalPosition;
         const int e = N + 3 * i;
         vertexs[size_t(e)] = s.xEdgePosition;
-        vertexs[size_t(e + 1)] = s.yEdgePosition;
-        vertexs[size_t(e + 2)] = s.yxEdgePosition;
+        vertexs[size_t(e) + 1] = s.yEdgePosition;
+        vertexs[size_t(e) + 2] = s.yxEdgePosition;
         s.xEdgeIndex = e;
         s.yEdgeIndex = e + 1;
         s.yxEdgeIndex = e + 2;

@@ -158,8 +158,8 @@ void ShardexCustomMesh::RegenerateTriangles() {
         for (int y = 0; y + 1 < H; ++y)
             for (int x = 0; x + 1 < W; ++x) {
                 const int i = f * W * H + y * W + x;
-                ShardexWorker::StructureShards(cachedShards[size_t(i)], cachedShards[size_t(i + 1)],
-                                               cachedShards[size_t(i + W)], cachedShards[size_t(i + W + 1)], f == 1);
+                ShardexWorker::StructureShards(cachedShards[size_t(i)], cachedShards[size_t(i) + 1],
+                                               cachedShards[size_t(i) + W], cachedShards[size_t(i) + W + 1], f == 1);
             }
     ShardexWorker::SetTriangle(previous);
 }
@@ -196,13 +196,13 @@ void ShardexCustomMesh::ValidateAndFixWindingOrder(int triStart, int triEnd, eng
     const float eps = GetTriangleAreaEpsilon();
     const int end = std::min(triEnd, int(triangles.size()));
     for (int t = std::max(triStart, 0); t + 2 < end; t += 3) {
-        const int a = triangles[size_t(t)], b = triangles[size_t(t + 1)], c = triangles[size_t(t + 2)];
+        const int a = triangles[size_t(t)], b = triangles[size_t(t) + 1], c = triangles[size_t(t) + 2];
         if (a < 0 || b < 0 || c < 0 || size_t(a) >= n || size_t(b) >= n || size_t(c) >= n) continue;
         const engine::Vector3 pa = vertexs[size_t(a)];
         const engine::Vector3 nrm = engine::Vector3::Cross(vertexs[size_t(b)] - pa, vertexs[size_t(c)] - pa);
         if (nrm.magnitude() / 2 <= eps) continue;
         if (engine::Vector3::Dot(Normalised(nrm), expectedLocalNormal) < 0)
-            std::swap(triangles[size_t(t + 1)], triangles[size_t(t + 2)]);
+            std::swap(triangles[size_t(t) + 1], triangles[size_t(t) + 2]);
     }
 }
 

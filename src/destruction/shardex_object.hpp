@@ -54,8 +54,10 @@ class ShardexObject : public IShardexSurface, public IDisposableComponent {
 public:
     // The networked view of the surface (its own object's, else the nearest parent's).
     engine::Ref<NetworkView> view;
-    // The synchronised destroyed-shard list ("shardIndexer", hook "WallIndexerUpdated").
-    std::shared_ptr<WallSharedIndexer> shardIndexer;
+    // The synchronised destroyed-shard list ("shardIndexer", hook "WallIndexerUpdated"). It
+    // always holds a list (empty until the spawn data or a change brings one), so a change that
+    // arrives before any list finds one to update in place.
+    std::shared_ptr<WallSharedIndexer> shardIndexer = std::make_shared<WallSharedIndexer>();
 
     std::vector<Shard*> cachedBaseShards() const override { return {}; }
 

@@ -107,7 +107,7 @@ TEST_F(DestructionLevelGL, TheWallShowsAndAHoleShowsTheBackgroundThroughIt) {
     EXPECT_LT(Difference(At(*whole, {0, 3.6f, 0}), background), 0.02f) << "above the wall";
 
     for (int y = 5; y <= 7; ++y)
-        for (int x = 7; x <= 9; ++x) wall->cachedShards[size_t(y * 16 + x)].isDestroyed = true;
+        for (int x = 7; x <= 9; ++x) wall->cachedShards[size_t(y) * 16 + size_t(x)].isDestroyed = true;
     wall->RefreshMesh();
     Frames(1);
     auto broken = Draw("destruction_level_hole");

@@ -321,3 +321,38 @@ TEST_F(WallTest, SynchronisedIndexesPastTheWallAreSkippedWithAWarning) {
     Frames(2);
     EXPECT_TRUE(Destroyed(*other).empty());
 }
+
+namespace {
+
+// Another component of the wall's object told of the spawn data.
+class SpawnRecorder : public engine::Component, public IDisposableComponent {
+public:
+    int told = 0;
+    void ObjectInstantiated(const NetworkHashtable&) override { ++told; }
+    void DisposeObject() override {}
+};
+
+}  // namespace
+
+TEST_F(WallTest, TheOtherComponentsStillHearOfBadSpawnData) {
+    ShardexCustomMesh* wall = MakeWall("Broken");
+    auto* recorder = wall->gameObject().AddComponent<SpawnRecorder>();
+    view->toDisposeableObjects.push_back(recorder);
+    view->instantiationData = Sizes(2, 1, 1, 2);
+    view->ParseInstantiationData();
+    Frames(1);
+    EXPECT_EQ(recorder->told, 1);
+    EXPECT_FALSE(wall->built());
+}
+
+TEST_F(WallTest, AReceivedShardListRunsTheChangeHook) {
+    ShardexCustomMesh* wall = Instantiate(Sizes(2, 1, 2, 2));
+    Frames(1);
+    auto arriving = std::make_shared<WallSharedIndexer>(8);
+    arriving->SetIndex(2);
+    log.Clear();
+    view->syncValueInfos.OnSyncValueChange(*view, "shardIndexer", NetworkedValue(arriving));
+    EXPECT_TRUE(log.Contains("Updated wall shards"));
+    ASSERT_TRUE(wall->shardIndexer);
+    EXPECT_EQ(wall->shardIndexer->GetIndexes(), (std::vector<int32_t>{2}));
+}
