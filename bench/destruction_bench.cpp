@@ -6,13 +6,12 @@
 // count beside one plain pass over the same flags.
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "alloc_counter.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
@@ -44,7 +43,8 @@ ShardexCustomMesh* MakeWall(int points, int pct, bool withCollider) {
     wall->GenericMethods();
     Random random(7);
     const int face = points * points;
-    for (int k = 0; k < face * pct / 100; ++k) wall->cachedShards[random.Index(size_t(face))].isDestroyed = true;
+    for (int k = 0; k < face * pct / 100; ++k)
+        wall->cachedShards[random.Index(size_t(face))].isDestroyed = true;
     wall->SyncSisterDestruction();
     wall->RemoveFloatingIslands(false);
     wall->RebuildTopology();
@@ -64,7 +64,8 @@ void BM_RebuildTopologyOverCopy(benchmark::State& state) {
     std::vector<Vector2> cu;
     std::vector<Vector4> ct;
     std::vector<int> ci;
-    cv.reserve(verts.size()), cn.reserve(nrm.size()), cu.reserve(uv.size()), ct.reserve(tan.size()), ci.reserve(tris.size());
+    cv.reserve(verts.size()), cn.reserve(nrm.size()), cu.reserve(uv.size()), ct.reserve(tan.size()),
+        ci.reserve(tris.size());
     Clock::duration ours{}, theirs{};
     const long before = benchsupport::allocations.load();
     while (state.KeepRunning()) {
@@ -106,8 +107,8 @@ void BM_MeshColliderOverPreparedArray(benchmark::State& state) {
         const auto t1 = Clock::now();
         const long a0 = benchsupport::allocations.load();
         {
-            btTriangleIndexVertexArray data(int(tris.size() / 3), tris.data(), int(3 * sizeof(int)), int(verts.size() / 3),
-                                            verts.data(), int(3 * sizeof(float)));
+            btTriangleIndexVertexArray data(int(tris.size() / 3), tris.data(), int(3 * sizeof(int)),
+                                            int(verts.size() / 3), verts.data(), int(3 * sizeof(float)));
             btBvhTriangleMeshShape shape(&data, true);
             benchmark::DoNotOptimize(&shape);
         }
@@ -146,8 +147,15 @@ void BM_IslandPassOverFlagScan(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RebuildTopologyOverCopy)->ArgsProduct({{10, 25, 50, 100}, {0, 10, 50}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MeshColliderOverPreparedArray)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildTopologyOverCopy)
+    ->ArgsProduct({{10, 25, 50, 100}, {0, 10, 50}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshColliderOverPreparedArray)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IslandPassOverFlagScan)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,10 +2,10 @@
 // vertices, texture coordinates, normals and tangents every rebuild starts from.
 #include "destruction/shardex_custom_mesh.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
@@ -21,7 +21,9 @@ namespace {
 constexpr float kMinBound = 1.0f, kMaxBound = 50.0f;
 constexpr int kMinPoints = 2, kMaxPoints = 100;
 
-std::string MeshName(int w, int h) { return fmt::format("DestructibleCustom_{0}x{1}", w, h); }
+std::string MeshName(int w, int h) {
+    return fmt::format("DestructibleCustom_{0}x{1}", w, h);
+}
 
 std::shared_ptr<engine::Mesh> NewSurfaceMesh(int w, int h) {
     auto mesh = std::make_shared<engine::Mesh>();
@@ -48,10 +50,12 @@ void ShardexCustomMesh::Awake() {
 
 void ShardexCustomMesh::LoadAuthoredMaterials() {
     if (!surfaceMaterial.empty())
-        if (auto* renderer = GetComponent<engine::MeshRenderer>(); renderer && renderer->sharedMaterials.empty())
+        if (auto* renderer = GetComponent<engine::MeshRenderer>();
+            renderer && renderer->sharedMaterials.empty())
             if (auto material = engine::LoadAssetNow<engine::Material>(surfaceMaterial.address))
                 renderer->sharedMaterials = {material};
-    if (!rimMaterial && !rimMaterialAsset.empty()) rimMaterial = engine::LoadAssetNow<engine::Material>(rimMaterialAsset.address);
+    if (!rimMaterial && !rimMaterialAsset.empty())
+        rimMaterial = engine::LoadAssetNow<engine::Material>(rimMaterialAsset.address);
 }
 
 void ShardexCustomMesh::Start() {
@@ -66,7 +70,9 @@ std::vector<Shard*> ShardexCustomMesh::cachedBaseShards() const {
     return out;
 }
 
-engine::MeshCollider* ShardexCustomMesh::meshCollider() const { return _meshCollider.get(); }
+engine::MeshCollider* ShardexCustomMesh::meshCollider() const {
+    return _meshCollider.get();
+}
 
 // ---------------------------------------------------------------- instantiation
 
@@ -105,7 +111,9 @@ void ShardexCustomMesh::ObjectInstantiated(const NetworkHashtable& instantiation
     GenerateThisWallCoroutine(true);
 }
 
-void ShardexCustomMesh::InitializeMesh() { GenerateThisWallCoroutine(false); }
+void ShardexCustomMesh::InitializeMesh() {
+    GenerateThisWallCoroutine(false);
+}
 
 void ShardexCustomMesh::GenerateThisWallCoroutine(bool withCompletion) {
     if (!gameObject().activeInHierarchy()) return;
@@ -228,12 +236,16 @@ void ShardexCustomMesh::CreateShardNodes(ShardType& shard, int x, int y, float z
     engine::Vector3 inner = (shard.xEdgePosition + shard.yEdgePosition) * 0.5f;
     const float minX = std::min({p.x, shard.xEdgePosition.x, shard.yEdgePosition.x}) + 0.1f * cx;
     const float maxX = std::max({p.x, shard.xEdgePosition.x, shard.yEdgePosition.x}) - 0.1f * cx;
-    if (inner.x < minX) inner.x = minX;
-    else if (inner.x > maxX) inner.x = maxX;
+    if (inner.x < minX)
+        inner.x = minX;
+    else if (inner.x > maxX)
+        inner.x = maxX;
     const float minY = std::min({p.y, shard.xEdgePosition.y, shard.yEdgePosition.y}) + 0.1f * cy;
     const float maxY = std::max({p.y, shard.xEdgePosition.y, shard.yEdgePosition.y}) - 0.1f * cy;
-    if (inner.y < minY) inner.y = minY;
-    else if (inner.y > maxY) inner.y = maxY;
+    if (inner.y < minY)
+        inner.y = minY;
+    else if (inner.y > maxY)
+        inner.y = maxY;
     inner.z = p.z;
     shard.yxEdgePosition = inner;
     _xPrevious = xOffset;
@@ -324,7 +336,8 @@ void ShardexCustomMesh::GenerateMesh() {
 
 void ShardexCustomMesh::GenerateUV() {
     if (uvs.size() != vertexs.size()) uvs.assign(vertexs.size(), engine::Vector2{});
-    for (size_t i = 0; i < vertexs.size(); ++i) uvs[i] = {vertexs[i].x + uvOffset.x, vertexs[i].y + uvOffset.y};
+    for (size_t i = 0; i < vertexs.size(); ++i)
+        uvs[i] = {vertexs[i].x + uvOffset.x, vertexs[i].y + uvOffset.y};
 }
 
 void ShardexCustomMesh::GenerateNormals() {
@@ -362,8 +375,9 @@ void ShardexCustomMesh::GenerateTangents() {
         }
     }
     const auto fallback = [](engine::Vector3 nrm) {
-        return std::fabs(engine::Vector3::Dot(nrm, {0, 1, 0})) > 0.99f ? Normalised(engine::Vector3::Cross(nrm, {0, 0, 1}))
-                                                                         : Normalised(engine::Vector3::Cross(nrm, {0, 1, 0}));
+        return std::fabs(engine::Vector3::Dot(nrm, {0, 1, 0})) > 0.99f
+                   ? Normalised(engine::Vector3::Cross(nrm, {0, 0, 1}))
+                   : Normalised(engine::Vector3::Cross(nrm, {0, 1, 0}));
     };
     for (size_t v = 0; v < n; ++v) {
         const engine::Vector3 nrm = v < normals.size() ? normals[v] : engine::Vector3{0, 0, 1};

@@ -65,10 +65,10 @@ public:
     static constexpr float AREA_EPSILON_SCALE_FACTOR = 0.000001f;
 
     // ---- settings (inspector ranges in the comments; out-of-range values are clamped on load)
-    float boundScaleX = 1, boundScaleY = 1;        // 1 to 50
-    float boundScaleZ = 0.05f;                      // 0.01 to 1
-    int internalScaleX = 2, internalScaleY = 2;     // 2 to 100
-    int uvScale = 5;                                // 0 to 100
+    float boundScaleX = 1, boundScaleY = 1;      // 1 to 50
+    float boundScaleZ = 0.05f;                   // 0.01 to 1
+    int internalScaleX = 2, internalScaleY = 2;  // 2 to 100
+    int uvScale = 5;                             // 0 to 100
     engine::Vector2 uvOffset{0, 2};
     bool generateBackFace = true;
     TangentHandednessMode uvTangentHandedness = TangentHandednessMode::ConsistentPositive;
@@ -133,7 +133,8 @@ public:
     void GenerateNormals();
     void GenerateTangents();
     void BuildShardNeighborLookup();
-    static engine::Vector3 GetWorldPosition(engine::Vector3 world, engine::Vector3 local, engine::Quaternion rotation) {
+    static engine::Vector3 GetWorldPosition(engine::Vector3 world, engine::Vector3 local,
+                                            engine::Quaternion rotation) {
         return world + rotation * local;
     }
     // The completion step of a networked instantiation: the synchronised destroyed shards.
@@ -166,8 +167,9 @@ public:
     void FindFloatingIslands(bool connectSisters, std::vector<std::vector<int>>& result);
     bool TryBuildChunkMesh(const std::vector<int>& islandShards, std::shared_ptr<engine::Mesh>& chunkMesh);
     engine::GameObject* SpawnChunk(const std::shared_ptr<engine::Mesh>& chunkMesh);
-    void AppendRimWallsForChunk(const std::unordered_map<int, int>& vertexRemap, const std::unordered_set<int>& usedVertices,
-                                std::vector<int>& triangleList, int shardCount);
+    void AppendRimWallsForChunk(const std::unordered_map<int, int>& vertexRemap,
+                                const std::unordered_set<int>& usedVertices, std::vector<int>& triangleList,
+                                int shardCount);
     void KillShardAndSister(int shardIndex);
     void EnsureIslandBuffers(int capacity);
     void ResetIslandState(int total);

@@ -42,7 +42,8 @@ void ShardexCustomMesh::EnsureIslandBuffers(int capacity) {
 }
 
 void ShardexCustomMesh::ResetIslandState(int total) {
-    std::fill(_islandVisited.begin(), _islandVisited.begin() + std::min<ptrdiff_t>(total, ptrdiff_t(_islandVisited.size())),
+    std::fill(_islandVisited.begin(),
+              _islandVisited.begin() + std::min<ptrdiff_t>(total, ptrdiff_t(_islandVisited.size())),
               uint8_t{0});
     _islandStackCount = 0;
 }
@@ -128,7 +129,8 @@ void ShardexCustomMesh::FindFloatingIslands(bool connectSisters, std::vector<std
         return std::pair{l % W, l / W};
     };
     for (int i = 0; i < N; ++i) {
-        if (cachedShards[size_t(i)].isDestroyed || _islandVisited[size_t(i)] || _componentScratch[size_t(i)]) continue;
+        if (cachedShards[size_t(i)].isDestroyed || _islandVisited[size_t(i)] || _componentScratch[size_t(i)])
+            continue;
         std::vector<int>& island = result.emplace_back();
         island.reserve(32);
         _islandStackCount = 0;
@@ -175,7 +177,8 @@ void ShardexCustomMesh::DetachFloatingIslands(bool connectSisters) {
     }
 }
 
-bool ShardexCustomMesh::TryBuildChunkMesh(const std::vector<int>& islandShards, std::shared_ptr<engine::Mesh>& chunkMesh) {
+bool ShardexCustomMesh::TryBuildChunkMesh(const std::vector<int>& islandShards,
+                                          std::shared_ptr<engine::Mesh>& chunkMesh) {
     chunkMesh = nullptr;
     if (islandShards.empty()) return false;
     const int N = shardCount();
@@ -237,8 +240,8 @@ bool ShardexCustomMesh::TryBuildChunkMesh(const std::vector<int>& islandShards, 
 }
 
 void ShardexCustomMesh::AppendRimWallsForChunk(const std::unordered_map<int, int>& vertexRemap,
-                                               const std::unordered_set<int>& usedVertices, std::vector<int>& triangleList,
-                                               int shardCount) {
+                                               const std::unordered_set<int>& usedVertices,
+                                               std::vector<int>& triangleList, int shardCount) {
     if (!generateBackFace) return;
     _edgeCounts.clear();
     _edgeSlots.clear();
@@ -248,8 +251,10 @@ void ShardexCustomMesh::AppendRimWallsForChunk(const std::unordered_map<int, int
             const int p = triangleList[t + size_t(e)], q = triangleList[t + size_t((e + 1) % 3)];
             const uint64_t key = (uint64_t(uint32_t(std::min(p, q))) << 32) | uint32_t(std::max(p, q));
             auto [it, fresh] = _edgeSlots.try_emplace(key, int(_edgeCounts.size()));
-            if (fresh) _edgeCounts.emplace_back(key, 1);
-            else ++_edgeCounts[size_t(it->second)].second;
+            if (fresh)
+                _edgeCounts.emplace_back(key, 1);
+            else
+                ++_edgeCounts[size_t(it->second)].second;
         }
     std::unordered_map<int, int> inverse;
     inverse.reserve(vertexRemap.size());
@@ -259,7 +264,8 @@ void ShardexCustomMesh::AppendRimWallsForChunk(const std::unordered_map<int, int
         const int lo = int(uint32_t(key >> 32)), hi = int(uint32_t(key & 0xffffffffu));
         const auto sLo = inverse.find(lo), sHi = inverse.find(hi);
         if (sLo == inverse.end() || sHi == inverse.end()) continue;
-        const int oLo = GetOtherFaceVertex(sLo->second, shardCount), oHi = GetOtherFaceVertex(sHi->second, shardCount);
+        const int oLo = GetOtherFaceVertex(sLo->second, shardCount),
+                  oHi = GetOtherFaceVertex(sHi->second, shardCount);
         if (!usedVertices.contains(oLo) || !usedVertices.contains(oHi)) continue;
         const int a = vertexRemap.at(oLo), b = vertexRemap.at(oHi);
         for (int i : {lo, a, b, lo, b, hi}) triangleList.push_back(i);
@@ -267,11 +273,13 @@ void ShardexCustomMesh::AppendRimWallsForChunk(const std::unordered_map<int, int
 }
 
 engine::GameObject* ShardexCustomMesh::SpawnChunk(const std::shared_ptr<engine::Mesh>& chunkMesh) {
-    engine::GameObject* go = engine::GameObject::Create(gameObject().GetName() + "_Chunk", gameObject().scene());
+    engine::GameObject* go =
+        engine::GameObject::Create(gameObject().GetName() + "_Chunk", gameObject().scene());
     if (chunkLayer >= 0) go->SetLayer(chunkLayer);
     go->AddComponent<engine::MeshFilter>()->sharedMesh = chunkMesh;
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    if (const auto* own = GetComponent<engine::MeshRenderer>()) renderer->sharedMaterials = own->sharedMaterials;
+    if (const auto* own = GetComponent<engine::MeshRenderer>())
+        renderer->sharedMaterials = own->sharedMaterials;
     if (rimMaterial && !renderer->sharedMaterials.empty() &&
         std::find(renderer->sharedMaterials.begin(), renderer->sharedMaterials.end(), rimMaterial) ==
             renderer->sharedMaterials.end())

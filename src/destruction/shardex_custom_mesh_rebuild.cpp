@@ -18,10 +18,14 @@ engine::Vector3 Normalised(engine::Vector3 v) {
     return m > 0.00001f ? v * (1.0f / m) : engine::Vector3{};
 }
 
-uint64_t EdgeKey(int u, int v) { return (uint64_t(uint32_t(u)) << 32) | uint64_t(uint32_t(v)); }
+uint64_t EdgeKey(int u, int v) {
+    return (uint64_t(uint32_t(u)) << 32) | uint64_t(uint32_t(v));
+}
 
 // Where a key's probe starts: both vertex numbers folded into the low bits.
-size_t Home(uint64_t key, size_t mask) { return size_t(key ^ (key >> 29) ^ (key >> 32)) & mask; }
+size_t Home(uint64_t key, size_t mask) {
+    return size_t(key ^ (key >> 29) ^ (key >> 32)) & mask;
+}
 
 }  // namespace
 
@@ -43,8 +47,7 @@ void EdgeKeySet::Clear() {
 int EdgeKeySet::Find(uint64_t key) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;
-    for (size_t i = Home(key, mask), probes = 0; probes < slots_.size();
-         i = (i + 1) & mask, ++probes) {
+    for (size_t i = Home(key, mask), probes = 0; probes < slots_.size(); i = (i + 1) & mask, ++probes) {
         const int32_t s = slots_[i];
         if (s == -1) return -1;
         if (s >= 0 && keys_[size_t(s)] == key) return int(i);
@@ -90,8 +93,10 @@ void EdgeKeySet::Erase(uint64_t key) {
 
 void ShardexCustomMesh::RefreshMesh() {
     SyncSisterDestruction();
-    if (detachIslands) DetachFloatingIslands(bridgeFacesForIslands);
-    else RemoveFloatingIslands(bridgeFacesForIslands);
+    if (detachIslands)
+        DetachFloatingIslands(bridgeFacesForIslands);
+    else
+        RemoveFloatingIslands(bridgeFacesForIslands);
     RefreshMeshCoroutine();
 }
 
@@ -110,8 +115,8 @@ engine::Routine ShardexCustomMesh::RebuildRoutine() {
 // ---------------------------------------------------------------- epsilons
 
 float ShardexCustomMesh::GetTriangleAreaEpsilon() const {
-    return (boundScaleX / float(std::max(internalScaleX - 1, 1))) * (boundScaleY / float(std::max(internalScaleY - 1, 1))) *
-           AREA_EPSILON_SCALE_FACTOR;
+    return (boundScaleX / float(std::max(internalScaleX - 1, 1))) *
+           (boundScaleY / float(std::max(internalScaleY - 1, 1))) * AREA_EPSILON_SCALE_FACTOR;
 }
 
 float ShardexCustomMesh::GetScaleAwareEpsilon() const {
@@ -159,7 +164,8 @@ void ShardexCustomMesh::RegenerateTriangles() {
             for (int x = 0; x + 1 < W; ++x) {
                 const int i = f * W * H + y * W + x;
                 ShardexWorker::StructureShards(cachedShards[size_t(i)], cachedShards[size_t(i) + 1],
-                                               cachedShards[size_t(i) + W], cachedShards[size_t(i) + W + 1], f == 1);
+                                               cachedShards[size_t(i) + W], cachedShards[size_t(i) + W + 1],
+                                               f == 1);
             }
     ShardexWorker::SetTriangle(previous);
 }
@@ -191,7 +197,8 @@ void ShardexCustomMesh::ValidateAndFixWindingOrder() {
     }
 }
 
-void ShardexCustomMesh::ValidateAndFixWindingOrder(int triStart, int triEnd, engine::Vector3 expectedLocalNormal) {
+void ShardexCustomMesh::ValidateAndFixWindingOrder(int triStart, int triEnd,
+                                                   engine::Vector3 expectedLocalNormal) {
     const size_t n = vertexs.size();
     const float eps = GetTriangleAreaEpsilon();
     const int end = std::min(triEnd, int(triangles.size()));
@@ -228,16 +235,20 @@ void ShardexCustomMesh::CullSliverTriangles() {
 
 void ShardexCustomMesh::ToggleEdge(EdgeKeySet& set, int u, int v) {
     const uint64_t reverse = EdgeKey(v, u);
-    if (set.Contains(reverse)) set.Erase(reverse);
-    else set.Insert(EdgeKey(u, v));
+    if (set.Contains(reverse))
+        set.Erase(reverse);
+    else
+        set.Insert(EdgeKey(u, v));
 }
 
 void ShardexCustomMesh::FindBoundaryEdges(int shardCount, EdgeKeySet& edgesFront) const {
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         bool front = false;
-        if (a >= 0 && a < shardCount) front = cachedShards[size_t(a)].zSide != 1;
-        else if (a >= shardCount) front = (a - shardCount) / 3 < shardCount / 2;
+        if (a >= 0 && a < shardCount)
+            front = cachedShards[size_t(a)].zSide != 1;
+        else if (a >= shardCount)
+            front = (a - shardCount) / 3 < shardCount / 2;
         if (!front) continue;
         ToggleEdge(edgesFront, a, b);
         ToggleEdge(edgesFront, b, c);
@@ -288,7 +299,9 @@ void ShardexCustomMesh::AppendRimWallsForMainPlane() {
         const int u = int(uint32_t(key >> 32)), v = int(uint32_t(key & 0xffffffffu));
         const int up = GetOtherFaceVertex(u, N), vp = GetOtherFaceVertex(v, N);
         const std::vector<engine::Vector3>& src = _workingVertices.empty() ? vertexs : _workingVertices;
-        const auto at = [&](int i) { return i >= 0 && size_t(i) < src.size() ? src[size_t(i)] : engine::Vector3{}; };
+        const auto at = [&](int i) {
+            return i >= 0 && size_t(i) < src.size() ? src[size_t(i)] : engine::Vector3{};
+        };
         const engine::Vector3 pu = at(u), pv = at(v), pup = at(up), pvp = at(vp);
         engine::Vector3 nrm = Normalised(engine::Vector3::Cross(pv - pu, pup - pu));
         if (nrm.sqrMagnitude() == 0) nrm = {0, 0, 1};
@@ -304,7 +317,8 @@ void ShardexCustomMesh::AppendRimWallsForMainPlane() {
             _workingVertices.push_back(p);
             _workingNormals.push_back(nrm);
             _workingTangents.push_back({t.x, t.y, t.z, w});
-            _workingUVs.push_back(sideways ? engine::Vector2{p.z * U, p.y * U} : engine::Vector2{p.x * U, p.z * U});
+            _workingUVs.push_back(sideways ? engine::Vector2{p.z * U, p.y * U}
+                                           : engine::Vector2{p.x * U, p.z * U});
         }
         for (int i : {off, off + 1, off + 2, off, off + 2, off + 3}) triangles.push_back(i);
         off += 4;
@@ -328,7 +342,8 @@ void ShardexCustomMesh::SanitizeTrianglesInPlace(std::vector<int>& triangleList,
 void ShardexCustomMesh::UpdateMesh() {
     if (!meshRef) {
         meshRef = std::make_shared<engine::Mesh>();
-        meshRef->name = "DestructibleCustom_" + std::to_string(internalScaleX) + "x" + std::to_string(internalScaleY);
+        meshRef->name =
+            "DestructibleCustom_" + std::to_string(internalScaleX) + "x" + std::to_string(internalScaleY);
         meshRef->SetIndexFormat(engine::IndexFormat::UInt32);
     }
     engine::Mesh& mesh = *meshRef;

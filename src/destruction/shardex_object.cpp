@@ -18,7 +18,8 @@ void ShardexObject::Awake() {
     for (const auto& e : v->syncValueInfos.entries)
         if (e && e->parent.get() == this && e->nameOfProperty == "shardIndexer") listed = true;
     if (!listed)
-        if (auto entry = SyncValueAttribute::For(v, *this, "shardIndexer")) v->syncValueInfos.Attach(*v, {entry});
+        if (auto entry = SyncValueAttribute::For(v, *this, "shardIndexer"))
+            v->syncValueInfos.Attach(*v, {entry});
     boundView_ = v;
 }
 

@@ -8,25 +8,32 @@ ShardTypeGroup ShardexWorker::shardGroup_;
 void ShardexWorker::StructureShards(const ShardType& shardA, const ShardType& shardB, const ShardType& shardC,
                                     const ShardType& shardD, bool switchFace) {
     shardGroup_ = ShardTypeGroup{&shardA, &shardB, &shardC, &shardD};
-    const int shardType = (shardA.isDestroyed ? 0 : 1) + (shardB.isDestroyed ? 0 : 2) + (shardC.isDestroyed ? 0 : 4) +
-                          (shardD.isDestroyed ? 0 : 8);
+    const int shardType = (shardA.isDestroyed ? 0 : 1) + (shardB.isDestroyed ? 0 : 2) +
+                          (shardC.isDestroyed ? 0 : 4) + (shardD.isDestroyed ? 0 : 8);
     switch (shardType) {
         case 1:
         case 2:
         case 4:
         case 6:
         case 8:
-        case 9: CreateTriangle(switchFace, shardType, shardGroup_); break;
+        case 9:
+            CreateTriangle(switchFace, shardType, shardGroup_);
+            break;
         case 3:
         case 5:
         case 10:
         case 12:
-        case 15: CreateQuad(switchFace, shardType, shardGroup_); break;
+        case 15:
+            CreateQuad(switchFace, shardType, shardGroup_);
+            break;
         case 7:
         case 11:
         case 13:
-        case 14: CreatePentagon(switchFace, shardType, shardGroup_); break;
-        default: break;
+        case 14:
+            CreatePentagon(switchFace, shardType, shardGroup_);
+            break;
+        default:
+            break;
     }
 }
 
@@ -78,7 +85,8 @@ void ShardexWorker::CreateQuad(bool switchFace, int shardType, const ShardTypeGr
             Append(switchFace, C.positionIndex, B.positionIndex, A.positionIndex);
             Append(switchFace, B.positionIndex, C.positionIndex, D.positionIndex);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -110,10 +118,12 @@ void ShardexWorker::CreatePentagon(bool switchFace, int shardType, const ShardTy
             Append(switchFace, D.positionIndex, A.xEdgeIndex, inner);
             Append(switchFace, D.positionIndex, B.positionIndex, A.xEdgeIndex);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void ShardexWorker::CreateHexagon(bool /*switchFace*/, int /*shardType*/, const ShardTypeGroup& /*shardGroup*/) {}
+void ShardexWorker::CreateHexagon(bool /*switchFace*/, int /*shardType*/,
+                                  const ShardTypeGroup& /*shardGroup*/) {}
 
 }  // namespace quelmark::destruction

@@ -1,6 +1,6 @@
 // The destruction test level drawn through the window renderer offscreen (SDL's offscreen
 // driver): the wall shows against the background, and a hole broken into it shows the
-// background through it. The frames are written beside the test binary for looking at.
+// background through it. The frames are written to the test's temporary folder for looking at.
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,8 @@ protected:
         device->CaptureNextFrame(shot);
         device->RenderFrame();
         const auto png = shot->EncodeToPNG();
-        std::ofstream(name + ".png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(::testing::TempDir() + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         return shot;
     }
     engine::Color At(const engine::Texture2D& t, engine::Vector3 world) const {

@@ -94,7 +94,8 @@ TEST_F(WallTest, EdgePointsLieWithinTheirDrawsAndTheInnerPointInsideItsBox) {
     ShardexCustomMesh* wall = Built(8, 6, 7, 5);
     const float cx = 1, cy = 1;
     for (const ShardType& s : wall->cachedShards) {
-        const float dx = s.xEdgePosition.x - s.shardLocalPosition.x, dy = s.yEdgePosition.y - s.shardLocalPosition.y;
+        const float dx = s.xEdgePosition.x - s.shardLocalPosition.x,
+                    dy = s.yEdgePosition.y - s.shardLocalPosition.y;
         EXPECT_GE(dx, 0.105f * cx - 1e-5f);
         EXPECT_LE(dx, 0.5f * cx + 1e-5f);
         EXPECT_GE(dy, 0.1f * cy - 1e-5f);
@@ -196,7 +197,8 @@ TEST_F(WallTest, AfterEveryRebuildFrontTrianglesFacePlusZAndBackOnesMinusZ) {
             const int a = wall->triangles[t], b = wall->triangles[t + 1], c = wall->triangles[t + 2];
             if (a >= n || b >= n || c >= n) continue;  // rim
             const auto pa = wall->vertexs[size_t(a)];
-            const auto nrm = engine::Vector3::Cross(wall->vertexs[size_t(b)] - pa, wall->vertexs[size_t(c)] - pa);
+            const auto nrm =
+                engine::Vector3::Cross(wall->vertexs[size_t(b)] - pa, wall->vertexs[size_t(c)] - pa);
             if (nrm.magnitude() / 2 <= eps) continue;
             EXPECT_GT(nrm.z * pa.z, 0) << "round " << round << " triangle at " << t;
             ++checked;
@@ -315,7 +317,8 @@ TEST_F(WallTest, SynchronisedIndexesPastTheWallAreSkippedWithAWarning) {
     EXPECT_TRUE(log.Contains("Shard index 35 is bigger than length of shards 8"));
 
     auto shortTable = Sizes(2, 1, 2, 2);
-    auto shortList = std::make_shared<WallSharedIndexer>(std::make_shared<std::vector<uint8_t>>(), nullptr, "shardIndexer");
+    auto shortList = std::make_shared<WallSharedIndexer>(std::make_shared<std::vector<uint8_t>>(), nullptr,
+                                                         "shardIndexer");
     shortTable->Add("shardIndexer", shortList);
     ShardexCustomMesh* other = Instantiate(shortTable, "Short");
     Frames(2);

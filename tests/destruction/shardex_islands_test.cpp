@@ -84,7 +84,8 @@ TEST_F(WallTest, BridgedFacesMakeOneIslandOfBothFaces) {
 TEST_F(WallTest, NarrowWallsNeverHaveIslands) {
     for (auto [w, h] : {std::pair{2, 6}, std::pair{6, 2}}) {
         ShardexCustomMesh* wall = Built(w, h, 4, 4);
-        for (int i = 0; i < int(wall->cachedShards.size()); i += 3) wall->cachedShards[size_t(i)].isDestroyed = true;
+        for (int i = 0; i < int(wall->cachedShards.size()); i += 3)
+            wall->cachedShards[size_t(i)].isDestroyed = true;
         const auto before = Destroyed(*wall);
         std::vector<std::vector<int>> islands;
         wall->FindFloatingIslands(true, islands);

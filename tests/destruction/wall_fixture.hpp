@@ -41,7 +41,10 @@ protected:
 
     static std::shared_ptr<quelmark::NetworkHashtable> Sizes(float bx, float by, int32_t w, int32_t h) {
         auto table = std::make_shared<quelmark::NetworkHashtable>();
-        table->Add("boundScaleX", bx).Add("boundScaleY", by).Add("internalScaleX", w).Add("internalScaleY", h);
+        table->Add("boundScaleX", bx)
+            .Add("boundScaleY", by)
+            .Add("internalScaleX", w)
+            .Add("internalScaleY", h);
         return table;
     }
 
@@ -57,8 +60,8 @@ protected:
     }
 
     // Spawn data in, as the view hands it: synchronised values first, then the components.
-    ShardexCustomMesh* Instantiate(std::shared_ptr<quelmark::NetworkHashtable> table, const std::string& name = "Wall",
-                                   engine::Vector3 at = {}) {
+    ShardexCustomMesh* Instantiate(std::shared_ptr<quelmark::NetworkHashtable> table,
+                                   const std::string& name = "Wall", engine::Vector3 at = {}) {
         ShardexCustomMesh* wall = MakeWall(name, at);
         view->instantiationData = std::move(table);
         view->ParseInstantiationData();

@@ -20,8 +20,8 @@ public:
     virtual ~Shard() = default;
     bool showData = false;  // inspector display toggle
     bool isDestroyed = false;
-    int sisterIndex = -1;    // the same grid place on the other face; -1 on a one-faced surface
-    int positionIndex = 0;   // the shard's own index in its surface's shard array
+    int sisterIndex = -1;   // the same grid place on the other face; -1 on a one-faced surface
+    int positionIndex = 0;  // the shard's own index in its surface's shard array
     float health = 100.0f;
 
     virtual engine::Vector3 worldPosition() const { return {}; }
