@@ -122,6 +122,11 @@ public:
     // ---- generation
     void GenerateThisWallCoroutine(bool withCompletion);
     void ClearAllCache();
+    // The editor's rebuild: the mesh caches forgotten, then the mesh laid again from the grid.
+    void GenerateWallEditor() {
+        CleanMeshCache();
+        GenericMethods();
+    }
     void CleanMeshCache();
     void GenerateShardPoints();
     void CreateShardNodes(ShardType& shard, int x, int y, float zOffset);

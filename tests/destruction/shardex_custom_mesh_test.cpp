@@ -359,3 +359,20 @@ TEST_F(WallTest, AReceivedShardListRunsTheChangeHook) {
     ASSERT_TRUE(wall->shardIndexer);
     EXPECT_EQ(wall->shardIndexer->GetIndexes(), (std::vector<int32_t>{2}));
 }
+
+TEST_F(WallTest, AOneFacedWallGetsNoRimAndFacesPlusZ) {
+    ShardexCustomMesh* wall = Built(8, 8, 4, 4, false);
+    Break(*wall, {18, 19, 27, 28, 36, 45});
+    wall->RefreshMesh();
+    Frames(1);
+    EXPECT_EQ(wall->meshRef->vertexCount(), int(wall->vertexs.size())) << "no rim vertices";
+    const float eps = wall->GetTriangleAreaEpsilon();
+    for (size_t t = 0; t + 2 < wall->triangles.size(); t += 3) {
+        const auto a = wall->vertexs[size_t(wall->triangles[t])];
+        const auto n = engine::Vector3::Cross(wall->vertexs[size_t(wall->triangles[t + 1])] - a,
+                                              wall->vertexs[size_t(wall->triangles[t + 2])] - a);
+        if (n.magnitude() / 2 > eps) {
+            EXPECT_GT(n.z, 0) << t;
+        }
+    }
+}
