@@ -6,6 +6,7 @@
 #include "ai/ai_types.hpp"
 #include "backend/login_handler.hpp"
 #include "core/core_types.hpp"
+#include "destruction/shardex_object.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -22,6 +23,7 @@ inline void RegisterProgramTypes() {
     offline_server::RegisterGamemodeSettings();
     offline_server::RegisterOfflineComponentTypes();
     player::RegisterPlayerTypes();
+    destruction::RegisterDestructionTypes();
     ai::RegisterAITypes();
 }
 

@@ -159,6 +159,60 @@ bool Mesh::SetTriangles(std::vector<int> t, int subMesh, bool recalculateBounds)
     return true;
 }
 
+bool Mesh::CopyVertices(const std::vector<Vector3>& v, bool recalculateBounds) {
+    if (!CheckVertexCount(v.size(), "vertices")) return false;
+    for (const Vector3& p : v)
+        if (!Finite(p)) {
+            Debug::LogErrorf("Mesh '{}': vertices refused: non-finite vertex", name);
+            return false;
+        }
+    if (v.size() != vertices_.size()) {
+        for (const auto& s : subMeshes_)
+            if (!CheckTriangles(s, v.size(), "vertices")) return false;
+        normals_.clear();
+        tangents_.clear();
+        uv0_.clear();
+        uv1_.clear();
+        colors_.clear();
+    }
+    vertices_.assign(v.begin(), v.end());
+    if (recalculateBounds) RecalculateBounds();
+    Changed();
+    return true;
+}
+
+template <class T>
+bool Mesh::CopyChannel(std::vector<T>& channel, const std::vector<T>& values, const char* what) {
+    if (!CheckChannel(values, vertices_.size(), what)) return false;
+    channel.assign(values.begin(), values.end());
+    Changed();
+    return true;
+}
+
+bool Mesh::CopyNormals(const std::vector<Vector3>& n) { return CopyChannel(normals_, n, "normals"); }
+bool Mesh::CopyTangents(const std::vector<Vector4>& t) { return CopyChannel(tangents_, t, "tangents"); }
+
+bool Mesh::CopyUVs(int channel, const std::vector<Vector2>& uv) {
+    if (channel != 0 && channel != 1) {
+        Debug::LogErrorf("Mesh '{}': texture channel {} refused (channels 0 and 1 are kept)", name, channel);
+        return false;
+    }
+    return CopyChannel(channel == 0 ? uv0_ : uv1_, uv, "texture coordinates");
+}
+
+bool Mesh::CopyTriangles(const std::vector<int>& t, int subMesh, bool recalculateBounds) {
+    if (subMesh < 0) {
+        Debug::LogErrorf("Mesh '{}': sub-mesh {} refused", name, subMesh);
+        return false;
+    }
+    if (!CheckTriangles(t, vertices_.size(), "triangles")) return false;
+    if (subMesh >= subMeshCount()) subMeshes_.resize(size_t(subMesh) + 1);
+    subMeshes_[size_t(subMesh)].assign(t.begin(), t.end());
+    if (recalculateBounds) RecalculateBounds();
+    Changed();
+    return true;
+}
+
 void Mesh::SetSubMeshCount(int count) {
     subMeshes_.resize(size_t(std::max(count, 0)));
     Changed();

@@ -76,6 +76,13 @@ public:
     bool SetUVs(int channel, std::vector<Vector2> uv);
     bool SetColors(std::vector<Color> c);
     bool SetTriangles(std::vector<int> t, int subMesh = 0, bool recalculateBounds = true);
+    // The same as the setters above, copied into the mesh's own storage, so a caller that
+    // refills a mesh from lists it keeps allocates nothing once the mesh has the room.
+    bool CopyVertices(const std::vector<Vector3>& v, bool recalculateBounds = true);
+    bool CopyNormals(const std::vector<Vector3>& n);
+    bool CopyTangents(const std::vector<Vector4>& t);
+    bool CopyUVs(int channel, const std::vector<Vector2>& uv);
+    bool CopyTriangles(const std::vector<int>& t, int subMesh = 0, bool recalculateBounds = true);
     // Grows or shrinks the list of sub-meshes (new ones are empty).
     void SetSubMeshCount(int count);
     // Forgets every channel and sub-mesh; the index format and name stay.
@@ -107,6 +114,8 @@ private:
     bool CheckTriangles(const std::vector<int>& t, size_t n, const char* what) const;
     template <class T>
     bool SetChannel(std::vector<T>& channel, std::vector<T> values, const char* what);
+    template <class T>
+    bool CopyChannel(std::vector<T>& channel, const std::vector<T>& values, const char* what);
     void Changed() { ++changeCount_; }
 
     std::vector<Vector3> vertices_;

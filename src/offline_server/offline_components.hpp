@@ -275,7 +275,7 @@ public:
 // A destructible surface: keeps the destroyed-shard list the client reports.
 class OfflineShardex : public OfflineComponent {
 public:
-    engine::Ref<ShardexObject> shardexObject;
+    engine::Ref<IShardexSurface> shardexObject;
     std::shared_ptr<WallSharedIndexer> shardIndexer;
     int32_t totalAmountOfShards = 0;
 
@@ -287,7 +287,7 @@ public:
 
 class OfflineWallDestruction : public OfflineShardex {
 public:
-    engine::Ref<ShardexCustomMesh> shardexCustomMesh;
+    engine::Ref<IShardexSurface> shardexCustomMesh;
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     const char* typeName() const override { return "OfflineWallDestruction"; }
 };

@@ -67,7 +67,7 @@ void OfflineDetonationComponent::VerifiedObjectsInRange(const std::vector<Networ
 
 void OfflineShardex::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineComponent::InitializeOfflineServerObject(record);
-    shardexObject = GetComponentInChildren<ShardexObject>(true);
+    shardexObject = GetComponentInChildren<IShardexSurface>(true);
     totalAmountOfShards = 0;
     if (!networkedObject) return;
     int32_t total = 0;
@@ -96,7 +96,7 @@ bool OfflineShardex::OnSyncValue(const MatchPlayerPtr& /*sender*/, const std::st
 
 void OfflineWallDestruction::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineShardex::InitializeOfflineServerObject(record);
-    shardexCustomMesh = GetComponent<ShardexCustomMesh>();
+    shardexCustomMesh = GetComponent<IShardexSurface>();
 }
 
 // ---------------------------------------------------------------- fortifications

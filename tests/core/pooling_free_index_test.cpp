@@ -19,6 +19,14 @@ using namespace quelmark;
 namespace {
 
 // An IPoolable added to an object next to its entity.
+// A destructible surface in its least form: the pool sees its usage flags only.
+class TestSurface : public IShardexSurface {
+public:
+    std::vector<Shard*> cachedBaseShards() const override { return {}; }
+    void InitializeMesh() override {}
+    void RefreshMesh() override {}
+};
+
 class LatePoolable : public engine::Component, public IPoolable {
 public:
     bool used = false;
@@ -148,7 +156,7 @@ TEST_F(PoolFreeIndexTest, ReportingPoolableInUseIsLookedAtAgainOnceFreed) {
     for (const bool byRoundReset : {false, true}) {
         PoolingManager::ResetForTests();
         Entity* e = Make(byRoundReset ? "Surface reset" : "Surface freed");
-        auto* surface = e->gameObject().AddComponent<ShardexObject>();
+        auto* surface = e->gameObject().AddComponent<TestSurface>();
         EXPECT_EQ(Get(), e);  // unused: taken while active
         EXPECT_TRUE(surface->isUsed());
         EXPECT_EQ(Get(), nullptr);
@@ -166,8 +174,8 @@ TEST_F(PoolFreeIndexTest, UnseenChangesKeepTheEntityLookedAt) {
     Entity* late = Make("Late");
     late->gameObject().AddComponent<LatePoolable>()->used = true;
     Entity* two = Make("Two");
-    two->gameObject().AddComponent<ShardexObject>()->SetIsUsed(true);
-    two->gameObject().AddComponent<ShardexObject>()->SetIsUsed(true);
+    two->gameObject().AddComponent<TestSurface>()->SetIsUsed(true);
+    two->gameObject().AddComponent<TestSurface>()->SetIsUsed(true);
     auto* tp = engine::GameObject::Create("TP")->AddComponent<quelmark::testing::TestGun>();
     tp->isATPWeapon = true;
     tp->SetAllowPooling(true);

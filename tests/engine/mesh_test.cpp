@@ -194,3 +194,29 @@ TEST_F(MeshTest, BoundsAndChangeCountFollowEveryChange) {
 }
 
 }  // namespace
+
+// Refilling from lists the caller keeps: the same checks as the setters, and once the mesh has
+// the room a refill of the same size keeps its storage.
+TEST_F(MeshTest, CopiesRefillTheMeshInItsOwnStorage) {
+    Mesh m;
+    const std::vector<Vector3> quad{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<int> tris{0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(m.CopyVertices(quad));
+    ASSERT_TRUE(m.CopyTriangles(tris));
+    ASSERT_TRUE(m.CopyNormals(std::vector<Vector3>(4, Vector3{0, 0, 1})));
+    ASSERT_TRUE(m.CopyTangents(std::vector<Vector4>(4, Vector4{1, 0, 0, 1})));
+    ASSERT_TRUE(m.CopyUVs(0, std::vector<Vector2>(4)));
+    EXPECT_TRUE(m.Valid());
+    const Vector3* storage = m.vertices().data();
+    const int* indexes = m.triangles().data();
+    ASSERT_TRUE(m.CopyVertices(quad, false));
+    ASSERT_TRUE(m.CopyTriangles(std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(m.vertices().data(), storage);
+    EXPECT_EQ(m.triangles().data(), indexes);
+    EXPECT_EQ(m.triangles(), (std::vector<int>{2, 1, 0}));
+    EXPECT_FALSE(m.CopyTriangles(std::vector<int>{0, 1, 7})) << "index outside the vertices";
+    EXPECT_FALSE(m.CopyNormals(std::vector<Vector3>(3))) << "wrong count";
+    EXPECT_FALSE(m.CopyUVs(2, std::vector<Vector2>(4)));
+    EXPECT_FALSE(m.CopyVertices(std::vector<Vector3>{{0, 0, 0}})) << "triangles would reach past it";
+    EXPECT_EQ(m.vertexCount(), 4);
+}

@@ -27,6 +27,14 @@ using RS = GameServerResponseTags;
 namespace {
 
 // Names the authority components its object gets in offline play.
+// A destructible wall as the server's wall component sees it.
+class TestWallSurface : public IShardexSurface {
+public:
+    std::vector<Shard*> cachedBaseShards() const override { return {}; }
+    void InitializeMesh() override {}
+    void RefreshMesh() override {}
+};
+
 class AttachList : public engine::Component, public IAttachOfflineComponent {
 public:
     std::vector<std::string> names;
@@ -672,7 +680,7 @@ TEST_F(Fortifying, TheReportedShardListIsTakenAndAWrongValueIsRefused) {
 TEST_F(Fortifying, AHostileShardCountKeepsNoShards) {
     auto table = std::make_shared<NetworkHashtable>();
     table->Add("totalShards", int32_t{2000000000});
-    NetworkView* v = Spawn<ShardexCustomMesh>("wall", nullptr, {"OfflineWallDestruction"}, table);
+    NetworkView* v = Spawn<TestWallSurface>("wall", nullptr, {"OfflineWallDestruction"}, table);
     auto& wall = Part<OfflineWallDestruction>(v);
     EXPECT_EQ(wall.totalAmountOfShards, 0);
     EXPECT_EQ(wall.shardIndexer->byteCount(), 1u);

@@ -11,13 +11,9 @@ QM_REFLECT(QmFortificationZone) {
         .Field("constructed", &quelmark::FortificationZone::constructed)
         .Field("inAiUse", &quelmark::FortificationZone::inAiUse);
 }
-using QmShardexObject = quelmark::ShardexObject;
-QM_REFLECT(QmShardexObject) {
-    engine::reflect::Type<quelmark::ShardexObject>("ShardexObject").Base<engine::Component>();
-}
-using QmShardexCustomMesh = quelmark::ShardexCustomMesh;
-QM_REFLECT(QmShardexCustomMesh) {
-    engine::reflect::Type<quelmark::ShardexCustomMesh>("ShardexCustomMesh").Base<engine::Component>();
+using QmShardexSurface = quelmark::IShardexSurface;
+QM_REFLECT(QmShardexSurface) {
+    engine::reflect::Type<quelmark::IShardexSurface>("IShardexSurface").Base<engine::Component>();
 }
 using QmShardexCutMesh = quelmark::ShardexCutMesh;
 QM_REFLECT(QmShardexCutMesh) {
@@ -29,8 +25,7 @@ void RegisterGadgetServiceTypes() {
     QmReflect_QmFortificationZone();
 }
 void RegisterDestructionServiceTypes() {
-    QmReflect_QmShardexObject();
-    QmReflect_QmShardexCustomMesh();
+    QmReflect_QmShardexSurface();
     QmReflect_QmShardexCutMesh();
 }
 }  // namespace quelmark
