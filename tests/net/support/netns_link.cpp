@@ -333,24 +333,38 @@ void NetnsLink::EnterClient() {
     entered_ = true;
 }
 
+void NetnsLink::EnterServer() {
+    int fd = OpenNamespace(serverNs_);
+    EnterNamespace(fd, serverNs_);
+    ::close(fd);
+    entered_ = true;
+}
+
 void NetnsLink::LeaveClient() {
     EnterNamespace(homeNs_, "of this thread");
     entered_ = false;
 }
 
-void NetnsLink::Cut(bool withReset) {
+void NetnsLink::Cut(bool withReset, const std::vector<uint16_t>& serverPorts) {
     std::string s = serverAddress();
+    std::string ports;
+    for (uint16_t p : serverPorts) ports += (ports.empty() ? "" : ", ") + std::to_string(p);
+    auto match = [&](const char* dir, const char* portDir) {
+        std::string m = std::string("ip ") + dir + " " + s;
+        if (!ports.empty()) m += std::string(" meta l4proto { tcp, udp } th ") + portDir + " { " + ports + " }";
+        return m;
+    };
     std::string rules = "table inet qm_cut {\n"
                         "  chain egress {\n"
                         "    type filter hook output priority 0;\n";
-    if (withReset) rules += "    ip daddr " + s + " meta l4proto tcp reject with tcp reset\n";
-    rules += "    ip daddr " + s + " drop\n  }\n"
+    if (withReset) rules += "    " + match("daddr", "dport") + " meta l4proto tcp reject with tcp reset\n";
+    rules += "    " + match("daddr", "dport") + " drop\n  }\n"
              "  chain ingress {\n"
              "    type filter hook input priority 0;\n";
     // The resets the egress rule makes reach the client's own sockets through lo.
     if (withReset) rules += "    iif lo accept\n";
-    if (withReset) rules += "    ip saddr " + s + " meta l4proto tcp reject with tcp reset\n";
-    rules += "    ip saddr " + s + " drop\n  }\n}\n";
+    if (withReset) rules += "    " + match("saddr", "sport") + " meta l4proto tcp reject with tcp reset\n";
+    rules += "    " + match("saddr", "sport") + " drop\n  }\n}\n";
     if (cut_) Restore();
     Run({Tool("ip"), "netns", "exec", clientNs_, Tool("nft"), "-f", "-"}, rules);
     cut_ = true;

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,10 +59,14 @@ public:
     // Moves the calling thread into the client's namespace until LeaveClient (or the
     // destructor, for the thread that entered). Threads it starts afterwards are there too.
     void EnterClient();
+    // The same for the server's namespace (to make servers whose members open sockets).
+    void EnterServer();
+    // Back to the namespace the building thread was in.
     void LeaveClient();
 
-    // Cuts the link (see above) until Restore.
-    void Cut(bool withReset);
+    // Cuts the link (see above) until Restore: all traffic to and from the server's host, or
+    // only that of the server's ports given.
+    void Cut(bool withReset, const std::vector<uint16_t>& serverPorts = {});
     void Restore();
     bool cut() const { return cut_; }
 
