@@ -14,6 +14,8 @@ inline std::atomic<long> allocations{0};
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Defined here on purpose: each benchmark binary includes this header from its one file.
+// NOLINTBEGIN(misc-definitions-in-headers)
 
 void* operator new(std::size_t n) {
     benchsupport::allocations.fetch_add(1, std::memory_order_relaxed);
@@ -32,5 +34,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+// NOLINTEND(misc-definitions-in-headers)
 
 #pragma GCC diagnostic pop

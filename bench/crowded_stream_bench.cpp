@@ -132,6 +132,7 @@ void BM_CrowdedStream(benchmark::State& state) {
     double clientCpu = 0, decodeCpu = 0;
     long allocs = 0, received = 0, runs = 0;
     for (auto _ : state) {
+        benchmark::DoNotOptimize(_);
         // The wire reader alone on the same bytes (this thread's CPU).
         double d0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         long decoded = 0;

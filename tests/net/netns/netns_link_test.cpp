@@ -43,7 +43,7 @@ struct EchoServer {
             int one = 1;
             ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
             auto a = Address(NetnsLink::serverAddress(), 0);
-            ::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            if (::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "bind failed";
             socklen_t len = sizeof a;
             ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
             port = ntohs(a.sin_port);

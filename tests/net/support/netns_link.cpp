@@ -265,9 +265,9 @@ void NetnsLink::Build(const LinkShape& shape) {
             a.sin_family = AF_INET;
             a.sin_port = htons(9);
             ::inet_pton(AF_INET, serverAddress(), &a.sin_addr);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            const bool started = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EINPROGRESS;
             pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 1000) > 0) {
+            if (started && ::poll(&p, 1, 1000) > 0) {
                 int err = 0;
                 socklen_t len = sizeof err;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
