@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +49,20 @@ int ThreadCount() {
         ::closedir(d);
     }
     return n;
+}
+
+// Segments TCP sent again in the calling thread's network namespace.
+long TcpRetransmitted() {
+    std::ifstream in("/proc/thread-self/net/snmp");
+    std::string header, values;
+    while (std::getline(in, header) && std::getline(in, values)) {
+        if (header.rfind("Tcp:", 0) != 0) continue;
+        std::istringstream names(header), numbers(values);
+        std::string name, number;
+        while (names >> name && numbers >> number)
+            if (name == "RetransSegs") return std::stol(number);
+    }
+    return -1;
 }
 
 // Constructed before the fixture's servers: they open their sockets on the server's host.
@@ -313,6 +329,8 @@ TEST_F(LossyLinkSoak, ReliableMessagesArriveOnceAndInOrderThroughLossDropsAndACu
     // with it).
     EXPECT_EQ(ServerReceived(), clientSent);
     EXPECT_TRUE(Link()->shaping());
+    // The link did lose packets: the client's TCP sent segments again.
+    EXPECT_GT(TcpRetransmitted(), 0);
 
     // Nothing grows per message (a tenth of slack for caches that settle).
     const size_t heapAtEnd = QM_HEAP_BYTES();

@@ -6,11 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -175,6 +177,21 @@ TEST(NetnsLinkTest, RefusesToRunTwiceInTheSameNames) {
     EXPECT_TRUE(std::filesystem::exists("/run/netns/" + first.serverNamespace()));
     EXPECT_TRUE(std::filesystem::exists("/run/netns/" + first.clientNamespace()));
     EXPECT_TRUE(first.shaping());
+}
+
+TEST(NetnsLinkTest, RemovesTheNamespacesOfATestProcessThatDied) {
+    QM_NETNS_OR_SKIP();
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);  // its id now names no process
+    const std::string stale = "qmdeads" + std::to_string(child);
+    ASSERT_EQ(std::system(("/usr/sbin/ip netns add " + stale).c_str()), 0);
+    {
+        NetnsLink link("gone", LinkShape{});
+        EXPECT_FALSE(std::filesystem::exists("/run/netns/" + stale));
+    }
+    if (std::filesystem::exists("/run/netns/" + stale)) (void)std::system(("/usr/sbin/ip netns delete " + stale).c_str());
 }
 
 }  // namespace

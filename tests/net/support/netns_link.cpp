@@ -111,8 +111,6 @@ NetnsLink::NetnsLink(const std::string& tag, const LinkShape& shape) {
     homeNs_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     try {
         if (homeNs_ < 0) throw std::runtime_error("cannot open this thread's network namespace");
-        for (const auto& ns : {serverNs_, clientNs_})
-            if (fs::exists("/run/netns/" + ns)) throw std::runtime_error("the network namespace " + ns + " already exists");
         Build(shape);
     } catch (...) {
         TearDown();
@@ -121,6 +119,27 @@ NetnsLink::NetnsLink(const std::string& tag, const LinkShape& shape) {
 }
 
 NetnsLink::~NetnsLink() { TearDown(); }
+
+void NetnsLink::RemoveStale() {
+    // Namespaces left by a test process that died before its clean-up ("qm<tag>s<pid>",
+    // "qm<tag>c<pid>" whose process is gone); those of running processes stay.
+    std::error_code ec;
+    std::vector<std::string> stale;
+    for (const auto& entry : fs::directory_iterator("/run/netns", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("qm", 0) != 0) continue;
+        size_t digits = name.find_last_not_of("0123456789");
+        if (digits == std::string::npos || digits + 1 >= name.size() || (name[digits] != 's' && name[digits] != 'c')) continue;
+        const long pid = std::strtol(name.c_str() + digits + 1, nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(name);
+    }
+    for (const auto& name : stale) {
+        try {
+            Run({Tool("ip"), "netns", "delete", name});
+        } catch (const std::exception&) {
+        }
+    }
+}
 
 void NetnsLink::Run(const std::vector<std::string>& argv, const std::string& stdinText) {
     fs::path log = fs::path(dir_) / "commands.log";
@@ -198,6 +217,9 @@ void NetnsLink::Build(const LinkShape& shape) {
     if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot make a folder for the link's helpers");
     dir_ = tmpl;
     madeDir_ = true;
+    RemoveStale();
+    for (const auto& ns : {serverNs_, clientNs_})
+        if (fs::exists("/run/netns/" + ns)) throw std::runtime_error("the network namespace " + ns + " already exists");
     const std::string ip = Tool("ip");
     Run({ip, "netns", "add", serverNs_});
     madeServer_ = true;

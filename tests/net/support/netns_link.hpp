@@ -12,8 +12,9 @@
 // Traffic never leaves the two namespaces: the client's namespace has no route but the link.
 //
 // Everything made is removed by the destructor, also when the constructor fails half-way; the
-// helper processes also die with the test process (parent-death signal, stdin pipe). A second
-// link with the same names (same tag in the same process) is refused.
+// helper processes also die with the test process (parent-death signal, stdin pipe), and the
+// namespaces of a test process that died are removed by the next link made. A second link with
+// the same names (same tag in the same process) is refused.
 
 #include <sys/types.h>
 
@@ -78,6 +79,7 @@ public:
 private:
     void Build(const LinkShape& shape);
     void TearDown();
+    void RemoveStale();
     void Run(const std::vector<std::string>& argv, const std::string& stdinText = {});
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& logName, int& stdinWrite);
 
