@@ -14,7 +14,7 @@ inline std::atomic<long> allocations{0};
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// Defined here on purpose: each benchmark binary includes this header from its one file.
+// Defined here on purpose: the header is included by exactly one file of each binary.
 // NOLINTBEGIN(misc-definitions-in-headers)
 
 void* operator new(std::size_t n) {
@@ -36,4 +36,5 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 // NOLINTEND(misc-definitions-in-headers)
 
+// NOLINTEND(misc-definitions-in-headers)
 #pragma GCC diagnostic pop
