@@ -32,6 +32,8 @@ endfunction()
 # One GoogleTest binary per layer from tests/<layer>/*_test.cpp.
 function(qm_layer_tests name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  # Tests between test hosts in network namespaces run in a process of their own.
+  list(FILTER srcs EXCLUDE REGEX "/netns/")
   if(NOT srcs)
     return()
   endif()

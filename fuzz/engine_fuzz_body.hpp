@@ -1,7 +1,8 @@
 #pragma once
 // Feeds one input to the engine's authored-data readers: as a scene file (parsed, then built
-// into the active scene and destroyed again) or as the asset manifest (written to the assets
-// root, then looked up and loaded from). Bad input must only be logged and skipped.
+// into the active scene and destroyed again), as the asset manifest (written to the assets
+// root, then looked up and loaded from) or as an input script (read, then played for a few
+// frames and replaced by an empty one). Bad input must only be logged and skipped.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -42,6 +44,15 @@ inline void FeedManifest(const uint8_t* data, size_t size, const std::filesystem
         (void)engine::LoadAssetNow<engine::TextAsset>(address);
     }
     engine::Assets::ResetForTests();
+}
+
+// Needs a runtime. Events due within two seconds of virtual time are played.
+inline void FeedInputScript(const uint8_t* data, size_t size) {
+    const std::string text = Text(data, size);
+    if (engine::InputInjector::PlayScriptText(text, "fuzz.input.json"))
+        for (int i = 0; i < 4 && engine::InputInjector::scriptPlaying(); ++i) engine::Runtime::Get().RunFrames(1, 0.5);
+    engine::InputInjector::PlayScriptText("[]", "empty.input.json");
+    engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
 }
 
 }  // namespace engine_fuzz

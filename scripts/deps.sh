@@ -15,6 +15,9 @@ QM_PACKAGES=(
   clang clang-tidy libclang-rt-14-dev
 )
 
+# Test hosts in network namespaces over a link shaped in user space (the network fault tests).
+QM_PACKAGES+=(iproute2 nftables vde-switch vde-wirefilter)
+
 missing=()
 for p in "${QM_PACKAGES[@]}"; do
   # Read the status whole: under pipefail a reader that quits early can kill the writer (SIGPIPE).

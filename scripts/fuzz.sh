@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz, libraries instrumented too) and runs
-# each for a bounded time, all at once. A crash, leak, time-out or sanitizer report fails the
-# run; the target's log and the input (base64) are printed.
+# them all at once within one total budget: QM_FUZZ_BUDGET seconds (360 unless set) split
+# evenly, so each target fuzzes for its share. Each starts from its committed seeds in
+# fuzz/corpus/<target>/ and from what earlier runs found, kept beside them in
+# fuzz/corpus/<target>/found/ (not committed). A crash, leak, time-out or sanitizer report
+# fails the run; the target's log and the input (base64) are printed: a fault found is fixed
+# and its input becomes a seed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
-seconds="${QM_FUZZ_SECONDS:-60}"
-targets=(wire game_messages lobby_messages scene_file manifest json_manager save_store item_asset)
+targets=(wire game_messages lobby_messages scene_file manifest input_script json_manager save_store item_asset backend_replies)
+budget="${QM_FUZZ_BUDGET:-360}"
+if ! [[ "$budget" =~ ^[0-9]+$ ]] || [ "$budget" -lt "${#targets[@]}" ]; then
+    echo "QM_FUZZ_BUDGET must be a whole number of seconds, at least ${#targets[@]} (one per target)"
+    exit 1
+fi
+seconds=$((budget / ${#targets[@]}))
+echo "fuzz budget ${budget} s: ${seconds} s for each of ${#targets[@]} targets"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
@@ -15,12 +25,12 @@ cmake --build "$build" --target "${targets[@]/%/_fuzz}"
 out="$(mktemp -d)"
 pids=()
 for t in "${targets[@]}"; do
-    mkdir -p "$out/$t/found"
+    mkdir -p "$out/$t" "$root/fuzz/corpus/$t/found"
     (
         cd "$out/$t"
         ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ALSOFT_DRIVERS=null \
             "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-            -artifact_prefix="$out/$t/" -print_final_stats=1 found "$root/fuzz/corpus/$t" >log 2>&1
+            -artifact_prefix="$out/$t/" -print_final_stats=1 "$root/fuzz/corpus/$t/found" "$root/fuzz/corpus/$t" >log 2>&1
     ) &
     pids+=($!)
 done

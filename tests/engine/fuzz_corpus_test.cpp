@@ -25,4 +25,8 @@ TEST_F(EngineFuzzCorpus, EveryManifestSeedIsReadWithoutFaults) {
               4);
 }
 
+TEST_F(EngineFuzzCorpus, EveryInputScriptSeedIsReadWithoutFaults) {
+    EXPECT_GE(testing_support::FeedCorpus("input_script", engine_fuzz::FeedInputScript), 4);
+}
+
 }  // namespace

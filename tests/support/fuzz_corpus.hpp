@@ -20,6 +20,8 @@ int FeedCorpus(const std::string& name, Feed&& feed) {
     int files = 0;
     if (!std::filesystem::is_directory(dir)) return files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        // The committed seeds only: what fuzz runs found sits in a folder beside them.
+        if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());

@@ -498,3 +498,44 @@ TEST_F(ConnectionTest, DisconnectWritesWhatWasSentBeforeItThenCloses) {
     ASSERT_TRUE(server.WaitFor([&] { return !server.connected(); }));
     EXPECT_EQ(CountTag(22), 1);
 }
+
+// A server's message cut short at every byte and then closed: nothing of it is handed on, the
+// loss is reported, and the next connection works; the whole message arrives once.
+TEST_F(ConnectionTest, AMessageCutAtEveryByteIsNeverHandedOnAndTheClientConnectsAgain) {
+    int received = 0, disconnects = 0;
+    client->AddMessageReceived([&](IUnityClient&, MessageReceivedEventArgs&) { ++received; });
+    client->AddDisconnected([&](IUnityClient&, DisconnectedEventArgs&) { ++disconnects; });
+    // The frame as the server writes it: length, flags, tag, payload.
+    const std::vector<uint8_t> frame = {0, 0, 0, 8, 0x00, 0x00, 0x05, 'h', 'e', 'l', 'l', 'o'};
+    for (size_t cut = 1; cut < frame.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(ConnectClient());
+        ASSERT_TRUE(server.SendRawTcp(std::vector<uint8_t>(frame.begin(), frame.begin() + static_cast<long>(cut))));
+        server.CloseConnection();
+        ASSERT_TRUE(Until([&] { return disconnects == static_cast<int>(cut); }));
+        EXPECT_EQ(received, 0);
+    }
+    ASSERT_TRUE(ConnectClient());
+    ASSERT_TRUE(server.SendRawTcp(frame));
+    ASSERT_TRUE(Until([&] { return received == 1; }));
+    Frames(10);
+    EXPECT_EQ(received, 1);
+}
+
+// A server that stalls in the middle of a message: the client keeps running its frames and
+// its connection, and the message arrives once when the rest comes.
+TEST_F(ConnectionTest, AServerStallingMidMessageLeavesTheClientResponsive) {
+    int received = 0;
+    client->AddMessageReceived([&](IUnityClient&, MessageReceivedEventArgs&) { ++received; });
+    ASSERT_TRUE(ConnectClient());
+    const std::vector<uint8_t> frame = {0, 0, 0, 8, 0x00, 0x00, 0x05, 'h', 'e', 'l', 'l', 'o'};
+    ASSERT_TRUE(server.SendRawTcp(std::vector<uint8_t>(frame.begin(), frame.begin() + 6)));
+    int frames = 0;
+    EXPECT_FALSE(Until([&] { return ++frames, received > 0; }, 100));
+    EXPECT_EQ(frames, 101);  // every frame ran
+    EXPECT_EQ(client->connectionState(), ConnectionState::Connected);
+    ASSERT_TRUE(server.SendRawTcp(std::vector<uint8_t>(frame.begin() + 6, frame.end())));
+    ASSERT_TRUE(Until([&] { return received == 1; }));
+    Frames(10);
+    EXPECT_EQ(received, 1);
+}

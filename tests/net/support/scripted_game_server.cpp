@@ -53,7 +53,7 @@ ScriptedGameServer::ScriptedGameServer() {
 
 MatchFoundResponse ScriptedGameServer::FoundMatch() const {
     MatchFoundResponse r;
-    r.ipAddress = "127.0.0.1";
+    r.ipAddress = server_.host();
     r.tcpPort = tcpPort();
     r.udpPort = udpPort();
     return r;

@@ -79,7 +79,7 @@ quelmark::UnityClient* LobbyTest::ConnectOnline() {
     client->InitClient();
     // Subscribed after the manager's handler, so it runs once the manager is done.
     client->AddMessageReceived([this](quelmark::IUnityClient&, quelmark::MessageReceivedEventArgs&) { ++handledMessages; });
-    client->ConnectInBackground(net->GenerateProfile(), "127.0.0.1", lobby.tcpPort(), lobby.udpPort(), true, nullptr);
+    client->ConnectInBackground(net->GenerateProfile(), lobby.server.host(), lobby.tcpPort(), lobby.udpPort(), true, nullptr);
     if (!Until([&] { return client->connectionState() == quelmark::ConnectionState::Connected; })) return nullptr;
     lobby.Authenticate();
     if (!Until([&] { return net->authenticated; })) return nullptr;

@@ -15,10 +15,13 @@ using platform::net::Message;
 using platform::net::SendMode;
 
 namespace {
-uint16_t BindLoopback(int fd) {
+std::mutex addressMutex;
+std::string addressForNewServers = "127.0.0.1";
+
+uint16_t Bind(int fd, const std::string& host) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1) return 0;
     a.sin_port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
     socklen_t len = sizeof a;
@@ -27,14 +30,23 @@ uint16_t BindLoopback(int fd) {
 }
 }  // namespace
 
+void TestServer::SetAddressForNewServers(const std::string& address) {
+    std::lock_guard lock(addressMutex);
+    addressForNewServers = address;
+}
+
 TestServer::TestServer() {
+    {
+        std::lock_guard lock(addressMutex);
+        host_ = addressForNewServers;
+    }
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    tcpPort_ = BindLoopback(listenFd_);
+    tcpPort_ = Bind(listenFd_, host_);
     ::listen(listenFd_, 4);
     udpFd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    udpPort_ = BindLoopback(udpFd_);
+    udpPort_ = Bind(udpFd_, host_);
     if (::pipe(wakeFd_) != 0) wakeFd_[0] = wakeFd_[1] = -1;
     thread_ = std::thread([this] { Run(); });
 }

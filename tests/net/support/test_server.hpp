@@ -1,5 +1,5 @@
 #pragma once
-// A scripted server on 127.0.0.1 that speaks the server side of the connection handshake:
+// A scripted server on 127.0.0.1 (or the address set for new servers) that speaks the server side of the connection handshake:
 // greeting (version, token), the UDP acknowledgement, the client-id command, then framed
 // messages. It can misbehave on request and records everything the client sends.
 
@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     TestServer();
     ~TestServer();
 
+    // The address that servers made from now on listen on (127.0.0.1 unless a test host in a
+    // network namespace sets its own), and the one this server listens on.
+    static void SetAddressForNewServers(const std::string& address);
+    const std::string& host() const { return host_; }
     uint16_t tcpPort() const { return tcpPort_; }
     uint16_t udpPort() const { return udpPort_; }
     Script script;  // read at each new connection
@@ -80,6 +85,7 @@ private:
 
     int listenFd_ = -1, udpFd_ = -1, wakeFd_[2] = {-1, -1};
     std::atomic<int> clientFd_{-1};
+    std::string host_;
     uint16_t tcpPort_ = 0, udpPort_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
