@@ -35,6 +35,4 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 // NOLINTEND(misc-definitions-in-headers)
-
-// NOLINTEND(misc-definitions-in-headers)
 #pragma GCC diagnostic pop
