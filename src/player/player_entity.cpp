@@ -6,6 +6,7 @@
 #include "core/frame_delay_manager.hpp"
 #include "core/pooling.hpp"
 #include "core/services/hit_services.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/services/input_controls.hpp"
@@ -17,6 +18,7 @@
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/debuff_component.hpp"
+#include "player/head_bob.hpp"
 #include "player/near_hit_component.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -81,6 +83,10 @@ void PlayerEntity::OnValidate() {
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
     if (!input) input = GetComponent<OperatorInputsComponent>();
     if (!debuffComponent) debuffComponent = GetComponent<DebuffComponent>();
+    if (!popupController) popupController = GetComponent<PopupController>();
+    if (!localImpulseSource) localImpulseSource = GetComponent<engine::ImpulseSource>();
+    if (!audioListener) audioListener = GetComponentInChildren<platform::StudioListener>(true);
+    if (!headBob) headBob = GetComponent<HeadBob>();
     if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
     // A bot entity beside the player entity makes the operator a bot's.
     if (!isAI && GetComponent<AIEntity>()) isAI = true;

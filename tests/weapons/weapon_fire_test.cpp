@@ -632,6 +632,39 @@ TEST_F(WeaponFireTest, AMeleeWaitsForItsCooldownAndCancelsAReload) {
     EXPECT_EQ(melees, 2);
 }
 
+// A swing during a magazine reload ends the reload with the magazine as it was: the gun fires
+// again instead of waiting for a reload end that never comes.
+TEST_F(WeaponFireTest, AMeleeDuringAMagazineReloadLeavesAGunThatFiresAgain) {
+    gun->meleeCooldown = 0.2f;
+    gun->SetCurrentAmmo(90);
+    gun->SetCurrentAmmoInClip(12);
+    gun->Reload();
+    ASSERT_TRUE(gun->reloading());
+    gun->Melee();
+    EXPECT_FALSE(gun->reloading());
+    EXPECT_EQ(gun->currentAmmoInClip(), 12);
+    EXPECT_EQ(gun->currentAmmo(), 90);
+    Frames(20);
+    ASSERT_FALSE(gun->isMeleeing);
+    gun->Fire();
+    EXPECT_EQ(shots, 1);
+}
+
+// A bot's melee cooldown runs on its item holder: it ends with the gun, not a frame later on a
+// gun that is gone (here a gun whose component was off, so its disable hook does not run).
+TEST_F(WeaponFireTest, ABotGunsMeleeCooldownEndsWithTheGun) {
+    entity->isAI = true;
+    gun->meleeCooldown = 0.5f;
+    gun->SetEnabled(false);
+    gun->Melee();
+    const engine::RoutineHandle cooldown = gun->meleeTimeDown;
+    ASSERT_TRUE(cooldown.running());
+    engine::DestroyImmediate(&gun->gameObject());
+    gun = nullptr;
+    EXPECT_FALSE(cooldown.running());
+    Frames(40);
+}
+
 TEST_F(WeaponFireTest, DestroyingTheGunStopsItsSound) {
     auto* handlerObject = engine::GameObject::Create("fire sound");
     // The sound player outlives the gun here, so its state can be read afterwards.
