@@ -7,6 +7,7 @@
 #include "core/services/animation_audio_proxy.hpp"
 #include "core/services/fortify_services.hpp"
 #include "held_items_fixture.hpp"
+#include "net/replication/network_view.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/operator_controller.hpp"
 #include "player/operator_state_data.hpp"
@@ -347,7 +348,7 @@ TEST_F(WeaponSwitchingTest, TheHeldItemSetsTheHiddenPromptsAndRefreshesThemWhenI
     EXPECT_EQ(popups->forcedUpdates, 1) << "the pistol does not ask for a refresh";
 }
 
-// The shown twin's sounds: its audio proxy becomes the holder's third-person proxy, so names
+// The shown twin's sounds and bot view: its audio proxy becomes the holder's third-person proxy, so names
 // other than "Fire" play on it.
 TEST_F(WeaponSwitchingTest, RemoteCopyPlaysTheShownTwinsSoundsThroughItsProxy) {
     wc->mine = false;
@@ -363,8 +364,14 @@ TEST_F(WeaponSwitchingTest, RemoteCopyPlaysTheShownTwinsSoundsThroughItsProxy) {
     auto* proxy = twin->gameObject().AddComponent<AnimationEventAudioProxy>();
     proxy->events["Reload"] = "event:/guns/rifle/reload";
     twin->audioProxy = proxy;
+    // A bot operator's view reaches the twin that has none of its own.
+    auto* botObject = engine::GameObject::Create("bot view");
+    botObject->SetActive(false);
+    auto* botView = botObject->AddComponent<AINetworkView>();
+    entity->view = botView;
     oc->StateData()->currentWeaponID = "rifle";
     wc->WeaponSwitchOut();
+    EXPECT_EQ(twin->aiNetworkView.get(), botView);
     EXPECT_EQ(wc->thidPersonAudioProxy.get(), proxy);
     platform::RecordingAudioService* audio = &platform::UseRecordingAudio();
     audio->Clear();
