@@ -479,7 +479,7 @@ public:
     void CancelCrouchInput(const InputTouchData& data);
     void CancelProneInput(const InputTouchData& data);
     // The headroom test above the camera object.
-    bool HeadroomBlocked() const;
+    bool HeadroomBlocked(StanceState target) const;
     // Per-stance speed and pitch limits, chosen each frame while the vault control is not held.
     void ApplyStanceLimits();
     // Crouch and prone hold handling of the per-frame step.

@@ -72,6 +72,16 @@ PlayerEntity::~PlayerEntity() = default;
 
 // ---------------------------------------------------------------- life
 
+namespace {
+// A body or arms arriving for an operator already despawned (or gone) goes back to its pool
+// instead of standing in the world.
+void ReturnLateArrival(Entity* got) {
+    if (!got) return;
+    got->SetAllowPooling(true);
+    got->gameObject().SetActive(false);
+}
+}  // namespace
+
 void PlayerEntity::OnValidate() {
     Entity::OnValidate();
     if (!view) view = GetComponent<NetworkView>();
@@ -218,10 +228,13 @@ void PlayerEntity::CreatePlayer() {
     }
     statReader.ApplyTier(entry->tier);
     engine::Ref<PlayerEntity> self(this);
+    const uint32_t generation = spawnGeneration_;
     try {
         PoolingManager::GetFromPoolAsync(
-            [self](Entity* model) {
-                if (PlayerEntity* e = self.get()) e->PlayerModelComplete(model);
+            [self, generation](Entity* model) {
+                PlayerEntity* e = self.get();
+                if (!e || e->spawnGeneration_ != generation) return ReturnLateArrival(model);
+                e->PlayerModelComplete(model);
             },
             entry, true, false, std::nullopt, true, nullptr);
     } catch (const std::exception& ex) {
@@ -280,10 +293,13 @@ void PlayerEntity::PlayerModelComplete(Entity* modelEntity) {
     if (!entry) return;
     std::shared_ptr<ItemObject> arms = entry->operatorFPArms.get();
     engine::Ref<PlayerEntity> self(this);
+    const uint32_t generation = spawnGeneration_;
     try {
         PoolingManager::GetFromPoolAsync(
-            [self](Entity* got) {
-                if (PlayerEntity* e = self.get()) e->ClientsPlayerArmsComplete(got);
+            [self, generation](Entity* got) {
+                PlayerEntity* e = self.get();
+                if (!e || e->spawnGeneration_ != generation) return ReturnLateArrival(got);
+                e->ClientsPlayerArmsComplete(got);
             },
             arms, true, true, std::nullopt, true, nullptr);
     } catch (const std::exception& ex) {
@@ -412,6 +428,8 @@ float PlayerEntity::GetPlayerSpeedMaxSpeed() {
 // ---------------------------------------------------------------- disposal
 
 void PlayerEntity::DisposeObject() {
+    // Body and arms still on their way belong to this life: they go back when they arrive.
+    ++spawnGeneration_;
     StopAllRoutines();
     backupControllerSwitch = engine::RoutineHandle();
     operatorID.clear();

@@ -302,6 +302,8 @@ private:
     static PlayerEntity* EntityOfPlayer(const std::string& playerID);
 
     bool boundToView_ = false;
+    // Bumped by each despawn: pool answers of an earlier life are not taken up.
+    uint32_t spawnGeneration_ = 0;
     engine::Delegate<PingType> pingListener_;
 };
 

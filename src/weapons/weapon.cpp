@@ -102,8 +102,11 @@ void Weapon::OnEnable() {
     if (UseableAudioHandler* audio = audioLoopHandler.get()) audio->StopAudio();
     if (!smokeTrailID) return;
     if (!gunSmokeEntity) gunSmokeEntity = PoolingManager::GetFromPool<Entity>(smokeTrailID);
-    if (Entity* smoke = gunSmokeEntity.get())
+    if (Entity* smoke = gunSmokeEntity.get()) {
+        // Owned by this gun until its clearing: the pool hands it to no other gun.
+        smoke->SetAllowPooling(false);
         if (engine::Transform* muzzle = tracerExitPosition.get()) smoke->transform().SetParent(muzzle, true);
+    }
 }
 
 void Weapon::OnDisable() { DisableHook(); }

@@ -574,7 +574,9 @@ void WeaponController::ClearFPWeapons() {
         item->ClearAttachmentsAndCosmetics();
         if (auto* gun = dynamic_cast<Weapon*>(item)) {
             gun->RestoreModifierBaselines();
+            // The smoke goes back to the pool and the gun forgets it, so no two guns share it.
             if (Entity* smoke = gun->gunSmokeEntity.get()) smoke->SetAllowPooling(true);
+            gun->gunSmokeEntity = nullptr;
         }
         item->transform().SetParent(nullptr, true);
         item->playerEntity = nullptr;

@@ -14,6 +14,7 @@
 #include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
+#include "engine/input.hpp"
 #include "player/controller_handler.hpp"
 #include "player/health_component.hpp"
 #include "player/operator_controller.hpp"
@@ -138,6 +139,16 @@ TEST_F(OperatorViewSwitchTest, TheHudGetsTheHealthAndThePromptsFollowTheView) {
     ASSERT_TRUE(ControllerHandler::TrySwitchController(sceneCam, false, false));
     Settle();
     EXPECT_FALSE(popups->enabled()) << "no prompts while away";
+    // The own body stands frozen while the player looks through another view.
+    EXPECT_TRUE(e->movementController->frozen);
+    const engine::Vector3 at = e->transform().position();
+    engine::InputInjector::KeyDown(engine::KeyCode::W);
+    Frames(30);
+    engine::InputInjector::KeyUp(engine::KeyCode::W);
+    EXPECT_TRUE(e->movementController->frozen);
+    engine::Vector3 moved = e->transform().position() - at;
+    moved.y = 0;  // this world has no floor: the body falls, it does not walk
+    EXPECT_LT(moved.magnitude(), 1e-3f);
     Frames(70);
     ASSERT_TRUE(ControllerHandler::TrySwitchController(oc, false, false));
     Settle();

@@ -270,6 +270,29 @@ TEST_F(PlayerEntityTest, RemoteCopiesNeverStartTheBackupSwitch) {
     EXPECT_FALSE(e->backupControllerSwitch.running());
 }
 
+// A body asked for before an early despawn arrives later: it goes back to its pool instead of
+// standing in the world as a ghost.
+TEST_F(PlayerEntityTest, ABodyArrivingAfterAnEarlyDespawnGoesBackToItsPool) {
+    Guid id = SpawnRemote();
+    PlayerEntity* e = EntityOf(id);
+    for (int i = 0; i < 5 && !e; ++i) {
+        Frames(1);
+        e = EntityOf(id);
+    }
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->playerModelEntity.get(), nullptr) << "the body is still on its way";
+    e->DisposeObject();
+    Frames(30);
+    EXPECT_EQ(e->playerModelEntity.get(), nullptr);
+    EXPECT_EQ(e->playerArmsEntity(), nullptr);
+    const auto bodies = engine::FindObjectsOfType<PlayerModelEntity>(true);
+    EXPECT_FALSE(bodies.empty()) << "the body did arrive";
+    for (PlayerModelEntity* body : bodies) {
+        EXPECT_FALSE(body->gameObject().activeSelf());
+        EXPECT_TRUE(body->allowPooling());
+    }
+}
+
 TEST_F(PlayerEntityTest, DisposalReleasesTheArmsAndTheOperatorLink) {
     PlayerEntity* e = SpawnRemoteReady();
     ASSERT_NE(e, nullptr);

@@ -441,6 +441,19 @@ TEST_F(WeaponFireTest, TheSmokeIsTakenOnEnableAndPlayedAtTheMuzzleByEachShot) {
     smoke->transform().SetPosition({50, 0, 0});
     gun->Fire();
     EXPECT_EQ(smoke->transform().position(), gun->tracerExitPosition->position());
+    // Owned: a second gun of the same smoke gets one of its own.
+    EXPECT_FALSE(smoke->allowPooling());
+    Weapon* other = MakeGun("pistol");
+    other->smokeTrailID = id;
+    other->gameObject().SetActive(false);
+    other->gameObject().SetActive(true);
+    ASSERT_NE(other->gunSmokeEntity.get(), nullptr);
+    EXPECT_NE(other->gunSmokeEntity.get(), smoke);
+    // A clearing gives the smoke back and the gun forgets it.
+    wc->allUseables.emplace_back(gun);
+    wc->ClearWeapons();
+    EXPECT_EQ(gun->gunSmokeEntity.get(), nullptr);
+    EXPECT_TRUE(smoke->allowPooling());
     PoolingManager::ResetForTests();
     engine::Assets::ResetForTests();
 }
