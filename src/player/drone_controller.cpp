@@ -145,7 +145,12 @@ void DroneController::SetTransformState(ModifyTransformState state) {
 
 void DroneController::ObjectInstantiated(const NetworkHashtable& instantiationData) {
     NetworkedController::ObjectInstantiated(instantiationData);
-    if (engine::Camera* cam = activeCamera()) cam->transform().SetLocalRotation(engine::Quaternion::identity());
+    // A drone taken from the pool again comes with the cameras its last despawn switched off.
+    if (engine::Camera* cam = activeCamera()) {
+        cam->SetEnabled(true);
+        cam->transform().SetLocalRotation(engine::Quaternion::identity());
+    }
+    if (engine::Camera* overlay = overlayCamera.get()) overlay->SetEnabled(true);
     xRotation = 0;
     isJumping = false;
     if (viewIsMine()) {

@@ -46,12 +46,15 @@ void BreakShards(MeshDestructionHitable& surface, float damage, engine::Vector3 
     }
 }
 
-// The collider's damageable part: its networked collider forwards to it when it has one; else
-// the part on the object is hit directly. A networked collider with no damageable part is no
-// damageable: it gives no material. Writes the part's material.
+// The collider's damageable part. A networked collider (a hit box) is a damageable of its own: it
+// forwards the damage to its linked part (or to the part on its object when none was linked) and
+// always gives its material. Else the part on the object is hit directly. Writes the material.
 bool Damage(engine::GameObject& go, float damage, ImpactMaterial& material) {
-    if (auto* part = go.GetComponent<NetworkedCollider>(); part && part->hitable) {
-        part->DecreaseHealth(damage, TypeOfHit::Shot);
+    if (auto* part = go.GetComponent<NetworkedCollider>()) {
+        if (part->hitable)
+            part->DecreaseHealth(damage, TypeOfHit::Shot);
+        else if (auto* own = go.GetComponent<IHitable>())
+            own->DecreaseHealth(damage, TypeOfHit::Shot);
         material = part->impactMaterial();
         return true;
     }

@@ -33,7 +33,12 @@ void MantleComponent::Awake() {
         mc->mantleComponent = engine::Ref<engine::Component>(this);
 }
 
-void MantleComponent::OnDestroy() {
+void MantleComponent::OnDestroy() { StopMantle(); }
+
+// An operator switched off mid-mantle does not resume toward the old ledge when it is on again.
+void MantleComponent::OnDisable() { StopMantle(); }
+
+void MantleComponent::StopMantle() {
     // The routine ends with the component; the ground test is handed back.
     if (step_ == Step::Moving) EndMovement();
     step_ = Step::Idle;
@@ -219,7 +224,13 @@ void MantleComponent::StepMantle() {
 }
 
 void MantleComponent::EndMovement() {
-    if (MovementController* mc = movementController.get()) mc->SetCheckGround(true);
+    if (MovementController* mc = movementController.get()) {
+        mc->SetCheckGround(true);
+        // The climb ends at rest on the ledge: the walk speed from before it does not carry on
+        // as a slide across the top.
+        mc->currentMovementSpeed = 0;
+        mc->smoothedDirection = engine::Vector3{};
+    }
     step_ = Step::Settling;
     settleUntil_ = engine::Time::time() + 0.5f;
 }

@@ -71,6 +71,7 @@ public:
     void OnValidate();
     void Awake() override;
     void OnDestroy() override;
+    void OnDisable() override;
     void Update() override;
     const char* typeName() const override { return "MantleComponent"; }
 
@@ -87,6 +88,7 @@ private:
                   engine::Vector3& top, bool& missed) const;
     void StepMantle();
     void EndMovement();
+    void StopMantle();
 
     Step step_ = Step::Idle;
     engine::Vector3 targetPosition_, _startPosition, _currentTarget, climbDirection_;

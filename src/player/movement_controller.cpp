@@ -153,7 +153,13 @@ void MovementController::SyncedInputUpdate() {
     if (PlatformHandler::platformType() == PlatformType::PC) CheckIfRotate();
 }
 
-void MovementController::PlayerStateChanged() { Set_frozen(PlayerState::CurrentPlayerState == PlayerStates::Frozen); }
+void MovementController::PlayerStateChanged() {
+    const bool frozenState = PlayerState::CurrentPlayerState == PlayerStates::Frozen;
+    // Selecting a drone or a camera sets the player state back to default: the owner's own
+    // operator, frozen by its deselect, stays frozen until it is the view again.
+    if (!frozenState && frozen && isOwner() && !InControlHere()) return;
+    Set_frozen(frozenState);
+}
 
 void MovementController::SwitchState() {
     PlayerState::SetPlayerState(PlayerState::CurrentPlayerState == PlayerStates::Default ? PlayerStates::Grapple

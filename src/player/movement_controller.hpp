@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,9 @@ public:
     float _vaultTransitionTimer = 0, _vaultCooldownTimer = 0;
     bool isVaulting = false, _vaultOnCooldown = false;
     engine::Vector3 _vaultTransitionStartPoint, _vaultTransitionEndPoint;
+    // The height the feet must reach over the obstacle (its top plus the capsule's radius);
+    // none when the vault lands on the obstacle.
+    float _vaultClearHeight = -std::numeric_limits<float>::infinity();
     float fortifyTransitionTimer = 0;
     engine::Vector3 fortifyTransitionStartPoint, fortifyTransitionEndPoint;
     float _slideTransitionTimer = 0, _slideCooldownTimer = 0;
@@ -479,7 +483,7 @@ public:
     void CancelCrouchInput(const InputTouchData& data);
     void CancelProneInput(const InputTouchData& data);
     // The headroom test above the camera object.
-    bool HeadroomBlocked() const;
+    bool HeadroomBlocked(StanceState target) const;
     // Per-stance speed and pitch limits, chosen each frame while the vault control is not held.
     void ApplyStanceLimits();
     // Crouch and prone hold handling of the per-frame step.

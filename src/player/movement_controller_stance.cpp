@@ -65,16 +65,18 @@ static StanceShape ShapeOf(const MovementController& m, StanceState s) {
     }
 }
 
-bool MovementController::HeadroomBlocked() const {
-    engine::Vector3 cam = transform().position();
-    if (CameraBridge* b = cameraBridge.get())
-        cam = b->transform().position();
-    else if (PlayerEntity* e = playerEntity.get(); e && e->camerasParent)
-        cam = e->camerasParent->position();
+// The capsule of the stance to rise to, standing where the operator stands, would meet level
+// geometry. Probed from the capsule (the feet), not the camera, so neither the current pose's
+// camera height nor the look pitch decides.
+bool MovementController::HeadroomBlocked(StanceState target) const {
+    const StanceShape shape = ShapeOf(*this, target);
+    const float radius = shape.radius * 0.95f;
+    const engine::Vector3 feet = transform().position();
+    constexpr float kGroundClearance = 0.05f;  // keeps the floor under the feet out of the probe
+    const engine::Vector3 bottom = feet + engine::Vector3{0, radius + kGroundClearance, 0};
+    const engine::Vector3 top = feet + engine::Vector3{0, std::max(shape.height - radius, radius + kGroundClearance), 0};
     using Q = engine::QueryTriggerInteraction;
-    if (engine::Physics::Raycast(cam, engine::Vector3::up(), 1.0f, collidableGrounds, Q::Ignore)) return true;
-    return engine::Physics::CheckSphere(cam + engine::Vector3{0, cameraClipCheckDistance, 0}, cameraClipCheckRadius,
-                                        collidableGrounds, Q::Ignore);
+    return engine::Physics::CheckCapsule(bottom, top, radius, collidableGrounds, Q::Ignore);
 }
 
 void MovementController::SetStanceState(StanceState v) {
@@ -103,7 +105,7 @@ void MovementController::SetStanceState(StanceState v) {
             case StanceState::Stand:
                 if (owner) {
                     if ((m_stanceState == StanceState::Crouch || m_stanceState == StanceState::Prone) &&
-                        HeadroomBlocked()) {
+                        HeadroomBlocked(StanceState::Stand)) {
                         GameplayUIManager::PulseIndicator(HudSymbolIndicatorType::CannotStand);
                         if (in && m_stanceState == StanceState::Prone) in->prone.HardSet(true);
                         if (in && m_stanceState == StanceState::Crouch) in->crouch.HardSet(true);
@@ -117,7 +119,7 @@ void MovementController::SetStanceState(StanceState v) {
                 break;
             case StanceState::Crouch:
                 if (owner) {
-                    if (m_stanceState == StanceState::Prone && HeadroomBlocked()) {
+                    if (m_stanceState == StanceState::Prone && HeadroomBlocked(StanceState::Crouch)) {
                         GameplayUIManager::PulseIndicator(HudSymbolIndicatorType::CannotCrouch);
                         if (in) in->prone.HardSet(true);
                         isCrouched = false;

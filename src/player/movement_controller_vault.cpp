@@ -1,6 +1,8 @@
 // The vault: the request, the probes that pick a landing point beyond or on top of the
 // obstacle, the path test, and the timed movement along the authored curves with its cooldown.
 
+#include <cmath>
+#include <limits>
 #include <span>
 
 #include "core/services/hud_services.hpp"
@@ -134,6 +136,10 @@ bool MovementController::CheckVault() {
 
     _vaultTransitionStartPoint = transform().position();
     _vaultTransitionEndPoint = landing - engine::Vector3{0, cc->height() * 0.5f, 0};
+    // Over an obstacle the arc lifts the feet above its top by the capsule's radius.
+    _vaultClearHeight = -std::numeric_limits<float>::infinity();
+    if (!onTopOfObject && obstacle->layer() != kPenetrableLayer)
+        if (engine::Collider* wall = hit.collider) _vaultClearHeight = wall->bounds().max().y + r;
     _vaultTransitionTimer = 0;
     Set_frozen(true);
     isVaulting = true;
@@ -161,7 +167,14 @@ void MovementController::VaultStep() {
         float a = vaultYIncreaseCurve.Evaluate(t);
         const engine::Vector3 start = _vaultTransitionStartPoint;
         const engine::Vector3 end = _vaultTransitionEndPoint;
-        if (end.y >= start.y + vaultYArcThreshold && m_stanceState == StanceState::Stand) a *= vaultYIncreaseAmount;
+        float amount = 1;
+        if (end.y >= start.y + vaultYArcThreshold && m_stanceState == StanceState::Stand) amount = vaultYIncreaseAmount;
+        // The authored arc (its peak at the middle) is scaled up when it would not lift the
+        // feet over the obstacle's top by the capsule's radius.
+        const float peak = vaultYIncreaseCurve.Evaluate(0.5f) * 0.5f * amount;
+        const float needed = _vaultClearHeight - end.y;
+        if (std::isfinite(needed) && peak > 1e-4f && needed > peak) amount *= needed / peak;
+        a *= amount;
         const float cc = engine::Mathf::Clamp01(c);
         const engine::Vector3 goal{start.x + (end.x - start.x) * cc, end.y + a * engine::Mathf::Clamp01(t),
                                    start.z + (end.z - start.z) * cc};

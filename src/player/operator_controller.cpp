@@ -6,6 +6,7 @@
 
 #include "backend/item_model.hpp"
 #include "core/services/audio_services.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
@@ -16,6 +17,7 @@
 #include "net/replication/animator_sync.hpp"
 #include "net/replication/rpc.hpp"
 #include "player/controllers.hpp"
+#include "player/health_component.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
@@ -189,6 +191,8 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
         co_return;
     }
     if (MovementController* mc = movement()) mc->Set_frozen(false);
+    if (PlayerEntity* e = entity.get())
+        if (PopupController* popups = e->popupController.get()) popups->SetEnabled(true);
     if (scanRoutine.running()) StopRoutine(scanRoutine);
     scanRoutine = engine::RoutineHandle();
     AudioManager::ResumeAmbience();
@@ -215,6 +219,8 @@ engine::Routine OperatorController::OperatorDeselect(bool ignoreFade) {
         co_await engine::NextFrame{};
     }
     if (viewIsMine()) {
+        if (PlayerEntity* owner = playerEntity.get())
+            if (PopupController* popups = owner->popupController.get()) popups->SetEnabled(false);
         if (scanRoutine.running()) StopRoutine(scanRoutine);
         scanRoutine = engine::RoutineHandle();
     }
@@ -225,6 +231,9 @@ engine::Routine OperatorController::OperatorDeselect(bool ignoreFade) {
 void OperatorController::ControllerUICompleted(StreamObjectType /*type*/) {
     if (!viewIsMine() || PlayerState::CurrentPlayerState == PlayerStates::Frozen) return;
     if (weapons::WeaponController* wc = weapons()) wc->weaponsMounted.Invoke(wc);
+    // The HUD is ready: it gets the health at once, not only at the first change.
+    if (PlayerEntity* e = playerEntity.get())
+        if (HealthComponent* health = e->healthComponent.get()) health->UpdateHealthUI();
 }
 
 // ---------------------------------------------------------------- spectators

@@ -16,9 +16,9 @@ const backend::WeaponObject* WeaponEntryOf(const Useable* item) {
     return item ? dynamic_cast<const backend::WeaponObject*>(item->identityType.get()) : nullptr;
 }
 
+// Any held item counts its own ammunition (a gadget's charges as well as a gun's rounds).
 WeaponInfoData InfoOf(const Useable& item, const backend::WeaponObject& entry) {
-    const auto* gun = dynamic_cast<const Weapon*>(&item);
-    return WeaponInfoData(entry.itemId(), gun ? gun->currentAmmoInClip() : 0.0f, gun ? gun->currentAmmo() : 0.0f);
+    return WeaponInfoData(entry.itemId(), item.currentAmmoInClip(), item.currentAmmo());
 }
 
 }  // namespace

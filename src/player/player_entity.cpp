@@ -6,6 +6,7 @@
 #include "core/frame_delay_manager.hpp"
 #include "core/pooling.hpp"
 #include "core/services/hit_services.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "core/services/input_controls.hpp"
@@ -17,6 +18,7 @@
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/debuff_component.hpp"
+#include "player/head_bob.hpp"
 #include "player/near_hit_component.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -70,6 +72,16 @@ PlayerEntity::~PlayerEntity() = default;
 
 // ---------------------------------------------------------------- life
 
+namespace {
+// A body or arms arriving for an operator already despawned (or gone) goes back to its pool
+// instead of standing in the world.
+void ReturnLateArrival(Entity* got) {
+    if (!got) return;
+    got->SetAllowPooling(true);
+    got->gameObject().SetActive(false);
+}
+}  // namespace
+
 void PlayerEntity::OnValidate() {
     Entity::OnValidate();
     if (!view) view = GetComponent<NetworkView>();
@@ -81,6 +93,10 @@ void PlayerEntity::OnValidate() {
     if (!weaponController) weaponController = GetComponent<weapons::WeaponController>();
     if (!input) input = GetComponent<OperatorInputsComponent>();
     if (!debuffComponent) debuffComponent = GetComponent<DebuffComponent>();
+    if (!popupController) popupController = GetComponent<PopupController>();
+    if (!localImpulseSource) localImpulseSource = GetComponent<engine::ImpulseSource>();
+    if (!audioListener) audioListener = GetComponentInChildren<platform::StudioListener>(true);
+    if (!headBob) headBob = GetComponent<HeadBob>();
     if (!nearHitComponent) nearHitComponent = GetComponent<NearHitComponent>();
     // A bot entity beside the player entity makes the operator a bot's.
     if (!isAI && GetComponent<AIEntity>()) isAI = true;
@@ -212,10 +228,13 @@ void PlayerEntity::CreatePlayer() {
     }
     statReader.ApplyTier(entry->tier);
     engine::Ref<PlayerEntity> self(this);
+    const uint32_t generation = spawnGeneration_;
     try {
         PoolingManager::GetFromPoolAsync(
-            [self](Entity* model) {
-                if (PlayerEntity* e = self.get()) e->PlayerModelComplete(model);
+            [self, generation](Entity* model) {
+                PlayerEntity* e = self.get();
+                if (!e || e->spawnGeneration_ != generation) return ReturnLateArrival(model);
+                e->PlayerModelComplete(model);
             },
             entry, true, false, std::nullopt, true, nullptr);
     } catch (const std::exception& ex) {
@@ -274,10 +293,13 @@ void PlayerEntity::PlayerModelComplete(Entity* modelEntity) {
     if (!entry) return;
     std::shared_ptr<ItemObject> arms = entry->operatorFPArms.get();
     engine::Ref<PlayerEntity> self(this);
+    const uint32_t generation = spawnGeneration_;
     try {
         PoolingManager::GetFromPoolAsync(
-            [self](Entity* got) {
-                if (PlayerEntity* e = self.get()) e->ClientsPlayerArmsComplete(got);
+            [self, generation](Entity* got) {
+                PlayerEntity* e = self.get();
+                if (!e || e->spawnGeneration_ != generation) return ReturnLateArrival(got);
+                e->ClientsPlayerArmsComplete(got);
             },
             arms, true, true, std::nullopt, true, nullptr);
     } catch (const std::exception& ex) {
@@ -406,6 +428,8 @@ float PlayerEntity::GetPlayerSpeedMaxSpeed() {
 // ---------------------------------------------------------------- disposal
 
 void PlayerEntity::DisposeObject() {
+    // Body and arms still on their way belong to this life: they go back when they arrive.
+    ++spawnGeneration_;
     StopAllRoutines();
     backupControllerSwitch = engine::RoutineHandle();
     operatorID.clear();

@@ -40,6 +40,7 @@
 #include "net/replication/networked_objects.hpp"
 #include "net/replication/streams.hpp"
 #include "net/replication/transform_sync.hpp"
+#include "platform/audio_components.hpp"
 #include "player/stats.hpp"
 
 namespace quelmark::backend {
@@ -50,6 +51,7 @@ class WeaponController;
 }
 namespace quelmark {
 class OperatorInputsComponent;
+class PopupController;
 }
 
 namespace quelmark::player {
@@ -110,6 +112,10 @@ public:
     // The operator's named controls and its camera shake source.
     engine::Ref<OperatorInputsComponent> input;
     engine::Ref<engine::ImpulseSource> localImpulseSource;
+    // The contextual prompts (on while the operator is in use) and the operator's audio
+    // listener (among the children); found when missing.
+    engine::Ref<PopupController> popupController;
+    engine::Ref<platform::StudioListener> audioListener;
     engine::Ref<AnimationNetwork> animationNetwork;
     engine::Ref<OperatorController> operatorNetwork;
     // Movement replication (an ICharacterControllerNetwork on the object).
@@ -296,6 +302,8 @@ private:
     static PlayerEntity* EntityOfPlayer(const std::string& playerID);
 
     bool boundToView_ = false;
+    // Bumped by each despawn: pool answers of an earlier life are not taken up.
+    uint32_t spawnGeneration_ = 0;
     engine::Delegate<PingType> pingListener_;
 };
 

@@ -140,11 +140,17 @@ void PlayerEntity::SetBoolAnimator(const std::string& name, bool value, bool for
             a->SetBool(hash, value);
         }
     }
+    // The body and third-person item animators are remembered too: a body-only boolean
+    // ("IsMoving", "Rotating") would otherwise look changed on every call.
     engine::Animator* body = GetAnimator(AnimatorType::BODY_ANIMATOR);
     if (HasParameter(body, hash)) {
+        if (!forceAnimSync && Active(body)) remembered = body->GetBool(hash);
         body->SetBool(hash, value);
         engine::Animator* tp = GetAnimator(AnimatorType::TPWEAPON_ANIMATOR);
-        if (HasParameter(tp, hash)) tp->SetBool(hash, value);
+        if (HasParameter(tp, hash)) {
+            if (!forceAnimSync && Active(tp)) remembered = tp->GetBool(hash);
+            tp->SetBool(hash, value);
+        }
     }
     if (!isMine()) return;
     if (updateSyncValue && remembered != value && SyncState(name, value)) return;
@@ -330,9 +336,8 @@ void PlayerEntity::PlayerSoundRPCListener(int32_t intRPC) {
         weapons::WeaponController* wc = weaponController.get();
         Weapon* tp = wc ? wc->currentThirdPersonWeapon() : nullptr;
         if (!tp) return;
-        // The twin's switch-in sound; a gun names no generic reload sound yet.
-        static const std::string kNone;
-        const std::string& sound = intRPC == 1 ? tp->switchInReference : kNone;
+        // The twin's switch-in sound (1) or generic reload sound (2).
+        const std::string& sound = intRPC == 1 ? tp->switchInReference : tp->genericReloadReference;
         if (!sound.empty()) platform::Audio().PlayOneShotAttached(sound, &tp->transform());
         return;
     }

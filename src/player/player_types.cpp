@@ -1,5 +1,6 @@
 #include "player/player_types.hpp"
 
+#include "core/services/fortify_services.hpp"
 #include "core/services/input_controls.hpp"
 
 #include "engine/physics.hpp"
@@ -46,6 +47,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("headBob", &T::headBob)
                     .Field("input", &T::input)
                     .Field("localImpulseSource", &T::localImpulseSource)
+                    .Field("popupController", &T::popupController)
+                    .Field("audioListener", &T::audioListener)
                     .Field("animationNetwork", &T::animationNetwork)
                     .Field("operatorNetwork", &T::operatorNetwork)
                     .Field("threeDSoundOffsetTrans", &T::threeDSoundOffsetTrans)

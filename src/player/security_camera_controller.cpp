@@ -69,15 +69,29 @@ bool SecurityCameraController::isSelectable() const {
 
 void SecurityCameraController::ObjectInstantiated(const NetworkHashtable& instantiationData) {
     destructionHandled_ = false;
+    // A pooled camera comes back from its despawn marked destroyed: spawn data that does not
+    // say so makes it intact again.
+    std::any said;
+    if (!instantiationData.TryGetValue("isDestroyed", said)) isDestroyed = false;
     ClaimableNetworkedController::ObjectInstantiated(instantiationData);
+    // Angles are read signed (a pivot authored at -20 degrees is not taken for 340 and snapped to
+    // the limit on the first turn), the sideways one negated as the turn step writes it.
     if (engine::Transform* pivot = cameraParent.get()) {
-        zRotation = lastFrameZ = pivot->localEulerAngles().z;
+        zRotation = lastFrameZ = -engine::Mathf::DeltaAngle(0, pivot->localEulerAngles().z);
     }
     if (engine::Camera* cam = activeCamera()) {
-        xRotation = lastFrameX = cam->transform().localEulerAngles().x;
+        xRotation = lastFrameX = engine::Mathf::DeltaAngle(0, cam->transform().localEulerAngles().x);
     }
     // Destroyed before this client joined: shown destroyed.
-    if (isDestroyed) CCTVDestroyed();
+    if (isDestroyed) {
+        CCTVDestroyed();
+        return;
+    }
+    // An intact camera arriving after destroyed ones (a joiner's spawn order): the button is
+    // decided from every camera known now, so it comes back on.
+    const auto destroyedOnes = ControllerHandler::GetControllers<SecurityCameraController>(
+        [this](SecurityCameraController& c) { return &c != this && c.isDestroyed; });
+    if (!destroyedOnes.empty()) hideButton->Invoke(StreamObjectType::CCTV, true);
 }
 
 void SecurityCameraController::DisposeObject() {

@@ -1,6 +1,7 @@
 // Type registrations of held items, their companions, the attachment variants and gadget kinds.
 
 #include "core/event_fields.hpp"
+#include "core/services/animation_audio_proxy.hpp"
 #include "engine/reflect.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
@@ -117,6 +118,7 @@ QM_REFLECT(QmWeapon) {
         .Field("unpreparedSprayMoveMax", &T::unpreparedSprayMoveMax)
         .Field("leftHandAttach", &T::leftHandAttach)
         .Field("tracerExitPosition", &T::tracerExitPosition)
+        .Field("audioProxy", &T::audioProxy)
         .Field("tpPositionOffset", &T::tpPositionOffset)
         .Field("tpRotationOffset", &T::tpRotationOffset)
         .Field("overrideUpperBody", &T::overrideUpperBody)

@@ -42,6 +42,8 @@ void Weapon::RestoreModifierBaselines() {
     zRecoilTimeSpeed = _zTimeModifierConst;
     zRecoilSpeed = _zSpeedModifierConst;
     m_bulletSpreadModifier = _bulletSpreadModifierBase;
+    // A silencer lives as long as its mounting.
+    isSilent = false;
 }
 
 void Weapon::CheckAuthoredValues(const std::function<void(const std::string&)>& report) {
@@ -100,8 +102,11 @@ void Weapon::OnEnable() {
     if (UseableAudioHandler* audio = audioLoopHandler.get()) audio->StopAudio();
     if (!smokeTrailID) return;
     if (!gunSmokeEntity) gunSmokeEntity = PoolingManager::GetFromPool<Entity>(smokeTrailID);
-    if (Entity* smoke = gunSmokeEntity.get())
+    if (Entity* smoke = gunSmokeEntity.get()) {
+        // Owned by this gun until its clearing: the pool hands it to no other gun.
+        smoke->SetAllowPooling(false);
         if (engine::Transform* muzzle = tracerExitPosition.get()) smoke->transform().SetParent(muzzle, true);
+    }
 }
 
 void Weapon::OnDisable() { DisableHook(); }
@@ -143,8 +148,11 @@ void Weapon::EndHolderRoutines() {
 void Weapon::OnDestroy() {
     ClearAttachmentsAndCosmetics();
     StopAllRoutines();
+    // A bot's interval and melee cooldown run on its item holder, which outlives the gun.
     StopOwnedRoutine(FireCooldown);
+    StopOwnedRoutine(meleeTimeDown);
     FireCooldown = {};
+    meleeTimeDown = {};
     clientFireAudioCooldown = {};
     if (UseableAudioHandler* audio = audioLoopHandler.get()) audio->StopAudio();
 }
@@ -244,7 +252,16 @@ void Weapon::OnRelease() {
 
 void Weapon::Melee() {
     if (isMeleeing || meleeTimeDown.running()) return;
-    if (reloading_) CancelReload();
+    if (reloading_) {
+        // The swing interrupts a magazine reload: the magazine stays as it was, so the gun can
+        // fire (or reload) again instead of waiting for a reload end that never comes.
+        if (magazineReload_) {
+            SetCurrentAmmoInClip(currentReloadLoss);
+            reloading_ = false;
+            magazineReload_ = false;
+        }
+        CancelReload();
+    }
     if (engine::Component* host = RoutineHost()) meleeTimeDown = host->StartRoutine(MeleeCooldown(meleeCooldown));
     isMeleeing = true;
     player::PlayerEntity* owner = playerEntity.get();

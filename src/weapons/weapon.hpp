@@ -29,6 +29,7 @@ class WeaponObject;
 class CosmeticObject;
 }
 class AINetworkView;
+class AnimationEventAudioProxy;
 namespace weapons {
 struct ProjectileBody;
 class ProjectileBodyRing;
@@ -100,6 +101,8 @@ public:
     engine::Ref<Entity> gunSmokeEntity;
     // The muzzle point.
     engine::Ref<engine::Transform> tracerExitPosition;
+    // The third-person animation sounds (the holder plays them through it while this twin is shown).
+    engine::Ref<AnimationEventAudioProxy> audioProxy;
     engine::Vector3 tpPositionOffset{};
     engine::Vector3 tpRotationOffset{};
     bool overrideUpperBody = false;

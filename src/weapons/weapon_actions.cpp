@@ -166,8 +166,8 @@ void WeaponController::ToggleScopeEffect(bool toggle) {
 
 // ---------------------------------------------------------------- melee
 
+// The held item decides (its own cooldown); the swing itself checks control (MeleeAction).
 void WeaponController::MeleeInput() {
-    if (!InControl() || IsSwitching()) return;
     if (Useable* u = currentUseable.get()) u->Melee();
 }
 
@@ -279,7 +279,6 @@ void WeaponController::Inspect() {
 }
 
 void WeaponController::Ping(InputTouchData data) {
-    if (!InControl()) return;
     if (GameplayUIManager* hud = CurrentHud()) hud->PingPosition(data.hasTouch, data.fingerId, data.position);
 }
 

@@ -12,6 +12,7 @@
 #include "backend/item_model.hpp"
 #include "net/protocol/match_records.hpp"
 #include "net/replication/network_view.hpp"
+#include "player/arm_movement_tweaning.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/controllers.hpp"
 #include "player/movement_controller.hpp"
@@ -46,9 +47,10 @@ NetworkView* WeaponController::view() {
 std::shared_ptr<SelectionResult> WeaponController::currentSelection() {
     if (m_CachedSelectionResult) return m_CachedSelectionResult;
     NetworkView* v = view();
-    if (!v || !v->instantiationData) return nullptr;
+    if (!v) return nullptr;
+    // No instantiation data is a missing selection like a missing key.
     std::any box;
-    if (v->instantiationData->TryGetValue("selection", box)) {
+    if (v->instantiationData && v->instantiationData->TryGetValue("selection", box)) {
         if (auto* r = std::any_cast<RecordPtr>(&box)) m_CachedSelectionResult = std::dynamic_pointer_cast<SelectionResult>(*r);
         if (m_CachedSelectionResult) return m_CachedSelectionResult;
     }
@@ -320,6 +322,7 @@ QM_REFLECT(QmWeaponController) {
         .Field("rootPosition", &T::rootPosition)
         .Field("leftHandAttach", &T::leftHandAttach)
         .Field("armsCamera", &T::armsCamera)
+        .Field("armMovementTweaning", &T::armMovementTweaning)
         .Field("meleeCastDistance", &T::meleeCastDistance)
         .Field("meleeWallNormalizedMulti", &T::meleeWallNormalizedMulti)
         .Field("meleeLayers", &T::meleeLayers)

@@ -544,7 +544,7 @@ void WeaponController::ClearWeapons() {
     pickingUpAttachments = false;
     pickUpAttachments.clear();
     pickupUseableAmmoOverride = 0;
-    if (engine::SkinnedMeshRenderer* detonator = leftHandDetonator.get()) detonator->gameObject().SetActive(false);
+    if (engine::SkinnedMeshRenderer* detonator = leftHandDetonator.get()) detonator->SetEnabled(false);
     if (initTPWeaponRoutine.running()) StopRoutine(initTPWeaponRoutine);
     initTPWeaponRoutine = engine::RoutineHandle();
     ClearFPWeapons();
@@ -552,7 +552,7 @@ void WeaponController::ClearWeapons() {
 }
 
 void WeaponController::ClearFPWeapons() {
-    if (engine::SkinnedMeshRenderer* detonator = leftHandDetonator.get()) detonator->gameObject().SetActive(false);
+    if (engine::SkinnedMeshRenderer* detonator = leftHandDetonator.get()) detonator->SetEnabled(false);
     if (Useable* held = currentUseable.get()) {
         if (auto* build = dynamic_cast<FortificationUseable*>(held)) StopListeningForBuildCompletion(*build);
         DeinitializeLogged(*held, "Error trying to deinitialize weapon", true);
@@ -574,7 +574,9 @@ void WeaponController::ClearFPWeapons() {
         item->ClearAttachmentsAndCosmetics();
         if (auto* gun = dynamic_cast<Weapon*>(item)) {
             gun->RestoreModifierBaselines();
+            // The smoke goes back to the pool and the gun forgets it, so no two guns share it.
             if (Entity* smoke = gun->gunSmokeEntity.get()) smoke->SetAllowPooling(true);
+            gun->gunSmokeEntity = nullptr;
         }
         item->transform().SetParent(nullptr, true);
         item->playerEntity = nullptr;
@@ -615,6 +617,7 @@ void WeaponController::ClearTPWeapons() {
         Weapon* twin = item ? item->linkedWeapon.get() : nullptr;
         if (!twin) continue;
         twin->ClearAttachmentsAndCosmetics();
+        twin->RestoreModifierBaselines();
         if (v) v->Detach(*twin);
         twin->transform().SetParent(nullptr, true);
         DeinitializeLogged(*twin, "Error trying to deinitialize tp weapon", false);

@@ -132,8 +132,10 @@ void WeaponController::LeftHandDetonate() {
 void WeaponController::DetonatePlaceable(bool detonate) {
     NetworkView* v = view();
     if (!(v ? v->isMine() : isCurrentlyUsedAndMine())) return;
-    for (const std::vector<engine::Ref<Placeable>>* list : {&placedUseableGadgets, &placedUseableAbilityGadgets})
-        for (const engine::Ref<Placeable>& ref : *list) {
+    // A detonation or a despawn may change the lists (a charge forgets itself): the braced list
+    // walks copies of them.
+    for (const std::vector<engine::Ref<Placeable>>& list : {placedUseableGadgets, placedUseableAbilityGadgets})
+        for (const engine::Ref<Placeable>& ref : list) {
             // Objects destroyed meanwhile are gone from the reference; inactive ones wait.
             Placeable* placed = ref.get();
             if (!placed || !placed->gameObject().activeInHierarchy()) continue;

@@ -35,9 +35,10 @@ void RestartRoundByRoundTriggers(player::PlayerEntity& owner) {
     owner.SetTriggerAnimator("SingleRoundReload", false, true, false, false);
 }
 
-// Plays an item sound once, following the owner.
+// Plays an item sound once, following the owner's sound anchor (its root without one).
 void PlayOwnerSound(const std::string& path, player::PlayerEntity& owner, bool withRoom) {
-    weapons::PlayItemSound(path, owner.transform(), withRoom);
+    engine::Transform* anchor = owner.threeDSoundOffsetTrans.get();
+    weapons::PlayItemSound(path, anchor ? *anchor : owner.transform(), withRoom);
 }
 
 bool ArmsInspecting(player::PlayerEntity& owner) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "backend/item_model.hpp"
+#include "core/services/animation_audio_proxy.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
@@ -279,6 +281,15 @@ engine::Routine WeaponController::SwitchCooldown(float cooldown, engine::Ref<Use
     }
     AttachmentOffsets();
     canBeCancelled = false;
+    // 15. the prompts the item hides
+    if (now) {
+        PopupController* popups = e ? e->popupController.get() : nullptr;
+        if (!popups) popups = GetComponent<PopupController>();
+        if (popups) {
+            popups->UpdateDisabledPopups(now->disabledPopups);
+            if (now->forcePopupUpdate) popups->ForcePopupUpdate();
+        }
+    }
     // 16.
     engine::Ref<Useable> landed(now);
     if (now && now->SwitchToTime > 0) co_await engine::WaitSeconds{now->SwitchToTime};
@@ -404,14 +415,16 @@ void WeaponController::SwitchToAbility() {
     if (!InControl() || abilities.empty()) return;
     Useable* ability = abilities[0].get();
     if (!ability) return;
-    if (currentUseable == ability) {
-        if (IsSwitching() && nextUseable != currentUseable) ToggleBack(ability);
+    // A placed charge is detonated even while the ability is held.
+    if (currentUseable == ability && IsSwitching() && nextUseable != currentUseable) {
+        ToggleBack(ability);
         return;
     }
     if (PlacedWithHash(placedUseableAbilityGadgets, ability)) {
         UseGadget();
         return;
     }
+    if (currentUseable == ability) return;
     if (offHandUseable == ability) {
         ability->Fire();
         return;
@@ -433,12 +446,13 @@ void WeaponController::SwitchToGrenades() {
     if (!InControl() || assaultGrenades.empty()) return;
     Gadget* throwable = assaultGrenades[0].get();
     if (!throwable) return;
-    if (currentUseable == throwable) {
-        if (IsSwitching() && nextUseable != currentUseable) ToggleBack(throwable);
+    // A placed charge is detonated even while the throwable is held.
+    if (currentUseable == throwable && IsSwitching() && nextUseable != currentUseable) {
+        ToggleBack(throwable);
         return;
     }
     if (PlacedWithHash(placedUseableGadgets, throwable)) UseGadget();
-    else SwitchToAssaultGrenade(throwable);
+    else if (currentUseable != throwable) SwitchToAssaultGrenade(throwable);
 }
 
 void WeaponController::SwitchToAssaultGrenade(Useable* item) { SwitchToItem(item, false); }
@@ -527,6 +541,8 @@ void WeaponController::WeaponSwitchOut() {
     }
     const bool objective = dynamic_cast<IObjectiveUtility*>(twin) != nullptr;
     if (objective) twin->gameObject().SetActive(true);
+    if (!twin->aiNetworkView) twin->aiNetworkView = e ? dynamic_cast<AINetworkView*>(e->view.get()) : nullptr;
+    thidPersonAudioProxy = twin->audioProxy;
     SetWeaponTracerExitPos(twin->tracerExitPosition.get());
     if (!objective) HandlePassiveGadgetsOnSwitch(id, offId);
     if (e) {

@@ -101,6 +101,21 @@ TEST_F(AnimationFacadeTest, UnchangedBooleanIsQueuedInsteadOfSent) {
     EXPECT_FALSE(own->IsCrouching);
 }
 
+// A boolean only the body animator holds ("IsMoving", not a synchronised property) is remembered
+// there: set again unchanged, it is queued without trying the synchronised properties again.
+TEST_F(AnimationFacadeTest, ABodyOnlyBooleanUnchangedIsNotSentAgain) {
+    PlayerEntity* own = SpawnLocalReady();
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(own->HasParameter(own->GetAnimator(AnimatorType::ARMS_ANIMATOR), engine::Animator::StringToHash("IsMoving")));
+    ASSERT_TRUE(own->HasParameter(own->GetAnimator(AnimatorType::BODY_ANIMATOR), engine::Animator::StringToHash("IsMoving")));
+    server->got.clear();
+    log.Clear();
+    for (int i = 0; i < 5; ++i) own->SetBoolAnimator("IsMoving", true, false, true, false);
+    EXPECT_EQ(log.CountSubstring("Couldnt not find IsMoving"), 1);
+    EXPECT_TRUE(SentStates().empty());
+    EXPECT_TRUE(Queued(*own, "IsMoving"));
+}
+
 TEST_F(AnimationFacadeTest, ForcedSyncChangesOnlyTheFirstPersonArms) {
     PlayerEntity* own = SpawnLocalReady();
     ASSERT_NE(own, nullptr);
@@ -231,6 +246,11 @@ TEST_F(AnimationFacadeTest, RemoteSoundCodesPlayAtTheHeadAndTheOwnerPlaysNothing
     copy->PlayerSoundRPCListener(2);  // no reload sound: nothing
     ASSERT_EQ(audio->oneShots().size(), 1u);
     EXPECT_EQ(audio->oneShots()[0].eventPath, "event:/Weapons/AR00/SwitchIn");
+    gun->genericReloadReference = "event:/Weapons/AR00/Reload";
+    audio->Clear();
+    copy->PlayerSoundRPCListener(2);
+    ASSERT_EQ(audio->oneShots().size(), 1u);
+    EXPECT_EQ(audio->oneShots()[0].eventPath, "event:/Weapons/AR00/Reload");
 }
 
 // Remote calls arrive typed through the registry: a wrong parameter type is refused.

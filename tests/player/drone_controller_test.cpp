@@ -452,6 +452,24 @@ TEST_F(DroneControllerTest, ADespawnWithoutAnOperatorLeftAsksForTheSceneCameraAn
               static_cast<IController*>(sceneCam->GetComponent<SceneCameraController>()));
 }
 
+// A despawn switches the drone's cameras off; the next spawn of the pooled drone switches them on.
+TEST_F(DroneControllerTest, ADroneTakenFromThePoolAgainHasItsCamerasOn) {
+    DroneController* d = OwnDrone();
+    auto* overlayObject = engine::GameObject::Create("overlay");
+    overlayObject->transform().SetParent(&d->transform(), false);
+    d->overlayCamera = overlayObject->AddComponent<engine::Camera>();
+    engine::Camera* cam = d->activeCamera();
+    ASSERT_NE(cam, nullptr);
+    d->DisposeObject();
+    SettleSwitch();
+    EXPECT_FALSE(cam->enabled());
+    EXPECT_FALSE(d->overlayCamera->enabled());
+    d->gameObject().SetActive(true);
+    Spawn(d, match->players[0]);
+    EXPECT_TRUE(cam->enabled());
+    EXPECT_TRUE(d->overlayCamera->enabled());
+}
+
 // ---------------------------------------------------------------- authored drones and controls
 
 TEST_F(DroneControllerTest, TheShippedDronesSettleOnTheFloorDriveAndJump) {

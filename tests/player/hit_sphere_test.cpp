@@ -148,7 +148,9 @@ TEST_F(HitSphereTest, TwoDamageablesBothTakeTheFullDamageAsShotsAndTheFirstGives
     EXPECT_FALSE(spawner.impacts[0].breakable);
 }
 
-TEST_F(HitSphereTest, ANetworkedColliderWithoutADamageablePartIsNoDamageable) {
+// A shipped hit box has no health of its own: it still counts as the damageable and gives its
+// material (a hit player replays as flesh, not concrete).
+TEST_F(HitSphereTest, AHitBoxWithoutADamageablePartStillGivesItsMaterial) {
     struct Case {
         const char* what;
         bool laterDamageable;  // a damageable part added after the networked collider linked
@@ -162,13 +164,13 @@ TEST_F(HitSphereTest, ANetworkedColliderWithoutADamageablePartIsNoDamageable) {
         auto* part = go->AddComponent<NetworkedCollider>();  // flesh by default
         CountingHitable* later = c.laterDamageable ? go->AddComponent<CountingHitable>() : nullptr;
         ASSERT_EQ(part->hitable, nullptr);
-        EXPECT_EQ(Evaluate({x, 0, 4.45f}, 0.3f, TypeOfHit::Shot, true), ImpactMaterial::CONCRETE);
+        EXPECT_EQ(Evaluate({x, 0, 4.45f}, 0.3f, TypeOfHit::Shot, true), ImpactMaterial::MEAT);
         if (later) {
             ASSERT_EQ(later->decreases.size(), 1u);
             EXPECT_EQ(later->decreases[0].damage, 40);
         }
         ASSERT_EQ(spawner.impacts.size(), 1u);
-        EXPECT_EQ(spawner.impacts[0].material, ImpactMaterial::CONCRETE);
+        EXPECT_EQ(spawner.impacts[0].material, ImpactMaterial::MEAT);
         x += 10;
     }
 }

@@ -118,10 +118,35 @@ TEST_F(MantleTest, WalkingIntoALedgeClimbsItAfterTheWait) {
     EXPECT_GE(mantlingAt - validAt, m->validMantleTime - 1e-4f);
     EXPECT_LT(mantlingAt - validAt, m->validMantleTime + 3.0f / 60.0f) << "climbed soon after the wait";
     EXPECT_FALSE(mc->checkGround()) << "ground probing suspended while moving up";
+    for (int i = 0; i < 120 && m->isMantling() && !mc->checkGround(); ++i) Frames(1);
+    ASSERT_TRUE(mc->checkGround()) << "the climb ended";
+    const Vector3 top = mc->transform().position();
     Seconds(1.0f);
     EXPECT_FALSE(m->isMantling());
     EXPECT_TRUE(mc->checkGround());
     EXPECT_NEAR(mc->transform().position().y, 1.5f, 0.1f) << "on the ledge";
+    // At rest on the ledge: no slide across the top with the walk speed from before the climb.
+    Vector3 moved = mc->transform().position() - top;
+    moved.y = 0;
+    EXPECT_LT(moved.magnitude(), 0.1f);
+}
+
+// An operator switched off mid-mantle is not mantling when it is on again.
+TEST_F(MantleTest, SwitchingTheOperatorOffEndsTheMantle) {
+    MovementController* mc = Local({0, 0, -7.2f});
+    ASSERT_TRUE(mc);
+    MantleComponent* m = Mantle(mc);
+    m->mantleDuration = 5;
+    m->MantleCoroutine({0, 1.5f, -5.9f});
+    Frames(3);
+    ASSERT_TRUE(m->isMantling());
+    mc->gameObject().SetActive(false);
+    mc->gameObject().SetActive(true);
+    EXPECT_FALSE(m->isMantling());
+    EXPECT_TRUE(mc->checkGround());
+    const Vector3 at = mc->transform().position();
+    Frames(10);
+    EXPECT_LT(mc->transform().position().y, at.y + 0.01f) << "no climb toward the old ledge";
 }
 
 TEST_F(MantleTest, StillnessOrAGravitySlideClearsAPendingMantle) {

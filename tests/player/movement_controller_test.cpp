@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "engine/impulse.hpp"
+#include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "movement_world.hpp"
 #include "held_item_helpers.hpp"
+#include "player/arm_movement_tweaning.hpp"
+#include "player/head_bob.hpp"
+#include "weapons/weapon_controller.hpp"
 
 namespace {
 
@@ -413,6 +417,41 @@ TEST_F(MovementControllerTest, TheTemplateAuthorsItsSettingsAndTheRestKeepTheirD
     EXPECT_TRUE(mc->LeanHold);
     EXPECT_EQ(mc->executionOrder(), MC::kExecutionOrder);
     EXPECT_LT(MC::kExecutionOrder, 0);  // before every other component of a frame
+}
+
+// The shipped template carries the head bob, the arm sway and the grapple rope; walking bobs
+// the camera rig, and at rest the rig and the view are where they were.
+TEST_F(MovementControllerTest, TheTemplateBobsTheHeadSwaysTheArmsAndHasARope) {
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    PlayerEntity* e = mc->playerEntity.get();
+    auto* bob = dynamic_cast<player::HeadBob*>(e->headBob.get());
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(bob->isActiveAndEnabled()) << "on for the local player";
+    EXPECT_EQ(bob->movementController.get(), mc);
+    ASSERT_TRUE(e->weaponController);
+    player::ArmMovementTweaning* sway = e->weaponController->armMovementTweaning.get();
+    ASSERT_NE(sway, nullptr);
+    EXPECT_EQ(sway->movementController.get(), mc);
+    EXPECT_EQ(sway->armsRig.get(), e->armsTweanGO.get());
+    ASSERT_NE(mc->grappleLineRender.get(), nullptr);
+    EXPECT_FALSE(mc->grappleLineRender->enabled()) << "the rope shows only while grappling";
+
+    engine::Transform* rig = e->camerasParent.get();
+    ASSERT_NE(rig, nullptr);
+    const Vector3 rest = rig->localPosition();
+    float most = 0;
+    InputInjector::KeyDown(KeyCode::W);
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        most = std::max(most, (rig->localPosition() - rest).magnitude());
+    }
+    InputInjector::KeyUp(KeyCode::W);
+    EXPECT_GT(most, 0.005f) << "walking bobs the camera rig";
+    Seconds(2);
+    EXPECT_LT((rig->localPosition() - rest).magnitude(), 1e-3f) << "back at rest";
+    EXPECT_LT(mc->headBobRotationModifier.magnitude(), 0.01f) << "the view is not turned at rest";
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << ::testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
 }  // namespace

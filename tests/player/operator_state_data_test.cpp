@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
+#include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
@@ -97,18 +98,21 @@ TEST(OperatorStateDataTest, UpdateValueTakesTheIdsAndTheSameListOfAnotherOperato
 
 class OperatorLoadoutTest : public testing_support::EngineTest {
 protected:
-    // A held item whose identity is a weapon entry of that type (a gun with ammunition).
+    // A held item whose identity is a weapon entry of that type, with its ammunition: a gadget
+    // for the gadget types, a gun for the others.
     Useable* Item(const std::string& id, ItemType type, int32_t inClip = 0, int32_t total = 0) {
         auto* go = engine::GameObject::Create(id);
-        auto* gun = go->AddComponent<Weapon>();
+        const bool gadget = type == ItemType::Gadget || type == ItemType::OperatorGadget;
+        Useable* item = gadget ? static_cast<Useable*>(go->AddComponent<Gadget>())
+                               : static_cast<Useable*>(go->AddComponent<Weapon>());
         auto entry = std::make_shared<backend::WeaponObject>();
         entry->SetItemId(id);
         entry->itemType = type;
-        gun->identityType = entry;
-        gun->SetMaxAmmoInClip(static_cast<float>(inClip));
-        gun->SetMaxAmmoInTotal(static_cast<float>(total));
-        holder->allUseables.emplace_back(gun);
-        return gun;
+        item->identityType = entry;
+        item->SetMaxAmmoInClip(static_cast<float>(inClip));
+        item->SetMaxAmmoInTotal(static_cast<float>(total));
+        holder->allUseables.emplace_back(item);
+        return item;
     }
     std::vector<std::string> Ids(const OperatorStateData& d) {
         std::vector<std::string> out;
@@ -128,16 +132,22 @@ TEST_F(OperatorLoadoutTest, InitializeRecordsTheFirstOfEachMainTypeInOrderAndApp
     Item("S1", ItemType::Secondary, 12, 48);
     Item("P1", ItemType::Primary, 30, 120);
     Item("P2", ItemType::Primary);
-    Item("G1", ItemType::Gadget);
+    Item("G1", ItemType::Gadget, 2, 2);
     Item("F1", ItemType::Fortification);
     OperatorStateData data;
     data.Initialize(*holder);
     EXPECT_EQ(Ids(data), (std::vector<std::string>{"P1", "S1", "G1"})) << "two primaries record the first; no operator gadget";
     EXPECT_EQ((*data.weapons)[0].currentAmmoInMag, 30.0f);
     EXPECT_EQ((*data.weapons)[0].currentAmmo, 120.0f);
-    Item("O1", ItemType::OperatorGadget);
+    EXPECT_EQ((*data.weapons)[2].currentAmmoInMag, 2.0f) << "a gadget's own charges";
+    EXPECT_EQ((*data.weapons)[2].currentAmmo, 2.0f);
+    Useable* operatorGadget = Item("O1", ItemType::OperatorGadget, 1, 3);
     data.Initialize(*holder);
     EXPECT_EQ(Ids(data), (std::vector<std::string>{"P1", "S1", "G1", "P1", "S1", "G1", "O1"})) << "a second call appends";
+    EXPECT_EQ(data.weapons->back().currentAmmo, 3.0f);
+    operatorGadget->SetCurrentAmmo(2);
+    data.UpdateAmmoInfo(operatorGadget);
+    EXPECT_EQ(data.weapons->back().currentAmmo, 2.0f);
 }
 
 TEST_F(OperatorLoadoutTest, UpdateAmmoInfoRefreshesTheListedEntryOnly) {

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "core/services/audio_services.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
+#include "engine/input.hpp"
 #include "player/controller_handler.hpp"
+#include "player/health_component.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
@@ -109,6 +112,47 @@ TEST_F(OperatorViewSwitchTest, TheSpawnedOperatorBecomesCurrentAndTheSceneCamera
     EXPECT_EQ(Current(), static_cast<IController*>(oc));
     EXPECT_TRUE(oc->isCurrentlyUsedAndMine());
     EXPECT_EQ(steps, (std::vector<std::string>{"ui scene", "ui done", "ui operator", "ui done"}));
+}
+
+// At the HUD hand-shake the HUD gets the health at once; the prompts are on while the
+// operator is the view and off while the player looks through something else.
+TEST_F(OperatorViewSwitchTest, TheHudGetsTheHealthAndThePromptsFollowTheView) {
+    ControllerHandler::SetCurrentController(sceneCam);
+    std::vector<float> hud;
+    LocalHealthUpdate::Listener onHud([&](const StatsPtr& s) { hud.push_back(s ? s->currentAmount() : -1.0f); });
+    LocalHealthUpdate::AddGlobalListener(onHud);
+    PlayerEntity* e = SpawnLocal();
+    ASSERT_TRUE(e);
+    OperatorController* oc = e->operatorNetwork.get();
+    auto* popups = e->gameObject().AddComponent<PopupController>();
+    popups->SetEnabled(false);
+    e->popupController = popups;
+    e->weaponController->SetWeaponsInitialized(true);
+    Settle();
+    LocalHealthUpdate::RemoveGlobalListener(onHud);
+    ASSERT_EQ(Current(), static_cast<IController*>(oc));
+    ASSERT_FALSE(hud.empty()) << "the health display is refreshed at the hand-shake";
+    EXPECT_GT(hud.back(), 0);
+    EXPECT_TRUE(popups->enabled());
+
+    Frames(70);
+    ASSERT_TRUE(ControllerHandler::TrySwitchController(sceneCam, false, false));
+    Settle();
+    EXPECT_FALSE(popups->enabled()) << "no prompts while away";
+    // The own body stands frozen while the player looks through another view.
+    EXPECT_TRUE(e->movementController->frozen);
+    const engine::Vector3 at = e->transform().position();
+    engine::InputInjector::KeyDown(engine::KeyCode::W);
+    Frames(30);
+    engine::InputInjector::KeyUp(engine::KeyCode::W);
+    EXPECT_TRUE(e->movementController->frozen);
+    engine::Vector3 moved = e->transform().position() - at;
+    moved.y = 0;  // this world has no floor: the body falls, it does not walk
+    EXPECT_LT(moved.magnitude(), 1e-3f);
+    Frames(70);
+    ASSERT_TRUE(ControllerHandler::TrySwitchController(oc, false, false));
+    Settle();
+    EXPECT_TRUE(popups->enabled());
 }
 
 TEST_F(OperatorViewSwitchTest, ARemoteCopyFollowsTheOwnersStreamThroughTheViews) {

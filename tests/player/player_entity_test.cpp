@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "core/services/fortify_services.hpp"
+#include "engine/impulse.hpp"
 #include "engine/time.hpp"
+#include "platform/audio_components.hpp"
+#include "player/head_bob.hpp"
 #include "player/player_world.hpp"
 #include "held_item_helpers.hpp"
 
@@ -266,6 +270,29 @@ TEST_F(PlayerEntityTest, RemoteCopiesNeverStartTheBackupSwitch) {
     EXPECT_FALSE(e->backupControllerSwitch.running());
 }
 
+// A body asked for before an early despawn arrives later: it goes back to its pool instead of
+// standing in the world as a ghost.
+TEST_F(PlayerEntityTest, ABodyArrivingAfterAnEarlyDespawnGoesBackToItsPool) {
+    Guid id = SpawnRemote();
+    PlayerEntity* e = EntityOf(id);
+    for (int i = 0; i < 5 && !e; ++i) {
+        Frames(1);
+        e = EntityOf(id);
+    }
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->playerModelEntity.get(), nullptr) << "the body is still on its way";
+    e->DisposeObject();
+    Frames(30);
+    EXPECT_EQ(e->playerModelEntity.get(), nullptr);
+    EXPECT_EQ(e->playerArmsEntity(), nullptr);
+    const auto bodies = engine::FindObjectsOfType<PlayerModelEntity>(true);
+    EXPECT_FALSE(bodies.empty()) << "the body did arrive";
+    for (PlayerModelEntity* body : bodies) {
+        EXPECT_FALSE(body->gameObject().activeSelf());
+        EXPECT_TRUE(body->allowPooling());
+    }
+}
+
 TEST_F(PlayerEntityTest, DisposalReleasesTheArmsAndTheOperatorLink) {
     PlayerEntity* e = SpawnRemoteReady();
     ASSERT_NE(e, nullptr);
@@ -291,6 +318,24 @@ TEST_F(PlayerEntityTest, SpawnWithoutSelectionLogsAndBuildsNoBody) {
     EXPECT_EQ(log.CountMessage("Player Second didn't have a selection assigned!"), 1);
     EXPECT_EQ(e->playerModelEntity.get(), nullptr);
     EXPECT_EQ(e->playerArmsEntity(), nullptr);
+}
+
+// The entity finds its prompts, camera shake, head bob and (among the children) its listener.
+TEST_F(PlayerEntityTest, ValidationFindsThePromptsShakeHeadBobAndListener) {
+    auto* go = engine::GameObject::Create("operator");
+    go->SetActive(false);
+    auto* popups = go->AddComponent<PopupController>();
+    auto* shake = go->AddComponent<engine::ImpulseSource>();
+    auto* bob = go->AddComponent<HeadBob>();
+    auto* ears = engine::GameObject::Create("ears");
+    ears->transform().SetParent(&go->transform(), false);
+    auto* listener = ears->AddComponent<platform::StudioListener>();
+    auto* e = go->AddComponent<PlayerEntity>();
+    go->SetActive(true);
+    EXPECT_EQ(e->popupController.get(), popups);
+    EXPECT_EQ(e->localImpulseSource.get(), shake);
+    EXPECT_EQ(e->headBob.get(), bob);
+    EXPECT_EQ(e->audioListener.get(), listener);
 }
 
 TEST_F(PlayerEntityTest, WithoutACachedPlayerTheSelectionErrorHasAnEmptyName) {

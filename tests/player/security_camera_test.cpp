@@ -502,6 +502,54 @@ TEST_F(SecurityCameraTest, ACameraDestroyedBeforeThisClientJoinedIsShownDestroye
     EXPECT_EQ(server->Count(RQ::SendSnycValue), syncs) << "the value is already true: nothing asked";
 }
 
+// A joiner may get a destroyed camera before the intact ones: the button is decided again when
+// an intact one arrives.
+TEST_F(SecurityCameraTest, ADestroyedCameraSpawningFirstLeavesTheButtonOnOnceAnIntactOneArrives) {
+    SecurityCameraController* broken = MakeCamera("broken", true);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(hud->kindButtonVisible(StreamObjectType::CCTV), false);
+    SecurityCameraController* intact = MakeCamera("intact");
+    ASSERT_TRUE(intact);
+    EXPECT_EQ(hud->kindButtonVisible(StreamObjectType::CCTV), true);
+}
+
+// A pooled camera despawned (marked destroyed) and spawned again with data that does not say
+// it is destroyed comes back intact.
+TEST_F(SecurityCameraTest, APooledCameraReusedWithoutTheDestroyedFlagComesBackIntact) {
+    SecurityCameraController* cam = MakeCamera("cam");
+    ASSERT_TRUE(cam);
+    cam->DisposeObject();
+    ASSERT_TRUE(cam->isDestroyed);
+    cam->gameObject().SetActive(true);
+    auto* view = cam->GetComponent<NetworkView>();
+    view->SetPlayerValues(nullptr, Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
+    view->EnableView();
+    EXPECT_FALSE(cam->isDestroyed);
+    EXPECT_TRUE(cam->isSelectable());
+}
+
+// A pivot and lens authored at negative angles keep them: nothing snaps to a limit on the
+// first turn step.
+TEST_F(SecurityCameraTest, NegativeAuthoredAnglesAreKeptOnTheFirstTurn) {
+    engine::GameObject* go = engine::Instantiate(std::string("prefabs/match/cctv"));
+    ASSERT_TRUE(go);
+    auto* cam = go->GetComponent<SecurityCameraController>();
+    cam->cameraParent->SetLocalRotation(engine::Quaternion::Euler(0, 0, -20));
+    Lens(cam)->transform().SetLocalRotation(engine::Quaternion::Euler(-10, 0, 0));
+    auto data = std::make_shared<NetworkHashtable>();
+    data->Add("isDestroyed", false);
+    cam->GetComponent<NetworkView>()->SetPlayerValues(nullptr, Guid::NewGuid(), data, nullptr);
+    cam->GetComponent<NetworkView>()->EnableView();
+    EXPECT_NEAR(cam->xRotation, -10, 1e-3);
+    EXPECT_NEAR(cam->zRotation, 20, 1e-3);
+    SwitchTo(cam);
+    ASSERT_EQ(Current(), static_cast<IController*>(cam));
+    cam->SetRotation(0, 0);
+    Frames(2);
+    EXPECT_NEAR(Pitch(cam), -10, 1e-2);
+    EXPECT_NEAR(Yaw(cam), 20, 1e-2);
+}
+
 TEST_F(SecurityCameraTest, ALostModelReferenceIsFoundAmongTheChildrenWithAnError) {
     SecurityCameraController* cam = MakeCamera("cam");
     ASSERT_TRUE(cam);

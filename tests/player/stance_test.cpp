@@ -150,6 +150,24 @@ TEST_F(StanceTest, StandingUpWithoutHeadroomIsRefusedAndKeepsTheCrouch) {
     mc->stanceStateEvent = std::make_unique<StanceStateEvent>();  // the counter dies here
 }
 
+// From prone under the low ceiling (1.5 above the floor) the standing capsule does not fit:
+// standing is refused; the crouch (1 high) fits.
+TEST_F(StanceTest, StandingUpFromProneUnderALowCeilingIsRefusedAndCrouchingIsNot) {
+    MC* mc = Local(Vector3{0, 0, -10});
+    ASSERT_NE(mc, nullptr);
+    mc->SetStanceState(StanceState::Prone);
+    Seconds(2);
+    ASSERT_EQ(mc->stanceState(), StanceState::Prone);
+    mc->transform().SetPosition(Vector3{0, 0, 8});
+    Frames(2);
+    mc->SetStanceState(StanceState::Stand);
+    EXPECT_EQ(mc->stanceState(), StanceState::Prone);
+    EXPECT_EQ(Pulses(HudSymbolIndicatorType::CannotStand), 1);
+    mc->SetStanceState(StanceState::Crouch);
+    EXPECT_EQ(mc->stanceState(), StanceState::Crouch);
+    EXPECT_EQ(Pulses(HudSymbolIndicatorType::CannotCrouch), 0);
+}
+
 TEST_F(StanceTest, ARemoteCopyChangesStanceWithoutHeadroomSoundOrButtons) {
     Shelf();
     PlayerEntity* remote = SpawnRemoteReady();

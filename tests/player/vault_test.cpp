@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,23 @@ TEST_F(VaultTest, ALowWallIsCrossedInVaultInSpeedWhateverTheDistanceAndTheNextWa
     EXPECT_TRUE(mc->isVaulting);
     Frames(4);
     EXPECT_FALSE(mc->isVaulting);
+}
+
+// The arc lifts the feet over the 1 m wall's top by the capsule's radius, so the capsule does
+// not pass through the wall.
+TEST_F(VaultTest, TheArcClearsTheWallsTopByTheCapsulesRadius) {
+    MovementController* mc = Local({0, 0, 3.4f});
+    ASSERT_TRUE(mc);
+    PressVault();
+    ASSERT_TRUE(mc->isVaulting);
+    float highest = mc->transform().position().y;
+    for (int i = 0; i < 150 && mc->isVaulting; ++i) {
+        Frames(1);
+        highest = std::max(highest, mc->transform().position().y);
+    }
+    EXPECT_FALSE(mc->isVaulting);
+    EXPECT_GE(highest, 1.0f + mc->characterController->radius() - 0.02f);
+    EXPECT_LT(highest, 1.0f + mc->characterController->radius() + 0.3f) << "not thrown far above it";
 }
 
 TEST_F(VaultTest, LandingRulesPickThePointForEachObstacle) {

@@ -222,10 +222,11 @@ TEST_F(FortifyTest, ReleasingTheControlCancelsTheBuildAndBringsTheMainItemBack) 
     RunSwitch();
     ASSERT_TRUE(build->isBuilding);
     Frames(30);
+    const int forcedBefore = popups->forcedUpdates;  // the build item's own draw refreshes them too
     wc->CancelFortify();
     EXPECT_FALSE(build->isBuilding);
     EXPECT_FALSE(wc->isFortifying);
-    EXPECT_EQ(popups->forcedUpdates, 1);
+    EXPECT_EQ(popups->forcedUpdates, forcedBefore + 1);
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
     Frames(400);

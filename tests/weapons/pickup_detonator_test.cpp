@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/core_types.hpp"
 #include "core/services/pickup_services.hpp"
@@ -87,6 +88,46 @@ TEST_F(PickupTest, DetonatorSetsOffEveryActiveChargeWithOneSoundEachAndEmptiesTh
     EXPECT_TRUE(wc->placedUseableAbilityGadgets.empty());
     Frames(1);
     EXPECT_TRUE(waitingRef);
+}
+
+// A charge that forgets itself from its owner's list when it goes off.
+class ForgettingCharge : public DetonationComponent {
+public:
+    std::vector<engine::Ref<Placeable>>* list = nullptr;
+    void Detonate() override {
+        DetonationComponent::Detonate();
+        Placeable* own = GetComponent<Placeable>();
+        if (list) std::erase_if(*list, [&](const engine::Ref<Placeable>& p) { return p.get() == own; });
+    }
+    const char* typeName() const override { return "ForgettingCharge"; }
+};
+
+TEST_F(PickupTest, ChargesThatForgetThemselvesWhileDetonatingAreAllSetOff) {
+    std::vector<ForgettingCharge*> charges;
+    for (int i = 0; i < 3; ++i) {
+        auto* go = engine::GameObject::Create("charge");
+        wc->placedUseableGadgets.emplace_back(go->AddComponent<Placeable>());
+        auto* charge = go->AddComponent<ForgettingCharge>();
+        charge->list = &wc->placedUseableGadgets;
+        charges.push_back(charge);
+    }
+    wc->DetonatePlaceable(true);
+    for (ForgettingCharge* c : charges) EXPECT_EQ(c->detonationCount, 1);
+    EXPECT_EQ(Sent(3), 3);
+    EXPECT_TRUE(wc->placedUseableGadgets.empty());
+}
+
+// A clearing hides the detonator by its renderer, so showing it later works again.
+TEST_F(PickupTest, TheDetonatorShowsAgainAfterAClearing) {
+    auto* hand = engine::GameObject::Create("detonator");
+    auto* renderer = hand->AddComponent<engine::SkinnedMeshRenderer>();
+    wc->leftHandDetonator = renderer;
+    wc->ShowDetonator();
+    wc->ClearWeapons();
+    EXPECT_FALSE(renderer->enabled());
+    wc->ShowDetonator();
+    EXPECT_TRUE(renderer->enabled());
+    EXPECT_TRUE(renderer->isActiveAndEnabled()) << "its object stays active";
 }
 
 TEST_F(PickupTest, DetonatorDespawnsPlacedObjectsWithoutACharge) {

@@ -497,6 +497,15 @@ TEST_F(TestItemsTest, TheHeldTestItemsSpawnWithTheirSlotsTimesAndPoints) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << ::testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
+// Other players hear an AR04 reload: both of its copies name the generic reload sound.
+TEST_F(TestItemsTest, TheShippedRifleNamesItsReloadSoundOnBothCopies) {
+    for (const char* address : {"prefabs/items/AR04", "prefabs/items/AR04_TP"}) {
+        auto* gun = Spawn<Weapon>(address);
+        ASSERT_NE(gun, nullptr) << address << ::testing::PrintToString(log.messages(engine::LogType::Error));
+        EXPECT_EQ(gun->genericReloadReference, "event:/Weapons/AR04/Reload") << address;
+    }
+}
+
 TEST_F(TestItemsTest, TheTestCatalogueEntriesDescribeTheirKinds) {
     auto rifle = std::dynamic_pointer_cast<backend::WeaponObject>(backend::LoadItemAsset("items/TestRifle"));
     ASSERT_NE(rifle, nullptr);

@@ -362,6 +362,11 @@ TEST_F(WeaponActionsTest, PingReachesTheHudAndAuxiliaryReachesGadgetsThenAbiliti
     ASSERT_EQ(hud->pingRequests.size(), 1u);
     EXPECT_EQ(hud->pingRequests[0].fingerId, 3);
     EXPECT_EQ(hud->pingRequests[0].position, (engine::Vector2{10, 20}));
+    // A knocked-out player still pings.
+    mc->_isKnockedOut = true;
+    wc->Ping(InputTouchData{false, 0, {}});
+    EXPECT_EQ(hud->pingRequests.size(), 2u);
+    mc->_isKnockedOut = false;
 
     std::vector<std::string> order;
     auto* gadget = engine::GameObject::Create("gadget")->AddComponent<Gadget>();

@@ -153,6 +153,11 @@ TEST_F(WeaponControllerTest, MissingSelectionIsLoggedOnlyWithAMatchPlayer) {
     v->_currentPlayerCached = std::make_shared<MatchPlayer>("p1", "Ann", false);
     EXPECT_EQ(wc->currentSelection(), nullptr);
     EXPECT_TRUE(log.Contains("Player Ann didn't have a selection assigned!"));
+    // Without any instantiation data the same error is logged.
+    log.Clear();
+    v->instantiationData = nullptr;
+    EXPECT_EQ(wc->currentSelection(), nullptr);
+    EXPECT_TRUE(log.Contains("Player Ann didn't have a selection assigned!"));
 }
 
 TEST_F(WeaponControllerTest, DeathForgetsPlacedObjectsWithoutTouchingThem) {

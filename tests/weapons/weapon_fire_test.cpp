@@ -441,6 +441,19 @@ TEST_F(WeaponFireTest, TheSmokeIsTakenOnEnableAndPlayedAtTheMuzzleByEachShot) {
     smoke->transform().SetPosition({50, 0, 0});
     gun->Fire();
     EXPECT_EQ(smoke->transform().position(), gun->tracerExitPosition->position());
+    // Owned: a second gun of the same smoke gets one of its own.
+    EXPECT_FALSE(smoke->allowPooling());
+    Weapon* other = MakeGun("pistol");
+    other->smokeTrailID = id;
+    other->gameObject().SetActive(false);
+    other->gameObject().SetActive(true);
+    ASSERT_NE(other->gunSmokeEntity.get(), nullptr);
+    EXPECT_NE(other->gunSmokeEntity.get(), smoke);
+    // A clearing gives the smoke back and the gun forgets it.
+    wc->allUseables.emplace_back(gun);
+    wc->ClearWeapons();
+    EXPECT_EQ(gun->gunSmokeEntity.get(), nullptr);
+    EXPECT_TRUE(smoke->allowPooling());
     PoolingManager::ResetForTests();
     engine::Assets::ResetForTests();
 }
@@ -630,6 +643,39 @@ TEST_F(WeaponFireTest, AMeleeWaitsForItsCooldownAndCancelsAReload) {
     EXPECT_FALSE(gun->meleeTimeDown.running());
     gun->Melee();
     EXPECT_EQ(melees, 2);
+}
+
+// A swing during a magazine reload ends the reload with the magazine as it was: the gun fires
+// again instead of waiting for a reload end that never comes.
+TEST_F(WeaponFireTest, AMeleeDuringAMagazineReloadLeavesAGunThatFiresAgain) {
+    gun->meleeCooldown = 0.2f;
+    gun->SetCurrentAmmo(90);
+    gun->SetCurrentAmmoInClip(12);
+    gun->Reload();
+    ASSERT_TRUE(gun->reloading());
+    gun->Melee();
+    EXPECT_FALSE(gun->reloading());
+    EXPECT_EQ(gun->currentAmmoInClip(), 12);
+    EXPECT_EQ(gun->currentAmmo(), 90);
+    Frames(20);
+    ASSERT_FALSE(gun->isMeleeing);
+    gun->Fire();
+    EXPECT_EQ(shots, 1);
+}
+
+// A bot's melee cooldown runs on its item holder: it ends with the gun, not a frame later on a
+// gun that is gone (here a gun whose component was off, so its disable hook does not run).
+TEST_F(WeaponFireTest, ABotGunsMeleeCooldownEndsWithTheGun) {
+    entity->isAI = true;
+    gun->meleeCooldown = 0.5f;
+    gun->SetEnabled(false);
+    gun->Melee();
+    const engine::RoutineHandle cooldown = gun->meleeTimeDown;
+    ASSERT_TRUE(cooldown.running());
+    engine::DestroyImmediate(&gun->gameObject());
+    gun = nullptr;
+    EXPECT_FALSE(cooldown.running());
+    Frames(40);
 }
 
 TEST_F(WeaponFireTest, DestroyingTheGunStopsItsSound) {

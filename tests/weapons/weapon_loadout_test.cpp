@@ -510,6 +510,22 @@ TEST_F(PooledLoadoutTest, ASecondLifeIsAnsweredInsideTheRequestsAndStartsFromThe
     EXPECT_FLOAT_EQ(rifle->adsYRecoilModifier, mountedAds);
 }
 
+// A silencer ends with its mounting: after a clearing neither the pooled gun nor its
+// third-person copy fires silenced.
+TEST_F(PooledLoadoutTest, AClearingTakesTheSilencerOffTheGunAndItsCopy) {
+    wc->beginPlayCoroutine = wc->StartRoutine(wc->BeginPlayAsync(Selection({kRifle, kPistol})));
+    for (int i = 0; i < 30 && wc->thirdPersonIterator < 2; ++i) Frames(1);
+    ASSERT_EQ(wc->weapons.size(), 2u);
+    Weapon* rifle = wc->weapons[0].get();
+    Weapon* rifleTwin = rifle->linkedWeapon.get();
+    ASSERT_NE(rifleTwin, nullptr);
+    rifle->isSilent = true;
+    rifleTwin->isSilent = true;
+    wc->ClearWeapons();
+    EXPECT_FALSE(rifle->isSilent);
+    EXPECT_FALSE(rifleTwin->isSilent);
+}
+
 // The arms of a life ready: the controller goes on its view's disposal list once, and the
 // view's despawn (a death, a fall into a kill box) clears that life's items, so the next life's
 // loadout mounts afresh instead of finding every item already held.

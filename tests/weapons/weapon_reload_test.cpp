@@ -95,6 +95,29 @@ TEST_F(WeaponReloadTest, ReloadSoundWithoutTheRoomSetsNoParameter) {
     EXPECT_EQ(Played("event:/Reload"), 1);
 }
 
+// Reload and inspect sounds follow the operator's sound anchor; without one, its root.
+TEST_F(WeaponReloadTest, ReloadAndInspectSoundsComeFromTheSoundAnchor) {
+    op->transform().SetPosition({3, 0, 0});
+    auto* anchor = engine::GameObject::Create("sound anchor");
+    anchor->transform().SetParent(&op->transform());
+    anchor->transform().SetLocalPosition({0, 1.6f, 0.2f});
+    for (bool withAnchor : {true, false}) {
+        SCOPED_TRACE(withAnchor);
+        entity->threeDSoundOffsetTrans = withAnchor ? &anchor->transform() : nullptr;
+        const engine::Vector3 expected = withAnchor ? engine::Vector3{3, 1.6f, 0.2f} : engine::Vector3{3, 0, 0};
+        for (float clip : {0.0f, 30.0f}) {  // a reload, then an inspection
+            audio->Clear();
+            SetAmmo(clip, 90);
+            gun->Reload();
+            const auto shots = audio->oneShots();
+            ASSERT_EQ(shots.size(), 1u) << clip;
+            EXPECT_EQ(shots[0].eventPath, clip == 0 ? "event:/Reload" : "event:/Inspect");
+            EXPECT_LT(engine::Vector3::Distance(shots[0].position, expected), 1e-4f) << clip;
+            gun->Reloaded();
+        }
+    }
+}
+
 TEST_F(WeaponReloadTest, NothingToLoadInspects) {
     const struct {
         float clip, total;

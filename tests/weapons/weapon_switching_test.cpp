@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/services/animation_audio_proxy.hpp"
+#include "core/services/fortify_services.hpp"
 #include "held_items_fixture.hpp"
+#include "net/replication/network_view.hpp"
+#include "platform/audio_studio.hpp"
 #include "player/operator_controller.hpp"
 #include "player/operator_state_data.hpp"
 #include "support/log_capture.hpp"
@@ -51,6 +55,20 @@ TEST_F(WeaponSwitchingTest, PrimaryToSecondaryTakesOneFramePlusBothTimesAndAnnou
     EXPECT_FALSE(rifle->gameObject().activeSelf());
     EXPECT_TRUE(pistol->gameObject().activeSelf());
     EXPECT_EQ(wc->previousMainUseable.get(), rifle);
+}
+
+// The melee control reaches the held item during a switch too (the item's own cooldown decides).
+TEST_F(WeaponSwitchingTest, MeleeReachesTheHeldItemWhileASwitchRuns) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary, 0.5f, 0.2f);
+    Gun("pistol", UseableAttribute::Secondary, 0.3f, 0.4f);
+    Hold(rifle);
+    int melees = 0;
+    rifle->meleeEvent.AddListener([&] { ++melees; });
+    wc->SwitchToUseableFromInput();
+    Frames(3);
+    ASSERT_TRUE(wc->IsSwitching());
+    wc->MeleeInput();
+    EXPECT_EQ(melees, 1);
 }
 
 TEST_F(WeaponSwitchingTest, SecondPressDuringSwitchOutKeepsTheOldItem) {
@@ -252,6 +270,33 @@ TEST_F(WeaponSwitchingTest, ThrowableWithAPlacedChargeDetonatesInsteadOfDrawing)
     wc->SwitchToGrenades();
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), grenade);
+    // Held and idle: a placed charge is still detonated; without one the control does nothing.
+    wc->placedUseableGadgets.emplace_back(placed);
+    wc->SwitchToGrenades();
+    EXPECT_EQ(wc->useGadgetCalls, 2);
+    wc->placedUseableGadgets.clear();
+    wc->SwitchToGrenades();
+    EXPECT_EQ(wc->useGadgetCalls, 2);
+    EXPECT_FALSE(wc->IsSwitching());
+    EXPECT_EQ(wc->currentUseable.get(), grenade);
+}
+
+TEST_F(WeaponSwitchingTest, HeldAbilityWithAPlacedChargeDetonatesIt) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    auto* ability = Item<ThrowableGadget>("ability", 2);
+    wc->abilities.emplace_back(ability);
+    Hold(rifle);
+    Hold(ability);
+    ASSERT_EQ(wc->currentUseable.get(), ability);
+    auto* placed = engine::GameObject::Create("placed ability")->AddComponent<Placeable>();
+    placed->WepGadgetId = ability->identityType;
+    wc->placedUseableAbilityGadgets.emplace_back(placed);
+    wc->SwitchToAbility();
+    EXPECT_EQ(wc->useGadgetCalls, 1);
+    wc->placedUseableAbilityGadgets.clear();
+    wc->SwitchToAbility();
+    EXPECT_EQ(wc->useGadgetCalls, 1) << "held in the main hand without a charge: nothing";
+    EXPECT_FALSE(wc->IsSwitching());
 }
 
 // The copy of another player shows the twin of the synchronised item.
@@ -283,6 +328,56 @@ TEST_F(WeaponSwitchingTest, RemoteCopyShowsTheTwinOfTheSynchronisedItem) {
     EXPECT_EQ(wc->currentThirdPersonWeapon(), rifleTwin);
     EXPECT_FALSE(pistolTwin->gameObject().activeSelf());
     EXPECT_TRUE(rifleTwin->gameObject().activeSelf());
+}
+
+// The held item hides its prompt kinds; an item that asks for it refreshes the prompts at once.
+TEST_F(WeaponSwitchingTest, TheHeldItemSetsTheHiddenPromptsAndRefreshesThemWhenItAsks) {
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    Weapon* pistol = Gun("pistol", UseableAttribute::Secondary);
+    auto* popups = op->AddComponent<PopupController>();
+    entity->popupController = popups;
+    rifle->disabledPopups = PopupType(static_cast<int32_t>(PopupType::Grapple) | static_cast<int32_t>(PopupType::Pickup));
+    rifle->forcePopupUpdate = true;
+    pistol->disabledPopups = PopupType::Revive;
+    pistol->forcePopupUpdate = false;
+    Hold(rifle);
+    EXPECT_EQ(popups->disabledPopups, rifle->disabledPopups);
+    EXPECT_EQ(popups->forcedUpdates, 1);
+    Hold(pistol);
+    EXPECT_EQ(popups->disabledPopups, PopupType::Revive);
+    EXPECT_EQ(popups->forcedUpdates, 1) << "the pistol does not ask for a refresh";
+}
+
+// The shown twin's sounds and bot view: its audio proxy becomes the holder's third-person proxy, so names
+// other than "Fire" play on it.
+TEST_F(WeaponSwitchingTest, RemoteCopyPlaysTheShownTwinsSoundsThroughItsProxy) {
+    wc->mine = false;
+    auto* opObject = engine::GameObject::Create("operator controller");
+    opObject->SetActive(false);
+    auto* oc = opObject->AddComponent<player::OperatorController>();
+    entity->operatorNetwork = oc;
+    Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
+    auto* twin = engine::GameObject::Create("rifle tp")->AddComponent<Weapon>();
+    twin->identityType = rifle->identityType;
+    twin->isATPWeapon = true;
+    rifle->linkedWeapon = twin;
+    auto* proxy = twin->gameObject().AddComponent<AnimationEventAudioProxy>();
+    proxy->events["Reload"] = "event:/guns/rifle/reload";
+    twin->audioProxy = proxy;
+    // A bot operator's view reaches the twin that has none of its own.
+    auto* botObject = engine::GameObject::Create("bot view");
+    botObject->SetActive(false);
+    auto* botView = botObject->AddComponent<AINetworkView>();
+    entity->view = botView;
+    oc->StateData()->currentWeaponID = "rifle";
+    wc->WeaponSwitchOut();
+    EXPECT_EQ(twin->aiNetworkView.get(), botView);
+    EXPECT_EQ(wc->thidPersonAudioProxy.get(), proxy);
+    platform::RecordingAudioService* audio = &platform::UseRecordingAudio();
+    audio->Clear();
+    wc->PlayTPGunSound("Reload");
+    ASSERT_EQ(audio->oneShots().size(), 1u);
+    EXPECT_EQ(audio->oneShots()[0].eventPath, "event:/guns/rifle/reload");
 }
 
 }  // namespace

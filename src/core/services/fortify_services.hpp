@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/services/effects_fx_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "engine/gameobject.hpp"
 
@@ -24,10 +25,12 @@ public:
 const IFortifyRules* CurrentFortifyRules();
 
 // The operator's contextual prompts (the HUD draws them); a forced update re-reads what the
-// operator looks at now.
+// operator looks at now. The held item hides the prompt kinds of its disabledPopups.
 class PopupController : public engine::Component {
 public:
     void ForcePopupUpdate() { ++forcedUpdates; }
+    void UpdateDisabledPopups(PopupType popups) { disabledPopups = popups; }
+    PopupType disabledPopups = PopupType(0);
     int forcedUpdates = 0;
     const char* typeName() const override { return "PopupController"; }
 };
