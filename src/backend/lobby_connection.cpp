@@ -127,7 +127,7 @@ engine::Routine NetworkAPIManager::DisplayPlayerInfo(std::function<void(bool)> c
     request.PlayFabId = playerID;
     GetPlayerCombinedInfoRequestParams& p = request.InfoRequestParameters;
     p.GetPlayerProfile = p.GetPlayerStatistics = p.GetTitleData = p.GetUserAccountInfo = p.GetUserData =
-        p.GetUserInventory = p.GetUserReadOnlyData = p.GetUserVirtualCurrency = true;
+        p.GetUserInventory = p.GetUserReadOnlyData = p.GetUserVirtualCurrency = p.GetCharacterInventories = true;
     engine::Ref<NetworkAPIManager> self(this);
     GetPlayerCombinedInfo(
         request,

@@ -14,7 +14,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -423,10 +425,15 @@ private:
 
 // ---------------------------------------------------------------- the request routine
 
+// The reply object's "error" member when it marks a failure (present, not null and not the
+// empty text): a text as it stands, any other value as its JSON text; nothing otherwise.
+std::optional<std::string> ReplyFailureText(std::string_view text);
+
 // A function result's text read as Result<T>, as every reader of cloud-function replies reads
 // it: by JsonManager when T carries IExtendedJson, else by the engine's JSON utility (maps,
-// unknown members and nulls passed over). False, with the parse error, when the text is not a
-// JSON object.
+// unknown members and nulls passed over). Its `error` is the reply's failure text for both
+// readers (empty on success), whatever the member's type. False, with the parse error, when the
+// text is not a JSON object.
 template <class T>
 bool ReadFunctionResult(const std::string& functionName, const std::string& text, Result<T>& parsed,
                         std::string& parseError) {
@@ -438,6 +445,7 @@ bool ReadFunctionResult(const std::string& functionName, const std::string& text
         engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + functionName + ") reply",
                                                {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true});
     }
+    parsed.error = ReplyFailureText(text).value_or(std::string());
     return true;
 }
 

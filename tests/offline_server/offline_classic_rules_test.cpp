@@ -103,6 +103,34 @@ TEST_F(ClassicRulesTest, IntelSignsForDronesAndCameras) {
     }
 }
 
+TEST_F(ClassicRulesTest, ACameraDestroyedByAnAttackersShotOrChargeGivesHimItsIntel) {
+    Item("cctv", 40);
+    auto rifle = std::make_shared<backend::WeaponObject>();
+    rifle->SetItemId("rifle");
+    rifle->damageCurve = engine::AnimationCurve::Constant(0, 100, 60);
+    db->globalClientDatabase.push_back(rifle);
+    const NetworkedObjectPtr body = Body(attacker);
+    for (const bool charge : {false, true}) {
+        SCOPED_TRACE(charge ? "a charge" : "shots");
+        attacker->SetIntelScore(0);
+        const NetworkedObjectPtr camera = AddObject(nullptr, "cctv");
+        auto* hitable = Attach<OfflineHitable>(camera);
+        hitable->InitializeOfflineServerObject(camera);
+        if (charge) {
+            const NetworkedObjectPtr c4 = AddObject(attacker, "c4");
+            auto* explosive = Attach<OfflineDetonationComponent>(c4);
+            hitable->ApplyDamage(*explosive, 500, engine::Vector3{});
+        } else {
+            const HitObjectRequest shot({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, "rifle", "", camera->gameobjectID, TypeOfHit::Shot);
+            hitable->ApplyDamage(body, shot);
+            EXPECT_EQ(attacker->intelScore(), 0) << "intel before the camera is destroyed";
+            hitable->ApplyDamage(body, shot);
+        }
+        EXPECT_TRUE(hitable->gone());
+        EXPECT_EQ(attacker->intelScore(), 40);
+    }
+}
+
 TEST_F(ClassicRulesTest, ClaimMarksTheCarrierAndNamesTheItem) {
     Item("defuser", 0);
     server->OnObjectiveClaimedByPlayer(attacker);
