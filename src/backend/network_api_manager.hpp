@@ -114,6 +114,9 @@ public:
         bool finished() const { return IsSuccess || !ErrorMessage.empty(); }
     };
 
+    // The error of a call whose implementation was replaced (or went) before it answered.
+    static constexpr const char* kImplementationGoneMessage = "The backend implementation was replaced during the call";
+
     // The active implementation; none until the first Initialize.
     engine::Ref<NetworkAPI> networkAPI;
     // The combined player info of the last connection sequence.
@@ -480,10 +483,22 @@ engine::Routine NetworkAPIManager::ExecutePlayFabRequestRoutine(ExecutePlayfabRe
     const ExecutePlayfabRequest<T>& r = context->request;
     if (r.ShowWindow) ShowWaitingWindow(r.LoadingText);
 
+    // The implementation that takes the call; should it be replaced or go before it answers,
+    // the call fails (its answer would never come).
+    const engine::Ref<NetworkAPI> taker(Active());
+    const bool taken = taker.alive();
     SendFunction(
         r.FunctionName, r.Parameter, [context](const ExecuteFunctionResult& reply) { context->OnSuccess(reply); },
         [context](const PlayFabError& error) { context->OnError(error); });
-    while (!context->finished()) co_await engine::NextFrame{};
+    while (!context->finished()) {
+        if (taken && (!taker.alive() || Active() != taker.get())) {
+            PlayFabError gone;
+            gone.ErrorMessage = kImplementationGoneMessage;
+            context->OnError(gone);
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
 
     // Follow-up routines run after failures too, before the window closes and any callback.
     for (const RoutineFactory& make : r.RoutinesAfterRequest)

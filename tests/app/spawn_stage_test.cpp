@@ -92,8 +92,9 @@ TEST_F(SubwaySpawnStage, TheSelectionOffersTheSidesAuthoredAreasAndAPickSpawnsTh
         EXPECT_LT(nearest, 0.5f) << "spawned " << nearest << " m from the nearest child spawn of " << picked->spawnPointName;
 
         // ---- on to the next round's selection
-        if (round == 1)
+        if (round == 1) {
             ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::RoundEndedPhase; }, 20000)) << Tail();
+        }
     }
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
 }

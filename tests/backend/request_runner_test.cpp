@@ -267,6 +267,27 @@ TEST_F(RequestRunnerTest, ThePlainOperationsGoToTheActiveImplementation) {
     EXPECT_FALSE(first);
 }
 
+TEST_F(RequestRunnerTest, ReplacingTheImplementationDuringACallFailsTheCallAndClosesTheWindow) {
+    api->next = {R"({"success":1})", {}, 30};  // the old implementation would answer 30 frames on
+    std::vector<std::string> ends;
+    ExecutePlayfabRequest<int64_t> r;
+    r.FunctionName = "F";
+    r.LoadingText = "F text";
+    r.ShowErrorWindow = false;
+    r.SuccessCallback = [&](const int64_t&) { ends.push_back("success"); };
+    r.ErrorCallback = [&](const std::string& m) { ends.push_back("error:" + m); };
+    NetworkAPIManager::ExecutePlayFabRequest<int64_t>(std::move(r));
+    Frames(2);
+    EXPECT_TRUE(ends.empty());
+    manager->Initialize<ScriptedAPI>({});
+    Frames(60);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NE(ends[0].find(NetworkAPIManager::kImplementationGoneMessage), std::string::npos) << ends[0];
+    EXPECT_EQ(ends[0].rfind("error:(F) ", 0), 0u) << ends[0];
+    ASSERT_FALSE(History().empty());
+    EXPECT_EQ(History().back(), "Close WaitingWindowEntity");
+}
+
 TEST_F(RequestRunnerTest, WithoutAnImplementationACallFailsAsAServerError) {
     engine::DestroyImmediate(api);
     std::string error;

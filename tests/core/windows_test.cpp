@@ -64,4 +64,15 @@ TEST_F(WindowStandInTest, TheErrorWindowShowsTheGenericTextForServerErrorsAndCop
     EXPECT_EQ(h.back().window, "SimpleModalWindow");
 }
 
+TEST_F(WindowStandInTest, TheHistoryKeepsTheLatestCallsUpToItsLimit) {
+    WindowManager* m = WindowManager::instance();
+    ASSERT_TRUE(m);
+    for (size_t i = 0; i < WindowManager::kHistoryLimit + 10; ++i) m->Log("W", std::to_string(i));
+    const auto& h = WindowManager::history();
+    EXPECT_LE(h.size(), WindowManager::kHistoryLimit);
+    EXPECT_GE(h.size(), WindowManager::kHistoryLimit / 2);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back().action, std::to_string(WindowManager::kHistoryLimit + 9));  // the latest call is kept
+}
+
 }  // namespace

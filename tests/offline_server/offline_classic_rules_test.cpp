@@ -222,6 +222,35 @@ TEST_F(ClassicRulesTest, DetectingTheMainObjectiveMarksEveryDefenderArea) {
     EXPECT_EQ(server->objectiveDetectedStates.size(), 2u);
 }
 
+TEST_F(ClassicRulesTest, EveryMatchSettingsUpdateCarriesTheModesKeysAndTheFortificationCountsTogether) {
+    // The client replaces its whole table with each response 7: each must carry both tables.
+    auto last = [this] {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->Tag == Tag(RS::MatchSettingsUpdate))
+                return std::dynamic_pointer_cast<NetworkHashtable>(std::any_cast<RecordPtr>(it->data));
+        return std::shared_ptr<NetworkHashtable>();
+    };
+    data->fortificationSettings = {{Fortifications::DOORBARRICADE, 2}};
+    auto fortifications = std::make_shared<FortificationModule>(server->match, *server, data, settings);
+    server->AddModule(fortifications);
+    ASSERT_TRUE(last());
+    EXPECT_TRUE(last()->HasKey("fortificationsLeft"));
+
+    // The mode's own update (the objective detected) keeps the counts in its table.
+    NetworkedObjectPtr bomb = AddObject(nullptr, "bomb");
+    Attach<OfflineObjectivePlaceable>(bomb);
+    server->ToggleObjectiveDetected(bomb, true);
+    ASSERT_TRUE(last());
+    EXPECT_TRUE(last()->HasKey("isMainObjectiveDetected"));
+    EXPECT_TRUE(last()->HasKey("fortificationsLeft")) << last()->ToString();
+
+    // The counts' update keeps the mode's keys.
+    fortifications->UpdateFortifications(true);
+    ASSERT_TRUE(last());
+    EXPECT_TRUE(last()->HasKey("fortificationsLeft"));
+    EXPECT_TRUE(last()->HasKey("isMainObjectiveDetected")) << last()->ToString();
+}
+
 TEST_F(ClassicRulesTest, ReachingTheChosenDefenderAreaDetectsTheMainObjective) {
     auto chosen = DefenderArea(1), other = DefenderArea(2);
     auto* chosenPoint = Attach<OfflineClassicSpawnPoint>(AreaObject(chosen, "spawnpointClassicDefender"));

@@ -180,6 +180,8 @@ const std::vector<WindowEvent>& WindowManager::history() {
 }
 
 void WindowManager::Log(std::string window, std::string action, std::string text, bool flag) {
+    if (history_.size() >= kHistoryLimit)
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(kHistoryLimit / 4));
     history_.push_back({std::move(window), std::move(action), std::move(text), flag});
 }
 
