@@ -99,9 +99,6 @@ void Changed(TypeInfo& type) {
 }
 
 Component* Attach(GameObject& go, std::unique_ptr<Component> c) { return go.AddComponent(std::move(c)); }
-
-RegistryLock::RegistryLock() { Mutex().lock(); }
-RegistryLock::~RegistryLock() { Mutex().unlock(); }
 }  // namespace detail
 
 const TypeInfo* Find(std::string_view name) {

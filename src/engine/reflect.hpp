@@ -227,23 +227,12 @@ bool AddRegistration(void (*fn)());
 namespace detail {
 TypeInfo& Define(std::string name, std::type_index type);
 Component* Attach(GameObject& go, std::unique_ptr<Component> c);
-// Holds the registry's lock: a description is changed under it, so a reader on another thread
-// (which builds its lists under the same lock) never sees one half written.
-class RegistryLock {
-public:
-    RegistryLock();
-    ~RegistryLock();
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-};
 }  // namespace detail
 
 template <class T>
 class Type {
 public:
-    explicit Type(std::string name) {
-        detail::RegistryLock lock;
-        info_ = &detail::Define(std::move(name), typeid(T));
+    explicit Type(std::string name) : info_(&detail::Define(std::move(name), typeid(T))) {
         if constexpr (std::is_base_of_v<Object, T>)
             info_->fromObject_ = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
         if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
@@ -258,7 +247,6 @@ public:
     template <class B>
     Type& Base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base of the type");
-        detail::RegistryLock lock;
         info_->baseType_ = typeid(B);
         info_->upcast_ = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
         detail::Changed(*info_);
@@ -268,7 +256,6 @@ public:
     template <class M, class C>
     Type& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Field: member of another type");
-        detail::RegistryLock lock;
         info_->ownFields_.push_back(
             FieldInfo{std::move(name), typeid(M), Accessor(member), false, CodecFor<M>(), OffsetOf(member)});
         detail::Changed(*info_);
@@ -278,7 +265,6 @@ public:
     // reference rather than by member pointer).
     template <class M>
     Type& FieldAt(std::string name, size_t offset) {
-        detail::RegistryLock lock;
         info_->ownFields_.push_back(FieldInfo{
             std::move(name), typeid(M), [offset](void* o) -> void* { return static_cast<char*>(o) + offset; }, false,
             CodecFor<M>(), static_cast<ptrdiff_t>(offset)});
@@ -288,14 +274,12 @@ public:
     // A check run after the fields of a value were read from a file: it puts values out of
     // range back in range and reports them through the context (one error naming the place).
     Type& Check(void (*check)(T&, ReadContext&)) {
-        detail::RegistryLock lock;
         info_->check_ = [check](void* o, ReadContext& ctx) { check(*static_cast<T*>(o), ctx); };
         return *this;
     }
     template <class M, class C>
     Type& Ignore(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Ignore: member of another type");
-        detail::RegistryLock lock;
         info_->ownFields_.push_back(FieldInfo{std::move(name), typeid(M), Accessor(member), true, Codec{}, OffsetOf(member)});
         detail::Changed(*info_);
         return *this;
@@ -342,7 +326,6 @@ private:
     template <class... A, class F>
     Type& AddMethod(std::string name, F call) {
         constexpr size_t kArgs = sizeof...(A);
-        detail::RegistryLock lock;
         info_->ownMethods_.push_back(MethodInfo{
             std::move(name), {std::type_index(typeid(std::remove_cvref_t<A>))...},
             [call](void* o, void* const* argv, size_t n) {
@@ -359,7 +342,7 @@ private:
         (o.*method)(*static_cast<std::remove_cvref_t<A>*>(argv[I])...);
     }
 
-    TypeInfo* info_ = nullptr;
+    TypeInfo* info_;
 };
 
 // Where JSON values are read: names the file and the place for error lines, maps local ids

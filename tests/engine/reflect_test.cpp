@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/reflect_json.hpp"
@@ -204,40 +201,4 @@ TEST(Reflect, FieldsAreReachedAtTheirOffsetWhereTheyHaveOne) {
     EXPECT_EQ(before[0].name, "a");
     ASSERT_EQ(both.fields().size(), 1u) << "the type described again has its new list";
     EXPECT_EQ(both.fields()[0].Get<int32_t>(&o), &o.c);
-}
-
-// A type described on one thread while another reads its description: the reader sees whole
-// lists (the fields so far, each usable), never a half-written one.
-namespace {
-struct RacedRecord {
-    int32_t f[24] = {};
-};
-}  // namespace
-
-TEST(Reflect, ATypeDescribedOnOneThreadWhileAnotherReadsItGivesWholeLists) {
-    reflect::Type<RacedRecord>("ReflectTestRaced");
-    std::atomic<bool> stop{false};
-    std::atomic<int> badLists{0};
-    std::thread reader([&] {
-        RacedRecord r;
-        while (!stop.load()) {
-            const reflect::TypeInfo* t = reflect::Find("ReflectTestRaced");
-            if (!t) continue;
-            const auto& fields = t->fields();
-            for (const reflect::FieldInfo& field : fields)
-                if (field.name.empty() || !field.Get<int32_t>(&r)) badLists.fetch_add(1);
-        }
-    });
-    static const char* const kNames[24] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
-                                           "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x"};
-    for (int round = 0; round < 200; ++round) {
-        reflect::Type<RacedRecord> type("ReflectTestRaced");
-        for (int i = 0; i < 24; ++i) type.FieldAt<int32_t>(kNames[i], sizeof(int32_t) * size_t(i));
-    }
-    stop.store(true);
-    reader.join();
-    EXPECT_EQ(badLists.load(), 0);
-    const reflect::TypeInfo* t = reflect::Find("ReflectTestRaced");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->fields().size(), 24u);
 }

@@ -232,10 +232,8 @@ public:
     static void ForceWindowCanvasUpdate() {
         if (WindowManager* m = instance()) m->Log("WindowManager", "ForceWindowCanvasUpdate");
     }
-    // The calls made since the manager was created, the latest kHistoryLimit at most (the
-    // oldest quarter goes when the limit is reached, so a long run keeps a bounded record).
+    // Every call made since the manager was created.
     static const std::vector<WindowEvent>& history();
-    static constexpr size_t kHistoryLimit = 1 << 16;
     // The windows of type T still alive, oldest first.
     template <class T>
     static std::vector<T*> Windows() {
