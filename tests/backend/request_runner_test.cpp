@@ -115,15 +115,6 @@ const Case kCases[] = {
      Opened({"Close WaitingWindowEntity", "success:42"})},
     {"a failed value-type payload never calls success", Payload::Value, {R"({"success":0,"error":"e"})", {}, 0},
      false, false, Opened({"Close WaitingWindowEntity", "error:(F) e"})},
-    // An error member of another type is a failure for both readers, its JSON text the message.
-    {"a number error with a payload fails", Payload::Plain, {R"({"success":{"name":"a"},"error":503})", {}, 0}, false,
-     false, Opened({"Close WaitingWindowEntity", "error:(F) 503"})},
-    {"an object error fails", Payload::Plain, {R"({"success":{"name":"a"},"error":{"code":7}})", {}, 0}, false, false,
-     Opened({"Close WaitingWindowEntity", "error:(F) {\"code\":7}"})},
-    {"a bool error fails", Payload::Plain, {R"({"success":{"name":"a"},"error":true})", {}, 0}, false, false,
-     Opened({"Close WaitingWindowEntity", "error:(F) true"})},
-    {"a number error fails the extended reader alike", Payload::Extended, {R"({"success":[],"error":503})", {}, 0},
-     false, false, Opened({"Close WaitingWindowEntity", "error:(F) 503"})},
     {"error window off: the callback at once, after the routine", Payload::Plain, {std::nullopt, Transport(), 0},
      false, true,
      Opened({"routine", "Close WaitingWindowEntity", "error:(F) /CloudScript/ExecuteFunction: Request timed out"})},
@@ -209,6 +200,31 @@ TEST_F(RequestRunnerTest, EachReplyEndsAsItsCaseSays) {
         } else if (errorAt >= 0) {
             EXPECT_LT(errorAt - start, 0.2);
         }
+    }
+}
+
+TEST_F(RequestRunnerTest, AnErrorMemberOfAnotherTypeFailsTheCallForBothReadersWithItsJsonText) {
+    const struct {
+        const char* name;
+        Payload payload;
+        const char* reply;
+        const char* message;
+    } cases[] = {
+        {"a number", Payload::Plain, R"({"success":{"name":"a"},"error":503})", "(F) 503"},
+        {"an object", Payload::Plain, R"({"success":{"name":"a"},"error":{"code":7}})", R"((F) {"code":7})"},
+        {"a bool", Payload::Plain, R"({"success":{"name":"a"},"error":true})", "(F) true"},
+        {"a number, the extended reader", Payload::Extended, R"({"success":[],"error":503})", "(F) 503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        api->next = {c.reply, {}, 0};
+        Case run{c.name, c.payload, api->next, false, false, {}};
+        if (c.payload == Payload::Plain) Run<Loadout>(run);
+        else Run<ComplexList<Loadout>>(run);
+        Frames(20);
+        EXPECT_EQ(History(), Opened({"Close WaitingWindowEntity", std::string("error:") + c.message}));
     }
 }
 

@@ -108,13 +108,16 @@ TEST_F(ClassicRulesTest, ACameraDestroyedByAnAttackersShotOrChargeGivesHimItsInt
     auto rifle = std::make_shared<backend::WeaponObject>();
     rifle->SetItemId("rifle");
     rifle->damageCurve = engine::AnimationCurve::Constant(0, 100, 60);
+    rifle->weaponBodyPartDamage = {{BodyPartTypes::Body, 1.0f}};
     db->globalClientDatabase.push_back(rifle);
+    db->weaponClientDatabase.push_back(rifle);
     const NetworkedObjectPtr body = Body(attacker);
     for (const bool charge : {false, true}) {
         SCOPED_TRACE(charge ? "a charge" : "shots");
         attacker->SetIntelScore(0);
         const NetworkedObjectPtr camera = AddObject(nullptr, "cctv");
         auto* hitable = Attach<OfflineHitable>(camera);
+        hitable->client = engine::Ref<OfflineUnityClient>(loopback);  // the server's loopback
         hitable->InitializeOfflineServerObject(camera);
         if (charge) {
             const NetworkedObjectPtr c4 = AddObject(attacker, "c4");
@@ -126,7 +129,7 @@ TEST_F(ClassicRulesTest, ACameraDestroyedByAnAttackersShotOrChargeGivesHimItsInt
             EXPECT_EQ(attacker->intelScore(), 0) << "intel before the camera is destroyed";
             hitable->ApplyDamage(body, shot);
         }
-        EXPECT_TRUE(hitable->gone());
+        EXPECT_TRUE(hitable->gone()) << hitable->health().currentAmount();
         EXPECT_EQ(attacker->intelScore(), 40);
     }
 }
