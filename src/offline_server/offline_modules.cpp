@@ -113,8 +113,12 @@ const char* FortificationModule::KindName(Fortifications kind) {
 }
 
 std::shared_ptr<NetworkHashtable> PublishedMatchProperties(const GamemodeSettings& settings) {
-    auto table = std::make_shared<NetworkHashtable>(settings.matchCustomProperties);
-    if (settings.gamemodeMatchSettings) table->AddFromOtherHashtable(settings.gamemodeMatchSettings->matchCustomProperties);
+    // The match settings' table first, the mode's over it: offline the client may hold the match
+    // settings record itself and write whole tables into it, so the mode's own keys are the
+    // fresh ones.
+    auto table = std::make_shared<NetworkHashtable>();
+    if (settings.gamemodeMatchSettings) *table = settings.gamemodeMatchSettings->matchCustomProperties;
+    table->AddFromOtherHashtable(settings.matchCustomProperties);
     return table;
 }
 

@@ -59,10 +59,18 @@ TEST_F(TutorialPlay, ANewPlayersOperatorIsSelectedInTheShippedTutorialAndAShotRe
     ASSERT_TRUE(player::ControllerHandler::hasInstance()) << "the tutorial scenes hold no controller registry";
     ASSERT_TRUE(RunUntil([&] { return Selected(); })) << "the local operator was never selected" << Tail();
 
-    // A shot by input straight ahead, where the nearest training target stands.
+    // Firing by input while the aim sweeps slowly down, then up, across the training target
+    // straight ahead (it stands lower than the eyes).
     ASSERT_FALSE(AnyTargetShot());
     InputInjector::KeyDown(KeyCode::Mouse0);
-    const bool shot = PlayUntil([] { return AnyTargetShot(); }, 10);
+    bool shot = false;
+    for (const float step : {-1.0f, 1.0f}) {
+        for (int i = 0; i < 120 && !shot; ++i) {
+            InputInjector::MouseMoveBy(engine::Vector2{0, step});
+            shot = PlayUntil([] { return AnyTargetShot(); }, kPlayFrame);
+        }
+        if (shot) break;
+    }
     InputInjector::KeyUp(KeyCode::Mouse0);
     EXPECT_TRUE(shot) << "no training target was reached" << Tail();
 }
