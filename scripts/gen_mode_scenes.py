@@ -9,7 +9,8 @@ again after changing a setting below, and commit what it writes.
 
     scripts/gen_mode_scenes.py [--check]
 
---check writes nothing and fails when a file differs from what this script gives."""
+--check writes nothing and fails when a file differs from what this script gives. Both fail when
+a map scene's spawn point does not name its catalogue item as its identity."""
 import json
 import os
 import sys
@@ -292,9 +293,41 @@ def outputs():
     return out
 
 
+# The catalogue item a map scene's spawn point must name as its identity: the server's spawn
+# objects carry these item ids, and the client's pool hands out the scene's points only when
+# their identities are the same items.
+SPAWN_POINT_ITEMS = {
+    "SpawnPointLogic": "items/spawnpoint",
+    "CQBAttackerSpawnPointLogic": "items/spawnpointClassicAttacker",
+    "CQBDefenderSpawnPointLogic": "items/spawnpointClassicDefender",
+}
+
+
+def spawn_point_faults():
+    """One line for each spawn point of a map scene whose identity is not its catalogue item."""
+    faults = []
+    for map_name in MAP_MODES:
+        path = os.path.join(ASSETS, "scenes", map_name + ".scene.json")
+        with open(path) as f:
+            scene = json.load(f)
+        for obj in scene.get("objects", []):
+            for component in obj.get("components", []):
+                wanted = SPAWN_POINT_ITEMS.get(component.get("type"))
+                if not wanted:
+                    continue
+                named = component.get("fields", {}).get("identityType", {}).get("asset")
+                if named != wanted:
+                    faults.append("assets/scenes/%s.scene.json: %s (%s) names identity %s, not %s"
+                                  % (map_name, obj.get("name"), component["type"], named, wanted))
+    return faults
+
+
 def main():
     check = "--check" in sys.argv[1:]
     differs = 0
+    for fault in spawn_point_faults():
+        print("spawn point: " + fault)
+        differs += 1
     texts = OrderedDict((rel, json.dumps(doc, indent=2) + "\n") for rel, doc in outputs().items())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         texts["manifest.json"] = manifest(f.read())

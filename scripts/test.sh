@@ -42,6 +42,11 @@ smoke_data="$(mktemp -d)"
     exit 1
 }
 rm -rf "$smoke_data"
+# The tests and benchmarks must compile optimised too (developer-only names are left out there):
+# built, not run, in a tree of their own (build/release keeps its tests off for run.sh).
+release_tests="$root/build/release-tests"
+cmake -S "$root" -B "$release_tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=ON -DQM_BENCH=ON >/dev/null
+cmake --build "$release_tests"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 # Leaks inside the GL driver and SDL are suppressed by library name; none of ours.

@@ -39,6 +39,45 @@ bool Expect(std::string_view text, size_t& i, char c) {
     return true;
 }
 
+// One or two decimal digits at text[i].
+bool ShortNumber(std::string_view text, size_t& i, int& out) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    out = text[i++] - '0';
+    if (i < text.size() && text[i] >= '0' && text[i] <= '9') out = out * 10 + (text[i++] - '0');
+    return true;
+}
+
+// The invariant culture's general date form: "M/d/yyyy", optionally followed by a space and
+// "H:mm[:ss]" and an optional " AM"/" PM" (taken as UTC). Nothing otherwise.
+std::optional<DateTime> ParseInvariantDateText(std::string_view text) {
+    using namespace std::chrono;
+    size_t i = 0;
+    int Y = 0, M = 0, D = 0, h = 0, m = 0, s = 0;
+    if (!ShortNumber(text, i, M) || !Expect(text, i, '/') || !ShortNumber(text, i, D) || !Expect(text, i, '/') ||
+        !Digits(text, i, 4, Y))
+        return std::nullopt;
+    const year_month_day ymd{year{Y}, month{unsigned(M)}, day{unsigned(D)}};
+    if (Y < 1 || !ymd.ok()) return std::nullopt;
+    if (i < text.size()) {
+        if (!Expect(text, i, ' ') || !ShortNumber(text, i, h) || !Expect(text, i, ':') || !Digits(text, i, 2, m))
+            return std::nullopt;
+        if (i < text.size() && text[i] == ':' && (++i, !Digits(text, i, 2, s))) return std::nullopt;
+        if (i < text.size()) {
+            const std::string_view rest = text.substr(i);
+            const bool pm = rest == " PM";
+            if (!pm && rest != " AM") return std::nullopt;
+            if (h < 1 || h > 12) return std::nullopt;
+            h = h % 12 + (pm ? 12 : 0);
+            i = text.size();
+        }
+        if (h > 23 || m > 59 || s > 59) return std::nullopt;
+    }
+    constexpr int64_t kPerSecond = 10000000;
+    const int64_t days = sys_days{ymd}.time_since_epoch().count();
+    return DateTime::FromTicks(DateTime::kUnixEpochTicks + days * 86400 * kPerSecond +
+                               (int64_t(h) * 3600 + int64_t(m) * 60 + s) * kPerSecond);
+}
+
 DateTime ParseOrLog(const std::string& text, const char* what) {
     if (auto d = ParseDateText(text)) return *d;
     engine::Debug::LogError(std::string("(LimitedEventPlayer) Failed to parse ") + what + ": " + text);
@@ -51,6 +90,7 @@ std::optional<DateTime> ParseDateText(std::string_view text) {
     using namespace std::chrono;
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (const size_t slash = text.find('/'); slash == 1 || slash == 2) return ParseInvariantDateText(text);
     size_t i = 0;
     int Y = 0, M = 0, D = 0, h = 0, m = 0, s = 0;
     if (!Digits(text, i, 4, Y) || !Expect(text, i, '-') || !Digits(text, i, 2, M) || !Expect(text, i, '-') ||

@@ -89,7 +89,8 @@ struct NewsPanel {
 };
 
 // A date text: "yyyy-mm-dd", optionally followed by "T" or a space and "hh:mm[:ss[.fffffff]]"
-// and "Z" or an offset "+hh:mm"/"-hh:mm" (the date is then moved to UTC). Nothing otherwise.
+// and "Z" or an offset "+hh:mm"/"-hh:mm" (the date is then moved to UTC); or the invariant
+// culture's general form "M/d/yyyy[ H:mm[:ss][ AM|PM]]" (UTC). Nothing otherwise.
 std::optional<DateTime> ParseDateText(std::string_view text);
 
 // The cached event list in the preference store.

@@ -155,6 +155,7 @@ void ItemDatabase::SyncPlayerDataCache(VoidCallback success, TextErrorCallback e
     p.GetUserInventory = true;
     p.GetUserReadOnlyData = true;
     p.GetUserVirtualCurrency = true;
+    p.GetCharacterInventories = true;
     std::shared_ptr<ItemDatabase> self = shared_from_this();
     TextErrorCallback onError = ErrorHandler(std::move(error));
     facade->GetPlayerCombinedInfo(

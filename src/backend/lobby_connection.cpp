@@ -127,7 +127,7 @@ engine::Routine NetworkAPIManager::DisplayPlayerInfo(std::function<void(bool)> c
     request.PlayFabId = playerID;
     GetPlayerCombinedInfoRequestParams& p = request.InfoRequestParameters;
     p.GetPlayerProfile = p.GetPlayerStatistics = p.GetTitleData = p.GetUserAccountInfo = p.GetUserData =
-        p.GetUserInventory = p.GetUserReadOnlyData = p.GetUserVirtualCurrency = true;
+        p.GetUserInventory = p.GetUserReadOnlyData = p.GetUserVirtualCurrency = p.GetCharacterInventories = true;
     engine::Ref<NetworkAPIManager> self(this);
     GetPlayerCombinedInfo(
         request,
@@ -372,6 +372,13 @@ engine::Routine NetworkAPIManager::FetchLobbyServer(std::string url, std::shared
     request.headers = {{"Content-Type", "application/json"}};
     request.maxBodyBytes = 64u << 10;
     request.caFile = m->discoveryCaFile;
+    if (!pinnedAddress.empty() && !platform::IsIpAddress(pinnedAddress)) {
+        // The connection can be pinned to a numeric address only: a host name is not resolved
+        // here, so the fallback goes to the original host.
+        engine::Debug::LogWarning("(NetworkAPIManager - FetchLobbyServer) The fallback address '" + pinnedAddress +
+                                  "' is no IP address; the fallback goes to the original host of " + url);
+        pinnedAddress.clear();
+    }
     if (!pinnedAddress.empty()) {
         std::optional<platform::UrlParts> parts = platform::ParseUrl(url);
         const std::string address =

@@ -140,7 +140,8 @@ void LoginHandler::OnBackendReady() {
     AuthenticationInfo stored;
     const bool remembered = TryGetAuthenticationInfo(AuthenticationInfo::kPreferenceKey, stored);
     if (!isOffline) {
-        if (remembered)
+        // A remembered offline sign-in has no provider online: the player signs in afresh.
+        if (remembered && stored.signInPlatform != AuthenticationPlatform::Offline)
             StartAutomaticSignIn(stored);
         else
             OpenSignInWindow();

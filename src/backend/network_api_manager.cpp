@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/backend_service.hpp"
 #include "core/json_manager.hpp"
 #include "engine/reflect.hpp"
@@ -203,6 +205,19 @@ QM_REFLECT(QmSuccessProbe) {
 }
 
 namespace quelmark::backend {
+
+std::optional<std::string> ReplyFailureText(std::string_view text) {
+    const nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
+    if (!reply.is_object()) return std::nullopt;
+    const auto it = reply.find("error");
+    if (it == reply.end() || it->is_null()) return std::nullopt;
+    if (it->is_string()) {
+        std::string message = it->get<std::string>();
+        if (message.empty()) return std::nullopt;
+        return message;
+    }
+    return it->dump();
+}
 
 bool NetworkAPIManager::HasSuccessMember(std::string_view text) {
     QmReflect_QmSuccessProbe();

@@ -14,7 +14,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -111,6 +113,9 @@ public:
         }
         bool finished() const { return IsSuccess || !ErrorMessage.empty(); }
     };
+
+    // The error of a call whose implementation was replaced (or went) before it answered.
+    static constexpr const char* kImplementationGoneMessage = "The backend implementation was replaced during the call";
 
     // The active implementation; none until the first Initialize.
     engine::Ref<NetworkAPI> networkAPI;
@@ -423,10 +428,15 @@ private:
 
 // ---------------------------------------------------------------- the request routine
 
+// The reply object's "error" member when it marks a failure (present, not null and not the
+// empty text): a text as it stands, any other value as its JSON text; nothing otherwise.
+std::optional<std::string> ReplyFailureText(std::string_view text);
+
 // A function result's text read as Result<T>, as every reader of cloud-function replies reads
 // it: by JsonManager when T carries IExtendedJson, else by the engine's JSON utility (maps,
-// unknown members and nulls passed over). False, with the parse error, when the text is not a
-// JSON object.
+// unknown members and nulls passed over). Its `error` is the reply's failure text for both
+// readers (empty on success), whatever the member's type. False, with the parse error, when the
+// text is not a JSON object.
 template <class T>
 bool ReadFunctionResult(const std::string& functionName, const std::string& text, Result<T>& parsed,
                         std::string& parseError) {
@@ -438,6 +448,7 @@ bool ReadFunctionResult(const std::string& functionName, const std::string& text
         engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + functionName + ") reply",
                                                {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true});
     }
+    parsed.error = ReplyFailureText(text).value_or(std::string());
     return true;
 }
 
@@ -472,10 +483,22 @@ engine::Routine NetworkAPIManager::ExecutePlayFabRequestRoutine(ExecutePlayfabRe
     const ExecutePlayfabRequest<T>& r = context->request;
     if (r.ShowWindow) ShowWaitingWindow(r.LoadingText);
 
+    // The implementation that takes the call; should it be replaced or go before it answers,
+    // the call fails (its answer would never come).
+    const engine::Ref<NetworkAPI> taker(Active());
+    const bool taken = taker.alive();
     SendFunction(
         r.FunctionName, r.Parameter, [context](const ExecuteFunctionResult& reply) { context->OnSuccess(reply); },
         [context](const PlayFabError& error) { context->OnError(error); });
-    while (!context->finished()) co_await engine::NextFrame{};
+    while (!context->finished()) {
+        if (taken && (!taker.alive() || Active() != taker.get())) {
+            PlayFabError gone;
+            gone.ErrorMessage = kImplementationGoneMessage;
+            context->OnError(gone);
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
 
     // Follow-up routines run after failures too, before the window closes and any callback.
     for (const RoutineFactory& make : r.RoutinesAfterRequest)

@@ -131,18 +131,42 @@ void OfflineNetworkAPI::GetFriendsList(const GetFriendsListRequest&, SuccessCall
 }
 
 
+std::shared_ptr<OfflinePlayerAPIData> OfflineNetworkAPI::PlayerDataOr(std::string& failure) {
+    try {
+        return PlayerData();
+    } catch (const MirrorSaveError& e) {
+        engine::Debug::LogError(e.what());
+        failure = e.what();
+        return nullptr;
+    }
+}
+
+namespace {
+// A record that cannot be had answers the operation with the save's error.
+bool Failed(const std::string& failure, const ErrorCallback& error) {
+    if (failure.empty()) return false;
+    PlayFabError report;
+    report.ErrorMessage = failure;
+    if (error) error(report);
+    return true;
+}
+}  // namespace
+
 void OfflineNetworkAPI::ChangeTitleUsername(const UpdateUserTitleDisplayNameRequest& request,
                                             SuccessCallback<UpdateUserTitleDisplayNameResult> success,
                                             ErrorCallback error) {
-    auto data = PlayerData();
-    if (!data) return;
+    std::string failure;
+    auto data = PlayerDataOr(failure);
+    if (Failed(failure, error) || !data) return;
     data->DisplayName = request.DisplayName;
     SaveThenAnswer(kPlayerDataName, success, error, UpdateUserTitleDisplayNameResult{});
 }
 
 void OfflineNetworkAPI::GetUserReadOnlyData(const GetUserDataRequest&, SuccessCallback<GetUserDataResult> success,
-                                            ErrorCallback) {
-    auto data = PlayerData();
+                                            ErrorCallback error) {
+    std::string failure;
+    auto data = PlayerDataOr(failure);
+    if (Failed(failure, error)) return;
     GetUserDataResult result;
     if (data)
         for (const auto& [key, value] : data->CustomData) result.Data[key].Value = value;
@@ -150,8 +174,10 @@ void OfflineNetworkAPI::GetUserReadOnlyData(const GetUserDataRequest&, SuccessCa
 }
 
 void OfflineNetworkAPI::GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest&,
-                                              SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback) {
-    auto data = PlayerData();
+                                              SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback error) {
+    std::string failure;
+    auto data = PlayerDataOr(failure);
+    if (Failed(failure, error)) return;
     GetPlayerCombinedInfoResult result;
     if (data) {
         PlayerProfileModel profile;
@@ -166,8 +192,9 @@ void OfflineNetworkAPI::GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest
 
 void OfflineNetworkAPI::UpdateUserData(const UpdateUserDataRequest& request,
                                        SuccessCallback<UpdateUserDataResult> success, ErrorCallback error) {
-    auto data = PlayerData();
-    if (!data) return;
+    std::string failure;
+    auto data = PlayerDataOr(failure);
+    if (Failed(failure, error) || !data) return;
     for (const auto& [key, value] : request.Data) AddMissing(data->CustomData, key, value);
     SaveThenAnswer(kPlayerDataName, success, error, UpdateUserDataResult{});
 }
@@ -176,6 +203,20 @@ void OfflineNetworkAPI::ExecuteFunction(const ExecuteFunctionRequest& request,
                                         SuccessCallback<ExecuteFunctionResult> success, ErrorCallback) {
     if (request.FunctionName == "OnPlayerCreated") {
         StartRoutine(OnPlayerCreated(std::move(success)));
+        return;
+    }
+    // Every function reads the record: one that cannot be had fails the function at once, with
+    // the save's error in its reply.
+    std::string failure;
+    PlayerDataOr(failure);
+    if (!failure.empty()) {
+        Result<EmptyResponse> reply;
+        reply.error = failure;
+        Result<EmptyResponse>::Register();
+        ExecuteFunctionResult result;
+        result.FunctionName = request.FunctionName;
+        result.FunctionResult = JsonManager::Serialize(reply);
+        if (success) success(result);
         return;
     }
     if (StartCloudFunction(request.FunctionName, success)) return;

@@ -59,8 +59,12 @@ public:
     void GetUserReadOnlyData(const GetUserDataRequest& request, SuccessCallback<GetUserDataResult> success,
                              ErrorCallback error) override;
 
-    // The player's record (loaded or created).
+    // The player's record (loaded or created). Throws MirrorSaveError when a new record's file
+    // cannot be written.
     std::shared_ptr<OfflinePlayerAPIData> PlayerData() { return GetSaveData<OfflinePlayerAPIData>(kPlayerDataName); }
+    // The same without the throw: none, with the save's error in `failure` (and the log), when
+    // a new record's file cannot be written.
+    std::shared_ptr<OfflinePlayerAPIData> PlayerDataOr(std::string& failure);
 
     // True when an entry holds one of the ids (an empty list gives false).
     static bool HasUserItemsInInventory(const std::vector<InventoryItemAPIData>& inventory,

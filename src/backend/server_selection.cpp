@@ -130,6 +130,9 @@ void ServerSelectionList::GenerateServerList(std::shared_ptr<ServerSelectionData
     _localServerList.clear();
     ServerSelectionHandler* handler = ServerSelectionHandler::instance();
     if (!handler || !handler->serverSelectionData) return;
+    // Each start chooses again: the first entry that is no test server at once (so the first
+    // connection attempt has one), then the fastest as the pings come in.
+    if (!handler->currentSelectedData) handler->currentSelectedData = handler->FirstNonTestEntry();
     const std::vector<ServerDataSet> entries = handler->serverSelectionData->serversListData;
     for (const ServerDataSet& entry : entries) {
         if (entry.IsTestServers) continue;

@@ -1,6 +1,7 @@
 #include "core/entity.hpp"
 
 #include "core/enum_table.hpp"
+#include "core/item_object.hpp"
 #include "core/pooling.hpp"
 #include "core/services/weapon_services.hpp"
 #include "engine/log.hpp"
@@ -10,13 +11,24 @@
 
 namespace quelmark {
 
+namespace {
+// The addresses of the catalogue's item assets (loaded by the item loader).
+constexpr const char* kItemAddressPrefix = "items/";
+}  // namespace
+
 void Entity::Awake() {
     if (!identityType && !identityTypeAsset.empty()) {
-        auto handle = engine::LoadAsset<IdentityType>(identityTypeAsset.address);
-        handle.WaitForCompletion();
-        identityType = handle.shared();
-        // The entity keeps the identity alive by itself; the load is not held.
-        handle.Release();
+        const std::string& address = identityTypeAsset.address;
+        if (address.rfind(kItemAddressPrefix, 0) == 0) {
+            // A catalogue item (a scene's spawn point names the item the server spawns).
+            identityType = item_link_detail::LoadItem(address);
+        } else {
+            auto handle = engine::LoadAsset<IdentityType>(address);
+            handle.WaitForCompletion();
+            identityType = handle.shared();
+            // The entity keeps the identity alive by itself; the load is not held.
+            handle.Release();
+        }
     }
     if (!identityType) engine::Debug::LogWarning("Entity has no IdentityType assigned: " + gameObject().GetName());
 }

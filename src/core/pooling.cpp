@@ -622,12 +622,15 @@ void PoolingManager::GetFromPoolAsync(EntityCallback callback, const IdentityPtr
     if (!self) return;
     PoolEntry* entry = FindEntry(identity->addressableHashTableID);
     auto* key = entry ? dynamic_cast<EntityPoolKey*>(entry->key.get()) : nullptr;
-    if (key && key->prefab) {
+    // A free entity of the key first, also of a key filed without a template (the scene's own
+    // entities, such as a map's spawn areas), as the synchronous get does.
+    if (key)
         if (Entity* e = SearchFreeEntity(*entry, activateOnStart, onlyRequireActiveSelf, positionToCompare,
                                          keepWorldPosition, parent)) {
             if (callback) callback(e);
             return;
         }
+    if (key && key->prefab) {
         self->StartRoutine(self->SpawnAsync(key->prefab, identity, activateOnStart, keepWorldPosition, parent,
                                             parent != nullptr, false, std::move(callback)));
         return;

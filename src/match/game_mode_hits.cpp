@@ -7,6 +7,7 @@
 #include <span>
 
 #include "backend/item_model.hpp"
+#include "core/entity.hpp"
 #include "core/pooling.hpp"
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/controller_services.hpp"
@@ -64,6 +65,15 @@ bool IsBot(const engine::Component& entity, const NetworkView* view) {
 IHeldItemHolder* WeaponsOf(const engine::Component* entity) {
     auto* op = dynamic_cast<const IOperatorEntity*>(entity);
     return op ? dynamic_cast<IHeldItemHolder*>(op->weaponControllerComponent()) : nullptr;
+}
+
+// The identity number of the shooter's operator (the entity, else the entity on its view's
+// object); 0 when it has none. The bots match it against their own identities.
+int32_t ShooterIdentityHash(const HitJob& job) {
+    auto* entity = dynamic_cast<Entity*>(job.shooter.get());
+    if (!entity)
+        if (engine::Component* view = job.shooterView.get()) entity = view->GetComponent<Entity>();
+    return entity && entity->identityType ? entity->identityType->addressableHashTableID : 0;
 }
 
 // The sender's operator view: through the player's spawn records (no list is made), else
@@ -258,8 +268,7 @@ void StepJob(GameMode& mode, HitJob& job, bool duringEndOfFrame) {
 
             case Step::TellBots: {
                 if (AIManager* bots = AIManager::instance()) {
-                    auto* view = dynamic_cast<NetworkView*>(job.shooterView.get());
-                    bots->HitImpactTrigger(job.start, job.hit, view ? view->playerIDHash : 0, false);
+                    bots->HitImpactTrigger(job.start, job.hit, ShooterIdentityHash(job), false);
                 }
                 Finish(job);
                 return;

@@ -90,14 +90,13 @@ std::vector<NetworkView*> GetAllObjectsAssociatedToPlayer(const std::string& pla
 
 NetworkView* GetObject(const Guid& gameobjectID) {
     StormvaleNetwork* net = Network();
-    return net ? net->streamableObjects().Find(gameobjectID) : nullptr;
+    return net ? net->allNetworkedObjects().Find(gameobjectID) : nullptr;
 }
 
 NetworkView* GetObject(const std::string& playfabID, const Guid& gameobjectID) {
     StormvaleNetwork* net = Network();
     if (!net) return nullptr;
-    return net->streamableObjects().FindIf(gameobjectID,
-                                           [&](const NetworkView& v) { return v.playerID == playfabID; });
+    return net->allNetworkedObjects().FindIf(gameobjectID, [&](const NetworkView& v) { return v.playerID == playfabID; });
 }
 
 NetworkView* GetObjectOfType(const std::string& playfabID, StreamObjectType type) {

@@ -6,6 +6,7 @@
 #include "engine/reflect.hpp"
 #include "match/bomb_defuse_gamemode.hpp"
 #include "match/game_mode.hpp"
+#include "net/replication/network_view.hpp"
 #include "net/replication/replication_registry.hpp"
 
 QM_REFLECT_DECLARE(QmObjectiveTypes);
@@ -31,6 +32,12 @@ void ObjectiveEntity::Awake() {
     Entity::Awake();
     OnCreated();
     Listen(true);
+    // The objective's synchronised properties (the capture area's progress) join its view's list.
+    NetworkView* v = GetNetworkView(&gameObject());
+    if (v && !boundToView_) {
+        boundToView_ = true;
+        v->syncValueInfos.AttachNamed(*v, *this, {"currentWeight"});
+    }
 }
 
 void ObjectiveEntity::OnCreated() {

@@ -81,6 +81,7 @@ protected:
 
 private:
     bool listening_ = false;
+    bool boundToView_ = false;
 };
 
 class Bomb : public ObjectiveEntity {

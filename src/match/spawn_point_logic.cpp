@@ -50,6 +50,15 @@ void SpawnPointLogic::DrawGizmos() const {
         (*spheres)(transform().position(), 1.0f);
 }
 
+void SpawnPointLogic::Awake() {
+    Entity::Awake();
+    NetworkView* v = view();
+    if (!v || boundToView_) return;
+    boundToView_ = true;
+    // "isActiveCollider" is registered by the classic areas only.
+    v->syncValueInfos.AttachNamed(*v, *this, {"votes", "showInSelection", "isActiveCollider"});
+}
+
 void SpawnPointLogic::ObjectInstantiated(const NetworkHashtable& /*table*/) {}
 
 void SpawnPointLogic::DisposeObject() {

@@ -96,6 +96,8 @@ public:
     // The editor's marker: a wire sphere of radius 1 at the point (to the gizmo sink, if any).
     virtual void DrawGizmos() const;
 
+    // The entity's creation; then the point's synchronised properties join its view's list.
+    void Awake() override;
     void ObjectInstantiated(const NetworkHashtable& table) override;
     // isUsed false, then showInSelection false.
     void DisposeObject() override;
@@ -106,6 +108,7 @@ public:
 private:
     engine::Ref<NetworkView> _view;
     bool viewLookedUp_ = false;
+    bool boundToView_ = false;
 };
 
 // A spawn area of the round-based modes.

@@ -1,5 +1,6 @@
 #include "offline_server/component_server.hpp"
 
+#include "offline_server/offline_gamemode.hpp"
 #include "offline_server/offline_modules.hpp"
 
 namespace quelmark::offline_server {
@@ -10,6 +11,11 @@ std::shared_ptr<IGamemodeData> ServerGamemodeData(IMatchServer* server) { return
 
 void ServerPlayerDied(IMatchServer* server, const NetworkedObjectPtr& offender, const NetworkedObjectPtr& victim) {
     if (server) server->OnPlayerDied(offender, victim);
+}
+
+void ServerIntelForDestroyed(IMatchServer* server, const std::string& infoText, const NetworkedObjectPtr& offender,
+                             const NetworkedObjectPtr& victim) {
+    if (auto* mode = dynamic_cast<OfflineGamemodeBase*>(server)) mode->AddIntelGatherScore(infoText, offender, victim);
 }
 
 bool ServerAllowsFortification(IMatchServer* server, Fortifications kind) {

@@ -2,6 +2,7 @@
 // What the authority components ask of their match server, in one place.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "net/protocol/gamemode_records.hpp"
@@ -17,6 +18,9 @@ std::vector<MatchPlayerPtr> ServerPlayers(IMatchServer* server);
 std::shared_ptr<IGamemodeData> ServerGamemodeData(IMatchServer* server);
 // The server's death rule.
 void ServerPlayerDied(IMatchServer* server, const NetworkedObjectPtr& offender, const NetworkedObjectPtr& victim);
+// The server's intel rule for a destroyed object (nothing without a mode server).
+void ServerIntelForDestroyed(IMatchServer* server, const std::string& infoText, const NetworkedObjectPtr& offender,
+                             const NetworkedObjectPtr& victim);
 // The server's fortification module allows the kind (false without a server or module).
 bool ServerAllowsFortification(IMatchServer* server, Fortifications kind);
 

@@ -50,9 +50,7 @@ template <class TSettings, class TData>
 void OfflineClassicGamemode<TSettings, TData>::UpdateMatchSettings() {
     std::shared_ptr<GamemodeSettings> settings = this->GetGamemodeSettings();
     if (!settings) return;
-    // The table itself travels (the loopback carries objects, not bytes).
-    std::shared_ptr<NetworkHashtable> table(settings, &settings->matchCustomProperties);
-    this->Send(RS::MatchSettingsUpdate, RecordPtr(table));
+    this->Send(RS::MatchSettingsUpdate, RecordPtr(PublishedMatchProperties(*settings)));
 }
 
 template <class TSettings, class TData>

@@ -33,6 +33,10 @@
 #include "player/hitable.hpp"
 #include "player/stats.hpp"
 
+namespace quelmark::match {
+class ClassicSpawnPoint;
+}
+
 namespace quelmark::offline_server {
 
 class OfflineDetonationComponent;
@@ -89,6 +93,9 @@ class OnObjectiveUnclaimedByPlayerEvent : public EventManager<OnObjectiveUnclaim
 // A damageable object: hits and explosions take its health; at zero it is destroyed.
 class OfflineHitable : public OfflineComponent {
 public:
+    // The intel line of an object destroyed by damage (the server's intel rule gives the amount).
+    static constexpr const char* kDestroyedIntelText = "Destroyed";
+
     engine::Ref<player::Hitable> hitable;  // the object's damageable part, taken at creation
     NetworkedObjectPtr lastOffenderObject;  // the source of the last hit that was not lethal
     std::string lastOffenderWeapon;
@@ -348,6 +355,8 @@ public:
     void Detected(const MatchPlayerPtr& player) override;
     // Adds a trigger box per box of this point's entry in the mode data.
     virtual void SpawnColliders();
+    // This point's entry in the mode data (its side, boxes and child spawns); none when absent.
+    std::shared_ptr<match::ClassicSpawnPoint> MapRecord() const;
     // The trigger volumes built so far.
     const std::vector<engine::Ref<engine::BoxCollider>>& triggers() const { return triggers_; }
 

@@ -91,6 +91,7 @@ void OfflineHitable::ApplyDamage(const NetworkedObjectPtr& offender, const HitOb
     if (gone()) return;
     health_->SetCurrentAmount(health_->currentAmount() - GetDamage(request));
     if (health_->currentAmount() <= 0) {
+        ServerIntelForDestroyed(server(), kDestroyedIntelText, offender, networkedObject);
         Destroy();
         return;
     }
@@ -103,6 +104,7 @@ void OfflineHitable::ApplyDamage(OfflineDetonationComponent& offenderObject, flo
     if (gone()) return;
     health_->SetCurrentAmount(health_->currentAmount() - damage);
     if (health_->currentAmount() <= 0) {
+        ServerIntelForDestroyed(server(), kDestroyedIntelText, offenderObject.networkedObject, networkedObject);
         Destroy();
         return;
     }

@@ -188,22 +188,28 @@ void OfflineClassicSpawnPoint::SetIsActiveCollider(bool value) {
     if (value) SpawnColliders();
 }
 
-void OfflineClassicSpawnPoint::SpawnColliders() {
-    // The volumes stay once built (switching off keeps them), so they are built once.
-    if (!triggers_.empty() || !networkedObject) return;
+std::shared_ptr<match::ClassicSpawnPoint> OfflineClassicSpawnPoint::MapRecord() const {
+    if (!networkedObject) return nullptr;
     std::shared_ptr<IGamemodeData> data = ServerGamemodeData(server());
-    if (!data) return;
+    if (!data) return nullptr;
     for (const auto& point : data->GetSpawnPoints<match::ClassicSpawnPoint>()) {
         const NetworkedObjectPtr& ref = point->spawnPointReference;
-        if (!ref || (ref != networkedObject && ref->gameobjectID != networkedObject->gameobjectID)) continue;
-        for (const BoxColliderData& box : point->boxColliders) {
-            auto* trigger = gameObject().AddComponent<engine::BoxCollider>();
-            trigger->SetIsTrigger(true);
-            trigger->SetCenter(box.center.GetVector3());
-            trigger->SetSize(box.size.GetVector3());
-            triggers_.emplace_back(trigger);
-        }
-        return;
+        if (ref && (ref == networkedObject || ref->gameobjectID == networkedObject->gameobjectID)) return point;
+    }
+    return nullptr;
+}
+
+void OfflineClassicSpawnPoint::SpawnColliders() {
+    // The volumes stay once built (switching off keeps them), so they are built once.
+    if (!triggers_.empty()) return;
+    const std::shared_ptr<match::ClassicSpawnPoint> point = MapRecord();
+    if (!point) return;
+    for (const BoxColliderData& box : point->boxColliders) {
+        auto* trigger = gameObject().AddComponent<engine::BoxCollider>();
+        trigger->SetIsTrigger(true);
+        trigger->SetCenter(box.center.GetVector3());
+        trigger->SetSize(box.size.GetVector3());
+        triggers_.emplace_back(trigger);
     }
 }
 
@@ -222,8 +228,9 @@ void OfflineClassicSpawnPoint::OnTriggerEnter(engine::Collider* other) {
     MatchPlayerPtr owner;
     if (!match || !entered->TryGetOwner(*match, owner) || !owner) return;
     if (!entered->GetComponent<OfflineOperator>() && !entered->GetComponent<OfflineDrone>()) return;
-    const match::CQBSpawnPointLogic* logic = cqbSpawnPointLogic.get();
-    if (!logic || owner->side == logic->forTeam) return;
+    // The area's side is the map data's: the client object on the server may be a bare copy.
+    const std::shared_ptr<match::ClassicSpawnPoint> point = MapRecord();
+    if (!point || owner->side == point->team) return;
     if (IClassic* classic = cqb()) classic->SetObjectiveDetected(*this, owner);
 }
 

@@ -112,6 +112,16 @@ const char* FortificationModule::KindName(Fortifications kind) {
     return "";
 }
 
+std::shared_ptr<NetworkHashtable> PublishedMatchProperties(const GamemodeSettings& settings) {
+    // The match settings' table first, the mode's over it: offline the client may hold the match
+    // settings record itself and write whole tables into it, so the mode's own keys are the
+    // fresh ones.
+    auto table = std::make_shared<NetworkHashtable>();
+    if (settings.gamemodeMatchSettings) *table = settings.gamemodeMatchSettings->matchCustomProperties;
+    table->AddFromOtherHashtable(settings.matchCustomProperties);
+    return table;
+}
+
 NetworkHashtable FortificationModule::PublishedCounts() const {
     NetworkHashtable table;
     for (const auto& [kind, count] : cachedFortificationsLeft) {
@@ -129,9 +139,7 @@ void FortificationModule::UpdateFortifications(bool resetFortifications) {
     if (!plugin || !plugin->gamemodeMatchSettings) return;
     MatchSettingsPtr settings = plugin->gamemodeMatchSettings;
     settings->matchCustomProperties.UpdateKeyValue(kFortificationsLeftKey, std::make_shared<NetworkHashtable>(PublishedCounts()));
-    // The table itself travels (the loopback carries objects, not bytes).
-    std::shared_ptr<NetworkHashtable> table(settings, &settings->matchCustomProperties);
-    Send(static_cast<uint16_t>(RS::MatchSettingsUpdate), RecordPtr(table));
+    Send(static_cast<uint16_t>(RS::MatchSettingsUpdate), RecordPtr(PublishedMatchProperties(*plugin)));
 }
 
 bool FortificationModule::ConstructFortification(const MatchPlayerPtr& sender, OfflineFortification* fortification,

@@ -82,6 +82,11 @@ public:
 // error when it has none). True when the module was initialised.
 bool InitializeServerBots(IMatchServer& server, BotModule::BotChoice choice);
 
+// What every response 7 (MatchSettingsUpdate) of the in-process servers carries: the mode
+// settings' custom properties (scores, claimed operators) and the match settings' ones
+// ("fortificationsLeft") in one table, since the client replaces its whole table with each.
+std::shared_ptr<NetworkHashtable> PublishedMatchProperties(const GamemodeSettings& settings);
+
 // The fortifications of each kind still allowed in the current round.
 class FortificationModule : public ModuleBase {
 public:

@@ -83,6 +83,12 @@ std::optional<std::string> ReplaceUrlHost(const std::string& url, const std::str
     return Part(u.get(), CURLUPART_URL, 0, error);
 }
 
+bool IsIpAddress(const std::string& host) {
+    in_addr v4{};
+    in6_addr v6{};
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 || inet_pton(AF_INET6, host.c_str(), &v6) == 1;
+}
+
 bool IsLoopbackHost(const std::string& host) {
     std::string h = host;
     std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -21,5 +21,7 @@ std::optional<std::string> ReplaceUrlHost(const std::string& url, const std::str
                                           std::string* error = nullptr);
 // "localhost", 127.0.0.0/8 or ::1.
 bool IsLoopbackHost(const std::string& host);
+// A numeric IPv4 or IPv6 address (no host name).
+bool IsIpAddress(const std::string& host);
 
 }  // namespace platform

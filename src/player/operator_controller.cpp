@@ -175,10 +175,14 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
     NetworkView* v = netView();
     const std::string id = v ? v->playerID : std::string();
     engine::Ref<PlayerEntity> entity(playerEntity.get());
+    // The routine may outlive the operator (pooled operators are destroyed at a new round's
+    // selection): it ends when the operator goes while it waits.
+    const engine::Ref<OperatorController> self(this);
     while (entity && !entity->playerModel) {
         engine::Debug::Log("Waiting for player model to be assigned to the operator... " + id);
         co_await engine::NextFrame{};
     }
+    if (!self) co_return;
     engine::Debug::Log("Player Model was assigned to the operator, waiting for weapons to be ready... " + id);
     if (PlayerEntity* e = entity.get()) {
         if (PlayerModelEntity* model = e->playerModelEntity.get()) model->ToggleMeshRenderers(false);
@@ -201,6 +205,7 @@ engine::Routine OperatorController::OperatorSelect(bool ignoreFade) {
         holder->SwitchUseable(holder->currentUseable.get(), false, false);
     } else if (holder) {
         while (holder && !holder->weaponsInitialized()) co_await engine::NextFrame{};
+        if (!self) co_return;
         if (holder) holder->SwitchUseable(nullptr, false, false);
     }
     engine::Debug::Log("Weapons were assigned to operator, fading out... " + id);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/combined_info_parts.hpp"
 #include "backend/item_database.hpp"
 #include "backend/item_database_manager.hpp"
 #include "backend/network_api_manager.hpp"
@@ -45,8 +46,10 @@ public:
         if (auto it = replies.find(request.FunctionName); it != replies.end()) r.FunctionResult = it->second;
         StartRoutine(Answer(std::move(r), std::move(success)));
     }
-    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest&,
+    std::vector<GetPlayerCombinedInfoRequest> combinedRequests;
+    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest& request,
                                SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback) override {
+        combinedRequests.push_back(request);
         GetPlayerCombinedInfoResult r;
         r.PlayFabId = "P-SYNCED";
         PlayerProfileModel profile;
@@ -251,6 +254,15 @@ TEST_F(ItemDatabaseLoadTest, AfterASyncTheRankIsAskedForWithTheSyncedId) {
     RunUntil(ranked);
     ASSERT_TRUE(ranked);
     EXPECT_EQ(api->calls.back().FunctionParameter.ToJson(), R"({"playerId":"P-SYNCED"})");
+}
+
+TEST_F(ItemDatabaseLoadTest, TheSyncAsksForEveryPartOfThePlayersDataCharacterInventoriesIncluded) {
+    bool synced = false;
+    db->SyncPlayerDataCache([&synced] { synced = true; }, nullptr);
+    ASSERT_TRUE(synced);
+    ASSERT_EQ(api->combinedRequests.size(), 1u);
+    const GetPlayerCombinedInfoRequestParams& p = api->combinedRequests[0].InfoRequestParameters;
+    for (const auto& [name, asked] : backend_testing::CombinedInfoParts(p)) EXPECT_TRUE(asked) << name;
 }
 
 TEST_F(ItemDatabaseLoadTest, TheRankStepWithoutAnyIdLogsOneErrorAndCallsError) {

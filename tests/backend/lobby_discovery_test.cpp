@@ -215,6 +215,21 @@ TEST_F(DiscoveryTest, OverHttpsTheFallbackKeepsTheNameForTheCertificate) {
     EXPECT_EQ(fallback->seen()[0], "/lobby?eu host=localhost:" + std::to_string(port) + " type=application/json");
 }
 
+TEST_F(DiscoveryTest, OverHttpsAFallbackHostNameIsNotPinnedAndTheLogSaysTheOriginalHostIsTried) {
+    const TestCertificate cert = TestCertificate::Make(dataDir(), "localhost");
+    ASSERT_TRUE(StartPair(&cert));
+    manager->discoveryCaFile = cert.certFile;
+    primary->status = 503;
+    Choose(Url("https", "localhost"), "fallback.invalid");
+    Outcome o = Discover();
+    EXPECT_FALSE(o.result);
+    // The second attempt went to the original host again, as the log says.
+    EXPECT_EQ(primary->seen().size(), 2u);
+    EXPECT_TRUE(fallback->seen().empty());
+    EXPECT_TRUE(log.ContainsSubstring("The fallback address 'fallback.invalid' is no IP address; the fallback goes to "
+                                      "the original host of " + Url("https", "localhost")));
+}
+
 TEST_F(DiscoveryTest, OverHttpsAnotherNamesCertificateFailsTheAttempt) {
     const TestCertificate cert = TestCertificate::Make(dataDir(), "other.test");
     ASSERT_TRUE(StartPair(&cert));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/match_server_stub.hpp"
+#include "backend/combined_info_parts.hpp"
 #include "backend/item_database_manager.hpp"
 #include "backend/login_handler.hpp"
 #include "backend/network_api_manager.hpp"
@@ -46,9 +47,11 @@ public:
     int replyFrames = 0;
     std::vector<std::string> functions;
 
-    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest&, SuccessCallback<GetPlayerCombinedInfoResult> success,
+    std::vector<GetPlayerCombinedInfoRequest> combinedRequests;
+    void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest& request, SuccessCallback<GetPlayerCombinedInfoResult> success,
                                ErrorCallback error) override {
         ++combinedCalls;
+        combinedRequests.push_back(request);
         if (combinedFails) {
             PlayFabError e;
             e.ErrorMessage = "combined info refused";
@@ -242,6 +245,10 @@ TEST_F(SequenceTest, AReturningPlayerGoesThroughWithoutWindowsAndTheOverlayFades
     const auto waiting = Actions(WaitingWindowEntity::kWindowName);
     ASSERT_FALSE(waiting.empty());
     EXPECT_EQ(waiting.back(), "Close");
+    // The player-info step asked for every part of the player's data, character inventories too.
+    ASSERT_FALSE(api->combinedRequests.empty());
+    const GetPlayerCombinedInfoRequestParams& p = api->combinedRequests[0].InfoRequestParameters;
+    for (const auto& [name, asked] : backend_testing::CombinedInfoParts(p)) EXPECT_TRUE(asked) << name;
 }
 
 TEST_F(SequenceTest, WithoutShowInfoTheOverlayStays) {

@@ -327,6 +327,21 @@ TEST_F(LoginFlowTest, AStoredSignInThatDoesNotReadOrHasNoProviderIsLogged) {
     }
 }
 
+TEST_F(LoginFlowTest, ARememberedOfflineSignInOpensTheSignInWindowOnceABackendIsConfigured) {
+    // An earlier offline start remembered its sign-in; this start has a backend.
+    engine::PlayerPrefs::SetString("Authentication",
+                                   R"({"signInPlatform":)" +
+                                       std::to_string(static_cast<int32_t>(AuthenticationPlatform::Offline)) +
+                                       R"(,"identifier":""})");
+    ConfigureBackend();
+    MakeHandler();
+    ASSERT_FALSE(handler->isOffline);
+    startButton->Press();
+    ASSERT_TRUE(WaitFor<AuthenticationWindowEntity>()) << "no sign-in window";
+    EXPECT_FALSE(log.ContainsSubstring("No sign-in provider is set up"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
 TEST_F(LoginFlowTest, OfflineWithTheMarkerStartsTheGameAtOnce) {
     engine::PlayerPrefs::SetString("AuthenticationOffline", R"({"signInPlatform":2147483647,"identifier":"Offline"})");
     MakeHandler();

@@ -57,7 +57,11 @@ TEST_F(ManagersSceneTest, TheFacadeHoldsItsOverlayAndFailureScreenAndTheServerLi
     ServerSelectionHandler* h = ServerSelectionHandler::instance();
     ASSERT_TRUE(h->serverSelectionData);
     EXPECT_EQ(h->serverSelectionData->serversListData.size(), 2u);
-    EXPECT_FALSE(h->currentSelectedData);  // chosen by the list or the window, not at start
+    // The scene's list chooses at once, before any connection attempt: the first entry that is
+    // no test server (a returning player's automatic sign-in dials what it names).
+    ASSERT_TRUE(h->currentSelectedData);
+    EXPECT_EQ(h->currentSelectedData->ServerName, "Main");
+    EXPECT_FALSE(h->currentSelectedData->IsTestServers);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <thread>
 
@@ -456,6 +458,44 @@ TEST_F(OfflineBackendTest, AMirrorThatCannotBeWrittenIsReportedNotAnsweredAsSucc
     Result<EmptyResponse>::Register();
     EXPECT_NE(JsonManager::Deserialize<Result<EmptyResponse>>(*result.FunctionResult).error.find("Couldnt save playerdata"),
               std::string::npos);
+}
+
+TEST_F(OfflineBackendTest, WithAFileWhereTheMirrorFolderGoesEveryOperationAnswersWithTheSaveError) {
+    // A first start on a data folder where "Offline" is a file: no record can be created.
+    {
+        std::ofstream blocker(dataDir() / "Offline");
+        blocker << "not a folder";
+    }
+    OfflineNetworkAPI* api = Make();
+    int successes = 0;
+    std::vector<std::string> errors;
+    auto onError = [&](const PlayFabError& e) { errors.push_back(e.ErrorMessage); };
+    UpdateUserTitleDisplayNameRequest name;
+    name.DisplayName = "Ana";
+    api->UpdateUserData({}, [&](const UpdateUserDataResult&) { ++successes; }, onError);
+    api->ChangeTitleUsername(name, [&](const UpdateUserTitleDisplayNameResult&) { ++successes; }, onError);
+    api->GetUserReadOnlyData({}, [&](const GetUserDataResult&) { ++successes; }, onError);
+    api->GetPlayerCombinedInfo({}, [&](const GetPlayerCombinedInfoResult&) { ++successes; }, onError);
+    EXPECT_EQ(successes, 0);
+    ASSERT_EQ(errors.size(), 4u);
+    for (const std::string& e : errors) EXPECT_NE(e.find("Couldnt save playerdata"), std::string::npos) << e;
+
+    // A cloud function answers, its reply carrying the save's error.
+    for (const char* function : {"GetPlayerInventory", "OnPlayerLoggedIn"}) {
+        SCOPED_TRACE(function);
+        bool got = false;
+        ExecuteFunctionResult result;
+        ExecuteFunctionRequest request;
+        request.FunctionName = function;
+        api->ExecuteFunction(request, [&](const ExecuteFunctionResult& r) { result = r, got = true; }, onError);
+        RunFramesUntil(got);
+        ASSERT_TRUE(got);
+        ASSERT_TRUE(result.FunctionResult);
+        Result<EmptyResponse>::Register();
+        EXPECT_NE(JsonManager::Deserialize<Result<EmptyResponse>>(*result.FunctionResult).error.find("Couldnt save playerdata"),
+                  std::string::npos)
+            << *result.FunctionResult;
+    }
 }
 
 TEST_F(OfflineBackendTest, EnteringTheGameStoresTheOfflineSignInMarker) {

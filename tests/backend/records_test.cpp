@@ -358,8 +358,28 @@ TEST_F(BackendRecords, EventDatesParseOrLogAndGiveTheMinimumDate) {
         EXPECT_EQ((bad.*k.get)(), DateTime{});
         EXPECT_TRUE(log.Contains(k.message)) << k.message;
     }
-    for (const char* text : {"2024-02-30", "2024-01-31T25:00", "2024-01-31T12:00:00Zjunk", "", "31/01/2024"})
+    for (const char* text : {"2024-02-30", "2024-01-31T25:00", "2024-01-31T12:00:00Zjunk", "", "31/01/2024",
+                             "01/31/2024 25:00:00", "01/31/2024 10:00:00 XM", "1/31/24", "01/31/2024T10:00:00"})
         EXPECT_FALSE(ParseDateText(text)) << text;
+}
+
+TEST_F(BackendRecords, EventDatesInTheInvariantCulturesFormReadAsTheIsoOnes) {
+    constexpr int64_t kHour = 36000000000LL;
+    const struct {
+        const char* text;
+        int64_t ticks;
+    } cases[] = {{"01/31/2024 10:00:00", kJan31 + 10 * kHour},
+                 {"1/31/2024 10:00", kJan31 + 10 * kHour},
+                 {"01/31/2024", kJan31},
+                 {"1/31/2024 10:00:00 PM", kJan31 + 22 * kHour},
+                 {"1/31/2024 12:00:00 AM", kJan31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LimitedEventPlayer e;
+        e.startDate = c.text;
+        EXPECT_EQ(e.startDateTime().ticks, c.ticks);
+    }
+    EXPECT_EQ(log.CountSubstring("Failed to parse"), 0);
 }
 
 TEST_F(BackendRecords, EventCacheSavedAndLoadedGivesTheSameEvents) {

@@ -203,6 +203,31 @@ TEST_F(RequestRunnerTest, EachReplyEndsAsItsCaseSays) {
     }
 }
 
+TEST_F(RequestRunnerTest, AnErrorMemberOfAnotherTypeFailsTheCallForBothReadersWithItsJsonText) {
+    const struct {
+        const char* name;
+        Payload payload;
+        const char* reply;
+        const char* message;
+    } cases[] = {
+        {"a number", Payload::Plain, R"({"success":{"name":"a"},"error":503})", "(F) 503"},
+        {"an object", Payload::Plain, R"({"success":{"name":"a"},"error":{"code":7}})", R"((F) {"code":7})"},
+        {"a bool", Payload::Plain, R"({"success":{"name":"a"},"error":true})", "(F) true"},
+        {"a number, the extended reader", Payload::Extended, R"({"success":[],"error":503})", "(F) 503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        api->next = {c.reply, {}, 0};
+        Case run{c.name, c.payload, api->next, false, false, {}};
+        if (c.payload == Payload::Plain) Run<Loadout>(run);
+        else Run<ComplexList<Loadout>>(run);
+        Frames(20);
+        EXPECT_EQ(History(), Opened({"Close WaitingWindowEntity", std::string("error:") + c.message}));
+    }
+}
+
 TEST_F(RequestRunnerTest, AnEmptyLoadingTextHidesTheTextLine) {
     api->next = {R"({"success":1})", {}, 3};
     NetworkAPIManager::ExecutePlayFabRequest<int64_t>("F", nullptr, nullptr);
@@ -256,6 +281,27 @@ TEST_F(RequestRunnerTest, ThePlainOperationsGoToTheActiveImplementation) {
     engine::Ref<ScriptedAPI> first(api);
     Frames(1);
     EXPECT_FALSE(first);
+}
+
+TEST_F(RequestRunnerTest, ReplacingTheImplementationDuringACallFailsTheCallAndClosesTheWindow) {
+    api->next = {R"({"success":1})", {}, 30};  // the old implementation would answer 30 frames on
+    std::vector<std::string> ends;
+    ExecutePlayfabRequest<int64_t> r;
+    r.FunctionName = "F";
+    r.LoadingText = "F text";
+    r.ShowErrorWindow = false;
+    r.SuccessCallback = [&](const int64_t&) { ends.push_back("success"); };
+    r.ErrorCallback = [&](const std::string& m) { ends.push_back("error:" + m); };
+    NetworkAPIManager::ExecutePlayFabRequest<int64_t>(std::move(r));
+    Frames(2);
+    EXPECT_TRUE(ends.empty());
+    manager->Initialize<ScriptedAPI>({});
+    Frames(60);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NE(ends[0].find(NetworkAPIManager::kImplementationGoneMessage), std::string::npos) << ends[0];
+    EXPECT_EQ(ends[0].rfind("error:(F) ", 0), 0u) << ends[0];
+    ASSERT_FALSE(History().empty());
+    EXPECT_EQ(History().back(), "Close WaitingWindowEntity");
 }
 
 TEST_F(RequestRunnerTest, WithoutAnImplementationACallFailsAsAServerError) {

@@ -64,4 +64,16 @@ TEST_F(WindowStandInTest, TheErrorWindowShowsTheGenericTextForServerErrorsAndCop
     EXPECT_EQ(h.back().window, "SimpleModalWindow");
 }
 
+TEST_F(WindowStandInTest, TheHistoryKeepsTheLatestCallsUpToItsLimit) {
+    constexpr size_t kLimit = size_t{1} << 16;  // the stand-in's bound
+    WindowManager* m = WindowManager::instance();
+    ASSERT_TRUE(m);
+    for (size_t i = 0; i < kLimit + 10; ++i) m->Log("W", std::to_string(i));
+    const auto& h = WindowManager::history();
+    EXPECT_LE(h.size(), kLimit);
+    EXPECT_GE(h.size(), kLimit / 2);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back().action, std::to_string(kLimit + 9));  // the latest call is kept
+}
+
 }  // namespace

@@ -410,6 +410,10 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
     match->players.push_back(remoteBot);
 
     Operator shooter = MakeOperator(P2(), {0, 0, -10});
+    // The shooter's operator entity with its identity: the bots hear of the identity's number.
+    auto shooterIdentity = std::make_shared<IdentityType>();
+    shooterIdentity->addressableHashTableID = 0x5150;
+    shooter.entity->gameObject().AddComponent<Entity>()->identityType = shooterIdentity;
     Operator me = MakeOperator(Me(), {1, 0, 0});
     auto* arm = engine::GameObject::Create("arm");  // a second collider of the same player
     arm->SetLayer(kPlayerLayer);
@@ -451,10 +455,12 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
     EXPECT_TRUE(shooter.entity->nearHits.empty());
     EXPECT_TRUE(far.entity->nearHits.empty());
 
-    // The bots hear of the shot from the muzzle to the last hit, with the shooter's hash.
+    // The bots hear of the shot from the muzzle to the last hit, with the shooter's identity
+    // number (not the player's hash).
     ASSERT_EQ(bots->impactTriggers.size(), 1u);
     EXPECT_EQ(bots->impactTriggers[0].senderPosition, muzzle);
-    EXPECT_EQ(bots->impactTriggers[0].senderID, P2()->playerIDHash);
+    EXPECT_EQ(bots->impactTriggers[0].senderID, 0x5150);
+    EXPECT_NE(bots->impactTriggers[0].senderID, P2()->playerIDHash);
     EXPECT_FALSE(bots->impactTriggers[0].controller);
     EXPECT_TRUE(bots->callouts.empty());  // a human shooter calls nothing out
 }

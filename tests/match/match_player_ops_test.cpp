@@ -146,6 +146,17 @@ TEST_F(MatchPlayerOps, ControllerSearchesPreferOwnObjectsThenAllViews) {
     EXPECT_EQ((FindControllerComponentInAllControllers<TestController, Marker>(*p2, true)), nullptr);
 }
 
+TEST_F(MatchPlayerOps, AViewThatDoesNotStreamIsFoundByItsObjectIdToo) {
+    NetworkView* crate = MakeObject<NetworkView>("crate", false);  // no stream partner
+    crate->playerID = "me";
+    crate->objectID = Guid::NewGuid();
+    ASSERT_FALSE(crate->usesStream());
+    net->PutInNetworkedList(crate);
+    EXPECT_EQ(GetObject(crate->objectID), crate);
+    EXPECT_EQ(GetObject("me", crate->objectID), crate);
+    EXPECT_EQ(GetObject("p2", crate->objectID), nullptr);
+}
+
 TEST_F(MatchPlayerOps, ObjectLookupsOverTheRegisteredViews) {
     MatchPlayerPtr me = match->players[0];
     MatchPlayerPtr p2 = match->players[1];

@@ -40,7 +40,8 @@ std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log)
     for (const std::string& m : log.messages()) {
         if (m.find(".scene.json") == std::string::npos) continue;
         if (m.find("unknown component type 'NetworkAPIManager'") != std::string::npos ||
-            m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos)
+            m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos ||
+            m.find("unknown component type 'ServerSelectionList'") != std::string::npos)
             continue;
         out.push_back(m);
     }

@@ -143,7 +143,9 @@ TEST(RecordTypeNames, EveryNetworkComponentIsRegisteredUnderItsName) {
     const std::vector<std::pair<std::type_index, std::string>> components = {
         {typeid(RequeueButton), "RequeueButton"},
         {typeid(PartyPreview), "PartyPreview"},
+#ifdef QM_DEVELOPER_BUILD
         {typeid(ServerStressTest), "ServerStressTest"},
+#endif
         {typeid(ReAuthenticatePanel), "ReAuthenticatePanel"},
         {typeid(ReconnectToMatchPanel), "ReconnectToMatchPanel"},
         {typeid(AnimationNetwork), "AnimationNetwork"},

@@ -103,6 +103,37 @@ TEST_F(ClassicRulesTest, IntelSignsForDronesAndCameras) {
     }
 }
 
+TEST_F(ClassicRulesTest, ACameraDestroyedByAnAttackersShotOrChargeGivesHimItsIntel) {
+    Item("cctv", 40);
+    auto rifle = std::make_shared<backend::WeaponObject>();
+    rifle->SetItemId("rifle");
+    rifle->damageCurve = engine::AnimationCurve::Constant(0, 100, 60);
+    rifle->weaponBodyPartDamage = {{BodyPartTypes::Body, 1.0f}};
+    db->globalClientDatabase.push_back(rifle);
+    db->weaponClientDatabase.push_back(rifle);
+    const NetworkedObjectPtr body = Body(attacker);
+    for (const bool charge : {false, true}) {
+        SCOPED_TRACE(charge ? "a charge" : "shots");
+        attacker->SetIntelScore(0);
+        const NetworkedObjectPtr camera = AddObject(nullptr, "cctv");
+        auto* hitable = Attach<OfflineHitable>(camera);
+        hitable->client = engine::Ref<OfflineUnityClient>(loopback);  // the server's loopback
+        hitable->InitializeOfflineServerObject(camera);
+        if (charge) {
+            const NetworkedObjectPtr c4 = AddObject(attacker, "c4");
+            auto* explosive = Attach<OfflineDetonationComponent>(c4);
+            hitable->ApplyDamage(*explosive, 500, engine::Vector3{});
+        } else {
+            const HitObjectRequest shot({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, "rifle", "", camera->gameobjectID, TypeOfHit::Shot);
+            hitable->ApplyDamage(body, shot);
+            EXPECT_EQ(attacker->intelScore(), 0) << "intel before the camera is destroyed";
+            hitable->ApplyDamage(body, shot);
+        }
+        EXPECT_TRUE(hitable->gone()) << hitable->health().currentAmount();
+        EXPECT_EQ(attacker->intelScore(), 40);
+    }
+}
+
 TEST_F(ClassicRulesTest, ClaimMarksTheCarrierAndNamesTheItem) {
     Item("defuser", 0);
     server->OnObjectiveClaimedByPlayer(attacker);
@@ -192,6 +223,35 @@ TEST_F(ClassicRulesTest, DetectingTheMainObjectiveMarksEveryDefenderArea) {
     EXPECT_FALSE(server->IsObjectiveDetected(AddObject(nullptr, "plain")));
     server->ToggleObjectiveDetected(AddObject(nullptr, "plain"), true);  // no objective: nothing
     EXPECT_EQ(server->objectiveDetectedStates.size(), 2u);
+}
+
+TEST_F(ClassicRulesTest, EveryMatchSettingsUpdateCarriesTheModesKeysAndTheFortificationCountsTogether) {
+    // The client replaces its whole table with each response 7: each must carry both tables.
+    auto last = [this] {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->Tag == Tag(RS::MatchSettingsUpdate))
+                return std::dynamic_pointer_cast<NetworkHashtable>(std::any_cast<RecordPtr>(it->data));
+        return std::shared_ptr<NetworkHashtable>();
+    };
+    data->fortificationSettings = {{Fortifications::DOORBARRICADE, 2}};
+    auto fortifications = std::make_shared<FortificationModule>(server->match, *server, data, settings);
+    server->AddModule(fortifications);
+    ASSERT_TRUE(last());
+    EXPECT_TRUE(last()->HasKey("fortificationsLeft"));
+
+    // The mode's own update (the objective detected) keeps the counts in its table.
+    NetworkedObjectPtr bomb = AddObject(nullptr, "bomb");
+    Attach<OfflineObjectivePlaceable>(bomb);
+    server->ToggleObjectiveDetected(bomb, true);
+    ASSERT_TRUE(last());
+    EXPECT_TRUE(last()->HasKey("isMainObjectiveDetected"));
+    EXPECT_TRUE(last()->HasKey("fortificationsLeft")) << last()->ToString();
+
+    // The counts' update keeps the mode's keys.
+    fortifications->UpdateFortifications(true);
+    ASSERT_TRUE(last());
+    EXPECT_TRUE(last()->HasKey("fortificationsLeft"));
+    EXPECT_TRUE(last()->HasKey("isMainObjectiveDetected")) << last()->ToString();
 }
 
 TEST_F(ClassicRulesTest, ReachingTheChosenDefenderAreaDetectsTheMainObjective) {

@@ -796,10 +796,13 @@ protected:
         classicData = std::make_shared<match::BombDefuseGamemodeData>();
         scripted->data = classicData;
     }
-    NetworkView* DefenderArea() {
+    // The defenders' area as the map data gives it; `sceneSide` is the side the client object
+    // on the server carries (None on a bare copy of the area's template).
+    NetworkView* DefenderArea(PlayerSide sceneSide = PlayerSide::Defender) {
         NetworkView* v = Spawn<match::CQBDefenderSpawnPointLogic>("spawnpointClassicDefender", nullptr, {"OfflineClassicSpawnPoint"});
-        v->GetComponent<match::CQBSpawnPointLogic>()->forTeam = PlayerSide::Defender;
+        v->GetComponent<match::CQBSpawnPointLogic>()->forTeam = sceneSide;
         auto point = std::make_shared<match::ClassicSpawnPointDefender>();
+        point->team = PlayerSide::Defender;
         point->spawnPointReference = Record(v);
         BoxColliderData a, b;
         a.size = Vector3Short(2, 2, 2);
@@ -841,6 +844,17 @@ TEST_F(SpawnAreas, AnAttackerEnteringTheDefendersAreaDetectsItADefenderDoesNot) 
     area.OnTriggerEnter(attackerBox);
     EXPECT_EQ(scripted->classicCalls, std::vector<std::string>{"spawn detected by enemy"});
     EXPECT_EQ(entered.size(), 2u);
+}
+
+TEST_F(SpawnAreas, TheSideOfTheAreaIsTheMapDatasEvenOnABareCopyOfTheTemplate) {
+    NetworkView* v = DefenderArea(PlayerSide::None);
+    auto& area = Part<OfflineClassicSpawnPoint>(v);
+    NetworkView* attacker = Operator(enemy);
+    NetworkView* defender = Operator(mate);
+    area.OnTriggerEnter(defender->gameObject().AddComponent<engine::BoxCollider>());
+    EXPECT_TRUE(scripted->classicCalls.empty()) << "a defender in his own area detected it";
+    area.OnTriggerEnter(attacker->gameObject().AddComponent<engine::BoxCollider>());
+    EXPECT_EQ(scripted->classicCalls, std::vector<std::string>{"spawn detected by enemy"});
 }
 
 TEST_F(SpawnAreas, AMarkerDetectionOfTheAreaGivesFiftyIntel) {

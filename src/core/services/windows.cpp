@@ -179,7 +179,15 @@ const std::vector<WindowEvent>& WindowManager::history() {
     return hasInstance() ? instance()->history_ : none;
 }
 
+namespace {
+// The history keeps the latest calls only: at this many the oldest quarter goes, so a long run
+// of the stand-in keeps a bounded record.
+constexpr size_t kHistoryLimit = size_t{1} << 16;
+}  // namespace
+
 void WindowManager::Log(std::string window, std::string action, std::string text, bool flag) {
+    if (history_.size() >= kHistoryLimit)
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(kHistoryLimit / 4));
     history_.push_back({std::move(window), std::move(action), std::move(text), flag});
 }
 

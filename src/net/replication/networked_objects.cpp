@@ -305,7 +305,12 @@ const ViewSet& StormvaleNetwork::syncValueObjects() const { return (objects_ ? *
 const ViewSet& StormvaleNetwork::allNetworkedObjects() const { return (objects_ ? *objects_ : NoViews()).all(); }
 
 void StormvaleNetwork::ClearViewLists() {
-    if (objects_) objects_->Clear();
+    if (!objects_) return;
+    // Every view of the left match is closed (its stream stops, its object is disposed), so
+    // none, pooled or not, goes on sending into the closed connection.
+    for (NetworkView* view : objects_->all().Views())
+        if (view && view->activeState == ActiveState::Active) view->DisableObject();
+    objects_->Clear();
 }
 
 // ---------------------------------------------------------------- removal

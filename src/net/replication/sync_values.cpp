@@ -203,6 +203,14 @@ void SyncValueTable::Attach(IReplicatedView& view, const std::vector<SyncValueAt
     }
 }
 
+void SyncValueTable::AttachNamed(IReplicatedView& view, engine::Component& emitter,
+                                 std::initializer_list<const char*> names) {
+    std::vector<SyncValueAttributePtr> found;
+    for (const char* name : names)
+        if (auto entry = SyncValueAttribute::For(&view, emitter, name)) found.push_back(std::move(entry));
+    Attach(view, found);
+}
+
 void SyncValueTable::Detach(const std::vector<SyncValueAttributePtr>& gone) {
     for (const auto& e : gone) {
         auto it = std::find(entries.begin(), entries.end(), e);

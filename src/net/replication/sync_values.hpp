@@ -10,6 +10,7 @@
 // never reaches the property or the hook.
 
 #include <any>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ public:
     // Appends validated entries / removes the first equal entry of each.
     void Attach(IReplicatedView& view, const std::vector<SyncValueAttributePtr>& more);
     void Detach(const std::vector<SyncValueAttributePtr>& gone);
+    // Appends an entry for each named synchronised property the component registers (a name it
+    // does not register is passed over), so the view hands received values to it.
+    void AttachNamed(IReplicatedView& view, engine::Component& emitter, std::initializer_list<const char*> names);
 
     bool SyncValue(IReplicatedView& view, const std::string& propertyName);
     bool SyncValue(IReplicatedView& view, const std::string& propertyName, const std::any& valueToSetTo);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "net/replication/network_view.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "net/support/replication_world.hpp"
 
 using namespace quelmark;
@@ -67,6 +68,20 @@ TEST_F(NetworkViewTest, StreamLayoutIsObjectIdOwnerThenSectionsAndStopsWhenInact
     view->StartSyncRoutine();
     Seconds(1.0);
     EXPECT_EQ(Streams(), 17);
+}
+
+TEST_F(NetworkViewTest, LeavingTheMatchClosesEveryViewSoNoneStreamsAfterwards) {
+    NetworkView* view = MakeObject("Operator");
+    view->SetPlayerValues(match->players[0], Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
+    view->EnableView();
+    net->PutInNetworkedList(view);
+    Seconds(0.5);
+    const int before = Streams();
+    ASSERT_GT(before, 0);
+    StormvaleNetwork::LeaveMatch(true, false);
+    EXPECT_EQ(view->activeState, ActiveState::Inactive);
+    Seconds(1.0);
+    EXPECT_EQ(Streams(), before) << "a view of the left match still streams";
 }
 
 // A stream still held by whoever it was sent to is left as sent; one nobody holds any more
