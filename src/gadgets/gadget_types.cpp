@@ -1,5 +1,6 @@
 #include "gadgets/gadget_types.hpp"
 
+#include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "gadgets/grenades.hpp"
 #include "gadgets/placeable.hpp"
@@ -155,6 +156,11 @@ void RegisterGadgetTypes() {
     QmReflect_QmStatusEffectEmitter();
     QmReflect_QmReverseElectricalEmitter();
     QmReflect_QmStatusEffectsManager();
+    // The thrown templates' sphere (sized by its object's scale) is built from data; the
+    // engine's registration wins when it has its own.
+    namespace r = engine::reflect;
+    if (!r::Find(typeid(engine::SphereCollider)))
+        r::Type<engine::SphereCollider>("SphereCollider").Base<engine::Component>();
 }
 
 }  // namespace quelmark::gadgets

@@ -16,6 +16,7 @@
 #include "net/net_types.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
+#include "net/replication/rpc.hpp"
 #include "platform/net/wire.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -275,6 +276,24 @@ TEST_F(DetonationTest, TheImpactEffectComesFromThePoolFacingOnAndHalfPastTheExpl
     DetonationComponent* d = Explosive({0, 0, 0});
     Evaluate(d);
     EXPECT_TRUE(d->lastResult().explosiveHitableResults.empty());
+}
+
+TEST_F(DetonationTest, TheAnswerRunsOnlyFromTheServerAndWithItsTwoArguments) {
+    DetonationComponent* d = Explosive({0, 1, 0});
+    NetworkView* v = d->GetComponent<NetworkView>();
+    RPCEvent wrong;
+    wrong.methodName = "ExplosionImpact";
+    wrong.gameobjectID = v->objectID;
+    v->OnRPC(wrong, true);
+    EXPECT_TRUE(log.ContainsSubstring("Parameters parsed to the rpc ExplosionImpact aren't valid!"));
+    EXPECT_TRUE(d->gameObject().activeSelf());
+    RPCEvent answer = wrong;
+    answer.itemValues = {std::make_shared<NetworkedValue>(RecordPtr(std::make_shared<Vector3Short>(0.0f, 1.0f, 0.0f))),
+                         std::make_shared<NetworkedValue>(5.0f)};
+    v->OnRPC(answer, false);
+    EXPECT_TRUE(d->gameObject().activeSelf()) << "a copy from another client is ignored";
+    v->OnRPC(answer, true);
+    EXPECT_FALSE(d->gameObject().activeSelf()) << "evaluated and deactivated";
 }
 
 // ---------------------------------------------------------------- the message's bytes

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/detonation_services.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"

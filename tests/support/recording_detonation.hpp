@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/services/detonation_services.hpp"
-#include "engine/object.hpp"
+#include "engine/gameobject.hpp"
 
 namespace testing_support {
 
