@@ -82,7 +82,7 @@ World& TheWorld() {
     return w;
 }
 
-void BM_ExplosionEvaluation(benchmark::State& state) {
+void ExplosionEvaluation(benchmark::State& state) {
     World& w = TheWorld();
     const engine::Vector3 at = w.explosive->transform().position();
     std::vector<engine::Collider*> bare(256);
@@ -112,7 +112,7 @@ void BM_ExplosionEvaluation(benchmark::State& state) {
     state.counters["alloc_per_explosion"] = explosions ? double(allocs) / double(explosions) : 0;
     state.counters["results"] = double(w.explosive->lastResult().explosiveHitableResults.size());
 }
-BENCHMARK(BM_ExplosionEvaluation);
+BENCHMARK(ExplosionEvaluation);
 
 }  // namespace
 
