@@ -12,6 +12,8 @@ namespace benchsupport {
 inline std::atomic<long> allocations{0};
 }  // namespace benchsupport
 
+// The replacements are meant for the one file that includes this header.
+// NOLINTBEGIN(misc-definitions-in-headers)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -34,3 +36,4 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 #pragma GCC diagnostic pop
+// NOLINTEND(misc-definitions-in-headers)

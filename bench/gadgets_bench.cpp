@@ -48,7 +48,7 @@ World Build() {
     for (int i = 0; i < kPlayers; ++i) {
         auto* go = engine::GameObject::Create("player");
         go->SetLayer(kPlayerLayer);
-        go->transform().SetPosition({float(i % 5) * 2.0f - 4.0f, 1.0f, float(i / 5) * 3.0f - 1.5f});
+        go->transform().SetPosition({float(i % 5) * 2.0f - 4.0f, 1.0f, i < 5 ? -1.5f : 1.5f});
         auto* view = go->AddComponent<NetworkView>();
         view->objectID = Guid::NewGuid();
         go->AddComponent<engine::CapsuleCollider>();
@@ -89,7 +89,7 @@ void ExplosionEvaluation(benchmark::State& state) {
     MessageWriter writer;
     double evaluated = 0, alone = 0;
     long allocs = 0, explosions = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long before = benchsupport::allocations.load();
         auto t0 = std::chrono::steady_clock::now();
         w.explosive->EvaluateExplosion(at, kRadius);

@@ -38,7 +38,9 @@ void DetonationComponent::Awake() {
     static constexpr std::pair<const char*, int32_t> kMaterials[] = {
         {"CONCRETE", 0}, {"DIRT", 1}, {"METAL", 2}, {"MEAT", 3}, {"SAND", 4},
         {"ELECTRONIC", 5}, {"WOOD", 6}, {"BROKENTILE", 7}, {"TILE", 8}};
-    for (const auto& [name, ref] : bulletImpactIDAssets) {
+    for (const auto& entry : bulletImpactIDAssets) {
+        const std::string& name = entry.first;
+        const engine::AssetReference& ref = entry.second;
         const auto* m = std::find_if(std::begin(kMaterials), std::end(kMaterials), [&](const auto& k) { return name == k.first; });
         if (m == std::end(kMaterials)) {
             engine::Debug::LogError("(DetonationComponent) bulletImpactID: no surface material named '" + name + "'; the entry is skipped");

@@ -11,7 +11,6 @@
 using namespace quelmark;
 using platform::net::MessageReader;
 using platform::net::MessageWriter;
-using testing_support::TestStreamView;
 
 namespace {
 
