@@ -160,7 +160,7 @@ public:
     void Update() override;
     // The local player's operator, or none (no network manager or local player, spectating,
     // or the current controllable is no operator).
-    player::PlayerEntity* client() const;
+    virtual player::PlayerEntity* client() const;
     const char* typeName() const override { return "AmpGrenadeGadget"; }
 };
 

@@ -53,6 +53,7 @@ protected:
         go->SetActive(false);
         auto* v = go->AddComponent<NetworkView>();
         v->playerID = mine ? StormvaleNetwork::playfabId() : "someone-else";
+        v->playerIDHash = mine ? 1 : 2;
         v->objectID = Guid::NewGuid();
         T* t = go->AddComponent<T>();
         go->SetActive(true);
@@ -63,6 +64,7 @@ protected:
         go->transform().SetPosition(at);
         auto* v = go->AddComponent<NetworkView>();
         v->playerID = mine ? StormvaleNetwork::playfabId() : "someone-else";
+        v->playerIDHash = mine ? 1 : 2;
         auto* e = go->AddComponent<player::PlayerEntity>();
         e->view = engine::Ref<NetworkView>(v);
         return e;
@@ -337,6 +339,62 @@ TEST_F(GadgetObjects, TheAmpGrenadeSticksOnItsLayersAndItsDisposalPlaysTheElectr
     EXPECT_EQ(audio.oneShots().back().eventPath, "event:/ImpactSounds/HitElectronic");
     EXPECT_EQ(audio.oneShots().back().position, (engine::Vector3{1, 2, 3}));
     EXPECT_TRUE(amp->allowPooling());
+}
+
+}  // namespace
+
+namespace {
+
+// The local operator as the grenade sees it, set by the test.
+class TestAmp : public AmpGrenadeGadget {
+public:
+    engine::Ref<player::PlayerEntity> local;
+    player::PlayerEntity* client() const override { return local.get(); }
+};
+
+TEST_F(GadgetObjects, AnotherPlayersAmpGrenadeAmpsTheLocalOperatorInReachAndInSightOnceAFrame) {
+    LocalSide(PlayerSide::Defender);
+    auto* amp = Networked<TestAmp>("amp", false);
+    amp->empDistance = 5;
+    amp->blockingLayers = 1u << 0;
+    player::PlayerEntity* me = Operator({3, 0, 0});
+    amp->local = engine::Ref<player::PlayerEntity>(me);
+    Frames(3);
+    EXPECT_EQ(Count(me, player::DebuffStates::AMP), 3);
+    // Behind a wall: the log line every frame instead.
+    auto* wall = engine::GameObject::Create("wall");
+    wall->transform().SetPosition({1.5f, 0.5f, 0});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 4, 4});
+    engine::Physics::SyncTransforms();
+    log.Clear();
+    Frames(2);
+    EXPECT_EQ(Count(me, player::DebuffStates::AMP), 3);
+    int behind = 0;
+    for (const auto& m : log.messages(engine::LogType::Log)) behind += m == "Player is in range but behind object";
+    EXPECT_EQ(behind, 2);
+    engine::Destroy(wall);
+    Frames(1);
+    // Out of reach, or electrocuted: nothing.
+    const int before = Count(me, player::DebuffStates::AMP);
+    me->ApplyDebuff(player::DebuffStates::ELECTROCUTED);
+    Frames(2);
+    EXPECT_EQ(Count(me, player::DebuffStates::AMP), before);
+    me->debuffs[player::DebuffStates::ELECTROCUTED] = 0;
+    me->transform().SetPosition({8, 0, 0});
+    Frames(2);
+    EXPECT_EQ(Count(me, player::DebuffStates::AMP), before);
+}
+
+TEST_F(GadgetObjects, AnAttackerAndTheGrenadesOwnClientAreNeverAmped) {
+    for (bool ownGrenade : {true, false}) {
+        LocalSide(ownGrenade ? PlayerSide::Defender : PlayerSide::Attacker);
+        auto* amp = Networked<TestAmp>("amp", ownGrenade);
+        amp->empDistance = 5;
+        player::PlayerEntity* me = Operator({1, 0, 0});
+        amp->local = engine::Ref<player::PlayerEntity>(me);
+        Frames(3);
+        EXPECT_EQ(Count(me, player::DebuffStates::AMP), 0);
+    }
 }
 
 }  // namespace
