@@ -12,10 +12,10 @@ namespace benchsupport {
 inline std::atomic<long> allocations{0};
 }  // namespace benchsupport
 
-// The replacements are meant for the one file that includes this header.
-// NOLINTBEGIN(misc-definitions-in-headers)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Defined here on purpose: the header is included by exactly one file of each binary.
+// NOLINTBEGIN(misc-definitions-in-headers)
 
 void* operator new(std::size_t n) {
     benchsupport::allocations.fetch_add(1, std::memory_order_relaxed);
@@ -34,6 +34,5 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-#pragma GCC diagnostic pop
 // NOLINTEND(misc-definitions-in-headers)
+#pragma GCC diagnostic pop
