@@ -7,6 +7,7 @@
 #include "backend/login_handler.hpp"
 #include "core/core_types.hpp"
 #include "destruction/shardex_object.hpp"
+#include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -23,6 +24,7 @@ inline void RegisterProgramTypes() {
     offline_server::RegisterGamemodeSettings();
     offline_server::RegisterOfflineComponentTypes();
     player::RegisterPlayerTypes();
+    gadgets::RegisterGadgetTypes();
     destruction::RegisterDestructionTypes();
     ai::RegisterAITypes();
 }

@@ -16,8 +16,7 @@
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
-#include "net/replication/animator_sync.hpp"
-#include "net/replication/modifiers.hpp"
+#include "core/services/detonation_services.hpp"
 #include "net/replication/network_view.hpp"
 
 namespace quelmark::match {
@@ -286,9 +285,9 @@ engine::Routine TutorialGamemode::Breach() {
             const engine::Vector3 position = at->position();
             if (Entity* charge = PoolingManager::GetFromPool(cFourExplosiveID, true, false, std::nullopt, false, nullptr)) {
                 charge->transform().SetPosition(position);
-                C4Grenade* c4 = charge->GetComponent<C4Grenade>();
-                if (!c4) c4 = charge->GetComponentInChildren<C4Grenade>(true);
-                if (c4) c4->ExplosionImpact(Modifiers::Shorten(position), kChargeRadius);
+                IDetonation* c4 = charge->GetComponent<IDetonation>();
+                if (!c4) c4 = charge->GetComponentInChildren<IDetonation>(true);
+                if (c4) c4->EvaluateExplosion(position, kChargeRadius);
                 else engine::Debug::LogError("(TutorialGamemode) The breach charge has no C4Grenade");
             }
         }

@@ -4,7 +4,7 @@
 
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
-#include "net/replication/animator_sync.hpp"
+#include "core/services/detonation_services.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -77,7 +77,7 @@ void KillBox::HandleView(NetworkView& view) {
             if (StormvaleNetwork* net = Network()) net->Destroy(&view.gameObject());
             return;
         case StreamObjectType::Throwable:
-            if (auto* detonation = view.GetComponent<DetonationComponent>()) detonation->Detonate();
+            if (auto* detonation = view.GetComponent<IDetonation>()) detonation->Detonate();
             view.DisableObject();
             return;
         default:

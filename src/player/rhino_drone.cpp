@@ -5,18 +5,22 @@
 
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
-#include "net/replication/modifiers.hpp"
 
 namespace quelmark::player {
 
 void RhinoDrone::OnValidate() {
     DroneController::OnValidate();
-    if (!detonationComponent) detonationComponent = GetComponent<DetonationComponent>();
+    FindDetonation();
 }
 
 void RhinoDrone::Awake() {
-    if (!detonationComponent) detonationComponent = GetComponent<DetonationComponent>();
+    FindDetonation();
     DroneController::Awake();
+}
+
+void RhinoDrone::FindDetonation() {
+    if (detonation()) return;
+    if (auto* found = GetComponent<IDetonation>()) detonationComponent = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(found));
 }
 
 void RhinoDrone::Dash() {
@@ -36,8 +40,7 @@ engine::Routine RhinoDrone::DashRoutine() {
         const engine::Vector3 start = nose->position();
         const engine::Vector3 end = start + nose->forward() * offsetForDashLineCast;
         if (!engine::Physics::Linecast(start, end, maskToDetectDashHit)) continue;
-        if (DetonationComponent* d = detonationComponent.get())
-            d->ExplosionImpact(Modifiers::Shorten(end), radiusForDashDetonation);
+        if (IDetonation* d = detonation()) d->EvaluateExplosion(end, radiusForDashDetonation);
         isDashing = false;
     }
     isDashing = false;

@@ -24,6 +24,37 @@ void Gadget::CompleteUse() {
     useCompleted.Invoke();
 }
 
+void Gadget::SetAllowPooling(bool value) {
+    if (value) {
+        SetCurrentAmmoInClip(maxAmmoInClip());
+        SetCurrentAmmo(maxAmmoInTotal());
+        isReloading = false;
+    }
+    Useable::SetAllowPooling(value);
+}
+
+void Gadget::SetCurrentAmmo(float value) {
+    Useable::SetCurrentAmmo(value);
+    const player::PlayerEntity* e = playerEntity.get();
+    const NetworkView* v = e ? e->view.get() : nullptr;
+    if (v && v->isMine()) onAmmoChanged.Invoke(currentAmmo());
+}
+
+void Gadget::Initialize() {
+    Useable::Initialize();
+    player::PlayerEntity* e = playerEntity.get();
+    if (!e) return;
+    auto it = e->playerAnimators.find(AnimatorType::ARMS_ANIMATOR);
+    if (it != e->playerAnimators.end() && it->second) armsAnimator = it->second;
+}
+
+void Gadget::Unprepare() {
+    if (player::PlayerEntity* e = playerEntity.get()) e->SetBoolAnimator("Aiming", false, false, true, true);
+    Useable::Unprepare();
+}
+
+void Gadget::OnBindingButtonSetup() { onAmmoChanged.Invoke(currentAmmo()); }
+
 // ---------------------------------------------------------------- timed utilities
 
 void UtilityUseable::UseUtility() {

@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "core/services/audio_services.hpp"
 #include "core/services/gadget_interfaces.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/held_gadget_events.hpp"
+#include "core/services/hud_services.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
 #include "engine/routine.hpp"
@@ -15,12 +18,35 @@
 
 namespace quelmark {
 
-// Raised when a gadget's use ends.
-class GadgetUseCompleted : public EventManager<GadgetUseCompleted> {};
-
+// The base of every held item that is not a gun: its per-instance events (made with the gadget
+// and kept across pooling, so listeners stay), the ammunition count for the HUD button bound
+// to it, the holder's arms animator, the refill when it goes back to the pool and a
+// cancellation hook.
 class Gadget : public Useable, public IGrabTaker {
 public:
-    GadgetUseCompleted useCompleted;
+    UseCompleted useCompleted;
+    ScreenEffectsEvent screenEffectsEvent;
+    OnRemove onRemove;
+    // Raised with the new (clamped) total, only when the holder is the local player's.
+    engine::SerializableEvent<float> onAmmoChanged;
+    // The use sound (the placement gadgets play it).
+    GlobalFmodEvent useReference;
+    // Whether a running use may still be cancelled; subclasses set and test it.
+    bool allowCancellation = true;
+    // The holder's first-person arms animator, taken at Initialize.
+    engine::Ref<engine::Animator> armsAnimator;
+
+    // True refills both counts (through the notifying setters) and clears reloading first.
+    void SetAllowPooling(bool value) override;
+    void SetCurrentAmmo(float value) override;
+    void Initialize() override;
+    // "Aiming" off on the holder, then the useable's unprepare event.
+    void Unprepare() override;
+    // Tells a control bound to the gadget the current total at once.
+    virtual void OnBindingButtonSetup();
+    // Nothing in the base; a use that runs over time stops when allowCancellation holds.
+    virtual void Cancel() {}
+
     // Ends the use: raises useCompleted.
     void CompleteUse();
     // A placed object taken back: one charge more (clamped to the item's capacity).
@@ -111,12 +137,13 @@ public:
     const char* typeName() const override { return "GrappleGadget"; }
 };
 
-// An object placed by a gadget.
+// An object placed by a gadget, as the item holder lists it (the gadgets' Placeable derives
+// from it).
 class Placeable : public Entity {
 public:
     // The identity of the gadget that placed it.
     IdentityPtr WepGadgetId;
-    const char* typeName() const override { return "Placeable"; }
+    const char* typeName() const override { return "PlaceableBase"; }
 };
 
 }  // namespace quelmark

@@ -228,7 +228,7 @@ QM_REFLECT(QmGrappleGadget) {
 }
 using QmPlaceable = quelmark::Placeable;
 QM_REFLECT(QmPlaceable) {
-    engine::reflect::Type<quelmark::Placeable>("Placeable").Base<quelmark::Entity>();
+    engine::reflect::Type<quelmark::Placeable>("PlaceableBase").Base<quelmark::Entity>();
 }
 
 QM_REFLECT_DECLARE(QmUseable);

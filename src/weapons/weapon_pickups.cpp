@@ -5,7 +5,7 @@
 #include "core/services/gadget_interfaces.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/log.hpp"
-#include "net/replication/animator_sync.hpp"
+#include "core/services/detonation_services.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "platform/audio.hpp"
@@ -139,7 +139,7 @@ void WeaponController::DetonatePlaceable(bool detonate) {
             // Objects destroyed meanwhile are gone from the reference; inactive ones wait.
             Placeable* placed = ref.get();
             if (!placed || !placed->gameObject().activeInHierarchy()) continue;
-            DetonationComponent* charge = detonate ? placed->GetComponent<DetonationComponent>() : nullptr;
+            IDetonation* charge = detonate ? placed->GetComponent<IDetonation>() : nullptr;
             if (charge) {
                 charge->Detonate();
                 SendPlayerSound(kDetonatorSoundCode);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/services/detonation_services.hpp"
+#include "gadgets/gadget_types.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/pooling.hpp"
@@ -457,6 +459,7 @@ TEST_F(TrainingTargets, TheSubwayPracticeSceneHoldsARowOfRangeTargets) {
 
 TEST_F(TrainingTargets, TheChargeTheFloatingTextAndTheHighlighterComeFromThePoolByTheirIdentities) {
     player::RegisterPlayerTypes();
+    gadgets::RegisterGadgetTypes();
     struct Case {
         const char* identity;
         std::function<bool(Entity&)> holds;
@@ -467,7 +470,7 @@ TEST_F(TrainingTargets, TheChargeTheFloatingTextAndTheHighlighterComeFromThePool
              auto* t = e.GetComponent<HitDamageText>();
              return t && t->textComponent;
          }},
-        {"identities/match/TutorialCharge", [](Entity& e) { return e.GetComponent<C4Grenade>() != nullptr; }},
+        {"identities/match/TutorialCharge", [](Entity& e) { return e.GetComponent<IDetonation>() != nullptr; }},
         {"identities/match/InputHighlighter", [](Entity&) { return true; }},
     };
     for (const Case& c : cases) {

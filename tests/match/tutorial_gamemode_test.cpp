@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/recording_detonation.hpp"
 #include "backend/backend_fixture.hpp"
 #include "backend/network_api_manager.hpp"
 #include "core/services/input_controls.hpp"
@@ -182,7 +183,7 @@ TEST_F(TutorialTest, ThreeChargesBringTheBotsAliveFiveSecondsAfterTheBreach) {
         go->SetActive(false);
         auto* e = go->AddComponent<Entity>();
         e->identityType = charge;
-        go->AddComponent<C4Grenade>();
+        go->AddComponent<testing_support::RecordingDetonation>();
         e->SetAllowPooling(true);
         PoolingManager::AddToPool(charge, e, nullptr, false);
     }
@@ -197,7 +198,7 @@ TEST_F(TutorialTest, ThreeChargesBringTheBotsAliveFiveSecondsAfterTheBreach) {
     Frames(2, 0.1);
     for (const auto& bot : mode->tutorialBots) EXPECT_EQ(bot->tree->enableBehaviorCalls, 1);
     std::vector<engine::Vector3> impacts;
-    for (C4Grenade* c4 : engine::FindObjectsOfType<C4Grenade>(true))
+    for (auto* c4 : engine::FindObjectsOfType<testing_support::RecordingDetonation>(true))
         for (const auto& impact : c4->explosionImpacts) {
             EXPECT_EQ(impact.radius, 1.0f);
             impacts.push_back({impact.position.x, impact.position.y, impact.position.z});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gadgets/gadget_types.hpp"
 #include "backend/item_database.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
@@ -42,6 +43,7 @@ protected:
         backend::RegisterItemModel();
         match::RegisterMatchTypes();
         player::RegisterPlayerTypes();
+        gadgets::RegisterGadgetTypes();
     }
 };
 

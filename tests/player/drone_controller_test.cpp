@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gadgets/gadget_types.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/prefab.hpp"
 #include "platform/audio_studio.hpp"
@@ -473,6 +474,7 @@ TEST_F(DroneControllerTest, ADroneTakenFromThePoolAgainHasItsCamerasOn) {
 // ---------------------------------------------------------------- authored drones and controls
 
 TEST_F(DroneControllerTest, TheShippedDronesSettleOnTheFloorDriveAndJump) {
+    gadgets::RegisterGadgetTypes();  // the rhino drone's explosive
     platform::StudioAudioService shipped;
     ASSERT_TRUE(shipped.LoadBank());
     for (const char* address : {"prefabs/match/drone", "prefabs/match/rhinoDrone"}) {

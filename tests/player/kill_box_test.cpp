@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/recording_detonation.hpp"
 #include "engine/physics.hpp"
 #include "engine/transform.hpp"
 #include "net/replication/animator_sync.hpp"
@@ -131,7 +132,7 @@ TEST_F(KillBoxTest, OperatorsThisClientDoesNotPlayAreLeftToTheirClients) {
 
 TEST_F(KillBoxTest, AThrowableDetonatesAndIsSwitchedOff) {
     NetworkView* grenade = Object("me", StreamObjectType::Throwable);
-    auto* detonation = grenade->gameObject().AddComponent<DetonationComponent>();
+    auto* detonation = grenade->gameObject().AddComponent<testing_support::RecordingDetonation>();
     box->OnTriggerEnter(HitBox(grenade));
     EXPECT_EQ(detonation->detonationCount, 1);
     EXPECT_EQ(grenade->activeState, ActiveState::Inactive);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/recording_detonation.hpp"
 #include "player/drone_world.hpp"
 
 namespace {
@@ -11,6 +12,9 @@ using namespace drone_world;
 
 class RhinoDroneTest : public DroneWorldTest {
 protected:
+    static testing_support::RecordingDetonation* Rec(RhinoDrone* d) {
+        return dynamic_cast<testing_support::RecordingDetonation*>(d->detonationComponent.get());
+    }
     RhinoDrone* OwnRhino() {
         RhinoDrone* d = MakeDrone<RhinoDrone>("rhino");
         auto* nose = engine::GameObject::Create("nose");
@@ -18,7 +22,7 @@ protected:
         nose->transform().SetLocalPosition({0, 0.05f, 0.12f});
         d->offsetForDashTransform = &nose->transform();
         d->maskToDetectDashHit = kGround;
-        d->detonationComponent = d->gameObject().AddComponent<DetonationComponent>();
+        d->detonationComponent = d->gameObject().AddComponent<testing_support::RecordingDetonation>();
         Spawn(d, match->players[0]);
         d->SetCurrentlyUsed(true);
         Frames(1);
@@ -44,7 +48,7 @@ TEST_F(RhinoDroneTest, ADashLastsTwoSecondsAtTopSpeedFiveWhateverTheForwardInput
         }
         EXPECT_NEAR(elapsed, 2.0, 0.05);
         EXPECT_FLOAT_EQ(top, 5) << "maxSpeedModifierForDashing, not maxSpeed";
-        EXPECT_TRUE(d->detonationComponent->explosionImpacts.empty());
+        EXPECT_TRUE(Rec(d)->explosionImpacts.empty());
         d->gameObject().SetActive(false);
     }
 }
@@ -56,14 +60,14 @@ TEST_F(RhinoDroneTest, AHitAfterHalfASecondExplodesOnceAtTheProbesEndAndTheNextD
     d->Dash();
     Seconds(0.5);
     ASSERT_TRUE(d->isDashing);
-    EXPECT_TRUE(d->detonationComponent->explosionImpacts.empty());
+    EXPECT_TRUE(Rec(d)->explosionImpacts.empty());
     const float z = d->offsetForDashTransform->position().z;
     Box("wall", {0, 0.5f, z + 0.15f + 0.1f}, {4, 1, 0.2f});  // face 0.15 ahead of the nose
     Frames(1);
     EXPECT_FALSE(d->isDashing);
     Frames(20);
-    ASSERT_EQ(d->detonationComponent->explosionImpacts.size(), 1u) << "one explosion per dash";
-    const auto& impact = d->detonationComponent->explosionImpacts[0];
+    ASSERT_EQ(Rec(d)->explosionImpacts.size(), 1u) << "one explosion per dash";
+    const auto& impact = Rec(d)->explosionImpacts[0];
     EXPECT_FLOAT_EQ(impact.radius, 0.5f);
     // At the probe's end, 0.2 m ahead of the nose: past the wall's face, not the hit point on it.
     EXPECT_GT(impact.position.z, z + 0.15f + 0.01f);

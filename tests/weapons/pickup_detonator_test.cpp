@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_detonation.hpp"
 #include "core/core_types.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
@@ -40,10 +41,10 @@ protected:
         return go;
     }
     // A placed charge of this operator.
-    DetonationComponent* Charge(std::vector<engine::Ref<Placeable>>& list) {
+    testing_support::RecordingDetonation* Charge(std::vector<engine::Ref<Placeable>>& list) {
         auto* go = engine::GameObject::Create("charge");
         list.emplace_back(go->AddComponent<Placeable>());
-        return go->AddComponent<DetonationComponent>();
+        return go->AddComponent<testing_support::RecordingDetonation>();
     }
     int Played(const std::string& path) const {
         int n = 0;
@@ -71,14 +72,14 @@ public:
 };
 
 TEST_F(PickupTest, DetonatorSetsOffEveryActiveChargeWithOneSoundEachAndEmptiesTheLists) {
-    DetonationComponent* first = Charge(wc->placedUseableGadgets);
-    DetonationComponent* second = Charge(wc->placedUseableAbilityGadgets);
+    testing_support::RecordingDetonation* first = Charge(wc->placedUseableGadgets);
+    testing_support::RecordingDetonation* second = Charge(wc->placedUseableAbilityGadgets);
     // Destroyed meanwhile: skipped; inactive: left alone.
-    DetonationComponent* gone = Charge(wc->placedUseableGadgets);
+    testing_support::RecordingDetonation* gone = Charge(wc->placedUseableGadgets);
     engine::DestroyImmediate(&gone->gameObject());
-    DetonationComponent* waiting = Charge(wc->placedUseableGadgets);
+    testing_support::RecordingDetonation* waiting = Charge(wc->placedUseableGadgets);
     waiting->gameObject().SetActive(false);
-    engine::Ref<DetonationComponent> waitingRef(waiting);
+    engine::Ref<testing_support::RecordingDetonation> waitingRef(waiting);
     wc->LeftHandDetonate();
     EXPECT_EQ(first->detonationCount, 1);
     EXPECT_EQ(second->detonationCount, 1);
@@ -141,7 +142,7 @@ TEST_F(PickupTest, DetonatorDespawnsPlacedObjectsWithoutACharge) {
 }
 
 TEST_F(PickupTest, OnlyTheOwnerDetonates) {
-    DetonationComponent* charge = Charge(wc->placedUseableGadgets);
+    testing_support::RecordingDetonation* charge = Charge(wc->placedUseableGadgets);
     wc->mine = false;
     wc->DetonatePlaceable(true);
     EXPECT_EQ(charge->detonationCount, 0);
@@ -149,8 +150,8 @@ TEST_F(PickupTest, OnlyTheOwnerDetonates) {
 }
 
 TEST_F(PickupTest, DisposalDespawnsPlacedChargesWithoutDetonating) {
-    DetonationComponent* charge = Charge(wc->placedUseableGadgets);
-    engine::Ref<DetonationComponent> ref(charge);
+    testing_support::RecordingDetonation* charge = Charge(wc->placedUseableGadgets);
+    engine::Ref<testing_support::RecordingDetonation> ref(charge);
     wc->DisposeObject();
     EXPECT_EQ(charge->detonationCount, 0);
     EXPECT_TRUE(wc->placedUseableGadgets.empty());

@@ -43,7 +43,9 @@ QM_REFLECT(QmMeshDestructionHitable) {
     engine::reflect::Type<T>("MeshDestructionHitable")
         .Base<engine::Component>()
         .Field("isBreakable", &T::isBreakable)
-        .Field("disableExtraMelee", &T::disableExtraMelee);
+        .Field("disableExtraMelee", &T::disableExtraMelee)
+        .Field("debrisMaterial", &T::debrisMaterial)
+        .Field("destructibleObject", &T::destructibleObject);
 }
 using QmBehaviorTree = quelmark::BehaviorTree;
 QM_REFLECT(QmBehaviorTree) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debris_material.hpp"
 #include "core/entity.hpp"
 #include "core/impact_entity.hpp"
 #include "core/services/weapon_services.hpp"
@@ -77,6 +78,39 @@ public:
     virtual void OnHitImpactMultiShard(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
                                        bool allowSound) {
         impacts.push_back({damage, position, normal, distance, allowSound, true});
+    }
+
+    // The debris the surface sheds.
+    DebrisMaterial debrisMaterial = DebrisMaterial::WOOD;
+    // The surface's destructible object, whose network view an explosion lists; empty: this
+    // hitable's own object.
+    engine::Ref<engine::GameObject> destructibleObject;
+    engine::GameObject& destructible() {
+        engine::GameObject* o = destructibleObject.get();
+        return o ? *o : gameObject();
+    }
+
+    // An explosion reached the surface: its batched shard damage starts here, from the
+    // explosive's item, at the position, occluded by blockerLayerMask, in the blast's shape
+    // (0 sphere, 1 box; the box form also takes the explosive's damage collider). Recorded
+    // until the destruction code lands.
+    struct ThrowableImpact {
+        std::string itemId;
+        engine::Vector3 position;
+        uint32_t blockerLayerMask = 0;
+        int32_t damageProfile = 0;
+        engine::Ref<engine::Component> source;
+        engine::Ref<engine::Component> damageCollider;
+    };
+    std::vector<ThrowableImpact> throwableImpacts;
+    virtual void OnThrowableImpactLocal(const std::string& itemId, engine::Vector3 position, uint32_t blockerLayerMask,
+                                        int32_t damageProfile, engine::Component* source) {
+        throwableImpacts.push_back({itemId, position, blockerLayerMask, damageProfile, engine::Ref<engine::Component>(source), {}});
+    }
+    virtual void OnThrowableImpactLocal(const std::string& itemId, engine::Vector3 position, uint32_t blockerLayerMask,
+                                        int32_t damageProfile, engine::Component* source, engine::Component* damageCollider) {
+        throwableImpacts.push_back({itemId, position, blockerLayerMask, damageProfile, engine::Ref<engine::Component>(source),
+                                    engine::Ref<engine::Component>(damageCollider)});
     }
     const char* typeName() const override { return "MeshDestructionHitable"; }
 };

@@ -194,56 +194,6 @@ void ThrowableNetwork::DisableObject() {
     gameObject().SetActive(false);
 }
 
-// ---------------------------------------------------------------- grenades
-
-void FragGrenade::ObjectInstantiated(const NetworkHashtable& instantiationData) {
-    StopRoutine(cachedTimerRoutine);
-    cachedTimerRoutine = {};
-    float seconds = 0;
-    if (!instantiationData.TryGetValue("remainingTime", seconds) || !std::isfinite(seconds)) {
-        engine::Debug::LogErrorf("FragGrenade {}: the spawn data has no float \"remainingTime\"; the fuse is {} s",
-                                 gameObject().GetName(), kDefaultFuseSeconds);
-        seconds = kDefaultFuseSeconds;
-    }
-    if (seconds < 0) seconds = 0;
-    if (gameObject().activeInHierarchy()) cachedTimerRoutine = StartRoutine(Fuse(seconds));
-}
-
-engine::Routine FragGrenade::Fuse(float seconds) {
-    co_await engine::WaitSeconds{seconds};
-    Detonate();
-}
-
-void FragGrenade::DisposeObject() {
-    StopAllRoutines();
-    cachedTimerRoutine = {};
-}
-
-void ImpactGrenade::OnCollisionEnter(const engine::Collision& collision) {
-    DetonationComponent::OnCollisionEnter(collision);
-    if (collision.layer < 0 || collision.layer > 31) return;
-    if ((collisionLayers & (1u << collision.layer)) == 0) return;
-    Detonate();
-    gameObject().SetActive(false);
-}
-
-void C4Grenade::ObjectInstantiated(const NetworkHashtable& instantiationData) {
-    std::shared_ptr<Vector3Short> normal;
-    if (instantiationData.TryGetValue("normals", normal) && normal) cachedNormals = normal->GetVector3();
-}
-
-void C4Grenade::OnCollisionEnter(const engine::Collision& collision) {
-    DetonationComponent::OnCollisionEnter(collision);
-    if (collision.layer < 0 || collision.layer > 31) return;
-    if ((collisionLayers & (1u << collision.layer)) == 0) return;
-    engine::Rigidbody* body = rigidBody.get();
-    if (!body) body = GetComponent<engine::Rigidbody>();
-    if (body) body->SetIsKinematic(true);
-    engine::Transform& t = transform();
-    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
-    stickSound.PlayAudio(t.position());
-}
-
 }  // namespace quelmark
 
 using QmAnimationNetwork = quelmark::AnimationNetwork;
@@ -259,25 +209,4 @@ using QmThrowableNetwork = quelmark::ThrowableNetwork;
 QM_REFLECT(QmThrowableNetwork) {
     engine::reflect::Type<quelmark::ThrowableNetwork>("ThrowableNetwork").Base<quelmark::NetworkView>();
 }
-using QmDetonationComponent = quelmark::DetonationComponent;
-QM_REFLECT(QmDetonationComponent) {
-    engine::reflect::Type<quelmark::DetonationComponent>("DetonationComponent")
-        .Base<engine::Component>()
-        .Field("collisionLayers", &quelmark::DetonationComponent::collisionLayers);
-}
-using QmFragGrenade = quelmark::FragGrenade;
-QM_REFLECT(QmFragGrenade) {
-    engine::reflect::Type<quelmark::FragGrenade>("FragGrenade").Base<quelmark::DetonationComponent>();
-}
-using QmImpactGrenade = quelmark::ImpactGrenade;
-QM_REFLECT(QmImpactGrenade) {
-    engine::reflect::Type<quelmark::ImpactGrenade>("ImpactGrenade").Base<quelmark::DetonationComponent>();
-}
-using QmC4Grenade = quelmark::C4Grenade;
-QM_REFLECT(QmC4Grenade) {
-    engine::reflect::Type<quelmark::C4Grenade>("C4Grenade")
-        .Base<quelmark::DetonationComponent>()
-        .Field("rigidBody", &quelmark::C4Grenade::rigidBody)
-        .Field("stickSound", &quelmark::C4Grenade::stickSound)
-        .Ignore("cachedNormals", &quelmark::C4Grenade::cachedNormals);
-}
+

@@ -6,9 +6,8 @@
 // When a foreign player spectates the operator in first person the arms animator travels
 // (and is applied to the watcher's arms animator); otherwise the body animator.
 //
-// ThrowableNetwork, the view of a thrown object, makes the rigid body of its copies kinematic; FragGrenade's
-// fuse runs on every client from the time left when it was thrown; ImpactGrenade goes off
-// when it touches one of its collision layers.
+// ThrowableNetwork, the view of a thrown object, makes the rigid body of its copies kinematic
+// (the grenades themselves are the gadgets').
 
 #include <cstdint>
 #include <map>
@@ -100,59 +99,6 @@ public:
 private:
     void StopBody();
     engine::Ref<engine::Rigidbody> rb_;
-};
-
-// The explosion component's part that the grenades need: the layers whose touch sets off an
-// impact grenade, and Detonate, which the gadgets extend with the explosion itself.
-class DetonationComponent : public engine::Component {
-public:
-    uint32_t collisionLayers = 0;
-    int detonationCount = 0;
-
-    virtual void Detonate() { ++detonationCount; }
-
-    // Evaluates the explosion at the position with that radius (recorded until the explosion
-    // evaluation lands: the gadgets' explosions are the offline server's and the game server's).
-    struct Impact {
-        Vector3Short position;
-        float radius = 0;
-    };
-    std::vector<Impact> explosionImpacts;
-    virtual void ExplosionImpact(Vector3Short position, float radius) { explosionImpacts.push_back({position, radius}); }
-};
-
-class FragGrenade : public DetonationComponent, public IDisposableComponent {
-public:
-    // Fuse used when the spawn data carries no usable "remainingTime".
-    static constexpr float kDefaultFuseSeconds = 3.0f;
-
-    // Starts the fuse from the "remainingTime" (seconds, float) of the spawn data.
-    void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
-    void DisposeObject() override;
-    bool fuseRunning() const { return cachedTimerRoutine.running(); }
-
-private:
-    engine::Routine Fuse(float seconds);
-    engine::RoutineHandle cachedTimerRoutine;
-};
-
-class ImpactGrenade : public DetonationComponent {
-public:
-    void OnCollisionEnter(const engine::Collision& collision) override;
-};
-
-// A sticking charge: its spawn data carries the surface normal ("normals", a Vector3Short);
-// when it touches one of its layers it stops (kinematic), turns its up axis onto that normal
-// and plays its stick sound.
-class C4Grenade : public DetonationComponent, public IDisposableComponent {
-public:
-    engine::Ref<engine::Rigidbody> rigidBody;  // authored; the object's own body when empty
-    engine::Vector3 cachedNormals{};
-    GlobalFmodEvent stickSound;
-
-    void OnCollisionEnter(const engine::Collision& collision) override;
-    void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
-    void DisposeObject() override {}
 };
 
 }  // namespace quelmark

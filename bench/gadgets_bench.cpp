@@ -1,0 +1,119 @@
+// One explosion evaluation (the detonation component's gathering, breakable, indestructible
+// and target steps, with the verified-detonation message built and encoded) among 10 players
+// and 20 other colliders, timed beside the same overlap query and line casts made alone in the
+// same run: `ratio` is evaluation time over that bare work, so it does not move with the
+// machine's load. `alloc_per_explosion` counts the heap allocations of one evaluation.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "backend/item_model.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
+#include "engine/runtime.hpp"
+#include "engine/transform.hpp"
+#include "gadgets/detonation_component.hpp"
+#include "gadgets/gadget_types.hpp"
+#include "net/net_types.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/replication/networked_collider.hpp"
+#include "platform/net/wire.hpp"
+
+using namespace quelmark;
+
+namespace {
+
+constexpr int kPlayerLayer = 8;
+constexpr int kOtherLayer = 16;
+constexpr int kPlayers = 10;
+constexpr int kOthers = 20;
+constexpr float kRadius = 12;
+
+struct World {
+    gadgets::DetonationComponent* explosive = nullptr;
+    std::vector<engine::Vector3> targets;
+};
+
+World Build() {
+    engine::Debug::SetWriteToStderr(false);
+    engine::Runtime::Reset();
+    RegisterNetTypes();
+    gadgets::RegisterGadgetTypes();
+    World w;
+    for (int i = 0; i < kPlayers; ++i) {
+        auto* go = engine::GameObject::Create("player");
+        go->SetLayer(kPlayerLayer);
+        go->transform().SetPosition({float(i % 5) * 2.0f - 4.0f, 1.0f, i < 5 ? -1.5f : 1.5f});
+        auto* view = go->AddComponent<NetworkView>();
+        view->objectID = Guid::NewGuid();
+        go->AddComponent<engine::CapsuleCollider>();
+        go->AddComponent<NetworkedCollider>();
+        w.targets.push_back(go->transform().position());
+    }
+    for (int i = 0; i < kOthers; ++i) {
+        auto* go = engine::GameObject::Create("other");
+        go->SetLayer(i % 2 ? kOtherLayer : 0);
+        go->transform().SetPosition({float(i % 10) * 2.0f - 9.0f, 0.5f, i < 10 ? 6.0f : -6.0f});
+        go->AddComponent<engine::BoxCollider>();
+    }
+    auto* go = engine::GameObject::Create("frag");
+    go->transform().SetPosition({0, 1, 0});
+    go->AddComponent<NetworkView>()->objectID = Guid::NewGuid();
+    w.explosive = go->AddComponent<gadgets::DetonationComponent>();
+    auto curve = std::make_shared<backend::ExplosiveObject>();
+    curve->SetItemId("frag_test");
+    curve->damageCurve.keys = {{0, 1}, {kRadius, 0}};
+    curve->maxDamage = 100;
+    w.explosive->explosiveID = curve;
+    w.explosive->validLayers = (1u << kPlayerLayer) | (1u << kOtherLayer);
+    w.explosive->blockerLayerMask = 1u << 0;
+    w.explosive->disableAfterDetonation = false;
+    engine::Physics::SyncTransforms();
+    return w;
+}
+
+World& TheWorld() {
+    static World w = Build();
+    return w;
+}
+
+void ExplosionEvaluation(benchmark::State& state) {
+    World& w = TheWorld();
+    const engine::Vector3 at = w.explosive->transform().position();
+    std::vector<engine::Collider*> bare(256);
+    MessageWriter writer;
+    double evaluated = 0, alone = 0;
+    long allocs = 0, explosions = 0;
+    while (state.KeepRunning()) {
+        const long before = benchsupport::allocations.load();
+        auto t0 = std::chrono::steady_clock::now();
+        w.explosive->EvaluateExplosion(at, kRadius);
+        writer.Clear();
+        w.explosive->lastResult().Serialize(writer);
+        auto t1 = std::chrono::steady_clock::now();
+        allocs += benchsupport::allocations.load() - before;
+        ++explosions;
+        int n = engine::Physics::OverlapSphere(at, kRadius, bare, w.explosive->validLayers,
+                                               engine::QueryTriggerInteraction::Ignore);
+        int clear = 0;
+        for (const engine::Vector3& t : w.targets)
+            clear += engine::Physics::Linecast(at, t, w.explosive->blockerLayerMask, engine::QueryTriggerInteraction::Ignore) ? 0 : 1;
+        benchmark::DoNotOptimize(n + clear);
+        auto t2 = std::chrono::steady_clock::now();
+        evaluated += std::chrono::duration<double>(t1 - t0).count();
+        alone += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = alone > 0 ? evaluated / alone : 0;
+    state.counters["alloc_per_explosion"] = explosions ? double(allocs) / double(explosions) : 0;
+    state.counters["results"] = double(w.explosive->lastResult().explosiveHitableResults.size());
+}
+BENCHMARK(ExplosionEvaluation);
+
+}  // namespace
+
+BENCHMARK_MAIN();

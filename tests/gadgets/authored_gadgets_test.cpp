@@ -1,0 +1,96 @@
+// The authored test gadgets: the explosives' catalogue entries, the thrown templates with their
+// bodies, colliders and views, the blast's impact effects, and the layer table's entries.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "backend/item_damage.hpp"
+#include "backend/item_model.hpp"
+#include "core/core_types.hpp"
+#include "core/item_object.hpp"
+#include "engine/assets.hpp"
+#include "engine/physics.hpp"
+#include "gadgets/gadget_types.hpp"
+#include "gadgets/grenades.hpp"
+#include "gadgets/placeable.hpp"
+#include "match/match_types.hpp"
+#include "net/net_types.hpp"
+#include "player/player_types.hpp"
+#include "support/asset_fixture.hpp"
+
+using namespace quelmark;
+using namespace quelmark::gadgets;
+
+namespace {
+
+class AuthoredGadgets : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        engine::Assets::ReloadManifest();
+        RegisterCoreTypes();
+        RegisterNetTypes();
+        backend::RegisterItemModel();
+        match::RegisterMatchTypes();
+        player::RegisterPlayerTypes();
+        RegisterGadgetTypes();
+    }
+    static std::shared_ptr<backend::ExplosiveObject> Explosive(const std::string& address) {
+        ItemLink<backend::ExplosiveObject> link;
+        link.asset = address;
+        return link.get();
+    }
+};
+
+TEST_F(AuthoredGadgets, TheTestExplosivesCarryTheirCurvesAndDamage) {
+    auto frag = Explosive("items/frag_test");
+    ASSERT_TRUE(frag);
+    EXPECT_EQ(frag->itemId(), "frag_test");
+    EXPECT_FLOAT_EQ(backend::ExplosionRadius(*frag), 5);
+    EXPECT_FLOAT_EQ(frag->damageCurve.Evaluate(0), 1);
+    EXPECT_FLOAT_EQ(frag->destructableDamageCurve.Evaluate(5), 0);
+    EXPECT_FLOAT_EQ(frag->maxDamage, 100);
+    EXPECT_FLOAT_EQ(frag->destructableDamageMult, 0.8f);
+    auto breach = Explosive("items/breach_test");
+    ASSERT_TRUE(breach);
+    EXPECT_FLOAT_EQ(backend::ExplosionRadius(*breach), 3);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(AuthoredGadgets, TheThrownTemplatesHaveABodyASphereAndAView) {
+    for (const char* address : {"prefabs/gadgets/FragTest", "prefabs/gadgets/SmokeTest", "prefabs/gadgets/AmpTest"}) {
+        SCOPED_TRACE(address);
+        engine::GameObject* go = engine::Instantiate(address);
+        ASSERT_NE(go, nullptr);
+        EXPECT_NE(go->GetComponent<engine::Rigidbody>(), nullptr);
+        EXPECT_NE(go->GetComponent<engine::SphereCollider>(), nullptr);
+        ASSERT_NE(go->GetComponent<NetworkView>(), nullptr);
+        EXPECT_EQ(go->GetComponent<NetworkView>()->objectType, StreamObjectType::Throwable);
+    }
+    engine::GameObject* frag = engine::Instantiate("prefabs/gadgets/FragTest");
+    auto* grenade = frag->GetComponent<FragGrenade>();
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_TRUE(grenade->explosiveID);
+    EXPECT_EQ(grenade->explosiveID->itemId(), "frag_test");
+    EXPECT_EQ(grenade->damageProfile, DamageProfile::Sphere);
+    EXPECT_EQ(grenade->validLayers, (1u << 8) | (1u << 16));
+    EXPECT_EQ(grenade->blockerLayerMask, 1u);
+    EXPECT_EQ(grenade->bulletImpactID.size(), 9u) << "an impact effect per material";
+    EXPECT_NE(engine::Instantiate("prefabs/gadgets/SmokeTest")->GetComponent<SmokeGrenade>(), nullptr);
+    EXPECT_NE(engine::Instantiate("prefabs/gadgets/AmpTest")->GetComponent<AmpGrenadeGadget>(), nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(AuthoredGadgets, TheLayerTableNamesTheGadgetsLayersAndTags) {
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    std::ifstream in(std::string(root ? root : "assets") + "/physics_layers.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* entry : {"\"6\"", "\"9\"", "\"16\"", "\"22\"", "\"Breakable\"", "\"WindowBarricade\"",
+                              "\"PlayerController\"", "\"Metal\""})
+        EXPECT_NE(text.find(entry), std::string::npos) << entry;
+}
+
+}  // namespace

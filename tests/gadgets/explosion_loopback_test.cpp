@@ -1,0 +1,176 @@
+// A frag grenade in an offline match behind the loopback, as a throw spawns it: a networked
+// object with "remainingTime". Its fuse runs out, the in-process server answers "ExplosionImpact",
+// the client evaluates the blast in its scene and sends its verified result, and the server's
+// authority takes health from the operator in reach and none from the one behind the wall.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "backend/item_model.hpp"
+#include "core/services/item_catalogue.hpp"
+#include "engine/physics.hpp"
+#include "gadgets/gadget_types.hpp"
+#include "gadgets/grenades.hpp"
+#include "match/match_types.hpp"
+#include "net/replication/networked_collider.hpp"
+#include "net/replication/rpc.hpp"
+#include "offline_server/loopback_harness.hpp"
+#include "offline_server/offline_components.hpp"
+#include "offline_server/operator_scene.hpp"
+#include "player/player_types.hpp"
+#include "player/rhino_drone.hpp"
+
+using namespace offline_test;
+using namespace quelmark::gadgets;
+
+namespace {
+
+constexpr int kPlayers = 8;
+
+// The operators of the match as the client's scene holds them, and the server's remote calls
+// handed to the views they name.
+class ExplosionScene : public OperatorScene {
+public:
+    ExplosionScene() : OperatorScene({"OfflinePlayerHitable"}, OfflineGamemodeBase::playerControllerID) {}
+    void OnRPC(GameMessagePayload& payload) override {
+        auto* record = payload.offline ? std::any_cast<RecordPtr>(&payload.offline->data) : nullptr;
+        auto call = record ? std::dynamic_pointer_cast<RPCEvent>(*record) : nullptr;
+        if (!call) return;
+        for (NetworkView* v : engine::FindObjectsOfType<NetworkView>())
+            if (v->objectID == call->gameobjectID) v->OnRPC(*call, true);
+    }
+};
+
+class ExplosionLoopback : public LoopbackHarness {
+protected:
+    void SetUp() override {
+        LoopbackHarness::SetUp();
+        player::RegisterPlayerTypes();
+        match::RegisterMatchTypes();
+        RegisterOfflineComponentTypes();
+        RegisterGadgetTypes();
+        sceneToken = engine::RegisterService<IReplicationHandler>(&scene);
+        frag = std::make_shared<backend::ExplosiveObject>();
+        frag->SetItemId("frag_test");
+        frag->damageCurve.keys = {{0, 1, -0.2f, -0.2f}, {5, 0, -0.2f, -0.2f}};
+        frag->maxDamage = 100;
+        auto op = std::make_shared<backend::OperatorObject>();
+        op->SetItemId("opLow");
+        op->tier.healthTier = Tier::Level::LOW;
+        StandInCatalogue().items = {frag, op};
+        configure = [](TestGamemode& s) {
+            s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 1},
+                        {MatchState::GamePhase, 60},
+                        {MatchState::MatchEndedPhase, 0, MatchStageRule::Infinite}};
+            // The game starts: the local player's operator far off, and two more operators.
+            s.onStateChanged = [](TestGamemode& g, MatchState, MatchState now) {
+                if (now != MatchState::GamePhase || g.players().empty()) return;
+                const MatchPlayerPtr me = g.players().front();
+                for (engine::Vector3 at : {engine::Vector3{40, 1, 0}, engine::Vector3{2, 1, 0}, engine::Vector3{-3, 1, 0}}) {
+                    auto table = std::make_shared<NetworkHashtable>();
+                    auto selection = std::make_shared<SelectionResult>();
+                    selection->selectedOperator = "opLow";
+                    table->Add("selection", RecordPtr(selection));
+                    g.InstantiateObject(me, std::make_shared<NetworkedObject>(OfflineGamemodeBase::playerControllerID, at,
+                                                                              engine::Vector3{}, engine::Vector3{1, 1, 1}, table));
+                }
+            };
+        };
+    }
+    void TearDown() override {
+        scene.Clear();
+        Frames(1);
+        sceneToken.Release();
+        StandInCatalogue().items.clear();
+        LoopbackHarness::TearDown();
+    }
+    // The operator the server spawned at x, with a body the blast can reach.
+    NetworkView* OperatorAt(float x) {
+        for (auto& ref : scene.views)
+            if (NetworkView* v = ref.get(); v && std::abs(v->transform().position().x - x) < 0.01f) return v;
+        return nullptr;
+    }
+    void GiveBodies() {
+        for (auto& ref : scene.views)
+            if (NetworkView* v = ref.get()) {
+                v->gameObject().SetLayer(kPlayers);
+                v->gameObject().AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1.8f, 0.5f});
+                v->gameObject().AddComponent<NetworkedCollider>();
+            }
+        auto* wall = engine::GameObject::Create("wall");
+        wall->transform().SetPosition({-1.5f, 1, 0});
+        wall->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 4, 4});
+        engine::Physics::SyncTransforms();
+    }
+    static float Health(NetworkView* v) { return v->GetComponent<offline_server::OfflinePlayerHitable>()->health().currentAmount(); }
+    void Configure(DetonationComponent& d) {
+        d.explosiveID = frag;
+        d.validLayers = 1u << kPlayers;
+        d.blockerLayerMask = 1u << 0;
+    }
+
+    ExplosionScene scene;
+    engine::ServiceToken sceneToken;
+    std::shared_ptr<backend::ExplosiveObject> frag;
+};
+
+TEST_F(ExplosionLoopback, AThrownFragDetonatesOnItsTimerAndTheServerDamagesTheOperatorInReachOnly) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    NetworkView* hidden = OperatorAt(-3);
+    ASSERT_TRUE(open && hidden);
+    ASSERT_FLOAT_EQ(Health(open), 100);
+
+    // Made as a template is: every component first, then the object comes alive.
+    auto* go = engine::GameObject::Create("FragTest");
+    go->SetActive(false);
+    go->transform().SetPosition({0, 1, 0});
+    go->AddComponent<Entity>();
+    go->AddComponent<NetworkView>()->objectType = StreamObjectType::Throwable;
+    auto* grenade = go->AddComponent<FragGrenade>();
+    Configure(*grenade);
+    go->SetActive(true);
+    NetworkHashtable data;
+    data.Add("remainingTime", 0.5f);
+    ASSERT_TRUE(net->InstantiateObject(go->GetComponent<Entity>(), frag, std::make_shared<NetworkHashtable>(data)));
+    EXPECT_TRUE(grenade->fuseRunning());
+    RunSeconds(0.4);
+    EXPECT_FLOAT_EQ(Health(open), 100) << "the fuse still runs";
+    RunSeconds(0.3);
+    // 2 m from the blast: the curve's value there times the maximum damage.
+    EXPECT_NEAR(Health(open), 100 - frag->damageCurve.Evaluate(2) * 100, 0.5f);
+    EXPECT_FLOAT_EQ(Health(hidden), 100);
+    EXPECT_FALSE(go->activeSelf()) << "the explosive is deactivated after sending";
+}
+
+TEST_F(ExplosionLoopback, TheDashingDronesExplosionIsEvaluatedAndVerifiedTheSameWay) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    auto* go = engine::GameObject::Create("rhino");
+    go->SetActive(false);
+    go->transform().SetPosition({0, 1, 0});
+    go->AddComponent<Entity>();
+    go->AddComponent<NetworkView>()->objectType = StreamObjectType::Throwable;
+    auto* detonation = go->AddComponent<DetonationComponent>();
+    Configure(*detonation);
+    detonation->disableAfterDetonation = false;
+    auto* drone = go->AddComponent<player::RhinoDrone>();
+    go->SetActive(true);
+    ASSERT_TRUE(net->InstantiateObject(go->GetComponent<Entity>(), frag, std::make_shared<NetworkHashtable>()));
+    ASSERT_EQ(drone->detonation(), static_cast<IDetonation*>(detonation));
+    // As the dash does at the probe's end (here with a reach that takes in the operator at 2 m).
+    drone->detonation()->EvaluateExplosion({0, 1, 0}, 3);
+    Frames(1);
+    ASSERT_EQ(detonation->lastResult().explosiveHitableResults.size(), 1u);
+    EXPECT_LT(Health(open), 100);
+}
+
+}  // namespace
