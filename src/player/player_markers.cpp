@@ -1,5 +1,9 @@
 #include "player/player_markers.hpp"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include "backend/item_model.hpp"
 #include "engine/assets.hpp"
 #include "engine/reflect.hpp"
@@ -25,12 +29,18 @@ engine::GameObject* Container(engine::Image* bar) {
     return parent ? &parent->gameObject() : &bar->gameObject();
 }
 
+// An operator's icon is loaded once while any marker shows it: markers set up again (every
+// spawn, every pooled reuse) take the held sprite instead of reading the file again.
 std::shared_ptr<engine::Sprite> LoadSprite(const engine::AssetReference& ref) {
     if (ref.empty()) return nullptr;
+    static std::unordered_map<std::string, std::weak_ptr<engine::Sprite>> held;
+    std::weak_ptr<engine::Sprite>& slot = held[ref.address];
+    if (std::shared_ptr<engine::Sprite> sprite = slot.lock()) return sprite;
     auto handle = engine::LoadAsset<engine::Sprite>(ref.address);
     handle.WaitForCompletion();
     std::shared_ptr<engine::Sprite> sprite = handle.shared();
     handle.Release();
+    slot = sprite;
     return sprite;
 }
 
