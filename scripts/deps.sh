@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
-# As root it runs apt-get; otherwise it prints the one line to run.
+# Installs the Debian packages the build and the test run need, when any is missing (checked on
+# a bare Debian 12 root by scripts/check_bare_machine.sh). As root it runs apt-get, printing one
+# line of summary (apt's own output goes to the log file it names); otherwise it prints the one
+# line to run.
 set -euo pipefail
 
 QM_PACKAGES=(
@@ -13,6 +15,11 @@ QM_PACKAGES=(
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   clang clang-tidy libclang-rt-14-dev
+)
+# What a bare (minbase) root lacks besides the libraries: the scripts' own tools.
+QM_PACKAGES+=(
+  git
+  python3
 )
 
 # Test hosts in network namespaces over a link shaped in user space (the network fault tests).
@@ -33,9 +40,15 @@ fi
 
 line="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing missing packages: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  log="${TMPDIR:-/tmp}/quelmark-deps.log"
+  echo "Installing ${#missing[@]} missing packages (apt's output: $log)..."
+  start=$SECONDS
+  if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log"
+    echo "Installing packages failed; the whole output is in $log"
+    exit 1
+  fi
+  echo "Installed ${#missing[@]} packages ($(grep -c '^Setting up' "$log" || true) with what they need) in $((SECONDS - start)) s"
 else
   echo "Missing packages. Run as root:"
   echo "  sudo sh -c '$line'"

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy; its enabled checks are errors) over the sources in the
-# sanitizer build's compile database: every source when CI=true, otherwise the sources that
-# differ from where the branch left main (origin/main, else main, else the last commit),
-# committed or not. A changed header brings in the .cpp of the same name.
+# sanitizer build's compile database: every source when CI=true or outside a git checkout (a
+# source archive), otherwise the sources that differ from where the branch left main
+# (origin/main, else main, else the last commit), committed or not. A changed header brings in
+# the .cpp of the same name.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/asan}"
 cd "$root"
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # Which sources CI checks (regexes over the database's absolute paths): the product code.
 # The test and benchmark sources are checked when they change.
 all=("$root/src/")
 
-if [ "${CI:-}" = "true" ]; then
+if [ "${CI:-}" = "true" ] || ! command -v git >/dev/null || ! git rev-parse -q --git-dir >/dev/null 2>&1; then
     files=("${all[@]}")
 else
     base=""

@@ -1,16 +1,25 @@
 // The client executable: boots the engine into the first scene and runs frames until the
 // application quits (or for --frames N frames), optionally playing an input script. Headless
-// by default; --window opens the OpenGL window at the Screen resolution, --screenshot FILE
-// (which implies the window) writes the last frame as PNG. --auto-login NAME plays the login
+// by default; --window opens the OpenGL window (1280x720, or --window-size), --screenshot FILE
+// (which implies the window) writes the last frame as PNG. --help lists the options and the
+// exit codes. --auto-login NAME plays the login
 // screen as a stand-in player: start, terms accepted, NAME typed as the user name.
 
 #include "program_types.hpp"
 
 #include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "backend/backend_service.hpp"
@@ -19,6 +28,7 @@
 #include "backend/login_handler.hpp"
 #include "backend/online_network_api.hpp"
 #include "core/core_types.hpp"
+#include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
@@ -47,12 +57,105 @@
 namespace {
 constexpr const char* kFirstScene = "StartUp";
 
-void Usage() {
-    std::fprintf(stderr, "usage: quelmark [--frames N] [--assets DIR] [--data DIR] [--input-script FILE] [--window] [--screenshot FILE] [--auto-login NAME]\n");
+// The exit codes, one per kind of failure (listed by --help).
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitNoWindow = 1,
+    kExitCommandLine = 2,
+    kExitAssets = 3,
+    kExitFirstScene = 4,
+    kExitScreenshot = 5,
+    kExitInputScript = 6,
+};
+
+#ifndef QM_BUILD_TYPE
+#define QM_BUILD_TYPE "unknown"
+#endif
+
+void Help() {
+    std::printf(
+        "usage: quelmark [OPTION]...\n"
+        "Runs the Quelmark client: headless unless --window or --screenshot is given.\n"
+        "\n"
+        "  --window               open a window (1280x720 unless --window-size says otherwise)\n"
+        "  --window-size WxH      the window's size in pixels, e.g. 1920x1080\n"
+        "  --frames N             run N frames, then quit (default: until quit)\n"
+        "  --screenshot FILE      open the window and write its last frame to FILE as PNG\n"
+        "  --data DIR             the data folder (default $XDG_DATA_HOME/quelmark or ~/.local/share/quelmark)\n"
+        "  --assets DIR           the game's assets folder (default: the one it was built with)\n"
+        "  --input-script FILE    play a JSON list of timed input events\n"
+        "  --auto-login NAME      play the login screen: accept the terms and sign in as NAME\n"
+        "  --help                 print this help and exit\n"
+        "  --version              print the version and the build type and exit\n"
+        "\n"
+        "Ctrl-C (SIGINT) or SIGTERM quits cleanly, saving what is pending.\n"
+        "Exit codes: 0 success, 1 no window could be opened, 2 bad command line,\n"
+        "3 assets folder missing or unreadable, 4 the first scene could not be loaded,\n"
+        "5 the screenshot could not be written, 6 the input script could not be read.\n");
+}
+
+// One line naming what was wrong, then a pointer to --help.
+int CommandLineError(const std::string& what) {
+    std::fprintf(stderr, "quelmark: %s\nTry 'quelmark --help' for the options.\n", what.c_str());
+    return kExitCommandLine;
+}
+
+// A whole decimal number in [min, max], or nothing.
+std::optional<long> ParseNumber(const char* text, long min, long max) {
+    if (!text || !*text) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || !end || *end || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// SIGINT and SIGTERM end the main loop after the current frame (the normal quit path, which
+// saves what is pending). Installed first, so SDL keeps them (it only takes default handlers).
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The assets folder must be a readable folder holding the manifest.
+bool AssetsReadable(const std::string& root, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) {
+        why = "is not a folder";
+        return false;
+    }
+    const std::string manifest = root + "/manifest.json";
+    std::ifstream in(manifest);
+    if (!in) {
+        why = "has no readable manifest.json (" + std::string(std::strerror(errno)) + ")";
+        return false;
+    }
+    return true;
+}
+
+// With a window asked for and no display to show it on, SDL's offscreen driver draws it.
+void FallBackWithoutDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((driver && *driver) || (x11 && *x11) || (wayland && *wayland)) return;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::Debug::LogWarning(
+        "No display (DISPLAY and WAYLAND_DISPLAY are unset): the window is drawn by SDL's offscreen "
+        "video driver and not shown");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStopSignals();
+    // A warning said many times is written once, and its count at the end.
+    engine::Debug::CollapseRepeatedWarnings(true);
     long frames = -1;
     std::string assets;
     std::string data;
@@ -60,31 +163,57 @@ int main(int argc, char** argv) {
     std::string screenshot;
     std::string autoLogin;
     bool window = false;
+    int windowWidth = 1280;
+    int windowHeight = 720;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            frames = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || frames < 0) {
-                Usage();
-                return 2;
-            }
-        } else if (a == "--assets" && i + 1 < argc) {
-            assets = argv[++i];
-        } else if (a == "--data" && i + 1 < argc) {
-            data = argv[++i];
-        } else if (a == "--input-script" && i + 1 < argc) {
-            inputScript = argv[++i];
-        } else if (a == "--auto-login" && i + 1 < argc) {
-            autoLogin = argv[++i];
-        } else if (a == "--window") {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            Help();
+            return kExitOk;
+        }
+        if (a == "--version") {
+            std::printf("quelmark %s (%s build%s)\n", engine::Application::version().c_str(), QM_BUILD_TYPE,
+#ifdef QM_SANITIZED_BUILD
+                        ", checked: address and undefined-behaviour sanitizers"
+#else
+                        ""
+#endif
+            );
+            return kExitOk;
+        }
+        if (a == "--window") {
             window = true;
-        } else if (a == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
+            continue;
+        }
+        const bool takesValue = a == "--frames" || a == "--assets" || a == "--data" || a == "--input-script" ||
+                                a == "--auto-login" || a == "--screenshot" || a == "--window-size";
+        if (!takesValue) return CommandLineError("unknown option '" + a + "'");
+        if (i + 1 >= argc) return CommandLineError("option '" + a + "' needs a value");
+        const std::string v = argv[++i];
+        if (a == "--frames") {
+            const auto n = ParseNumber(v.c_str(), 0, std::numeric_limits<long>::max());
+            if (!n) return CommandLineError("bad value for --frames: '" + v + "' (a whole number, 0 or more)");
+            frames = *n;
+        } else if (a == "--window-size") {
+            const size_t x = v.find('x');
+            const auto w = x == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, x).c_str(), 1, 16384);
+            const auto h = x == std::string::npos ? std::nullopt : ParseNumber(v.substr(x + 1).c_str(), 1, 16384);
+            if (!w || !h) return CommandLineError("bad value for --window-size: '" + v + "' (WIDTHxHEIGHT, e.g. 1280x720)");
+            windowWidth = static_cast<int>(*w);
+            windowHeight = static_cast<int>(*h);
+        } else if (v.empty()) {
+            return CommandLineError("option '" + a + "' needs a value that is not empty");
+        } else if (a == "--assets") {
+            assets = v;
+        } else if (a == "--data") {
+            data = v;
+        } else if (a == "--input-script") {
+            inputScript = v;
+        } else if (a == "--auto-login") {
+            autoLogin = v;
+        } else if (a == "--screenshot") {
+            screenshot = v;
             window = true;
-        } else {
-            Usage();
-            return 2;
         }
     }
 #ifdef QM_DEFAULT_ASSETS_DIR
@@ -92,6 +221,10 @@ int main(int argc, char** argv) {
 #endif
     if (!assets.empty()) engine::Assets::SetRoot(assets);
     if (!data.empty()) engine::Application::SetPersistentDataPath(data);
+    if (std::string why; !AssetsReadable(engine::Assets::root(), why)) {
+        engine::Debug::LogErrorf("The assets folder {} {}", engine::Assets::root(), why);
+        return kExitAssets;
+    }
 
     // Every process-wide provider of this run registers here; it outlives the runtime.
     engine::Services services;
@@ -117,22 +250,31 @@ int main(int argc, char** argv) {
         audio->LoadBank();
         platform::SetAudio(std::move(audio));
     }
-    // Timed input events played headless; a file that cannot be read is logged and skipped.
-    if (!inputScript.empty()) engine::InputInjector::PlayScript(inputScript);
+    // Ends the run before the first frame with the given exit code.
+    auto abandon = [&rt](int code) {
+        rt.SendApplicationQuit();
+        engine::Runtime::Shutdown();
+        platform::ShutdownAudio();
+        engine::Debug::SayRepeatedWarnings();
+        return code;
+    };
+    // Timed input events played headless; a script that cannot be read ends the run.
+    // (PlayScript has logged why.)
+    if (!inputScript.empty() && !engine::InputInjector::PlayScript(inputScript)) return abandon(kExitInputScript);
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::DebugOverlay> overlay;
     if (window) {
+        FallBackWithoutDisplay();
+        // On desktop the window has the asked size whatever the device settings say: their
+        // resolution scales the picture drawn into it, never the window.
         engine::RenderDeviceOptions options;
-        options.fullScreen = engine::Screen::fullScreen();
+        options.width = windowWidth;
+        options.height = windowHeight;
+        options.fullScreen = false;
+        options.fixedWindowSize = true;
         std::string why;
         device = engine::RenderDevice::Create(options, &why);
-        if (!device) {
-            std::fprintf(stderr, "quelmark: no OpenGL window: %s\n", why.c_str());
-            rt.SendApplicationQuit();
-            engine::Runtime::Shutdown();
-            platform::ShutdownAudio();
-            return 1;
-        }
+        if (!device) return abandon(kExitNoWindow);
         engine::WindowServices::Install(engine::WindowServices::MakeSdl());
         // The developer overlay draws over the interface; the window works without it.
         overlay = engine::DebugOverlay::Create(&why);
@@ -153,10 +295,20 @@ int main(int argc, char** argv) {
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    int exitCode = kExitOk;
     for (long f = 0; frames < 0 || f < frames; ++f) {
         auto now = clock::now();
         rt.Step(f == 0 ? 0.0 : std::chrono::duration<double>(now - last).count());
         last = now;
+        if (f == 0) {
+            const engine::Scene* first = engine::SceneManager::GetSceneByName(kFirstScene);
+            if (!first || first->GetRootGameObjects().empty()) {
+                engine::Debug::LogErrorf("The first scene '{}' could not be loaded from {}", kFirstScene,
+                                         engine::Assets::root());
+                exitCode = kExitFirstScene;
+                break;
+            }
+        }
         if (device) {
             const bool lastFrame = frames >= 0 && f + 1 == frames;
             if (!screenshot.empty() && (lastFrame || engine::Application::quitRequested()))
@@ -164,6 +316,11 @@ int main(int argc, char** argv) {
             device->RenderFrame();
         }
         if (engine::Application::quitRequested()) break;
+        if (g_stopSignal != 0) {
+            engine::Debug::Logf("Quitting on signal {}", static_cast<int>(g_stopSignal));
+            quelmark::SaveLoadManager::CallForSaveAll();
+            break;
+        }
         int fps = engine::Application::targetFrameRate();
         if (fps <= 0 && device) fps = device->displayRefreshRate();
         auto frameTime = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60));
@@ -173,8 +330,10 @@ int main(int argc, char** argv) {
     engine::Runtime::Shutdown();
     engine::WindowServices::Install(nullptr);
     if (device) device->SetOverlayPass(nullptr);
+    if (device && device->screenshotFailures() > 0 && exitCode == kExitOk) exitCode = kExitScreenshot;
     overlay.reset();
     device.reset();
     platform::ShutdownAudio();
-    return 0;
+    engine::Debug::SayRepeatedWarnings();
+    return exitCode;
 }

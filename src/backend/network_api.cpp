@@ -49,10 +49,14 @@ void NetworkAPI::StoreOfflineMarker() {
 
 void NetworkAPI::SetBeforeReplaceHookForTests(std::function<void()> hook) { BeforeReplaceHook() = std::move(hook); }
 
-void NetworkAPI::PrepareFolder() {
+bool NetworkAPI::PrepareFolder() {
+    const std::string folder = MirrorFolder().string();
     std::error_code ec;
-    fs::create_directories(MirrorFolder(), ec);
-    if (ec) engine::Debug::LogErrorf("(NetworkAPI) Couldnt create the folder {}: {}", MirrorFolder().string(), ec.message());
+    if (fs::is_directory(folder, ec)) return true;
+    fs::create_directories(folder, ec);
+    if (!ec) return true;
+    unwritableFolder_ = folder + ": " + ec.message();
+    return false;
 }
 
 bool NetworkAPI::FileExists(const std::string& name) {
@@ -75,10 +79,10 @@ bool NetworkAPI::ReadMirrorFile(const std::string& name, std::string& text) {
 
     // Keep the damaged file for inspection and start from an empty record. Without the
     // offline marker the next offline start sets the player up again.
-    std::error_code ec;
-    fs::rename(path, path + ".bad", ec);
+    std::string error;
+    const std::string aside = engine::files::MoveAside(path, error);
     engine::Debug::LogErrorf("(NetworkAPI) The mirror file {} is damaged ({}); {} and an empty record is used", path,
-                             why, ec ? "it could not be moved aside: " + ec.message() : "moved aside to " + path + ".bad");
+                             why, aside.empty() ? error : "moved aside to " + aside);
     if (engine::PlayerPrefs::HasKey(kOfflineMarkerKey)) {
         engine::PlayerPrefs::DeleteKey(kOfflineMarkerKey);
         engine::PlayerPrefs::Save();
@@ -87,11 +91,28 @@ bool NetworkAPI::ReadMirrorFile(const std::string& name, std::string& text) {
     return false;
 }
 
+void NetworkAPI::KeepDamagedCopy(const std::string& name) {
+    const std::string path = MirrorPath(name);
+    std::string error;
+    const std::string aside = engine::files::MoveAside(path, error, /*copy=*/true);
+    engine::Debug::LogErrorf("(NetworkAPI) The mirror file {} holds values of the wrong type (kept at their defaults); {}",
+                             path, aside.empty() ? error : "a copy is kept as " + aside);
+}
+
 void NetworkAPI::Save(const std::string& name) {
     auto it = cachedData.find(name);
     if (it == cachedData.end() || !it->second.serialize) return;
+    // Without a folder (its path names a file, or it cannot be made) the records live in
+    // memory for the run: said once, and saves succeed without writing.
+    if (!PrepareFolder()) {
+        if (!saidUnwritable_)
+            engine::Debug::LogErrorf("(NetworkAPI) Couldnt save {}: the folder {} cannot be made; the offline records "
+                                     "are kept in memory for this run and nothing will be saved",
+                                     name, unwritableFolder_);
+        saidUnwritable_ = true;
+        return;
+    }
     const std::string text = it->second.serialize(it->second.object.get());
-    PrepareFolder();
     std::string error;
     if (!engine::files::ReplaceAtomically(MirrorPath(name), text, error, BeforeReplaceHook()))
         throw MirrorSaveError("(NetworkAPI) Couldnt save " + name + ": " + error);

@@ -80,16 +80,17 @@ public:
     // The mirror record stored under `name`, loaded or created. A new record's file exists
     // before it is returned. A file that cannot be read or is not a JSON object is moved
     // aside as "<name>.json.bad" (one error logged), an empty record takes its place and the
-    // offline marker is deleted. Nothing when the cached record is of another type. Throws
-    // MirrorSaveError when a new record's file cannot be written.
+    // offline marker is deleted. Nothing when the cached record is of another type. A new
+    // record whose file cannot be written is returned all the same (the error logged).
     template <class T>
     std::shared_ptr<T> GetSaveData(const std::string& name) {
         JsonManager::RegisterValueTypes<T>();
-        PrepareFolder();
-        if (!FileExists(name)) {
+        // Without a folder the records live in memory: the cached one is the record.
+        const bool inMemory = !PrepareFolder();
+        if (!FileExists(name) && !(inMemory && cachedData.count(name))) {
             auto created = std::make_shared<T>();
             Store(name, created, true);
-            Save(name);
+            SaveOrLog(name);
             return created;
         }
         if (auto it = cachedData.find(name); it != cachedData.end())
@@ -98,17 +99,24 @@ public:
         if (!ReadMirrorFile(name, text)) {
             auto fresh = std::make_shared<T>();
             Store(name, fresh, true);
-            Save(name);
+            SaveOrLog(name);
             return fresh;
         }
+        const int64_t problemsBefore = JsonManager::ReadProblems();
         auto read = std::make_shared<T>(JsonManager::Deserialize<T>(text));
+        // Fields of the wrong type keep their defaults; the file as it was is kept aside
+        // before the record, with what could be read, is saved over it.
+        const bool damaged = JsonManager::ReadProblems() != problemsBefore;
+        if (damaged) KeepDamagedCopy(name);
         Store(name, read, false);
+        if (damaged) SaveOrLog(name);
         return read;
     }
 
     // Writes the cached record stored under `name` to its file (nothing when there is none):
     // a temporary file is written, synced and renamed over the old one, so a failed or
-    // interrupted save leaves the earlier file whole. Throws MirrorSaveError when it fails.
+    // interrupted save leaves the earlier file whole. Throws MirrorSaveError when it fails;
+    // without a folder at all the records stay in memory (one error for the run).
     void Save(const std::string& name);
 
     // The file of a store name: "<persistent data folder>/Offline/<name>.json".
@@ -149,10 +157,16 @@ private:
         if (replace) cachedData.insert_or_assign(name, std::move(r));
         else cachedData.try_emplace(name, std::move(r));
     }
-    void PrepareFolder();
+    // Makes the mirror folder; false when it cannot be made (the records then live in memory
+    // for the run, and the first save says so).
+    bool PrepareFolder();
     static bool FileExists(const std::string& name);
+    std::string unwritableFolder_;  // the folder and why it cannot be made
+    bool saidUnwritable_ = false;
     // The file's text, or false after moving a damaged file aside (logged, marker deleted).
     bool ReadMirrorFile(const std::string& name, std::string& text);
+    // Copies a mirror file that was read only in part to "<file>.bad" (one error).
+    static void KeepDamagedCopy(const std::string& name);
 };
 
 }  // namespace quelmark::backend

@@ -314,6 +314,8 @@ namespace {
 // Problems reported on this thread, and the member being read (innermost first), for the
 // reports that name it.
 thread_local int64_t reports = 0;
+// Every problem reported on this thread, never taken back (JsonManager::ReadProblems).
+thread_local int64_t problemsInAll = 0;
 struct MemberFrame {
     std::string_view type;
     std::string_view name;
@@ -338,17 +340,20 @@ std::string MemberPrefix() {
 ReportScope::ReportScope() : start_(reports) {}
 ReportScope::~ReportScope() { reports = start_; }
 bool ReportScope::reported() const { return reports != start_; }
+int64_t ProblemsInAll() { return problemsInAll; }
 
 void DepthScope::Report(std::type_index type) const {
     if (JsonManager::isDebugging) engine::Debug::Logf("-------Trying to read other type {}-------", TypeName(type));
     if (ok || LeftToCountingReader()) return;
     ++reports;
+    ++problemsInAll;
     engine::Debug::LogError("Max depth reached for json manager");
 }
 
 void LogReadException() {
     if (LeftToCountingReader()) return;
     ++reports;
+    ++problemsInAll;
     engine::Debug::LogCurrentException();
 }
 
@@ -543,6 +548,7 @@ std::string_view TextView(std::string_view text, std::string& scratch) {
 void ReportValue(std::string_view what, std::string_view text) {
     if (LeftToCountingReader()) return;
     ++reports;
+    ++problemsInAll;
     if (member)
         engine::Debug::LogErrorf("JsonManager: {}expected {}, got '{}'; the default is kept", MemberPrefix(), what, text);
     else

@@ -84,6 +84,9 @@ void AddEnumNames(std::type_index type, std::vector<std::pair<std::string, int64
 // The value of a name (case ignored), or nothing.
 std::optional<int64_t> EnumValue(std::type_index type, std::string_view name);
 
+// Every problem reported on this thread so far (a count that only grows).
+int64_t ProblemsInAll();
+
 // Counts the problems reported on this thread while it lives (those a nested scope kept to
 // itself are not counted); the count is dropped when it ends.
 class ReportScope {
@@ -668,6 +671,10 @@ public:
         json_manager_detail::Write(buffer.text, value);
         return buffer.text;
     }
+
+    // How many problems (wrong types, unreadable values) reading has reported on this thread
+    // so far: a reader compares it before and after a read to learn whether the text was whole.
+    static int64_t ReadProblems() { return json_manager_detail::ProblemsInAll(); }
 
     // The value read from the text; the type's default when it cannot be read.
     template <class T>

@@ -66,12 +66,18 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     return false;
 }
 
-// Creates the file empty (discarding what it holds). False after logging when it cannot.
-bool CreateEmpty(const std::string& path) {
+// Creates the file empty (discarding what it holds). False, with the reason, when it cannot.
+bool CreateEmpty(const std::string& path, std::string& error) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    return ReplaceFile(path, std::string());
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            error = "the folder " + parent.string() + " cannot be made: " + ec.message();
+            return false;
+        }
+    }
+    return engine::files::ReplaceAtomically(path, std::string(), error, BeforeReplaceHook());
 }
 
 }  // namespace
@@ -88,22 +94,46 @@ std::string SaveLoadManager::ResolvePath(std::string_view file, std::string_view
     return path;
 }
 
+void SaveLoadManager::RaisePreload() {
+    ++preloadRaises_;
+    triggerPreloadEvent.Invoke();
+}
+
 void SaveLoadManager::Start() {
     fileSavePath = engine::Application::persistentDataPath();
     currentFileSavedPath = fileSavePath + "/" + fileName + fileExtension;
-    if (!Exists(currentFileSavedPath)) {
-        CreateEmpty(currentFileSavedPath);
+    const int raisedBefore = preloadRaises_;
+    std::error_code ec;
+    if (fs::exists(currentFileSavedPath, ec) && !Exists(currentFileSavedPath)) {
+        unwritable_ = "its name is taken by something that is not a file";
+    } else if (!Exists(currentFileSavedPath)) {
+        std::string error;
+        if (!CreateEmpty(currentFileSavedPath, error)) unwritable_ = error;
     } else if (auto lines = ReadLines(currentFileSavedPath)) {
-        // Lines without a key are kept in the file but never read; say so once.
-        for (size_t i = 0; i < lines->size(); ++i)
-            if (!KeyOf((*lines)[i]))
-                engine::Debug::LogErrorf("Save file {}: line {} has no key and is skipped", currentFileSavedPath,
-                                         i + 1);
+        // Lines without a key are never read: each is named once, the file is kept aside as it
+        // was and written back without them.
+        std::string kept;
+        size_t skipped = 0;
+        for (size_t i = 0; i < lines->size(); ++i) {
+            if (KeyOf((*lines)[i])) {
+                kept += (*lines)[i] + '\n';
+                continue;
+            }
+            ++skipped;
+            engine::Debug::LogErrorf("Save file {}: line {} has no key and is skipped", currentFileSavedPath, i + 1);
+        }
+        if (skipped > 0) KeepAside(currentFileSavedPath, /*copy=*/true) && ReplaceFile(currentFileSavedPath, kept);
     } else {
         engine::Debug::LogErrorf("Could not read the save file {}", currentFileSavedPath);
     }
+    if (!unwritable_.empty())
+        engine::Debug::LogErrorf("The save file {} cannot be written ({}): settings are kept in memory for this run "
+                                 "and nothing will be saved",
+                                 currentFileSavedPath, unwritable_);
     if (DynamicSettings* settings = DynamicSettings::instance()) settings->ManualInstance();
     LoadVersionNumber();
+    // Start-up waits for this event: it is raised on every path, whatever the file's state.
+    if (preloadRaises_ == raisedBefore) RaisePreload();
     engine::Debug::Log("DEBUG SAVE PATH: " + currentFileSavedPath);
     if (!gameObject().GetComponent<ILocalLeaderboardCache>())
         if (const auto* make = engine::FindService<LocalLeaderboardCacheFactory>()) (*make)(gameObject());
@@ -142,8 +172,14 @@ bool SaveLoadManager::SaveData(std::string_view keyName, std::string_view valueJ
         return false;
     }
     const std::string path = ResolvePath(fileName, customSaveFile);
+    // A store that could not be made at start-up stays in memory (said once then).
+    if (customSaveFile.empty() && !unwritable_.empty()) return false;
     if (!Exists(path)) {
-        if (!CreateEmpty(path)) return false;
+        std::string error;
+        if (!CreateEmpty(path, error)) {
+            engine::Debug::LogError("Save file: " + error);
+            return false;
+        }
         engine::Debug::LogWarning("SAVE FILE DOESN'T EXIST. NEW ONE HAS BEEN CREATED. PATH: " + path);
     }
     auto lines = ReadLines(path);
@@ -157,7 +193,9 @@ bool SaveLoadManager::SaveData(std::string_view keyName, std::string_view valueJ
     bool written = false;
     for (const std::string& line : *lines) {
         auto key = KeyOf(line);
-        if (key && *key == keyName) {
+        // A line without a key is never read; it is not written back either.
+        if (!key) continue;
+        if (*key == keyName) {
             content += newLine;
             written = true;
         } else {
@@ -192,23 +230,45 @@ std::optional<std::string> SaveLoadManager::Load(std::string_view key, std::stri
 void SaveLoadManager::LoadVersionNumber() {
     auto text = Load(kVersionKey);
     if (!IsPresent(text)) {
+        // A file with lines but no version is damaged: it is kept aside before the reset.
+        if (unwritable_.empty() && Exists(currentFileSavedPath)) {
+            std::error_code ec;
+            if (fs::file_size(currentFileSavedPath, ec) > 0 && !ec) KeepAside(currentFileSavedPath, /*copy=*/true);
+        }
         Reset();
         engine::Debug::LogError("Save Version not verified, resetting settings and saving version");
         return;
     }
     auto stored = engine::JsonUtility::FromJson<StringSaveData>(*text, "save data 'SaveVersion'");
     if (stored && stored->savedData == gameVersion) {
-        triggerPreloadEvent.Invoke();
+        RaisePreload();
         return;
     }
+    // A version line that cannot be read is damage, not an older version: kept aside first.
+    if (!stored || stored->savedData.empty()) KeepAside(currentFileSavedPath, /*copy=*/true);
     Reset();
     engine::Debug::Log("Deleted old save data");
 }
 
 void SaveLoadManager::Reset() {
+    if (!unwritable_.empty()) return;
     DeleteSaveFile();
-    CreateEmpty(currentFileSavedPath);
+    std::string error;
+    if (!CreateEmpty(currentFileSavedPath, error)) {
+        engine::Debug::LogError("Save file: " + error);
+        return;
+    }
     Save(kVersionKey, StringSaveData{gameVersion});
+}
+
+bool SaveLoadManager::KeepAside(const std::string& path, bool copy) {
+    std::string error;
+    const std::string aside = engine::files::MoveAside(path, error, copy);
+    if (aside.empty())
+        engine::Debug::LogErrorf("The damaged save file {} is left as it is: {}", path, error);
+    else
+        engine::Debug::LogWarningf("The damaged save file {} is kept as {}", path, aside);
+    return !aside.empty();
 }
 
 void SaveLoadManager::DeleteSaveFile() {
@@ -223,7 +283,7 @@ void SaveLoadManager::DeleteSaveFile() {
     fs::remove(fs::path(engine::Application::persistentDataPath()) / kHudProfileFile, ec);
     engine::Debug::Log("DELETING SAVE FILE: " + currentFileSavedPath);
     LoadVersionNumber();
-    triggerPreloadEvent.Invoke();
+    RaisePreload();
 }
 
 // ---- static access

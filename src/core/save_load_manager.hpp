@@ -13,7 +13,10 @@
 // On its first frame the manager opens (or creates) the file, makes the device settings
 // listen for TriggerPreloadEvent, and checks the stored save version: a different or
 // missing version resets the file (and deletes the HUD layout file). Either way
-// TriggerPreloadEvent is raised exactly once.
+// TriggerPreloadEvent is raised exactly once, also when the file cannot be made or written
+// (then the settings live in memory for the run and one error says that nothing is saved).
+// A damaged file (lines without a key, or lines without the version) is kept as ".bad"
+// (engine::files::MoveAside) before it is rewritten; lines without a key are not written back.
 
 #include <functional>
 #include <optional>
@@ -116,9 +119,19 @@ public:
     // file (lets tests stop the process at the worst moment).
     static void SetBeforeReplaceHookForTests(std::function<void()> hook);
 
+    // Why the save file cannot be written this run (empty when it can): its folder cannot be
+    // made or written, or its name is taken by a folder.
+    const std::string& unwritableReason() const { return unwritable_; }
+
 private:
     std::string ResolvePath(std::string_view file, std::string_view customSaveFile);
     void Reset();
+    void RaisePreload();
+    // Keeps a damaged save file aside as ".bad" (moved, or copied when it is rewritten next).
+    static bool KeepAside(const std::string& path, bool copy);
+
+    std::string unwritable_;
+    int preloadRaises_ = 0;
 };
 
 // Registers the save store's and the device settings' types with the type registry, so

@@ -60,4 +60,25 @@ bool ReplaceAtomically(const std::string& path, std::string_view content, std::s
     return true;
 }
 
+std::string MoveAside(const std::string& path, std::string& error, bool copy) {
+    namespace fs = std::filesystem;
+    auto name = [&path](int i) { return i == 0 ? path + ".bad" : fmt::format("{}.bad.{}", path, i); };
+    std::error_code ec;
+    fs::remove(name(kKeptDamagedCopies - 1), ec);
+    for (int i = kKeptDamagedCopies - 2; i >= 0; --i) {
+        if (!fs::exists(name(i), ec)) continue;
+        fs::rename(name(i), name(i + 1), ec);
+    }
+    const std::string target = name(0);
+    if (copy)
+        fs::copy_file(path, target, fs::copy_options::overwrite_existing, ec);
+    else
+        fs::rename(path, target, ec);
+    if (ec) {
+        error = fmt::format("it could not be moved aside to {}: {}", target, ec.message());
+        return {};
+    }
+    return target;
+}
+
 }  // namespace engine::files

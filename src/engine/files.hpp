@@ -15,4 +15,12 @@ namespace engine::files {
 bool ReplaceAtomically(const std::string& path, std::string_view content, std::string& error,
                        const std::function<void()>& beforeRename = {});
 
+// How many damaged copies of one file are kept ("<path>.bad" the newest, then ".bad.1", ...).
+inline constexpr int kKeptDamagedCopies = 3;
+
+// Keeps a damaged file for inspection before anything overwrites it: moves it (or, with
+// `copy`, copies it) to "<path>.bad", the earlier copies shifted one place back and the
+// oldest beyond kKeptDamagedCopies dropped. The new copy's path, or empty with `error` set.
+std::string MoveAside(const std::string& path, std::string& error, bool copy = false);
+
 }  // namespace engine::files

@@ -129,7 +129,13 @@ void Translate(const SDL_Event& ev) {
                 e.v = {float(ev.motion.xrel), float(-ev.motion.yrel), 0};
             } else {
                 e = Ev(K::MouseMove);
-                e.v = {float(ev.motion.x), window.y - float(ev.motion.y), 0};
+                // Window pixels into screen pixels (the screen's resolution may differ from
+                // the window's size; the picture is scaled to fill the window).
+                float kx = 1.0f, ky = 1.0f;
+                int ww = 0, wh = 0;
+                if (SDL_Window* w = SDL_GetWindowFromID(ev.motion.windowID)) SDL_GetWindowSize(w, &ww, &wh);
+                if (ww > 0 && wh > 0) kx = window.x / float(ww), ky = window.y / float(wh);
+                e.v = {float(ev.motion.x) * kx, window.y - float(ev.motion.y) * ky, 0};
             }
             Input::Queue(e);
             break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,10 @@ struct LogState {
     std::vector<std::pair<int, LogCallback>> callbacks;
     int nextId = 1;
     bool toStderr = true;
+    // Warnings written to stderr once each: how often each was said, in first-said order.
+    bool collapseWarnings = false;
+    std::unordered_map<std::string, size_t> warningIndex;
+    std::vector<std::pair<std::string, int>> warningCounts;
 };
 LogState& State() {
     static LogState s;
@@ -40,6 +45,11 @@ void Write(LogType type, std::string_view message, std::string_view stack) {
     {
         std::lock_guard lock(s.mutex);
         toStderr = s.toStderr;
+        if (toStderr && s.collapseWarnings && type == LogType::Warning) {
+            auto [it, first] = s.warningIndex.try_emplace(std::string(message), s.warningCounts.size());
+            if (first) s.warningCounts.emplace_back(it->first, 0);
+            toStderr = ++s.warningCounts[it->second].second == 1;
+        }
         targets.reserve(s.callbacks.size());
         for (auto& [id, cb] : s.callbacks) targets.push_back(cb);
     }
@@ -98,6 +108,24 @@ void SetWriteToStderr(bool on) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void CollapseRepeatedWarnings(bool on) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.collapseWarnings = on;
+}
+
+void SayRepeatedWarnings() {
+    auto& s = State();
+    std::vector<std::pair<std::string, int>> counts;
+    {
+        std::lock_guard lock(s.mutex);
+        counts.swap(s.warningCounts);
+        s.warningIndex.clear();
+    }
+    for (const auto& [message, count] : counts)
+        if (count > 1) std::fprintf(stderr, "[Warning] %s (said %d times)\n", message.c_str(), count);
 }
 
 bool WritesToStderr() {

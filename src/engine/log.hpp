@@ -41,6 +41,10 @@ void RemoveLogCallback(int id);
 // Whether entries also go to stderr (on by default).
 void SetWriteToStderr(bool on);
 bool WritesToStderr();
+// While on, a warning already written to stderr is only counted there (callbacks still get
+// every entry); SayRepeatedWarnings writes each repeated one once more with its count.
+void CollapseRepeatedWarnings(bool on);
+void SayRepeatedWarnings();
 }  // namespace Debug
 
 // Runs f; an exception that escapes is written to the log as an exception entry.

@@ -34,20 +34,35 @@ void Load(Store& s) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::string why;
+    nlohmann::json j;
     if (ec || size > kMaxFileBytes) {
-        Debug::LogErrorf("Preferences file {} cannot be read (too large or unreadable); starting empty", path);
-        return;
+        why = "too large or unreadable";
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        j = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!in || j.is_discarded() || !j.is_object()) why = "not a JSON object";
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Debug::LogErrorf("Preferences file {} is not a JSON object; starting empty", path);
-        return;
+    if (why.empty()) {
+        // Every value is text; one of another type is dropped, and the file kept aside first.
+        size_t wrongTypes = 0;
+        for (auto& [k, v] : j.items()) {
+            if (v.is_string()) s.values.emplace(k, v.get<std::string>());
+            else ++wrongTypes;
+        }
+        if (wrongTypes == 0) return;
+        why = fmt::format("{} values are not text and are dropped", wrongTypes);
+    } else {
+        s.values.clear();
     }
-    for (auto& [k, v] : j.items())
-        if (v.is_string()) s.values.emplace(k, v.get<std::string>());
+    // A damaged file is kept aside once; what could be read from it is written back at once.
+    std::string error;
+    const std::string aside = files::MoveAside(path, error);
+    Debug::LogErrorf("Preferences file {} is damaged ({}); {}", path, why,
+                     aside.empty() ? error : "it was moved aside to " + aside);
+    if (!aside.empty() && !s.values.empty()) PlayerPrefs::Save();
 }
 
 Store& Current() {

@@ -10,6 +10,7 @@
 #include "backend/network_api.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend_fixture.hpp"
+#include "engine/application.hpp"
 #include "engine/player_prefs.hpp"
 #include "support/engine_fixture.hpp"
 #include "test_files.hpp"
@@ -112,6 +113,45 @@ TEST_F(MirrorStoreTest, ADamagedFileIsMovedAsideAndTheOfflineMarkerDeleted) {
         EXPECT_FALSE(engine::PlayerPrefs::HasKey("AuthenticationOffline"));
         EXPECT_EQ(engine::PlayerPrefs::GetString("Authentication"), "kept");
     }
+}
+
+// A file whose fields have the wrong types keeps what could be read (the player stays set
+// up); the file as it was is copied aside once and the record written back.
+TEST_F(MirrorStoreTest, AFileWithWrongTypesKeepsWhatCouldBeReadAndACopy) {
+    const std::string damaged = R"({"Id":"returning","Balances":{"SC":"lots"}})";
+    WriteFile(File(), damaged);
+    engine::PlayerPrefs::SetString("AuthenticationOffline", "{}");
+    log.Clear();
+    auto p = MakeAPI()->GetSaveData<Profile>("playerdata");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Id, "returning");
+    EXPECT_EQ(ReadFile(File().string() + ".bad"), damaged);
+    EXPECT_TRUE(log.ContainsSubstring("a copy is kept as " + File().string() + ".bad"));
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("AuthenticationOffline"));
+    // Written back whole: the next start reads it without a problem or a second copy.
+    log.Clear();
+    auto again = MakeAPI()->GetSaveData<Profile>("playerdata");
+    EXPECT_EQ(again->Id, "returning");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad.1"));
+}
+
+// A data folder nobody can make (its path names a regular file): the records live in memory,
+// one error says so, and saves neither throw nor repeat it.
+TEST_F(MirrorStoreTest, AFolderThatCannotBeMadeKeepsTheRecordsInMemory) {
+    const std::filesystem::path blocker = dataDir() / "blocker";
+    WriteFile(blocker, "a file, not a folder");
+    engine::Application::SetPersistentDataPath((blocker / "data").string());
+    log.Clear();
+    StoreOnlyAPI* api = MakeAPI();
+    auto p = api->GetSaveData<Profile>("playerdata");
+    ASSERT_TRUE(p);
+    p->Id = "in memory";
+    EXPECT_NO_THROW(api->Save("playerdata"));
+    EXPECT_EQ(api->GetSaveData<Profile>("playerdata")->Id, "in memory");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("Couldnt save playerdata"));
+    EXPECT_TRUE(log.ContainsSubstring("nothing will be saved"));
 }
 
 TEST_F(MirrorStoreTest, AWriterKilledMidSaveLeavesTheOldFile) {

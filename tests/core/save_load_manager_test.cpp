@@ -134,13 +134,19 @@ TEST_F(SaveLoadManagerTest, TypedReadsOfMissingAndEmptyValues) {
     EXPECT_TRUE(log.ContainsSubstring("Direct load of Nope attempted. Nope DOES NOT EXIST - RETURNED EMPTY JSON OBJECT"));
 }
 
-TEST_F(SaveLoadManagerTest, BadLinesAreReportedOnceAndKeptAndGoodLinesLoad) {
+TEST_F(SaveLoadManagerTest, BadLinesAreReportedOnceKeptAsideAndNotWrittenBack) {
     const std::string content = VersionLine() + "garbage without separator\n~novalue\nGood~{\"savedData\":7}\n"
                                 "Broken~{\"savedData\":\nWrongType~{\"savedData\":\"x\"}\n";
     WriteFile(SavePath(), content);
     SaveLoadManager* store = StartManagers(0);
     store->Start();  // the first frame, without the device settings' writes
     EXPECT_EQ(log.Count(LogType::Error), 2);
+    EXPECT_EQ(save_test::PreloadCount(), 1);
+    // The file as it was is kept aside; the store holds the lines with a key only.
+    EXPECT_EQ(ReadFile(SavePath() + ".bad"), content);
+    const std::string kept = VersionLine() + "Good~{\"savedData\":7}\nBroken~{\"savedData\":\n"
+                                             "WrongType~{\"savedData\":\"x\"}\n";
+    EXPECT_EQ(ReadFile(SavePath()), kept);
     log.Clear();
     EXPECT_EQ(SaveLoadManager::LoadStatic<IntSaveData>("Good")->savedData, 7);
     EXPECT_FALSE(SaveLoadManager::LoadStatic<IntSaveData>("Broken"));
@@ -150,10 +156,63 @@ TEST_F(SaveLoadManagerTest, BadLinesAreReportedOnceAndKeptAndGoodLinesLoad) {
     ASSERT_TRUE(wrong);  // the object is read; the bad field keeps its default
     EXPECT_EQ(wrong->savedData, 0);
     EXPECT_EQ(log.Count(LogType::Error), 1);
-    EXPECT_EQ(ReadFile(SavePath()), content);  // reading never rewrites
+    EXPECT_EQ(ReadFile(SavePath()), kept);  // reading never rewrites
+    // A line without a key that appears later is not written back by a save either.
+    WriteFile(SavePath(), kept + "late garbage\n");
     SaveLoadManager::SaveStatic("Good", IntSaveData{8});
-    EXPECT_EQ(ReadFile(SavePath()).find("garbage without separator\n~novalue\nGood~{\"savedData\":8}\n"),
-              VersionLine().size());
+    EXPECT_EQ(ReadFile(SavePath()).find("late garbage"), std::string::npos);
+    EXPECT_NE(ReadFile(SavePath()).find("Good~{\"savedData\":8}\n"), std::string::npos);
+    // The next start finds nothing to report.
+    Restart();
+    log.Clear();
+    StartManagers(1);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".bad.1"));
+}
+
+// A store whose version line is missing or unreadable (garbage, truncated, control
+// characters, a version that is not text) is reset as before, after its copy is kept aside.
+TEST_F(SaveLoadManagerTest, AStoreWithoutItsVersionIsKeptAsideBeforeTheReset) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbage", "\x01\x02\x03 garbage\n"},
+        {"truncated", "SaveVersion~{\"savedData\":\"0.8.0a08"},
+        {"control characters", "SaveVer\x07sion~{\"savedData\":\"0.8.0a081022\"}\nFPS~{}\n"},
+        {"wrong types", "SaveVersion~{\"savedData\":17}\n"},
+    };
+    for (const auto& [name, content] : cases) {
+        std::filesystem::remove(SavePath() + ".bad");
+        Restart();
+        WriteFile(SavePath(), content);
+        StartManagers(1);
+        EXPECT_EQ(save_test::PreloadCount(), 1) << name;
+        EXPECT_EQ(ReadFile(SavePath()).rfind(VersionLine(), 0), 0u) << name;
+        EXPECT_EQ(ReadFile(SavePath() + ".bad"), content) << name;
+    }
+}
+
+// A data folder nobody can write (even root): its path names a regular file, or the store's
+// file name is taken by a folder. Start-up goes on with the settings in memory, said once.
+TEST_F(SaveLoadManagerTest, AnUnwritableDataFolderStillRaisesThePreloadEventOnce) {
+    for (int kind = 0; kind < 2; ++kind) {
+        Restart();
+        log.Clear();
+        const std::filesystem::path blocked = dataDir() / ("blocked" + std::to_string(kind));
+        if (kind == 0) {
+            WriteFile(blocked.string(), "a file, not a folder");
+            engine::Application::SetPersistentDataPath((blocked / "quelmark").string());
+        } else {
+            std::filesystem::create_directories(blocked / "svldata.saveloadmanager");
+            engine::Application::SetPersistentDataPath(blocked.string());
+        }
+        SaveLoadManager* store = StartManagers(3);
+        EXPECT_EQ(save_test::PreloadCount(), 1) << kind;
+        EXPECT_FALSE(store->unwritableReason().empty()) << kind;
+        EXPECT_EQ(log.CountSubstring("nothing will be saved"), 1) << kind;
+        // Saves are refused quietly from then on.
+        log.Clear();
+        SaveLoadManager::SaveStatic("Good", IntSaveData{8});
+        EXPECT_EQ(log.Count(LogType::Error), 0) << kind;
+    }
 }
 
 TEST_F(SaveLoadManagerTest, CustomFileIsUsedAsPassed) {

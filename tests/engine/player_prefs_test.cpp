@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/application.hpp"
+#include "engine/files.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -73,6 +74,62 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsLoggedOnceAndTheStoreStartsEmpty) {
     EXPECT_EQ(PlayerPrefs::GetString("a"), "1");
     EXPECT_FALSE(PlayerPrefs::HasKey("b"));
     EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+}
+
+// Each damaged file is moved aside once as ".bad" (its exact bytes) before anything replaces
+// it; the values that could be read stay and are written back at once.
+TEST_F(PlayerPrefsTest, DamagedFilesAreMovedAsideOnceWithWhatCouldBeReadKept) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* keptKey;  // a value that survives, or null
+    };
+    const Case cases[] = {
+        {"garbage", "\x01\x02 not json at all", nullptr},
+        {"truncated", "{\n\t\"a\": \"1\",\n\t\"b\": \"2", nullptr},
+        {"wrong types", R"({"a":"1","b":2,"c":[true]})", "a"},
+        {"control characters", std::string("{\"a\":\"1\",\x07\"b\":\"2\"}"), nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file().string() + ".bad");
+        log.Clear();
+        WriteFile(c.text);
+        Restart();
+        (void)PlayerPrefs::HasKey("x");  // the store reads its file on first use
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << c.name;
+        std::ifstream bad(file().string() + ".bad", std::ios::binary);
+        std::stringstream kept;
+        kept << bad.rdbuf();
+        EXPECT_EQ(kept.str(), c.text) << c.name;
+        if (c.keptKey) {
+            EXPECT_EQ(PlayerPrefs::GetString(c.keptKey), "1") << c.name;
+            EXPECT_EQ(ReadFile(), "{\n\t\"a\": \"1\"\n}") << c.name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(file())) << c.name;
+        }
+        // The next start finds nothing damaged: no error, no second copy.
+        log.Clear();
+        Restart();
+        (void)PlayerPrefs::HasKey("x");
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file().string() + ".bad.1")) << c.name;
+    }
+}
+
+// Only the newest few damaged copies are kept.
+TEST_F(PlayerPrefsTest, MovingAsideKeepsTheNewestCopies) {
+    const std::string path = file().string();
+    for (int i = 0; i < engine::files::kKeptDamagedCopies + 2; ++i) {
+        WriteFile("damaged " + std::to_string(i));
+        std::string error;
+        EXPECT_EQ(engine::files::MoveAside(path, error), path + ".bad") << error;
+    }
+    std::ifstream newest(path + ".bad");
+    std::string text;
+    std::getline(newest, text);
+    EXPECT_EQ(text, "damaged " + std::to_string(engine::files::kKeptDamagedCopies + 1));
+    EXPECT_TRUE(std::filesystem::exists(path + ".bad." + std::to_string(engine::files::kKeptDamagedCopies - 1)));
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad." + std::to_string(engine::files::kKeptDamagedCopies)));
 }
 
 TEST_F(PlayerPrefsTest, AFailedSaveIsReportedAndKeepsTheOldFile) {

@@ -502,6 +502,9 @@ struct RenderDevice::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool ownsVideo = false;
+    // The window keeps its size: the screen's resolution scales the picture instead.
+    bool fixedWindowSize = false;
+    int screenshotFailures = 0;
     std::string description;
     int maxSamples = 1;
     int maxTextureSize = 4096;
@@ -592,7 +595,8 @@ struct RenderDevice::Impl {
     void SyncWindow();
     int UsableSamples(int requested);
     void DrawShadows();
-    void DrawCamera(Camera& cam, Target* target, int tw, int th, float scale);
+    // The camera's pixel rectangle scaled by sx, sy into the target (tw x th pixels).
+    void DrawCamera(Camera& cam, Target* target, int tw, int th, float sx, float sy);
     void Submit(const render::DrawRecord& d, Program& p, const Camera& cam);
     void Composite(bool hdr);
     void Capture();
@@ -1081,8 +1085,16 @@ void RenderDevice::Impl::FreeResources() {
 }
 
 void RenderDevice::Impl::SyncWindow() {
-    // Screen::SetResolution from game code resizes the window; a resize by the user comes
-    // back through the input layer's resize events.
+    // Screen::SetResolution from game code resizes the window (unless its size is fixed); a
+    // resize by the user comes back through the input layer's resize events.
+    if (fixedWindowSize) {
+        if (Screen::width() <= 0 || Screen::height() <= 0 || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) {
+            drawW = drawH = 0;
+            return;
+        }
+        SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+        return;
+    }
     if (Screen::width() != appliedW || Screen::height() != appliedH || Screen::fullScreen() != appliedFull) {
         appliedW = Screen::width(), appliedH = Screen::height(), appliedFull = Screen::fullScreen();
         if (appliedW > 0 && appliedH > 0) {
@@ -1225,10 +1237,12 @@ void RenderDevice::Impl::Submit(const render::DrawRecord& d, Program& p, const C
     ++stats.draws;
 }
 
-void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th, float scale) {
+void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th, float sx, float sy) {
     const Rect pr = cam.pixelRect();
-    const int x = int(std::lround(pr.x * scale)), y = int(std::lround(pr.y * scale));
-    const int w = std::min(int(std::lround(pr.width * scale)), tw - x), h = std::min(int(std::lround(pr.height * scale)), th - y);
+    // Interface clip rectangles scale with the width (screen and window share their aspect).
+    const float scale = sx;
+    const int x = int(std::lround(pr.x * sx)), y = int(std::lround(pr.y * sy));
+    const int w = std::min(int(std::lround(pr.width * sx)), tw - x), h = std::min(int(std::lround(pr.height * sy)), th - y);
     if (w <= 0 || h <= 0) return;
     ++stats.cameras;
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
@@ -1440,8 +1454,10 @@ void RenderDevice::Impl::Capture() {
         std::string error;
         if (files::ReplaceAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error))
             Debug::Logf("Screenshot written to {}", path);
-        else
+        else {
             Debug::LogErrorf("Screenshot {} could not be written: {}", path, error);
+            ++screenshotFailures;
+        }
     }
     screenshotPaths.clear();
 }
@@ -1521,6 +1537,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& o,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     Screen::SetResolution(w, h, o.fullScreen);
     d.appliedW = w, d.appliedH = h, d.appliedFull = o.fullScreen;
+    d.fixedWindowSize = o.fixedWindowSize;
     g_device = dev.get();
     GpuResourceId::SetReleaseHook(&OnResourceFreed);
     RenderTexture::SetDeviceHook([](RenderTexture& t, bool created) {
@@ -1612,6 +1629,10 @@ void RenderDevice::RenderFrame() {
     CollectInterfaceGeometry(d.uiItems);
     d.uiBatcher.Build(d.uiItems);
     d.postOn = false;
+    // Cameras place themselves in the screen's pixels; the screen's resolution (a device
+    // setting) may differ from the window's, and the picture is scaled to fill the window.
+    const float sceneX = float(sw) / float(Screen::width() > 0 ? Screen::width() : d.drawW);
+    const float sceneY = float(sh) / float(Screen::height() > 0 ? Screen::height() : d.drawH);
     for (Camera* cam : cameras) {
         if (cam->targetTexture) {
             RenderTexture& rt = *cam->targetTexture;
@@ -1623,10 +1644,10 @@ void RenderDevice::RenderFrame() {
                 continue;
             }
             d.releasedWarned.erase(cam);
-            d.DrawCamera(*cam, &it->second, it->second.width, it->second.height, 1.0f);
+            d.DrawCamera(*cam, &it->second, it->second.width, it->second.height, 1.0f, 1.0f);
             continue;
         }
-        d.DrawCamera(*cam, &d.scene, sw, sh, scale);
+        d.DrawCamera(*cam, &d.scene, sw, sh, sceneX, sceneY);
         if (cam->renderPostProcessing && RenderPipeline::postProcessing()) {
             const auto settings = PostProcessVolume::Effective(cam);
             d.postOn = !settings.empty();
@@ -1648,6 +1669,7 @@ int RenderDevice::drawableWidth() const { return impl_->drawW; }
 int RenderDevice::drawableHeight() const { return impl_->drawH; }
 int RenderDevice::displayRefreshRate() const { return impl_->refreshRate; }
 int RenderDevice::maxSamples() const { return impl_->maxSamples; }
+int RenderDevice::screenshotFailures() const { return impl_->screenshotFailures; }
 std::string RenderDevice::description() const { return impl_->description; }
 const RenderStats& RenderDevice::stats() const { return impl_->stats; }
 void RenderDevice::CaptureNextFrame(std::shared_ptr<Texture2D> into) {

@@ -29,6 +29,9 @@ struct RenderDeviceOptions {
     int width = 0;
     int height = 0;
     bool fullScreen = false;
+    // True keeps the window at its first size: a later Screen resolution (a device setting)
+    // scales the picture drawn into the window instead of resizing it or making it full-screen.
+    bool fixedWindowSize = false;
     // False keeps the window hidden (offscreen tests, benchmarks).
     bool visible = true;
     std::string title = "Quelmark";
@@ -77,6 +80,8 @@ public:
     int displayRefreshRate() const;
     // Largest multisample count the device offers.
     int maxSamples() const;
+    // Screenshots whose file could not be written (each was logged).
+    int screenshotFailures() const;
     // "renderer (version)" of the context.
     std::string description() const;
     const RenderStats& stats() const;
