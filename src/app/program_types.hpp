@@ -10,6 +10,7 @@
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
+#include "presentation/presentation_types.hpp"
 
 namespace quelmark {
 
@@ -21,6 +22,7 @@ inline void RegisterProgramTypes() {
     offline_server::RegisterGamemodeSettings();
     offline_server::RegisterOfflineComponentTypes();
     player::RegisterPlayerTypes();
+    presentation::RegisterPresentationTypes();
 }
 
 }  // namespace quelmark
