@@ -87,6 +87,7 @@ def timeline_asset(side):
 def mode_fields(map_name, mode):
     fields = OrderedDict()
     fields["menuScene"] = {"asset": "levels/Menu"}
+    fields["preloadVoiceLine"] = "voicelines/generic"
     fields["afterMatchScene"] = {"asset": "levels/AfterMatch"}
     fields["mapName"] = map_name
     fields["playableDirector"] = {"ref": DIRECTOR_ID}

@@ -74,6 +74,9 @@ SOUNDS = {
     "loop_tail.wav": tone([330], 0.3, 0.3),
     "end_preparation.wav": tone([523.25, 659.25], 0.4, 0.45),
     "round_tension.wav": mix(tone([110], 1.5, 0.25, 0.0, 0.0), tone([116.54], 1.5, 0.2, 0.0, 0.0)),
+    "music_loop2.wav": mix(tone([196], 2.5, 0.2, 0.0, 0.0), tone([246.94], 2.5, 0.15, 0.0, 0.0)),
+    "vo_announcer.wav": mix(tone([180, 200, 170], 0.9, 0.35), noise(0.9, 0.05, seed=5)),
+    "vo_operator.wav": mix(tone([240, 260], 0.6, 0.35), noise(0.6, 0.05, seed=6)),
     "end_match.wav": mix(tone([392, 523.25], 1.2, 0.3), tone([659.25], 1.2, 0.2)),
 }
 

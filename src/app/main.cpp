@@ -290,6 +290,7 @@ int main(int argc, char** argv) {
         window ? engine::ServiceToken() : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
     quelmark::match::CreateMatchFlow();
+    quelmark::presentation::CreateAudioManagers();
     if (!autoLogin.empty())
         engine::GameObject::Create("LoginAutoPlayer")->AddComponent<quelmark::backend::LoginAutoPlayer>()->userName = autoLogin;
 

@@ -13,6 +13,7 @@
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
+#include "presentation/presentation_types.hpp"
 
 namespace quelmark {
 
@@ -27,6 +28,7 @@ inline void RegisterProgramTypes() {
     gadgets::RegisterGadgetTypes();
     destruction::RegisterDestructionTypes();
     ai::RegisterAITypes();
+    presentation::RegisterPresentationTypes();
 }
 
 }  // namespace quelmark

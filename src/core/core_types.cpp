@@ -39,6 +39,8 @@ QM_REFLECT_DECLARE(QmAnimVFXEntity);
 QM_REFLECT_DECLARE(QmGlobalFmodEvent);
 QM_REFLECT_DECLARE(QmGlobalFmodSnapshot);
 QM_REFLECT_DECLARE(QmAnimationEventAudioProxy);
+QM_REFLECT_DECLARE(QmUseableAudioHandler);
+QM_REFLECT_DECLARE(QmVoiceLineManifest);
 QM_REFLECT_DECLARE(QmAnimationEventHandler);
 QM_REFLECT_DECLARE(QmWallFortifcationEvents);
 QM_REFLECT_DECLARE(QmFortificationAnimEventListeners);
@@ -86,6 +88,8 @@ void RegisterCoreTypes() {
     QmReflect_QmGlobalFmodEvent();
     QmReflect_QmGlobalFmodSnapshot();
     QmReflect_QmAnimationEventAudioProxy();
+    QmReflect_QmUseableAudioHandler();
+    QmReflect_QmVoiceLineManifest();
     QmReflect_QmAnimationEventHandler();
     QmReflect_QmWallFortifcationEvents();
     QmReflect_QmFortificationAnimEventListeners();

@@ -56,7 +56,7 @@ void ImpactEntity::PlaySound() {
         return;
     }
     const engine::Vector3 probe = position + engine::Vector3::up() * 0.1f;
-    const SpatialRoomSize room = AudioManager::GetSpatialEnvironmentRoom(probe);
+    const EnvironmentSizeType room = AudioManager::GetSpatialEnvironmentRoom(probe);
     const float occlusion = AudioManager::ComputeOcclusion(probe, false);
     const std::array<AudioParameter, 2> parameters{
         AudioParameter{fmodReference.parameters[0], occlusion},

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/dynamic_settings.hpp"
+#include "core/services/audio_services.hpp"
 #include "core/services/influence_grid_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
@@ -104,6 +105,8 @@ engine::Routine SceneLoadingManager::LoadScenes(std::vector<std::string> scenes)
         while (op && !op->isDone()) co_await engine::NextFrame{};
         if (op && op->failed()) engine::Debug::LogErrorf("(SceneLoadingManager) The scene '{}' failed to load", name);
     }
+    // The audio rooms of the new scenes.
+    AudioManager::UpdateEnvironmentRoomList();
     co_await WaitForCustomLoads();
     loading_ = {};
     StartLoadedMapInfluenceGrid();

@@ -254,7 +254,13 @@ engine::Routine GameMode::PreloadAssets() {
     auto done = std::make_shared<bool>(false);
     PoolingManager::CreatePoolAsyncFromDictionary(preloadPool.preloadAsyncIds, [done] { *done = true; }, false);
     while (!*done) co_await engine::NextFrame{};
-    if (preloadVoiceLine) VoiceLineManager::PreloadGenericVoiceLines(preloadVoiceLine->voiceLines);
+    if (!preloadVoiceLine && !preloadVoiceLineAddress.empty()) {
+        engine::AssetHandle<VoiceLineManifest> handle = engine::LoadAsset<VoiceLineManifest>(preloadVoiceLineAddress);
+        while (!handle.isDone()) co_await engine::NextFrame{};
+        if (!handle.failed()) preloadVoiceLine = handle.shared();
+        handle.Release();
+    }
+    if (preloadVoiceLine) VoiceLineManager::PreloadGenericVoiceLines(preloadVoiceLine->GetVoiceLineDictionary());
     auto allDone = std::make_shared<bool>(false);
     std::shared_ptr<PrePool> pool = CreatePreLoadPoolFromAllPlayerSelections();
     PoolingManager::CreatePoolAsyncFromDictionary(pool ? *pool : PrePool{}, [allDone] { *allDone = true; }, true);
@@ -570,6 +576,7 @@ QM_REFLECT(QmGameMode) {
     engine::reflect::Type<G>("GameMode")
         .Base<engine::Component>()
         .Field("menuScene", &G::menuSceneAsset)
+        .Field("preloadVoiceLine", &G::preloadVoiceLineAddress)
         .Field("afterMatchScene", &G::afterMatchSceneAsset)
         .Field("operatorShowcasePosTrans", &G::operatorShowcasePosTrans)
         .Field("playableDirector", &G::playableDirector)

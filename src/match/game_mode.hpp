@@ -77,6 +77,8 @@ public:
     // ---- authored settings (from the scene)
     PoolMatchInitialize preloadPool;
     std::shared_ptr<VoiceLineManifest> preloadVoiceLine;
+    // The asset address of the generic manifest, loaded while the mode loads when none is set.
+    std::string preloadVoiceLineAddress;
     EnvironmentSounds environmentAmbience;
     // Hit presentation: pool identities, the impact per surface, the near-miss capsule.
     IdentityPtr hitSphereID;

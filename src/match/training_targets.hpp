@@ -11,7 +11,7 @@
 
 #include "core/entity.hpp"
 #include "core/identity_type.hpp"
-#include "core/services/dialogue_services.hpp"
+#include "core/audio/dialogue.hpp"
 #include "core/services/effects_fx_services.hpp"
 #include "engine/assets.hpp"
 #include "engine/curve.hpp"

@@ -298,7 +298,7 @@ void PlayerEntity::RemoveDebuff(DebuffStates debuff, bool invoke) {
 
 void PlayerEntity::PreloadVoices() {
     if (!preloadVoiceManifest) return;
-    engine::GameObject* node = VoiceLineManager::PreloadOperatorVoiceLines(preloadVoiceManifest->voiceLines, operatorID);
+    engine::GameObject* node = VoiceLineManager::PreloadOperatorVoiceLines(preloadVoiceManifest->GetVoiceLineDictionary(), operatorID);
     if (!node) return;
     node->transform().SetParent(&transform());
     node->transform().SetLocalPosition(engine::Vector3{});
@@ -306,7 +306,7 @@ void PlayerEntity::PreloadVoices() {
 
 void PlayerEntity::LoadPlayerVoiceLines(std::shared_ptr<VoiceLineManifest> voiceLines) {
     operatorVoiceLines = std::move(voiceLines);
-    if (operatorVoiceLines) VoiceLineManager::PreloadPlayerVoiceLines(operatorVoiceLines->voiceLines);
+    if (operatorVoiceLines) VoiceLineManager::PreloadPlayerVoiceLines(operatorVoiceLines->GetVoiceLineDictionary());
 }
 
 void PlayerEntity::PlayVoiceLineOperator(VoiceLineID id) {

@@ -7,7 +7,7 @@
 
 #include "core/dynamic_settings.hpp"
 #include "core/save_data.hpp"
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"

@@ -277,6 +277,16 @@ engine::Routine Weapon::MeleeCooldown(float seconds) {
 
 // ---------------------------------------------------------------- bound to animation events
 
+engine::Transform* Weapon::OwnerHeadCamera() const {
+    const player::PlayerEntity* owner = playerEntity.get();
+    return owner ? owner->headCamera.get() : nullptr;
+}
+
+engine::Transform* Weapon::OwnerTransform() const {
+    player::PlayerEntity* owner = playerEntity.get();
+    return owner ? &owner->transform() : nullptr;
+}
+
 void Weapon::ReleaseInvoke() {
     if (UseableAudioHandler* audio = audioLoopHandler.get()) audio->StopAudio();
 }

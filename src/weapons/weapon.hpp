@@ -216,6 +216,9 @@ public:
 
     bool isGun() const override { return true; }
     engine::Transform* GunMuzzle() const override { return tracerExitPosition.get(); }
+    float FireCoolDown() const override { return coolDownRate; }
+    engine::Transform* OwnerHeadCamera() const override;
+    engine::Transform* OwnerTransform() const override;
     const char* typeName() const override { return "Weapon"; }
 
     // Storage of the baselines, read by item data (the loader then sets the live values, as

@@ -9,7 +9,7 @@
 
 #include "core/frame_delay_manager.hpp"
 #include "core/services/ballistics_services.hpp"
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"

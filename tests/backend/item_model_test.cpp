@@ -289,7 +289,7 @@ TEST_F(OperatorTest, DescriptionKeyZeroGivesTheEmptyText) {
 }
 
 TEST_F(OperatorTest, VoiceLinesArriveOnceAndAFailedLoadGivesNothing) {
-    Put("vo/op10.json", R"({"voiceLines":{"Spotted":{"eventPath":"event:/VO/OP10/Spotted"}}})");
+    Put("vo/op10.json", R"({"Categories":4,"OperatorStatusVoiceLines":{"OnIt":"event:/VOs/OP10/OnIt"}})");
     Put("manifest.json", R"({"assets":{"vo/OP10":{"file":"vo/op10.json","type":"json"},
                                         "vo/broken":{"file":"vo/missing.json","type":"json"}}})");
     engine::Assets::ReloadManifest();
@@ -304,7 +304,8 @@ TEST_F(OperatorTest, VoiceLinesArriveOnceAndAFailedLoadGivesNothing) {
     Frames(5);
     ASSERT_EQ(got.size(), 1u);
     ASSERT_NE(got[0], nullptr);
-    EXPECT_EQ(got[0]->voiceLines.at("Spotted").eventPath, "event:/VO/OP10/Spotted");
+    EXPECT_EQ(got[0]->GetVoiceLineDictionary().at(VoiceLineID::FromOperatorStatus(OperatorStatusVoiceLine::OnIt)),
+              "event:/VOs/OP10/OnIt");
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/recording_audio.hpp"
 #include "core/impact_entity.hpp"
 #include "core/services/audio_services.hpp"
 #include "engine/application.hpp"
@@ -36,10 +37,10 @@ protected:
         EngineTest::SetUp();
         audio = &platform::UseRecordingAudio();
         ASSERT_TRUE(audio->LoadBankText(kBank, "bank.json"));
-        AudioManager::SetSurroundings(SpatialRoomSize::Outdoors, 0);
+        testsupport::AudioRecorder().SetSurroundings(EnvironmentSizeType::Outdoors, 0);
     }
     void TearDown() override {
-        AudioManager::SetSurroundings(SpatialRoomSize::Outdoors, 0);
+        testsupport::AudioRecorder().SetSurroundings(EnvironmentSizeType::Outdoors, 0);
         engine::Application::SetSystemLanguage(SystemLanguage::English);
         EngineTest::TearDown();
         platform::UseRecordingAudio();
@@ -74,7 +75,7 @@ protected:
 TEST_F(ImpactEntityTest, SoundTakesTheOcclusionAndTheRoomAboveIt) {
     ImpactEntity* impact = MakeImpact();
     impact->gameObject().SetActive(true);
-    AudioManager::SetSurroundings(SpatialRoomSize::Medium, 0.4f);
+    testsupport::AudioRecorder().SetSurroundings(EnvironmentSizeType::Medium, 0.4f);
     impact->PlaySound();
     EXPECT_EQ(audio->callsOf("Start").size(), 1u);
     const auto made = audio->callsOf("CreateInstance");
@@ -83,7 +84,7 @@ TEST_F(ImpactEntityTest, SoundTakesTheOcclusionAndTheRoomAboveIt) {
     const auto parameters = audio->callsOf("SetParameterByName");
     ASSERT_EQ(parameters.size(), 2u);
     EXPECT_FLOAT_EQ(parameters[0].value, 0.4f);                                            // occlusion first
-    EXPECT_FLOAT_EQ(parameters[1].value, static_cast<float>(SpatialRoomSize::Medium));  // then the room
+    EXPECT_FLOAT_EQ(parameters[1].value, static_cast<float>(EnvironmentSizeType::Medium));  // then the room
     const auto placed = audio->callsOf("Set3DAttributes");
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].position, (Vector3{1, 2, 3}));

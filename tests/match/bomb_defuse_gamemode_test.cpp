@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/player_character_services.hpp"
 #include "engine/services.hpp"
@@ -59,7 +60,7 @@ protected:
     }
     std::vector<std::tuple<VoiceLineID, bool>> Lines() const {
         std::vector<std::tuple<VoiceLineID, bool>> out;
-        for (const auto& c : VoiceLineManager::calls())
+        for (const auto& c : testsupport::VoiceRecorder().calls)
             if (c.op == "PlayVoiceLine") out.emplace_back(c.line, c.queue);
         return out;
     }
@@ -259,7 +260,7 @@ TEST_F(BombModeTest, PlantMessagePlaysEachSidesLinesAndAudioEventThenReactsTheTi
         {PlayerSide::None, {}, 0, 0},
     };
     for (const Case& c : cases) {
-        VoiceLineManager::Reset();
+        testsupport::VoiceRecorder().Reset();
         defenderAudio = attackerAudio = reacts = 0;
         SetLocal(c.side, false);
         log.Clear();
@@ -271,7 +272,7 @@ TEST_F(BombModeTest, PlantMessagePlaysEachSidesLinesAndAudioEventThenReactsTheTi
         EXPECT_EQ(reacts, 1);
         EXPECT_TRUE(mode->blinkRunning());
     }
-    VoiceLineManager::Reset();
+    testsupport::VoiceRecorder().Reset();
     mode->OnDefuserDefused();
     EXPECT_EQ(Lines(), (LineList{{O(Obj::BombDefused), true}}));
 }
@@ -295,7 +296,7 @@ TEST_F(BombModeTest, DropAndPickUpToggleTheDroppedFlagAndTheSearchTakesTheFirstD
     EXPECT_FALSE(mode->defuserSearchRunning());
 
     // A defender hears nothing of the drop.
-    VoiceLineManager::Reset();
+    testsupport::VoiceRecorder().Reset();
     SetLocal(PlayerSide::Defender, false);
     mode->OnDefuserHasBeenDropped();
     EXPECT_TRUE(Lines().empty());

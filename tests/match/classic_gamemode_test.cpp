@@ -1,3 +1,4 @@
+#include "support/recording_audio.hpp"
 #include "match/classic_gamemode.hpp"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(ClassicGamemodeTest, LastAllyAndLastEnemyLinesPlayAtMostOncePerRoundTheAl
 
     // A new round clears both marks: the first death leaving one of each plays the ally line only.
     mode->OnRoundEnded(NetworkHashtable{});
-    VoiceLineManager::Reset();
+    testsupport::VoiceRecorder().Reset();
     for (const auto& p : match->players) p->spectating = false;
     match->players[1]->spectating = true;  // p2
     GetPlayer("p3")->spectating = true;
@@ -156,7 +157,7 @@ TEST_F(ClassicGamemodeTest, TheRoundEndLeavesSpectatingForTheSceneCameraKeepsThe
     EXPECT_TRUE(mode->cachedStateData.HasKey("winner"));
     EXPECT_FALSE(mode->hasDroneBeenDestroyedLocal);
     EXPECT_FALSE(mode->hasPlayerDiedInPrepPhase);
-    const auto& calls = AudioManager::calls();
+    const auto& calls = testsupport::AudioRecorder().calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "StopAmbience"), calls.end());
 }
 
@@ -280,7 +281,7 @@ TEST_F(ClassicGamemodeTest, ADeathInPreparationAfterLosingTheDroneKeepsThePlayer
 TEST_F(ClassicGamemodeTest, PhaseLinesFollowTheLocalSide) {
     Mode();
     for (PlayerSide side : {PlayerSide::Defender, PlayerSide::Attacker, PlayerSide::None}) {
-        VoiceLineManager::Reset();
+        testsupport::VoiceRecorder().Reset();
         Local()->side = side;
         mode->OnPreparationPhase();
         mode->OnGamePhase();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/player_character_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -109,8 +110,8 @@ protected:
         WorldTest::SetUp();
         RegisterMatchTypes();
         Trace().clear();
-        VoiceLineManager::Reset();
-        AudioManager::Reset();
+        testsupport::VoiceRecorder().Reset();
+        testsupport::AudioRecorder().Reset();
         menu = std::make_shared<PackagedLevel>();
         menu->name = "Menu";
     }
@@ -163,9 +164,10 @@ TEST_F(GameModeTest, EachStateCallsItsHookBeforeItsEventAndTheLeaveEventsAfter) 
 TEST_F(GameModeTest, SceneLoadRaisesTheEventSwitchesToTheSceneCameraPoolsTellsTheServerThenInitialises) {
     TracingMode* mode = MakeMode();
     auto manifest = std::make_shared<VoiceLineManifest>();
-    manifest->voiceLines["Victorious"] = GlobalFmodEvent{};
+    manifest->Categories = VoiceLineCategory::Match;
+    manifest->MatchVoiceLines["Victorious"] = "event:/VOs/Victorious";
     mode->preloadVoiceLine = manifest;
-    mode->environmentAmbience[EnvironmentSFXType::Wind].eventPath = "event:/wind";
+    mode->environmentAmbience[EnvironmentSFXType::Outdoor].eventPath = "event:/wind";
     match->matchState = MatchState::WaitingForPlayersToLoadIntoTheScenePhase;
     PhaseRecorder rec;
     engine::Delegate<> atInit([this] {
@@ -193,9 +195,9 @@ TEST_F(GameModeTest, SceneLoadRaisesTheEventSwitchesToTheSceneCameraPoolsTellsTh
 
     // (The later global listener runs first: the loaded message was sent before the initialisation.)
     EXPECT_EQ(Trace(), (std::vector<std::string>{"GamemodeSceneLoadedEvent", "loaded sent: 1", "InitializeSelection"}));
-    ASSERT_FALSE(VoiceLineManager::calls().empty());
-    EXPECT_EQ(VoiceLineManager::calls()[0].op, "PreloadGeneric");
-    EXPECT_EQ(AudioManager::environmentSounds().at(EnvironmentSFXType::Wind).eventPath, "event:/wind");
+    ASSERT_FALSE(testsupport::VoiceRecorder().calls.empty());
+    EXPECT_EQ(testsupport::VoiceRecorder().calls[0].op, "PreloadGeneric");
+    EXPECT_EQ(testsupport::AudioRecorder().sounds.at(EnvironmentSFXType::Outdoor).eventPath, "event:/wind");
     // State 2 keeps the waiting text up.
     EXPECT_TRUE(waitingText->activeSelf());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/ui.hpp"
@@ -51,8 +52,8 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         RegisterMatchTypes();
-        VoiceLineManager::Reset();
-        AudioManager::Reset();
+        testsupport::VoiceRecorder().Reset();
+        testsupport::AudioRecorder().Reset();
         player::ControllerHandler::instance();  // the views register with it
         hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
         sceneView = engine::GameObject::Create("sceneView")->AddComponent<TestSceneCamera>();
@@ -75,9 +76,9 @@ protected:
     // The match voice lines played, as "<line number><q when queued>".
     static std::vector<std::string> MatchLines() {
         std::vector<std::string> out;
-        for (const auto& c : VoiceLineManager::calls())
-            if (c.op == "PlayVoiceLine" && c.line.category == VoiceLineCategory::Match)
-                out.push_back(std::to_string(c.line.line) + (c.queue ? "q" : ""));
+        for (const auto& c : testsupport::VoiceRecorder().calls)
+            if (c.op == "PlayVoiceLine" && c.line.Category == "Match")
+                out.push_back(std::to_string(c.line.Value) + (c.queue ? "q" : ""));
         return out;
     }
     static std::string Line(MatchVoiceLine line, bool queued) {

@@ -335,7 +335,11 @@ protected:
         auto* speaker = engine::GameObject::Create("speaker");
         speaker->AddComponent<platform::StudioEventEmitter>()->eventPath = "event:/Dialogue";
         line = speaker->AddComponent<SimpleDialogueWithSubtitle>();
-        line->subtitles = {"Good shooting."};
+        line->dialogue.translationID = 77;
+        line->dialogue.duration = 2.5f;
+        line->dialogue.playSubtitleEvent.AddListener(engine::Delegate<int, float>([this](int key, float seconds) {
+            subtitles.push_back({key, seconds});
+        }));
         for (int i = 0; i < 3; ++i) {
             auto* go = engine::GameObject::Create("tutorial target");
             go->SetActive(false);
@@ -365,6 +369,7 @@ protected:
     engine::GameObject* directorGo = nullptr;
     engine::TimelineDirector* director = nullptr;
     SimpleDialogueWithSubtitle* line = nullptr;
+    std::vector<std::pair<int, float>> subtitles;  // the line's subtitle events
     std::vector<TutorialTargets*> targets;
     int directorStarts = 0;
 };
@@ -422,15 +427,14 @@ TEST_F(TutorialTargetsTest, OnlyTheLastTargetDownStartsTheTimelineAndTheLineOnce
     targets[0]->HitImpactReaction();
     targets[1]->HitImpactReaction();
     EXPECT_EQ(directorStarts, 0);
-    EXPECT_EQ(line->playCount, 0);
+    EXPECT_TRUE(subtitles.empty());
     targets[2]->HitImpactReaction();
     EXPECT_EQ(directorStarts, 1);
-    EXPECT_EQ(line->playCount, 1);
-    EXPECT_EQ(line->shownSubtitles, (std::vector<std::string>{"Good shooting."}));
+    EXPECT_EQ(subtitles, (std::vector<std::pair<int, float>>{{77, 2.5f}}));
     targets[2]->HitImpactReaction();
     targets[0]->HitImpactReaction();
     EXPECT_EQ(directorStarts, 1);
-    EXPECT_EQ(line->playCount, 1);
+    EXPECT_EQ(subtitles.size(), 1u);
 }
 
 // ---------------------------------------------------------------- the range in a practice scene

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/player_character_services.hpp"
@@ -101,8 +102,8 @@ protected:
         RegisterOfflineComponentTypes();
         engine::scene_file::Install();
         UseAuthoredAssets();
-        VoiceLineManager::Reset();
-        AudioManager::Reset();
+        testsupport::VoiceRecorder().Reset();
+        testsupport::AudioRecorder().Reset();
         player::ControllerHandler::instance();
         hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
         engine::GameObject::Create("sceneView")->AddComponent<SceneView>();
@@ -159,10 +160,10 @@ protected:
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (const auto& c : VoiceLineManager::calls())
+        for (const auto& c : testsupport::VoiceRecorder().calls)
             if (c.op == "PlayVoiceLine")
-                out.push_back(std::string(c.line.category == VoiceLineCategory::Match ? "match " : "objective ") +
-                              std::to_string(c.line.line) + (c.queue ? " queued" : ""));
+                out.push_back(std::string(c.line.Category == "Match" ? "match " : "objective ") +
+                              std::to_string(c.line.Value) + (c.queue ? " queued" : ""));
         return out;
     }
     static std::string MatchLine(MatchVoiceLine l, bool queued) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "engine/override_controller.hpp"
 #include "net/replication/sync_values.hpp"
 #include "player/player_world.hpp"
@@ -282,13 +283,13 @@ TEST_F(AnimationFacadeTest, PingGestures) {
     body->SetInteger("PingSignal", 42);
     UIPingEvent ping;
     ping.Invoke(PingType::RallyOnMe);
-    EXPECT_TRUE(VoiceLineManager::calls().empty());
+    EXPECT_TRUE(testsupport::VoiceRecorder().calls.empty());
     EXPECT_EQ(body->GetInteger("PingSignal"), 42);
     EXPECT_TRUE(TriggerSet(body, "Ping"));
 
     ping.Invoke(PingType::Danger);
-    ASSERT_EQ(VoiceLineManager::calls().size(), 1u);
-    const auto& call = VoiceLineManager::calls()[0];
+    ASSERT_EQ(testsupport::VoiceRecorder().calls.size(), 1u);
+    const auto& call = testsupport::VoiceRecorder().calls[0];
     EXPECT_EQ(call.op, "PlayPlayerTrack");
     EXPECT_EQ(call.line, VoiceLineID::FromCommand(CommandVoiceLine::Danger));
     EXPECT_TRUE(call.queue);
@@ -316,17 +317,17 @@ TEST_F(AnimationFacadeTest, DevilSpottingPutsTheNamedPlayersBodyOnLayerThirty) {
 TEST_F(AnimationFacadeTest, VoiceLinesNeedThePreloadManifest) {
     PlayerEntity* own = SpawnLocalReady();
     ASSERT_NE(own, nullptr);
-    VoiceLineManager::Reset();
+    testsupport::VoiceRecorder().Reset();
     own->PlayVoiceLineOperator(VoiceLineID::FromCommand(CommandVoiceLine::Attention));
     own->InterruptVoiceLine();
     own->PreloadVoices();
-    EXPECT_TRUE(VoiceLineManager::calls().empty());
+    EXPECT_TRUE(testsupport::VoiceRecorder().calls.empty());
     own->preloadVoiceManifest = std::make_shared<VoiceLineManifest>();
     own->PreloadVoices();
     own->InterruptVoiceLine();
-    ASSERT_EQ(VoiceLineManager::calls().size(), 2u);
-    EXPECT_EQ(VoiceLineManager::calls()[0].op, "PreloadOperator");
-    EXPECT_EQ(VoiceLineManager::calls()[1].operatorID, "TestOpMedium");
+    ASSERT_EQ(testsupport::VoiceRecorder().calls.size(), 2u);
+    EXPECT_EQ(testsupport::VoiceRecorder().calls[0].op, "PreloadOperator");
+    EXPECT_EQ(testsupport::VoiceRecorder().calls[1].operatorID, "TestOpMedium");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "core/entity.hpp"
 #include "core/services/audio_services.hpp"
 #include "engine/camera.hpp"
@@ -355,7 +356,7 @@ TEST_F(ControllerTest, TheAudioListenerIsFoundOrMadeAndLeftOff) {
     EXPECT_FALSE(camListener->enabled());
 
     // Selecting hands it to the audio manager, which turns it on and the previous one off.
-    AudioManager::Reset();
+    testsupport::AudioRecorder().Reset();
     Run(bare->Select(true));
     EXPECT_TRUE(made->enabled());
     Run(v->Select(true));

@@ -486,7 +486,7 @@ TEST_F(DroneControllerTest, TheShippedDronesSettleOnTheFloorDriveAndJump) {
         ASSERT_NE(d->bodyCollider.get(), nullptr) << "the body capsule is authored";
         EXPECT_NEAR(d->bodyCollider->radius(), d->bodyRadius, 1e-6f);
         EXPECT_NEAR(d->characterController->height(), d->bodyHeight, 1e-6f);
-        const std::map<std::string, std::string>& sounds = d->audioProxy->events;
+        const std::map<std::string, std::string>& sounds = d->audioProxy->eventMapping;
         for (const char* name : {"IdleAmbient", "Move", "Zoom", "Jump"}) {
             ASSERT_TRUE(sounds.count(name)) << name;
             EXPECT_TRUE(shipped.GetEventDescription(sounds.at(name)).exists) << sounds.at(name) << " is in the shipped bank";

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/drone_services.hpp"
 #include "engine/physics.hpp"
 #include "net/replication/transform_sync.hpp"
@@ -73,7 +73,7 @@ protected:
         body->SetIsTrigger(true);
         go->AddComponent<CharacterControllerNetwork>();
         auto* audioProxy = go->AddComponent<AnimationEventAudioProxy>();
-        audioProxy->events = {{"Zoom", "event:/Drone/Zoom"},
+        audioProxy->eventMapping = {{"Zoom", "event:/Drone/Zoom"},
                               {"Move", "event:/Drone/Move"},
                               {"IdleAmbient", "event:/Drone/IdleAmbient"},
                               {"Jump", "event:/Drone/Jump"}};

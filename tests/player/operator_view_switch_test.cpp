@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -93,7 +94,7 @@ TEST_F(OperatorViewSwitchTest, TheSpawnedOperatorBecomesCurrentAndTheSceneCamera
     EXPECT_EQ(back.cameraReference.get(), oc->activeCamera());
     EXPECT_FALSE(fades->blackScreenShown());
     EXPECT_GE(switchRequests, 1) << "the item in hand is drawn again";
-    const auto& audioCalls = AudioManager::calls();
+    const auto& audioCalls = testsupport::AudioRecorder().calls;
     EXPECT_NE(std::find(audioCalls.begin(), audioCalls.end(), "ResumeAmbience"), audioCalls.end());
 
     // To the scene camera and back: the second press inside the cooldown is refused.

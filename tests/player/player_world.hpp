@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/recording_audio.hpp"
 #include "backend/item_assets.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
@@ -51,7 +52,7 @@ protected:
         StandInCatalogue().items.clear();
         for (const char* id : {"1998", "TestOpLow", "TestOpMedium", "TestOpHigh", "TestArms"})
             StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        VoiceLineManager::Reset();
+        testsupport::VoiceRecorder().Reset();
         FrontendFx::Reset();
         match->players[0]->SetSide(PlayerSide::Attacker);
         match->players[1]->SetSide(PlayerSide::Defender);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/save_load_manager.hpp"
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/camera.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "engine/animator.hpp"
@@ -64,7 +65,7 @@ protected:
         RegisterPlayerTypes();
         audio = &platform::UseRecordingAudio();
         ASSERT_TRUE(audio->LoadBankText(kStepBank, "step-bank.json"));
-        AudioManager::Reset();
+        testsupport::AudioRecorder().Reset();
 
         auto* op = engine::GameObject::Create("operator");
         owner = op->AddComponent<PlayerEntity>();
@@ -115,7 +116,7 @@ protected:
     }
     void TearDown() override {
         PlayerState::CurrentPlayerState = PlayerStates::Default;
-        AudioManager::Reset();
+        testsupport::AudioRecorder().Reset();
         EngineTest::TearDown();
         platform::UseRecordingAudio();
     }
@@ -451,6 +452,7 @@ TEST_F(UpperIKTest, FootstepSurfaceByTag) {
                  {"Wood", false, 1, static_cast<float>(ImpactMaterial::WOOD)},
                  {"Carpet", false, 1, static_cast<float>(ImpactMaterial::CONCRETE)}};
     ik->leftFoot->SetLocalPosition({-0.1f, 0.3f, 0});
+    testsupport::AudioRecorder().materials["Wood"] = ImpactMaterial::WOOD;
     for (const auto& c : cases) {
         engine::BoxCollider* floor = Floor(c.tag);
         if (c.withSurface) floor->gameObject().AddComponent<MeshDestructionHitable>()->material = ImpactMaterial::METAL;

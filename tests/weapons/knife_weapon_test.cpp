@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_audio.hpp"
 #include "backend/item_model.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/ballistics_services.hpp"
@@ -336,10 +337,10 @@ TEST_F(KnifeWeaponTest, ReloadInspects) {
     ASSERT_TRUE(audio->LoadBankText(R"({"events": [{"path": "event:/Inspect", "lengthMs": 500, "3d": true,
         "parameters": [{"name": "Room", "min": 0, "max": 3}]}]})",
                                     "inspect.json"));
-    AudioManager::SetSurroundings(SpatialRoomSize::Medium, 0);
+    testsupport::AudioRecorder().SetSurroundings(EnvironmentSizeType::Medium, 0);
     knife->genericInspectReference = "event:/Inspect";
     knife->Reload();
-    AudioManager::SetSurroundings(SpatialRoomSize::Outdoors, 0);
+    testsupport::AudioRecorder().SetSurroundings(EnvironmentSizeType::Outdoors, 0);
     EXPECT_TRUE(arms->GetBool("Inspect"));
     const auto played = audio->callsOf("PlayOneShotAttached");
     ASSERT_EQ(played.size(), 1u);
@@ -347,7 +348,7 @@ TEST_F(KnifeWeaponTest, ReloadInspects) {
     const auto parameters = audio->callsOf("SetParameterByID");
     ASSERT_EQ(parameters.size(), 1u);
     EXPECT_EQ(parameters[0].id, 0u);
-    EXPECT_FLOAT_EQ(parameters[0].value, static_cast<float>(SpatialRoomSize::Medium));
+    EXPECT_FLOAT_EQ(parameters[0].value, static_cast<float>(EnvironmentSizeType::Medium));
     EXPECT_TRUE(Messages().empty());
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/frame_delay_manager.hpp"
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/ballistics_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
@@ -338,7 +338,7 @@ TEST_F(WeaponActionsTest, ScopeEffectReachesTheAcogAndNothingHeldIsAnError) {
 // the first-person case plays nothing but "Fire".
 TEST_F(WeaponActionsTest, GunSoundsByName) {
     auto* proxy = op->AddComponent<AnimationEventAudioProxy>();
-    proxy->events["Reload"] = "event:/guns/reload";
+    proxy->eventMapping["Reload"] = "event:/guns/reload";
     wc->thidPersonAudioProxy = proxy;
     int fires = 0;
     engine::Delegate<> onFire([&] { ++fires; });

@@ -1,105 +1,58 @@
 #pragma once
-// What the match flow needs of the audio side: the audio manager's music playlist, ambience,
-// environment sounds and active listener (calls recorded), and looping playback of an audio
-// event on the middleware with a stop that is safe on a finished or invalid instance.
+// What the layers below the presentation ask of the audio manager: the music playlist, the
+// ambience and its table, the active listener, the room size and occlusion at a position and
+// the impact material of a surface tag. The audio manager (presentation/audio) registers
+// itself as the IAudioManager service; without it the calls do nothing and the queries answer
+// Outdoors, 0 and CONCRETE (a process without presentation has no sound surroundings).
 
-#include <cstdint>
 #include <map>
-#include <span>
 #include <string_view>
-#include <string>
-#include <vector>
 
-#include "core/services/effects_fx_services.hpp"
-#include "engine/object.hpp"
-#include "platform/audio.hpp"
+#include "core/audio/audio_types.hpp"
+#include "core/audio/fmod_extensions.hpp"
+#include "core/audio/global_fmod_event.hpp"
+#include "engine/math.hpp"
 
 namespace engine {
 class Component;
-class Transform;
 }  // namespace engine
 
 namespace quelmark {
 
 enum class ImpactMaterial : int32_t;  // the surfaces' impact materials (net)
 
-// Size classes of the audio rooms a position lies in (the value of an event parameter).
-enum class SpatialRoomSize : int32_t { Outdoors = 0, Small = 1, Medium = 2, Large = 3 };
-
-// One event parameter by name and the value it takes.
-struct AudioParameter {
-    std::string_view name;
-    float value = 0;
-};
-
-// Kinds of environment sounds a map hands the audio manager.
-enum class EnvironmentSFXType : int32_t { Wind = 0, Rain = 1, Birds = 2, Traffic = 3, Indoor = 4 };
-
 using EnvironmentSounds = std::map<EnvironmentSFXType, GlobalFmodEvent>;
 
+class IAudioManager {
+public:
+    virtual ~IAudioManager() = default;
+    virtual void StopPlaylist() = 0;
+    virtual void StopAmbience() = 0;
+    virtual void ResumeAmbience() = 0;
+    virtual void SetEnvironmentSounds(const EnvironmentSounds& sounds) = 0;
+    virtual const EnvironmentSounds& environmentSounds() const = 0;
+    virtual void UpdateAudioListener(engine::Component* listener) = 0;
+    virtual engine::Component* activeListener() const = 0;
+    virtual EnvironmentSizeType GetSpatialEnvironmentRoom(engine::Vector3 position) const = 0;
+    virtual float ComputeOcclusion(engine::Vector3 sourcePosition, bool isRecalculate) = 0;
+    virtual ImpactMaterial GetMaterialFromName(std::string_view tag) = 0;
+    // Collects the rooms of the loaded scenes again.
+    virtual void UpdateEnvironmentRoomList() = 0;
+};
+
+// The calls of the layers below, forwarded to the registered IAudioManager.
 class AudioManager {
 public:
-    // Stops the menu and lobby music playlist.
     static void StopPlaylist();
     static void StopAmbience();
-    // Starts the map's ambience again (after a view without it).
     static void ResumeAmbience();
-    // The environment sounds of the loaded map.
-    static EnvironmentSounds& environmentSounds();
     static void SetEnvironmentSounds(const EnvironmentSounds& sounds);
-    // Makes the given audio listener the active one (enabled; the previous one disabled).
     static void UpdateAudioListener(engine::Component* listener);
     static engine::Component* activeListener();
-
-    // The size class of the audio room that holds the position (Outdoors when none) and the
-    // occlusion of a source there. No rooms or occluders are authored yet: the values set by
-    // SetSurroundings (Outdoors and 0 until then) answer for every position.
-    static SpatialRoomSize GetSpatialEnvironmentRoom(engine::Vector3 position);
-    static float ComputeOcclusion(engine::Vector3 position, bool isRecalculate);
-    static void SetSurroundings(SpatialRoomSize room, float occlusion);
-
-    // The impact material registered for a surface tag; tags it does not know take the default
-    // material (concrete unless set). The material names ("Concrete", "Dirt", "Metal", "Meat",
-    // "Sand", "Electronic", "Wood", "BrokenTile", "Tile") are registered from the start.
+    static EnvironmentSizeType GetSpatialEnvironmentRoom(engine::Vector3 position);
+    static float ComputeOcclusion(engine::Vector3 sourcePosition, bool isRecalculate);
     static ImpactMaterial GetMaterialFromName(std::string_view tag);
-    static void RegisterMaterialTag(std::string tag, ImpactMaterial material);
-    static void SetDefaultMaterial(ImpactMaterial material);
-
-    // Calls since the last reset, in order: "StopPlaylist", "StopAmbience", "ResumeAmbience",
-    // "EnvironmentSounds", "UpdateAudioListener".
-    static const std::vector<std::string>& calls();
-    static void Reset();
-};
-
-// An audio snapshot asset: PlayAudio starts its instance when none is valid, StopAudio stops
-// it with a fade-out and releases it.
-class GlobalFmodSnapshot {
-public:
-    std::string snapshotPath;
-
-    void PlayAudio();
-    void StopAudio();
-    bool isPlaying() const;
-
-private:
-    platform::EventInstance instance_;
-};
-
-class FmodExtensions {
-public:
-    // Creates, attaches and starts a looping instance of the event (an invalid handle when
-    // the event is unknown).
-    static platform::EventInstance PlayLoopingAudio(const GlobalFmodEvent& event, engine::Transform* transform);
-    // Stops and releases the instance; nothing for an invalid or already released one.
-    static void StopLoopingAudioSafe(platform::EventInstance& instance, platform::StopMode mode);
-    // Plays the event once at the position.
-    static void PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position);
-    // Plays the event once at the position, or attached to the node, with the parameters set
-    // before it starts (nothing for an unknown or empty event).
-    static void PlayOneShot(const GlobalFmodEvent& event, engine::Vector3 position,
-                            std::span<const AudioParameter> parameters);
-    static void PlayOneShotAttached(const GlobalFmodEvent& event, engine::Transform* attachTo,
-                                    std::span<const AudioParameter> parameters);
+    static void UpdateEnvironmentRoomList();
 };
 
 }  // namespace quelmark

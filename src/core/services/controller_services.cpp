@@ -1,35 +1,35 @@
 #include "core/services/controller_services.hpp"
 
+#include "engine/services.hpp"
+
 namespace quelmark {
 
 namespace {
-std::vector<VoiceLineManager::Call>& VoiceCalls() {
-    static std::vector<VoiceLineManager::Call> list;
-    return list;
-}
+IVoiceLineManager* M() { return engine::GetService<IVoiceLineManager>(); }
 }  // namespace
 
 engine::GameObject* VoiceLineManager::PreloadOperatorVoiceLines(const Dictionary& voiceLines,
                                                                  const std::string& operatorID) {
-    VoiceCalls().push_back({"PreloadOperator", operatorID, {}, false, voiceLines.size()});
-    return engine::GameObject::Create("Voice Lines " + operatorID);
+    if (IVoiceLineManager* m = M()) return m->PreloadOperatorVoiceLines(voiceLines, operatorID);
+    return engine::GameObject::Create("Operator Voice Lines (" + operatorID + ")");
 }
 void VoiceLineManager::PreloadPlayerVoiceLines(const Dictionary& voiceLines) {
-    VoiceCalls().push_back({"PreloadPlayer", {}, {}, false, voiceLines.size()});
+    if (IVoiceLineManager* m = M()) m->PreloadPlayerVoiceLines(voiceLines);
 }
 void VoiceLineManager::PreloadGenericVoiceLines(const Dictionary& voiceLines) {
-    VoiceCalls().push_back({"PreloadGeneric", {}, {}, false, voiceLines.size()});
+    if (IVoiceLineManager* m = M()) m->PreloadGenericVoiceLines(voiceLines);
 }
-void VoiceLineManager::PlayVoiceLine(VoiceLineID id, bool queue, const std::string& operatorID) {
-    VoiceCalls().push_back({"PlayVoiceLine", operatorID, id, queue, 0});
+void VoiceLineManager::PlayVoiceLine(const VoiceLineID& id, bool queue, const std::string& operatorID) {
+    if (IVoiceLineManager* m = M()) m->PlayVoiceLine(id, queue, operatorID);
 }
-void VoiceLineManager::PlayPlayerTrack(VoiceLineID id, bool queue, const std::string& operatorID) {
-    VoiceCalls().push_back({"PlayPlayerTrack", operatorID, id, queue, 0});
+void VoiceLineManager::PlayPlayerTrack(const VoiceLineID& id, bool queue, const std::string& operatorID) {
+    if (IVoiceLineManager* m = M()) m->PlayPlayerTrack(id, queue, operatorID);
 }
 void VoiceLineManager::InterruptVoiceLine(const std::string& operatorID) {
-    VoiceCalls().push_back({"Interrupt", operatorID, {}, false, 0});
+    if (IVoiceLineManager* m = M()) m->InterruptVoiceLine(operatorID);
 }
-const std::vector<VoiceLineManager::Call>& VoiceLineManager::calls() { return VoiceCalls(); }
-void VoiceLineManager::Reset() { VoiceCalls().clear(); }
+void VoiceLineManager::ClearAudioBank() {
+    if (IVoiceLineManager* m = M()) m->ClearAudioBank();
+}
 
 }  // namespace quelmark

@@ -1,13 +1,14 @@
 #pragma once
-// What the core needs of the effects and audio side: the animated overlay entity, the voice
-// line categories, the touch pop-up kinds, a one-shot audio event record and an operator's
-// voice-line manifest.
+// What the core needs of the effects side: the animated overlay entity and the touch pop-up
+// kinds (the sound assets and voice-line types are core/audio's).
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/audio/global_fmod_event.hpp"
+#include "core/audio/voice_lines.hpp"
 #include "core/entity.hpp"
 #include "engine/animator.hpp"
 #include "engine/math.hpp"
@@ -23,8 +24,6 @@ public:
     const char* typeName() const override { return "AnimVFXEntity"; }
 };
 
-enum class VoiceLineCategory : int32_t { None = 0, Objective = 1, Match = 2, OperatorStatus = 4, Command = 8, All = -1 };
-
 enum class PopupType : int32_t {
     Pickup = 1,
     Grapple = 2,
@@ -33,22 +32,6 @@ enum class PopupType : int32_t {
     DefuseDefuser = 32,
     Revive = 64,
     OperatorGadgets = 128,
-};
-
-// An audio event of the middleware, named by its event path.
-class GlobalFmodEvent {
-public:
-    virtual ~GlobalFmodEvent() = default;
-    std::string eventPath;
-    // The event's parameters by name, in the order the callers fill them (may be empty).
-    std::vector<std::string> parameters;
-    // Plays the event once at the world position.
-    virtual void PlayAudio(engine::Vector3 position);
-};
-
-// An operator's voice lines: the audio event of each line by name (a data asset).
-struct VoiceLineManifest {
-    std::map<std::string, GlobalFmodEvent> voiceLines;
 };
 
 }  // namespace quelmark

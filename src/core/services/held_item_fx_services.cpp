@@ -5,42 +5,6 @@
 
 namespace quelmark {
 
-void UseableAudioHandler::PlayAudio(const std::string& event, bool playOcclusion, bool isOneshot, bool spatialize) {
-    ++playCalls_;
-    lastEvent_ = event;
-    lastOcclusion_ = playOcclusion;
-    lastOneshot_ = isOneshot;
-    lastSpatialize_ = spatialize;
-    if (event.empty()) return;
-    platform::IAudioService& audio = platform::Audio();
-    // A loop of the same event goes on; anything else starts again.
-    if (playing_ && looping_ && !isOneshot && event == playingEvent_ && audio.IsValid(instance_)) return;
-    if (audio.IsValid(instance_)) {
-        audio.Stop(instance_, platform::StopMode::Immediate);
-        audio.Release(instance_);
-    }
-    instance_ = audio.CreateInstance(event);
-    playingEvent_ = event;
-    playing_ = true;
-    looping_ = !isOneshot;
-    if (!audio.IsValid(instance_)) return;
-    if (spatialize) audio.AttachInstanceToTransform(instance_, &transform());
-    audio.Start(instance_);
-}
-
-void UseableAudioHandler::StopAudio() {
-    if (!playing_) return;
-    ++stopCalls_;
-    playing_ = false;
-    looping_ = false;
-    platform::IAudioService& audio = platform::Audio();
-    if (audio.IsValid(instance_)) {
-        audio.Stop(instance_, platform::StopMode::AllowFadeout);
-        audio.Release(instance_);
-    }
-    instance_ = {};
-}
-
 namespace {
 struct CrosshairState {
     engine::Ref<CrosshairLogic> current;
@@ -76,10 +40,6 @@ void CrosshairLogic::OnDisable() {
 
 }  // namespace quelmark
 
-using QmUseableAudioHandler = quelmark::UseableAudioHandler;
-QM_REFLECT(QmUseableAudioHandler) {
-    engine::reflect::Type<quelmark::UseableAudioHandler>("UseableAudioHandler").Base<engine::Component>();
-}
 using QmCrosshairLogic = quelmark::CrosshairLogic;
 QM_REFLECT(QmCrosshairLogic) {
     engine::reflect::Type<quelmark::CrosshairLogic>("CrosshairLogic")

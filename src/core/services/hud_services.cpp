@@ -5,6 +5,7 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "engine/time.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark {
@@ -102,6 +103,8 @@ void PushBounded(std::vector<V>& list, T&& value, size_t limit = kMaxRecords) {
 }  // namespace
 
 void GameplayUIManager::OnEnable() {
+    PlaySubtitleEvent::AddGlobalListener(engine::Delegate<int, float>::Bind<&GameplayUIManager::OnPlaySubtitle>(this));
+    StopSubtitleEvent::AddGlobalListener(engine::Delegate<int>::Bind<&GameplayUIManager::OnStopSubtitle>(this));
     ChangeUIForController::AddGlobalListener(
         engine::Delegate<IController*>::Bind<&GameplayUIManager::OnChangeUIForController>(this));
     EnableButtonEvent::AddGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnEnableButton>(this));
@@ -111,6 +114,8 @@ void GameplayUIManager::OnEnable() {
 }
 
 void GameplayUIManager::OnDisable() {
+    PlaySubtitleEvent::RemoveGlobalListener(engine::Delegate<int, float>::Bind<&GameplayUIManager::OnPlaySubtitle>(this));
+    StopSubtitleEvent::RemoveGlobalListener(engine::Delegate<int>::Bind<&GameplayUIManager::OnStopSubtitle>(this));
     ChangeUIForController::RemoveGlobalListener(
         engine::Delegate<IController*>::Bind<&GameplayUIManager::OnChangeUIForController>(this));
     EnableButtonEvent::RemoveGlobalListener(
@@ -118,6 +123,57 @@ void GameplayUIManager::OnDisable() {
     HideButtonEvent::RemoveGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
     UpdateButton::RemoveGlobalListener(
         engine::Delegate<StreamObjectType, bool>::Bind<&GameplayUIManager::OnUpdateButton>(this));
+}
+
+void GameplayUIManager::ShowSubtitle(Subtitle subtitle) {
+    subtitle.text = FrontendFx::QuickFetch(subtitle.translationID);
+    subtitle.remaining = subtitle.duration;
+    activeSubtitles_.push_back(std::move(subtitle));
+}
+
+void GameplayUIManager::OnPlaySubtitle(int translationID, float duration) {
+    if (activeSubtitles_.size() < 2) {
+        ShowSubtitle({translationID, duration, {}, 0});
+        return;
+    }
+    queuedSubtitles_.push_back({translationID, duration, {}, 0});
+    // The oldest shown fades out; the queue's first takes its slot.
+    activeSubtitles_.erase(activeSubtitles_.begin());
+    ShowSubtitle(queuedSubtitles_.front());
+    queuedSubtitles_.erase(queuedSubtitles_.begin());
+}
+
+void GameplayUIManager::OnStopSubtitle(int translationID) {
+    for (auto it = activeSubtitles_.rbegin(); it != activeSubtitles_.rend(); ++it)
+        if (it->translationID == translationID) {
+            activeSubtitles_.erase(std::next(it).base());
+            return;
+        }
+}
+
+void GameplayUIManager::Update() {
+    const float dt = engine::Time::deltaTime();
+    for (auto it = activeSubtitles_.begin(); it != activeSubtitles_.end();) {
+        it->remaining -= dt;
+        it = it->remaining <= 0 ? activeSubtitles_.erase(it) : std::next(it);
+    }
+    while (activeSubtitles_.size() < 2 && !queuedSubtitles_.empty()) {
+        ShowSubtitle(queuedSubtitles_.front());
+        queuedSubtitles_.erase(queuedSubtitles_.begin());
+    }
+}
+
+void VCEntity::EnableVC(float fadeOutTime) {
+    gameObject().SetActive(true);
+    fadeOutRemaining = fadeOutTime;
+}
+
+void VCEntity::Update() {
+    fadeOutRemaining -= engine::Time::deltaTime();
+    if (fadeOutRemaining <= 0) {
+        deathShown = false;
+        gameObject().SetActive(false);
+    }
 }
 
 void GameplayUIManager::OnChangeUIForController(IController* controller) {

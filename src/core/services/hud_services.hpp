@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/audio/subtitle_events.hpp"
+#include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/services/controller_interfaces.hpp"
 #include "core/singleton.hpp"
@@ -109,6 +111,8 @@ public:
     const std::vector<StreamObjectType>& controllerLayouts() const { return layouts_; }
     // The compass target (the last controllable's transformRef).
     engine::Ref<engine::Transform> compassTarget;
+    // The room name the compass shows (written by the audio rooms as the listener enters one).
+    std::string compassRoomText;
     // Every EnableButtonEvent (true) / HideButtonEvent (false) since enabled, in order, and the
     // last state per button name.
     struct ButtonChange {
@@ -161,9 +165,30 @@ public:
         pingRequests.push_back({hasTouch, fingerId, position});
     }
 
+    // Subtitles (while enabled, from PlaySubtitleEvent / StopSubtitleEvent): at most two
+    // shown, each counted down for its duration; a third waits in the queue while the oldest
+    // shown fades out, and takes the freed slot.
+    struct Subtitle {
+        int translationID = 0;
+        float duration = 0;
+        std::string text;  // QuickFetch(translationID)
+        float remaining = 0;
+    };
+    const std::vector<Subtitle>& activeSubtitles() const { return activeSubtitles_; }
+    const std::vector<Subtitle>& queuedSubtitles() const { return queuedSubtitles_; }
+    void OnPlaySubtitle(int translationID, float duration);
+    void OnStopSubtitle(int translationID);
+    void Update() override;
+
+    // The voice-comms indicators' container (a least form: indicators are made under it).
+    engine::Ref<engine::Transform> vcContentTransform;
+
     const char* typeName() const override { return "GameplayUIManager"; }
 
 private:
+    void ShowSubtitle(Subtitle subtitle);
+    std::vector<Subtitle> activeSubtitles_;
+    std::vector<Subtitle> queuedSubtitles_;
     engine::Routine BannerRoutine(size_t index, std::function<void()> completed, float duration);
     void OnEnableButton(std::string name);
     void OnHideButton(std::string name);
@@ -178,6 +203,20 @@ private:
     std::vector<Banner> banners_;
     std::vector<bool> selectionUI_;
     int resetFX_ = 0;
+};
+
+// A speaking operator's voice-comms indicator: EnableVC shows it and (re)starts its fade-out
+// after the delay; ToggleDeath(true) shows the death icon instead of the status icon.
+class VCEntity : public Entity {
+public:
+    engine::Ref<engine::GameObject> playerIcon;
+    bool deathShown = false;
+    float fadeOutRemaining = 0;
+
+    void EnableVC(float fadeOutTime);
+    void ToggleDeath(bool dead) { deathShown = dead; }
+    void Update() override;
+    const char* typeName() const override { return "VCEntity"; }
 };
 
 // The reinforce button's count of the current zone's fortification kind.

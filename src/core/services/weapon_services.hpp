@@ -70,6 +70,12 @@ public:
     virtual bool isGun() const { return false; }
     // A gun's muzzle point (where tracers and flashes start); none for other items.
     virtual engine::Transform* GunMuzzle() const { return nullptr; }
+    // A gun's seconds between shots (its fire sound's loop switch follows it); 0 for others.
+    virtual float FireCoolDown() const { return 0; }
+    // The holder's head camera and body (where a held item's sounds start and what they
+    // follow); none while unheld.
+    virtual engine::Transform* OwnerHeadCamera() const { return nullptr; }
+    virtual engine::Transform* OwnerTransform() const { return nullptr; }
     // A gun's renderers and attachments go back to their default materials.
     virtual void ChangeToDefaultSkin() {}
     // A gun applies a cosmetic (skins only; the rest is refused with an error).
