@@ -9,11 +9,13 @@
 
 namespace quelmark::ai::bt {
 
-// Runs its children in order until one fails: failure then, success when all succeed.
-class Sequence : public Composite {
+// Runs its children in order until one returns `StopOn`, which is then its status; else the
+// last child's.
+template <TaskStatus StopOn>
+class InOrder : public Composite {
 public:
     int CurrentChildIndex() const override { return index_; }
-    bool CanExecute() const override { return index_ < static_cast<int>(children().size()) && last_ != TaskStatus::Failure; }
+    bool CanExecute() const override { return index_ < static_cast<int>(children().size()) && last_ != StopOn; }
     void OnChildExecuted(TaskStatus s) override {
         last_ = s;
         ++index_;
@@ -22,6 +24,7 @@ public:
         index_ = childIndex;
         last_ = TaskStatus::Inactive;
     }
+    using Composite::OnConditionalAbort;
     void OnStart() override { OnEnd(); }
     void OnEnd() override {
         index_ = 0;
@@ -33,31 +36,15 @@ private:
     TaskStatus last_ = TaskStatus::Inactive;
 };
 
-// Runs its children in order until one succeeds: success then, failure when all fail.
-class Selector : public Composite {
+// Failure at the first child that fails; success when all succeed (or there are none).
+class Sequence : public InOrder<TaskStatus::Failure> {};
+
+// Success at the first child that succeeds; failure when all fail (or there are none).
+class Selector : public InOrder<TaskStatus::Success> {
 public:
-    int CurrentChildIndex() const override { return index_; }
-    bool CanExecute() const override { return index_ < static_cast<int>(children().size()) && last_ != TaskStatus::Success; }
-    void OnChildExecuted(TaskStatus s) override {
-        last_ = s;
-        ++index_;
-    }
-    void OnConditionalAbort(int childIndex) override {
-        index_ = childIndex;
-        last_ = TaskStatus::Inactive;
-    }
     TaskStatus OverrideStatus(TaskStatus lastChild) const override {
         return lastChild == TaskStatus::Inactive ? TaskStatus::Failure : lastChild;
     }
-    void OnStart() override { OnEnd(); }
-    void OnEnd() override {
-        index_ = 0;
-        last_ = TaskStatus::Inactive;
-    }
-
-private:
-    int index_ = 0;
-    TaskStatus last_ = TaskStatus::Inactive;
 };
 
 // Runs every child side by side each update: fails as soon as one fails (the others end),
