@@ -141,7 +141,7 @@ protected:
     explicit SharedStorage(S v) : own_(std::move(v)) {}
     SharedStorage(const SharedStorage& o) : SharedBase(), own_(o.stored()) {}
     SharedStorage& operator=(const SharedStorage& o) {
-        stored() = o.stored();
+        if (this != &o) stored() = o.stored();
         return *this;
     }
     S& stored() { return slot_->value; }
