@@ -232,12 +232,16 @@ void Runtime::DestroyObjectTree(GameObject* go) {
         return true;
     });
     for (GameObject* g : tree) g->dying_ = true;
+    // By index: a hook may add a component to its object (a lazily made listener), which moves
+    // the list.
     for (GameObject* g : tree)
-        for (auto& c : g->components_)
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
             if (c->alive() && c->enabledHookActive_) {
                 c->enabledHookActive_ = false;
                 Guarded([&] { c->OnDisable(); });
             }
+        }
     for (GameObject* g : tree)
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();

@@ -68,8 +68,9 @@ void ControllerHandler::OnDestroy() {
         engine::Delegate<IController*>::Bind<&ControllerHandler::RegisterController>(this));
     UnregisterControllerEvent::RemoveGlobalListener(
         engine::Delegate<IController*>::Bind<&ControllerHandler::UnregisterController>(this));
-    if (toggleSpectateButton && GlobalInputManager::hasInstance())
-        GlobalInputManager::instance()->controllerInputManager.RemoveCustomInput(toggleSpectateButton);
+    // At shutdown the input manager may already be gone while its instance is still known.
+    if (GlobalInputManager* input = toggleSpectateButton && GlobalInputManager::hasInstance() ? GlobalInputManager::instance() : nullptr)
+        input->controllerInputManager.RemoveCustomInput(toggleSpectateButton);
     toggleSpectateButton = nullptr;
     serviceToken_ = {};
     cameraProviderToken_ = {};

@@ -1,7 +1,7 @@
 // Type registrations of held items, their companions, the attachment variants and gadget kinds.
 
 #include "core/event_fields.hpp"
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "engine/reflect.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/gadget_kinds.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "backend/item_model.hpp"
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"

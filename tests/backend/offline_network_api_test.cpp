@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <thread>
 
 #include "backend/custom_data_modifiers.hpp"
@@ -460,41 +462,60 @@ TEST_F(OfflineBackendTest, AMirrorThatCannotBeWrittenIsReportedNotAnsweredAsSucc
               std::string::npos);
 }
 
-TEST_F(OfflineBackendTest, WithAFileWhereTheMirrorFolderGoesEveryOperationAnswersWithTheSaveError) {
-    // A first start on a data folder where "Offline" is a file: no record can be created.
-    {
-        std::ofstream blocker(dataDir() / "Offline");
-        blocker << "not a folder";
+TEST_F(OfflineBackendTest, WhenThePlayerRecordCannotBeWrittenEveryOperationAnswersWithTheSaveError) {
+    // A first start where the mirror folder exists but the player's record cannot be written
+    // (its temporary file's name is taken by a folder). A data folder that cannot be made at
+    // all keeps the records in memory instead
+    // (MirrorStoreTest.AFolderThatCannotBeMadeKeepsTheRecordsInMemory).
+    std::filesystem::create_directories(dataDir() / "Offline" / "playerdata.json.tmp");
+    // Each operation on a fresh backend: the plain operations that save answer through their
+    // error callback, the cloud functions in their reply (reads answer from the record held).
+    using Operation = std::function<void(OfflineNetworkAPI*, int&, std::vector<std::string>&)>;
+    const std::vector<std::pair<const char*, Operation>> operations = {
+        {"UpdateUserData", [](OfflineNetworkAPI* api, int& ok, std::vector<std::string>& errors) {
+             api->UpdateUserData({}, [&](const UpdateUserDataResult&) { ++ok; },
+                                 [&](const PlayFabError& e) { errors.push_back(e.ErrorMessage); });
+         }},
+        {"ChangeTitleUsername", [](OfflineNetworkAPI* api, int& ok, std::vector<std::string>& errors) {
+             UpdateUserTitleDisplayNameRequest name;
+             name.DisplayName = "Ana";
+             api->ChangeTitleUsername(name, [&](const UpdateUserTitleDisplayNameResult&) { ++ok; },
+                                      [&](const PlayFabError& e) { errors.push_back(e.ErrorMessage); });
+         }},
+    };
+    for (const auto& [label, operation] : operations) {
+        SCOPED_TRACE(label);
+        OfflineNetworkAPI* api = Make();
+        int successes = 0;
+        std::vector<std::string> errors;
+        operation(api, successes, errors);
+        EXPECT_EQ(successes, 0);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Couldnt save playerdata"), std::string::npos) << errors[0];
+        engine::DestroyImmediate(&api->gameObject());
     }
-    OfflineNetworkAPI* api = Make();
-    int successes = 0;
-    std::vector<std::string> errors;
-    auto onError = [&](const PlayFabError& e) { errors.push_back(e.ErrorMessage); };
-    UpdateUserTitleDisplayNameRequest name;
-    name.DisplayName = "Ana";
-    api->UpdateUserData({}, [&](const UpdateUserDataResult&) { ++successes; }, onError);
-    api->ChangeTitleUsername(name, [&](const UpdateUserTitleDisplayNameResult&) { ++successes; }, onError);
-    api->GetUserReadOnlyData({}, [&](const GetUserDataResult&) { ++successes; }, onError);
-    api->GetPlayerCombinedInfo({}, [&](const GetPlayerCombinedInfoResult&) { ++successes; }, onError);
-    EXPECT_EQ(successes, 0);
-    ASSERT_EQ(errors.size(), 4u);
-    for (const std::string& e : errors) EXPECT_NE(e.find("Couldnt save playerdata"), std::string::npos) << e;
 
-    // A cloud function answers, its reply carrying the save's error.
-    for (const char* function : {"GetPlayerInventory", "OnPlayerLoggedIn"}) {
+    // The cloud functions answer: one that saves carries the save's error in its reply, the
+    // reads answer from the record held (the waiting window never stays up).
+    for (const char* function : {"OnPlayerCreated", "GetPlayerInventory", "OnPlayerLoggedIn"}) {
         SCOPED_TRACE(function);
+        OfflineNetworkAPI* api = Make();
         bool got = false;
         ExecuteFunctionResult result;
         ExecuteFunctionRequest request;
         request.FunctionName = function;
-        api->ExecuteFunction(request, [&](const ExecuteFunctionResult& r) { result = r, got = true; }, onError);
+        api->ExecuteFunction(request, [&](const ExecuteFunctionResult& r) { result = r, got = true; },
+                             [](const PlayFabError&) {});
         RunFramesUntil(got);
         ASSERT_TRUE(got);
         ASSERT_TRUE(result.FunctionResult);
-        Result<EmptyResponse>::Register();
-        EXPECT_NE(JsonManager::Deserialize<Result<EmptyResponse>>(*result.FunctionResult).error.find("Couldnt save playerdata"),
-                  std::string::npos)
-            << *result.FunctionResult;
+        if (std::string(function) == "OnPlayerCreated") {
+            Result<EmptyResponse>::Register();
+            EXPECT_NE(JsonManager::Deserialize<Result<EmptyResponse>>(*result.FunctionResult).error.find("Couldnt save playerdata"),
+                      std::string::npos)
+                << *result.FunctionResult;
+        }
+        engine::DestroyImmediate(&api->gameObject());
     }
 }
 

@@ -53,6 +53,7 @@ protected:
         for (const char* id : {"1998", "TestOpLow", "TestOpMedium", "TestOpHigh", "TestArms"})
             StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
         testsupport::VoiceRecorder().Reset();
+        testsupport::AudioRecorder().calls.clear();  // registered before anything spawns
         FrontendFx::Reset();
         match->players[0]->SetSide(PlayerSide::Attacker);
         match->players[1]->SetSide(PlayerSide::Defender);

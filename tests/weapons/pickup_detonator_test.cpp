@@ -92,11 +92,11 @@ TEST_F(PickupTest, DetonatorSetsOffEveryActiveChargeWithOneSoundEachAndEmptiesTh
 }
 
 // A charge that forgets itself from its owner's list when it goes off.
-class ForgettingCharge : public DetonationComponent {
+class ForgettingCharge : public testing_support::RecordingDetonation {
 public:
     std::vector<engine::Ref<Placeable>>* list = nullptr;
     void Detonate() override {
-        DetonationComponent::Detonate();
+        RecordingDetonation::Detonate();
         Placeable* own = GetComponent<Placeable>();
         if (list) std::erase_if(*list, [&](const engine::Ref<Placeable>& p) { return p.get() == own; });
     }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/services/animation_audio_proxy.hpp"
+#include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/fortify_services.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/network_view.hpp"
@@ -362,7 +362,7 @@ TEST_F(WeaponSwitchingTest, RemoteCopyPlaysTheShownTwinsSoundsThroughItsProxy) {
     twin->isATPWeapon = true;
     rifle->linkedWeapon = twin;
     auto* proxy = twin->gameObject().AddComponent<AnimationEventAudioProxy>();
-    proxy->events["Reload"] = "event:/guns/rifle/reload";
+    proxy->eventMapping["Reload"] = "event:/guns/rifle/reload";
     twin->audioProxy = proxy;
     // A bot operator's view reaches the twin that has none of its own.
     auto* botObject = engine::GameObject::Create("bot view");
