@@ -68,7 +68,6 @@ std::optional<DateTime> ParseInvariantDateText(std::string_view text) {
             if (!pm && rest != " AM") return std::nullopt;
             if (h < 1 || h > 12) return std::nullopt;
             h = h % 12 + (pm ? 12 : 0);
-            i = text.size();
         }
         if (h > 23 || m > 59 || s > 59) return std::nullopt;
     }

@@ -116,7 +116,9 @@ engine::Routine AudioManager::PlaylistRoutine(std::shared_ptr<const MusicPlaylis
         const GlobalFmodEvent& track = playlist->musicPlaylist[index];
         currentMusicPlaying = FmodExtensions::PlayLoopingAudio(track, &transform());
         const int32_t lengthMs = platform::Audio().GetEventDescription(track.eventPath).lengthMs;
-        co_await engine::WaitSeconds{static_cast<float>(lengthMs / 1000)};
+        // Whole seconds of the track, as the playlist waits (61,999 ms waits 61 s).
+        const int32_t wholeSeconds = lengthMs / 1000;
+        co_await engine::WaitSeconds{static_cast<float>(wholeSeconds)};
         FmodExtensions::StopLoopingAudioSafe(currentMusicPlaying, platform::StopMode::AllowFadeout);
         ++index;
     }
