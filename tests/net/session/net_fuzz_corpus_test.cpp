@@ -16,6 +16,8 @@ void FeedCorpus(const char* dir, net_fuzz::Catalogue catalogue) {
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << std::filesystem::absolute(dir);
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir)) {
+        // The committed seeds only: what fuzz runs found sits in a folder beside them.
+        if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());

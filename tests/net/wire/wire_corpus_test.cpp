@@ -12,6 +12,8 @@ TEST(WireCorpus, EverySeedIsReadWithoutFaults) {
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << std::filesystem::absolute(dir);
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir)) {
+        // The committed seeds only: what fuzz runs found sits in a folder beside them.
+        if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
