@@ -104,7 +104,7 @@ bool Mesh::SetGeometry(Geometry g) {
     return true;
 }
 
-bool Mesh::SetVertices(std::vector<Vector3> v, bool recalculateBounds) {
+bool Mesh::AcceptVertices(const std::vector<Vector3>& v) {
     if (!CheckVertexCount(v.size(), "vertices")) return false;
     for (const Vector3& p : v)
         if (!Finite(p)) {
@@ -120,6 +120,11 @@ bool Mesh::SetVertices(std::vector<Vector3> v, bool recalculateBounds) {
         uv1_.clear();
         colors_.clear();
     }
+    return true;
+}
+
+bool Mesh::SetVertices(std::vector<Vector3> v, bool recalculateBounds) {
+    if (!AcceptVertices(v)) return false;
     vertices_ = std::move(v);
     if (recalculateBounds) RecalculateBounds();
     Changed();
@@ -160,21 +165,7 @@ bool Mesh::SetTriangles(std::vector<int> t, int subMesh, bool recalculateBounds)
 }
 
 bool Mesh::CopyVertices(const std::vector<Vector3>& v, bool recalculateBounds) {
-    if (!CheckVertexCount(v.size(), "vertices")) return false;
-    for (const Vector3& p : v)
-        if (!Finite(p)) {
-            Debug::LogErrorf("Mesh '{}': vertices refused: non-finite vertex", name);
-            return false;
-        }
-    if (v.size() != vertices_.size()) {
-        for (const auto& s : subMeshes_)
-            if (!CheckTriangles(s, v.size(), "vertices")) return false;
-        normals_.clear();
-        tangents_.clear();
-        uv0_.clear();
-        uv1_.clear();
-        colors_.clear();
-    }
+    if (!AcceptVertices(v)) return false;
     vertices_.assign(v.begin(), v.end());
     if (recalculateBounds) RecalculateBounds();
     Changed();

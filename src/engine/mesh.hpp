@@ -109,6 +109,9 @@ public:
 
 private:
     bool CheckVertexCount(size_t n, const char* what) const;
+    // Checks new vertices before either setter takes them; a changed count clears the other
+    // channels (their sizes no longer match).
+    bool AcceptVertices(const std::vector<Vector3>& v);
     template <class T>
     bool CheckChannel(const std::vector<T>& c, size_t n, const char* what) const;
     bool CheckTriangles(const std::vector<int>& t, size_t n, const char* what) const;
