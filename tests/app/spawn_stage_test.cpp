@@ -240,7 +240,7 @@ TEST_F(SubwaySelectionScreen, OpensInTheSelectionStageAndItsSpawnButtonsMoveTheS
     second->selectSpawnPoint->Press();
     ASSERT_TRUE(RunUntil([&] { return chosen(offered[1]); }, 100))
         << "the tap did not choose the second area" << Tail();
-    EXPECT_EQ(engine::Quaternion::Angle(spawnCam.rotation(), offered[1]->spawnCameraTransform->rotation()) < 0.1f, true);
+    EXPECT_LT(engine::Quaternion::Angle(spawnCam.rotation(), offered[1]->spawnCameraTransform->rotation()), 0.1f);
 
     // ---- lock-in: the waiting screen sends the pick, and the operator stands in the area
     const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
@@ -252,12 +252,14 @@ TEST_F(SubwaySelectionScreen, OpensInTheSelectionStageAndItsSpawnButtonsMoveTheS
                MyOperator();
     })) << "no operator after the pick; state " << static_cast<int>(ClientState()) << Tail();
     EXPECT_FALSE(mode->spawnPointTOPRenderCam->gameObject().activeInHierarchy());
-    if (me->side == PlayerSide::Attacker) {
-        float nearest = 1e9f;
-        for (const auto& child : offered[1]->childSpawns)
+    // An attacker in the area he picked; a defender in one of his side's areas (the team's pick).
+    float nearest = 1e9f;
+    for (const match::CQBSpawnPointLogic* area : offered) {
+        if (me->side == PlayerSide::Attacker && area != offered[1]) continue;
+        for (const auto& child : area->childSpawns)
             if (child) nearest = std::min(nearest, Distance(MyOperator()->transform().position(), child->position()));
-        EXPECT_LT(nearest, 0.5f) << "the attacker did not spawn in the area he picked";
     }
+    EXPECT_LT(nearest, 0.5f) << "side " << static_cast<int>(me->side) << ": not spawned where the pick says";
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
 }
 
