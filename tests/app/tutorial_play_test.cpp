@@ -29,14 +29,8 @@ using engine::KeyCode;
 
 namespace {
 
-constexpr double kPlayFrame = 1.0 / 30.0;
-
 class TutorialPlay : public app_testing::OfflineClientTest {
 protected:
-    void TearDown() override {
-        if (StormvaleNetwork* net = Network()) net->gameServerHandlers.offline = nullptr;
-        OfflineClientTest::TearDown();
-    }
     // Notes where the server's answers to the player's hit requests struck.
     void WatchHits() {
         StormvaleNetwork* net = Network();
@@ -57,21 +51,13 @@ protected:
         return out;
     }
     std::vector<engine::Vector3> hitPoints_;
-    static player::PlayerEntity* Me() {
-        NetworkView* view = MyOperator();
-        return view ? view->GetComponent<player::PlayerEntity>() : nullptr;
-    }
+
     // The operator is the registry's current controllable and the player's own.
     static bool Selected() {
         player::PlayerEntity* me = Me();
         if (!me || !me->operatorNetwork || !player::ControllerHandler::hasInstance()) return false;
         return player::ControllerHandler::currentController() == static_cast<IController*>(me->operatorNetwork.get()) &&
                me->operatorNetwork->isCurrentlyUsedAndMine();
-    }
-    static Weapon* Gun() {
-        player::PlayerEntity* me = Me();
-        weapons::WeaponController* hands = me ? me->weaponController.get() : nullptr;
-        return hands ? dynamic_cast<Weapon*>(hands->currentUseable.get()) : nullptr;
     }
     // Selected, in play, with the gun drawn.
     static bool InControl() {
@@ -101,14 +87,6 @@ protected:
         for (match::TutorialTargets* t : engine::FindObjectsOfType<match::TutorialTargets>(true))
             out += "\n  " + t->gameObject().GetName() + " shot " + std::to_string(t->hasBeenShot);
         return out;
-    }
-    bool PlayUntil(const std::function<bool()>& reached, double seconds) {
-        const int budget = static_cast<int>(seconds / kPlayFrame) + 1;
-        for (int i = 0; i < budget; ++i) {
-            if (reached()) return true;
-            Frames(1, kPlayFrame);
-        }
-        return reached();
     }
 };
 
