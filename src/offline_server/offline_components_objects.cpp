@@ -88,6 +88,9 @@ void OfflineDetonationComponent::VerifiedObjectsInRange(const std::vector<Networ
                                                         const std::vector<std::shared_ptr<ExplosiveHitableResult>>& result) {
     engine::Vector3 at = CurrentPosition();
     // Without an explosive entry there is no damage curve: nothing is damaged.
+    if (!explosiveObject)
+        engine::Debug::LogError("(OfflineDetonationComponent) The explosive " + ItemId() +
+                                " has no entry in the catalogue; its blast damages nothing");
     if (explosiveObject) {
         for (const auto& r : result) {
             if (!r) continue;
