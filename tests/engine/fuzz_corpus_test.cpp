@@ -29,4 +29,8 @@ TEST_F(EngineFuzzCorpus, EveryInputScriptSeedIsReadWithoutFaults) {
     EXPECT_GE(testing_support::FeedCorpus("input_script", engine_fuzz::FeedInputScript), 4);
 }
 
+TEST_F(EngineFuzzCorpus, EveryAssetTextSeedIsReadWithoutFaults) {
+    EXPECT_GE(testing_support::FeedCorpus("asset_text", engine_fuzz::FeedAssetText), 7);
+}
+
 }  // namespace
