@@ -4,7 +4,8 @@
 // root, then looked up and loaded from), as an input script (read, then played for a few
 // frames and replaced by an empty one), or as one of the other asset texts (the first byte
 // picks the reader: animation clip, animator controller, override controller, prefab,
-// material, timeline, input axes). Bad input must only be logged and skipped.
+// material, timeline, input axes, and through the asset loader sprite atlas and audio
+// mixer). Bad input must only be logged and skipped.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,13 @@
 #include "engine/animation_clip.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
+#include "engine/audio.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/input.hpp"
 #include "engine/override_controller.hpp"
 #include "engine/prefab.hpp"
 #include "engine/render_data.hpp"
+#include "engine/rich_text.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -64,12 +67,25 @@ inline void FeedInputScript(const uint8_t* data, size_t size) {
     engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
 }
 
+// The text as the one asset of a manifest under `root`, loaded as T.
+template <class T>
+void LoadThroughManifest(const std::string& text, const char* type, const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "manifest.json", std::ios::binary)
+        << R"({"assets": {"x": {"file": "x.json", "type": ")" << type << R"("}}})";
+    std::ofstream(root / "x.json", std::ios::binary) << text;
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot(root.string());
+    (void)engine::LoadAssetNow<T>("x");
+    engine::Assets::ResetForTests();
+}
+
 // Needs a runtime with an active scene. What a reader gives is used as its owner would: a
 // prefab is built and destroyed, a controller drives an animator for a frame.
-inline void FeedAssetText(const uint8_t* data, size_t size) {
+inline void FeedAssetText(const uint8_t* data, size_t size, const std::filesystem::path& root) {
     if (size == 0) return;
     const std::string text = Text(data + 1, size - 1);
-    switch (data[0] % 7) {
+    switch (data[0] % 9) {
         case 0:
             if (auto clip = engine::AnimationClip::FromText(text, "fuzz.clip.json")) (void)clip->length;
             break;
@@ -94,11 +110,19 @@ inline void FeedAssetText(const uint8_t* data, size_t size) {
         case 5:
             (void)engine::TimelineAsset::FromText(text, "fuzz.timeline.json");
             break;
-        default: {
+        case 6: {
             std::vector<engine::InputAxis> axes;
             (void)engine::Input::ParseAxes(text, "fuzz.input_axes.json", axes);
             break;
         }
+        case 7:
+            engine::RegisterSpriteAtlasAssets();
+            LoadThroughManifest<engine::SpriteAtlas>(text, "spriteAtlas", root);
+            break;
+        default:
+            engine::AudioMixer::RegisterLoader();
+            LoadThroughManifest<engine::AudioMixer>(text, "mixer", root);
+            break;
     }
 }
 

@@ -30,7 +30,10 @@ TEST_F(EngineFuzzCorpus, EveryInputScriptSeedIsReadWithoutFaults) {
 }
 
 TEST_F(EngineFuzzCorpus, EveryAssetTextSeedIsReadWithoutFaults) {
-    EXPECT_GE(testing_support::FeedCorpus("asset_text", engine_fuzz::FeedAssetText), 7);
+    const auto root = dataDir() / "assets";
+    EXPECT_GE(testing_support::FeedCorpus(
+                  "asset_text", [&](const uint8_t* d, size_t n) { engine_fuzz::FeedAssetText(d, n, root); }),
+              9);
 }
 
 }  // namespace
