@@ -319,6 +319,8 @@ protected:
             view->rpcs.entries.push_back(DRPC::For(*marker, "Mark"));
             view->rpcs.ValidateAll(*view);
             r.object->transform().SetPosition(r.At(t));
+            // The copy starts where its player is: as if it had reached the snapshot of now.
+            r.copy->newestTaken = static_cast<uint32_t>(t * RemotePlayer::kSnapshotsPerSecond);
             view->SetPlayerValues(playerOf(r.id), r.guid, std::make_shared<NetworkHashtable>(), nullptr);
             view->EnableView();
             net->PutInNetworkedList(view);
@@ -336,6 +338,7 @@ protected:
         view->rpcs.entries.push_back(DRPC::For(*own_->AddComponent<Marker>(), "Mark"));
         view->rpcs.ValidateAll(*view);
         view->SetPlayerValues(playerOf("me"), Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
+        view->SetSendRate(0.05f);  // 20 stream ticks a second
         view->EnableView();
         net->PutInNetworkedList(view);
         ownView_ = view;
