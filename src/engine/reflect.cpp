@@ -50,7 +50,7 @@ std::recursive_mutex& Mutex() {
 namespace {
 
 void RegisterEngineTypes() {
-    Type<Object>("Object");
+    (void)Type<Object>("Object");
     Type<Component>("Component").Base<Object>();
     Type<GameObject>("GameObject").Base<Object>().Method("SetActive", &GameObject::SetActive);
     Type<Transform>("Transform").Base<Component>();
