@@ -43,6 +43,7 @@
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "player/player_types.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using namespace quelmark::offline_server;
@@ -75,6 +76,7 @@ struct World {
     EngineRealTimeStageClock clock;
     std::vector<engine::ServiceToken> tokens;
     std::shared_ptr<backend::ItemDatabase> db = std::make_shared<backend::ItemDatabase>();
+    testing_support::TestItemCatalogue catalogue;
 };
 
 void StartWorld(World& w) {
@@ -108,7 +110,7 @@ void StartWorld(World& w) {
         op->operatorServerData = serverData;
         w.db->operatorClientDatabase.push_back(op);
         w.db->cachedOperatorClientServerData.TryAdd(id, op);
-        StandInCatalogue().items.push_back(op);
+        w.catalogue.items.push_back(op);
     }
     backend::ItemDatabaseManager::instance()->SetDatabase(w.db);
     w.tokens.push_back(engine::RegisterService<IReplicationHandler>(&w.scene));
@@ -121,7 +123,7 @@ void StopWorld(World& w) {
     if (auto* l = dynamic_cast<OfflineUnityClient*>(w.net->localMatchClient())) l->Disconnect();
     engine::Runtime::Get().RunFrames(2, kFrame);
     w.tokens.clear();
-    StandInCatalogue().items.clear();
+    w.catalogue.items.clear();
     PoolingManager::ResetForTests();
     DarkRiftManager::Dispose();
     engine::Assets::ResetForTests();

@@ -40,6 +40,7 @@
 #include "net/replication/networked_objects.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using engine::Vector3;
@@ -132,7 +133,9 @@ World Build() {
     auto shotgun = std::make_shared<backend::WeaponObject>();
     shotgun->SetItemId("shotgun");
     shotgun->hitSphereRadius = {{TypeOfHit::Shotgun, kPelletRadius}};
-    StandInCatalogue().items = {shotgun};
+    // The benchmark's catalogue, for the process.
+    static testing_support::TestItemCatalogue catalogue;
+    catalogue.items = {shotgun};
 
     for (int s = 0; s < kShooters; ++s) {
         const MatchPlayerPtr& owner = w.match->players[size_t(s) + 1];

@@ -50,6 +50,7 @@
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using namespace quelmark::player;
@@ -67,6 +68,7 @@ struct World {
     engine::Ref<PlayerEntity> local;
     std::vector<engine::Ref<PlayerEntity>> remotes;
     engine::ServiceToken stateData;
+    testing_support::TestItemCatalogue catalogue;
     // One stream tick per remote copy, rewritten in place each frame.
     std::vector<std::vector<uint8_t>> ticks;
 };
@@ -122,9 +124,9 @@ std::unique_ptr<World> Build() {
     w->stateData = RegisterOperatorStateDataFactory();
     backend::RegisterItemModel();
     platform::UseRecordingAudio();
-    StandInCatalogue().items.clear();
+    w->catalogue.items.clear();
     for (const char* id : {"1998", "TestOpMedium", "TestArms", "TestRifle", "TestPistol", "TestKnife"})
-        StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
+        w->catalogue.items.push_back(backend::LoadItemAsset(std::string("items/") + id));
     SaveLoadManager::instance();
     PlatformHandler::SetPlatformType(PlatformType::PC);
     PlayerMode::CurrentPlayerMode = PlayerModes::Playing;

@@ -99,7 +99,22 @@ void NetworkAPI::KeepDamagedCopy(const std::string& name) {
                              path, aside.empty() ? error : "a copy is kept as " + aside);
 }
 
+void NetworkAPI::MarkChanged(const std::string& name) {
+    if (cachedData.count(name)) marked_.insert(name);
+}
+
+void NetworkAPI::OnDestroy() {
+    while (!marked_.empty()) {
+        const std::string name = *marked_.begin();  // the save unmarks it
+        SaveOrLog(name);
+    }
+    engine::Component::OnDestroy();
+}
+
 void NetworkAPI::Save(const std::string& name) {
+    // A write takes the record's marked changes with it, also when it fails (the error then
+    // reaches the operation that saved).
+    marked_.erase(name);
     auto it = cachedData.find(name);
     if (it == cachedData.end() || !it->second.serialize) return;
     // Without a folder (its path names a file, or it cannot be made) the records live in

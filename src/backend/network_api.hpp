@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -125,6 +126,12 @@ public:
     static void SetBeforeReplaceHookForTests(std::function<void()> hook);
 
 protected:
+    // Writes the records changed without a save yet (failures logged).
+    void OnDestroy() override;
+    // Notes that the cached record changed without a save: an operation that changes it in
+    // several steps marks each and saves once at its end. A record still marked when the
+    // component goes (an operation stopped half-way) is written then.
+    void MarkChanged(const std::string& name);
     // Saves the record; true, or false after the save's error went to `error` (and the log).
     bool SaveOrReport(const std::string& name, const ErrorCallback& error);
     // Saves the record; a failure is logged and the call goes on.
@@ -157,6 +164,7 @@ private:
         if (replace) cachedData.insert_or_assign(name, std::move(r));
         else cachedData.try_emplace(name, std::move(r));
     }
+    std::set<std::string> marked_;  // records changed and not written since
     // Makes the mirror folder; false when it cannot be made (the records then live in memory
     // for the run, and the first save says so).
     bool PrepareFolder();

@@ -242,6 +242,25 @@ bool OfflineNetworkAPI::HasUserItemsInInventory(const std::vector<InventoryItemA
 
 std::vector<InventoryItemAPIData> OfflineNetworkAPI::GrantItemsToInventory(const std::string& catalogVersion,
                                                                            const std::vector<std::string>& itemIds) {
+    auto granted = AddItemsToInventory(catalogVersion, itemIds);
+    Save(kPlayerDataName);
+    return granted;
+}
+
+void OfflineNetworkAPI::UpdateUserInventoryItemCustomData(const std::string& instanceId,
+                                                          const std::map<std::string, std::string>& customData) {
+    AddInventoryItemCustomData(instanceId, customData);
+    Save(kPlayerDataName);
+}
+
+bool OfflineNetworkAPI::GrantOperatorToInventory(const std::string& operatorId, bool ignoreWeapons) {
+    if (!AddOperatorToInventory(operatorId, ignoreWeapons)) return false;
+    Save(kPlayerDataName);
+    return true;
+}
+
+std::vector<InventoryItemAPIData> OfflineNetworkAPI::AddItemsToInventory(const std::string& catalogVersion,
+                                                                         const std::vector<std::string>& itemIds) {
     std::vector<InventoryItemAPIData> granted;
     auto data = PlayerData();
     if (!data) return granted;
@@ -273,20 +292,20 @@ std::vector<InventoryItemAPIData> OfflineNetworkAPI::GrantItemsToInventory(const
         granted.push_back(entry);
         data->Inventory.push_back(std::move(entry));
     }
-    Save(kPlayerDataName);
+    MarkChanged(kPlayerDataName);
     return granted;
 }
 
-void OfflineNetworkAPI::UpdateUserInventoryItemCustomData(const std::string& instanceId,
-                                                          const std::map<std::string, std::string>& customData) {
+void OfflineNetworkAPI::AddInventoryItemCustomData(const std::string& instanceId,
+                                                   const std::map<std::string, std::string>& customData) {
     if (auto data = PlayerData())
         for (InventoryItemAPIData& e : data->Inventory)
             if (e.InstanceId == instanceId)
                 for (const auto& [key, value] : customData) AddMissing(e.CustomData, key, value);
-    Save(kPlayerDataName);
+    MarkChanged(kPlayerDataName);
 }
 
-bool OfflineNetworkAPI::GrantOperatorToInventory(const std::string& operatorId, bool ignoreWeapons) {
+bool OfflineNetworkAPI::AddOperatorToInventory(const std::string& operatorId, bool ignoreWeapons) {
     const CatalogItem* item = FindCatalogItem(operatorId);
     if (!item || item->ItemClass != OperatorClassName) return false;
     auto data = PlayerData();
@@ -296,10 +315,10 @@ bool OfflineNetworkAPI::GrantOperatorToInventory(const std::string& operatorId, 
     if (!ignoreWeapons)
         for (const std::string& weapon : custom.WeaponsAssignable)
             if (!HasUserItemsInInventory(data->Inventory, {weapon})) ids.push_back(weapon);
-    const auto granted = GrantItemsToInventory("IGI", ids);
+    const auto granted = AddItemsToInventory("IGI", ids);
     for (const InventoryItemAPIData& entry : granted) {
         if (entry.ClassName != OperatorClassName) continue;
-        UpdateUserInventoryItemCustomData(
+        AddInventoryItemCustomData(
             entry.InstanceId, {{"Loadout", JsonManager::Serialize(custom.StandardLoadout)},
                                {"useableUntil", std::to_string(DateTimeTicks::UtcNow() + kTicksPerDay)}});
         break;
@@ -321,9 +340,11 @@ engine::Routine OfflineNetworkAPI::OnPlayerCreated(SuccessCallback<ExecuteFuncti
         AddMissing(data->CustomData, "Statistics", JsonManager::Serialize(NewPlayerStatistics{}));
         AddMissing(data->CustomData, "PlayerAvatar", std::string("PR0001"));
         AddMissing(data->CustomData, "PlayerBanner", std::string("PR0003"));
+        MarkChanged(kPlayerDataName);
         co_await engine::NextFrame{};
 
-        Save(kPlayerDataName);
+        // The new player is written once, when it is complete; a routine stopped half-way
+        // leaves what it changed to the component's end.
         std::vector<std::string> weapons;
         std::vector<std::string> operators;
         for (const CatalogItem& item : catalogItems) {
@@ -331,13 +352,14 @@ engine::Routine OfflineNetworkAPI::OnPlayerCreated(SuccessCallback<ExecuteFuncti
             else if (item.ItemClass == OperatorClassName) operators.push_back(item.ItemId);
         }
         for (const std::string& op : operators) {
-            GrantOperatorToInventory(op, true);
+            AddOperatorToInventory(op, true);
             co_await engine::NextFrame{};
         }
-        GrantItemsToInventory("IGI", weapons);
+        AddItemsToInventory("IGI", weapons);
         co_await engine::NextFrame{};
-        GrantItemsToInventory("IGC", {"PR0001", "PR0002", "PR0003"});
+        AddItemsToInventory("IGC", {"PR0001", "PR0002", "PR0003"});
         co_await engine::NextFrame{};
+        Save(kPlayerDataName);
     } catch (const MirrorSaveError& e) {
         // The new player is not (fully) stored: the function fails with the save's error.
         engine::Debug::LogError(e.what());

@@ -5,6 +5,9 @@
 // thread while the main thread polls once per frame. No operation calls its error callback,
 // except when the mirror cannot be written (the save's error is passed on instead of success).
 //
+// An operation writes the record once: one made of several grants ("OnPlayerCreated", an
+// operator with its weapons and data) saves at its end, not after each grant.
+//
 // Cloud functions: "OnPlayerCreated" sets up a new player over several frames, thirteen more
 // are answered from the record and the catalogue (offline_cloud_functions.cpp); any name it
 // does not know (the match is exact) is answered at once with a result that carries no
@@ -78,7 +81,8 @@ public:
     void UpdateUserInventoryItemCustomData(const std::string& instanceId,
                                            const std::map<std::string, std::string>& customData);
     // Grants a catalogue operator the player does not own (and, unless ignoreWeapons, its
-    // assignable weapons not held yet), with its standard loadout and one day of use.
+    // assignable weapons not held yet), with its standard loadout and one day of use. Saves
+    // once (nothing when it grants nothing).
     bool GrantOperatorToInventory(const std::string& operatorId, bool ignoreWeapons);
 
     // The catalogue item of that id (any version), or nullptr.
@@ -102,7 +106,14 @@ private:
     // empty after a logged error.
     engine::Routine LoadCatalog(const char* address, std::vector<CatalogItem>& out);
     engine::Routine PreloadCatalogs();
+    // The new player over several frames, written once at the end.
     engine::Routine OnPlayerCreated(SuccessCallback<ExecuteFunctionResult> success);
+    // The grant helpers without their save: each marks the record changed, so that an
+    // operation made of several grants writes the record once.
+    std::vector<InventoryItemAPIData> AddItemsToInventory(const std::string& catalogVersion,
+                                                          const std::vector<std::string>& itemIds);
+    void AddInventoryItemCustomData(const std::string& instanceId, const std::map<std::string, std::string>& customData);
+    bool AddOperatorToInventory(const std::string& operatorId, bool ignoreWeapons);
     // Starts the named function other than "OnPlayerCreated"; false when the name is not one.
     bool StartCloudFunction(const std::string& name, SuccessCallback<ExecuteFunctionResult>& success);
 

@@ -142,13 +142,26 @@ QM_REFLECT(QmUISpawnerOffset) {
         .Field("scaleOffset", &UISpawnerOffsetScriptableObject::scaleOffset);
 }
 
+namespace {
+// A link read with a scene loads its target with the scene, so that no frame of play loads it
+// on first use. Links read with other data (an item's own links) still load when first used.
+template <class Link>
+void LoadWithScene(Link& link, engine::reflect::ReadContext& ctx) {
+    if (ctx.sceneLoad) (void)link.get();
+}
+}  // namespace
+
 using QmIdentityLink = quelmark::ItemLink<quelmark::IdentityType>;
 QM_REFLECT(QmIdentityLink) {
-    engine::reflect::Type<QmIdentityLink>("IdentityLink").Field("asset", &QmIdentityLink::asset);
+    engine::reflect::Type<QmIdentityLink>("IdentityLink")
+        .Field("asset", &QmIdentityLink::asset)
+        .Check(&LoadWithScene<QmIdentityLink>);
 }
 using QmItemObjectLink = quelmark::ItemLink<quelmark::ItemObject>;
 QM_REFLECT(QmItemObjectLink) {
-    engine::reflect::Type<QmItemObjectLink>("ItemObjectLink").Field("asset", &QmItemObjectLink::asset);
+    engine::reflect::Type<QmItemObjectLink>("ItemObjectLink")
+        .Field("asset", &QmItemObjectLink::asset)
+        .Check(&LoadWithScene<QmItemObjectLink>);
 }
 
 using QmItemObjectBase = quelmark::ItemObjectBase;

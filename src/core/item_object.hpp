@@ -102,9 +102,9 @@ struct UISpawnerOffsetScriptableObject {
     engine::Vector3 scaleOffset{1.0f, 1.0f, 1.0f};
 };
 
-// A reference to another identity asset by its address ({"asset": "items/OP10_arms"} in data),
-// loaded on first use; items load through the item loader, other identities as plain records.
-// Code may set the target directly.
+// A reference to another identity asset by its address ({"asset": "items/OP10_arms"} in data);
+// items load through the item loader, other identities as plain records. A link read with a
+// scene loads with the scene; others load on first use. Code may set the target directly.
 template <class T>
 class ItemLink {
 public:

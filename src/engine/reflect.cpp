@@ -50,7 +50,7 @@ std::recursive_mutex& Mutex() {
 namespace {
 
 void RegisterEngineTypes() {
-    Type<Object>("Object");
+    (void)Type<Object>("Object");
     Type<Component>("Component").Base<Object>();
     Type<GameObject>("GameObject").Base<Object>().Method("SetActive", &GameObject::SetActive);
     Type<Transform>("Transform").Base<Component>();
@@ -99,6 +99,10 @@ void Changed(TypeInfo& type) {
 }
 
 Component* Attach(GameObject& go, std::unique_ptr<Component> c) { return go.AddComponent(std::move(c)); }
+
+DescriptionLock::DescriptionLock() { Mutex().lock(); }
+DescriptionLock::DescriptionLock(const DescriptionLock&) { Mutex().lock(); }
+DescriptionLock::~DescriptionLock() { Mutex().unlock(); }
 }  // namespace detail
 
 const TypeInfo* Find(std::string_view name) {

@@ -227,8 +227,21 @@ bool AddRegistration(void (*fn)());
 namespace detail {
 TypeInfo& Define(std::string name, std::type_index type);
 Component* Attach(GameObject& go, std::unique_ptr<Component> c);
+// Holds the registry's lock while it lives (a copy holds it once more): a type is described
+// whole under the lock, so a lookup on another thread waits for the description to end
+// rather than read it half written. The lock is recursive; lookups on the describing thread
+// go on.
+class DescriptionLock {
+public:
+    DescriptionLock();
+    DescriptionLock(const DescriptionLock&);
+    DescriptionLock& operator=(const DescriptionLock&) { return *this; }
+    ~DescriptionLock();
+};
 }  // namespace detail
 
+// Describes a type. The description is written under the registry's lock for the builder's
+// whole life (one statement, as a rule), so that no reader sees a type half described.
 template <class T>
 class Type {
 public:
@@ -342,6 +355,7 @@ private:
         (o.*method)(*static_cast<std::remove_cvref_t<A>*>(argv[I])...);
     }
 
+    detail::DescriptionLock lock_;  // first member: taken before the type is defined
     TypeInfo* info_;
 };
 
@@ -355,6 +369,9 @@ public:
     std::unordered_map<int64_t, Object*> objects;
     int errors = 0;
     int fieldDepth = 0;  // > 0 while reading the fields of a nested record
+    // True while a scene file is read: what its values link to by address loads with the
+    // scene (their type's check does it), not on first use in a frame.
+    bool sceneLoad = false;
 
     // Logs "<file>: <place>: <message>" as an error.
     void Error(std::string_view message);

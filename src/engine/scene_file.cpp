@@ -80,9 +80,10 @@ std::vector<GameObject*> Build(const Document& doc, Scene* scene, Transform* par
 namespace detail {
 
 std::vector<GameObject*> BuildJson(const json& doc, const std::string& source, Scene* scene, Transform* parent,
-                                   const std::unordered_map<int64_t, Object*>& known) {
+                                   const std::unordered_map<int64_t, Object*>& known, bool sceneLoad) {
     reflect::ReadContext ctx;
     ctx.file = source;
+    ctx.sceneLoad = sceneLoad;
     ctx.objects = known;
     std::vector<GameObject*> roots;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
@@ -349,7 +350,7 @@ bool LoadScene(const std::string& sceneName, Scene& scene) {
     }
     auto doc = ParseFile(path);
     if (!doc) return false;
-    Build(*doc, &scene, nullptr);
+    detail::BuildJson(doc->root, doc->source, &scene, nullptr, {}, /*sceneLoad=*/true);
     return true;
 }
 

@@ -79,9 +79,11 @@ bool LoadScene(const std::string& sceneName, Scene& scene);
 void Install();
 
 namespace detail {
-// Builds from JSON; `known` seeds ids that name objects outside the document.
+// Builds from JSON; `known` seeds ids that name objects outside the document. `sceneLoad`:
+// a scene is being loaded (ReadContext::sceneLoad).
 std::vector<GameObject*> BuildJson(const nlohmann::json& doc, const std::string& source, Scene* scene,
-                                   Transform* parent, const std::unordered_map<int64_t, Object*>& known);
+                                   Transform* parent, const std::unordered_map<int64_t, Object*>& known,
+                                   bool sceneLoad = false);
 // Writes the trees; `external` gives ids for objects outside them (0 writes null).
 void WriteJson(const std::vector<GameObject*>& roots, nlohmann::json& out,
                std::function<int64_t(const Object*)> external, bool exactRotation);

@@ -657,7 +657,7 @@ QM_REFLECT(QmDroneController) {
 
 namespace quelmark::player {
 void RegisterDroneControllerTypes() {
-    engine::reflect::Type<DroneStateData>("DroneStateData");
+    (void)engine::reflect::Type<DroneStateData>("DroneStateData");
     static const bool once = (RecordClassCatalog::Add<DroneStateData>("Quelmark.Player.DroneStateData"), true);
     (void)once;
     QmReflect_QmDroneController();

@@ -100,7 +100,7 @@ void OperatorStateData::Deserialize(MessageReader& r) {
 }
 
 void RegisterOperatorStateData() {
-    engine::reflect::Type<OperatorStateData>("OperatorStateData");
+    (void)engine::reflect::Type<OperatorStateData>("OperatorStateData");
     static const bool once =
         (RecordClassCatalog::Add<OperatorStateData>("Quelmark.Player.OperatorStateData"), true);
     (void)once;

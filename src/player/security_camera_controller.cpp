@@ -403,7 +403,7 @@ QM_REFLECT(QmSecurityCameraController) {
 }
 
 void quelmark::player::RegisterSecurityCameraTypes() {
-    engine::reflect::Type<SecurityCamStateData>("SecurityCamStateData");
+    (void)engine::reflect::Type<SecurityCamStateData>("SecurityCamStateData");
     static const bool once =
         (RecordClassCatalog::Add<SecurityCamStateData>("Quelmark.Player.SecurityCamStateData"), true);
     (void)once;

@@ -64,7 +64,7 @@ void StatsReader::Reset(const StatsReaderSettings& s) {
 
 QM_REFLECT(QmPlayerStats) {
     // The record's name on the wire.
-    engine::reflect::Type<quelmark::player::Stats>("Stats");
+    (void)engine::reflect::Type<quelmark::player::Stats>("Stats");
 }
 QM_REFLECT(QmPlayerStatsSettings) {
     using T = quelmark::player::StatsSettings;

@@ -261,6 +261,68 @@ TEST_F(OfflineBackendTest, OnPlayerCreatedOnAnExistingRecordOnlyAddsWhatIsMissin
     EXPECT_EQ(d.Inventory.size(), 2 + (kOperators.size() - 1) + kWeapons.size() + 3);
 }
 
+// The mirror writes of one operation, counted where each write's synced temporary file is
+// complete (every write syncs the file and its folder once).
+class MirrorWriteCount {
+public:
+    MirrorWriteCount() { NetworkAPI::SetBeforeReplaceHookForTests([this] { ++writes; }); }
+    ~MirrorWriteCount() { NetworkAPI::SetBeforeReplaceHookForTests({}); }
+    int writes = 0;
+};
+
+TEST_F(OfflineBackendTest, OnPlayerCreatedWritesTheMirrorOnceWhenThePlayerIsComplete) {
+    OfflineNetworkAPI* api = Make();
+    ASSERT_TRUE(Initialize(api));
+    ASSERT_TRUE(api->PlayerData());  // the empty record's file is written on first use
+    MirrorWriteCount count;
+    const Reply reply = Execute(api, "OnPlayerCreated");
+    EXPECT_EQ(reply.frames, 3 + int(kOperators.size()));
+    EXPECT_EQ(count.writes, 1);
+    // The one write holds the whole new player.
+    const OfflinePlayerAPIData d = FileRecord();
+    EXPECT_EQ(d.Id, "0F1A2B3C4D5E6F70");
+    EXPECT_EQ(d.Inventory.size(), kOperators.size() + kWeapons.size() + 3);
+    EXPECT_EQ(EntryOf(d, "OP10")->CustomData.count("Loadout"), 1u);
+
+    // The plain operations and a single grant write once each.
+    count.writes = 0;
+    UpdateUserTitleDisplayNameRequest name;
+    name.DisplayName = "Ana";
+    api->ChangeTitleUsername(name, nullptr, nullptr);
+    EXPECT_EQ(count.writes, 1);
+    api->PlayerData()->Inventory.clear();
+    count.writes = 0;
+    EXPECT_TRUE(api->GrantOperatorToInventory("OP10", false));
+    EXPECT_EQ(count.writes, 1);
+    EXPECT_EQ(EntryOf(FileRecord(), "OP10")->CustomData.count("useableUntil"), 1u);
+    // A grant of nothing writes nothing.
+    count.writes = 0;
+    EXPECT_FALSE(api->GrantOperatorToInventory("OP10", false));
+    EXPECT_EQ(count.writes, 0);
+}
+
+TEST_F(OfflineBackendTest, ANewPlayerStoppedHalfWayIsWrittenWhenTheBackendGoes) {
+    OfflineNetworkAPI* api = Make();
+    ASSERT_TRUE(Initialize(api));
+    ASSERT_TRUE(api->PlayerData());
+    MirrorWriteCount count;
+    bool got = false;
+    ExecuteFunctionRequest request;
+    request.FunctionName = "OnPlayerCreated";
+    api->ExecuteFunction(request, [&](const ExecuteFunctionResult&) { got = true; }, nullptr);
+    Frames(3);  // the player's set-up and the first operators
+    ASSERT_FALSE(got);
+    EXPECT_EQ(count.writes, 0);
+    engine::Destroy(&api->gameObject());
+    Frames(1);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(count.writes, 1);
+    const OfflinePlayerAPIData d = FileRecord();
+    EXPECT_EQ(d.Id, "0F1A2B3C4D5E6F70");
+    EXPECT_EQ(d.VirtualCurrencyBalances.at("SC"), 1000);
+    EXPECT_EQ(CountOf(d, "rookie_attacker"), 1);
+}
+
 // ---------------------------------------------------------------- catalogue failures and threads
 
 class OfflineCatalogueFiles : public OfflineBackendTest {

@@ -6,6 +6,7 @@
 #include "core/pooling.hpp"
 #include "engine/reflect.hpp"
 #include "pooling_fixture.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using engine::Vector3;
@@ -236,10 +237,9 @@ TEST_F(PoolingSyncTest, ClearAllOperationsReleasesEachHandleOnce) {
 }
 
 TEST_F(PoolingSyncTest, ScenePoolablesAreFiledUnderTheirCatalogueItem) {
-    StandInItemCatalogue catalogue;
+    testing_support::TestItemCatalogue catalogue;
     auto item = Identity<ItemObject>("pool/crate");
     catalogue.items = {nullptr, Identity<ItemObject>("pool/rifle"), item};
-    engine::ServiceToken catalogueService = engine::RegisterService<IItemCatalogue>(&catalogue);
     auto* reusable = engine::GameObject::Create("Reusable")->AddComponent<ScenePoolable>();
     auto* oneShot = engine::GameObject::Create("OneShot")->AddComponent<ScenePoolable>();
     oneShot->reusable = false;
@@ -254,7 +254,7 @@ TEST_F(PoolingSyncTest, ScenePoolablesAreFiledUnderTheirCatalogueItem) {
     std::vector<Entity*> reported, customised;
     PoolingManager::GetIPoolables([&](const std::vector<Entity*>& all) { reported = all; },
                                   [&](Entity* e) { customised.push_back(e); });
-    catalogueService.Release();
+    catalogue.Unregister();
 
     EXPECT_EQ(reported.size(), 4u);
     EXPECT_EQ(customised, (std::vector<Entity*>{reusable, oneShot}));

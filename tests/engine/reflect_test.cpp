@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/reflect_json.hpp"
@@ -202,3 +206,33 @@ TEST(Reflect, FieldsAreReachedAtTheirOffsetWhereTheyHaveOne) {
     ASSERT_EQ(both.fields().size(), 1u) << "the type described again has its new list";
     EXPECT_EQ(both.fields()[0].Get<int32_t>(&o), &o.c);
 }
+
+namespace {
+
+struct DescribedWhileRead {
+    int32_t value = 0;
+};
+
+TEST(Reflect, ATypeDescribedOnOneThreadIsSeenWholeByAReaderOnAnother) {
+    // The reader looks the type up until it exists and takes its field list once; the
+    // describing thread adds many fields in one description. The reader gets the whole list,
+    // never one half written (nor one being written while it is copied).
+    constexpr int kFields = 3000;
+    std::atomic<bool> reading{false};
+    size_t seen = 0;
+    std::thread reader([&] {
+        reading = true;
+        const reflect::TypeInfo* t = nullptr;
+        while (!(t = reflect::Find("ReflectTestDescribedWhileRead"))) std::this_thread::yield();
+        seen = t->fields().size();
+    });
+    while (!reading) std::this_thread::yield();
+    {
+        reflect::Type<DescribedWhileRead> type("ReflectTestDescribedWhileRead");
+        for (int i = 0; i < kFields; ++i) type.Field("f" + std::to_string(i), &DescribedWhileRead::value);
+    }
+    reader.join();
+    EXPECT_EQ(seen, size_t(kFields));
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "offline_server/operator_scene.hpp"
 #include "player/player_types.hpp"
 #include "player/rhino_drone.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace offline_test;
 using namespace quelmark::gadgets;
@@ -44,6 +45,9 @@ public:
 
 class ExplosionLoopback : public LoopbackHarness {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         LoopbackHarness::SetUp();
         player::RegisterPlayerTypes();
@@ -58,7 +62,7 @@ protected:
         auto op = std::make_shared<backend::OperatorObject>();
         op->SetItemId("opLow");
         op->tier.healthTier = Tier::Level::LOW;
-        StandInCatalogue().items = {frag, op};
+        catalogue.items = {frag, op};
         configure = [](TestGamemode& s) {
             s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 1},
                         {MatchState::GamePhase, 60},
@@ -82,7 +86,7 @@ protected:
         scene.Clear();
         Frames(1);
         sceneToken.Release();
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         LoopbackHarness::TearDown();
     }
     // The operator the server spawned at x, with a body the blast can reach.

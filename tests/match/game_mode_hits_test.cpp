@@ -28,6 +28,7 @@
 #include "player/controller_handler.hpp"
 #include "player/hitable.hpp"
 #include "support/controller_stubs.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -107,6 +108,9 @@ struct Operator {
 
 class GameModeHits : public replication_world::WorldTest {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         WorldTest::SetUp();
         RegisterCoreTypes();
@@ -122,7 +126,7 @@ protected:
                                   {TypeOfHit::Melee, 0.3f}};
         auto pistol = std::make_shared<backend::WeaponObject>();
         pistol->SetItemId("pistol");  // no radius for anything
-        StandInCatalogue().items = {rifle, pistol};
+        catalogue.items = {rifle, pistol};
 
         auto* go = engine::GameObject::Create("mode");
         go->SetActive(false);
@@ -140,7 +144,7 @@ protected:
         go->SetActive(true);
     }
     void TearDown() override {
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         engine::Assets::ResetForTests();
         WorldTest::TearDown();
     }

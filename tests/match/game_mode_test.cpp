@@ -14,6 +14,7 @@
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -347,7 +348,7 @@ TEST_F(GameModeTest, DeathsAreRaisedThenHandedToTheVictimsOperator) {
 
 TEST_F(GameModeTest, PrePoolCountsOperatorArmsWeaponsAttachmentsTwiceAndCosmetics) {
     MakeMode();
-    auto& catalogue = StandInCatalogue();
+    testing_support::TestItemCatalogue catalogue;
     catalogue.items = {Item("OP1", ItemType::Gadget), Item("W1", ItemType::Primary), Item("A1", ItemType::Gadget),
                        Item("C1", ItemType::Gadget)};
     auto arms = Item("ARMS");

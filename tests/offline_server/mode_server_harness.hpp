@@ -25,11 +25,15 @@
 #include "catalogue_operators.hpp"
 #include "operator_scene.hpp"
 #include "player/player_types.hpp"
+#include "support/test_item_catalogue.hpp"
 
 namespace offline_test {
 
 class ModeServerHarness : public LoopbackHarness {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         LoopbackHarness::SetUp();
         player::RegisterPlayerTypes();
@@ -60,13 +64,13 @@ protected:
     }
     // An operator of the catalogue (of no side: any side may draw it).
     void AddOperator(const std::string& id, PlayerSide side = PlayerSide::None) {
-        StandInCatalogue().items.push_back(offline_catalogue_test::AddCatalogueOperator(*db, id, side));
+        catalogue.items.push_back(offline_catalogue_test::AddCatalogueOperator(*db, id, side));
     }
     void TearDown() override {
         scene.Clear();
         Frames(1);
         sceneToken.Release();
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         LoopbackHarness::TearDown();
     }
 

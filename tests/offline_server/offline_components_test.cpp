@@ -19,6 +19,7 @@
 #include "player/controllers.hpp"
 #include "player/player_types.hpp"
 #include "support/match_server_stub.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 using namespace quelmark::offline_server;
@@ -90,6 +91,9 @@ struct Sent {
 
 class OfflineComponents : public replication_world::WorldTest {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         WorldTest::SetUp();
         player::RegisterPlayerTypes();
@@ -132,13 +136,13 @@ protected:
         breach->SetItemId("PL01");
         breach->damageCurve = engine::AnimationCurve::Linear(0, 0.01f, 5, 0);
         breach->maxDamage = 1;
-        StandInCatalogue().items = {rifle, knife, grenade, breach, Operator("opLow", Tier::Level::LOW),
+        catalogue.items = {rifle, knife, grenade, breach, Operator("opLow", Tier::Level::LOW),
                                     Operator("opMedium", Tier::Level::MEDIUM), Operator("opHigh", Tier::Level::HIGH)};
         log.Clear();
     }
     void TearDown() override {
         client->RemoveMessageReceived(recording);
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         WorldTest::TearDown();
     }
 

@@ -21,6 +21,7 @@
 #include "offline_server/offline_modules.hpp"
 #include "player/controllers.hpp"
 #include "player/player_types.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace offline_test;
 
@@ -28,6 +29,9 @@ namespace {
 
 class OfflineMatch : public LoopbackHarness {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         LoopbackHarness::SetUp();
         player::RegisterPlayerTypes();
@@ -41,7 +45,7 @@ protected:
         auto op = std::make_shared<backend::OperatorObject>();
         op->SetItemId("opLow");
         op->tier.healthTier = Tier::Level::LOW;
-        StandInCatalogue().items = {rifle, op};
+        catalogue.items = {rifle, op};
         configure = [](TestGamemode& s) {
             s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 1},
                         {MatchState::GamePhase, 30, MatchStageRule::AcceptTimeOrCondition,
@@ -73,7 +77,7 @@ protected:
     void TearDown() override {
         ClearScene();
         sceneToken.Release();
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         LoopbackHarness::TearDown();
     }
     void ClearScene() {

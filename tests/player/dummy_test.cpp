@@ -29,7 +29,7 @@ protected:
         PlayerWorldTest::SetUp();
         dummyItem = std::dynamic_pointer_cast<ItemObject>(backend::LoadItemAsset("items/trainingDummy"));
         ASSERT_TRUE(dummyItem);
-        StandInCatalogue().items.push_back(dummyItem);
+        catalogue.items.push_back(dummyItem);
         log.Clear();
     }
     // A dummy from the authored prefab, spawned as a server object with the spawn data.

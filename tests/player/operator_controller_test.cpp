@@ -174,3 +174,45 @@ TEST_F(OperatorControllerTest, ReviveRunsOnTheOwnersClientAndDeathGoesToTheHealt
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a routine for another component, as the controller handler runs the selection.
+class RoutineHost : public engine::Component {};
+
+// The selection waits for the operator's body; the operator can go meanwhile (a new round's
+// selection destroys the pooled operators). The routine, run by another object, then ends
+// without touching the operator, also when the body arrives later.
+TEST_F(OperatorControllerTest, ASelectionWaitingForTheBodyEndsWhenTheOperatorGoes) {
+    struct Case {
+        const char* name;
+        bool wholeObject;
+    } cases[] = {{"the operator's object", true}, {"the controller alone", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerEntity* spawned = SpawnLocalReady();
+        ASSERT_TRUE(spawned);
+        engine::Ref<PlayerEntity> entity(spawned);
+        engine::Ref<OperatorController> oc(spawned->operatorNetwork.get());
+        ASSERT_TRUE(oc);
+        entity->playerModel = nullptr;  // the body is not assigned yet
+        auto* host = engine::GameObject::Create("controller handler")->AddComponent<RoutineHost>();
+        log.Clear();
+        engine::RoutineHandle select = host->StartRoutine(oc->Select(true));
+        Frames(2);
+        ASSERT_TRUE(select.running());
+        EXPECT_GE(log.CountSubstring("Waiting for player model to be assigned to the operator"), 1);
+        engine::Destroy(c.wholeObject ? static_cast<engine::Object*>(&oc->gameObject()) : oc.get());
+        Frames(1);
+        EXPECT_FALSE(oc);
+        if (entity) entity->playerModel = engine::GameObject::Create("late body");
+        Frames(3);
+        EXPECT_FALSE(select.running());
+        EXPECT_EQ(log.CountSubstring("Player Model was assigned to the operator"), 0);
+        engine::Destroy(&host->gameObject());
+        if (entity) engine::Destroy(&entity->gameObject());
+        Frames(1);
+    }
+}
+
+}  // namespace

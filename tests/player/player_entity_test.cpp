@@ -361,7 +361,7 @@ TEST_F(PlayerEntityTest, APoolAnsweringWithNothingLeavesNoBodyAndOneError) {
     auto hollow = std::make_shared<backend::OperatorObject>();
     hollow->SetItemId("Hollow");
     hollow->name = "Hollow";
-    StandInCatalogue().items.push_back(hollow);
+    catalogue.items.push_back(hollow);
     Guid id = SpawnRemote("Hollow");
     Frames(5);
     PlayerEntity* e = EntityOf(id);

@@ -29,6 +29,7 @@
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
 #include "weapons/weapon_controller.hpp"
+#include "support/test_item_catalogue.hpp"
 
 namespace player_world {
 
@@ -38,6 +39,9 @@ using RS = GameServerResponseTags;
 
 class PlayerWorldTest : public replication_world::WorldTest {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         engine::Assets::ResetForTests();
         const char* root = std::getenv("QM_ASSETS_DIR");
@@ -49,9 +53,9 @@ protected:
         stateDataFactory = RegisterOperatorStateDataFactory();
         backend::RegisterItemModel();
         audio = &platform::UseRecordingAudio();
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         for (const char* id : {"1998", "TestOpLow", "TestOpMedium", "TestOpHigh", "TestArms"})
-            StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
+            catalogue.items.push_back(backend::LoadItemAsset(std::string("items/") + id));
         testsupport::VoiceRecorder().Reset();
         testsupport::AudioRecorder().calls.clear();  // registered before anything spawns
         FrontendFx::Reset();
@@ -66,7 +70,7 @@ protected:
     }
     void TearDown() override {
         stateDataFactory.Release();
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         replication_world::WorldTest::TearDown();
         engine::Assets::ResetForTests();
     }

@@ -29,7 +29,7 @@ protected:
 
     void SetUp() override {
         PlayerWorldTest::SetUp();
-        for (const std::string& id : items_) StandInCatalogue().items.push_back(backend::LoadItemAsset("items/" + id));
+        for (const std::string& id : items_) catalogue.items.push_back(backend::LoadItemAsset("items/" + id));
         PlatformHandler::SetPlatformType(PlatformType::PC);
         PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
         PlayerState::CurrentPlayerState = PlayerStates::Default;

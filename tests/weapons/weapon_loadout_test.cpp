@@ -24,6 +24,7 @@
 #include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
+#include "support/test_item_catalogue.hpp"
 
 namespace {
 
@@ -440,19 +441,22 @@ TEST_F(LoadoutTest, TheFirstKnownCosmeticOfTheSelectionIsApplied) {
 // their way mounts none of them.
 class PooledLoadoutTest : public LoadoutTest {
 public:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         LoadoutTest::SetUp();
         engine::Assets::ResetForTests();
         const char* rootDir = std::getenv("QM_ASSETS_DIR");
         engine::Assets::SetRoot(rootDir ? rootDir : "assets");
         engine::Assets::ReloadManifest();
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         for (const char* id : {kRifle, kPistol})
-            StandInCatalogue().items.push_back(backend::LoadItemAsset(std::string("items/") + id));
+            catalogue.items.push_back(backend::LoadItemAsset(std::string("items/") + id));
         wc->recordTwins = false;
     }
     void TearDown() override {
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         LoadoutTest::TearDown();
         engine::Assets::ResetForTests();
     }

@@ -4,22 +4,22 @@
 
 namespace quelmark {
 
+namespace {
+// The catalogue while none is registered: empty, and read-only.
+class EmptyItemCatalogue final : public IItemCatalogue {
+public:
+    const std::vector<ItemPtr>& GetAllGameItemsSync() override { return items_; }
+    std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string&) override { return nullptr; }
 
-std::shared_ptr<ItemObject> StandInItemCatalogue::GetItemFromIDSync(const std::string& id) {
-    for (const auto& item : items)
-        if (auto spawnable = std::dynamic_pointer_cast<ItemObject>(item); spawnable && spawnable->itemId() == id)
-            return spawnable;
-    return nullptr;
-}
-
-StandInItemCatalogue& StandInCatalogue() {
-    static StandInItemCatalogue standIn;
-    return standIn;
-}
+private:
+    const std::vector<ItemPtr> items_{};
+};
+}  // namespace
 
 IItemCatalogue& ItemCatalogue() {
-    IItemCatalogue* c = engine::GetService<IItemCatalogue>();
-    return c ? *c : StandInCatalogue();
+    if (IItemCatalogue* c = engine::GetService<IItemCatalogue>()) return *c;
+    static EmptyItemCatalogue empty;
+    return empty;
 }
 
 }  // namespace quelmark

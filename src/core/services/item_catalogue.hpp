@@ -4,7 +4,6 @@
 // is the registered service while its manager lives.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,23 +28,8 @@ public:
     virtual std::shared_ptr<ItemObject> GetOperatorFPArms(const std::string& /*operatorID*/) { return nullptr; }
 };
 
-// An in-memory list of items: the catalogue while none is registered (empty unless a test
-// fills it).
-class StandInItemCatalogue : public IItemCatalogue {
-public:
-    std::vector<ItemPtr> items;
-    const std::vector<ItemPtr>& GetAllGameItemsSync() override { return items; }
-    std::shared_ptr<ItemObject> GetItemFromIDSync(const std::string& id) override;
-    // operator id -> its arms (tests fill it).
-    std::map<std::string, std::shared_ptr<ItemObject>> fpArms;
-    std::shared_ptr<ItemObject> GetOperatorFPArms(const std::string& id) override {
-        auto it = fpArms.find(id);
-        return it == fpArms.end() ? nullptr : it->second;
-    }
-};
-
-// The catalogue in use: the registered IItemCatalogue service, else the process-wide in-memory one.
+// The catalogue in use: the registered IItemCatalogue service, else an empty one (no items,
+// no arms) that nothing can fill.
 IItemCatalogue& ItemCatalogue();
-StandInItemCatalogue& StandInCatalogue();
 
 }  // namespace quelmark

@@ -21,6 +21,7 @@
 //     after the client that runs the bot changes (claim and unclaim).
 // The game-server connection implements IPositionQueueSender and installs it while it exists.
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,14 +99,26 @@ inline INetworkStreamView* FindStreamView(const engine::GameObject& go) {
     return go.GetComponent<INetworkStreamView>();
 }
 
-// Each partner in list order; null entries are skipped. Exceptions pass to the caller.
-inline void WriteStreamSections(const std::vector<ISynchronizeView*>& partners, MessageWriter& writer) {
-    for (ISynchronizeView* p : partners)
-        if (p) p->WriteToStream(writer);
+// A partner list's entry as a pointer: plain pointers as they are, weak handles by get()
+// (nullptr once their component is gone).
+inline ISynchronizeView* PartnerOf(ISynchronizeView* p) { return p; }
+template <class Handle>
+    requires requires(const Handle& h) { { h.get() } -> std::convertible_to<ISynchronizeView*>; }
+ISynchronizeView* PartnerOf(const Handle& h) {
+    return h.get();
 }
-inline void ReadStreamSections(const std::vector<ISynchronizeView*>& partners, MessageReader& reader) {
-    for (ISynchronizeView* p : partners)
-        if (p) p->ReadFromStream(reader);
+
+// Each partner in list order; null entries and partners gone are skipped. Exceptions pass to
+// the caller.
+template <class Partners>
+void WriteStreamSections(const Partners& partners, MessageWriter& writer) {
+    for (const auto& entry : partners)
+        if (ISynchronizeView* p = PartnerOf(entry)) p->WriteToStream(writer);
+}
+template <class Partners>
+void ReadStreamSections(const Partners& partners, MessageReader& reader) {
+    for (const auto& entry : partners)
+        if (ISynchronizeView* p = PartnerOf(entry)) p->ReadFromStream(reader);
 }
 
 // Components of a bot that follow whichever client runs it.

@@ -135,7 +135,8 @@ void NetworkView::ToggleComponents(bool enable) {
 void NetworkView::ParseInstantiationData() {
     if (instantiationData) InjectSnycValues(syncValueInfos.entries);
     const NetworkHashtable empty;
-    for (IDisposableComponent* d : std::vector<IDisposableComponent*>(toDisposeableObjects)) {
+    for (const auto& entry : std::vector<ViewSibling<IDisposableComponent>>(toDisposeableObjects)) {
+        IDisposableComponent* d = entry.get();
         if (!d) continue;
         try {
             d->ObjectInstantiated(instantiationData ? *instantiationData : empty);
@@ -241,7 +242,8 @@ void NetworkView::ForceDisableObject() {
         gameObject().SetActive(false);
         return;
     }
-    for (IDisposableComponent* d : std::vector<IDisposableComponent*>(toDisposeableObjects)) {
+    for (const auto& entry : std::vector<ViewSibling<IDisposableComponent>>(toDisposeableObjects)) {
+        IDisposableComponent* d = entry.get();
         if (!d) continue;
         try {
             d->DisposeObject();

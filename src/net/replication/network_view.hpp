@@ -144,6 +144,26 @@ IObjectStreamSender* ObjectStreamSender();
 // The seconds of one stream tick from the network settings (1 / tickRate; 1/16 by default).
 float DefaultSendRate();
 
+// A sibling component of a view by one of its interfaces, held weakly: once the component is
+// destroyed get() gives nullptr, so a sibling destroyed on its own leaves nothing stale in the
+// view's lists (the view skips it). Compares equal to the pointer it was made from, alive or
+// not. A partner that is not an engine object is held as it is (its owner keeps it alive).
+template <class I>
+class ViewSibling {
+public:
+    ViewSibling() = default;
+    ViewSibling(std::nullptr_t) {}
+    ViewSibling(I* p) : ptr_(p), life_(dynamic_cast<engine::Object*>(p)), tracked_(life_.alive()) {}
+    I* get() const { return !tracked_ || life_.alive() ? ptr_ : nullptr; }
+    friend bool operator==(const ViewSibling& a, const I* b) { return a.ptr_ == b; }
+    friend bool operator==(const ViewSibling& a, const ViewSibling& b) { return a.ptr_ == b.ptr_; }
+
+private:
+    I* ptr_ = nullptr;
+    engine::Ref<engine::Object> life_;
+    bool tracked_ = false;
+};
+
 class NetworkView : public engine::Component, public IReplicatedView, public INetworkStreamView {
 public:
     static constexpr uint16_t kSyncCustomValuesTag = 5;
@@ -160,8 +180,9 @@ public:
     std::shared_ptr<NetworkHashtable> instantiationData;
     ActiveState activeState = ActiveState::Active;
     bool isServerManaged_ = false;
-    std::vector<ISynchronizeView*> toSynchronizeViews;
-    std::vector<IDisposableComponent*> toDisposeableObjects;
+    // The stream partners and the components told of the object's instantiation and disposal.
+    std::vector<ViewSibling<ISynchronizeView>> toSynchronizeViews;
+    std::vector<ViewSibling<IDisposableComponent>> toDisposeableObjects;
     std::vector<engine::Ref<OfflineComponent>> offlineComponents;
     RemoteMethodTable rpcs;
     SyncValueTable syncValueInfos;

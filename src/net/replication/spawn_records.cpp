@@ -20,7 +20,7 @@ NetworkedObjectPtr SpawnPoint::CreateSpawnPointObject(const Vector3Short& pos, c
 
 // The records of this file in the type registry: their names, as carried on the wire.
 QM_REFLECT(QmSpawnRecordNames) {
-    engine::reflect::Type<quelmark::SpawnPointBase>("SpawnPointBase");
+    (void)engine::reflect::Type<quelmark::SpawnPointBase>("SpawnPointBase");
     // With the members a map's "gamemode.json" names.
     using P = quelmark::SpawnPoint;
     engine::reflect::Type<P>("SpawnPoint")

@@ -498,5 +498,5 @@ void NetworkedValue::Dispose() {
 
 // The records of this file in the type registry: their names, as carried on the wire.
 QM_REFLECT(QmNetworkedValueNames) {
-    engine::reflect::Type<quelmark::NetworkedValue>("NetworkedValue");
+    (void)engine::reflect::Type<quelmark::NetworkedValue>("NetworkedValue");
 }

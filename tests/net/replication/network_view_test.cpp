@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "net/replication/network_view.hpp"
@@ -68,6 +69,52 @@ TEST_F(NetworkViewTest, StreamLayoutIsObjectIdOwnerThenSectionsAndStopsWhenInact
     view->StartSyncRoutine();
     Seconds(1.0);
     EXPECT_EQ(Streams(), 17);
+}
+
+TEST_F(NetworkViewTest, ASiblingDestroyedOnItsOwnIsSkippedByTheStreamTheReadAndTheDisposal) {
+    // A stream partner and a disposable component of the view go on their own (a held item
+    // thrown away, a part shot off) while the view lives on: the view neither streams into
+    // nor reads into nor disposes a destroyed component.
+    NetworkView* view = MakeObject("Drone");
+    auto* gone = view->gameObject().AddComponent<CounterPartner>();
+    auto* kept = view->GetComponent<CounterPartner>();
+    view->toSynchronizeViews.push_back(gone);
+    auto* goneDisposable = view->gameObject().AddComponent<Disposable>();
+    auto* keptDisposable = view->gameObject().AddComponent<Disposable>();
+    view->toDisposeableObjects = {goneDisposable, keptDisposable};
+    kept->value = 5;
+    gone->value = 9;
+    Guid id = Guid::NewGuid();
+    view->SetPlayerValues(match->players[0], id, std::make_shared<NetworkHashtable>(), nullptr);
+    view->EnableView();
+    engine::Destroy(gone);
+    engine::Destroy(goneDisposable);
+    Frames(1, 1.0 / 128.0);
+    Seconds(8.0 / 128);
+    ASSERT_GE(Streams(), 1);
+    auto writer = std::any_cast<std::shared_ptr<MessageWriter>>(server->got.back().data);
+    MessageWriter expected;
+    id.WriteBytes(expected);
+    expected.Write(std::string("me"));
+    expected.Write(int32_t{5});
+    EXPECT_EQ(writer->bytes(), expected.bytes());
+
+    // A stream from the server reads into the partner left.
+    MessageWriter in;
+    in.Write(int32_t{12});
+    MessageReader reader(in.bytes());
+    view->OnSyncCustomValues(reader);
+    EXPECT_EQ(kept->value, 12);
+
+    // Destroying the object disposes the component left, once.
+    keptDisposable->calls.clear();
+    view->ForceDisableObject();
+    EXPECT_EQ(keptDisposable->calls, std::vector<std::string>{"disposed"});
+    // The lists still name the destroyed components by identity, never through them.
+    EXPECT_EQ(std::count(view->toSynchronizeViews.begin(), view->toSynchronizeViews.end(),
+                         static_cast<ISynchronizeView*>(gone)),
+              1);
+    EXPECT_EQ(view->toSynchronizeViews.back().get(), nullptr);
 }
 
 TEST_F(NetworkViewTest, LeavingTheMatchClosesEveryViewSoNoneStreamsAfterwards) {

@@ -5,6 +5,7 @@
 #include "engine/services.hpp"
 #include "engine/transform.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/test_item_catalogue.hpp"
 
 using namespace quelmark;
 
@@ -141,6 +142,9 @@ using RS = GameServerResponseTags;
 // and a second poolable item ("ammo") that loadouts preload.
 class RemoteSpawnTest : public NetworkedObjectsTest {
 protected:
+    // The catalogue the test fills (registered while the fixture lives).
+    testing_support::TestItemCatalogue catalogue;
+
     void SetUp() override {
         NetworkedObjectsTest::SetUp();
         crate = PoolItem("crate", R"({ "objects": [ { "id": 1, "name": "Crate", "components": [
@@ -149,7 +153,7 @@ protected:
             { "type": "Entity", "fields": { "_allowPooling": true } } ] } ] })");
     }
     void TearDown() override {
-        StandInCatalogue().items.clear();
+        catalogue.items.clear();
         preloaderService.Release();
         NetworkedObjectsTest::TearDown();
     }
@@ -167,7 +171,7 @@ protected:
             go->SetActive(false);
             PoolingManager::AddToPool(item, e, prefab, false);
         }
-        StandInCatalogue().items.push_back(item);
+        catalogue.items.push_back(item);
         return item;
     }
     size_t FreeIn(const ItemObject& item) {
@@ -240,7 +244,7 @@ TEST_F(RemoteSpawnTest, DestroyArrivingWhileThePoolLoadsPlacesNothing) {
 
 TEST_F(RemoteSpawnTest, SpawnListSpawnsOneObjectPerFrame) {
     // Three free crates: no spawn waits on the pool.
-    StandInCatalogue().items.clear();
+    catalogue.items.clear();
     PoolingManager::ResetForTests();
     crate = PoolItem("crate", R"({ "objects": [ { "id": 1, "name": "Crate", "components": [
         { "type": "Entity", "fields": { "_allowPooling": true } }, { "type": "NetworkView" } ] } ] })", 3);
