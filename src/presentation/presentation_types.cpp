@@ -6,7 +6,6 @@
 #include "presentation/audio/voice_line_manager.hpp"
 #include "presentation/cutscene/cutscene_pieces.hpp"
 
-QM_REFLECT_DECLARE(QmCustomRoomSpatializer);
 QM_REFLECT_DECLARE(QmAudioSpatializerJobs);
 QM_REFLECT_DECLARE(QmPresentationAudioManager);
 QM_REFLECT_DECLARE(QmPlaylistPlayer);
@@ -35,7 +34,6 @@ QM_REFLECT_DECLARE(QmTriggerCameraMove);
 namespace quelmark::presentation {
 
 void RegisterPresentationTypes() {
-    QmReflect_QmCustomRoomSpatializer();
     QmReflect_QmAudioSpatializerJobs();
     QmReflect_QmPresentationAudioManager();
     QmReflect_QmPlaylistPlayer();

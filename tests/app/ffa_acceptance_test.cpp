@@ -337,8 +337,8 @@ constexpr const char* kStepEvent = "event:/Footsteps/Step";
 constexpr const char* kFireEvent = "event:/Weapons/AR04/Fire";
 constexpr const char* kAnnouncerRoundStart = "event:/VOs/Announcer/NeutralRoundStart";
 constexpr const char* kMenuMusic = "event:/Music/MenuLoop";
-// The yard's floor: CONCRETE up to z -10.5, METAL beyond (see the scene file).
-constexpr float kFloorSeamZ = -10.5f;
+// The yard's floor: CONCRETE up to z -10.25, METAL beyond (see the scene file).
+constexpr float kFloorSeamZ = -10.25f;
 
 class FreeForAllAudio : public FreeForAllAcceptance {
 protected:

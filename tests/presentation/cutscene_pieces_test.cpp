@@ -16,6 +16,7 @@
 #include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "engine/timeline.hpp"
+#include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "presentation/cutscene/cutscene_pieces.hpp"
 #include "support/engine_fixture.hpp"
@@ -92,10 +93,13 @@ TEST_F(MapIntroTest, TheClockPadsItsSecondsAndTheCaptionIsTypedOut) {
         int seconds;
         const char* text;
     } cases[] = {{9, "OASIS\n14:00:09"}, {10, "OASIS\n14:00:10"}, {60, "OASIS\n14:00:60"}};
-    const MapIntroText* plain = engine::GameObject::Create("Plain")->AddComponent<MapIntroText>();
+    engine::GameObject* unused = engine::GameObject::Create("Plain");
+    unused->SetActive(false);  // the authored defaults, not yet enabled
+    const MapIntroText* plain = unused->AddComponent<MapIntroText>();
     for (const Case& c : cases) EXPECT_EQ(plain->ClockText(c.seconds), c.text) << c.seconds;
-    EXPECT_EQ(MapIntroText::Typed("A\\nB", 2), "A\n");
-    EXPECT_EQ(MapIntroText::Typed("A\\nB", 3), "A\nB") << "the two characters are one break";
+    EXPECT_EQ(MapIntroText::Typed("A\\nB", 2), "A\\") << "half a break stays as typed";
+    EXPECT_EQ(MapIntroText::Typed("A\\nB", 3), "A\n") << "the two characters are one break";
+    EXPECT_EQ(MapIntroText::Typed("A\\nB", 4), "A\nB");
     EXPECT_EQ(MapIntroText::Typed("AB", 9), "AB");
 
     intro->gameObject().SetActive(true);

@@ -137,8 +137,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         mixer = std::make_shared<engine::AudioMixer>();
-        mixer->groups.push_back({"Master", nullptr, -1});
-        mixer->groups.push_back({"Music", nullptr, 0});
+        mixer->groups.push_back({"Master", mixer.get(), -1});
+        mixer->groups.push_back({"Music", mixer.get(), 0});
         mixer->exposed.push_back({"MusicVolume", 1, 0});
         proxy = engine::GameObject::Create("Music")->AddComponent<MusicBusProxy>();
         proxy->InitMusicBusProxy("MusicVolume", mixer->FindGroup("Music"));
