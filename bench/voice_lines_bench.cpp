@@ -48,9 +48,21 @@ platform::StudioAudioService* Studio() {
     return raw;
 }
 
-struct Busy {
+// A fresh runtime over the studio; one frame is the runtime's frame and the audio update.
+struct Empty {
     platform::StudioAudioService* audio = Studio();
+    ~Empty() {
+        engine::Runtime::Reset();
+        platform::ShutdownAudio();
+    }
+    int Frame() {
+        engine::Runtime::Get().RunFrames(1, kDt);
+        audio->UpdateBy(kDt);
+        return audio->busyVoices();
+    }
+};
 
+struct Busy : Empty {
     Busy() {
         quelmark::presentation::VoiceLineManager::instance();
         const VoiceLineID a = VoiceLineID::FromMatch(MatchVoiceLine::NeutralRoundStart);
@@ -67,29 +79,6 @@ struct Busy {
         for (int i = 0; i < 4; ++i) quelmark::VoiceLineManager::PlayPlayerTrack(danger, true, "OP10");
         quelmark::VoiceLineManager::PlayVoiceLine(onIt, false, "OP10");
         for (int i = 0; i < 4; ++i) Frame();
-    }
-    ~Busy() {
-        engine::Runtime::Reset();
-        platform::ShutdownAudio();
-    }
-    int Frame() {
-        engine::Runtime::Get().RunFrames(1, kDt);
-        audio->UpdateBy(kDt);
-        return audio->busyVoices();
-    }
-};
-
-// The same frame with nothing playing and no voice-line manager.
-struct Empty {
-    platform::StudioAudioService* audio = Studio();
-    ~Empty() {
-        engine::Runtime::Reset();
-        platform::ShutdownAudio();
-    }
-    int Frame() {
-        engine::Runtime::Get().RunFrames(1, kDt);
-        audio->UpdateBy(kDt);
-        return audio->busyVoices();
     }
 };
 

@@ -16,7 +16,6 @@ QM_REFLECT_DECLARE(QmDetectRoom);
 QM_REFLECT_DECLARE(QmWorldReverbVolumes);
 QM_REFLECT_DECLARE(QmAmbientSoundManager);
 QM_REFLECT_DECLARE(QmVoiceLineManager);
-QM_REFLECT_DECLARE(QmLocalFootstepComponent);
 QM_REFLECT_DECLARE(QmWorldAudioPlayerLoop);
 QM_REFLECT_DECLARE(QmWorldAudioPlayerOneShot);
 QM_REFLECT_DECLARE(QmFmodAudioPlayer);
@@ -44,7 +43,6 @@ void RegisterPresentationTypes() {
     QmReflect_QmWorldReverbVolumes();
     QmReflect_QmAmbientSoundManager();
     QmReflect_QmVoiceLineManager();
-    QmReflect_QmLocalFootstepComponent();
     QmReflect_QmWorldAudioPlayerLoop();
     QmReflect_QmWorldAudioPlayerOneShot();
     QmReflect_QmFmodAudioPlayer();

@@ -24,6 +24,29 @@ std::string DuplicateText(const std::string& name) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------- selectors
+
+bool Selector::InitSelector(std::vector<std::shared_ptr<engine::AudioClip>> clips) {
+    workingClips = std::move(clips);
+    return !workingClips.empty();
+}
+
+std::shared_ptr<engine::AudioClip> Selector_Single::EvaluateSelector() {
+    return IsInitialized() ? workingClips.front() : nullptr;
+}
+
+std::shared_ptr<engine::AudioClip> Selector_Random::EvaluateSelector() {
+    if (!IsInitialized()) return nullptr;
+    return workingClips[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(workingClips.size())))];
+}
+
+std::shared_ptr<engine::AudioClip> Selector_RoundRobin::EvaluateSelector() {
+    if (!IsInitialized()) return nullptr;
+    std::shared_ptr<engine::AudioClip> clip = workingClips[playIndex];
+    playIndex = playIndex + 1 >= workingClips.size() ? 0 : playIndex + 1;
+    return clip;
+}
+
 // ---------------------------------------------------------------- clip sets
 
 bool SetSelectors::Build(const AudioSetManifest* manifest, OneShotPlayerMode mode, std::string& duplicate) {
@@ -247,29 +270,11 @@ engine::Routine MusicBusProxy::FadeOut(float fadeOutTime, bool stopMusic) {
 
 }  // namespace quelmark::presentation
 
-using QmWorldAudioPlayerLoop = quelmark::presentation::WorldAudioPlayer_Loop;
-QM_REFLECT(QmWorldAudioPlayerLoop) {
-    using T = quelmark::presentation::WorldAudioPlayer_Loop;
-    engine::reflect::Type<T>("WorldAudioPlayer_Loop")
-        .Base<engine::Component>()
-        .Field("playerAudioSource", &T::playerAudioSource)
-        .Field("filterAffected", &T::filterAffected)
-        .Field("randomizePitch", &T::randomizePitch)
-        .Field("maxPitch", &T::maxPitch)
-        .Field("minPitch", &T::minPitch)
-        .Field("PlayerMode", &T::PlayerMode)
-        .Field("useChance", &T::useChance)
-        .Field("startLoopTimer", &T::startLoopTimer)
-        .Field("chanceFactor", &T::chanceFactor)
-        .Field("secondsBetweenSounds", &T::secondsBetweenSounds)
-        .Method("PlayAudio", &T::PlayAudio)
-        .Method("StopAudio", &T::StopAudio);
-}
-using QmWorldAudioPlayerOneShot = quelmark::presentation::WorldAudioPlayer_OneShot;
-QM_REFLECT(QmWorldAudioPlayerOneShot) {
-    using T = quelmark::presentation::WorldAudioPlayer_OneShot;
-    engine::reflect::Type<T>("WorldAudioPlayer_OneShot")
-        .Base<engine::Component>()
+namespace {
+// The fields every world player and both set players share.
+template <class T>
+engine::reflect::Type<T>& WorldPlayerFields(engine::reflect::Type<T>& type) {
+    return type.template Base<engine::Component>()
         .Field("playerAudioSource", &T::playerAudioSource)
         .Field("filterAffected", &T::filterAffected)
         .Field("randomizePitch", &T::randomizePitch)
@@ -280,6 +285,19 @@ QM_REFLECT(QmWorldAudioPlayerOneShot) {
         .Field("chanceFactor", &T::chanceFactor)
         .Field("secondsBetweenSounds", &T::secondsBetweenSounds)
         .Method("PlayAudio", &T::PlayAudio);
+}
+}  // namespace
+
+using QmWorldAudioPlayerLoop = quelmark::presentation::WorldAudioPlayer_Loop;
+QM_REFLECT(QmWorldAudioPlayerLoop) {
+    using T = quelmark::presentation::WorldAudioPlayer_Loop;
+    engine::reflect::Type<T> type("WorldAudioPlayer_Loop");
+    WorldPlayerFields(type).Field("startLoopTimer", &T::startLoopTimer).Method("StopAudio", &T::StopAudio);
+}
+using QmWorldAudioPlayerOneShot = quelmark::presentation::WorldAudioPlayer_OneShot;
+QM_REFLECT(QmWorldAudioPlayerOneShot) {
+    engine::reflect::Type<QmWorldAudioPlayerOneShot> type("WorldAudioPlayer_OneShot");
+    WorldPlayerFields(type);
 }
 using QmFmodAudioPlayer = quelmark::presentation::FmodAudioPlayer;
 QM_REFLECT(QmFmodAudioPlayer) {

@@ -16,11 +16,34 @@
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
-#include "presentation/audio/footsteps.hpp"
 
 namespace quelmark::presentation {
 
 using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
+
+// Clip selectors: the first clip, a uniformly random one, or each in turn.
+class Selector {
+public:
+    virtual ~Selector() = default;
+    std::vector<std::shared_ptr<engine::AudioClip>> workingClips;
+    bool InitSelector(std::vector<std::shared_ptr<engine::AudioClip>> clips);
+    bool IsInitialized() const { return !workingClips.empty(); }
+    const std::vector<std::shared_ptr<engine::AudioClip>>& GetWorkingClips() const { return workingClips; }
+    virtual std::shared_ptr<engine::AudioClip> EvaluateSelector() { return nullptr; }
+};
+class Selector_Single : public Selector {
+public:
+    std::shared_ptr<engine::AudioClip> EvaluateSelector() override;
+};
+class Selector_Random : public Selector {
+public:
+    std::shared_ptr<engine::AudioClip> EvaluateSelector() override;
+};
+class Selector_RoundRobin : public Selector {
+public:
+    size_t playIndex = 0;
+    std::shared_ptr<engine::AudioClip> EvaluateSelector() override;
+};
 
 // Named clip sets, in their authored order (a name may be authored twice; the players report
 // the second).

@@ -9,12 +9,13 @@
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "presentation/audio/audio_manager.hpp"
-#include "presentation/audio/footsteps.hpp"
+#include "player/local_footstep_component.hpp"
+#include "presentation/audio/world_audio_players.hpp"
 #include "presentation/audio_world.hpp"
 
 namespace {
 
-using quelmark::presentation::LocalFootstepComponent;
+using quelmark::player::LocalFootstepComponent;
 
 class FootstepTest : public presentation_test::AudioWorld {
 protected:
