@@ -85,7 +85,7 @@ struct Busy : Empty {
 void BM_VoiceLinesThreeChannels(benchmark::State& state) {
     Busy world;
     long allocs = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         benchmark::DoNotOptimize(world.Frame());
         allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
@@ -95,7 +95,7 @@ void BM_VoiceLinesThreeChannels(benchmark::State& state) {
 
 void BM_EmptyMiddlewareFrame(benchmark::State& state) {
     Empty world;
-    for (auto _ : state) benchmark::DoNotOptimize(world.Frame());
+    while (state.KeepRunning()) benchmark::DoNotOptimize(world.Frame());
 }
 
 template <class F>

@@ -36,14 +36,15 @@ std::shared_ptr<engine::TimelineBehaviour> TimelineSubtitles::CreateBehaviour(en
 
 void RegisterTimelineSubtitlesTrack() {
     static const bool once = [] {
-        engine::RegisterTimelineTrack<TimelineSubtitles>("TimelineSubtitlesTrack", [](const engine::TimelineTrack& track,
-                                                                                      int inputCount) {
-            for (const engine::TimelineClip& clip : track.clips)
-                if (auto* subtitles = dynamic_cast<TimelineSubtitles*>(clip.asset.get())) subtitles->OwningClip = &clip;
-            // The track's mixer has nothing to mix: each clip raises its own subtitle.
-            TimelineSubtitlesMixerBehaviour mixer;
-            mixer.inputCount = inputCount;
-        });
+        // The track's mixer (TimelineSubtitlesMixerBehaviour) has nothing to mix: each clip
+        // raises its own subtitle, so building the graph only tells the clips their owner.
+        engine::RegisterTimelineTrack<TimelineSubtitles>("TimelineSubtitlesTrack",
+                                                         [](const engine::TimelineTrack& track, int /*inputCount*/) {
+                                                             for (const engine::TimelineClip& clip : track.clips)
+                                                                 if (auto* subtitles = dynamic_cast<TimelineSubtitles*>(
+                                                                         clip.asset.get()))
+                                                                     subtitles->OwningClip = &clip;
+                                                         });
         return true;
     }();
     (void)once;

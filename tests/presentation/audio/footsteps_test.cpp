@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/services/hit_services.hpp"
 #include "engine/hash.hpp"
 #include "engine/transform.hpp"
@@ -41,7 +43,8 @@ protected:
     // Walks the distance along x in steps of `pace` per frame, then stops for a frame.
     void Walk(float metres, float pace = 0.05f) {
         mc->SetIsMoving(true);
-        for (float walked = 0; walked < metres - 1e-4f; walked += pace) {
+        const int paces = static_cast<int>(std::ceil((metres - 1e-4f) / pace));
+        for (int i = 0; i < paces; ++i) {
             op->transform().SetPosition(op->transform().position() + engine::Vector3{pace, 0, 0});
             Frames(1);
         }
