@@ -24,7 +24,7 @@ void TutorialCheckpoint::Awake() {
 
 void TutorialCheckpoint::Reach() {
     if (!selectionResult) BuildSelection();
-    tutorialCheckpointEvent.Invoke(this);
+    tutorialCheckpointReached.Invoke(this);
 }
 
 void TutorialCheckpoint::HandleView(NetworkView* view) {

@@ -40,7 +40,7 @@ public:
 
     // ---- built at start
     std::shared_ptr<SelectionResult> selectionResult;
-    TutorialCheckpointEvent tutorialCheckpointEvent;
+    TutorialCheckpointEvent tutorialCheckpointReached;
 
     // The selection of the local player with the authored operator, weapons and attachments.
     void BuildSelection();
