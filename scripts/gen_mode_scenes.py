@@ -82,6 +82,10 @@ ALL_LAYERS = 0xFFFFFFFF
 SHOT_MASK = ALL_LAYERS & ~(1 << 10) & ~(1 << 17) & ~(1 << 23)
 
 
+# The maps whose mode installs an ambience table (indoor and outdoor loops).
+AMBIENCE_MAPS = {"Subway", "TestYard"}
+
+
 def timeline_asset(side):
     return "timelines/" + TIMELINES[side][0]
 
@@ -104,6 +108,10 @@ def mode_fields(map_name, mode):
     fields["tempShotgunImpact"] = {"asset": "identities/match/ShotgunImpact"}
     fields["bulletImpactID"] = OrderedDict(
         (material, {"asset": "identities/match/Impact_" + material}) for material in IMPACT_MATERIALS)
+    if map_name in AMBIENCE_MAPS:
+        # EnvironmentSFXType: Indoor 0, Outdoor 1.
+        fields["environmentAmbience"] = OrderedDict([("0", {"eventPath": "event:/Ambience/Indoor"}),
+                                                     ("1", {"eventPath": "event:/Ambience/Outdoor"})])
     fields["endMatchMusic"] = {"eventPath": "event:/Music/EndMatch"}
     fields["endPreparationSFX"] = {"eventPath": "event:/GamePhase/EndPreparation"}
     if mode in ROUND_BASED:

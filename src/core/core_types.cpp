@@ -37,6 +37,7 @@ QM_REFLECT_DECLARE(QmFrameDelayManager);
 QM_REFLECT_DECLARE(QmVFXManager);
 QM_REFLECT_DECLARE(QmAnimVFXEntity);
 QM_REFLECT_DECLARE(QmGlobalFmodEvent);
+QM_REFLECT_DECLARE(QmCustomRoomSpatializer);
 QM_REFLECT_DECLARE(QmGlobalFmodSnapshot);
 QM_REFLECT_DECLARE(QmAnimationEventAudioProxy);
 QM_REFLECT_DECLARE(QmUseableAudioHandler);
@@ -86,6 +87,7 @@ void RegisterCoreTypes() {
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
     QmReflect_QmGlobalFmodEvent();
+    QmReflect_QmCustomRoomSpatializer();
     QmReflect_QmGlobalFmodSnapshot();
     QmReflect_QmAnimationEventAudioProxy();
     QmReflect_QmUseableAudioHandler();

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -427,6 +428,12 @@ template <class T>
 struct IsStringMap : std::false_type {};
 template <class T, class C, class Al>
 struct IsStringMap<std::map<std::string, T, C, Al>> : std::true_type {};
+// A map keyed by an enum: an object whose keys are the enum values' numbers ("0", "1", ...).
+template <class T>
+struct IsEnumMap : std::false_type {};
+template <class K, class T, class C, class Al>
+    requires std::is_enum_v<K>
+struct IsEnumMap<std::map<K, T, C, Al>> : std::true_type {};
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -453,7 +460,11 @@ struct StringMapOps {
     void (*erase)(void* map, const std::string& key);  // nullptr: a failed value stays
     // Calls visit(user, key, value) for every entry in order.
     void (*each)(const void* map, void* user, void (*visit)(void* user, const std::string& key, const void* value));
+    // When set, a key it refuses is an error (the enum-keyed maps take whole numbers only).
+    bool (*keyOk)(const std::string& key) = nullptr;
 };
+// The key text of an enum-keyed map: whole numbers in the range of the underlying type.
+bool ParseEnumKey(const std::string& key, int64_t lowest, int64_t highest, int64_t& out);
 bool ReadStringMap(const nlohmann::json& j, void* map, ReadContext& ctx, const StringMapOps& ops, Codec value);
 void WriteStringMap(nlohmann::json& j, const void* map, WriteContext& ctx, const StringMapOps& ops, Codec value);
 
@@ -563,6 +574,40 @@ Codec CodecFor() {
                 : nullptr,
             [](const void* m, void* user, void (*visit)(void*, const std::string&, const void*)) {
                 for (const auto& [k, v] : *static_cast<const M*>(m)) visit(user, k, &v);
+            },
+            nullptr};
+        c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
+            return ReadStringMap(j, p, ctx, ops, CodecFor<V>());
+        };
+        c.write = [](nlohmann::json& j, const void* p, WriteContext& ctx) {
+            WriteStringMap(j, p, ctx, ops, CodecFor<V>());
+        };
+    } else if constexpr (IsEnumMap<M>::value) {
+        using K = typename M::key_type;
+        using V = typename M::mapped_type;
+        using U = std::underlying_type_t<K>;
+        static constexpr auto parse = [](const std::string& k, int64_t& out) {
+            return ParseEnumKey(k, static_cast<int64_t>(std::numeric_limits<U>::min()),
+                                static_cast<int64_t>(std::numeric_limits<U>::max()), out);
+        };
+        static constexpr auto key = [](const std::string& k) {
+            int64_t n = 0;
+            parse(k, n);
+            return static_cast<K>(static_cast<U>(n));
+        };
+        static constexpr StringMapOps ops{
+            [](void* m) { static_cast<M*>(m)->clear(); },
+            [](void* m, const std::string& k) -> void* { return &(*static_cast<M*>(m))[key(k)]; },
+            std::is_arithmetic_v<V> || std::is_same_v<V, std::string>
+                ? +[](void* m, const std::string& k) { static_cast<M*>(m)->erase(key(k)); }
+                : nullptr,
+            [](const void* m, void* user, void (*visit)(void*, const std::string&, const void*)) {
+                for (const auto& [k, v] : *static_cast<const M*>(m))
+                    visit(user, std::to_string(static_cast<int64_t>(static_cast<U>(k))), &v);
+            },
+            [](const std::string& k) {
+                int64_t n = 0;
+                return parse(k, n);
             }};
         c.read = [](const nlohmann::json& j, void* p, ReadContext& ctx) {
             return ReadStringMap(j, p, ctx, ops, CodecFor<V>());

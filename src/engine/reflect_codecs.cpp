@@ -1,5 +1,6 @@
 // The JSON side of the field codecs: the plain and math value types, and the helpers that the
 // codec template in reflect.hpp hands containers, references, events and records to.
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -175,6 +176,15 @@ thread_local bool ignoreStringMaps = false;
 thread_local bool ignoreUnknownFields = false;
 thread_local bool nullKeepsValue = false;
 
+bool ParseEnumKey(const std::string& key, int64_t lowest, int64_t highest, int64_t& out) {
+    int64_t n = 0;
+    const char* end = key.data() + key.size();
+    const auto [at, ec] = std::from_chars(key.data(), end, n);
+    if (key.empty() || ec != std::errc() || at != end || n < lowest || n > highest) return false;
+    out = n;
+    return true;
+}
+
 bool ReadStringMap(const json& j, void* map, ReadContext& ctx, const StringMapOps& ops, Codec value) {
     if (ignoreStringMaps) return true;
     if (!j.is_object()) {
@@ -184,6 +194,10 @@ bool ReadStringMap(const json& j, void* map, ReadContext& ctx, const StringMapOp
     ops.clear(map);
     for (auto it = j.begin(); it != j.end(); ++it) {
         ReadContext::Scope s(ctx, fmt::format("[\"{}\"]", it.key()));
+        if (ops.keyOk && !ops.keyOk(it.key())) {
+            ctx.Error(fmt::format("expected a whole-number key, got \"{}\"", it.key()));
+            return false;
+        }
         if (!value.read(it.value(), ops.slot(map, it.key()), ctx)) {
             if (ops.erase) ops.erase(map, it.key());
             return false;

@@ -8,6 +8,7 @@
 //   enum                  its integer value
 //   std::string           string
 //   std::vector<T>        array;  std::map<std::string, T>: object
+//   std::map<Enum, T>     object keyed by the enum values' numbers ("0", "1", ...)
 //   Vector2/3/4           [x, y(, z(, w))];  Quaternion [x, y, z, w];  Color [r, g, b, a]
 //   Rect                  [x, y, width, height];  Bounds {"center": [..], "extents": [..]}
 //   AnimationCurve        {"keys": [[time, value, inTangent, outTangent], ...]}

@@ -595,6 +595,7 @@ QM_REFLECT(QmGameMode) {
         .Field("bulletImpactID", &G::bulletImpactIDAssets)
         .Field("nearHitLayerCheck", &G::nearHitLayerCheck)
         .Field("nearHitRadius", &G::nearHitRadius)
+        .Field("environmentAmbience", &G::environmentAmbience)
         .Field("endMatchMusic", &G::endMatchMusic)
         .Field("endPreparationSFX", &G::endPreparationSFX)
         .Field("roundEndingTension", &G::roundEndingTension)

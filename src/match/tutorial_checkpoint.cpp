@@ -5,6 +5,7 @@
 #include "engine/transform.hpp"
 #include "net/protocol/stream_contract.hpp"
 #include "net/replication/network_view.hpp"
+#include "net/replication/networked_collider.hpp"
 
 namespace quelmark::match {
 
@@ -12,6 +13,8 @@ void TutorialCheckpoint::BuildSelection() {
     auto selection = std::make_shared<SelectionResult>(SelectionResult::Empty());
     selection->SetOperator(selectedOperator);
     selection->SetWeapons(std::make_shared<std::vector<std::string>>(selectedWeapons));
+    SelectionResult::ItemTable attachments(selectedAttachments.begin(), selectedAttachments.end());
+    selection->SetAttachments(std::move(attachments));
     selectionResult = std::move(selection);
 }
 
@@ -21,17 +24,23 @@ void TutorialCheckpoint::Awake() {
 
 void TutorialCheckpoint::Reach() {
     if (!selectionResult) BuildSelection();
-    tutorialCheckpointEvent.Invoke(this);
+    tutorialCheckpointReached.Invoke(this);
+}
+
+void TutorialCheckpoint::HandleView(NetworkView* view) {
+    if (view && view->objectType == StreamObjectType::Operator) Reach();
 }
 
 void TutorialCheckpoint::OnTriggerEnter(engine::Collider* other) {
     if (!other) return;
-    for (const engine::Transform* t = &other->transform(); t; t = t->parent()) {
-        NetworkView* view = GetNetworkView(&t->gameObject());
-        if (!view) continue;
-        if (view->objectType == StreamObjectType::Operator && view->isMine()) Reach();
-        return;
+    // The view of the collider's object, else the one its networked collider is linked to.
+    NetworkView* view = GetNetworkView(&other->gameObject());
+    if (!view || view->activeState != ActiveState::Active) {
+        const auto* part = other->gameObject().GetComponent<NetworkedCollider>();
+        view = part ? part->associatedNetworkView.get() : nullptr;
+        if (!view || view->activeState != ActiveState::Active) return;
     }
+    HandleView(view);
 }
 
 }  // namespace quelmark::match
@@ -43,7 +52,8 @@ QM_REFLECT(QmTutorialCheckpoint) {
         .Base<engine::Component>()
         .Field("level", &C::level)
         .Field("selectedOperator", &C::selectedOperator)
-        .Field("selectedWeapons", &C::selectedWeapons);
+        .Field("selectedWeapons", &C::selectedWeapons)
+        .Field("selectedAttachments", &C::selectedAttachments);
 }
 
 namespace quelmark::match {

@@ -97,6 +97,7 @@ QM_REFLECT(QmPlayerEntity) {
 }
 
 QM_REFLECT_DECLARE(QmPlayerEntity);
+QM_REFLECT_DECLARE(QmLocalFootstepComponent);
 QM_REFLECT_DECLARE(QmPlayerStats);
 QM_REFLECT_DECLARE(QmPlayerStatsSettings);
 QM_REFLECT_DECLARE(QmPlayerStatsReaderSettings);
@@ -146,6 +147,7 @@ void RegisterPlayerTypes() {
     QmReflect_QmCameraBridge();
     RegisterCameraHelperTypes();
     QmReflect_QmPlayerEntity();
+    QmReflect_QmLocalFootstepComponent();
     QmReflect_QmControllerHandler();
     QmReflect_QmControllerBase();
     RegisterAreaHitTypes();

@@ -4,8 +4,8 @@
 #include "presentation/audio/audio_components.hpp"
 #include "presentation/audio/audio_manager.hpp"
 #include "presentation/audio/voice_line_manager.hpp"
+#include "presentation/cutscene/cutscene_pieces.hpp"
 
-QM_REFLECT_DECLARE(QmCustomRoomSpatializer);
 QM_REFLECT_DECLARE(QmAudioSpatializerJobs);
 QM_REFLECT_DECLARE(QmPresentationAudioManager);
 QM_REFLECT_DECLARE(QmPlaylistPlayer);
@@ -16,12 +16,23 @@ QM_REFLECT_DECLARE(QmDetectRoom);
 QM_REFLECT_DECLARE(QmWorldReverbVolumes);
 QM_REFLECT_DECLARE(QmAmbientSoundManager);
 QM_REFLECT_DECLARE(QmVoiceLineManager);
-QM_REFLECT_DECLARE(QmLocalFootstepComponent);
+QM_REFLECT_DECLARE(QmWorldAudioPlayerLoop);
+QM_REFLECT_DECLARE(QmWorldAudioPlayerOneShot);
+QM_REFLECT_DECLARE(QmFmodAudioPlayer);
+QM_REFLECT_DECLARE(QmMusicBusProxy);
+QM_REFLECT_DECLARE(QmAudioProxy);
+QM_REFLECT_DECLARE(QmTimelineSubtitles);
+QM_REFLECT_DECLARE(QmMapIntroText);
+QM_REFLECT_DECLARE(QmLightTimer);
+QM_REFLECT_DECLARE(QmTriggerSecureAreaColorChange);
+QM_REFLECT_DECLARE(QmWallScreenSpriteController);
+QM_REFLECT_DECLARE(QmCinematicStarter);
+QM_REFLECT_DECLARE(QmInitializeTimelineToGamemode);
+QM_REFLECT_DECLARE(QmTriggerCameraMove);
 
 namespace quelmark::presentation {
 
 void RegisterPresentationTypes() {
-    QmReflect_QmCustomRoomSpatializer();
     QmReflect_QmAudioSpatializerJobs();
     QmReflect_QmPresentationAudioManager();
     QmReflect_QmPlaylistPlayer();
@@ -32,11 +43,27 @@ void RegisterPresentationTypes() {
     QmReflect_QmWorldReverbVolumes();
     QmReflect_QmAmbientSoundManager();
     QmReflect_QmVoiceLineManager();
-    QmReflect_QmLocalFootstepComponent();
+    QmReflect_QmWorldAudioPlayerLoop();
+    QmReflect_QmWorldAudioPlayerOneShot();
+    QmReflect_QmFmodAudioPlayer();
+    QmReflect_QmMusicBusProxy();
+    QmReflect_QmAudioProxy();
+    QmReflect_QmTimelineSubtitles();
+    QmReflect_QmMapIntroText();
+    QmReflect_QmLightTimer();
+    QmReflect_QmTriggerSecureAreaColorChange();
+    QmReflect_QmWallScreenSpriteController();
+    QmReflect_QmCinematicStarter();
+    QmReflect_QmInitializeTimelineToGamemode();
+    QmReflect_QmTriggerCameraMove();
+    RegisterTimelineSubtitlesTrack();
 }
 
 void CreateAudioManagers() {
-    AudioManager::instance();
+    // The shipped surface table: each impact material under its own name, the tags the map
+    // scenes give their floors and walls.
+    AudioManager* audio = AudioManager::instance();
+    if (audio && audio->impactMaterials.empty()) audio->ResetImpactMaterials();
     VoiceLineManager::instance();
 }
 

@@ -15,12 +15,19 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "offline_client.hpp"
+
+#include "core/audio/global_fmod_event.hpp"
+#include "platform/audio_components.hpp"
+#include "presentation/audio/audio_manager.hpp"
+#include "presentation/audio/voice_line_manager.hpp"
+#include "presentation/presentation_types.hpp"
 
 #include "engine/input.hpp"
 #include "net/connection/offline_unity_client.hpp"
@@ -294,6 +301,196 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
                                                "String Error: (GetEventsForPlayer) Couldnt parse FunctionResult",
                                                "String Error: (GetPlayerRank) Couldnt parse FunctionResult"};
     EXPECT_EQ(errors, expected);
+}
+
+}  // namespace
+
+// What the audio of the same match plays, from the recording studio's calls: footsteps with
+// their material, the gun's fire loop, the announcer's generic channel and the menu music.
+namespace {
+
+constexpr const char* kStepEvent = "event:/Footsteps/Step";
+constexpr const char* kFireEvent = "event:/Weapons/AR04/Fire";
+constexpr const char* kAnnouncerRoundStart = "event:/VOs/Announcer/NeutralRoundStart";
+constexpr const char* kMenuMusic = "event:/Music/MenuLoop";
+// The yard's floor: CONCRETE up to z -10.25, METAL beyond (see the scene file).
+constexpr float kFloorSeamZ = -10.25f;
+
+class FreeForAllAudio : public FreeForAllAcceptance {
+protected:
+    void SetUp() override {
+        FreeForAllAcceptance::SetUp();
+        studio_ = dynamic_cast<platform::RecordingAudioService*>(&platform::Audio());
+        ASSERT_NE(studio_, nullptr);
+        ASSERT_TRUE(studio_->LoadBank());
+    }
+
+    // Reads the calls recorded since the last look (the record is bounded, so every frame).
+    void Watch() {
+        for (const platform::RecordingAudioService::Call& c : studio_->calls()) {
+            if (c.op == "CreateInstance") {
+                paths_[c.instance.handle] = c.path;
+                continue;
+            }
+            auto it = paths_.find(c.instance.handle);
+            const std::string& path = it == paths_.end() ? none_ : it->second;
+            if (c.op == "SetParameterByID" && path == kStepEvent && c.id == materialId_) {
+                steps_.push_back({c.value, StepZ()});
+            } else if (c.op == "Start" && path == kFireEvent) {
+                ++gunStarts_;
+            } else if (c.op == "Stop" && path == kFireEvent) {
+                ++gunStops_;
+            } else if (c.op == "Start" && path == kAnnouncerRoundStart) {
+                announcerStarts_.push_back(c.instance);
+            } else if (c.op == "Start" && path == kMenuMusic) {
+                ++menuMusicStarts_;
+            }
+        }
+        studio_->Clear();
+        // The announcer's line plays on the generic channel.
+        if (!announcerStarts_.empty() && presentation::VoiceLineManager::hasInstance()) {
+            const auto& bank = presentation::VoiceLineManager::instance()->AudioBank;
+            auto channel = bank.find(VoiceSourceID::Generic);
+            if (channel != bank.end() && channel->second && channel->second->currentAudio == announcerStarts_.back())
+                onGenericChannel_ = true;
+        }
+    }
+    static float StepZ() { return At().z; }
+
+    bool WatchUntil(const std::function<bool()>& reached, double seconds) {
+        return PlayUntil([&] {
+            Watch();
+            return reached();
+        }, seconds);
+    }
+
+    struct Step {
+        float material;
+        float z;
+    };
+    platform::RecordingAudioService* studio_ = nullptr;
+    platform::ParameterId materialId_ = 0;
+    std::map<uint64_t, std::string> paths_;
+    const std::string none_;
+    std::vector<Step> steps_;
+    int gunStarts_ = 0, gunStops_ = 0, menuMusicStarts_ = 0;
+    std::vector<platform::EventInstance> announcerStarts_;
+    bool onGenericChannel_ = false;
+};
+
+TEST_F(FreeForAllAudio, FootstepsGunLoopAnnouncerAndTheMenuMusicAfterTheMatch) {
+    GlobalFmodEvent step;
+    step.eventPath = kStepEvent;
+    step.parameters = {"Material"};
+    materialId_ = step.ParameterIdAt(0);
+    ASSERT_NE(materialId_, 0u);
+
+    // ---- the menu's playlist plays
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    Watch();
+    ASSERT_TRUE(RunUntil([&] {
+        Watch();
+        return menuMusicStarts_ > 0;
+    })) << "no menu music" << Tail();
+
+    // ---- the free-for-all on the yard: the announcer on the generic channel at the game stage
+    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
+    ASSERT_TRUE(RunUntil([&] {
+        Watch();
+        return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll");
+    })) << Tail();
+    ASSERT_TRUE(RunUntil([&] {
+        Watch();
+        return ClientState() == MatchState::GamePhase;
+    })) << Tail();
+    ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
+    ASSERT_TRUE(RunUntil([&] {
+        Watch();
+        return InControl();
+    }, 2000)) << "the operator never came into the player's hands" << Tail();
+    EXPECT_EQ(announcerStarts_.size(), 1u) << "the round-start line once";
+    EXPECT_TRUE(onGenericChannel_) << "the round-start line is not the generic channel's";
+    const int menuStartsBeforeMatchEnd = menuMusicStarts_;
+
+    // ---- walk from the concrete onto the metal and stop short of the obstacle
+    ASSERT_LT(At().z, kFloorSeamZ);
+    steps_.clear();
+    InputInjector::KeyDown(KeyCode::W);
+    const bool walked = WatchUntil([&] { return At().z > kVaultObstacleFace - 1.4f; }, 10);
+    InputInjector::KeyUp(KeyCode::W);
+    ASSERT_TRUE(walked) << "the operator did not walk: at z " << At().z << Tail();
+    WatchUntil([] { return false; }, 0.6);  // come to rest: the stop step
+    std::string seen;
+    for (const Step& s : steps_) seen += " (" + std::to_string(s.material) + " at z " + std::to_string(s.z) + ")";
+    ASSERT_GE(steps_.size(), 3u) << "steps:" << seen;
+    const auto concrete = static_cast<float>(ImpactMaterial::CONCRETE);
+    const auto metal = static_cast<float>(ImpactMaterial::METAL);
+    EXPECT_EQ(steps_.front().material, concrete) << "steps:" << seen;
+    EXPECT_EQ(steps_.back().material, metal) << "steps:" << seen;
+    for (const Step& s : steps_)
+        EXPECT_EQ(s.material, s.z < kFloorSeamZ - 0.2f ? concrete : s.z > kFloorSeamZ + 0.2f ? metal : s.material)
+            << "steps:" << seen;
+
+    // ---- a burst: the fire loop starts once and stops when the trigger is let go
+    ASSERT_TRUE(Gun());
+    InputInjector::KeyDown(KeyCode::Mouse0);
+    WatchUntil([] { return false; }, 0.5);
+    EXPECT_EQ(gunStarts_, 1) << "the fire loop starts once for the burst";
+    EXPECT_EQ(gunStops_, 0);
+    ASSERT_TRUE(Gun()->audioLoopHandler) << "the rifle has no fire sound handler";
+    EXPECT_TRUE(Gun()->audioLoopHandler->playing());
+    InputInjector::KeyUp(KeyCode::Mouse0);
+    WatchUntil([] { return false; }, 0.5);
+    EXPECT_GE(gunStops_, 1) << "the fire loop did not stop";
+    EXPECT_FALSE(Gun()->audioLoopHandler->playing());
+
+    // ---- the match ends; back at the menu the playlist plays again
+    ASSERT_TRUE(RunUntil([&] {
+        Watch();
+        return SceneLoaded("AfterMatch") && !engine::FindObjectsOfType<match::MatchResultHandler>().empty();
+    }, 6000)) << "the match did not end" << Tail();
+    EXPECT_EQ(menuMusicStarts_, menuStartsBeforeMatchEnd) << "menu music during the match";
+    engine::FindObjectsOfType<match::MatchResultHandler>()[0]->GetBackToMenu();
+    ASSERT_TRUE(RunUntil([&] {
+        Watch();
+        return SceneLoaded("Menu") && menuMusicStarts_ > menuStartsBeforeMatchEnd;
+    }, 2000)) << "the menu music did not return after the match" << Tail();
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+}
+
+}  // namespace
+
+// The shipped yard on its own: a source behind the layer-16 wall is occluded from a listener at
+// the first spawn point, one in the open is not.
+namespace {
+
+class YardOcclusion : public app_testing::OfflineClientTest {};
+
+TEST_F(YardOcclusion, ASourceBehindTheYardsWallIsOccludedOneInTheOpenIsNot) {
+    presentation::CreateAudioManagers();
+    engine::SceneManager::LoadScene(kMap);
+    Frames(2, app_testing::kFrame);
+    ASSERT_TRUE(SceneLoaded(kMap));
+    presentation::AudioManager::instance()->UpdateEnvironmentRoomList();
+    engine::GameObject* ear = engine::GameObject::Create("Listener");
+    ear->transform().SetPosition({0, 1.6f, kSpawnZ});
+    quelmark::AudioManager::UpdateAudioListener(ear->AddComponent<platform::StudioListener>());
+    engine::Physics::SyncTransforms();
+    struct Case {
+        engine::Vector3 source;
+        float occlusion;
+    } cases[] = {
+        {{0, 1.6f, 6}, 0.25f},         // behind the penetrable wall (layer 16)
+        {{6, 1.6f, kSpawnZ}, 0},       // beside the listener
+        {{0, 1.6f, kKillBoxNear + 1}, 0},  // the kill box is a trigger
+        {{0, 1.6f, 25}, 1.25f},        // behind the penetrable wall and the north wall
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(quelmark::AudioManager::ComputeOcclusion(c.source, false), c.occlusion)
+            << "source at z " << c.source.z << ", x " << c.source.x;
+    EXPECT_EQ(quelmark::AudioManager::GetSpatialEnvironmentRoom({0, 1, -4.5f}), EnvironmentSizeType::Medium)
+        << "the course's room";
+    EXPECT_EQ(quelmark::AudioManager::GetSpatialEnvironmentRoom({12, 1, 12}), EnvironmentSizeType::Outdoors);
 }
 
 }  // namespace

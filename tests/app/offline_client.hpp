@@ -44,6 +44,7 @@
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
+#include "presentation/presentation_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
 #include "weapons/weapon.hpp"
@@ -99,6 +100,7 @@ protected:
         tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
         engine::SceneManager::LoadScene("StartUp");
         match::CreateMatchFlow();
+        presentation::CreateAudioManagers();
         auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
         player->userName = "Rook";
         return player;

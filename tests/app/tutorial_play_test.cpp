@@ -11,6 +11,7 @@
 
 #include "offline_client.hpp"
 
+#include "core/services/hud_services.hpp"
 #include "engine/input.hpp"
 #include "match/training_targets.hpp"
 #include "net/connection/offline_unity_client.hpp"
@@ -127,6 +128,37 @@ TEST_F(TutorialPlay, ANewPlayersShotByMouseButtonKnocksDownTheMiddleTarget) {
     // The other targets stand aside of the line of fire.
     EXPECT_FALSE(Target("TutorialTarget1")->hasBeenShot);
     EXPECT_FALSE(Target("TutorialTarget2")->hasBeenShot);
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial's opening sequence speaks its first instruction: the dialogue's subtitle reaches
+// the HUD's subtitle queue with its word key and duration, and its line plays.
+TEST_F(TutorialPlay, TheOpeningDialoguesSubtitleReachesTheHudQueue) {
+    auto* studio = dynamic_cast<platform::RecordingAudioService*>(&platform::Audio());
+    ASSERT_NE(studio, nullptr);
+    ASSERT_TRUE(studio->LoadBank());
+    constexpr int kShootTheTargets = 9101;
+    FrontendFx::SetQuickFetch([](int key) { return key == kShootTheTargets ? std::string("Shoot the targets") : std::string(); });
+    backend::LoginAutoPlayer* player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
+    const GameplayUIManager::Subtitle* shown = nullptr;
+    bool spoken = false;
+    ASSERT_TRUE(RunUntil([&] {
+        for (const auto& c : studio->calls())
+            if (c.op == "CreateInstance" && c.path == "event:/VOs/Tutorial/ShootTheTargets") spoken = true;
+        studio->Clear();
+        GameplayUIManager* hud = GameplayUIManager::Find();
+        if (!hud) return false;
+        for (const GameplayUIManager::Subtitle& s : hud->activeSubtitles())
+            if (s.translationID == kShootTheTargets) shown = &s;
+        return shown != nullptr;
+    })) << "no subtitle on the HUD" << Tail();
+    EXPECT_FLOAT_EQ(shown->duration, 3);
+    EXPECT_EQ(shown->text, "Shoot the targets");
+    EXPECT_TRUE(spoken) << "the dialogue's line did not play";
 }
 
 }  // namespace

@@ -139,6 +139,49 @@ TEST(Reflect, BadValuesAreReportedOneByOneAndTheRestIsRead) {
               }));
 }
 
+// A table keyed by an enum: an object whose keys are the values' numbers.
+struct MoodTable {
+    std::map<Mood, std::string> sounds;
+    std::map<Mood, Stats> stats;
+};
+
+TEST(Reflect, EnumKeyedMapsReadAndWriteTheValuesNumbers) {
+    testing_support::LogCapture log;
+    reflect::Type<MoodTable>("ReflectTestMoodTable").Field("sounds", &MoodTable::sounds).Field("stats", &MoodTable::stats);
+    const reflect::TypeInfo& t = *reflect::Find<MoodTable>();
+    MoodTable m;
+    reflect::ReadContext rc;
+    EXPECT_TRUE(reflect::ReadFields(t, &m, json::parse(R"({"sounds": {"0": "calm", "3": "angry"},
+        "stats": {"3": {"hp": 4}}})"), rc));
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    EXPECT_EQ(m.sounds, (std::map<Mood, std::string>{{Mood::Calm, "calm"}, {Mood::Angry, "angry"}}));
+    EXPECT_EQ(m.stats[Mood::Angry].hp, 4);
+    json out;
+    reflect::WriteContext wc;
+    reflect::WriteFields(t, &m, out, wc);
+    EXPECT_EQ(out["sounds"], json::parse(R"({"0": "calm", "3": "angry"})"));
+    EXPECT_EQ(out["stats"]["3"]["hp"], 4);
+
+    // A key that is not a whole number of the enum's range is one error; the entry is left out.
+    struct Case {
+        const char* text;
+        const char* key;
+    } cases[] = {{R"({"sounds": {"Calm": "x"}})", "Calm"}, {R"({"sounds": {"1.5": "x"}})", "1.5"},
+                 {R"({"sounds": {"": "x"}})", ""}, {R"({"sounds": {"99999999999": "x"}})", "99999999999"},
+                 {R"({"sounds": {"3x": "x"}})", "3x"}};
+    for (const Case& c : cases) {
+        log.Clear();
+        MoodTable bad;
+        reflect::ReadContext brc;
+        EXPECT_FALSE(reflect::ReadFields(t, &bad, json::parse(c.text), brc)) << c.key;
+        EXPECT_TRUE(bad.sounds.empty()) << c.key;
+        EXPECT_EQ(log.messages(LogType::Error),
+                  std::vector<std::string>{std::string("<data>: field 'sounds'[\"") + c.key +
+                                           "\"]: expected a whole-number key, got \"" + c.key + "\""})
+            << c.key;
+    }
+}
+
 }  // namespace
 
 // Fields reached by their offset: a member of a second base (not at the object's start), one

@@ -27,6 +27,11 @@ void PlaylistPlayer::StopPlaylist() {
     if (AudioManager* manager = AudioManager::instance()) manager->StopPlaylist();
 }
 
+void AmbientSoundGenerator::Awake() {
+    // The generator's box is a trigger volume: it blocks nothing.
+    if (auto* box = gameObject().GetComponent<engine::Collider>()) box->SetIsTrigger(true);
+}
+
 void AmbientSoundGenerator::OnTriggerEnter(engine::Collider* other) {
     if (!other || other->gameObject().layer() != validLayer) return;
     AudioManager* manager = AudioManager::instance();

@@ -40,13 +40,15 @@ public:
 };
 
 // Only the local player's own character on `validLayer` switches the ambience, and never to
-// the one already playing.
+// the one already playing. Its box collider is a trigger.
 class AmbientSoundGenerator : public engine::Component {
 public:
     int validLayer = 10;
     GlobalFmodEvent ambienceReference;
     EnvironmentSFXType sfxType = EnvironmentSFXType::Indoor;
 
+    // Makes the box on this object a trigger.
+    void Awake() override;
     void OnTriggerEnter(engine::Collider* other) override;
     const char* typeName() const override { return "AmbientSoundGenerator"; }
 };

@@ -5,15 +5,6 @@
 
 namespace quelmark::presentation {
 
-bool BoxContains(engine::Vector3 c, engine::Vector3 s, engine::Vector3 p) {
-    return c.z - s.z / 2 <= p.z && p.z <= c.z + s.z / 2 && c.y - s.y / 2 <= p.y && p.y <= c.y + s.y / 2 &&
-           c.x - s.x / 2 <= p.x && p.x <= c.x + s.x / 2;
-}
-
-bool CustomRoomSpatializer::Contains(engine::Vector3 point) const {
-    return BoxContains(transform().position(), size, point);
-}
-
 void AudioSpatializerJobs::UpdateRoomList() {
     spatializers.clear();
     for (CustomRoomSpatializer* room : engine::FindObjectsOfType<CustomRoomSpatializer>())
@@ -49,14 +40,6 @@ void RoomContainmentJob::Execute(size_t index) const {
 
 }  // namespace quelmark::presentation
 
-using QmCustomRoomSpatializer = quelmark::presentation::CustomRoomSpatializer;
-QM_REFLECT(QmCustomRoomSpatializer) {
-    using T = quelmark::presentation::CustomRoomSpatializer;
-    engine::reflect::Type<T>("CustomRoomSpatializer")
-        .Base<engine::Component>()
-        .Field("environmentSizeType", &T::environmentSizeType)
-        .Field("size", &T::size);
-}
 using QmAudioSpatializerJobs = quelmark::presentation::AudioSpatializerJobs;
 QM_REFLECT(QmAudioSpatializerJobs) {
     engine::reflect::Type<quelmark::presentation::AudioSpatializerJobs>("AudioSpatializerJobs").Base<engine::Component>();

@@ -1,12 +1,12 @@
 #pragma once
-// The audio rooms of a map: axis-aligned boxes (rotation and scale ignored, bounds inclusive)
-// on objects tagged "Room", each with a size class for the reverb of the sounds inside. The
-// room list answers the first room that holds a point; the batch forms answer every room (and
+// The room list of a map (the "Room" tagged `CustomRoomSpatializer` boxes of
+// core/audio/audio_room.hpp): it answers the first room that holds a point; the batch forms answer every room (and
 // a job form evaluates every (point, room) pair; nothing schedules it).
 
 #include <span>
 #include <vector>
 
+#include "core/audio/audio_room.hpp"
 #include "core/audio/audio_types.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -14,14 +14,7 @@
 
 namespace quelmark::presentation {
 
-class CustomRoomSpatializer : public engine::Component {
-public:
-    EnvironmentSizeType environmentSizeType = EnvironmentSizeType::Small;
-    engine::Vector3 size{1, 1, 1};
-
-    bool Contains(engine::Vector3 point) const;
-    const char* typeName() const override { return "CustomRoomSpatializer"; }
-};
+using quelmark::CustomRoomSpatializer;
 
 class AudioSpatializerJobs : public engine::Component {
 public:
@@ -50,8 +43,5 @@ struct RoomContainmentJob {
     size_t length() const { return points.size() * roomCentres.size(); }
     void Execute(size_t index) const;
 };
-
-// The box test every form shares.
-bool BoxContains(engine::Vector3 centre, engine::Vector3 size, engine::Vector3 point);
 
 }  // namespace quelmark::presentation

@@ -3,18 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/services/hit_services.hpp"
 #include "engine/hash.hpp"
 #include "engine/transform.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "presentation/audio/audio_manager.hpp"
-#include "presentation/audio/footsteps.hpp"
+#include "player/local_footstep_component.hpp"
+#include "presentation/audio/world_audio_players.hpp"
 #include "presentation/audio_world.hpp"
 
 namespace {
 
-using quelmark::presentation::LocalFootstepComponent;
+using quelmark::player::LocalFootstepComponent;
 
 class FootstepTest : public presentation_test::AudioWorld {
 protected:
@@ -40,7 +43,8 @@ protected:
     // Walks the distance along x in steps of `pace` per frame, then stops for a frame.
     void Walk(float metres, float pace = 0.05f) {
         mc->SetIsMoving(true);
-        for (float walked = 0; walked < metres - 1e-4f; walked += pace) {
+        const int paces = static_cast<int>(std::ceil((metres - 1e-4f) / pace));
+        for (int i = 0; i < paces; ++i) {
             op->transform().SetPosition(op->transform().position() + engine::Vector3{pace, 0, 0});
             Frames(1);
         }

@@ -4,28 +4,23 @@
 // when the character stops; each step casts a ray down from the centre of mass (triggers
 // included) and sends the surface material (index 0), the gait volume (2) and the room size
 // (3) with a one-shot 1 m below the body's sound point. Prone and grapple movement loop a
-// crawl or grapple sound. Beside it: the clip selectors of the engine-audio world players.
-
-#include <string>
-#include <vector>
+// crawl or grapple sound. Only the local player's character runs it (the operator template
+// lists it among the components of the local client).
 
 #include "core/audio/global_fmod_event.hpp"
-#include "engine/audio.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 #include "platform/audio.hpp"
 
 namespace quelmark::player {
-class MovementController;
-}
 
-namespace quelmark::presentation {
+class MovementController;
 
 class LocalFootstepComponent : public engine::Component {
 public:
     float runDistance = 1.5f, walkDistance = 1, crouchDistance = 0.5f;
     float runVolume = 1, walkVolume = 0.8f, crouchVolume = 0.5f;
-    engine::Ref<player::MovementController> movementController;
+    engine::Ref<MovementController> movementController;
     GlobalFmodEvent eventReference;
     GlobalFmodEvent proneReference;
     GlobalFmodEvent grappleReference;
@@ -49,28 +44,4 @@ private:
     void LoopWhileMoving(platform::EventInstance& instance, const GlobalFmodEvent& reference);
 };
 
-// Clip selectors: the first clip, a uniformly random one, or each in turn.
-class Selector {
-public:
-    virtual ~Selector() = default;
-    std::vector<std::shared_ptr<engine::AudioClip>> workingClips;
-    bool InitSelector(std::vector<std::shared_ptr<engine::AudioClip>> clips);
-    bool IsInitialized() const { return !workingClips.empty(); }
-    const std::vector<std::shared_ptr<engine::AudioClip>>& GetWorkingClips() const { return workingClips; }
-    virtual std::shared_ptr<engine::AudioClip> EvaluateSelector() { return nullptr; }
-};
-class Selector_Single : public Selector {
-public:
-    std::shared_ptr<engine::AudioClip> EvaluateSelector() override;
-};
-class Selector_Random : public Selector {
-public:
-    std::shared_ptr<engine::AudioClip> EvaluateSelector() override;
-};
-class Selector_RoundRobin : public Selector {
-public:
-    size_t playIndex = 0;
-    std::shared_ptr<engine::AudioClip> EvaluateSelector() override;
-};
-
-}  // namespace quelmark::presentation
+}  // namespace quelmark::player

@@ -1,4 +1,4 @@
-#include "presentation/audio/footsteps.hpp"
+#include "player/local_footstep_component.hpp"
 
 #include <array>
 #include <span>
@@ -7,17 +7,16 @@
 #include "core/services/audio_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "engine/physics.hpp"
-#include "engine/random.hpp"
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 
-namespace quelmark::presentation {
+namespace quelmark::player {
 
 void LocalFootstepComponent::Start() {
     lastStepPosition = transform().position();
-    if (!movementController) movementController = gameObject().GetComponent<player::MovementController>();
+    if (!movementController) movementController = gameObject().GetComponent<MovementController>();
 }
 
 void LocalFootstepComponent::StopRule(bool moving, float volume) {
@@ -30,7 +29,7 @@ void LocalFootstepComponent::StopRule(bool moving, float volume) {
 }
 
 void LocalFootstepComponent::LoopWhileMoving(platform::EventInstance& instance, const GlobalFmodEvent& reference) {
-    player::MovementController* mc = movementController.get();
+    MovementController* mc = movementController.get();
     if (engine::Mathf::Approximately(mc->direction.magnitude(), 0)) {
         if (FmodExtensions::IsPlaying(instance, true)) {
             FmodExtensions::StopLoopingAudioSafe(instance, platform::StopMode::AllowFadeout);
@@ -42,7 +41,7 @@ void LocalFootstepComponent::LoopWhileMoving(platform::EventInstance& instance, 
 }
 
 void LocalFootstepComponent::Update() {
-    player::MovementController* mc = movementController.get();
+    MovementController* mc = movementController.get();
     if (!mc) return;
     const float distance = engine::Vector3::Distance(transform().position(), lastStepPosition);
     const bool moving = mc->isMoving();
@@ -69,8 +68,8 @@ void LocalFootstepComponent::Update() {
 }
 
 void LocalFootstepComponent::PlayFootstep(float volume) {
-    player::MovementController* mc = movementController.get();
-    player::PlayerEntity* body = mc ? mc->playerEntity.get() : nullptr;
+    MovementController* mc = movementController.get();
+    PlayerEntity* body = mc ? mc->playerEntity.get() : nullptr;
     engine::GameObject* centre = body ? body->centerMass.get() : nullptr;
     const engine::Vector3 from = centre ? centre->transform().position() : transform().position();
     engine::RaycastHit hit;
@@ -112,32 +111,11 @@ void LocalFootstepComponent::CancelProneAndGrapple() {
     grappleMoveInstance = {};
 }
 
-bool Selector::InitSelector(std::vector<std::shared_ptr<engine::AudioClip>> clips) {
-    workingClips = std::move(clips);
-    return !workingClips.empty();
-}
+}  // namespace quelmark::player
 
-std::shared_ptr<engine::AudioClip> Selector_Single::EvaluateSelector() {
-    return IsInitialized() ? workingClips.front() : nullptr;
-}
-
-std::shared_ptr<engine::AudioClip> Selector_Random::EvaluateSelector() {
-    if (!IsInitialized()) return nullptr;
-    return workingClips[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(workingClips.size())))];
-}
-
-std::shared_ptr<engine::AudioClip> Selector_RoundRobin::EvaluateSelector() {
-    if (!IsInitialized()) return nullptr;
-    std::shared_ptr<engine::AudioClip> clip = workingClips[playIndex];
-    playIndex = playIndex + 1 >= workingClips.size() ? 0 : playIndex + 1;
-    return clip;
-}
-
-}  // namespace quelmark::presentation
-
-using QmLocalFootstepComponent = quelmark::presentation::LocalFootstepComponent;
+using QmLocalFootstepComponent = quelmark::player::LocalFootstepComponent;
 QM_REFLECT(QmLocalFootstepComponent) {
-    using T = quelmark::presentation::LocalFootstepComponent;
+    using T = quelmark::player::LocalFootstepComponent;
     engine::reflect::Type<T>("LocalFootstepComponent")
         .Base<engine::Component>()
         .Field("runDistance", &T::runDistance)
