@@ -98,8 +98,13 @@ WindowEntityBase* WindowManager::SpawnIdentity(const IdentityPtr& identity, engi
     return e->gameObject().GetComponent<WindowEntityBase>();
 }
 
-WindowEntityBase* WindowManager::GetExistingWindow(std::type_index type) {
-    auto it = existingWindows_.find(type);
+void WindowManager::CloseWindow(const std::string& cls) {
+    if (!hasInstance()) return;
+    if (WindowEntityBase* w = instance()->GetExistingWindow(cls)) w->Close(false);
+}
+
+WindowEntityBase* WindowManager::GetExistingWindow(const std::string& cls) {
+    auto it = existingWindows_.find(cls);
     if (it == existingWindows_.end()) return nullptr;
     auto& list = it->second;
     std::erase_if(list, [](const engine::Ref<WindowEntityBase>& r) { return !r.alive(); });

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "core/entity.hpp"
@@ -47,6 +46,8 @@ struct SimpleModalWindowInfo : WindowInfo {
     std::string title;
     std::string description;
     std::function<void()> confirmCallback;
+    // The confirm button's label; empty leaves it as it is.
+    std::string confirmButtonText;
 };
 
 struct NotificationWindowInfo : WindowInfo {
@@ -139,11 +140,16 @@ public:
     // when cache is set. None (after a logged error) when none can be spawned.
     template <class T>
     static T* SetupWindow(bool cache, bool duplicateCheck) {
+        return SetupWindowNamed<T>(T::kWindowName, cache, duplicateCheck);
+    }
+    // The same for the window class named cls, seen as T (a base of it: the layers that cannot
+    // name the class, such as the scene loader, open it by name and fill it by its info record).
+    template <class T>
+    static T* SetupWindowNamed(const std::string& cls, bool cache, bool duplicateCheck) {
         WindowManager* m = instance();
         if (!m) return nullptr;
-        const std::string cls = T::kWindowName;
         if (cache || duplicateCheck) {
-            if (WindowEntityBase* existing = m->GetExistingWindow(typeid(T))) {
+            if (WindowEntityBase* existing = m->GetExistingWindow(cls)) {
                 if (T* typed = dynamic_cast<T*>(existing)) return typed;
                 engine::Debug::LogErrorf(
                     "(WindowManager - SetupWindow<{}>) Cached window type mismatch. Expected '{}' but got '{}'. "
@@ -158,14 +164,14 @@ public:
             return nullptr;
         }
         T* typed = dynamic_cast<T*>(spawned);
-        if (!typed) {
+        if (!typed || cls != spawned->windowClassName()) {
             engine::Debug::LogErrorf(
                 "(WindowManager - SetupWindow<{}>) Spawned window type mismatch. Expected '{}' but got '{}'. "
                 "Identity='{}'.",
                 cls, cls, spawned->windowClassName(), m->IdentityName(cls));
             return nullptr;
         }
-        if (cache) m->existingWindows_[typeid(T)].emplace_back(typed);
+        if (cache) m->existingWindows_[cls].emplace_back(spawned);
         return typed;
     }
     // A window spawned from an explicit identity under the window canvas (or parent); no
@@ -179,15 +185,17 @@ public:
     // Closes (without destroying) the first live cached window of class T.
     template <class T>
     static void CloseWindow() {
-        if (!hasInstance()) return;
-        if (WindowEntityBase* w = instance()->GetExistingWindow(typeid(T))) w->Close(false);
+        CloseWindow(T::kWindowName);
     }
+    static void CloseWindow(const std::string& cls);
     // The live cached windows of class T, in set-up order (pruning the dead ones).
     template <class T>
     static std::vector<T*> CachedWindows() {
         std::vector<T*> out;
         if (!hasInstance()) return out;
-        for (auto& ref : instance()->existingWindows_[typeid(T)])
+        auto it = instance()->existingWindows_.find(T::kWindowName);
+        if (it == instance()->existingWindows_.end()) return out;
+        for (auto& ref : it->second)
             if (auto* w = dynamic_cast<T*>(ref.get())) out.push_back(w);
         return out;
     }
@@ -209,7 +217,7 @@ public:
     // The live queued windows, front first.
     std::vector<WindowEntityBase*> queuedWindows() const;
     // The live cached window of a class, pruning dead entries passed over.
-    WindowEntityBase* GetExistingWindow(std::type_index type);
+    WindowEntityBase* GetExistingWindow(const std::string& cls);
 
     void Awake() override;
     void OnDestroy() override;
@@ -221,7 +229,7 @@ private:
     void ClearActiveWindowIfInvalid();
     void TryShowNextQueuedWindow();
 
-    std::map<std::type_index, std::vector<engine::Ref<WindowEntityBase>>> existingWindows_;
+    std::map<std::string, std::vector<engine::Ref<WindowEntityBase>>> existingWindows_;
     std::deque<engine::Ref<WindowEntityBase>> windowQueue_;
     engine::Ref<WindowEntityBase> activeWindow_;
 };

@@ -71,6 +71,7 @@ IWindow* SimpleModalWindow::UsePopupInfo(const SimpleModalWindowInfo& info) {
     SetText(titleText, info.title);
     SetText(descriptionText, info.description);
     AddAction(confirmButton, info.confirmCallback);
+    if (!info.confirmButtonText.empty()) SetText(confirmButtonText, info.confirmButtonText);
     return this;
 }
 
