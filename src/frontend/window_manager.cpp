@@ -58,7 +58,7 @@ void WindowEntityBase::Close(bool destroy) {
 
 void WindowManager::Awake() {
     for (const auto& [cls, ref] : windowsAssets) {
-        if (windows.count(cls)) continue;
+        if (windows.find(cls) != windows.end()) continue;
         if (IdentityPtr id = LoadAuthoredIdentity(ref, "WindowManager", cls.c_str())) windows[cls] = id;
     }
     if (engine::GameObject* panel = blockingPanel.get()) panel->SetActive(false);
@@ -71,12 +71,12 @@ void WindowManager::OnDestroy() {
     activeWindow_ = {};
 }
 
-std::string WindowManager::IdentityName(const std::string& cls) const {
+std::string WindowManager::IdentityName(std::string_view cls) const {
     auto it = windows.find(cls);
     return it != windows.end() && it->second ? it->second->name : std::string("null");
 }
 
-WindowEntityBase* WindowManager::Spawn(const std::string& cls) {
+WindowEntityBase* WindowManager::Spawn(std::string_view cls) {
     auto it = windows.find(cls);
     if (it == windows.end() || !it->second) return nullptr;
     return SpawnIdentity(it->second, nullptr, true);
@@ -98,12 +98,12 @@ WindowEntityBase* WindowManager::SpawnIdentity(const IdentityPtr& identity, engi
     return e->gameObject().GetComponent<WindowEntityBase>();
 }
 
-void WindowManager::CloseWindow(const std::string& cls) {
+void WindowManager::CloseWindow(std::string_view cls) {
     if (!hasInstance()) return;
     if (WindowEntityBase* w = instance()->GetExistingWindow(cls)) w->Close(false);
 }
 
-WindowEntityBase* WindowManager::GetExistingWindow(const std::string& cls) {
+WindowEntityBase* WindowManager::GetExistingWindow(std::string_view cls) {
     auto it = existingWindows_.find(cls);
     if (it == existingWindows_.end()) return nullptr;
     auto& list = it->second;

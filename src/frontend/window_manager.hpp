@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/entity.hpp"
@@ -127,7 +128,7 @@ public:
     // Click sound address the agreement windows play on their buttons.
     std::string windowUiClick;
     // Window class name (no namespace) -> identity that spawns it.
-    std::map<std::string, IdentityPtr> windows;
+    std::map<std::string, IdentityPtr, std::less<>> windows;
     // Authored form of windows: class name -> identity asset address (resolved at Awake).
     std::map<std::string, engine::AssetReference> windowsAssets;
     // The window canvas; windows are spawned under it.
@@ -145,7 +146,7 @@ public:
     // The same for the window class named cls, seen as T (a base of it: the layers that cannot
     // name the class, such as the scene loader, open it by name and fill it by its info record).
     template <class T>
-    static T* SetupWindowNamed(const std::string& cls, bool cache, bool duplicateCheck) {
+    static T* SetupWindowNamed(std::string_view cls, bool cache, bool duplicateCheck) {
         WindowManager* m = instance();
         if (!m) return nullptr;
         if (cache || duplicateCheck) {
@@ -171,7 +172,11 @@ public:
                 cls, cls, spawned->windowClassName(), m->IdentityName(cls));
             return nullptr;
         }
-        if (cache) m->existingWindows_[cls].emplace_back(spawned);
+        if (cache) {
+            auto it = m->existingWindows_.find(cls);
+            if (it == m->existingWindows_.end()) it = m->existingWindows_.emplace(std::string(cls), std::vector<engine::Ref<WindowEntityBase>>{}).first;
+            it->second.emplace_back(spawned);
+        }
         return typed;
     }
     // A window spawned from an explicit identity under the window canvas (or parent); no
@@ -187,7 +192,7 @@ public:
     static void CloseWindow() {
         CloseWindow(T::kWindowName);
     }
-    static void CloseWindow(const std::string& cls);
+    static void CloseWindow(std::string_view cls);
     // The live cached windows of class T, in set-up order (pruning the dead ones).
     template <class T>
     static std::vector<T*> CachedWindows() {
@@ -217,19 +222,19 @@ public:
     // The live queued windows, front first.
     std::vector<WindowEntityBase*> queuedWindows() const;
     // The live cached window of a class, pruning dead entries passed over.
-    WindowEntityBase* GetExistingWindow(const std::string& cls);
+    WindowEntityBase* GetExistingWindow(std::string_view cls);
 
     void Awake() override;
     void OnDestroy() override;
 
 private:
-    std::string IdentityName(const std::string& cls) const;
-    WindowEntityBase* Spawn(const std::string& cls);
+    std::string IdentityName(std::string_view cls) const;
+    WindowEntityBase* Spawn(std::string_view cls);
     WindowEntityBase* SpawnIdentity(const IdentityPtr& identity, engine::RectTransform* parent, bool keepWorldPosition);
     void ClearActiveWindowIfInvalid();
     void TryShowNextQueuedWindow();
 
-    std::map<std::string, std::vector<engine::Ref<WindowEntityBase>>> existingWindows_;
+    std::map<std::string, std::vector<engine::Ref<WindowEntityBase>>, std::less<>> existingWindows_;
     std::deque<engine::Ref<WindowEntityBase>> windowQueue_;
     engine::Ref<WindowEntityBase> activeWindow_;
 };
