@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/scene_loading_manager.hpp"
+#include "frontend/scene_loading_manager.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/ui_utility.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_loading_manager.hpp"
+#include "frontend/scene_loading_manager.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/ui_utility.hpp"
 #include "engine/render_data.hpp"
@@ -203,7 +203,7 @@ protected:
         // The loader, inactive: only its menu package is read.
         auto* loaderObject = engine::GameObject::Create("Loader");
         loaderObject->SetActive(false);
-        loaderObject->AddComponent<SceneLoadingManager>()->menuScene = menu;
+        loaderObject->AddComponent<frontend::SceneLoadingManager>()->menuScene = menu;
         mode = mode_test::MakeModeObject<match::FFAGamemode>(menu, waitingText);
         StartLoadingScenesEvent::AddGlobalListener(onRequest);
     }

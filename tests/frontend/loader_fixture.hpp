@@ -31,10 +31,25 @@ struct CountingAudio : testsupport::RecordingAudioManager {
     void UpdateEnvironmentRoomList() override { ++roomRefreshes; }
 };
 
-class LoaderTest : public testing_support::EngineTest {
+// A new object under parent.
+inline engine::GameObject* Child(engine::GameObject* parent, const char* name) {
+    engine::GameObject* o = engine::GameObject::Create(name);
+    o->transform().SetParent(&parent->transform(), false);
+    return o;
+}
+template <class T>
+engine::Ref<T> ChildWith(engine::GameObject* parent, const char* name) {
+    return engine::Ref<T>(Child(parent, name)->AddComponent<T>());
+}
+
+// On any engine fixture (the plain one, or one with the network manager).
+template <class Base>
+class LoaderTestOn : public Base {
 protected:
+    using Base::Frames;
+    using Base::log;
     void SetUp() override {
-        EngineTest::SetUp();
+        Base::SetUp();
         for (const char* name : {"Base", "A", "B", "C", "Other"})
             engine::SceneManager::RegisterSceneBuilder(name, [](engine::Scene&) { return true; });
         audioToken = engine::RegisterService<quelmark::IAudioManager>(&audio);
@@ -50,7 +65,7 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         // Under the loader, which lives across level loads.
         canvas->transform().SetParent(&go->transform(), false);
-        auto layer = [&](const char* name) {
+        auto layer = [&](const char* name) -> engine::Ref<engine::GameObject> {
             engine::GameObject* o = engine::GameObject::Create(name);
             o->transform().SetParent(&canvas->transform(), false);
             o->AddComponent<engine::Image>();
@@ -62,20 +77,15 @@ protected:
         loader->loadingScreenWithUI = layer("WithUI");
         loader->loadingScreenUIElements = layer("UIElements");
         loader->loadingScreenWithUIT = layer("WithUIText");
-        auto child = [](engine::GameObject* parent, const char* name) {
-            engine::GameObject* o = engine::GameObject::Create(name);
-            o->transform().SetParent(&parent->transform(), false);
-            return o;
-        };
         engine::GameObject* ui = loader->loadingScreenUIElements.get();
-        loader->LoadingTextUI = engine::Ref<engine::Text>(child(ui, "Text")->AddComponent<engine::Text>());
-        loader->LoadingsliderUI = engine::Ref<engine::Slider>(child(ui, "Slider")->AddComponent<engine::Slider>());
-        loader->loadingUI = engine::Ref<engine::Image>(child(ui, "Spinner")->AddComponent<engine::Image>());
+        loader->LoadingTextUI = ChildWith<engine::Text>(ui, "Text");
+        loader->LoadingsliderUI = ChildWith<engine::Slider>(ui, "Slider");
+        loader->loadingUI = ChildWith<engine::Image>(ui, "Spinner");
         engine::GameObject* uit = loader->loadingScreenWithUIT.get();
-        loader->LoadingsliderUIT = engine::Ref<engine::Slider>(child(uit, "Slider")->AddComponent<engine::Slider>());
-        loader->mapNameUIT = engine::Ref<engine::Text>(child(uit, "MapName")->AddComponent<engine::Text>());
-        loader->randomTipUIT = engine::Ref<engine::Text>(child(uit, "Tip")->AddComponent<engine::Text>());
-        loader->backgroundImageUIT = engine::Ref<engine::Image>(child(uit, "Background")->AddComponent<engine::Image>());
+        loader->LoadingsliderUIT = ChildWith<engine::Slider>(uit, "Slider");
+        loader->mapNameUIT = ChildWith<engine::Text>(uit, "MapName");
+        loader->randomTipUIT = ChildWith<engine::Text>(uit, "Tip");
+        loader->backgroundImageUIT = ChildWith<engine::Image>(uit, "Background");
         menu = Package("Menu", {}, quelmark::LoadingType::Default);
         loader->menuScene = menu;
     }
@@ -86,7 +96,7 @@ protected:
     void TearDown() override {
         for (const char* name : {"Base", "A", "B", "C", "Other"}) engine::SceneManager::UnregisterSceneBuilder(name);
         audioToken = {};
-        EngineTest::TearDown();
+        Base::TearDown();
     }
     static std::shared_ptr<quelmark::PackagedLevel> Package(const std::string& name, std::vector<std::string> scenes,
                                                             quelmark::LoadingType type) {
@@ -109,5 +119,7 @@ protected:
     CountingAudio audio;
     engine::ServiceToken audioToken;
 };
+
+using LoaderTest = LoaderTestOn<testing_support::EngineTest>;
 
 }  // namespace loader_test

@@ -20,7 +20,7 @@ using quelmark::menus::SimpleModalWindow;
 class LoaderWindowsTest : public loader_test::LoaderTest {
 protected:
     void SetUp() override {
-        LoaderTest::SetUp();
+        loader_test::LoaderTest::SetUp();
         engine::Assets::ResetForTests();
         const char* root = std::getenv("QM_ASSETS_DIR");
         engine::Assets::SetRoot(root ? root : "assets");
@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         quelmark::PoolingManager::ResetForTests();
         engine::Assets::ResetForTests();
-        LoaderTest::TearDown();
+        loader_test::LoaderTest::TearDown();
     }
     int ModalsTitled(const std::string& title) {
         int n = 0;
