@@ -62,10 +62,14 @@ void WindowManager::Awake() {
         if (IdentityPtr id = LoadAuthoredIdentity(ref, "WindowManager", cls.c_str())) windows[cls] = id;
     }
     if (engine::GameObject* panel = blockingPanel.get()) panel->SetActive(false);
+    backend::OnLoginRewardsReceivedEvent::AddGlobalListener(
+        engine::Delegate<backend::LoginResponse>::Bind<&WindowManager::OnLoginRewardsReceived>(this));
 }
 
 void WindowManager::OnDestroy() {
     SingletonMonoBehaviour<WindowManager>::OnDestroy();
+    backend::OnLoginRewardsReceivedEvent::RemoveGlobalListener(
+        engine::Delegate<backend::LoginResponse>::Bind<&WindowManager::OnLoginRewardsReceived>(this));
     existingWindows_.clear();
     windowQueue_.clear();
     activeWindow_ = {};
@@ -189,6 +193,20 @@ void WindowManager::NotifyWindowClosed(WindowEntityBase* window) {
     }
     std::erase_if(m->windowQueue_,
                   [window](const engine::Ref<WindowEntityBase>& r) { return !r.alive() || r.get() == window; });
+}
+
+void WindowManager::OnLoginRewardsReceived(const backend::LoginResponse& response) {
+    for (const auto& [key, rewards] : response.receivedRewards) {
+        engine::Debug::Logf("Received Login Reward: [{}, {} rewards]", key, rewards.size());
+        const char* cls = key == kBlackMarketKey ? "ClaimBlackMarketRewardEntity"
+                          : key == kDailyRewardKey ? "DailyRewardWindowEntity"
+                                                   : nullptr;
+        if (!cls) continue;
+        WindowEntityBase* w = SetupWindowNamed<WindowEntityBase>(cls, false, false);
+        if (!w) continue;
+        if (auto* claim = dynamic_cast<IRewardClaimWindow*>(w)) claim->InitializeRewards(rewards);
+        w->Show(false);
+    }
 }
 
 void WindowManager::ForceWindowCanvasUpdate() {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/event_records.hpp"
+#include "backend/inventory_records.hpp"
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/identity_type.hpp"
@@ -111,6 +113,13 @@ protected:
     bool _pendingBlocking = false;
     bool hasCachedQueuedAnchoredPosition_ = false;
     engine::Vector2 cachedQueuedAnchoredPosition_{0, 0};
+};
+
+// A window that claims login rewards (the daily reward and the black-market fund windows).
+class IRewardClaimWindow {
+public:
+    virtual ~IRewardClaimWindow() = default;
+    virtual void InitializeRewards(const std::vector<RewardObject>& rewards) = 0;
 };
 
 template <class TInfo>
@@ -217,6 +226,11 @@ public:
     // window canvas; without one, screen-space overlay, no camera, plane distance 100.
     static void ForceWindowCanvasUpdate();
     static void ForceCanvasCamera(engine::Camera* camera);
+    // Opens the claim window of each login reward ("dailyLoginReward", "blackmarketfund_."),
+    // one after the other through the queue; other keys are only logged.
+    void OnLoginRewardsReceived(const backend::LoginResponse& response);
+    static constexpr const char* kDailyRewardKey = "dailyLoginReward";
+    static constexpr const char* kBlackMarketKey = "blackmarketfund_.";
 
     WindowEntityBase* activeWindow() const { return activeWindow_.get(); }
     // The live queued windows, front first.

@@ -190,3 +190,60 @@ TEST_F(WindowTest, CanvasFollowsTheMainCanvasElseOverlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Claim windows of the login rewards, filed in the pool from code.
+class TestDailyReward : public quelmark::frontend::WindowEntity<quelmark::frontend::WindowInfo>,
+                        public quelmark::frontend::IRewardClaimWindow {
+public:
+    static constexpr const char* kWindowName = "DailyRewardWindowEntity";
+    const char* windowClassName() const override { return kWindowName; }
+    quelmark::frontend::IWindow* UsePopupInfo(const quelmark::frontend::WindowInfo&) override { return this; }
+    void InitializeRewards(const std::vector<quelmark::RewardObject>& r) override { rewards = r.size(); }
+    size_t rewards = 0;
+};
+class TestBlackMarketReward : public TestDailyReward {
+public:
+    static constexpr const char* kWindowName = "ClaimBlackMarketRewardEntity";
+    const char* windowClassName() const override { return kWindowName; }
+};
+
+template <class W>
+W* FileInPool(WindowManager* manager, const std::string& name) {
+    auto id = std::make_shared<quelmark::IdentityType>();
+    id->name = name;
+    id->addressablePath = "test/" + name;
+    id->OnValidate();
+    auto* go = engine::GameObject::Create(name);
+    engine::EnsureRectTransform(*go);
+    auto* w = go->AddComponent<W>();
+    w->identityType = id;
+    w->SetAllowPooling(true);
+    quelmark::PoolingManager::AddToPool(id, w, nullptr, false);
+    go->SetActive(false);
+    manager->windows[name] = id;
+    return w;
+}
+
+TEST_F(WindowTest, LoginRewardsOpenTheirClaimWindowsOneAfterTheOther) {
+    auto* daily = FileInPool<TestDailyReward>(manager, "DailyRewardWindowEntity");
+    auto* fund = FileInPool<TestBlackMarketReward>(manager, "ClaimBlackMarketRewardEntity");
+    quelmark::backend::LoginResponse response;
+    response.receivedRewards["dailyLoginReward"] = {quelmark::RewardObject{}, quelmark::RewardObject{}};
+    response.receivedRewards["blackmarketfund_."] = {quelmark::RewardObject{}};
+    response.receivedRewards["somethingElse"] = {};
+    quelmark::backend::OnLoginRewardsReceivedEvent().Invoke(response);
+    EXPECT_TRUE(log.Contains("Received Login Reward: [dailyLoginReward, 2 rewards]"));
+    EXPECT_TRUE(log.Contains("Received Login Reward: [somethingElse, 0 rewards]"));
+    EXPECT_EQ(daily->rewards, 2u);
+    EXPECT_EQ(fund->rewards, 1u);
+    // Dictionary order: the fund's key sorts first.
+    EXPECT_EQ(manager->activeWindow(), fund);
+    ASSERT_EQ(manager->queuedWindows().size(), 1u);
+    EXPECT_EQ(manager->queuedWindows()[0], daily);
+    fund->Close(false);
+    EXPECT_EQ(manager->activeWindow(), daily);
+}
+
+}  // namespace
