@@ -71,7 +71,7 @@ void BM_PageFadeOverPlainAlphaWrites(benchmark::State& state) {
     long allocs = 0, frames = 0;
     constexpr int kFramesPerFade = 64;
     int frameInFade = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (++frameInFade == kFramesPerFade) {
             frameInFade = 0;
             fadingIn = !fadingIn;
@@ -125,7 +125,7 @@ void BM_CachedWindowOverActivateDeactivate(benchmark::State& state) {
     constexpr int kCycles = 1000;
     Clock::duration windowTime{}, plainTime{};
     long allocs = 0, plainAllocs = 0, cycles = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         for (int i = 0; i < kCycles; ++i) {

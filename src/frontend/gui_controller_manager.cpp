@@ -1,4 +1,5 @@
 #include "frontend/gui_controller_manager.hpp"
+#include "frontend/network_state_names.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -18,46 +19,9 @@ namespace quelmark::frontend {
 namespace {
 float LastKeyTime(const engine::AnimationCurve& curve) { return curve.keys.empty() ? 0.0f : curve.keys.back().time; }
 
-const char* ConnectionStateName(platform::net::ConnectionState s) {
-    switch (s) {
-        case platform::net::ConnectionState::Disconnected: return "Disconnected";
-        case platform::net::ConnectionState::Connecting: return "Connecting";
-        case platform::net::ConnectionState::Connected: return "Connected";
-        case platform::net::ConnectionState::Disconnecting: return "Disconnecting";
-        case platform::net::ConnectionState::Interrupted: return "Interrupted";
-    }
-    return "Disconnected";
-}
 
-const char* DisconnectionReasonName(DisconnectionReason r) {
-    switch (r) {
-        case DisconnectionReason::DefaultDisconnect: return "DefaultDisconnect";
-        case DisconnectionReason::InvalidAccount: return "InvalidAccount";
-        case DisconnectionReason::AnotherDeviceAuthenticatedWithThisAccount:
-            return "AnotherDeviceAuthenticatedWithThisAccount";
-        case DisconnectionReason::ReconnectPlayer: return "ReconnectPlayer";
-        case DisconnectionReason::OnOldBuild: return "OnOldBuild";
-    }
-    return "DefaultDisconnect";
-}
 
-const char* MatchStateName(MatchState s) {
-    static constexpr const char* kNames[] = {"WaitingForMorePlayersInLobbyPhase",
-                                             "InitializingMatchPhase",
-                                             "WaitingForPlayersToLoadIntoTheScenePhase",
-                                             "MatchCinematicsPhase",
-                                             "WaitingForPlayersToBeReadyInMatchPhase",
-                                             "PreparationPhase",
-                                             "GamePhase",
-                                             "RoundEndedPhase",
-                                             "MatchEndedPhase",
-                                             "Countdown",
-                                             "CustomMatch"};
-    auto i = static_cast<size_t>(s);
-    return i < std::size(kNames) ? kNames[i] : "null";
-}
 
-const char* Bool(bool b) { return b ? "True" : "False"; }
 
 // The colour a part fades: its UI graphic's, else its renderer's shared material's.
 bool ReadColour(engine::GameObject& go, engine::Color& out) {
@@ -459,8 +423,8 @@ std::string GUIControllerManager::BuildSafetyDisconnectOverlayMessage() {
     return fmt::format(
         "WE'RE GETTING DISCONNECTED\nLobby:{} Match:{} inLobby:{} inMatch:{} loaded:{}\nMatchState:{} Reason:{}",
         lobby ? ConnectionStateName(lobby->connectionState()) : "null",
-        match ? ConnectionStateName(match->connectionState()) : "null", Bool(net->isInLobby()), Bool(net->isInMatch()),
-        Bool(net->loadedIntoMatchScene), current ? MatchStateName(current->matchState) : "null", reason);
+        match ? ConnectionStateName(match->connectionState()) : "null", BoolName(net->isInLobby()), BoolName(net->isInMatch()),
+        BoolName(net->loadedIntoMatchScene), current ? MatchStateName(current->matchState) : "null", reason);
 }
 
 void GUIControllerManager::FadingInDebug() { FadeIn(testObject.get(), nullptr, nullptr, 1.0f); }

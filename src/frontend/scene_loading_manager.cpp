@@ -19,6 +19,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "frontend/gui_controller_manager.hpp"
+#include "frontend/network_state_names.hpp"
 #include "frontend/window_manager.hpp"
 #include "match/match_flow.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -47,40 +48,7 @@ void SetSlider(const engine::Ref<engine::Slider>& slider, float value) {
     if (engine::Slider* s = slider.get()) s->SetValueWithoutNotify(value);
 }
 bool ActiveInHierarchy(const engine::Ref<engine::GameObject>& go) { return go && go->activeInHierarchy(); }
-const char* Bool(bool b) { return b ? "True" : "False"; }
 
-const char* ConnectionStateName(platform::net::ConnectionState s) {
-    switch (s) {
-        case platform::net::ConnectionState::Disconnected: return "Disconnected";
-        case platform::net::ConnectionState::Connecting: return "Connecting";
-        case platform::net::ConnectionState::Connected: return "Connected";
-        case platform::net::ConnectionState::Disconnecting: return "Disconnecting";
-        case platform::net::ConnectionState::Interrupted: return "Interrupted";
-    }
-    return "Disconnected";
-}
-const char* ReasonName(DisconnectionReason r) {
-    static constexpr const char* kNames[] = {"DefaultDisconnect", "InvalidAccount",
-                                             "AnotherDeviceAuthenticatedWithThisAccount", "ReconnectPlayer",
-                                             "OnOldBuild"};
-    auto i = static_cast<size_t>(r);
-    return i < std::size(kNames) ? kNames[i] : "DefaultDisconnect";
-}
-const char* StateName(MatchState s) {
-    static constexpr const char* kNames[] = {"WaitingForMorePlayersInLobbyPhase",
-                                             "InitializingMatchPhase",
-                                             "WaitingForPlayersToLoadIntoTheScenePhase",
-                                             "MatchCinematicsPhase",
-                                             "WaitingForPlayersToBeReadyInMatchPhase",
-                                             "PreparationPhase",
-                                             "GamePhase",
-                                             "RoundEndedPhase",
-                                             "MatchEndedPhase",
-                                             "Countdown",
-                                             "CustomMatch"};
-    auto i = static_cast<size_t>(s);
-    return i < std::size(kNames) ? kNames[i] : "null";
-}
 
 // The message window the loader opens by its class name (the window lives in the menus).
 void OpenModal(const std::string& title, const std::string& description, std::function<void()> confirm,
@@ -469,19 +437,19 @@ std::string SceneLoadingManager::BuildDevNoticeStatusLine() const {
         IUnityClient* match = n->localMatchClient();
         net = fmt::format("NET lobby:{} match:{} inLobby:{} inMatch:{} loaded:{} state:{}",
                           lobby ? ConnectionStateName(lobby->connectionState()) : "null",
-                          match ? ConnectionStateName(match->connectionState()) : "null", Bool(n->isInLobby()),
-                          Bool(n->isInMatch()), Bool(n->loadedIntoMatchScene),
-                          n->currentMatch() ? StateName(n->currentMatch()->matchState) : "null");
+                          match ? ConnectionStateName(match->connectionState()) : "null", BoolName(n->isInLobby()),
+                          BoolName(n->isInMatch()), BoolName(n->loadedIntoMatchScene),
+                          n->currentMatch() ? MatchStateName(n->currentMatch()->matchState) : "null");
     }
     std::string fade = "GUI fade:n/a";
     if (GUIControllerManager::hasInstance()) {
         GUIControllerManager* g = GUIControllerManager::instance();
-        fade = fmt::format("GUI fade:{}", Bool(g->defaultFullScreenFadeObject && g->defaultFullScreenFadeObject->activeSelf()));
+        fade = fmt::format("GUI fade:{}", BoolName(g->defaultFullScreenFadeObject && g->defaultFullScreenFadeObject->activeSelf()));
     }
     return fmt::format("{} gsReason:{} lsReason:{} | {} | SLM loading:{} blackBG:{} ui:{}", net,
-                       ReasonName(StormvaleNetwork::gameserverDisconnectReason),
-                       ReasonName(StormvaleNetwork::lobbyserverDisconnectReason), fade, Bool(isLoading()),
-                       Bool(ActiveInHierarchy(loadingScreenBlackBackground)), Bool(ActiveInHierarchy(loadingScreenWithUI)));
+                       DisconnectionReasonName(StormvaleNetwork::gameserverDisconnectReason),
+                       DisconnectionReasonName(StormvaleNetwork::lobbyserverDisconnectReason), fade, BoolName(isLoading()),
+                       BoolName(ActiveInHierarchy(loadingScreenBlackBackground)), BoolName(ActiveInHierarchy(loadingScreenWithUI)));
 }
 
 engine::Routine SceneLoadingManager::DevNotice() {

@@ -17,7 +17,6 @@
 namespace {
 
 using namespace quelmark;
-using quelmark::frontend::GUIControllerManager;
 using quelmark::frontend::WindowManager;
 
 class FrontendFlowTest : public loader_test::LoaderTestOn<replication_world::WorldTest> {

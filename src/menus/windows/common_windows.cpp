@@ -262,17 +262,21 @@ IWindow* NotificationWindowEntity::UsePopupInfo(const NotificationWindowInfo& in
     return this;
 }
 
-void NotificationWindowEntity::RestartTimer() {
-    // One timer per toast: a toast requested again counts its new duration from now.
-    if (timer_.running()) StopRoutine(timer_);
-    timer_ = StartRoutine(NoticeTimer(notificationDuration_));
-}
-
-engine::Routine NotificationWindowEntity::NoticeTimer(float seconds) {
+namespace {
+// The notice timer of both toasts: closes the window after that many seconds of game time.
+engine::Routine CloseAfter(frontend::WindowEntityBase* window, engine::RoutineHandle* handle, float seconds) {
     co_await engine::WaitSeconds{seconds};
-    timer_ = {};
-    Close(false);
+    *handle = {};
+    window->Close(false);
 }
+// One timer per toast: a toast requested again counts its new duration from now.
+void RestartNoticeTimer(frontend::WindowEntityBase* window, engine::RoutineHandle& handle, float seconds) {
+    if (handle.running()) window->StopRoutine(handle);
+    handle = window->StartRoutine(CloseAfter(window, &handle, seconds));
+}
+}  // namespace
+
+void NotificationWindowEntity::RestartTimer() { RestartNoticeTimer(this, timer_, notificationDuration_); }
 
 IWindow* NotificationWindowEntity::Show(bool /*blocking*/) {
     gameObject().transform().SetAsLastSibling();
@@ -297,16 +301,7 @@ IWindow* NotificationAcceptDeclineWindowEntity::UsePopupInfo(const NotificationA
     return this;
 }
 
-void NotificationAcceptDeclineWindowEntity::RestartTimer() {
-    if (timer_.running()) StopRoutine(timer_);
-    timer_ = StartRoutine(NoticeTimer(notificationDuration_));
-}
-
-engine::Routine NotificationAcceptDeclineWindowEntity::NoticeTimer(float seconds) {
-    co_await engine::WaitSeconds{seconds};
-    timer_ = {};
-    Close(false);
-}
+void NotificationAcceptDeclineWindowEntity::RestartTimer() { RestartNoticeTimer(this, timer_, notificationDuration_); }
 
 namespace {
 void CloseToast(NotificationAcceptDeclineWindowEntity* w) { w->Close(false); }

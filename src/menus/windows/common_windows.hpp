@@ -163,9 +163,6 @@ protected:
     void RestartTimer();
     engine::RoutineHandle timer_;
     float notificationDuration_ = 0;
-
-private:
-    engine::Routine NoticeTimer(float seconds);
 };
 
 // The toast with accept and decline buttons.
@@ -188,7 +185,6 @@ public:
     bool timerRunning() const { return timer_.running(); }
 
 private:
-    engine::Routine NoticeTimer(float seconds);
     void RestartTimer();
     engine::RoutineHandle timer_;
     float notificationDuration_ = 0;
