@@ -280,3 +280,25 @@ TEST_F(WatchdogTest, DiagnosticOverlayShowsTheConnectionState) {
 }
 
 }  // namespace
+
+namespace {
+
+using FadeExtrasTest = FadeTest;
+
+TEST_F(FadeExtrasTest, CinematicSignalCoversTheScreenFromItsCamera) {
+    auto* cam = engine::GameObject::Create("Cinematic")->AddComponent<engine::Camera>();
+    cam->fieldOfView = 40;
+    auto* cut = engine::GameObject::Create("Cut")->AddComponent<frontend::CinematicFadeOut>();
+    cut->mainCamera = engine::Ref<engine::Camera>(cam);
+    cut->OnFade();
+    EXPECT_TRUE(overlay->activeSelf());
+    EXPECT_FLOAT_EQ(fades->defaultCameraForFading->fieldOfView, 40);
+    EXPECT_TRUE(fades->watchdogRunning());
+}
+
+TEST_F(FadeExtrasTest, DisablingTheManagerIsLogged) {
+    fades->SetEnabled(false);
+    EXPECT_TRUE(log.Contains("Disabled GUI Controller Manager"));
+}
+
+}  // namespace

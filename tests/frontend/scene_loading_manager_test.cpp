@@ -190,3 +190,55 @@ TEST_F(LoaderTest, StartReadsTheShaderSwitchAndReportsAMissingBaseScene) {
 }
 
 }  // namespace
+
+namespace {
+
+using loader_test::LoaderTest;
+using quelmark::LoadingType;
+
+TEST_F(LoaderTest, CoveredScreenIsUncoveredBeforeTheBaseSceneLoads) {
+    engine::GameObject* overlay = engine::GameObject::Create("Overlay");
+    overlay->transform().SetParent(&fades->gameObject().transform(), false);
+    overlay->AddComponent<engine::Image>();
+    fades->defaultFullScreenFadeObject = engine::Ref<engine::GameObject>(overlay);
+    Start();
+    auto pack = Package("Pack", {"A"}, LoadingType::Default);
+    Request(pack);
+    EXPECT_FALSE(log.Contains("Assets/Base.scene.json")) << "waits for the cover to fade out";
+    Frames(3);
+    EXPECT_FALSE(log.Contains("Assets/Base.scene.json"));
+    RunLoad();
+    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_TRUE(log.Contains("Assets/Base.scene.json"));
+}
+
+TEST_F(LoaderTest, DeveloperNoticeRefreshesEveryInterval) {
+    engine::GameObject* noticeObject = engine::GameObject::Create("Notice");
+    noticeObject->transform().SetParent(&loader->gameObject().transform(), false);
+    loader->DevNoticeText = engine::Ref<engine::Text>(noticeObject->AddComponent<engine::Text>());
+    loader->EnableDevNoticeNetworkFeed = true;
+    loader->DevNoticeVersionLine.clear();
+    loader->DevNoticeText->text = "BUILD";
+    loader->loadWaitTime = 10;  // the load is still running at the next refresh
+    Start();
+    EXPECT_EQ(loader->DevNoticeText->text.rfind("BUILD\nNET lobby:n/a", 0), 0u) << "the widget's text is the base";
+    auto pack = Package("Pack", {"A"}, LoadingType::LoadingUI);
+    Request(pack);
+    Frames(60);
+    EXPECT_NE(loader->DevNoticeText->text.find("SLM loading:False"), std::string::npos) << "not refreshed yet";
+    Frames(250);  // past 5 s of real time
+    ASSERT_TRUE(loader->isLoading());
+    EXPECT_NE(loader->DevNoticeText->text.find("SLM loading:True blackBG:True ui:True"), std::string::npos);
+}
+
+TEST_F(LoaderTest, DestroyedLoaderLetsGoOfItsRequests) {
+    Start();
+    loader->actionsToExecuteAfterSceneLoaded.push_back([] {});
+    engine::DestroyImmediate(&loader->gameObject());
+    auto pack = Package("Pack", {"A"}, LoadingType::Default);
+    log.Clear();
+    Request(pack);
+    EXPECT_FALSE(log.Contains("LOADING SCENE"));
+}
+
+}  // namespace

@@ -81,3 +81,22 @@ TEST_F(LoaderWindowsTest, InvalidPackageLogsAndOffersToClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderWindowsTest, TheBaseSceneLoadClosesTheCachedWaitingWindow) {
+    manager->windows["WaitingWindowEntity"] = quelmark::LoadAuthoredIdentity(
+        engine::AssetReference{"identities/windows/WaitingWindowEntity"}, "test", "WaitingWindowEntity");
+    Start();
+    auto* waiting = WindowManager::SetupWindow<quelmark::menus::WaitingWindowEntity>(true, true);
+    ASSERT_NE(waiting, nullptr);
+    waiting->SetWaitingForText("Searching")->Show(false);
+    bool closed = false;
+    waiting->onCloseWindowEvent.AddListener(engine::Delegate<>([&] { closed = true; }));
+    Request(Package("Pack", {"A"}, LoadingType::Default));
+    RunLoad();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(manager->activeWindow(), nullptr);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/gui_controller_manager.hpp"
 #include "menus/window_fixture.hpp"
 
 namespace {
@@ -244,6 +245,26 @@ TEST_F(WindowTest, LoginRewardsOpenTheirClaimWindowsOneAfterTheOther) {
     EXPECT_EQ(manager->queuedWindows()[0], daily);
     fund->Close(false);
     EXPECT_EQ(manager->activeWindow(), daily);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ShownWindowFadesInItsObjectsAndFollowsAForcedCamera) {
+    auto* fades = quelmark::frontend::GUIControllerManager::instance();
+    fades->fadeInCurve = engine::AnimationCurve::Linear(0, 0, 0.5f, 1);
+    auto* w = WindowManager::SetupWindow<quelmark::menus::WaitingWindowEntity>(false, false);
+    engine::GameObject* glow = engine::GameObject::Create("Glow");
+    glow->AddComponent<engine::Image>()->color = {1, 1, 1, 1};
+    w->parentObjectsToFade.emplace_back(glow);
+    w->Show(false);
+    EXPECT_LT(glow->GetComponent<engine::Image>()->color.a, 0.1f);
+    Frames(40);
+    EXPECT_FLOAT_EQ(glow->GetComponent<engine::Image>()->color.a, 1);
+    auto* cam = engine::GameObject::Create("Cam")->AddComponent<engine::Camera>();
+    WindowManager::ForceCanvasCamera(cam);
+    EXPECT_EQ(canvas->worldCamera.get(), cam);
 }
 
 }  // namespace
