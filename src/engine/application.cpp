@@ -178,8 +178,13 @@ std::string SystemInfo::operatingSystem() {
     struct utsname u {};
     if (uname(&u) == 0) text = std::string(u.sysname) + " " + u.release;
     const std::string distribution = DistributionName();
-    if (!distribution.empty()) text += (text.empty() ? "" : " ") + distribution;
-    text += (text.empty() ? "" : " ") + std::to_string(sizeof(void*) * 8) + "bit";
+    // Appended piece by piece: "" + temporary in one expression trips GCC 12's -Wrestrict.
+    const auto append = [&text](const std::string& part) {
+        if (!text.empty()) text += ' ';
+        text += part;
+    };
+    if (!distribution.empty()) append(distribution);
+    append(std::to_string(sizeof(void*) * 8) + "bit");
     return text;
 }
 
