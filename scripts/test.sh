@@ -43,9 +43,11 @@ smoke_data="$(mktemp -d)"
 }
 rm -rf "$smoke_data"
 # The tests and benchmarks must compile optimised too (developer-only names are left out there):
-# built, not run, in a tree of their own (build/release keeps its tests off for run.sh).
+# built, not run, in a tree of their own (build/release keeps its tests off for run.sh). Release
+# (no debug information) is the third configuration beside the sanitizer's Debug and run.sh's
+# RelWithDebInfo, and without debug information the tree takes far less disk.
 release_tests="$root/build/release-tests"
-cmake -S "$root" -B "$release_tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=ON -DQM_BENCH=ON >/dev/null
+cmake -S "$root" -B "$release_tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=ON -DQM_BENCH=ON >/dev/null
 cmake --build "$release_tests"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
