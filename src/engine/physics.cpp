@@ -407,10 +407,42 @@ public:
 
     // Re-reads transforms when any transform changed since the last sync (always when forced).
     // Layer changes are picked up in the same pass.
+    // Only the colliders at and below the transforms listed as changed can have moved (or
+    // changed layer), so unless forced only those are re-read, in the order of the whole list.
     void Sync(bool force) {
         if (!force && Transform::changeStamp() == syncedStamp_) return;
-        ForEachColliderSnapshot([this](Collider* c) { SyncOne(c); });
+        if (force) {
+            Transform::TakeChanged([](Transform&) {});
+            ForEachColliderSnapshot([this](Collider* c) { SyncOne(c); });
+        } else {
+            SyncChanged();
+        }
         syncedStamp_ = Transform::changeStamp();
+    }
+
+    void SyncChanged() {
+        std::vector<Collider*> own;
+        std::vector<Collider*>& list = changedInUse_ ? own : changedColliders_;
+        const bool outer = !changedInUse_;
+        changedInUse_ = true;
+        Transform::TakeChanged([&](Transform& t) {
+            // A listed ancestor's walk covers this one.
+            for (Transform* p = t.parent(); p; p = p->parent())
+                if (p->changeListed()) return;
+            GatherColliders(t, list);
+        });
+        std::sort(list.begin(), list.end(),
+                  [](Collider* a, Collider* b) { return a->creationOrder() < b->creationOrder(); });
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        for (Collider* c : list) SyncOne(c);
+        list.clear();
+        if (outer) changedInUse_ = false;
+    }
+
+    void GatherColliders(Transform& t, std::vector<Collider*>& out) {
+        for (const auto& component : t.gameObject().components())
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this) out.push_back(c);
+        for (Transform* child : t.children()) GatherColliders(*child, out);
     }
 
     // Visits the colliders as they are now, while the visit may add or remove some. The
@@ -475,6 +507,8 @@ public:
         ColliderState& s = *c->state_;
         if (s.world != this) return;
         s.position = position;
+        // The next placement check compares the collider with its transform again.
+        c->transform().ListChanged();
         btTransform xf = WorldTransform(s);
         s.object->setWorldTransform(xf);
         WakeMoved(s);
@@ -1095,6 +1129,8 @@ private:
     uint32_t collideMask_[32];
     std::vector<Collider*> colliders_;  // creation order
     std::vector<Collider*> snapshot_;   // ForEachColliderSnapshot's buffer
+    std::vector<Collider*> changedColliders_;  // SyncChanged's buffer
+    bool changedInUse_ = false;
     bool snapshotInUse_ = false;
     uint64_t syncedStamp_ = ~uint64_t(0);
     std::map<PairKey, Pair> triggers_;

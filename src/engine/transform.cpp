@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+    if (listedAt_ >= 0) changed_[size_t(listedAt_)] = nullptr;
+}
 
 Matrix4x4 Transform::localToWorldMatrix() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
@@ -21,14 +23,14 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    ++changeStamp_;
+    Changed();
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-    ++changeStamp_;
+    Changed();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -49,7 +51,7 @@ void Transform::Rotate(const Vector3& euler, bool relativeToSelf) {
     Quaternion r = Quaternion::Euler(euler);
     if (relativeToSelf) {
         localRotation_ = (localRotation_ * r).normalized();
-        ++changeStamp_;
+        Changed();
     } else
         SetRotation(r * rotation());
 }
@@ -74,7 +76,7 @@ Transform* Transform::root() {
 
 void Transform::DetachFromParent() {
     GameObject& go = gameObject();
-    ++changeStamp_;
+    Changed();
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -111,7 +113,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         localScale_ = Vector3{div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
-    ++changeStamp_;
+    Changed();
 
     bool nowActive = go.activeInHierarchy();
     if (wasActive != nowActive) Runtime::Get().ActivationChanged(&go, nowActive);
