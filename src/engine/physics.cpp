@@ -216,6 +216,7 @@ public:
             if (!s.moving) s.object->setActivationState(ISLAND_SLEEPING);
         }
         s.world = this;
+        c->transform().CountCollider(1);
         ++insertsSinceOptimize_;
         auto pos = std::lower_bound(colliders_.begin(), colliders_.end(), c, [](Collider* a, Collider* b) {
             return a->creationOrder() < b->creationOrder();
@@ -248,6 +249,7 @@ public:
         s.rigidbody = nullptr;
         s.moving = false;
         s.world = nullptr;
+        c->transform().CountCollider(-1);
         std::erase(colliders_, c);
     }
 
@@ -440,8 +442,10 @@ public:
     }
 
     void GatherColliders(Transform& t, std::vector<Collider*>& out) {
-        for (const auto& component : t.gameObject().components())
-            if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this) out.push_back(c);
+        if (t.collidersBelow() == 0) return;
+        if (t.ownColliders() > 0)
+            for (const auto& component : t.gameObject().components())
+                if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this) out.push_back(c);
         for (Transform* child : t.children()) GatherColliders(*child, out);
     }
 
@@ -1298,15 +1302,20 @@ ShapeDesc CharacterController::shape() const {
     d.direction = 1;
     return d;
 }
+// A mover in the world given the size it has keeps its shape (stance code sets the size every
+// frame; a rebuilt shape is a new entry in the broadphase tree).
 void CharacterController::SetHeight(float h) {
+    if (h == height_ && state_->world) return;
     height_ = h;
     ShapeChanged();
 }
 void CharacterController::SetRadius(float r) {
+    if (r == radius_ && state_->world) return;
     radius_ = r;
     ShapeChanged();
 }
 void CharacterController::SetCenter(Vector3 c) {
+    if (c.x == center_.x && c.y == center_.y && c.z == center_.z && state_->world) return;
     center_ = c;
     ShapeChanged();
 }

@@ -78,6 +78,7 @@ void Transform::DetachFromParent() {
     GameObject& go = gameObject();
     Changed();
     if (parent_) {
+        for (Transform* p = parent_; p && collidersBelow_; p = p->parent_) p->collidersBelow_ -= collidersBelow_;
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* s = go.scene()) {
@@ -101,6 +102,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
+        for (Transform* p = newParent; p && collidersBelow_; p = p->parent_) p->collidersBelow_ += collidersBelow_;
         if (newParent->gameObject().scene() != go.scene()) go.SetSceneRecursive(newParent->gameObject().scene());
     } else if (Scene* s = go.scene()) {
         s->roots_.push_back(&go);

@@ -98,6 +98,14 @@ public:
     }
     // Whether this transform waits in the changed list.
     bool changeListed() const { return listedAt_ >= 0; }
+    // Colliders in the physics world on this object, and on it and its descendants (kept by the
+    // physics world as it adds and removes colliders, and by re-parenting).
+    uint32_t ownColliders() const { return ownColliders_; }
+    uint32_t collidersBelow() const { return collidersBelow_; }
+    void CountCollider(int delta) {
+        ownColliders_ = uint32_t(int64_t(ownColliders_) + delta);
+        for (Transform* t = this; t; t = t->parent_) t->collidersBelow_ = uint32_t(int64_t(t->collidersBelow_) + delta);
+    }
     // Lists this transform for the next visit without a change of its own (what is placed from
     // it elsewhere moved apart from it).
     void ListChanged() {
@@ -123,6 +131,8 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     int32_t listedAt_ = -1;  // slot in changed_, or -1
+    uint32_t ownColliders_ = 0;
+    uint32_t collidersBelow_ = 0;
     inline static uint64_t changeStamp_ = 0;
     inline static std::vector<Transform*> changed_;
 };
