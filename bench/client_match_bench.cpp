@@ -3,7 +3,7 @@
 // on OpenAL's null device), a returning guest signed in on a fresh data folder, the menu's
 // custom match with one human and the five bots the in-process server adds, every object view,
 // the HUD and the match's audio managers, from the load into the match to the after-match
-// scene. The local operator is driven by injected input (walking forward with the mouse turning
+// scene (the stand-in player that signs in is gone by then). The local operator is driven by injected input (walking forward with the mouse turning
 // it, the trigger held in turns); in every ready stage the selection screen's answer is given
 // (operator claimed, loadout confirmed), so the rounds run to their ends as the server plays
 // them.
@@ -157,6 +157,8 @@ struct Client {
         if (!engine::files::ReplaceAtomically(path, JsonManager::Serialize(saved), error)) return false;
         player = Boot();
         if (!RunUntil([&] { return player->reachedMenu(); })) return false;
+        // The stand-in player only signs in: the match is the client's alone.
+        engine::Destroy(player);
         settled = true;
         return true;
     }
