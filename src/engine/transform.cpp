@@ -12,13 +12,27 @@ Transform::~Transform() {
     if (listedAt_ >= 0) changed_[size_t(listedAt_)] = nullptr;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Matrix4x4& Transform::WorldMatrix() const {
+    if (worldMatrixDirty_) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        worldMatrixDirty_ = false;
+    }
+    return worldMatrix_;
 }
 
+const Quaternion& Transform::WorldRotation() const {
+    if (worldRotationDirty_) {
+        worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+        worldRotationDirty_ = false;
+    }
+    return worldRotation_;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
+
 Vector3 Transform::position() const {
-    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
@@ -26,10 +40,10 @@ void Transform::SetPosition(const Vector3& p) {
     Changed();
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const { return WorldRotation(); }
 
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->WorldRotation()) * q : q).normalized();
     Changed();
 }
 

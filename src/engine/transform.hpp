@@ -123,7 +123,18 @@ private:
     void Changed() {
         ++changeStamp_;
         ListChanged();
+        MarkWorldDirty();
     }
+    // The world pose is kept as last computed until this transform or an ancestor changes.
+    // A transform whose kept pose is out of date has every descendant's out of date too, so
+    // marking stops at one already marked.
+    void MarkWorldDirty() {
+        if (worldMatrixDirty_ && worldRotationDirty_) return;
+        worldMatrixDirty_ = worldRotationDirty_ = true;
+        for (Transform* c : children_) c->MarkWorldDirty();
+    }
+    const Matrix4x4& WorldMatrix() const;
+    const Quaternion& WorldRotation() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_ = Quaternion::identity();
@@ -133,6 +144,10 @@ private:
     int32_t listedAt_ = -1;  // slot in changed_, or -1
     uint32_t ownColliders_ = 0;
     uint32_t collidersBelow_ = 0;
+    mutable bool worldMatrixDirty_ = true;
+    mutable bool worldRotationDirty_ = true;
+    mutable Matrix4x4 worldMatrix_;
+    mutable Quaternion worldRotation_ = Quaternion::identity();
     inline static uint64_t changeStamp_ = 0;
     inline static std::vector<Transform*> changed_;
 };
