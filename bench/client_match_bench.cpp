@@ -3,10 +3,10 @@
 // on OpenAL's null device), a returning guest signed in on a fresh data folder, the menu's
 // custom match with one human and the five bots the in-process server adds, every object view,
 // the HUD and the match's audio managers, from the load into the match to the after-match
-// scene (the stand-in player that signs in is gone by then). The local operator is driven by injected input (walking forward with the mouse turning
-// it, the trigger held in turns); in every ready stage the selection screen's answer is given
-// (operator claimed, loadout confirmed), so the rounds run to their ends as the server plays
-// them.
+// scene (the stand-in player that signs in is gone by then). The local operator is driven by injected input
+// (walking forward with the mouse turning it, the trigger held in turns); in every ready stage the selection
+// screen's answer is given (operator claimed, loadout confirmed), so the rounds run to their ends as the
+// server plays them.
 //
 // Figures: `sim_over_wall` (simulated seconds per wall second over the match), `wall_per_frame_us`,
 // `alloc_per_frame` (heap allocations per frame while the client is in a round's game stage),
@@ -14,6 +14,7 @@
 // frames; `ratio_to_empty_frames` is the match's wall time per frame over the baseline's.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,12 +25,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "alloc_counter.hpp"
-#include "program_types.hpp"
-
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
 #include "backend/network_api.hpp"
@@ -58,6 +56,7 @@
 #include "platform/audio_studio.hpp"
 #include "player/operator_state_data.hpp"
 #include "presentation/presentation_types.hpp"
+#include "program_types.hpp"
 
 using namespace quelmark;
 
@@ -83,7 +82,8 @@ struct Client {
     bool settled = false;
 
     Client() {
-        dataDir = std::filesystem::temp_directory_path() / ("quelmark-client-match-bench-" + std::to_string(::getpid()));
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("quelmark-client-match-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         Fresh();
@@ -128,12 +128,14 @@ struct Client {
         engine::SceneManager::LoadScene("StartUp");
         match::CreateMatchFlow();
         presentation::CreateAudioManagers();
-        auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
+        auto* player =
+            engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
         player->userName = "Rook";
         return player;
     }
 
-    bool RunUntil(const std::function<bool()>& reached, int budget = 6000, const std::function<void()>& each = {}) {
+    bool RunUntil(const std::function<bool()>& reached, int budget = 6000,
+                  const std::function<void()>& each = {}) {
         for (int i = 0; i < budget; ++i) {
             if (reached()) return true;
             if (each) each();
@@ -151,7 +153,8 @@ struct Client {
         if (!RunUntil([&] { return player->reachedTutorialSearch(); })) return false;
         Fresh();
         const std::string path = backend::NetworkAPI::MirrorPath(backend::OfflineNetworkAPI::kPlayerDataName);
-        backend::OfflinePlayerAPIData saved = JsonManager::Deserialize<backend::OfflinePlayerAPIData>(ReadText(path));
+        backend::OfflinePlayerAPIData saved =
+            JsonManager::Deserialize<backend::OfflinePlayerAPIData>(ReadText(path));
         saved.CustomData["TutorialPlayed"] = "true";
         std::string error;
         if (!engine::files::ReplaceAtomically(path, JsonManager::Serialize(saved), error)) return false;
@@ -164,11 +167,14 @@ struct Client {
     }
 };
 
-StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
+StormvaleNetwork* Network() {
+    return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
+}
 
 MatchState ClientState() {
     StormvaleNetwork* net = Network();
-    return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
+    return net && net->currentMatch() ? net->currentMatch()->matchState
+                                      : MatchState::WaitingForMorePlayersInLobbyPhase;
 }
 
 int32_t ClientRound() {
@@ -179,7 +185,9 @@ int32_t ClientRound() {
     return value;
 }
 
-bool SceneLoaded(const std::string& name) { return engine::SceneManager::GetSceneByName(name) != nullptr; }
+bool SceneLoaded(const std::string& name) {
+    return engine::SceneManager::GetSceneByName(name) != nullptr;
+}
 
 void BM_ClientMatch(benchmark::State& state) {
     engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
@@ -193,8 +201,8 @@ void BM_ClientMatch(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         engine::GameObject::Create("LoadIntoMatch")
             ->AddComponent<RoutineHost>()
-            ->StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::BombDefuse,
-                                                                     true, "Subway", "Loading into Subway..."));
+            ->StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(
+                MatchType::Custom, MatchGameModeType::BombDefuse, true, "Subway", "Loading into Subway..."));
         int selectedInRound = -1;
         int32_t round = 0;
         long n = 0;
@@ -218,8 +226,10 @@ void BM_ClientMatch(benchmark::State& state) {
             const bool inGame = s == MatchState::GamePhase;
             if (inGame != walking) {
                 walking = inGame;
-                if (walking) engine::InputInjector::KeyDown(engine::KeyCode::W);
-                else engine::InputInjector::KeyUp(engine::KeyCode::W);
+                if (walking)
+                    engine::InputInjector::KeyDown(engine::KeyCode::W);
+                else
+                    engine::InputInjector::KeyUp(engine::KeyCode::W);
             }
             if (walking) {
                 engine::InputInjector::MouseMoveBy({2.0f, n % 80 < 40 ? 0.2f : -0.2f});
@@ -243,9 +253,11 @@ void BM_ClientMatch(benchmark::State& state) {
             }
         }
         if (walking) engine::InputInjector::KeyUp(engine::KeyCode::W);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ended) {
-            const std::string why = "the match did not end (frame " + std::to_string(n) + ", round " + std::to_string(round) + ")";
+            const std::string why = "the match did not end (frame " + std::to_string(n) + ", round " +
+                                    std::to_string(round) + ")";
             state.SkipWithError(why.c_str());
             break;
         }

@@ -1,19 +1,18 @@
 #include "engine/assets.hpp"
-#include "engine/render_data.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "engine/reflect_json.hpp"
+#include "engine/render_data.hpp"
 #include "engine/runtime.hpp"
 
 namespace engine {

@@ -3,8 +3,8 @@
 
 #include "engine/physics.hpp"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -444,7 +444,8 @@ public:
         if (t.collidersBelow() == 0) return;
         if (t.ownColliders() > 0)
             for (const auto& component : t.gameObject().components())
-                if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this) out.push_back(c);
+                if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this)
+                    out.push_back(c);
         for (Transform* child : t.children()) GatherColliders(*child, out);
     }
 
@@ -606,8 +607,10 @@ public:
     // Sorts by key, keeping the first entry of each key (as a map's first insertion wins).
     template <class V>
     static void SortUniqueByKey(std::vector<std::pair<PairKey, V>>& list) {
-        std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        list.erase(std::unique(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        list.erase(std::unique(list.begin(), list.end(),
+                               [](const auto& x, const auto& y) { return x.first == y.first; }),
                    list.end());
     }
     template <class V>
@@ -711,7 +714,8 @@ public:
     template <class F>
     void Send(GameObject& go, F&& f) {
         if (!go.alive() || !go.activeInHierarchy()) return;
-        if (sendDepth_ >= sendLists_.size()) sendLists_.push_back(std::make_unique<std::vector<Ref<Component>>>());
+        if (sendDepth_ >= sendLists_.size())
+            sendLists_.push_back(std::make_unique<std::vector<Ref<Component>>>());
         std::vector<Ref<Component>>& list = *sendLists_[sendDepth_];
         ++sendDepth_;
         for (auto& c : go.components()) list.emplace_back(c.get());

@@ -29,7 +29,9 @@ const Quaternion& Transform::WorldRotation() const {
     return worldRotation_;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
+Matrix4x4 Transform::localToWorldMatrix() const {
+    return WorldMatrix();
+}
 
 Vector3 Transform::position() const {
     return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
@@ -40,7 +42,9 @@ void Transform::SetPosition(const Vector3& p) {
     Changed();
 }
 
-Quaternion Transform::rotation() const { return WorldRotation(); }
+Quaternion Transform::rotation() const {
+    return WorldRotation();
+}
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->WorldRotation()) * q : q).normalized();
@@ -92,7 +96,8 @@ void Transform::DetachFromParent() {
     GameObject& go = gameObject();
     Changed();
     if (parent_) {
-        for (Transform* p = parent_; p && collidersBelow_; p = p->parent_) p->collidersBelow_ -= collidersBelow_;
+        for (Transform* p = parent_; p && collidersBelow_; p = p->parent_)
+            p->collidersBelow_ -= collidersBelow_;
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* s = go.scene()) {
@@ -116,7 +121,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
-        for (Transform* p = newParent; p && collidersBelow_; p = p->parent_) p->collidersBelow_ += collidersBelow_;
+        for (Transform* p = newParent; p && collidersBelow_; p = p->parent_)
+            p->collidersBelow_ += collidersBelow_;
         if (newParent->gameObject().scene() != go.scene()) go.SetSceneRecursive(newParent->gameObject().scene());
     } else if (Scene* s = go.scene()) {
         s->roots_.push_back(&go);

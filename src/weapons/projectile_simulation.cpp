@@ -6,8 +6,8 @@
 #include "weapons/projectile_simulation.hpp"
 
 #include <cmath>
-#include <typeinfo>
 #include <limits>
+#include <typeinfo>
 
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
@@ -437,9 +437,9 @@ void SimulationHandler::ReportSurface(Shot& shot, const engine::RaycastHit& hit,
 
 // A hit on a networked object's collider is that collider's request; a hit on scenery is the
 // network's plain request (no owner, the empty Guid), in a spare one when there is one.
-std::shared_ptr<HitObjectRequest> SimulationHandler::NewHitRequest(engine::Vector3 start, engine::Vector3 point,
-                                                                   engine::Vector3 normal, const std::string& weaponId,
-                                                                   TypeOfHit type, engine::Collider* collider) {
+std::shared_ptr<HitObjectRequest> SimulationHandler::NewHitRequest(
+    engine::Vector3 start, engine::Vector3 point, engine::Vector3 normal, const std::string& weaponId,
+    TypeOfHit type, engine::Collider* collider) {
     const auto* networked = collider ? collider->gameObject().GetComponent<INetworkedCollider>() : nullptr;
     if ((networked && networked->associatedView()) || spareRequests_.empty())
         return StormvaleNetwork::CreateHitObject(start, point, normal, weaponId, type, collider);

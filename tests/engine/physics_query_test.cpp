@@ -4,12 +4,12 @@
 #include <functional>
 #include <limits>
 
-#include "engine/mesh.hpp"
 #include "engine/gameobject.hpp"
-#include "engine/runtime.hpp"
+#include "engine/mesh.hpp"
 #include "engine/physics.hpp"
-#include "engine/transform.hpp"
 #include "engine/physics_helpers.hpp"
+#include "engine/runtime.hpp"
+#include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace engine;
@@ -202,14 +202,25 @@ TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeAboveAColliderSinceTheLastQuery) {
         uint32_t hitMask = Physics::DefaultRaycastLayers;
         uint32_t oldMask = Physics::DefaultRaycastLayers;  // the ray from the old place misses
     } cases[] = {
-        {"own position", [](GameObject&, GameObject&, BoxCollider& b) { b.transform().SetLocalPosition({0, 0, 3}); },
+        {"own position",
+         [](GameObject&, GameObject&, BoxCollider& b) {
+             b.transform().SetLocalPosition({0, 0, 3});
+         },
          {-5, 0, 103}},
-        {"parent's position", [](GameObject&, GameObject& m, BoxCollider&) { m.transform().SetLocalPosition({0, 4, 0}); },
+        {"parent's position",
+         [](GameObject&, GameObject& m, BoxCollider&) {
+             m.transform().SetLocalPosition({0, 4, 0});
+         },
          {-5, 7, 100}},
         {"root's rotation",
-         [](GameObject& r, GameObject&, BoxCollider&) { r.transform().SetRotation(Quaternion::Euler(0, 0, 90)); },
+         [](GameObject& r, GameObject&, BoxCollider&) {
+             r.transform().SetRotation(Quaternion::Euler(0, 0, 90));
+         },
          {-10, 0, 100}},
-        {"root's scale", [](GameObject& r, GameObject&, BoxCollider&) { r.transform().SetLocalScale({1, 3, 1}); },
+        {"root's scale",
+         [](GameObject& r, GameObject&, BoxCollider&) {
+             r.transform().SetLocalScale({1, 3, 1});
+         },
          {-5, 9, 100}},
         {"new parent",
          [](GameObject&, GameObject&, BoxCollider& b) {
@@ -224,7 +235,9 @@ TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeAboveAColliderSinceTheLastQuery) {
              // Picked up by the placement check that follows any move.
              GameObject::Create("mover")->transform().SetPosition({1, 1, 1});
          },
-         {-5, 3, 100}, 1u << 5, 1u << 0},
+         {-5, 3, 100},
+         1u << 5,
+         1u << 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
