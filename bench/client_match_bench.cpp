@@ -192,7 +192,7 @@ bool SceneLoaded(const std::string& name) {
 void BM_ClientMatch(benchmark::State& state) {
     engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
     double simulated = 0, wall = 0, frames = 0, gameFrames = 0, gameAllocs = 0, rounds = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         Client client;
         if (!client.ToTheMenu()) {
             state.SkipWithError("the client did not reach the menu");
@@ -281,7 +281,7 @@ BENCHMARK(BM_ClientMatch)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_EmptyFrames(benchmark::State& state) {
     engine::Runtime::Reset();
     double wall = 0, frames = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto start = std::chrono::steady_clock::now();
         engine::Runtime::Get().RunFrames(static_cast<int>(gMatchFrames), kFrame);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -241,13 +241,13 @@ TEST_F(RuntimeTest, ReparentKeepsOrDropsWorldPose) {
     auto* a = GameObject::Create("a");
     a->transform().SetPosition({1, 2, 3});
     a->transform().SetParent(&parent->transform(), true);
-    EXPECT_TRUE(a->transform().position() == Vector3(1, 2, 3));
+    EXPECT_TRUE((a->transform().position() == Vector3{1, 2, 3}));
     auto* b = GameObject::Create("b");
     b->transform().SetPosition({1, 0, 0});
     b->transform().SetParent(&parent->transform(), false);
-    EXPECT_TRUE(b->transform().localPosition() == Vector3(1, 0, 0));
+    EXPECT_TRUE((b->transform().localPosition() == Vector3{1, 0, 0}));
     // Local +x under a parent turned 90 degrees about y points along world -z.
-    EXPECT_TRUE(b->transform().position() == Vector3(10, 0, -1));
+    EXPECT_TRUE((b->transform().position() == Vector3{10, 0, -1}));
     // A parent cycle is refused.
     parent->transform().SetParent(&b->transform());
     EXPECT_EQ(parent->transform().parent(), nullptr);
