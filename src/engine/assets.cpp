@@ -1,18 +1,18 @@
 #include "engine/assets.hpp"
-#include "engine/render_data.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "engine/reflect_json.hpp"
+#include "engine/render_data.hpp"
 #include "engine/runtime.hpp"
 
 namespace engine {
@@ -208,10 +208,15 @@ void Complete(AssetSlot& slot) {
 
 void CompleteDue(bool all) {
     int64_t frame = Runtime::Get().clock.frameCount;
+    auto due = [&](const AssetSlot& s) {
+        return s.state == AssetSlot::State::Pending && (all || s.requestFrame < frame);
+    };
+    // A frame with nothing due copies nothing (the pass runs every frame).
+    if (std::none_of(S().slots.begin(), S().slots.end(), [&](const auto& s) { return due(*s); })) return;
     // Completing may start more loads; those wait for their own next frame.
     auto slots = S().slots;
     for (auto& s : slots)
-        if (s->state == AssetSlot::State::Pending && (all || s->requestFrame < frame)) Complete(*s);
+        if (due(*s)) Complete(*s);
 }
 
 void EnsureHook() {

@@ -50,6 +50,8 @@ void GameObject::SetLayer(int layer) {
                          layer);
         return;
     }
+    // The physics world picks the new layer up with the object's next placement check.
+    if (layer != layer_ && transform_) transform_->ListChanged();
     layer_ = layer;
 }
 

@@ -3,12 +3,11 @@
 
 #include "engine/physics.hpp"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -216,6 +215,7 @@ public:
             if (!s.moving) s.object->setActivationState(ISLAND_SLEEPING);
         }
         s.world = this;
+        c->transform().CountCollider(1);
         ++insertsSinceOptimize_;
         auto pos = std::lower_bound(colliders_.begin(), colliders_.end(), c, [](Collider* a, Collider* b) {
             return a->creationOrder() < b->creationOrder();
@@ -248,6 +248,7 @@ public:
         s.rigidbody = nullptr;
         s.moving = false;
         s.world = nullptr;
+        c->transform().CountCollider(-1);
         std::erase(colliders_, c);
     }
 
@@ -407,10 +408,45 @@ public:
 
     // Re-reads transforms when any transform changed since the last sync (always when forced).
     // Layer changes are picked up in the same pass.
+    // Only the colliders at and below the transforms listed as changed can have moved (or
+    // changed layer), so unless forced only those are re-read, in the order of the whole list.
     void Sync(bool force) {
         if (!force && Transform::changeStamp() == syncedStamp_) return;
-        ForEachColliderSnapshot([this](Collider* c) { SyncOne(c); });
+        if (force) {
+            Transform::TakeChanged([](Transform&) {});
+            ForEachColliderSnapshot([this](Collider* c) { SyncOne(c); });
+        } else {
+            SyncChanged();
+        }
         syncedStamp_ = Transform::changeStamp();
+    }
+
+    void SyncChanged() {
+        std::vector<Collider*> own;
+        std::vector<Collider*>& list = changedInUse_ ? own : changedColliders_;
+        const bool outer = !changedInUse_;
+        changedInUse_ = true;
+        Transform::TakeChanged([&](Transform& t) {
+            // A listed ancestor's walk covers this one.
+            for (Transform* p = t.parent(); p; p = p->parent())
+                if (p->changeListed()) return;
+            GatherColliders(t, list);
+        });
+        std::sort(list.begin(), list.end(),
+                  [](Collider* a, Collider* b) { return a->creationOrder() < b->creationOrder(); });
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        for (Collider* c : list) SyncOne(c);
+        list.clear();
+        if (outer) changedInUse_ = false;
+    }
+
+    void GatherColliders(Transform& t, std::vector<Collider*>& out) {
+        if (t.collidersBelow() == 0) return;
+        if (t.ownColliders() > 0)
+            for (const auto& component : t.gameObject().components())
+                if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this)
+                    out.push_back(c);
+        for (Transform* child : t.children()) GatherColliders(*child, out);
     }
 
     // Visits the colliders as they are now, while the visit may add or remove some. The
@@ -475,6 +511,8 @@ public:
         ColliderState& s = *c->state_;
         if (s.world != this) return;
         s.position = position;
+        // The next placement check compares the collider with its transform again.
+        c->transform().ListChanged();
         btTransform xf = WorldTransform(s);
         s.object->setWorldTransform(xf);
         WakeMoved(s);
@@ -547,9 +585,47 @@ public:
         return col;
     }
 
+    // One step's pairs and events. Kept between steps so a step allocates nothing once they have
+    // grown; a step run from inside an event (a hook stepping the world) uses lists of its own.
+    struct EventScratch {
+        std::vector<std::pair<PairKey, ContactInfo>> contacts;
+        std::vector<std::pair<PairKey, Pair>> triggers;
+        std::vector<Collider*> found;
+        std::vector<ContactInfo> collisionEnters;
+        std::vector<Pair> enters, stays, exits;
+        void clear() {
+            contacts.clear();
+            triggers.clear();
+            found.clear();
+            collisionEnters.clear();
+            enters.clear();
+            stays.clear();
+            exits.clear();
+        }
+    };
+
+    // Sorts by key, keeping the first entry of each key (as a map's first insertion wins).
+    template <class V>
+    static void SortUniqueByKey(std::vector<std::pair<PairKey, V>>& list) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        list.erase(std::unique(list.begin(), list.end(),
+                               [](const auto& x, const auto& y) { return x.first == y.first; }),
+                   list.end());
+    }
+    template <class V>
+    static bool HasKey(const std::vector<std::pair<PairKey, V>>& sorted, const PairKey& key) {
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                   [](const auto& entry, const PairKey& k) { return entry.first < k; });
+        return it != sorted.end() && it->first == key;
+    }
+
     void CollectAndSendEvents() {
+        EventScratch own;
+        const bool outer = !eventScratchInUse_;
+        EventScratch& e = outer ? eventScratch_ : own;
+        eventScratchInUse_ = true;
         // Contacts between solid colliders.
-        std::map<PairKey, ContactInfo> contacts;
         int n = dispatcher_->getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -561,7 +637,6 @@ public:
                 if (m->getContactPoint(k).getDistance() <= kTouch) ++touching;
             if (!touching) continue;
             PairKey key = KeyOf(a, b);
-            if (contacts.count(key)) continue;
             if (a->creationOrder() > b->creationOrder()) std::swap(a, b);
             bool swapped = ColliderOf(m->getBody0()) != a;
             ContactInfo info{{a, b}, Describe(b), Describe(a)};
@@ -577,40 +652,39 @@ public:
                 info.forA.contacts[info.forA.contactCount++] = {point, towardsA, float(cp.getDistance())};
                 info.forB.contacts[info.forB.contactCount++] = {point, -towardsA, float(cp.getDistance())};
             }
-            contacts.emplace(key, std::move(info));
+            e.contacts.emplace_back(key, std::move(info));
         }
+        SortUniqueByKey(e.contacts);
 
         // Trigger overlaps, found per trigger by a narrow-phase test.
-        std::map<PairKey, Pair> triggers;
         for (Collider* t : colliders_) {
             if (!t->isTrigger()) continue;
             TriggerCallback cb(this, t);
+            std::swap(cb.found, e.found);
+            cb.found.clear();
             world_->contactTest(t->state_->object.get(), cb);
             std::sort(cb.found.begin(), cb.found.end(),
                       [](Collider* x, Collider* y) { return x->creationOrder() < y->creationOrder(); });
             for (Collider* o : cb.found) {
-                PairKey key = KeyOf(t, o);
-                if (!triggers.count(key)) {
-                    Collider* a = t->creationOrder() < o->creationOrder() ? t : o;
-                    Collider* b = a == t ? o : t;
-                    triggers.emplace(key, Pair{a, b});
-                }
+                Collider* a = t->creationOrder() < o->creationOrder() ? t : o;
+                Collider* b = a == t ? o : t;
+                e.triggers.emplace_back(KeyOf(t, o), Pair{a, b});
             }
+            std::swap(cb.found, e.found);
         }
+        SortUniqueByKey(e.triggers);
 
-        std::vector<ContactInfo> collisionEnters;
-        for (auto& [key, info] : contacts)
-            if (!contacts_.count(key)) collisionEnters.push_back(info);
-        std::vector<Pair> enters, stays, exits;
-        for (auto& [key, p] : triggers) (triggers_.count(key) ? stays : enters).push_back(p);
+        for (auto& [key, info] : e.contacts)
+            if (!HasKey(contacts_, key)) e.collisionEnters.push_back(info);
+        for (auto& [key, p] : e.triggers) (HasKey(triggers_, key) ? e.stays : e.enters).push_back(p);
         for (auto& [key, p] : triggers_)
-            if (!triggers.count(key)) exits.push_back(p);
+            if (!HasKey(e.triggers, key)) e.exits.push_back(p);
 
         contacts_.clear();
-        for (auto& [key, info] : contacts) contacts_.emplace(key, info.pair);
-        triggers_ = std::move(triggers);
+        for (auto& [key, info] : e.contacts) contacts_.emplace_back(key, info.pair);
+        triggers_.swap(e.triggers);
 
-        for (auto& info : collisionEnters) {
+        for (auto& info : e.collisionEnters) {
             if (!info.pair.a.alive() || !info.pair.b.alive()) continue;
             Send(info.pair.a.get()->gameObject(), [&](Component* c) { c->OnCollisionEnter(info.forA); });
             if (!info.pair.a.alive() || !info.pair.b.alive()) continue;
@@ -628,15 +702,22 @@ public:
                 Send(b->gameObject(), [&](Component* c) { (c->*hook)(a); });
             }
         };
-        sendPairs(exits, &Component::OnTriggerExit);
-        sendPairs(enters, &Component::OnTriggerEnter);
-        sendPairs(stays, &Component::OnTriggerStay);
+        sendPairs(e.exits, &Component::OnTriggerExit);
+        sendPairs(e.enters, &Component::OnTriggerEnter);
+        sendPairs(e.stays, &Component::OnTriggerStay);
+        e.clear();
+        if (outer) eventScratchInUse_ = false;
     }
 
+    // Tells each component of the object, as the object has them now (a hook may add or remove
+    // components). The lists are kept by depth, so nested sends have their own.
     template <class F>
-    static void Send(GameObject& go, F&& f) {
+    void Send(GameObject& go, F&& f) {
         if (!go.alive() || !go.activeInHierarchy()) return;
-        std::vector<Ref<Component>> list;
+        if (sendDepth_ >= sendLists_.size())
+            sendLists_.push_back(std::make_unique<std::vector<Ref<Component>>>());
+        std::vector<Ref<Component>>& list = *sendLists_[sendDepth_];
+        ++sendDepth_;
         for (auto& c : go.components()) list.emplace_back(c.get());
         for (auto& r : list)
             if (Component* c = r.get()) {
@@ -646,6 +727,8 @@ public:
                     Debug::LogCurrentException();
                 }
             }
+        list.clear();
+        --sendDepth_;
     }
 
     struct TriggerCallback : btCollisionWorld::ContactResultCallback {
@@ -1095,10 +1178,16 @@ private:
     uint32_t collideMask_[32];
     std::vector<Collider*> colliders_;  // creation order
     std::vector<Collider*> snapshot_;   // ForEachColliderSnapshot's buffer
+    std::vector<Collider*> changedColliders_;  // SyncChanged's buffer
+    bool changedInUse_ = false;
     bool snapshotInUse_ = false;
     uint64_t syncedStamp_ = ~uint64_t(0);
-    std::map<PairKey, Pair> triggers_;
-    std::map<PairKey, Pair> contacts_;
+    std::vector<std::pair<PairKey, Pair>> triggers_;  // sorted by key
+    std::vector<std::pair<PairKey, Pair>> contacts_;  // sorted by key
+    EventScratch eventScratch_;
+    bool eventScratchInUse_ = false;
+    std::vector<std::unique_ptr<std::vector<Ref<Component>>>> sendLists_;
+    size_t sendDepth_ = 0;
     int hook_ = 0;
     int insertsSinceOptimize_ = 0;
 };
@@ -1262,15 +1351,20 @@ ShapeDesc CharacterController::shape() const {
     d.direction = 1;
     return d;
 }
+// A mover in the world given the size it has keeps its shape (stance code sets the size every
+// frame; a rebuilt shape is a new entry in the broadphase tree).
 void CharacterController::SetHeight(float h) {
+    if (h == height_ && state_->world) return;
     height_ = h;
     ShapeChanged();
 }
 void CharacterController::SetRadius(float r) {
+    if (r == radius_ && state_->world) return;
     radius_ = r;
     ShapeChanged();
 }
 void CharacterController::SetCenter(Vector3 c) {
+    if (c.x == center_.x && c.y == center_.y && c.z == center_.z && state_->world) return;
     center_ = c;
     ShapeChanged();
 }

@@ -475,8 +475,8 @@ void Runtime::Step(double realDelta) {
             if (c->started_) c->FixedUpdate();
         });
         for (size_t i = 0; i < fixedHooks_.size(); ++i) {
-            auto hook = fixedHooks_[i].second;
-            Guarded([&] { hook(clock.fixedDeltaTime); });
+            std::shared_ptr<std::function<void(float)>> hook = fixedHooks_[i].second;
+            Guarded([&] { (*hook)(clock.fixedDeltaTime); });
         }
         clock.fixedStepCount++;
         ResumeRoutines(kFixed);
@@ -516,23 +516,23 @@ bool Runtime::RunUntil(const std::function<bool()>& pred, int maxFrames, double 
     return pred();
 }
 
-void Runtime::RunHooks(std::vector<std::pair<int, std::function<void()>>>& hooks) {
+void Runtime::RunHooks(HookList<void()>& hooks) {
     for (size_t i = 0; i < hooks.size(); ++i) {
-        auto hook = hooks[i].second;
-        Guarded(hook);
+        std::shared_ptr<std::function<void()>> hook = hooks[i].second;
+        Guarded(*hook);
     }
 }
 
 int Runtime::AddFixedStepHook(std::function<void(float)> hook) {
-    fixedHooks_.emplace_back(nextHookId_, std::move(hook));
+    fixedHooks_.emplace_back(nextHookId_, std::make_shared<std::function<void(float)>>(std::move(hook)));
     return nextHookId_++;
 }
 int Runtime::AddFrameHook(std::function<void()> hook) {
-    frameHooks_.emplace_back(nextHookId_, std::move(hook));
+    frameHooks_.emplace_back(nextHookId_, std::make_shared<std::function<void()>>(std::move(hook)));
     return nextHookId_++;
 }
 int Runtime::AddEndOfFrameHook(std::function<void()> hook) {
-    endOfFrameHooks_.emplace_back(nextHookId_, std::move(hook));
+    endOfFrameHooks_.emplace_back(nextHookId_, std::make_shared<std::function<void()>>(std::move(hook)));
     return nextHookId_++;
 }
 void Runtime::RemoveHook(int id) {

@@ -151,7 +151,11 @@ private:
     void DestroyPending();
     void DestroyObjectTree(GameObject* go);
     void DestroyComponent(Component* c);
-    void RunHooks(std::vector<std::pair<int, std::function<void()>>>& hooks);
+    // A hook is held by a shared pointer so the pass can keep the one it calls alive (the hook may
+    // remove itself or add others) without copying the function, which would allocate.
+    template <class F>
+    using HookList = std::vector<std::pair<int, std::shared_ptr<std::function<F>>>>;
+    void RunHooks(HookList<void()>& hooks);
     void FreeFinishedRoutines();
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
@@ -182,9 +186,9 @@ private:
     std::vector<SceneRequest> sceneRequests_;
 
     int nextHookId_ = 1;
-    std::vector<std::pair<int, std::function<void(float)>>> fixedHooks_;
-    std::vector<std::pair<int, std::function<void()>>> frameHooks_;
-    std::vector<std::pair<int, std::function<void()>>> endOfFrameHooks_;
+    HookList<void(float)> fixedHooks_;
+    HookList<void()> frameHooks_;
+    HookList<void()> endOfFrameHooks_;
 };
 
 struct RoutineState {

@@ -8,27 +8,47 @@
 
 namespace engine {
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+    if (listedAt_ >= 0) changed_[size_t(listedAt_)] = nullptr;
+}
+
+const Matrix4x4& Transform::WorldMatrix() const {
+    if (worldMatrixDirty_) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        worldMatrixDirty_ = false;
+    }
+    return worldMatrix_;
+}
+
+const Quaternion& Transform::WorldRotation() const {
+    if (worldRotationDirty_) {
+        worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+        worldRotationDirty_ = false;
+    }
+    return worldRotation_;
+}
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    return WorldMatrix();
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    ++changeStamp_;
+    Changed();
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    return WorldRotation();
+}
 
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-    ++changeStamp_;
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->WorldRotation()) * q : q).normalized();
+    Changed();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -49,7 +69,7 @@ void Transform::Rotate(const Vector3& euler, bool relativeToSelf) {
     Quaternion r = Quaternion::Euler(euler);
     if (relativeToSelf) {
         localRotation_ = (localRotation_ * r).normalized();
-        ++changeStamp_;
+        Changed();
     } else
         SetRotation(r * rotation());
 }
@@ -74,8 +94,10 @@ Transform* Transform::root() {
 
 void Transform::DetachFromParent() {
     GameObject& go = gameObject();
-    ++changeStamp_;
+    Changed();
     if (parent_) {
+        for (Transform* p = parent_; p && collidersBelow_; p = p->parent_)
+            p->collidersBelow_ -= collidersBelow_;
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* s = go.scene()) {
@@ -99,6 +121,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
+        for (Transform* p = newParent; p && collidersBelow_; p = p->parent_)
+            p->collidersBelow_ += collidersBelow_;
         if (newParent->gameObject().scene() != go.scene()) go.SetSceneRecursive(newParent->gameObject().scene());
     } else if (Scene* s = go.scene()) {
         s->roots_.push_back(&go);
@@ -111,7 +135,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         localScale_ = Vector3{div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
-    ++changeStamp_;
+    Changed();
 
     bool nowActive = go.activeInHierarchy();
     if (wasActive != nowActive) Runtime::Get().ActivationChanged(&go, nowActive);

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object, and its place in the hierarchy.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,22 +15,22 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vector3& p) {
         localPosition_ = p;
-        ++changeStamp_;
+        Changed();
     }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& q) {
         localRotation_ = q.normalized();
-        ++changeStamp_;
+        Changed();
     }
     Vector3 localScale() const { return localScale_; }
     void SetLocalScale(const Vector3& s) {
         localScale_ = s;
-        ++changeStamp_;
+        Changed();
     }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(const Vector3& e) {
         localRotation_ = Quaternion::Euler(e);
-        ++changeStamp_;
+        Changed();
     }
 
     Vector3 position() const;
@@ -83,19 +84,72 @@ public:
     // (lets services skip re-reading transforms when nothing moved).
     static uint64_t changeStamp() { return changeStamp_; }
 
+    // Visits each transform changed (position, rotation, scale, parent, or its object's layer)
+    // since the last visit, once each, then forgets them: the physics world re-reads only the
+    // colliders at and below these. A transform changed while the visit runs and not yet listed
+    // is visited too; the visit itself must not change transforms already listed.
+    template <class F>
+    static void TakeChanged(F&& visit) {
+        for (size_t i = 0; i < changed_.size(); ++i)
+            if (Transform* t = changed_[i]) visit(*t);
+        for (Transform* t : changed_)
+            if (t) t->listedAt_ = -1;
+        changed_.clear();
+    }
+    // Whether this transform waits in the changed list.
+    bool changeListed() const { return listedAt_ >= 0; }
+    // Colliders in the physics world on this object, and on it and its descendants (kept by the
+    // physics world as it adds and removes colliders, and by re-parenting).
+    uint32_t ownColliders() const { return ownColliders_; }
+    uint32_t collidersBelow() const { return collidersBelow_; }
+    void CountCollider(int delta) {
+        ownColliders_ = uint32_t(int64_t(ownColliders_) + delta);
+        for (Transform* t = this; t; t = t->parent_) t->collidersBelow_ = uint32_t(int64_t(t->collidersBelow_) + delta);
+    }
+    // Lists this transform for the next visit without a change of its own (what is placed from
+    // it elsewhere moved apart from it).
+    void ListChanged() {
+        if (listedAt_ >= 0) return;
+        listedAt_ = int32_t(changed_.size());
+        changed_.push_back(this);
+    }
+
     ~Transform() override;
 
 private:
     friend class GameObject;
     friend class Runtime;
     void DetachFromParent();
+    void Changed() {
+        ++changeStamp_;
+        ListChanged();
+        MarkWorldDirty();
+    }
+    // The world pose is kept as last computed until this transform or an ancestor changes.
+    // A transform whose kept pose is out of date has every descendant's out of date too, so
+    // marking stops at one already marked.
+    void MarkWorldDirty() {
+        if (worldMatrixDirty_ && worldRotationDirty_) return;
+        worldMatrixDirty_ = worldRotationDirty_ = true;
+        for (Transform* c : children_) c->MarkWorldDirty();
+    }
+    const Matrix4x4& WorldMatrix() const;
+    const Quaternion& WorldRotation() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    int32_t listedAt_ = -1;  // slot in changed_, or -1
+    uint32_t ownColliders_ = 0;
+    uint32_t collidersBelow_ = 0;
+    mutable bool worldMatrixDirty_ = true;
+    mutable bool worldRotationDirty_ = true;
+    mutable Matrix4x4 worldMatrix_;
+    mutable Quaternion worldRotation_ = Quaternion::identity();
     inline static uint64_t changeStamp_ = 0;
+    inline static std::vector<Transform*> changed_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
@@ -277,6 +278,16 @@ void SimulationHandler::StepShots() {
 
 void SimulationHandler::Finish(Shot& shot) {
     lastHitLocation.clear();
+    // The message has been written by now: a scenery request held by nothing else serves again.
+    constexpr size_t kMostSpareRequests = 32;
+    for (std::shared_ptr<HitObjectRequest>& r : shot.requests) {
+        if (spareRequests_.size() >= kMostSpareRequests) break;
+        if (r.use_count() == 1 && typeid(*r) == typeid(HitObjectRequest) && r->position.use_count() == 1 &&
+            r->rootPosition.use_count() == 1 && r->normalPosition.use_count() == 1) {
+            if (spareRequests_.capacity() == 0) spareRequests_.reserve(kMostSpareRequests);
+            spareRequests_.push_back(std::move(r));
+        }
+    }
     shot.requests.clear();
     shot.view.reset();
     shot.networked.reset();
@@ -393,7 +404,7 @@ void SimulationHandler::ReportSurface(Shot& shot, const engine::RaycastHit& hit,
                                       engine::Vector3 start, engine::Vector3 direction, bool twice) {
     ProjectileBody& body = shot.body;
     engine::Collider* collider = hit.collider;
-    auto request = StormvaleNetwork::CreateHitObject(start, hit.point, hit.normal, body.weaponID, type, collider);
+    auto request = NewHitRequest(start, hit.point, hit.normal, body.weaponID, type, collider);
     if (twice) shot.requests.push_back(request);
     shot.requests.push_back(std::move(request));
     shot.lastHit = hit.point;
@@ -424,12 +435,39 @@ void SimulationHandler::ReportSurface(Shot& shot, const engine::RaycastHit& hit,
     if (!shotgun) shot.p += 1;
 }
 
+// A hit on a networked object's collider is that collider's request; a hit on scenery is the
+// network's plain request (no owner, the empty Guid), in a spare one when there is one.
+std::shared_ptr<HitObjectRequest> SimulationHandler::NewHitRequest(
+    engine::Vector3 start, engine::Vector3 point, engine::Vector3 normal, const std::string& weaponId,
+    TypeOfHit type, engine::Collider* collider) {
+    const auto* networked = collider ? collider->gameObject().GetComponent<INetworkedCollider>() : nullptr;
+    if ((networked && networked->associatedView()) || spareRequests_.empty())
+        return StormvaleNetwork::CreateHitObject(start, point, normal, weaponId, type, collider);
+    std::shared_ptr<HitObjectRequest> r = std::move(spareRequests_.back());
+    spareRequests_.pop_back();
+    const auto put = [](Vector3Short& to, engine::Vector3 v) {
+        to.x = v.x;
+        to.y = v.y;
+        to.z = v.z;
+    };
+    put(*r->position, point);
+    put(*r->rootPosition, start);
+    put(*r->normalPosition, normal);
+    r->weaponID = weaponId;
+    r->hitPlayerID.clear();
+    r->gameobjectID = Guid();
+    r->typeOfHit = type;
+    return r;
+}
+
 void SimulationHandler::PulseHitMarkerFor(const Shot& shot) {
     NetworkView* view = shot.view.get();
     if (!view || !view->isMine()) return;
-    GameplayUIManager* hud = uiManager();
     NetworkedCollider* target = shot.networked.get();
-    if (!hud || !target || !target->associatedNetworkView || !target->allowHitmarker) return;
+    if (!target || !target->associatedNetworkView || !target->allowHitmarker) return;
+    // Looked up only for a surface that shows a marker: without a HUD the look-up walks the scene.
+    GameplayUIManager* hud = uiManager();
+    if (!hud) return;
     const bool critical = target->bodyPart == BodyPartTypes::Head;
     StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
     const MatchPtr& match = net ? net->currentMatch() : MatchPtr{};

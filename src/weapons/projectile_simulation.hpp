@@ -213,6 +213,9 @@ private:
     void SendHits(Shot& shot);
     void ReportSurface(Shot& shot, const engine::RaycastHit& hit, TypeOfHit type, engine::Vector3 start,
                        engine::Vector3 direction, bool twice);
+    std::shared_ptr<HitObjectRequest> NewHitRequest(engine::Vector3 start, engine::Vector3 point, engine::Vector3 normal,
+                                                    const std::string& weaponId, TypeOfHit type,
+                                                    engine::Collider* collider);
     void PulseHitMarkerFor(const Shot& shot);
     engine::Routine Runner();
     engine::Routine BloodSplatter(engine::Vector3 hitPosition, engine::Vector3 direction);
@@ -220,6 +223,8 @@ private:
     void OnGamePhaseStarted(const NetworkHashtable& stateData);
 
     std::vector<std::unique_ptr<Shot>> shots_;
+    // Scenery hit requests of ended shots that nothing else holds, filled again by later hits.
+    std::vector<std::shared_ptr<HitObjectRequest>> spareRequests_;
     engine::RoutineHandle runner_;
     engine::Ref<GameplayUIManager> uiManager_;
     engine::Ref<engine::Transform> colliderTransform_;

@@ -4,10 +4,12 @@
 #include <functional>
 #include <limits>
 
+#include "engine/gameobject.hpp"
 #include "engine/mesh.hpp"
 #include "engine/physics.hpp"
-#include "engine/transform.hpp"
 #include "engine/physics_helpers.hpp"
+#include "engine/runtime.hpp"
+#include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace engine;
@@ -186,6 +188,79 @@ TEST_F(PhysicsQueryTest, ShapesFollowTransformsScaleRotationAndCentre) {
     EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
     ASSERT_TRUE(Physics::Raycast({0, 5, 30}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.distance, 4.5f, 5e-3f);
+}
+
+// Queries re-read only what changed since the last one: every change that moves a collider
+// (its own transform, an ancestor's, a new parent, a layer) is still seen by the next query,
+// and a changed transform destroyed before it does no harm.
+TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeAboveAColliderSinceTheLastQuery) {
+    // The box sits 3 above its root at (0, 0, 100), below a middle object.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& root, GameObject& middle, BoxCollider& box)> change;
+        Vector3 hitFrom;  // a ray along +x from here hits the box afterwards
+        uint32_t hitMask = Physics::DefaultRaycastLayers;
+        uint32_t oldMask = Physics::DefaultRaycastLayers;  // the ray from the old place misses
+    } cases[] = {
+        {"own position",
+         [](GameObject&, GameObject&, BoxCollider& b) {
+             b.transform().SetLocalPosition({0, 0, 3});
+         },
+         {-5, 0, 103}},
+        {"parent's position",
+         [](GameObject&, GameObject& m, BoxCollider&) {
+             m.transform().SetLocalPosition({0, 4, 0});
+         },
+         {-5, 7, 100}},
+        {"root's rotation",
+         [](GameObject& r, GameObject&, BoxCollider&) {
+             r.transform().SetRotation(Quaternion::Euler(0, 0, 90));
+         },
+         {-10, 0, 100}},
+        {"root's scale",
+         [](GameObject& r, GameObject&, BoxCollider&) {
+             r.transform().SetLocalScale({1, 3, 1});
+         },
+         {-5, 9, 100}},
+        {"new parent",
+         [](GameObject&, GameObject&, BoxCollider& b) {
+             auto* other = GameObject::Create("other");
+             other->transform().SetPosition({0, -6, 100});
+             b.transform().SetParent(&other->transform(), false);
+         },
+         {-5, -3, 100}},
+        {"layer",
+         [](GameObject&, GameObject&, BoxCollider& b) {
+             b.gameObject().SetLayer(5);
+             // Picked up by the placement check that follows any move.
+             GameObject::Create("mover")->transform().SetPosition({1, 1, 1});
+         },
+         {-5, 3, 100},
+         1u << 5,
+         1u << 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        auto* root = Place("root", {0, 0, 100});
+        auto* middle = Place("middle", {0, 0, 0});
+        middle->transform().SetParent(&root->transform(), false);
+        auto* box = Box("box", {0, 0, 0});
+        box->transform().SetParent(&middle->transform(), false);
+        box->transform().SetLocalPosition({0, 3, 0});
+        // Many colliders that do not move.
+        for (int i = 0; i < 50; ++i) Ball("still", {float(i) * 3, 50, 0});
+        ASSERT_TRUE(Physics::Raycast({-5, 3, 100}, {1, 0, 0}, 20));
+        // A changed transform destroyed before the next query.
+        auto* gone = Place("gone", {0, 0, 0});
+        gone->transform().SetPosition({0, 1, 0});
+        DestroyImmediate(gone);
+        c.change(*root, *middle, *box);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.hitFrom, {1, 0, 0}, hit, 20, c.hitMask));
+        EXPECT_EQ(hit.collider, box);
+        EXPECT_FALSE(Physics::Raycast({-5, 3, 100}, {1, 0, 0}, 20, c.oldMask));
+    }
 }
 
 TEST_F(PhysicsQueryTest, DegenerateShapesAreRefusedWithAnError) {

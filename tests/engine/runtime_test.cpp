@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,13 +241,13 @@ TEST_F(RuntimeTest, ReparentKeepsOrDropsWorldPose) {
     auto* a = GameObject::Create("a");
     a->transform().SetPosition({1, 2, 3});
     a->transform().SetParent(&parent->transform(), true);
-    EXPECT_TRUE(a->transform().position() == Vector3(1, 2, 3));
+    EXPECT_TRUE((a->transform().position() == Vector3{1, 2, 3}));
     auto* b = GameObject::Create("b");
     b->transform().SetPosition({1, 0, 0});
     b->transform().SetParent(&parent->transform(), false);
-    EXPECT_TRUE(b->transform().localPosition() == Vector3(1, 0, 0));
+    EXPECT_TRUE((b->transform().localPosition() == Vector3{1, 0, 0}));
     // Local +x under a parent turned 90 degrees about y points along world -z.
-    EXPECT_TRUE(b->transform().position() == Vector3(10, 0, -1));
+    EXPECT_TRUE((b->transform().position() == Vector3{10, 0, -1}));
     // A parent cycle is refused.
     parent->transform().SetParent(&b->transform());
     EXPECT_EQ(parent->transform().parent(), nullptr);
@@ -296,6 +297,53 @@ struct RoutineHost : Component {
     }
 };
 }  // namespace
+
+// A transform keeps its world pose between reads; every change above it (its own, a parent's,
+// a grandparent's, a new parent) is seen by the next read, read before or not, and the kept
+// values are those a fresh computation gives.
+TEST_F(RuntimeTest, WorldPosesFollowEveryChangeAboveThemBetweenReads) {
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid");
+    auto* leaf = GameObject::Create("leaf");
+    auto* other = GameObject::Create("other");
+    mid->transform().SetParent(&root->transform(), false);
+    leaf->transform().SetParent(&mid->transform(), false);
+    mid->transform().SetLocalPosition({0, 1, 0});
+    leaf->transform().SetLocalPosition({0, 0, 2});
+    other->transform().SetPosition({5, 0, 0});
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Vector3 leafAt;
+    } cases[] = {
+        {"root moved", [&] { root->transform().SetPosition({10, 0, 0}); }, {10, 1, 2}},
+        {"root turned", [&] { root->transform().SetRotation(Quaternion::Euler(0, 90, 0)); }, {12, 1, 0}},
+        {"middle scaled", [&] { mid->transform().SetLocalScale({1, 1, 3}); }, {16, 1, 0}},
+        {"leaf moved", [&] { leaf->transform().SetLocalPosition({0, 0, 1}); }, {13, 1, 0}},
+        {"middle re-parented", [&] { mid->transform().SetParent(&other->transform(), false); }, {5, 1, 3}},
+        {"old parent moved", [&] { root->transform().SetPosition({-50, 0, 0}); }, {5, 1, 3}},
+        {"middle turned by itself", [&] { mid->transform().Rotate({0, 90, 0}); }, {8, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Read (and kept) before the change.
+        (void)leaf->transform().position();
+        (void)mid->transform().rotation();
+        c.change();
+        const Vector3 p = leaf->transform().position();
+        EXPECT_NEAR(p.x, c.leafAt.x, 1e-4f);
+        EXPECT_NEAR(p.y, c.leafAt.y, 1e-4f);
+        EXPECT_NEAR(p.z, c.leafAt.z, 1e-4f);
+        // The same as multiplying up the chain afresh.
+        const Transform& t = leaf->transform();
+        const Quaternion fresh = t.parent()->parent()->localRotation() * t.parent()->localRotation() * t.localRotation();
+        const Quaternion kept = t.rotation();
+        EXPECT_EQ(kept.x, fresh.x);
+        EXPECT_EQ(kept.y, fresh.y);
+        EXPECT_EQ(kept.z, fresh.z);
+        EXPECT_EQ(kept.w, fresh.w);
+    }
+}
 
 TEST_F(RuntimeTest, RoutineFirstStepRunsInsideStartAndThenOncePerFrame) {
     auto* host = GameObject::Create("h")->AddComponent<RoutineHost>();

@@ -132,6 +132,61 @@ TEST_F(ProjectileSimulationTest, PenetrationReportsEveryPenetrableWallAndTheFirs
     }
 }
 
+// Scenery requests of an ended shot serve later shots once nothing holds them: a request kept
+// by a receiver is never refilled, and a refilled one carries only the new shot's values.
+TEST_F(ProjectileSimulationTest, LaterShotsRequestsCarryTheirOwnValuesAndHeldOnesStayAsSent) {
+    sim->Execute(shooter, Body({1, 0, 0}, 0), false, false, 0.1f);
+    Frames(1);
+    const auto held = Messages();
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(held[0].size(), 1u);
+    const std::shared_ptr<HitObjectRequest> kept = held[0][0];
+    // Held by the server's list and here: the next shot makes its own.
+    ProjectileBody second = Body({1, 0, 0}, 2, {0, 0.25f, 0});
+    second.weaponID = "OtherRifle";
+    sim->Execute(shooter, second, false, false, 0.1f);
+    Frames(1);
+    EXPECT_NEAR(X(kept), 9.9f, 1e-3f);
+    EXPECT_EQ(kept->weaponID, "TestRifle");
+    EXPECT_NEAR(kept->rootPosition->GetVector3().y, 0.0f, 1e-6f);
+    // Requests let go before their shot ends are refilled by the next shots.
+    const HitObjectRequest* last = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        server->got.clear();
+        ProjectileBody b = Body({1, 0, 0}, round == 1 ? 2 : 0, {0, 0.5f * float(round), 0});
+        b.weaponID = round == 1 ? "ThirdRifle" : "TestRifle";
+        sim->Execute(shooter, b, false, false, 0.1f);
+        {
+            const auto messages = Messages();
+            ASSERT_EQ(messages.size(), 1u);
+            const std::vector<float> hitX =
+                round == 1 ? std::vector<float>{9.9f, 19.9f, 29.9f} : std::vector<float>{9.9f};
+            ASSERT_EQ(messages[0].size(), hitX.size());
+            if (round == 1) last = messages[0][2].get();
+            if (round == 2) {
+                EXPECT_EQ(messages[0][0].get(), last);  // the last one let go, refilled
+            }
+            for (size_t i = 0; i < hitX.size(); ++i) {
+                const HitObjectRequest& r = *messages[0][i];
+                EXPECT_NEAR(r.position->GetVector3().x, hitX[i], 1e-3f);
+                EXPECT_NEAR(r.position->GetVector3().y, 0.5f * float(round), 1e-3f);
+                EXPECT_NEAR(r.rootPosition->GetVector3().y, 0.5f * float(round), 1e-6f);
+                EXPECT_NEAR(r.normalPosition->GetVector3().x, -1.0f, 1e-3f);
+                EXPECT_EQ(r.weaponID, b.weaponID);
+                EXPECT_EQ(r.typeOfHit, TypeOfHit::Shot);
+                EXPECT_TRUE(r.hitPlayerID.empty());
+                EXPECT_EQ(r.gameobjectID, Guid());
+                EXPECT_EQ(r.hitType(), HitRequestType::Default);
+            }
+        }
+        server->got.clear();  // the message is written: nothing holds its requests now
+        Frames(1);
+    }
+    EXPECT_NEAR(X(kept), 9.9f, 1e-3f);
+    EXPECT_EQ(kept->weaponID, "TestRifle");
+}
+
 TEST_F(ProjectileSimulationTest, ASolidSurfaceInTheFirstStepStopsTheShotThere) {
     ballistics_level::Wall("Near", 3, 0);
     engine::Physics::SyncTransforms();

@@ -218,10 +218,23 @@ void SyncValueTable::Detach(const std::vector<SyncValueAttributePtr>& gone) {
     }
 }
 
+namespace {
+template <class List>
+bool HasEntryNamed(const List& entries, const std::string& propertyName) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const auto& e) { return e && e->property && e->nameOfProperty == propertyName; });
+}
+}  // namespace
+
 bool SyncValueTable::SyncValue(IReplicatedView& view, const std::string& propertyName) {
     if (entries.empty()) {
         engine::Debug::LogWarning("Couldn't set SyncValue " + propertyName + " on " + view.viewObjectName() +
                                   ", because there are no syncValues on this View");
+        return false;
+    }
+    // Copied only when an entry of the name is there (a send may change the table).
+    if (!HasEntryNamed(entries, propertyName)) {
+        engine::Debug::LogWarning("Couldnt not find " + propertyName + " on " + view.viewObjectName());
         return false;
     }
     auto copy = entries;
@@ -242,6 +255,10 @@ bool SyncValueTable::SyncValue(IReplicatedView& view, const std::string& propert
         engine::Debug::LogWarningf(
             "Couldn't set SyncValue {} with value {} on {}, because there are no syncValues on this View", propertyName,
             wire_args::FormatValue(valueToSetTo), view.viewObjectName());
+        return false;
+    }
+    if (!HasEntryNamed(entries, propertyName)) {
+        engine::Debug::LogWarning("Couldnt not find " + propertyName + " on " + view.viewObjectName());
         return false;
     }
     auto copy = entries;
