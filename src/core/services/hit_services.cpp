@@ -1,7 +1,5 @@
 #include "core/services/hit_services.hpp"
 
-#include <algorithm>
-
 #include "core/services/blood_decal.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
@@ -9,26 +7,24 @@
 namespace quelmark {
 
 namespace {
-engine::Ref<AIManager>& LiveAIManager() {
-    static engine::Ref<AIManager> live;
+struct LiveDirectory {
+    AIManager* manager = nullptr;
+    engine::Ref<engine::Component> life;
+};
+LiveDirectory& Live() {
+    static LiveDirectory live;
     return live;
 }
 }  // namespace
 
 AIManager* AIManager::instance() {
-    return LiveAIManager().get();
+    LiveDirectory& live = Live();
+    return live.life ? live.manager : nullptr;
 }
 
-bool AIManager::IsAIControlledByLocalClient(const std::string& playerID) const {
-    return std::find(locallyControlledBots.begin(), locallyControlledBots.end(), playerID) !=
-           locallyControlledBots.end();
-}
-
-void AIManager::Awake() {
-    LiveAIManager() = this;
-}
-void AIManager::OnDestroy() {
-    if (LiveAIManager().get() == this) LiveAIManager() = nullptr;
+void AIManager::SetInstance(AIManager* manager, engine::Component* life) {
+    Live().manager = manager;
+    Live().life = life;
 }
 
 }  // namespace quelmark
@@ -47,29 +43,11 @@ QM_REFLECT(QmMeshDestructionHitable) {
         .Field("debrisMaterial", &T::debrisMaterial)
         .Field("destructibleObject", &T::destructibleObject);
 }
-using QmBehaviorTree = quelmark::BehaviorTree;
-QM_REFLECT(QmBehaviorTree) {
-    engine::reflect::Type<quelmark::BehaviorTree>("BehaviorTree").Base<engine::Component>();
-}
-using QmAIEntity = quelmark::AIEntity;
-QM_REFLECT(QmAIEntity) {
-    engine::reflect::Type<quelmark::AIEntity>("AIEntity")
-        .Base<engine::Component>()
-        .Field("tree", &quelmark::AIEntity::tree);
-}
-using QmAIManager = quelmark::AIManager;
-QM_REFLECT(QmAIManager) {
-    engine::reflect::Type<quelmark::AIManager>("AIManager").Base<engine::Component>();
-}
-
 namespace quelmark {
 void RegisterHitServiceTypes() {
     QmReflect_QmBulletHoleEntity();
     QmReflect_QmMeshDestructionHitable();
     RegisterImpactEntityType();
     RegisterBloodDecalType();
-    QmReflect_QmBehaviorTree();
-    QmReflect_QmAIEntity();
-    QmReflect_QmAIManager();
 }
 }  // namespace quelmark
