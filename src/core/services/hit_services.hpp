@@ -170,8 +170,6 @@ public:
                                   bool controller) = 0;
     // A bot's rate-limited callout (agent: the bot's operator entity; player none: the local one).
     virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) = 0;
-    // Starts the map's influence grid (after a map package has loaded).
-    virtual void StartInfluenceGrid() = 0;
 
 protected:
     // The implementation registers itself while it lives (`life`: its component).
