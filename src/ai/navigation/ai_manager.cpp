@@ -38,9 +38,9 @@ AIManager::~AIManager() { Dispose(); }
 
 AIManager* AIManager::instance() { return dynamic_cast<AIManager*>(quelmark::AIManager::instance()); }
 
-bool AIManager::isGridGenerated() const {
-    const ProceduralInfluenceGrid* grid = influenceGrid.get();
-    return grid && grid->gridIsGenerated;
+bool AIManager::isGridGenerated() {
+    const ProceduralInfluenceGrid* g = grid();
+    return g && g->gridIsGenerated;
 }
 
 void AIManager::Awake() {
@@ -58,6 +58,31 @@ void AIManager::Awake() {
     AIUnclaimedByPlayerEvent::AddGlobalListener(unclaimed_);
     match::OnPlayerDiedEvent::AddGlobalListener(died_);
     gridStart_ = engine::RegisterService<IMapInfluenceGrid>(static_cast<IMapInfluenceGrid*>(this));
+    TakeMapData();
+}
+
+void AIManager::TakeMapData() {
+    const MapBotDirectory* map = GetComponent<MapBotDirectory>();
+    if (!map) return;
+    if (patrolPoints.empty()) patrolPoints = map->patrolPoints;
+    engine::Transform* place = map->testPositionVolume.get();
+    if (testPositionVolume || !place) return;
+    // A trigger box: it blocks nothing and stays out of the navigation mesh.
+    engine::GameObject& go = place->gameObject();
+    engine::BoxCollider* box = go.GetComponent<engine::BoxCollider>();
+    if (!box) {
+        box = go.AddComponent<engine::BoxCollider>();
+        box->SetIsTrigger(true);
+    }
+    auto* volume = go.GetComponent<AIInteriorVolumeCheck>();
+    if (!volume) volume = go.AddComponent<AIInteriorVolumeCheck>();
+    volume->volumeBox = box;
+    TestPositionVolumeCheckIn(volume);
+}
+
+ProceduralInfluenceGrid* AIManager::grid() {
+    if (!influenceGrid) influenceGrid = engine::FindObjectOfType<ProceduralInfluenceGrid>();
+    return influenceGrid.get();
 }
 
 void AIManager::OnDestroy() {
@@ -71,7 +96,7 @@ void AIManager::OnDestroy() {
 }
 
 void AIManager::StartLoadedMapInfluenceGrid() {
-    if (ProceduralInfluenceGrid* grid = influenceGrid.get()) grid->CreateGrid();
+    if (ProceduralInfluenceGrid* g = grid()) g->CreateGrid();
 }
 
 // ---------------------------------------------------------------- registrations

@@ -67,7 +67,9 @@ public:
     AIManager();
     ~AIManager() override;
 
-    bool isGridGenerated() const;
+    bool isGridGenerated();
+    // The map's grid: the assigned one, else the scene's.
+    ProceduralInfluenceGrid* grid();
 
     // ---- event and network handlers
     void EntityCheckin(IController* controller);
@@ -109,6 +111,8 @@ public:
     const char* typeName() const override { return "AIManager"; }
 
 private:
+    // Patrol points and the test-position box from the map's MapBotDirectory beside it.
+    void TakeMapData();
     engine::Routine CalloutCooldown(VoiceCalloutType type, float seconds);
     // The side of a bot's current match player (None without one).
     static PlayerSide SideOf(const AIEntity& bot);
