@@ -181,9 +181,10 @@ TEST(OfflineBotTemplate, DiffersFromTheOperatorOnlyInItsNameViewTypeAndBotParts)
             c["type"] = part.playerType;
             for (nlohmann::json& o : opParts)
                 if (o.value("type", "") == part.playerType)
-                    for (const std::string& f : part.botFields) {
-                        if (c.contains("fields")) c["fields"].erase(f);
-                        if (o.contains("fields")) o["fields"].erase(f);
+                    for (nlohmann::json* side : {&c, &o}) {
+                        if (!side->contains("fields")) continue;
+                        for (const std::string& f : part.botFields) (*side)["fields"].erase(f);
+                        if ((*side)["fields"].empty()) side->erase("fields");
                     }
         }
         kept.push_back(c);
