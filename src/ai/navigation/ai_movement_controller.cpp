@@ -17,6 +17,7 @@ namespace quelmark::ai {
 void AIMovementController::OnValidate() {
     if (!aiView) aiView = GetComponent<AINetworkView>();
     if (!aiAgent) aiAgent = GetComponent<engine::NavMeshAgent>();
+    if (!playerEntity) playerEntity = GetComponent<player::PlayerEntity>();
 }
 
 void AIMovementController::Awake() {

@@ -45,7 +45,7 @@ public:
     void StanceTick() override;
     void DefaultMovement(engine::Vector3 dir) override;
 
-    // Fills aiView and aiAgent, when missing, from the same object.
+    // Fills aiView, aiAgent and playerEntity, when missing, from the same object.
     void OnValidate();
     void Awake() override;
     void OnEnable() override {}
