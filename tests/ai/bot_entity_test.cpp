@@ -6,6 +6,7 @@
 #include "engine/physics.hpp"
 #include "engine/physics_layers.hpp"
 #include "engine/time.hpp"
+#include "support/controller_stubs.hpp"
 
 namespace {
 
@@ -281,6 +282,42 @@ TEST_F(BotDirectoryTest, PatrolPointsAreHandedOutInTurnAndDetectedObjectivesInOn
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(second.size(), 2u);
     EXPECT_EQ(&Directory()->GetObjectives(false), &mode->objectives);
+}
+
+
+// A controllable standing on an object (its transform is what the directory looks at).
+class Standing : public quelmark::testing::StubNetworkedController {
+public:
+    explicit Standing(engine::Transform* t) : t_(t) {}
+    engine::Transform* transformRef() const override { return t_; }
+
+private:
+    engine::Transform* t_;
+};
+
+TEST_F(BotDirectoryTest, RegistrationsListBotsApartFromPlayersAndAppendWithoutATest) {
+    auto* humanGo = engine::GameObject::Create("human");
+    auto* human = humanGo->AddComponent<player::PlayerEntity>();
+    Standing bot(&a1.go->transform()), person(&humanGo->transform()), nothing(&engine::GameObject::Create("rock")->transform());
+    a1.entity->isAI = true;
+    RegisterControllerEvent().Invoke(&bot);
+    RegisterControllerEvent().Invoke(&person);
+    RegisterControllerEvent().Invoke(&bot);  // twice: listed twice
+    RegisterControllerEvent().Invoke(&nothing);
+    ai::AIManager* d = Directory();
+    ASSERT_EQ(d->aiAgents.size(), 2u);
+    EXPECT_EQ(d->aiAgents[0].get(), a1.entity);
+    ASSERT_EQ(d->players.size(), 1u);
+    EXPECT_EQ(d->players[0].get(), human);
+    EXPECT_EQ(d->playerEntities.size(), 3u);
+    ASSERT_EQ(d->allEntities.size(), 3u);
+    EXPECT_EQ(d->allEntities[1].get(), human);
+    UnregisterControllerEvent().Invoke(&bot);
+    EXPECT_EQ(d->aiAgents.size(), 1u) << "one check-out removes one listing";
+    EXPECT_EQ(d->allEntities.size(), 2u);
+    d->Dispose();
+    EXPECT_TRUE(d->aiAgents.empty());
+    EXPECT_TRUE(d->playerEntities.empty());
 }
 
 }  // namespace
