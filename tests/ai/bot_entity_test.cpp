@@ -166,6 +166,23 @@ TEST_F(BotEntityTest, DeathAndDisposalLeaveTheObjectiveZoneAndDisposalRestartsTh
     EXPECT_EQ(bot.tree->tree()->root()->status(), ai::bt::TaskStatus::Inactive);
 }
 
+TEST_F(BotEntityTest, ATreeAssetThatDoesNotLoadLeavesTheBotIdleWithItsTreeDisabled) {
+    auto* go = engine::GameObject::Create("idle");
+    go->SetActive(false);
+    auto* tree = go->AddComponent<ai::BehaviorTree>();
+    tree->treeAsset = "ai/trees/no_such.tree.json";
+    log.Clear();
+    go->SetActive(true);
+    EXPECT_EQ(tree->tree(), nullptr);
+    EXPECT_FALSE(tree->enabled());
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    tree->EnableBehavior();
+    EXPECT_FALSE(tree->enabled());
+    tree->SendEvent("Impact", Vector3{});  // nothing to reach, nothing breaks
+    EXPECT_FALSE(tree->SetVariableValue(ai::kTeamVariable, PlayerSide::Attacker));
+    Frames(2);
+}
+
 // ---------------------------------------------------------------- the directory
 
 class BotDirectoryTest : public BotTest {

@@ -66,7 +66,7 @@ public:
                       std::shared_ptr<quelmark::MatchPlayer> player) override {
         callouts.push_back({type, engine::Ref<engine::Component>(agent), std::move(player)});
     }
-    void Awake() override { SetInstance(this, this); }
+    void Awake() override { SetInstance(this); }
     const char* typeName() const override { return "AIManager"; }
 };
 

@@ -45,18 +45,12 @@ bool AIManager::isGridGenerated() {
 
 void AIManager::Awake() {
     NetworkStaticBehaviour::Awake();
-    SetInstance(this, this);
-    checkin_ = engine::Delegate<IController*>::Bind<&AIManager::EntityCheckin>(this);
-    checkout_ = engine::Delegate<IController*>::Bind<&AIManager::EntityCheckout>(this);
-    claimed_ = engine::Delegate<AINetworkView*>::Bind<&AIManager::AIControllerClaimed>(this);
-    unclaimed_ = engine::Delegate<AINetworkView*>::Bind<&AIManager::AIControllerUnClaimed>(this);
-    died_ = engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3>::Bind<
-        &AIManager::SendPlayerDeathEvent>(this);
-    RegisterControllerEvent::AddGlobalListener(checkin_);
-    UnregisterControllerEvent::AddGlobalListener(checkout_);
-    AIClaimedByPlayerEvent::AddGlobalListener(claimed_);
-    AIUnclaimedByPlayerEvent::AddGlobalListener(unclaimed_);
-    match::OnPlayerDiedEvent::AddGlobalListener(died_);
+    SetInstance(this);
+    RegisterControllerEvent::AddGlobalListener(CheckinListener());
+    UnregisterControllerEvent::AddGlobalListener(CheckoutListener());
+    AIClaimedByPlayerEvent::AddGlobalListener(ClaimedListener());
+    AIUnclaimedByPlayerEvent::AddGlobalListener(UnclaimedListener());
+    match::OnPlayerDiedEvent::AddGlobalListener(DiedListener());
     gridStart_ = engine::RegisterService<IMapInfluenceGrid>(static_cast<IMapInfluenceGrid*>(this));
     TakeMapData();
 }
@@ -85,13 +79,31 @@ ProceduralInfluenceGrid* AIManager::grid() {
     return influenceGrid.get();
 }
 
+engine::Delegate<IController*> AIManager::CheckinListener() {
+    return engine::Delegate<IController*>::Bind<&AIManager::EntityCheckin>(this);
+}
+engine::Delegate<IController*> AIManager::CheckoutListener() {
+    return engine::Delegate<IController*>::Bind<&AIManager::EntityCheckout>(this);
+}
+engine::Delegate<AINetworkView*> AIManager::ClaimedListener() {
+    return engine::Delegate<AINetworkView*>::Bind<&AIManager::AIControllerClaimed>(this);
+}
+engine::Delegate<AINetworkView*> AIManager::UnclaimedListener() {
+    return engine::Delegate<AINetworkView*>::Bind<&AIManager::AIControllerUnClaimed>(this);
+}
+engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3> AIManager::DiedListener() {
+    return engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3>::Bind<
+        &AIManager::SendPlayerDeathEvent>(this);
+}
+
 void AIManager::OnDestroy() {
     NetworkStaticBehaviour::OnDestroy();
-    RegisterControllerEvent::RemoveGlobalListener(checkin_);
-    UnregisterControllerEvent::RemoveGlobalListener(checkout_);
-    AIClaimedByPlayerEvent::RemoveGlobalListener(claimed_);
-    AIUnclaimedByPlayerEvent::RemoveGlobalListener(unclaimed_);
-    match::OnPlayerDiedEvent::RemoveGlobalListener(died_);
+    // A listener is its target and method: a new handle removes the one added.
+    RegisterControllerEvent::RemoveGlobalListener(CheckinListener());
+    UnregisterControllerEvent::RemoveGlobalListener(CheckoutListener());
+    AIClaimedByPlayerEvent::RemoveGlobalListener(ClaimedListener());
+    AIUnclaimedByPlayerEvent::RemoveGlobalListener(UnclaimedListener());
+    match::OnPlayerDiedEvent::RemoveGlobalListener(DiedListener());
     gridStart_ = engine::ServiceToken();
 }
 

@@ -117,11 +117,11 @@ private:
     // The side of a bot's current match player (None without one).
     static PlayerSide SideOf(const AIEntity& bot);
 
-    engine::Delegate<IController*> checkin_;
-    engine::Delegate<IController*> checkout_;
-    engine::Delegate<AINetworkView*> claimed_;
-    engine::Delegate<AINetworkView*> unclaimed_;
-    engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3> died_;
+    engine::Delegate<IController*> CheckinListener();
+    engine::Delegate<IController*> CheckoutListener();
+    engine::Delegate<AINetworkView*> ClaimedListener();
+    engine::Delegate<AINetworkView*> UnclaimedListener();
+    engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3> DiedListener();
     engine::ServiceToken gridStart_;
 };
 

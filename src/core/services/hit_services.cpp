@@ -7,25 +7,15 @@
 namespace quelmark {
 
 namespace {
-struct LiveDirectory {
-    AIManager* manager = nullptr;
-    engine::Ref<engine::Component> life;
-};
-LiveDirectory& Live() {
-    static LiveDirectory live;
+engine::Ref<engine::Component>& LiveDirectory() {
+    static engine::Ref<engine::Component> live;
     return live;
 }
 }  // namespace
 
-AIManager* AIManager::instance() {
-    LiveDirectory& live = Live();
-    return live.life ? live.manager : nullptr;
-}
+AIManager* AIManager::instance() { return dynamic_cast<AIManager*>(LiveDirectory().get()); }
 
-void AIManager::SetInstance(AIManager* manager, engine::Component* life) {
-    Live().manager = manager;
-    Live().life = life;
-}
+void AIManager::SetInstance(engine::Component* directory) { LiveDirectory() = directory; }
 
 }  // namespace quelmark
 

@@ -172,8 +172,8 @@ public:
     virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) = 0;
 
 protected:
-    // The implementation registers itself while it lives (`life`: its component).
-    static void SetInstance(AIManager* manager, engine::Component* life);
+    // The implementation registers its component (which carries this face) while it lives.
+    static void SetInstance(engine::Component* directory);
 };
 
 void RegisterHitServiceTypes();
