@@ -1,5 +1,6 @@
 // One explosion evaluation (the detonation component's gathering, breakable, indestructible
-// and target steps, with the verified-detonation message built and encoded) among 10 players
+// and target steps, with the verified-detonation message built, sent and encoded as the
+// connection does) among 10 players
 // and 20 other colliders, timed beside the same overlap query and line casts made alone in the
 // same run: `ratio` is evaluation time over that bare work, so it does not move with the
 // machine's load. `alloc_per_explosion` counts the heap allocations of one evaluation.
@@ -22,6 +23,7 @@
 #include "net/net_types.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
+#include "net/replication/replication_registry.hpp"
 #include "platform/net/wire.hpp"
 
 using namespace quelmark;
@@ -34,17 +36,32 @@ constexpr int kPlayers = 10;
 constexpr int kOthers = 20;
 constexpr float kRadius = 12;
 
+// The connection's part of a send: the record is encoded into the reused writer and let go.
+struct EncodingNetwork : IReplicationNetwork {
+    MessageWriter writer;
+    bool SendGameRecord(uint16_t, RecordPtr record, bool, bool, int32_t) override {
+        writer.Clear();
+        if (record) record->Serialize(writer);
+        return true;
+    }
+    bool isOfflineMatch() const override { return false; }
+    const Match* currentMatch() const override { return nullptr; }
+    MatchPlayerPtr localMatchPlayer() const override { return nullptr; }
+};
+
 struct World {
     gadgets::DetonationComponent* explosive = nullptr;
     std::vector<engine::Vector3> targets;
+    EncodingNetwork network;
+    engine::ServiceToken networkToken;
 };
 
-World Build() {
+void Build(World& w) {
     engine::Debug::SetWriteToStderr(false);
     engine::Runtime::Reset();
     RegisterNetTypes();
     gadgets::RegisterGadgetTypes();
-    World w;
+    w.networkToken = engine::RegisterService<IReplicationNetwork>(&w.network);
     for (int i = 0; i < kPlayers; ++i) {
         auto* go = engine::GameObject::Create("player");
         go->SetLayer(kPlayerLayer);
@@ -74,27 +91,28 @@ World Build() {
     w.explosive->blockerLayerMask = 1u << 0;
     w.explosive->disableAfterDetonation = false;
     engine::Physics::SyncTransforms();
-    return w;
 }
 
+// Built once and kept to the end of the process (the network stays registered while it runs).
 World& TheWorld() {
-    static World w = Build();
-    return w;
+    static World* w = [] {
+        auto* made = new World;
+        Build(*made);
+        return made;
+    }();
+    return *w;
 }
 
 void ExplosionEvaluation(benchmark::State& state) {
     World& w = TheWorld();
     const engine::Vector3 at = w.explosive->transform().position();
     std::vector<engine::Collider*> bare(256);
-    MessageWriter writer;
     double evaluated = 0, alone = 0;
     long allocs = 0, explosions = 0;
     while (state.KeepRunning()) {
         const long before = benchsupport::allocations.load();
         auto t0 = std::chrono::steady_clock::now();
         w.explosive->EvaluateExplosion(at, kRadius);
-        writer.Clear();
-        w.explosive->lastResult().Serialize(writer);
         auto t1 = std::chrono::steady_clock::now();
         allocs += benchsupport::allocations.load() - before;
         ++explosions;

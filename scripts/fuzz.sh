@@ -9,7 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
-targets=(wire game_messages lobby_messages scene_file manifest input_script json_manager save_store item_asset backend_replies)
+targets=(wire game_messages lobby_messages scene_file manifest input_script asset_text bot_tree global_maps json_manager save_store item_asset backend_replies)
 budget="${QM_FUZZ_BUDGET:-360}"
 if ! [[ "$budget" =~ ^[0-9]+$ ]] || [ "$budget" -lt "${#targets[@]}" ]; then
     echo "QM_FUZZ_BUDGET must be a whole number of seconds, at least ${#targets[@]} (one per target)"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the mode scene of every map and mode the servers play (assets/scenes/<Map>_<Mode>.scene.json),
+with the pre-round selection screen and the spawn cameras in the round-based ones,
 the intro cut scenes per side (assets/timelines/intro_*.timeline.json), the mode scene lists of
 the every-map package (assets/levels/GlobalMapsPackage.json), the in-process server's per-map texts
 "destructibles.json" and "<mode>/settings.json" (assets/maps/), the tutorial map's three texts (its
@@ -12,6 +13,7 @@ again after changing a setting below, and commit what it writes.
 --check writes nothing and fails when a file differs from what this script gives. Both fail when
 a map scene's spawn point does not name its catalogue item as its identity."""
 import json
+import math
 import os
 import sys
 from collections import OrderedDict
@@ -141,6 +143,79 @@ def range_targets(centre, count):
     return objects
 
 
+# The pre-round selection of the round-based modes: the selection screen (its canvas, the
+# parent its stages are placed under and the header that names the open stage), the place of
+# the operator preview, and the two spawn cameras the mode's spawn stage uses: the selection
+# camera, which moves to the chosen spawn area's camera, and the top-view camera of the map
+# picture, off until the spawn stage opens. The cameras look from where the map scene's
+# cameras of the same names look.
+SPAWN_CAMERAS_OBJECT_ID = 20
+SELECTION_CAM_OBJECT_ID = 21
+SELECTION_CAM_ID = 2100
+TOP_CAM_OBJECT_ID = 22
+TOP_CAM_ID = 2200
+SHOWCASE_OBJECT_ID = 23
+# The preview stands this far (m) in front of the selection camera, on its line of sight.
+SHOWCASE_DISTANCE = 4
+SELECTION_UI_OBJECT_ID = 30
+SELECTION_CANVAS_ID = 3000
+SELECTION_UI_ID = 3001
+STAGE_PARENT_OBJECT_ID = 31
+HEADER_OBJECT_ID = 32
+HEADER_TEXT_ID = 3200
+SCREEN_SPACE_OVERLAY = 0
+
+
+def map_camera(map_name, name):
+    """The position, rotation and camera settings of the map scene's camera of that name."""
+    path = os.path.join(ASSETS, "scenes", map_name + ".scene.json")
+    with open(path) as f:
+        scene = json.load(f, object_pairs_hook=OrderedDict)
+    for obj in scene.get("objects", []):
+        if obj.get("name") != name:
+            continue
+        for component in obj.get("components", []):
+            if component.get("type") == "Camera":
+                return (obj.get("position", [0, 0, 0]), obj.get("rotation", [0, 0, 0]),
+                        component.get("fields", OrderedDict()))
+    raise SystemExit("assets/scenes/%s.scene.json: no camera named %s for the mode scenes' spawn cameras"
+                     % (map_name, name))
+
+
+def showcase_position(position, rotation):
+    """The point SHOWCASE_DISTANCE in front of a camera at position with Euler rotation (degrees,
+    applied z, x, y as the engine does), at the camera's height less 1.5 m (the preview's feet)."""
+    pitch, yaw = math.radians(rotation[0]), math.radians(rotation[1])
+    forward = [math.cos(pitch) * math.sin(yaw), -math.sin(pitch), math.cos(pitch) * math.cos(yaw)]
+    flat = math.hypot(forward[0], forward[2]) or 1.0
+    return [round(position[0] + forward[0] / flat * SHOWCASE_DISTANCE, 3), round(position[1] - 1.5, 3),
+            round(position[2] + forward[2] / flat * SHOWCASE_DISTANCE, 3)]
+
+
+def selection_screen(map_name):
+    cam_position, cam_rotation, cam_fields = map_camera(map_name, "spawnPointSelectionCam")
+    top_position, top_rotation, top_fields = map_camera(map_name, "spawnPointTOPRenderCam")
+    return [
+        {"id": SPAWN_CAMERAS_OBJECT_ID, "name": "SpawnCameras"},
+        {"id": SELECTION_CAM_OBJECT_ID, "name": "spawnPointSelectionCam", "parent": SPAWN_CAMERAS_OBJECT_ID,
+         "position": cam_position, "rotation": cam_rotation,
+         "components": [{"type": "Camera", "id": SELECTION_CAM_ID, "fields": cam_fields}]},
+        {"id": TOP_CAM_OBJECT_ID, "name": "spawnPointTOPRenderCam", "parent": SPAWN_CAMERAS_OBJECT_ID,
+         "active": False, "position": top_position, "rotation": top_rotation,
+         "components": [{"type": "Camera", "id": TOP_CAM_ID, "fields": top_fields}]},
+        {"id": SHOWCASE_OBJECT_ID, "name": "OperatorShowcasePosition",
+         "position": showcase_position(cam_position, cam_rotation), "rotation": [0, 180 + cam_rotation[1], 0]},
+        {"id": SELECTION_UI_OBJECT_ID, "name": "SelectionUI",
+         "components": [{"type": "Canvas", "id": SELECTION_CANVAS_ID, "fields": {"renderMode": SCREEN_SPACE_OVERLAY}},
+                        {"type": "SelectionUIManager", "id": SELECTION_UI_ID,
+                         "fields": {"stageParent": {"ref": STAGE_PARENT_OBJECT_ID},
+                                    "headerText": {"ref": HEADER_TEXT_ID}}}]},
+        {"id": STAGE_PARENT_OBJECT_ID, "name": "Stages", "parent": SELECTION_UI_OBJECT_ID},
+        {"id": HEADER_OBJECT_ID, "name": "StageHeader", "parent": SELECTION_UI_OBJECT_ID,
+         "components": [{"type": "Text", "id": HEADER_TEXT_ID}]},
+    ]
+
+
 def mode_scene(map_name, mode):
     components = [{"type": MODE_COMPONENT[mode], "id": MODE_COMPONENT_ID, "fields": mode_fields(map_name, mode)}]
     if mode in ROUND_BASED:
@@ -157,6 +232,12 @@ def mode_scene(map_name, mode):
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])
+    if mode in ROUND_BASED:
+        fields = components[0]["fields"]
+        fields["spawnPointSelectionCam"] = {"ref": SELECTION_CAM_ID}
+        fields["spawnPointTOPRenderCam"] = {"ref": TOP_CAM_ID}
+        fields["operatorShowcasePosTrans"] = {"ref": SHOWCASE_OBJECT_ID}
+        objects += selection_screen(map_name)
     return {"objects": objects}
 
 

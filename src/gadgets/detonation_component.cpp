@@ -100,11 +100,35 @@ void DetonationComponent::ImpactParticles(IHitable* /*hitable*/) {
     if (facing.sqrMagnitude() > 1e-12f) t.LookAt(at * 1.5f);
 }
 
+const VerifiedDetonationResult& DetonationComponent::lastResult() const {
+    static const VerifiedDetonationResult kNone;
+    return current_ < results_.size() ? *results_[current_].message : kNone;
+}
+
+void DetonationComponent::BeginResult() {
+    size_t free = 0;
+    while (free < results_.size() && results_[free].message.use_count() > 1) ++free;
+    if (free == results_.size()) results_.push_back({std::make_shared<VerifiedDetonationResult>(), {}, 0});
+    PooledResult& pooled = results_[free];
+    pooled.message->explosiveHitableResults.clear();
+    pooled.used = 0;
+    current_ = free;
+}
+
+ExplosiveHitableResult& DetonationComponent::AddResult() {
+    PooledResult& pooled = results_[current_];
+    if (pooled.used == pooled.entries.size()) pooled.entries.push_back(std::make_shared<ExplosiveHitableResult>());
+    std::shared_ptr<ExplosiveHitableResult>& entry = pooled.entries[pooled.used++];
+    if (entry.use_count() > 1) entry = std::make_shared<ExplosiveHitableResult>();
+    pooled.message->explosiveHitableResults.push_back(entry);
+    return *entry;
+}
+
 void DetonationComponent::ExplosionImpact(const Vector3Short& at, float blastRadius) {
     ImpactParticles(nullptr);
     const engine::Vector3 position = at.GetVector3();
     verified_.clear();
-    result_.explosiveHitableResults.clear();
+    BeginResult();
     if (!explosiveID)
         engine::Debug::LogErrorf("(DetonationComponent) {} has no explosive catalogue entry; its blast damages nothing here",
                                  gameObject().GetName());
@@ -114,12 +138,11 @@ void DetonationComponent::ExplosionImpact(const Vector3Short& at, float blastRad
     Gather(position, blastRadius);
 
     NetworkView* v = view();
-    result_.objectID = v ? v->objectID : Guid();
-    if (IReplicationNetwork* net = ReplicationNetwork()) {
-        auto message = std::make_shared<VerifiedDetonationResult>(result_);
-        net->SendGameRecord(static_cast<uint16_t>(GameServerClientRequestTags::VerifiedThrowable), RecordPtr(std::move(message)),
-                            true, false, 0);
-    }
+    const std::shared_ptr<VerifiedDetonationResult>& message = results_[current_].message;
+    message->objectID = v ? v->objectID : Guid();
+    if (IReplicationNetwork* net = ReplicationNetwork())
+        net->SendGameRecord(static_cast<uint16_t>(GameServerClientRequestTags::VerifiedThrowable), RecordPtr(message), true,
+                            false, 0);
     if (disableAfterDetonation) gameObject().SetActive(false);
 }
 
@@ -175,9 +198,11 @@ void DetonationComponent::BreakableStep(engine::Collider& collider, engine::Vect
     else
         surface->OnThrowableImpactLocal(item, position, blockerLayerMask, static_cast<int32_t>(damageProfile), this);
     engine::GameObject& destructible = surface->destructible();
-    if (NetworkView* v = destructible.GetComponent<NetworkView>())
-        result_.explosiveHitableResults.push_back(std::make_shared<ExplosiveHitableResult>(v->objectID, position));
-    else
+    if (NetworkView* v = destructible.GetComponent<NetworkView>()) {
+        ExplosiveHitableResult& entry = AddResult();
+        entry.objectID = v->objectID;
+        entry.position = position;
+    } else
         engine::Debug::LogWarning(destructible.GetName() + " doesn't have a NetworkView setup, so won't be synced!");
     if (std::find(explosionMaterials.begin(), explosionMaterials.end(), surface->debrisMaterial) == explosionMaterials.end())
         explosionMaterials.push_back(surface->debrisMaterial);
@@ -205,8 +230,7 @@ void DetonationComponent::TargetStep(engine::Collider& collider, engine::Vector3
     }
     auto& colliders = HitablesScratch();
     colliders.clear();
-    result_.explosiveHitableResults.push_back(std::make_shared<ExplosiveHitableResult>(
-        target->GetHitables(collider.transform().position(), position, blastRadius, colliders)));
+    AddResult() = target->GetHitables(collider.transform().position(), position, blastRadius, colliders);
     colliders.clear();
     verified_.push_back(id);
 }

@@ -3,6 +3,7 @@
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "gadgets/grenades.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "gadgets/placeable.hpp"
 #include "net/replication/replication_registry.hpp"
 
@@ -142,6 +143,7 @@ QM_REFLECT(QmStatusEffectsManager) {
 namespace quelmark::gadgets {
 
 void RegisterGadgetTypes() {
+    RegisterHeldGadgetTypes();
     QmReflect_QmDetonationComponent();
     QmReflect_QmFragGrenade();
     QmReflect_QmImpactGrenade();

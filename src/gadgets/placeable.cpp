@@ -1,5 +1,6 @@
 #include "gadgets/placeable.hpp"
 
+#include "core/audio/fmod_extensions.hpp"
 #include "core/impact_entity.hpp"
 #include "core/item_object.hpp"
 #include "core/pooling.hpp"
@@ -155,10 +156,10 @@ void Placeable::DisposeObject() {
 }
 
 std::shared_ptr<ItemObject> Placeable::WepGadgetId() const {
-    return std::dynamic_pointer_cast<ItemObject>(quelmark::Placeable::WepGadgetId);
+    return std::dynamic_pointer_cast<ItemObject>(wepGadgetId_);
 }
 
-void Placeable::SetWepGadgetId(std::shared_ptr<ItemObject> item) { quelmark::Placeable::WepGadgetId = std::move(item); }
+void Placeable::SetWepGadgetId(std::shared_ptr<ItemObject> item) { wepGadgetId_ = std::move(item); }
 
 // ---------------------------------------------------------------- smoke grenade
 

@@ -100,6 +100,7 @@ public:
 
     std::shared_ptr<ItemObject> WepGadgetId() const override;
     void SetWepGadgetId(std::shared_ptr<ItemObject> item) override;
+    IdentityPtr PlacingGadgetId() const override { return wepGadgetId_; }
 
     const char* typeName() const override { return "Placeable"; }
 
@@ -107,6 +108,8 @@ private:
     void SetPartsLayer(int layer);
     engine::Ref<IndestructibleExplosion> indestructible_;
     ViewLinks links_;
+    // The catalogue entry of the gadget that placed it.
+    IdentityPtr wepGadgetId_;
 };
 
 // The smoke grenade: on the owner's client, once it has rested for more than gracePeriod it

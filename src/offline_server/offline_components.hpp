@@ -260,6 +260,17 @@ public:
 class OfflineDetonationComponent : public OfflineComponent {
 public:
     std::shared_ptr<backend::ExplosiveObject> explosiveObject;  // none when the item is no explosive
+    // An explosion under its holder's own view (a grenade going off in the hand): this copy sits
+    // on the holder's object for the holder's explosive; it answers no "ExplosionImpact" and the
+    // holder is not removed after the damage.
+    bool heldByHolder = false;
+
+    // The explosive the holder carries: the first item of the selection the server handed the
+    // holder's player that is an explosive (or a gadget whose item is one); none without one.
+    static std::shared_ptr<backend::ExplosiveObject> HeldExplosive(const MatchPlayer& holder);
+    // The holder's copy for its held explosive, made on first use; none when the object has no
+    // owner in the match, no view, or the owner's selection holds no explosive.
+    static OfflineDetonationComponent* ForHolder(const NetworkedObjectPtr& holder, const Match* match);
 
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     // Handles "ExplosionImpact": answers it to all with the position and the blast's reach.
@@ -270,8 +281,8 @@ public:
                                 const std::vector<std::shared_ptr<ExplosiveHitableResult>>& result);
     // The blast's reach: the time of the damage curve's last key (0 without an explosive).
     float Reach() const;
-    // The explosive's item id (its record's object id).
-    std::string ItemId() const { return networkedObject ? networkedObject->objectID : std::string(); }
+    // The explosive's item id (its record's object id; the held explosive's for a holder).
+    std::string ItemId() const;
     engine::Vector3 CurrentPosition() const;
 
     const char* typeName() const override { return "OfflineDetonationComponent"; }

@@ -7,6 +7,7 @@
 #include "match/classic_spawn_point.hpp"
 #include "match/match_player_ops.hpp"
 #include "net/protocol/game_server_tags.hpp"
+#include "net/protocol/match_records.hpp"
 #include "net/replication/rpc.hpp"
 #include "offline_server/component_server.hpp"
 #include "offline_server/offline_components.hpp"
@@ -28,6 +29,44 @@ void OfflineDetonationComponent::InitializeOfflineServerObject(const NetworkedOb
         explosiveObject = std::dynamic_pointer_cast<backend::ExplosiveObject>(ItemCatalogue().GetItemFromIDSync(record->objectID));
 }
 
+std::shared_ptr<backend::ExplosiveObject> OfflineDetonationComponent::HeldExplosive(const MatchPlayer& holder) {
+    const std::shared_ptr<SelectionResult>& selection = holder.offlinePlayerData->selectionResult;
+    if (!selection || !selection->selectedWeapons) return nullptr;
+    for (const std::string& id : *selection->selectedWeapons) {
+        std::shared_ptr<ItemObject> item = ItemCatalogue().GetItemFromIDSync(id);
+        if (auto explosive = std::dynamic_pointer_cast<backend::ExplosiveObject>(item)) return explosive;
+        auto gadget = std::dynamic_pointer_cast<backend::WeaponObject>(item);
+        if (gadget && gadget->itemObjectReference)
+            if (auto explosive = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->itemObjectReference.get()))
+                return explosive;
+    }
+    return nullptr;
+}
+
+OfflineDetonationComponent* OfflineDetonationComponent::ForHolder(const NetworkedObjectPtr& holder, const Match* match) {
+    MatchPlayerPtr owner;
+    if (!holder || !match || !holder->TryGetOwner(*match, owner) || !owner) return nullptr;
+    auto* holderView = dynamic_cast<NetworkView*>(holder->associatedView.get());
+    if (!holderView) return nullptr;
+    std::shared_ptr<backend::ExplosiveObject> explosive = HeldExplosive(*owner);
+    if (!explosive) return nullptr;
+    OfflineDetonationComponent* held = nullptr;
+    for (auto* c : holderView->gameObject().GetComponents<OfflineDetonationComponent>())
+        if (c->heldByHolder) held = c;
+    if (!held) {
+        held = holderView->gameObject().AddComponent<OfflineDetonationComponent>();
+        held->heldByHolder = true;
+    }
+    held->InitializeOfflineServerObject(holder);
+    held->explosiveObject = std::move(explosive);
+    return held;
+}
+
+std::string OfflineDetonationComponent::ItemId() const {
+    if (heldByHolder && explosiveObject) return explosiveObject->itemId();
+    return networkedObject ? networkedObject->objectID : std::string();
+}
+
 engine::Vector3 OfflineDetonationComponent::CurrentPosition() const {
     if (view) return view->transform().position();
     return networkedObject ? networkedObject->position : transform().position();
@@ -37,7 +76,7 @@ float OfflineDetonationComponent::Reach() const { return explosiveObject ? backe
 
 bool OfflineDetonationComponent::RPCReceived(const MatchPlayerPtr& /*sender*/, const std::string& methodName,
                                              const std::vector<std::shared_ptr<NetworkedValue>>& /*arguments*/) {
-    if (methodName != "ExplosionImpact") return false;
+    if (methodName != "ExplosionImpact" || heldByHolder) return false;
     if (!networkedObject) return true;
     std::vector<std::any> parameters{RecordPtr(std::make_shared<Vector3Short>(CurrentPosition())), Reach()};
     auto call = std::make_shared<RPCEvent>(*networkedObject, "ExplosionImpact", parameters, RPCTypes::ToAll);
@@ -49,6 +88,9 @@ void OfflineDetonationComponent::VerifiedObjectsInRange(const std::vector<Networ
                                                         const std::vector<std::shared_ptr<ExplosiveHitableResult>>& result) {
     engine::Vector3 at = CurrentPosition();
     // Without an explosive entry there is no damage curve: nothing is damaged.
+    if (!explosiveObject)
+        engine::Debug::LogError("(OfflineDetonationComponent) The explosive " + ItemId() +
+                                " has no entry in the catalogue; its blast damages nothing");
     if (explosiveObject) {
         for (const auto& r : result) {
             if (!r) continue;
@@ -60,7 +102,7 @@ void OfflineDetonationComponent::VerifiedObjectsInRange(const std::vector<Networ
             if (auto* hitable = target->GetComponent<OfflineHitable>()) hitable->ApplyDamage(*this, damage, r->position);
         }
     }
-    Destroy();
+    if (!heldByHolder) Destroy();
 }
 
 // ---------------------------------------------------------------- destructible surfaces

@@ -50,6 +50,24 @@ std::shared_ptr<T> RequestRecord(const OfflineMessageReceivedEventsArgs& args, c
     return nullptr;
 }
 
+// A verified explosion: the client's record over the loopback, or its written form (what a
+// game server reads). A written form that does not read (a Guid of another length than 16, more
+// results than the bytes hold) is one logged error, and nothing is applied.
+std::shared_ptr<VerifiedDetonationResult> VerifiedResult(const OfflineMessageReceivedEventsArgs& args) {
+    if (!std::any_cast<std::shared_ptr<MessageWriter>>(&args.GetData()))
+        return RequestRecord<VerifiedDetonationResult>(args, "VerifiedThrowable");
+    auto result = std::make_shared<VerifiedDetonationResult>();
+    try {
+        MessageReader reader = args.GetAsReader();
+        result->Deserialize(reader);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("(OfflineGamemode) Request VerifiedThrowable could not be read; ignored: ") +
+                                e.what());
+        return nullptr;
+    }
+    return result;
+}
+
 // Every object in search order (the players' attached objects, players in match order, then
 // the server's own), until the visitor answers true.
 template <class Visit>
@@ -96,8 +114,7 @@ void OfflineGamemodeBase::DispatchRequest(const MatchPlayerPtr& sender, OfflineM
             break;
         case RQ::LoadedIntoScene: LoadedIntoScene(sender); break;
         case RQ::VerifiedThrowable:
-            if (auto result = RequestRecord<VerifiedDetonationResult>(args, "VerifiedThrowable"))
-                VerifiedExplosive(sender, *result);
+            if (auto result = VerifiedResult(args)) VerifiedExplosive(sender, *result);
             break;
         case RQ::ConstructFortification:
             if (auto request = RequestRecord<ConstructFortification>(args, "ConstructFortification"))
@@ -325,8 +342,11 @@ void OfflineGamemodeBase::VerifiedExplosive(const MatchPlayerPtr& /*sender*/, co
     std::vector<std::shared_ptr<NetworkedObject>> candidates;
     for (const auto& candidate : FindObjects(reached))
         if (AllowApplyingDamage(candidate, offender)) candidates.push_back(candidate);
-    if (auto* detonation = offender->GetComponent<OfflineDetonationComponent>())
-        detonation->VerifiedObjectsInRange(candidates, result.explosiveHitableResults);
+    auto* detonation = offender->GetComponent<OfflineDetonationComponent>();
+    // A result under its holder's own view (a grenade going off in the hand): the holder's
+    // object has no explosive of its own; the explosive is the one the holder was handed.
+    if (!detonation) detonation = OfflineDetonationComponent::ForHolder(offender, match.get());
+    if (detonation) detonation->VerifiedObjectsInRange(candidates, result.explosiveHitableResults);
 }
 
 // ---------------------------------------------------------------- calls, values, detection

@@ -1,4 +1,5 @@
-// Type registrations of held items, their companions, the attachment variants and gadget kinds.
+// Type registrations of held items, their companions, the attachment variants and the face of
+// placed objects (the gadget kinds are the gadgets layer's: gadgets/held_gadgets.hpp).
 
 #include "core/event_fields.hpp"
 #include "core/audio/animation_event_audio_proxy.hpp"
@@ -184,48 +185,6 @@ QM_REFLECT(QmAcogAttachmentEntity) {
         .Field("nonShaderObject", &T::nonShaderObject);
 }
 
-using QmGadget = quelmark::Gadget;
-QM_REFLECT(QmGadget) {
-    using T = quelmark::Gadget;
-    engine::reflect::Type<T>("Gadget").Base<quelmark::Useable>().Field("useCompleted", &T::useCompleted);
-}
-using QmThrowableGadget = quelmark::ThrowableGadget;
-QM_REFLECT(QmThrowableGadget) {
-    using T = quelmark::ThrowableGadget;
-    engine::reflect::Type<T>("ThrowableGadget").Base<quelmark::Gadget>().Field("throwStrength", &T::throwStrength);
-}
-using QmUtilityUseable = quelmark::UtilityUseable;
-QM_REFLECT(QmUtilityUseable) {
-    using T = quelmark::UtilityUseable;
-    engine::reflect::Type<T>("UtilityUseable").Base<quelmark::Gadget>().Field("useTime", &T::useTime);
-}
-using QmEmpUtilities = quelmark::EmpUtilities;
-QM_REFLECT(QmEmpUtilities) {
-    using T = quelmark::EmpUtilities;
-    engine::reflect::Type<T>("EmpUtilities")
-        .Base<quelmark::UtilityUseable>()
-        .Field("primaryAllowed", &T::primaryAllowed)
-        .Method("BombPlanted", &T::BombPlanted)
-        .Method("BombDefused", &T::BombDefused);
-}
-using QmFortificationUseable = quelmark::FortificationUseable;
-QM_REFLECT(QmFortificationUseable) {
-    using T = quelmark::FortificationUseable;
-    engine::reflect::Type<T>("FortificationUseable")
-        .Base<quelmark::Gadget>()
-        .Field("fortification", &T::fortification)
-        .Field("buildTime", &T::buildTime)
-        .Field("cancellable", &T::cancellable);
-}
-using QmGrappleGadget = quelmark::GrappleGadget;
-QM_REFLECT(QmGrappleGadget) {
-    using T = quelmark::GrappleGadget;
-    engine::reflect::Type<T>("GrappleGadget")
-        .Base<quelmark::Gadget>()
-        .Field("yLerpToLow", &T::yLerpToLow)
-        .Field("yLerpToHigh", &T::yLerpToHigh)
-        .Field("turnSpeed", &T::turnSpeed);
-}
 using QmPlaceable = quelmark::Placeable;
 QM_REFLECT(QmPlaceable) {
     engine::reflect::Type<quelmark::Placeable>("PlaceableBase").Base<quelmark::Entity>();
@@ -235,12 +194,6 @@ QM_REFLECT_DECLARE(QmUseable);
 QM_REFLECT_DECLARE(QmWeapon);
 QM_REFLECT_DECLARE(QmPrepareable);
 QM_REFLECT_DECLARE(QmAcogAttachmentEntity);
-QM_REFLECT_DECLARE(QmGadget);
-QM_REFLECT_DECLARE(QmThrowableGadget);
-QM_REFLECT_DECLARE(QmUtilityUseable);
-QM_REFLECT_DECLARE(QmEmpUtilities);
-QM_REFLECT_DECLARE(QmFortificationUseable);
-QM_REFLECT_DECLARE(QmGrappleGadget);
 QM_REFLECT_DECLARE(QmPlaceable);
 
 namespace quelmark {
@@ -251,12 +204,6 @@ void RegisterUseableTypes() {
     QmReflect_QmWeapon();
     QmReflect_QmPrepareable();
     QmReflect_QmAcogAttachmentEntity();
-    QmReflect_QmGadget();
-    QmReflect_QmThrowableGadget();
-    QmReflect_QmUtilityUseable();
-    QmReflect_QmEmpUtilities();
-    QmReflect_QmFortificationUseable();
-    QmReflect_QmGrappleGadget();
     QmReflect_QmPlaceable();
     RegisterReloadableType();
     weapons::RegisterKnifeWeaponType();

@@ -294,7 +294,7 @@ void WeaponController::SendPlayerSound(int32_t code) {
 // auxiliary action in weapon_actions.cpp.
 
 void WeaponController::StopListeningForBuildCompletion(FortificationUseable& item) {
-    item.useCompleted.RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
+    item.useCompletedEvent().RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
 }
 
 void WeaponController::StopBuildingOnSwitch() {

@@ -126,7 +126,7 @@ void WeaponController::EndFortifyWithoutBuild() {
 FortificationUseable* WeaponController::GetBuildGadget(const FortificationZone* zone) {
     if (zone)
         for (const engine::Ref<FortificationUseable>& f : fortifications)
-            if (FortificationUseable* build = f.get(); build && build->fortification == zone->fortification) return build;
+            if (FortificationUseable* build = f.get(); build && build->fortificationKind() == zone->fortification) return build;
     engine::Debug::Log("Build Gadget does not exist in Players Inventory");
     return nullptr;
 }
@@ -160,7 +160,7 @@ void WeaponController::StartBuilding(Useable* /*item*/) {
     }
     // One hand-off per build, however often the build item is switched to.
     StopListeningForBuildCompletion(*build);
-    build->useCompleted.AddListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
+    build->useCompletedEvent().AddListener(engine::Delegate<>::Bind<&WeaponController::CompletedBuilding>(this));
     build->InteractFortification(fortificationHit);
 }
 

@@ -160,14 +160,14 @@ void WeaponController::StartUsingUtility(Useable* /*item*/) {
     if (!utility) return;
     // One hand-off per use, however often the utility is drawn.
     const auto completed = engine::Delegate<>::Bind<&WeaponController::CompletedUsingUtility>(this);
-    utility->useCompleted.RemoveListener(completed);
-    utility->useCompleted.AddListener(completed);
+    utility->useCompletedEvent().RemoveListener(completed);
+    utility->useCompletedEvent().AddListener(completed);
     utility->UseUtility();
 }
 
 void WeaponController::CompletedUsingUtility() {
     if (auto* utility = dynamic_cast<UtilityUseable*>(currentUseable.get()))
-        utility->useCompleted.RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedUsingUtility>(this));
+        utility->useCompletedEvent().RemoveListener(engine::Delegate<>::Bind<&WeaponController::CompletedUsingUtility>(this));
     SwitchUseable(nullptr, false, false);
 }
 
@@ -178,7 +178,7 @@ void WeaponController::RequestDefusingBomb() {
 
 bool WeaponController::IsDefusing() const {
     const EmpUtilities* d = empdefuserUseableCache.get();
-    return d && d->m_isDefusing && d->gameObject().activeInHierarchy();
+    return d && d->isDefusing() && d->gameObject().activeInHierarchy();
 }
 
 }  // namespace quelmark::weapons

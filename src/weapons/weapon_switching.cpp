@@ -351,9 +351,11 @@ namespace {
 bool PlacedWithHash(const std::vector<engine::Ref<Placeable>>& placed, const Useable* item) {
     if (!item || !item->identityType) return false;
     const int32_t hash = item->identityType->addressableHashTableID;
-    for (const engine::Ref<Placeable>& p : placed)
-        if (const Placeable* obj = p.get(); obj && obj->WepGadgetId && obj->WepGadgetId->addressableHashTableID == hash)
-            return true;
+    for (const engine::Ref<Placeable>& p : placed) {
+        const Placeable* obj = p.get();
+        const IdentityPtr id = obj ? obj->PlacingGadgetId() : nullptr;
+        if (id && id->addressableHashTableID == hash) return true;
+    }
     return false;
 }
 

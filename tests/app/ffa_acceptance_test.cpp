@@ -52,15 +52,10 @@ constexpr float kVaultObstacleFace = -8.2f;    // the obstacle's near face
 constexpr float kVaultLandingZ = -6.4f;        // its far landing point
 constexpr float kPenetrableWallFace = 0.9f;    // the layer-16 wall's near face
 constexpr float kKillBoxNear = -4.0f;          // the kill box spans z -4..-2
-constexpr double kPlayFrame = 1.0 / 30.0;      // frames while the player acts
+using app_testing::kPlayFrame;
 
 class FreeForAllAcceptance : public app_testing::OfflineClientTest {
 protected:
-    void TearDown() override {
-        if (StormvaleNetwork* net = Network()) net->gameServerHandlers.offline = nullptr;
-        OfflineClientTest::TearDown();
-    }
-
     // Notes the match states of the streams and the results the client receives.
     void WatchResponses() {
         StormvaleNetwork* net = Network();
@@ -91,19 +86,9 @@ protected:
         };
     }
 
-    // The local player's operator entity, when spawned and active.
-    static player::PlayerEntity* Me() {
-        NetworkView* view = MyOperator();
-        return view ? view->GetComponent<player::PlayerEntity>() : nullptr;
-    }
     static player::MovementController* Mover() {
         player::PlayerEntity* me = Me();
         return me ? me->movementController.get() : nullptr;
-    }
-    static Weapon* Gun() {
-        player::PlayerEntity* me = Me();
-        weapons::WeaponController* hands = me ? me->weaponController.get() : nullptr;
-        return hands ? dynamic_cast<Weapon*>(hands->currentUseable.get()) : nullptr;
     }
     // The operator in the player's hands: in use by him, its controls mounted, its gun drawn.
     static bool InControl() {
@@ -159,15 +144,6 @@ protected:
         return std::stod(text.substr(text.find(':', at) + 1));
     }
 
-    // Steps play frames while `held` keys are down until the condition holds.
-    bool PlayUntil(const std::function<bool()>& reached, double seconds) {
-        const int budget = static_cast<int>(seconds / kPlayFrame) + 1;
-        for (int i = 0; i < budget; ++i) {
-            if (reached()) return true;
-            Frames(1, kPlayFrame);
-        }
-        return reached();
-    }
     void Press(KeyCode key) {
         InputInjector::KeyDown(key);
         Frames(1, kPlayFrame);

@@ -45,6 +45,9 @@
 #include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
 #include "player/operator_state_data.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/weapon.hpp"
+#include "weapons/weapon_controller.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace app_testing {
@@ -52,6 +55,7 @@ namespace app_testing {
 using namespace quelmark;
 
 inline constexpr double kFrame = 0.05;  // coarse virtual frames keep the runs short under the sanitizers
+inline constexpr double kPlayFrame = 1.0 / 30.0;  // frames while the player acts
 inline constexpr uint64_t kServerSeed = 38;
 
 // Runs the menu's match request as the play button does.
@@ -76,6 +80,8 @@ protected:
         platform::UseRecordingAudio();
     }
     void TearDown() override {
+        // A test's watcher of the in-process server's messages goes with the test.
+        if (StormvaleNetwork* net = Network()) net->gameServerHandlers.offline = nullptr;
         tokens_.clear();
         engine::Assets::ResetForTests();
         EngineTest::TearDown();
@@ -182,6 +188,28 @@ protected:
             if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
                 return v;
         return nullptr;
+    }
+
+    // The local player's operator entity, when spawned and active.
+    static player::PlayerEntity* Me() {
+        NetworkView* view = MyOperator();
+        return view ? view->GetComponent<player::PlayerEntity>() : nullptr;
+    }
+    // The gun in the local operator's hands, if any.
+    static Weapon* Gun() {
+        player::PlayerEntity* me = Me();
+        weapons::WeaponController* hands = me ? me->weaponController.get() : nullptr;
+        return hands ? dynamic_cast<Weapon*>(hands->currentUseable.get()) : nullptr;
+    }
+
+    // Steps play frames (the keys held down stay down) until the condition holds.
+    bool PlayUntil(const std::function<bool()>& reached, double seconds) {
+        const int budget = static_cast<int>(seconds / kPlayFrame) + 1;
+        for (int i = 0; i < budget; ++i) {
+            if (reached()) return true;
+            Frames(1, kPlayFrame);
+        }
+        return reached();
     }
 
     // The operators of bots that are alive now.

@@ -1,32 +1,92 @@
 // A new player's first start, offline, into the shipped tutorial scenes: the local player's
-// operator becomes the current controllable (the scene carries the controller registry).
+// operator becomes the current controllable (the scene carries the controller registry), and
+// a shot he fires by mouse button at the range's middle target reaches it.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "offline_client.hpp"
 
+#include "engine/input.hpp"
+#include "match/training_targets.hpp"
+#include "net/connection/offline_unity_client.hpp"
+#include "net/protocol/game_server_tags.hpp"
+#include "net/protocol/hit_records.hpp"
 #include "player/controller_handler.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
+#include "weapons/projectile_simulation.hpp"
+#include "weapons/weapon.hpp"
+#include "weapons/weapon_controller.hpp"
 
 using namespace quelmark;
+using engine::InputInjector;
+using engine::KeyCode;
 
 namespace {
 
 class TutorialPlay : public app_testing::OfflineClientTest {
 protected:
-    static player::PlayerEntity* Me() {
-        NetworkView* view = MyOperator();
-        return view ? view->GetComponent<player::PlayerEntity>() : nullptr;
+    // Notes where the server's answers to the player's hit requests struck.
+    void WatchHits() {
+        StormvaleNetwork* net = Network();
+        ASSERT_NE(net, nullptr);
+        net->gameServerHandlers.offline = [net, this](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
+            if (args.Tag == static_cast<uint16_t>(GameServerResponseTags::HitObject))
+                if (const auto* list = std::any_cast<std::vector<RecordPtr>>(&args.GetData()))
+                    for (const RecordPtr& r : *list)
+                        if (auto hit = std::dynamic_pointer_cast<HitObjectReponse>(r); hit && hit->position)
+                            hitPoints_.push_back(hit->position->GetVector3());
+            net->OnGameServerMessageReceived(sender, args);
+        };
     }
+    std::string HitPoints() const {
+        std::string out = "\n  hits answered:";
+        for (const engine::Vector3& p : hitPoints_)
+            out += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+        return out;
+    }
+    std::vector<engine::Vector3> hitPoints_;
+
     // The operator is the registry's current controllable and the player's own.
     static bool Selected() {
         player::PlayerEntity* me = Me();
         if (!me || !me->operatorNetwork || !player::ControllerHandler::hasInstance()) return false;
         return player::ControllerHandler::currentController() == static_cast<IController*>(me->operatorNetwork.get()) &&
                me->operatorNetwork->isCurrentlyUsedAndMine();
+    }
+    // Selected, in play, with the gun drawn.
+    static bool InControl() {
+        player::PlayerEntity* me = Me();
+        return Selected() && player::PlayerMode::CurrentPlayerMode == player::PlayerModes::Playing && Gun() &&
+               !me->weaponController->IsSwitching();
+    }
+    static match::TutorialTargets* Target(const std::string& name) {
+        for (match::TutorialTargets* t : engine::FindObjectsOfType<match::TutorialTargets>(true))
+            if (t->gameObject().GetName() == name) return t;
+        return nullptr;
+    }
+    static std::string Describe() {
+        std::string out;
+        player::PlayerEntity* me = Me();
+        out += "\n  operator " + std::to_string(me != nullptr) + " selected " + std::to_string(Selected()) +
+               " player mode " + std::to_string(static_cast<int>(player::PlayerMode::CurrentPlayerMode)) + " gun " +
+               std::to_string(Gun() != nullptr);
+        if (me) {
+            const engine::Vector3 p = me->transform().position();
+            const engine::Vector3 f = me->transform().forward();
+            out += " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
+                   ") facing (" + std::to_string(f.x) + ", " + std::to_string(f.y) + ", " + std::to_string(f.z) + ")";
+        }
+        if (Weapon* gun = Gun()) out += " rounds " + std::to_string(gun->currentAmmoInClip());
+        if (auto* sim = weapons::SimulationHandler::Current()) out += " shots " + std::to_string(sim->shotsStarted());
+        for (match::TutorialTargets* t : engine::FindObjectsOfType<match::TutorialTargets>(true))
+            out += "\n  " + t->gameObject().GetName() + " shot " + std::to_string(t->hasBeenShot);
+        return out;
     }
 };
 
@@ -36,6 +96,37 @@ TEST_F(TutorialPlay, ANewPlayersOperatorIsSelectedInTheShippedTutorial) {
     ASSERT_TRUE(RunUntil([&] { return Mode("TutorialGamemode") != nullptr; })) << "no tutorial mode loaded" << Tail();
     ASSERT_TRUE(player::ControllerHandler::hasInstance()) << "the tutorial scenes hold no controller registry";
     ASSERT_TRUE(RunUntil([&] { return Selected(); })) << "the local operator was never selected" << Tail();
+}
+
+// The player stands at the start facing the range; the middle target stands straight ahead.
+// He holds the fire button: his own shots, simulated from his gun and answered by the tutorial
+// server, knock the target down.
+TEST_F(TutorialPlay, ANewPlayersShotByMouseButtonKnocksDownTheMiddleTarget) {
+    backend::LoginAutoPlayer* player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
+    ASSERT_TRUE(RunUntil([&] { return Mode("TutorialGamemode") != nullptr; })) << "no tutorial mode loaded" << Tail();
+    std::string seen;
+    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 3000, [&] { seen = Describe(); }))
+        << "the operator never came into the player's hands" << seen << Tail();
+    match::TutorialTargets* middle = Target("TutorialTarget3");
+    ASSERT_TRUE(middle) << "no middle target in the tutorial scene";
+    ASSERT_FALSE(middle->hasBeenShot);
+    ASSERT_NO_FATAL_FAILURE(WatchHits());
+    const long shotsBefore = weapons::SimulationHandler::Current()->shotsStarted();
+
+    InputInjector::KeyDown(KeyCode::Mouse0);
+    const bool down = PlayUntil([&] { return middle->hasBeenShot; }, 5);
+    InputInjector::KeyUp(KeyCode::Mouse0);
+    EXPECT_GT(weapons::SimulationHandler::Current()->shotsStarted(), shotsBefore) << "no shot fired" << Describe();
+    ASSERT_TRUE(down) << "the middle target was not knocked down" << Describe() << HitPoints() << Tail();
+    // The server's answer struck the target's near face (its box spans z 11.9 to 12.1, x -0.5 to 0.5).
+    int onTheTarget = 0;
+    for (const engine::Vector3& p : hitPoints_)
+        onTheTarget += std::abs(p.z - 11.9f) < 0.05f && std::abs(p.x) <= 0.5f && p.y >= 0.0f && p.y <= 2.0f ? 1 : 0;
+    EXPECT_GE(onTheTarget, 1) << HitPoints();
+    // The other targets stand aside of the line of fire.
+    EXPECT_FALSE(Target("TutorialTarget1")->hasBeenShot);
+    EXPECT_FALSE(Target("TutorialTarget2")->hasBeenShot);
 }
 
 }  // namespace

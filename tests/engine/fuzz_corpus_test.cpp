@@ -29,4 +29,11 @@ TEST_F(EngineFuzzCorpus, EveryInputScriptSeedIsReadWithoutFaults) {
     EXPECT_GE(testing_support::FeedCorpus("input_script", engine_fuzz::FeedInputScript), 4);
 }
 
+TEST_F(EngineFuzzCorpus, EveryAssetTextSeedIsReadWithoutFaults) {
+    const auto root = dataDir() / "assets";
+    EXPECT_GE(testing_support::FeedCorpus(
+                  "asset_text", [&](const uint8_t* d, size_t n) { engine_fuzz::FeedAssetText(d, n, root); }),
+              9);
+}
+
 }  // namespace

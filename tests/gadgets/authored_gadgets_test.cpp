@@ -11,6 +11,7 @@
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/item_object.hpp"
+#include "core/pooling.hpp"
 #include "engine/assets.hpp"
 #include "engine/physics.hpp"
 #include "gadgets/gadget_types.hpp"
@@ -82,6 +83,49 @@ TEST_F(AuthoredGadgets, TheThrownTemplatesHaveABodyASphereAndAView) {
     EXPECT_NE(engine::Instantiate("prefabs/gadgets/SmokeTest")->GetComponent<SmokeGrenade>(), nullptr);
     EXPECT_NE(engine::Instantiate("prefabs/gadgets/AmpTest")->GetComponent<AmpGrenadeGadget>(), nullptr);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The blast's impact effect: the concrete one, taken active from the pool, placed at the
+// explosive's position with each coordinate times particleOffsetMultiplied and turned to face
+// 1.5 times the explosive's position; at the world origin there is no direction and the effect
+// keeps its rotation.
+TEST_F(AuthoredGadgets, TheImpactEffectIsTakenFromThePoolPlacedAndTurnedAsTheExplosiveSays) {
+    PoolingManager::ResetForTests();
+    engine::GameObject* frag = engine::Instantiate("prefabs/gadgets/FragTest");
+    auto* grenade = frag->GetComponent<FragGrenade>();
+    ASSERT_NE(grenade, nullptr);
+    grenade->disableAfterDetonation = false;
+    const IdentityPtr concrete = grenade->bulletImpactID.at(ImpactMaterial::CONCRETE);
+    auto effect = [&]() -> Entity* {
+        const auto* pooled = PoolingManager::EntitiesOf(*concrete);
+        return pooled && pooled->size() == 1 ? (*pooled)[0].get() : nullptr;
+    };
+    struct Case {
+        engine::Vector3 at;
+        float multiplied;
+        engine::Vector3 position;
+        engine::Vector3 forward;
+    } cases[] = {
+        {{2, 1, 0}, 1, {2, 1, 0}, engine::Vector3{2, 1, 0}.normalized()},
+        {{2, 1, 0}, 2, {4, 2, 0}, engine::Vector3{-1, -0.5f, 0}.normalized()},
+        {{0, 0, 0}, 1, {0, 0, 0}, engine::Vector3{1, 0, 0}},  // kept from the turn below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiplied);
+        if (Entity* e = effect()) {
+            e->gameObject().SetActive(false);  // back in the pool, turned to +x
+            e->transform().SetForward({1, 0, 0});
+        }
+        frag->transform().SetPosition(c.at);
+        grenade->particleOffsetMultiplied = c.multiplied;
+        grenade->EvaluateExplosion(c.at, 5);
+        Entity* e = effect();
+        ASSERT_NE(e, nullptr) << "one effect, reused from the pool";
+        EXPECT_TRUE(e->gameObject().activeSelf());
+        EXPECT_LT(engine::Vector3::Distance(e->transform().position(), c.position), 1e-3f);
+        EXPECT_LT(engine::Vector3::Distance(e->transform().forward(), c.forward), 1e-3f);
+    }
+    PoolingManager::ResetForTests();
 }
 
 TEST_F(AuthoredGadgets, TheLayerTableNamesTheGadgetsLayersAndTags) {

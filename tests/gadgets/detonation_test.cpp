@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "net/net_types.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
+#include "net/replication/replication_registry.hpp"
 #include "net/replication/rpc.hpp"
 #include "platform/net/wire.hpp"
 #include "support/engine_fixture.hpp"
@@ -179,6 +181,60 @@ TEST_F(DetonationTest, ASecondExplosiveIsListedWithItsOwnIdAtItsCollider) {
     Evaluate(d);
     ASSERT_EQ(Listed(d), std::vector<Guid>{other->objectID()});
     EXPECT_EQ(d->lastResult().explosiveHitableResults[0]->position, (engine::Vector3{2, 1, 0}));
+}
+
+// A network stand-in that keeps every record it is handed.
+struct KeptSends : IReplicationNetwork {
+    std::vector<uint16_t> tags;
+    std::vector<RecordPtr> records;
+    bool SendGameRecord(uint16_t tag, RecordPtr record, bool, bool, int32_t) override {
+        tags.push_back(tag);
+        records.push_back(std::move(record));
+        return true;
+    }
+    bool isOfflineMatch() const override { return true; }
+    const Match* currentMatch() const override { return nullptr; }
+    MatchPlayerPtr localMatchPlayer() const override { return nullptr; }
+};
+
+// Messages and their entries are reused between explosions, but one still held after sending
+// keeps what it said; once let go it is written again in place.
+TEST_F(DetonationTest, AMessageStillHeldAfterSendingIsNotRewrittenByTheNextExplosion) {
+    KeptSends net;
+    engine::ServiceToken token = engine::RegisterService<IReplicationNetwork>(&net);
+    NetworkView* near = Player("near", {2, 1, 0});
+    NetworkView* far = Player("far", {4, 1, 0});
+    DetonationComponent* d = Explosive({0, 1, 0});
+    d->disableAfterDetonation = false;
+    Evaluate(d, 3);
+    Evaluate(d, 5);
+    ASSERT_EQ(net.records.size(), 2u);
+    EXPECT_EQ(net.tags, (std::vector<uint16_t>{14, 14}));
+    auto first = std::dynamic_pointer_cast<VerifiedDetonationResult>(net.records[0]);
+    auto second = std::dynamic_pointer_cast<VerifiedDetonationResult>(net.records[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(first->explosiveHitableResults.size(), 1u);
+    EXPECT_EQ(first->explosiveHitableResults[0]->objectID, near->objectID);
+    ASSERT_EQ(second->explosiveHitableResults.size(), 2u);
+    EXPECT_EQ(first->objectID, d->objectID());
+    EXPECT_EQ(&d->lastResult(), second.get());
+
+    // Held only by a receiver that kept one entry: the message is reused, the entry is not.
+    const VerifiedDetonationResult* firstMessage = first.get();
+    std::shared_ptr<ExplosiveHitableResult> keptEntry = first->explosiveHitableResults[0];
+    first.reset();
+    second.reset();
+    net.records.clear();
+    far->transform().SetPosition({0, 1, 2});
+    Evaluate(d, 3);
+    ASSERT_EQ(net.records.size(), 1u);
+    EXPECT_EQ(net.records[0].get(), static_cast<const ISerializable*>(firstMessage));
+    EXPECT_EQ(keptEntry->objectID, near->objectID) << "an entry still held keeps its values";
+    const std::vector<Guid> listed = Listed(d);
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), far->objectID), 1);
+    token.Release();
 }
 
 TEST_F(DetonationTest, TheBoxGathersWithTheRotationAtEvaluation) {

@@ -173,4 +173,53 @@ TEST_F(ExplosionLoopback, TheDashingDronesExplosionIsEvaluatedAndVerifiedTheSame
     EXPECT_LT(Health(open), 100);
 }
 
+// A grenade going off in its holder's hand: its detonation component speaks under the holder's
+// own view, so the verified result names the operator. The offline server finds the explosive
+// the holder was handed in its selection and damages with it; the message stays what a game
+// server receives (24 + 32 bytes per entry, the holder's Guid first).
+TEST_F(ExplosionLoopback, AnExplosionUnderTheHoldersOwnViewStillDamagesOffline) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match && !server->match->players.empty());
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* holder = OperatorAt(40);
+    NetworkView* open = OperatorAt(2);
+    NetworkView* hidden = OperatorAt(-3);
+    ASSERT_TRUE(holder && open && hidden);
+    // The holder stands 3 m from the open operator; the wall lies between it and the hidden one.
+    holder->transform().SetPosition({0, 1, 3});
+    engine::DestroyImmediate(holder->GetComponent<NetworkedCollider>());
+    engine::Physics::SyncTransforms();
+    auto selection = std::make_shared<SelectionResult>();
+    selection->selectedWeapons = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"frag_test"});
+    server->match->players.front()->offlinePlayerData->selectionResult = selection;
+
+    // The held gadget's explosive, speaking under the holder's view.
+    auto* go = engine::GameObject::Create("held frag");
+    go->transform().SetParent(&holder->transform(), false);
+    auto* inHand = go->AddComponent<DetonationComponent>();
+    Configure(*inHand);
+    inHand->disableAfterDetonation = false;
+    inHand->_view = engine::Ref<NetworkView>(holder);
+    inHand->EvaluateExplosion({0, 1, 3}, 5);
+    Frames(1);
+
+    const VerifiedDetonationResult& sent = inHand->lastResult();
+    EXPECT_EQ(sent.objectID, holder->objectID);
+    ASSERT_EQ(sent.explosiveHitableResults.size(), 1u);
+    MessageWriter bytes;
+    sent.Serialize(bytes);
+    ASSERT_EQ(bytes.length(), 24u + 32u);
+    MessageWriter holderGuid;
+    holder->objectID.WriteBytes(holderGuid);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.data(), bytes.data() + 20), holderGuid.bytes());
+
+    const float distance = engine::Vector3::Distance({0, 1, 3}, open->transform().position());
+    EXPECT_NEAR(Health(open), 100 - frag->damageCurve.Evaluate(distance) * 100, 0.5f);
+    EXPECT_LT(Health(open), 100);
+    EXPECT_FLOAT_EQ(Health(hidden), 100);
+    EXPECT_TRUE(holder->gameObject().activeSelf()) << "the holder is not removed";
+}
+
 }  // namespace

@@ -17,7 +17,7 @@
 #include "platform/audio_studio.hpp"
 #include "player/player_entity.hpp"
 #include "support/engine_fixture.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 
 using namespace quelmark;
 using namespace quelmark::gadgets;
@@ -79,7 +79,7 @@ protected:
 // ---------------------------------------------------------------- gadget base
 
 TEST_F(GadgetObjects, AGadgetReportsItsClampedTotalOnlyForTheLocalHolderAndRefillsWhenPooled) {
-    auto* g = engine::GameObject::Create("gadget")->AddComponent<Gadget>();
+    auto* g = engine::GameObject::Create("gadget")->AddComponent<gadgets::Gadget>();
     EXPECT_TRUE(g->allowCancellation);
     g->SetMaxAmmoInClip(2);
     g->SetMaxAmmoInTotal(3);

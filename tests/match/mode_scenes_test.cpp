@@ -10,20 +10,28 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/identity_type.hpp"
+#include "core/item_object.hpp"
+#include "core/services/hud_services.hpp"
 #include "core/packaged_level.hpp"
 #include "core/pooling.hpp"
 #include "core/services/match_services.hpp"
 #include "engine/assets.hpp"
+#include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/ui.hpp"
 #include "engine/services.hpp"
 #include "match/game_mode.hpp"
 #include "match/gamemode_data_generator.hpp"
 #include "match/match_types.hpp"
+#include "match/selection_entries.hpp"
+#include "match/selection_ui_manager.hpp"
 #include "net/net_types.hpp"
 #include "player/hit_sphere.hpp"
 #include "player/player_types.hpp"
@@ -222,4 +230,122 @@ TEST_F(ModeScenesTest, EveryAuthoredIdentityHasItsOwnPoolKey) {
         EXPECT_TRUE(fresh) << "the key of " << it->second;
     }
     EXPECT_GE(keys.size(), 15u);
+}
+
+// The round-based mode scenes carry the pre-round selection: the selection screen on its
+// canvas with its stage parent and header and the mode's stage list (the spawn stage among
+// them), the place of the operator preview in front of the selection camera, and the two spawn
+// cameras the spawn stage uses, in the mode's own scene where the mode's references reach them:
+// the selection camera where the map scene's camera of that name looks from, the top-view
+// camera off until the spawn stage opens.
+TEST_F(ModeScenesTest, EveryRoundBasedModeSceneCarriesTheSelectionScreenAndTheSpawnCameras) {
+    auto package = engine::LoadAssetNow<GlobalMapsPackage>("levels/GlobalMapsPackage");
+    ASSERT_TRUE(package);
+    StandInCurrentMatch current;
+    auto identity = [](const char* address) {
+        return LoadSelectionIdentity(engine::AssetReference{address}, "ModeScenesTest", "selection stage");
+    };
+    const IdentityPtr spawnStage = identity("identities/selection/SpawnSelectionStage");
+    ASSERT_TRUE(spawnStage);
+    int checked = 0;
+    for (const MapModes& map : AuthoredMapModes()) {
+        for (MatchGameModeType mode : map.modes) {
+            if (!ExpectedModes().at(mode).roundBased) continue;
+            const std::string name = std::string(map.map) + "_" + MatchGameModeTypeName(mode);
+            SCOPED_TRACE(name);
+            current.match = CurrentMatchInfo{map.map, mode};
+            auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+            log.Clear();
+            engine::SceneManager::LoadScene(map.map, engine::LoadSceneMode::Single);
+            engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Additive);
+            Frames(1);
+            const engine::Scene* modeScene = engine::SceneManager::GetSceneByName(name);
+            ASSERT_NE(modeScene, nullptr);
+            auto modes = engine::FindObjectsOfType<GameMode>(true);
+            ASSERT_EQ(modes.size(), 1u);
+            GameMode* gm = modes[0];
+
+            // ---- the spawn cameras
+            engine::Camera* selectionCam = gm->spawnPointSelectionCam.get();
+            engine::Camera* topCam = gm->spawnPointTOPRenderCam.get();
+            ASSERT_NE(selectionCam, nullptr);
+            ASSERT_NE(topCam, nullptr);
+            EXPECT_NE(selectionCam, topCam);
+            EXPECT_EQ(selectionCam->gameObject().scene(), modeScene);
+            EXPECT_EQ(topCam->gameObject().scene(), modeScene);
+            EXPECT_TRUE(selectionCam->gameObject().activeInHierarchy());
+            EXPECT_FALSE(topCam->gameObject().activeSelf()) << "the top view is off until the spawn stage opens";
+            EXPECT_TRUE(topCam->orthographic);
+            for (engine::Camera* c : engine::FindObjectsOfType<engine::Camera>(true)) {
+                if (c->gameObject().scene() == modeScene) continue;
+                const std::string& cam = c->gameObject().GetName();
+                engine::Camera* ours = cam == "spawnPointSelectionCam" ? selectionCam
+                                       : cam == "spawnPointTOPRenderCam" ? topCam
+                                                                         : nullptr;
+                if (!ours) continue;
+                SCOPED_TRACE(cam);
+                const engine::Vector3 a = c->transform().position(), b = ours->transform().position();
+                EXPECT_NEAR(a.x, b.x, 1e-4f);
+                EXPECT_NEAR(a.y, b.y, 1e-4f);
+                EXPECT_NEAR(a.z, b.z, 1e-4f);
+                EXPECT_NEAR(engine::Quaternion::Angle(c->transform().rotation(), ours->transform().rotation()), 0, 0.01f);
+            }
+            // ---- the operator preview's place: ahead of the selection camera, in its view
+            engine::Transform* showcase = gm->operatorShowcasePosTrans.get();
+            ASSERT_NE(showcase, nullptr);
+            EXPECT_EQ(showcase->gameObject().scene(), modeScene);
+            const engine::Vector3 toShowcase = showcase->position() - selectionCam->transform().position();
+            EXPECT_GT(engine::Vector3::Dot(toShowcase, selectionCam->transform().forward()), 1.0f);
+
+            // ---- the selection screen
+            std::vector<SelectionUIManager*> screens;
+            for (SelectionUIManager* s : engine::FindObjectsOfType<SelectionUIManager>(true))
+                if (s->gameObject().scene() == modeScene) screens.push_back(s);
+            ASSERT_EQ(screens.size(), 1u);
+            SelectionUIManager* screen = screens[0];
+            EXPECT_TRUE(screen->gameObject().activeInHierarchy());
+            ASSERT_TRUE(screen->stageParent);
+            EXPECT_NE(screen->stageParent->GetComponentInParent<engine::Canvas>(true), nullptr)
+                << "the stages are placed where no canvas draws them";
+            ASSERT_TRUE(screen->headerText);
+            EXPECT_NE(screen->headerText->GetComponentInParent<engine::Canvas>(true), nullptr);
+            auto stages = screen->stagesPerMode.find(mode);
+            ASSERT_NE(stages, screen->stagesPerMode.end()) << "no stage list for the mode";
+            bool hasSpawnStage = false;
+            for (const SelectionStageHUD& stage : stages->second)
+                hasSpawnStage |= stage.selectionStageIdentity &&
+                                 stage.selectionStageIdentity->addressableHashTableID == spawnStage->addressableHashTableID;
+            EXPECT_TRUE(hasSpawnStage);
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 9);
+}
+
+// The operator stage locks in only with the operator's preview loaded: every operator the
+// catalogue offers names a showcase, and the pool gives it as a preview the selection screen
+// can hand on.
+TEST_F(ModeScenesTest, EveryCatalogueOperatorHasAShowcaseThePoolGivesAsAPreview) {
+    backend::RegisterItemModel();
+    const char* env = std::getenv("QM_ASSETS_DIR");
+    std::ifstream in(std::string(env ? env : "assets") + "/item_database.json");
+    const nlohmann::json database = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(database.is_object() && database.contains("operatorClientDatabase"));
+    int checked = 0;
+    for (const nlohmann::json& entry : database["operatorClientDatabase"]) {
+        const std::string address = entry.value("asset", "");
+        SCOPED_TRACE(address);
+        auto item = std::dynamic_pointer_cast<ItemObject>(engine::LoadAssetNow<ItemObjectBase>(address));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->showcaseID) << "no showcase named";
+        IdentityPtr showcase = item->showcaseID.get();
+        ASSERT_TRUE(showcase);
+        Entity* preview = PoolingManager::GetFromPool(showcase, false, false, std::nullopt, false, nullptr);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_NE(preview->GetComponent<OperatorShowcaseEntity>(), nullptr);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 6);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }

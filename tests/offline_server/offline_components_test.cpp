@@ -593,6 +593,7 @@ TEST_F(OfflineComponents, AnExplosiveWithoutACatalogueEntryDamagesNothingReaches
     EXPECT_FLOAT_EQ(Part<OfflinePlayerHitable>(victim).health().currentAmount(), 100.0f);
     EXPECT_EQ(Count(RS::DecreaseHealth), 0);
     EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(log.ContainsSubstring("The explosive dud has no entry in the catalogue; its blast damages nothing"));
 }
 
 // ---------------------------------------------------------------- fortifications and surfaces

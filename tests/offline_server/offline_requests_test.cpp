@@ -539,6 +539,110 @@ TEST_F(OfflineServerTest, AVerifiedExplosionReachesTheExplosiveWithTheObjectsItM
     EXPECT_EQ(detonation->results, 3u);
 }
 
+// The verified result in its written form (what a game server receives): read and handed on;
+// a Guid of another length than 16 or a count past the bytes is one error and reaches nothing.
+TEST_F(OfflineServerTest, AWrittenVerifiedExplosionIsReadAndAMalformedOneIsOneErrorAndAppliesNothing) {
+    MatchPlayerPtr thrower = AddPlayer("thrower", 1);
+    auto charge = AddObject(thrower, "PL01");
+    auto* detonation = Attach<RecordingDetonation>(charge);
+    auto wall = AddObject(nullptr, "wall");
+    auto written = [](std::vector<uint8_t> bytes) {
+        auto w = std::make_shared<MessageWriter>();
+        for (uint8_t b : bytes) w->Write(b);
+        return w;
+    };
+    auto guid = [](const Guid& id) {
+        MessageWriter w;
+        id.WriteBytes(w);
+        return w.bytes();
+    };
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const std::vector<uint8_t> one = {0x00, 0x00, 0x00, 0x01};
+    const std::vector<uint8_t> two = {0x00, 0x00, 0x00, 0x02};
+    const std::vector<uint8_t> position(12, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool applied;
+    } cases[] = {
+        {"well formed", join({guid(charge->gameobjectID), one, guid(wall->gameobjectID), position}), true},
+        {"a Guid of 15 bytes", join({{0x00, 0x00, 0x00, 0x0f}, std::vector<uint8_t>(15, 0x11), one, guid(wall->gameobjectID), position}), false},
+        {"two results in the bytes of one", join({guid(charge->gameobjectID), two, guid(wall->gameobjectID), position}), false},
+        {"a count without results", join({guid(charge->gameobjectID), {0x7f, 0xff, 0xff, 0xff}}), false},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        detonation->got.clear();
+        detonation->results = 0;
+        Request(GameServerClientRequestTags::VerifiedThrowable, written(c.bytes), thrower->playerIDHash);
+        if (c.applied) {
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0) << c.what;
+            EXPECT_EQ(detonation->got, (std::vector<NetworkedObjectPtr>{wall})) << c.what;
+            EXPECT_EQ(detonation->results, 1u) << c.what;
+        } else {
+            EXPECT_EQ(log.Count(engine::LogType::Error), 1) << c.what;
+            EXPECT_TRUE(detonation->got.empty()) << c.what;
+            EXPECT_EQ(detonation->results, 0u) << c.what;
+        }
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+// A grenade going off in the hand: the result names the holder's operator, which has no
+// explosive of its own. The explosive the holder was handed in its selection damages; the
+// holder's object stays.
+struct ExplosionTaken : OfflineHitable {
+    using OfflineHitable::ApplyDamage;
+    float damage = -1;
+    std::string weapon;
+    void ApplyDamage(OfflineDetonationComponent& offender, float amount, engine::Vector3) override {
+        damage = amount;
+        weapon = offender.ItemId();
+    }
+};
+
+TEST_F(OfflineServerTest, AResultUnderTheHoldersOwnViewDamagesWithTheHeldExplosiveAndKeepsTheHolder) {
+    auto grenade = std::make_shared<backend::ExplosiveObject>();
+    grenade->SetItemId("PL01");
+    grenade->damageCurve.keys = {{0, 1}, {6, 0}};
+    grenade->maxDamage = 120;
+    db->globalClientDatabase.push_back(Rifle());
+    db->globalClientDatabase.push_back(grenade);
+    MatchPlayerPtr holder = AddPlayer("holder", 1);
+    holder->offlinePlayerData->selectionResult = std::make_shared<SelectionResult>();
+    holder->offlinePlayerData->selectionResult->selectedWeapons =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"AR00", "PL01"});
+    auto body = AddObject(holder, "1998", StreamObjectType::Operator, {0, 0, 0});
+    MatchPlayerPtr other = AddPlayer("other", 2);
+    auto victim = AddObject(other, "1998", StreamObjectType::Operator, {3, 0, 0});
+    auto* taken = Attach<ExplosionTaken>(victim);
+    std::vector<std::shared_ptr<ExplosiveHitableResult>> reached{
+        std::make_shared<ExplosiveHitableResult>(victim->gameobjectID, engine::Vector3{3, 0, 0})};
+
+    for (int explosion = 0; explosion < 2; ++explosion) {
+        taken->damage = -1;
+        Request(GameServerClientRequestTags::VerifiedThrowable,
+                RecordPtr(std::make_shared<VerifiedDetonationResult>(body->gameobjectID, reached)), holder->playerIDHash);
+        EXPECT_FLOAT_EQ(taken->damage, grenade->damageCurve.Evaluate(3) * 120) << explosion;
+        EXPECT_EQ(taken->weapon, "PL01");
+    }
+    EXPECT_TRUE(sent.empty()) << "the holder is not removed";
+    EXPECT_FALSE(body->wasDestroyed);
+
+    // A holder without an explosive in the selection: nothing is damaged, as before.
+    MatchPlayerPtr unarmed = AddPlayer("unarmed", 3);
+    auto unarmedBody = AddObject(unarmed, "1998", StreamObjectType::Operator);
+    taken->damage = -1;
+    Request(GameServerClientRequestTags::VerifiedThrowable,
+            RecordPtr(std::make_shared<VerifiedDetonationResult>(unarmedBody->gameobjectID, reached)), unarmed->playerIDHash);
+    EXPECT_FLOAT_EQ(taken->damage, -1);
+    EXPECT_FALSE(unarmedBody->associatedView->GetComponent<OfflineDetonationComponent>());
+}
+
 TEST_F(OfflineServerTest, NewObjectsGetTheirOwnerAGuidAndAreAnnouncedWhenAsked) {
     MatchPlayerPtr owner = AddPlayer("owner", 1);
     auto made = [](const char* id) {

@@ -525,7 +525,7 @@ TEST_F(GrappleMovementTest, ScaledBoundsCountTheirScaleOnce) {
 TEST_F(GrappleMovementTest, GrappleCameraAimsAtTheMiddleOfBoundsOnAChild) {
     MovementController* mc = Grappler({0, 0, 17});
     ASSERT_NE(mc, nullptr);
-    auto* gadget = dynamic_cast<GrappleGadget*>(mc->playerEntity->weaponController->gadgets.back().get());
+    auto* gadget = dynamic_cast<quelmark::gadgets::GrappleGadget*>(mc->playerEntity->weaponController->gadgets.back().get());
     ASSERT_NE(gadget, nullptr);
     gadget->yLerpToLow = 10;
     gadget->yLerpToHigh = 20;

@@ -15,7 +15,7 @@
 #include "engine/physics.hpp"
 #include "movement_world.hpp"
 #include "player/grapple_components.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace grapple_world {
@@ -41,12 +41,12 @@ struct GrappleWall {
 };
 
 // A grapple gadget put into the operator's item holder (the test loadouts carry none).
-inline GrappleGadget* GiveGadget(MovementController& mc) {
+inline quelmark::gadgets::GrappleGadget* GiveGadget(MovementController& mc) {
     PlayerEntity* e = mc.playerEntity.get();
     weapons::WeaponController* wc = e->weaponController.get();
     engine::GameObject* go = engine::GameObject::Create("grapple gadget");
     go->transform().SetParent(&e->transform(), false);
-    GrappleGadget* g = go->AddComponent<GrappleGadget>();
+    quelmark::gadgets::GrappleGadget* g = go->AddComponent<quelmark::gadgets::GrappleGadget>();
     g->playerEntity = e;
     g->turnSpeed = 600;
     wc->gadgets.emplace_back(g);

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "player/health_component.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
-#include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
 
 namespace {
@@ -23,7 +22,7 @@ protected:
     // A held item of the operator's loadout with a catalogue identity, and its third-person twin.
     Useable* Give(PlayerEntity& e, const std::string& id, bool fortification = false) {
         auto* go = engine::GameObject::Create(id);
-        Useable* item = fortification ? static_cast<Useable*>(go->AddComponent<FortificationUseable>()) : go->AddComponent<Useable>();
+        Useable* item = fortification ? static_cast<Useable*>(go->AddComponent<quelmark::gadgets::FortificationUseable>()) : go->AddComponent<Useable>();
         auto entry = std::make_shared<backend::WeaponObject>();
         entry->SetItemId(id);
         item->identityType = entry;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
@@ -103,7 +103,7 @@ protected:
     Useable* Item(const std::string& id, ItemType type, int32_t inClip = 0, int32_t total = 0) {
         auto* go = engine::GameObject::Create(id);
         const bool gadget = type == ItemType::Gadget || type == ItemType::OperatorGadget;
-        Useable* item = gadget ? static_cast<Useable*>(go->AddComponent<Gadget>())
+        Useable* item = gadget ? static_cast<Useable*>(go->AddComponent<quelmark::gadgets::Gadget>())
                                : static_cast<Useable*>(go->AddComponent<Weapon>());
         auto entry = std::make_shared<backend::WeaponObject>();
         entry->SetItemId(id);

@@ -54,7 +54,7 @@ protected:
     // Grapple input from the ground in front of the wall, then the entering transition: the
     // gadget fires once and completes its use, and the operator ends on the wall at the place
     // worked out from the level's proxy and its bounds.
-    ::testing::AssertionResult Enter(MovementController* mc, GrappleGadget* gadget) {
+    ::testing::AssertionResult Enter(MovementController* mc, quelmark::gadgets::GrappleGadget* gadget) {
         Place(mc, {kWallX, 0, kWallZ - 2.5f}, 0);
         int fires = 0, completed = 0;
         gadget->fireUseable.AddListener([&fires](Useable*) { ++fires; });
@@ -79,7 +79,7 @@ protected:
 TEST_F(TraversalDoneTest, VaultMantleGrappleClimbRollAndLeaveOverTheTopThenThroughThePortal) {
     MovementController* mc = Local({0, 0, 3.4f});
     ASSERT_NE(mc, nullptr);
-    GrappleGadget* gadget = GiveGadget(*mc);
+    quelmark::gadgets::GrappleGadget* gadget = GiveGadget(*mc);
     auto* mantle = dynamic_cast<MantleComponent*>(mc->mantleComponent.get());
     ASSERT_NE(mantle, nullptr);
 

@@ -66,7 +66,7 @@ public:
 };
 
 // An objective carrier (the defuser gadget) whose primary rule the test sets.
-class TestCarrier : public Gadget, public IObjectiveUtility {
+class TestCarrier : public quelmark::gadgets::Gadget, public IObjectiveUtility {
 public:
     bool primaryAllowed = false;
     bool hasObjective() const override { return true; }
@@ -237,7 +237,7 @@ TEST_F(AIWeaponTest, ABotThatKeepsFiringNeverReleases) {
 
 TEST_F(AIWeaponTest, FireIsRefusedWhereTheBotIsNotRunOrBusy) {
     Hold(rifle);
-    auto* defuser = held_items::MakeItem<EmpUtilities>(*wc, "defuser");
+    auto* defuser = held_items::MakeItem<quelmark::gadgets::EmpUtilities>(*wc, "defuser");
     const std::vector<std::tuple<const char*, std::function<void()>, std::function<void()>>> cases = {
         {"run elsewhere", [&] { view->currentOwner = "p2"; }, [&] { view->currentOwner = "me"; }},
         {"reloading", [&] { rifle->isReloading = true; }, [&] { rifle->isReloading = false; }},
@@ -264,7 +264,7 @@ TEST_F(AIWeaponTest, FireIsRefusedWhereTheBotIsNotRunOrBusy) {
 
 TEST_F(AIWeaponTest, AnEmptyGrenadeIsRefusedSilently) {
     Hold(rifle);
-    auto* grenade = held_items::MakeItem<ThrowableGadget>(*wc, "grenade", 0);
+    auto* grenade = held_items::MakeItem<quelmark::gadgets::ThrowableGadget>(*wc, "grenade", 0);
     grenade->SetCurrentAmmo(0);
     ASSERT_LE(grenade->currentAmmo(), 0);
     EXPECT_FALSE(wc->CanSwitchToGadget(grenade));
@@ -272,12 +272,12 @@ TEST_F(AIWeaponTest, AnEmptyGrenadeIsRefusedSilently) {
     EXPECT_FALSE(wc->IsSwitching());
     EXPECT_TRUE(wc->lastNotice.empty()) << "no notice for a bot";
     EXPECT_EQ(wc->currentUseable.get(), rifle);
-    EXPECT_TRUE(wc->CanSwitchToGadget(held_items::MakeItem<UtilityUseable>(*wc, "utility", 0)));
+    EXPECT_TRUE(wc->CanSwitchToGadget(held_items::MakeItem<quelmark::gadgets::UtilityUseable>(*wc, "utility", 0)));
 }
 
 TEST_F(AIWeaponTest, AGrenadeEmptiedBeforeTheSwitchStartsIsRefusedSilently) {
     Hold(rifle);
-    auto* grenade = held_items::MakeItem<ThrowableGadget>(*wc, "grenade", 1);
+    auto* grenade = held_items::MakeItem<quelmark::gadgets::ThrowableGadget>(*wc, "grenade", 1);
     wc->SwitchUseable(grenade, false, false);
     ASSERT_TRUE(wc->IsSwitching()) << "one round left: the request is taken";
     grenade->SetCurrentAmmo(0);
@@ -427,7 +427,7 @@ TEST_F(AIWeaponTest, ABotHandedAwayAndBackMidReloadShotOrSwitchCanFireAndSwitchA
 
 TEST_F(AIWeaponTest, TheGadgetControlNeedsTheBotRunHereAndStanding) {
     Hold(rifle);
-    auto* charge = WithTwin(held_items::MakeItem<Gadget>(*wc, "charge", 2));
+    auto* charge = WithTwin(held_items::MakeItem<quelmark::gadgets::Gadget>(*wc, "charge", 2));
     wc->gadgets.emplace_back(charge);
     oc->SetCurrentlyUsed(false);  // run here, not in use: still the bot's own request
     mc->_isKnockedOut = true;
@@ -459,7 +459,7 @@ TEST_F(AIWeaponTest, TheBodyMirrorsTheRecordOnlyWhereTheBotIsNeitherRunNorWatche
 
 TEST_F(AIWeaponTest, DeathEmptiesThePlacedListsAndReleasesTheTrigger) {
     Hold(rifle);
-    wc->placedUseableGadgets.emplace_back(engine::GameObject::Create("placed")->AddComponent<Placeable>());
+    wc->placedUseableGadgets.emplace_back(engine::GameObject::Create("placed")->AddComponent<held_items::TestPlaceable>());
     wc->OnDeath();
     EXPECT_TRUE(wc->placedUseableGadgets.empty());
     EXPECT_EQ(Twin(rifle)->releases, 1);

@@ -77,8 +77,8 @@ protected:
         engine::Physics::SyncTransforms();
         return zone;
     }
-    FortificationUseable* BuildItem(Fortifications kind, float seconds = 2) {
-        auto* build = Item<FortificationUseable>("build" + std::to_string(static_cast<int>(kind)));
+    quelmark::gadgets::FortificationUseable* BuildItem(Fortifications kind, float seconds = 2) {
+        auto* build = Item<quelmark::gadgets::FortificationUseable>("build" + std::to_string(static_cast<int>(kind)));
         build->fortification = kind;
         build->buildTime = seconds;
         build->playerEntity = entity;
@@ -141,7 +141,7 @@ TEST_F(FortifyTest, RefusedAttemptsShowTheirNoticeAndDrawNothing) {
 }
 
 TEST_F(FortifyTest, SilentRefusalsLeaveEverythingAsItWas) {
-    FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
     FortificationZone* zone = Zone(Fortifications::WINDOWBARRICADE);
     struct Case {
         const char* what;
@@ -174,7 +174,7 @@ TEST_F(FortifyTest, SilentRefusalsLeaveEverythingAsItWas) {
 }
 
 TEST_F(FortifyTest, BuildDrawsWithoutSwitchAnimationsAndComesBackWithThem) {
-    FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE, 2);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE, 2);
     FortificationZone* zone = Zone(Fortifications::WINDOWBARRICADE);
     int completed = 0;
     BuildingCompletedEvent::Listener onCompleted([&] { ++completed; });
@@ -213,7 +213,7 @@ TEST_F(FortifyTest, BuildDrawsWithoutSwitchAnimationsAndComesBackWithThem) {
 }
 
 TEST_F(FortifyTest, ReleasingTheControlCancelsTheBuildAndBringsTheMainItemBack) {
-    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 5);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 5);
     FortificationZone* zone = Zone(Fortifications::DOORBARRICADE);
     auto* popups = op->AddComponent<PopupController>();
     wc->CancelFortify();
@@ -249,7 +249,7 @@ TEST_F(FortifyTest, MissingBuildItemIsLoggedAndNothingChanges) {
 // The build item's switch can be refused (here: no charges left on it); the holder must not
 // stay fortifying, or fire, reload and switches would be refused from then on.
 TEST_F(FortifyTest, RefusedSwitchToTheBuildItemLeavesTheHolderFree) {
-    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE);
     build->SetCurrentAmmo(0);
     Zone(Fortifications::DOORBARRICADE);
     wc->FortifyFromInput();
@@ -265,7 +265,7 @@ TEST_F(FortifyTest, RefusedSwitchToTheBuildItemLeavesTheHolderFree) {
 // main item comes back.
 TEST_F(FortifyTest, ZoneDestroyedDuringTheSwitchBuildsNothing) {
     rifle->SwitchFromTime = 0.5f;
-    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 2);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 2);
     FortificationZone* zone = Zone(Fortifications::DOORBARRICADE);
     int completed = 0;
     BuildingCompletedEvent::Listener onCompleted([&] { ++completed; });
@@ -287,7 +287,7 @@ TEST_F(FortifyTest, ZoneDestroyedDuringTheSwitchBuildsNothing) {
 // is free again and the next attempt builds.
 TEST_F(FortifyTest, CancelledSwitchToTheBuildItemEndsFortifying) {
     rifle->SwitchFromTime = 0.5f;
-    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 2);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE, 2);
     Zone(Fortifications::DOORBARRICADE);
     wc->FortifyFromInput();
     ASSERT_TRUE(wc->isFortifying);
@@ -326,7 +326,7 @@ TEST_F(FortifyTest, WatchingClientRepeatsTheOwnersBuildWithoutTheChecks) {
     auto* net = netObject->AddComponent<player::OperatorController>();
     net->SetSpectatingObject(true);
     entity->operatorNetwork = net;
-    FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::WINDOWBARRICADE);
     Zone(Fortifications::WINDOWBARRICADE, true);  // behind, and no builds left: the owner checked
     rules.left.clear();
     wc->AltClientFortify();
@@ -355,7 +355,7 @@ TEST_F(FortifyTest, WatchingClientRepeatsTheOwnersBuildWithoutTheChecks) {
 }
 
 TEST_F(FortifyTest, BotStandsOnItsSideOfTheZoneAndClaimsIt) {
-    FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE);
+    quelmark::gadgets::FortificationUseable* build = BuildItem(Fortifications::DOORBARRICADE);
     FortificationZone* zone = Zone(Fortifications::DOORBARRICADE);  // faces the operator (-z)
     int completed = 0;
     BuildingCompletedEvent::Listener onCompleted([&] { ++completed; });

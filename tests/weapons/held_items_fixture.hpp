@@ -17,7 +17,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -25,6 +25,13 @@ namespace held_items {
 
 using namespace quelmark;
 using quelmark::weapons::WeaponController;
+
+// A placed object as the holder lists it, placed by the gadget the test names.
+class TestPlaceable : public Placeable {
+public:
+    IdentityPtr WepGadgetId;
+    IdentityPtr PlacingGadgetId() const override { return WepGadgetId; }
+};
 
 // The holder with the local player's control decided by the test.
 class TestHolder : public WeaponController {

@@ -43,7 +43,7 @@ protected:
     // A placed charge of this operator.
     testing_support::RecordingDetonation* Charge(std::vector<engine::Ref<Placeable>>& list) {
         auto* go = engine::GameObject::Create("charge");
-        list.emplace_back(go->AddComponent<Placeable>());
+        list.emplace_back(go->AddComponent<held_items::TestPlaceable>());
         return go->AddComponent<testing_support::RecordingDetonation>();
     }
     int Played(const std::string& path) const {
@@ -107,7 +107,7 @@ TEST_F(PickupTest, ChargesThatForgetThemselvesWhileDetonatingAreAllSetOff) {
     std::vector<ForgettingCharge*> charges;
     for (int i = 0; i < 3; ++i) {
         auto* go = engine::GameObject::Create("charge");
-        wc->placedUseableGadgets.emplace_back(go->AddComponent<Placeable>());
+        wc->placedUseableGadgets.emplace_back(go->AddComponent<held_items::TestPlaceable>());
         auto* charge = go->AddComponent<ForgettingCharge>();
         charge->list = &wc->placedUseableGadgets;
         charges.push_back(charge);
@@ -132,7 +132,7 @@ TEST_F(PickupTest, TheDetonatorShowsAgainAfterAClearing) {
 }
 
 TEST_F(PickupTest, DetonatorDespawnsPlacedObjectsWithoutACharge) {
-    auto* plain = engine::GameObject::Create("camera")->AddComponent<Placeable>();
+    auto* plain = engine::GameObject::Create("camera")->AddComponent<held_items::TestPlaceable>();
     wc->placedUseableGadgets.emplace_back(plain);
     engine::Ref<Placeable> ref(plain);
     wc->DetonatePlaceable(true);
@@ -160,7 +160,7 @@ TEST_F(PickupTest, DisposalDespawnsPlacedChargesWithoutDetonating) {
 }
 
 TEST_F(PickupTest, DefusingBlocksFireAndReloadUntilTheFlagDropsOrTheDefuserIsDeactivated) {
-    auto* defuser = Item<EmpUtilities>("defuser");
+    auto* defuser = Item<quelmark::gadgets::EmpUtilities>("defuser");
     wc->utilities.emplace_back(defuser);
     int fired = 0, reloads = 0;
     weapons::UpdateAmmoEvent::Listener onAmmo([&](Useable* const&) { ++fired; });
@@ -188,7 +188,7 @@ TEST_F(PickupTest, DefusingBlocksFireAndReloadUntilTheFlagDropsOrTheDefuserIsDea
 }
 
 TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) {
-    auto* defuser = Item<EmpUtilities>("defuser");
+    auto* defuser = Item<quelmark::gadgets::EmpUtilities>("defuser");
     wc->utilities.emplace_back(defuser);
     wc->RequestDefusingBomb();
     RunSwitch();
@@ -214,8 +214,8 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
 }
 
 TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
-    auto* first = Item<EmpUtilities>("carrier one");
-    auto* second = Item<EmpUtilities>("carrier two");
+    auto* first = Item<quelmark::gadgets::EmpUtilities>("carrier one");
+    auto* second = Item<quelmark::gadgets::EmpUtilities>("carrier two");
     wc->empdefuserUseableCache = first;
     wc->DropInput();
     EXPECT_FALSE(first->hasObjective());
@@ -228,7 +228,7 @@ TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
 }
 
 TEST_F(PickupTest, OwnPlacedGadgetIsTakenBackForACharge) {
-    auto* gadget = Item<Gadget>("claymore", 2);
+    auto* gadget = Item<quelmark::gadgets::Gadget>("claymore", 2);
     gadget->SetCurrentAmmo(1);
     auto* placed = Ahead("placed claymore")->AddComponent<Grabbable>();
     placed->WepGadgetId = gadget->identityType;
@@ -259,7 +259,7 @@ TEST_F(PickupTest, PlacedObjectOfAnotherGadgetStaysWhereItIs) {
 
 // The same kind of gadget, placed by another player: only the placing player's gadget takes it.
 TEST_F(PickupTest, PlacedObjectOfAnotherPlayerStaysWhereItIs) {
-    auto* gadget = Item<Gadget>("claymore", 2);
+    auto* gadget = Item<quelmark::gadgets::Gadget>("claymore", 2);
     gadget->SetCurrentAmmo(1);
     gadget->playerEntity = entity;
     auto* view = engine::GameObject::Create("view")->AddComponent<NetworkView>();
@@ -282,7 +282,7 @@ TEST_F(PickupTest, PlacedObjectOfAnotherPlayerStaysWhereItIs) {
 }
 
 TEST_F(PickupTest, TakingBackTheObjectiveCarrierWithThePrimaryDrawnGoesToTheSecondary) {
-    auto* carrier = Item<EmpUtilities>("carrier");
+    auto* carrier = Item<quelmark::gadgets::EmpUtilities>("carrier");
     carrier->primaryAllowed = false;
     auto* placed = Ahead("placed carrier")->AddComponent<Grabbable>();
     placed->WepGadgetId = carrier->identityType;

@@ -22,7 +22,7 @@
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
 
@@ -37,7 +37,7 @@ protected:
         player::RegisterPlayerTypes();
     }
     // A plain item on its own object.
-    template <class T = Gadget>
+    template <class T = quelmark::gadgets::Gadget>
     T* Item(const std::string& name = "item") {
         return engine::GameObject::Create(name)->AddComponent<T>();
     }
@@ -378,7 +378,7 @@ TEST_F(UseableAnimationTest, AnAnimatorWithoutOverrideOnlyTakesTheArmClip) {
 // ---------------------------------------------------------------- gadget kinds
 
 TEST_F(UseableTest, TimedUtilityCompletesAfterItsUseTime) {
-    auto* utility = Item<UtilityUseable>();
+    auto* utility = Item<quelmark::gadgets::UtilityUseable>();
     utility->useTime = 0.5f;
     int completed = 0;
     utility->useCompleted.AddListener([&] { ++completed; });
@@ -401,7 +401,7 @@ public:
 TEST_F(UseableTest, DefuserTellsTheBombModeAndRaisesTheOutcomeEvents) {
     RecordingBombMode mode;
     auto token = engine::RegisterService<IBombDefuseObjective>(&mode);
-    auto* defuser = Item<EmpUtilities>();
+    auto* defuser = Item<quelmark::gadgets::EmpUtilities>();
     int planted = 0, defused = 0, completed = 0;
     engine::Delegate<> onPlanted([&] { ++planted; });
     engine::Delegate<> onDefused([&] { ++defused; });
@@ -444,6 +444,7 @@ protected:
         EngineTest::SetUp();
         player::RegisterPlayerTypes();
         backend::RegisterItemModel();
+        quelmark::gadgets::RegisterHeldGadgetTypes();
         engine::Assets::ResetForTests();
         const char* root = std::getenv("QM_ASSETS_DIR");
         engine::Assets::SetRoot(root ? root : "assets");
@@ -488,7 +489,7 @@ TEST_F(TestItemsTest, TheHeldTestItemsSpawnWithTheirSlotsTimesAndPoints) {
             for (AttachmentType t : r.points) EXPECT_NE(gun->weaponAttachments[t].attachmentPosition.get(), nullptr);
         }
     }
-    EXPECT_NE(Spawn<ThrowableGadget>("prefabs/items/TestGadget"), nullptr);
+    EXPECT_NE(Spawn<quelmark::gadgets::ThrowableGadget>("prefabs/items/TestGadget"), nullptr);
     auto* scope = Spawn<AcogAttachmentEntity>("prefabs/items/TestScope");
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(scope->fullScope && scope->adsScope && scope->shaderObject && scope->nonShaderObject);
@@ -542,7 +543,7 @@ protected:
 };
 
 TEST_F(GadgetKindsTest, ABuildCompletesAfterItsBuildTimeAndACancelledOneNever) {
-    auto* build = engine::GameObject::Create("hammer")->AddComponent<quelmark::FortificationUseable>();
+    auto* build = engine::GameObject::Create("hammer")->AddComponent<quelmark::gadgets::FortificationUseable>();
     build->buildTime = 0.5f;
     int completed = 0;
     build->useCompleted.AddListener([&] { ++completed; });

@@ -369,7 +369,7 @@ TEST_F(WeaponActionsTest, PingReachesTheHudAndAuxiliaryReachesGadgetsThenAbiliti
     mc->_isKnockedOut = false;
 
     std::vector<std::string> order;
-    auto* gadget = engine::GameObject::Create("gadget")->AddComponent<Gadget>();
+    auto* gadget = engine::GameObject::Create("gadget")->AddComponent<quelmark::gadgets::Gadget>();
     auto* ability = engine::GameObject::Create("ability")->AddComponent<Useable>();
     engine::Delegate<> onGadget([&] { order.push_back("gadget"); });
     engine::Delegate<> onAbility([&] { order.push_back("ability"); });

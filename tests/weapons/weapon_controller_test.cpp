@@ -161,7 +161,7 @@ TEST_F(WeaponControllerTest, MissingSelectionIsLoggedOnlyWithAMatchPlayer) {
 }
 
 TEST_F(WeaponControllerTest, DeathForgetsPlacedObjectsWithoutTouchingThem) {
-    auto* placed = engine::GameObject::Create("charge")->AddComponent<Placeable>();
+    auto* placed = engine::GameObject::Create("charge")->AddComponent<held_items::TestPlaceable>();
     wc->placedUseableGadgets.emplace_back(placed);
     wc->placedUseableAbilityGadgets.emplace_back(placed);
     wc->OnDeath();

@@ -21,7 +21,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -53,11 +53,11 @@ public:
     const char* typeName() const override { return "RecordingController"; }
 };
 
-class AbilityGadget : public Gadget, public IOperatorAbility {
+class AbilityGadget : public quelmark::gadgets::Gadget, public IOperatorAbility {
 public:
     const char* typeName() const override { return "AbilityGadget"; }
 };
-class DroneGadget : public ThrowableGadget, public IDroneUtility {
+class DroneGadget : public quelmark::gadgets::ThrowableGadget, public IDroneUtility {
 public:
     const char* typeName() const override { return "DroneGadget"; }
 };
@@ -163,13 +163,13 @@ TEST_F(LoadoutTest, ItemsAreSortedPlacedAndSlottedByKind) {
          [](const WeaponController& c) { return c.primaryUseable.get(); }},
         {"off-hand ability", [&](LoadoutTest& t) { return t.Item<AbilityGadget>(gunEntry("ability", ItemType::OperatorGadget), UseableAttribute::Offhand); },
          [](const WeaponController& c) { return c.abilities.size(); }, true, true, nullptr},
-        {"grenade", [&](LoadoutTest& t) { return t.Item<ThrowableGadget>(gunEntry("frag", ItemType::Gear)); },
+        {"grenade", [&](LoadoutTest& t) { return t.Item<quelmark::gadgets::ThrowableGadget>(gunEntry("frag", ItemType::Gear)); },
          [](const WeaponController& c) { return c.assaultGrenades.size(); }, false, false, nullptr},
-        {"thrown gadget", [&](LoadoutTest& t) { return t.Item<ThrowableGadget>(gunEntry("mine", ItemType::Gadget)); },
+        {"thrown gadget", [&](LoadoutTest& t) { return t.Item<quelmark::gadgets::ThrowableGadget>(gunEntry("mine", ItemType::Gadget)); },
          [](const WeaponController& c) { return c.gadgets.size(); }, false, false, nullptr},
-        {"build item", [&](LoadoutTest& t) { return t.Item<FortificationUseable>(gunEntry("build", ItemType::Fortification)); },
+        {"build item", [&](LoadoutTest& t) { return t.Item<quelmark::gadgets::FortificationUseable>(gunEntry("build", ItemType::Fortification)); },
          [](const WeaponController& c) { return c.fortifications.size(); }, false, false, nullptr},
-        {"defuser", [&](LoadoutTest& t) { return t.Item<EmpUtilities>(gunEntry("defuser", ItemType::Utility)); },
+        {"defuser", [&](LoadoutTest& t) { return t.Item<quelmark::gadgets::EmpUtilities>(gunEntry("defuser", ItemType::Utility)); },
          [](const WeaponController& c) { return c.utilities.size(); }, false, false,
          [](const WeaponController& c) { return c.objectiveUseable.get(); }},
         {"drone", [&](LoadoutTest& t) { return t.Item<DroneGadget>(gunEntry("drone", ItemType::Gadget)); },

@@ -20,7 +20,7 @@ using namespace held_items;
 class WeaponSwitchingTest : public HeldItemsTest {};
 
 // An objective carrier whose veto the test sets.
-class TestObjective : public Gadget, public IObjectiveUtility {
+class TestObjective : public quelmark::gadgets::Gadget, public IObjectiveUtility {
 public:
     bool carried = true;
     bool primaryAllowed = false;
@@ -162,8 +162,8 @@ TEST_F(WeaponSwitchingTest, NothingHeldDrawsTheFirstPrimaryGunWithoutSwitchOutTi
 
 TEST_F(WeaponSwitchingTest, EmptyGadgetIsRefusedWithTheNotice) {
     Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
-    auto* charge = Item<Gadget>("charge", 0);
-    auto* defuser = Item<UtilityUseable>("defuser", 0);
+    auto* charge = Item<quelmark::gadgets::Gadget>("charge", 0);
+    auto* defuser = Item<quelmark::gadgets::UtilityUseable>("defuser", 0);
     Hold(rifle);
     EXPECT_FALSE(wc->CanSwitchToGadget(charge));
     EXPECT_EQ(wc->lastNotice, std::string(WeaponController::kNoAmmoText) + " charge");
@@ -225,12 +225,12 @@ TEST_F(WeaponSwitchingTest, UtilityByTypeIsRememberedAndUsedOnceInHand) {
     Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
     Hold(rifle);
     testing_support::LogCapture log;
-    wc->SwitchToUtilityGadget<EmpUtilities>();
+    wc->SwitchToUtilityGadget<quelmark::gadgets::EmpUtilities>();
     EXPECT_TRUE(log.Contains("Utility Gadget called but the player does not have any to choose from"));
-    auto* defuser = Item<EmpUtilities>("defuser");
+    auto* defuser = Item<quelmark::gadgets::EmpUtilities>("defuser");
     wc->utilities.emplace_back(defuser);
-    EXPECT_EQ(wc->GetUtilityGadget<EmpUtilities>(), defuser);
-    wc->SwitchToUtilityGadget<EmpUtilities>();
+    EXPECT_EQ(wc->GetUtilityGadget<quelmark::gadgets::EmpUtilities>(), defuser);
+    wc->SwitchToUtilityGadget<quelmark::gadgets::EmpUtilities>();
     EXPECT_EQ(wc->empdefuserUseableCache.get(), defuser);
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), defuser);
@@ -257,10 +257,10 @@ TEST_F(WeaponSwitchingTest, RemoteCopyWithAnUnknownIdKeepsItsItemAndLogs) {
 
 TEST_F(WeaponSwitchingTest, ThrowableWithAPlacedChargeDetonatesInsteadOfDrawing) {
     Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
-    auto* grenade = Item<ThrowableGadget>("charge", 2);
+    auto* grenade = Item<quelmark::gadgets::ThrowableGadget>("charge", 2);
     wc->assaultGrenades.emplace_back(grenade);
     Hold(rifle);
-    auto* placed = engine::GameObject::Create("placed charge")->AddComponent<Placeable>();
+    auto* placed = engine::GameObject::Create("placed charge")->AddComponent<held_items::TestPlaceable>();
     placed->WepGadgetId = grenade->identityType;
     wc->placedUseableGadgets.emplace_back(placed);
     wc->SwitchToGrenades();
@@ -283,12 +283,12 @@ TEST_F(WeaponSwitchingTest, ThrowableWithAPlacedChargeDetonatesInsteadOfDrawing)
 
 TEST_F(WeaponSwitchingTest, HeldAbilityWithAPlacedChargeDetonatesIt) {
     Weapon* rifle = Gun("rifle", UseableAttribute::Primary);
-    auto* ability = Item<ThrowableGadget>("ability", 2);
+    auto* ability = Item<quelmark::gadgets::ThrowableGadget>("ability", 2);
     wc->abilities.emplace_back(ability);
     Hold(rifle);
     Hold(ability);
     ASSERT_EQ(wc->currentUseable.get(), ability);
-    auto* placed = engine::GameObject::Create("placed ability")->AddComponent<Placeable>();
+    auto* placed = engine::GameObject::Create("placed ability")->AddComponent<held_items::TestPlaceable>();
     placed->WepGadgetId = ability->identityType;
     wc->placedUseableAbilityGadgets.emplace_back(placed);
     wc->SwitchToAbility();

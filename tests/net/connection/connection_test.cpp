@@ -377,6 +377,33 @@ TEST_F(ConnectionTest, OverflowingTheDispatcherClosesTheConnectionAsAProtocolErr
     EXPECT_EQ(raised, 0);  // a broken connection: reconnected silently first
 }
 
+// A server that floods past the dispatcher's bound is cut off with one error line; the frames
+// go on, the silent reconnection connects again, and what comes next arrives once.
+TEST_F(ConnectionTest, AFloodingServerIsCutOffWithOneLineAndTheClientConnectsAgain) {
+    client->Close();
+    client->dispatcherCapacity = 4;
+    client->InitClient();
+    std::vector<uint16_t> tags;
+    client->AddMessageReceived([&](IUnityClient&, MessageReceivedEventArgs& args) { tags.push_back(args.tag()); });
+    int raised = 0;
+    client->AddDisconnected([&](IUnityClient&, DisconnectedEventArgs&) { ++raised; });
+    ASSERT_TRUE(ConnectClient());
+    for (uint16_t tag = 60; tag < 90; ++tag) server.SendReliable(Message::Create(tag));
+    ASSERT_TRUE(Until([&] { return client->isInSilentReconnect(); }));
+    ASSERT_TRUE(Until([&] { return !client->isInSilentReconnect(); }));
+    ASSERT_EQ(client->connectionState(), ConnectionState::Connected);
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.ContainsSubstring("Protocol error: 4 received messages wait for the main thread"));
+    ASSERT_TRUE(server.SendReliable(Message::Create(uint16_t{99})));
+    ASSERT_TRUE(Until([&] { return !tags.empty() && tags.back() == 99; }));
+    Frames(10);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), uint16_t{99}), 1);
+    ASSERT_GE(tags.size(), 5u);
+    EXPECT_EQ(std::vector<uint16_t>(tags.begin(), tags.begin() + 4), (std::vector<uint16_t>{60, 61, 62, 63}));
+}
+
 TEST_F(ConnectionTest, BackgroundConnectReportsThroughTheDispatcher) {
     std::vector<std::string> results;
     client->ConnectInBackground(profile, "127.0.0.1", server.tcpPort(), server.udpPort(), false,

@@ -184,6 +184,10 @@ void TestServer::Run() {
         Serve(fd);
         int open = clientFd_.exchange(-1);
         if (open >= 0) ::close(open);
+        // Datagrams go to a client of a live connection only: a later client may get the
+        // same port, and a stray datagram in its handshake would break it.
+        std::lock_guard lock(mutex_);
+        clientUdpAddr_.clear();
     }
 }
 

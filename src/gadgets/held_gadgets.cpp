@@ -1,9 +1,10 @@
-#include "weapons/gadget_kinds.hpp"
+#include "gadgets/held_gadgets.hpp"
 
 #include <cmath>
 
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
+#include "engine/reflect.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "player/grapple_components.hpp"
@@ -11,7 +12,7 @@
 #include "player/player_entity.hpp"
 #include "weapons/weapon_controller.hpp"
 
-namespace quelmark {
+namespace quelmark::gadgets {
 
 namespace {
 IBombDefuseObjective* BombMode() {
@@ -20,51 +21,60 @@ IBombDefuseObjective* BombMode() {
 }
 }  // namespace
 
-void Gadget::CompleteUse() {
+template <class Face>
+void GadgetOf<Face>::CompleteUse() {
     useCompleted.Invoke();
 }
 
-void Gadget::SetAllowPooling(bool value) {
+template <class Face>
+void GadgetOf<Face>::SetAllowPooling(bool value) {
     if (value) {
-        SetCurrentAmmoInClip(maxAmmoInClip());
-        SetCurrentAmmo(maxAmmoInTotal());
-        isReloading = false;
+        this->SetCurrentAmmoInClip(this->maxAmmoInClip());
+        SetCurrentAmmo(this->maxAmmoInTotal());
+        this->isReloading = false;
     }
     Useable::SetAllowPooling(value);
 }
 
-void Gadget::SetCurrentAmmo(float value) {
+template <class Face>
+void GadgetOf<Face>::SetCurrentAmmo(float value) {
     Useable::SetCurrentAmmo(value);
-    const player::PlayerEntity* e = playerEntity.get();
+    const player::PlayerEntity* e = this->playerEntity.get();
     const NetworkView* v = e ? e->view.get() : nullptr;
-    if (v && v->isMine()) onAmmoChanged.Invoke(currentAmmo());
+    if (v && v->isMine()) onAmmoChanged.Invoke(this->currentAmmo());
 }
 
-void Gadget::Initialize() {
+template <class Face>
+void GadgetOf<Face>::Initialize() {
     Useable::Initialize();
-    player::PlayerEntity* e = playerEntity.get();
+    player::PlayerEntity* e = this->playerEntity.get();
     if (!e) return;
     auto it = e->playerAnimators.find(AnimatorType::ARMS_ANIMATOR);
     if (it != e->playerAnimators.end() && it->second) armsAnimator = it->second;
 }
 
-void Gadget::Unprepare() {
-    if (player::PlayerEntity* e = playerEntity.get()) e->SetBoolAnimator("Aiming", false, false, true, true);
+template <class Face>
+void GadgetOf<Face>::Unprepare() {
+    if (player::PlayerEntity* e = this->playerEntity.get()) e->SetBoolAnimator("Aiming", false, false, true, true);
     Useable::Unprepare();
 }
 
-void Gadget::OnBindingButtonSetup() { onAmmoChanged.Invoke(currentAmmo()); }
+template <class Face>
+void GadgetOf<Face>::OnBindingButtonSetup() {
+    onAmmoChanged.Invoke(this->currentAmmo());
+}
 
 // ---------------------------------------------------------------- timed utilities
 
-void UtilityUseable::UseUtility() {
+template <class Face>
+void UtilityUseableOf<Face>::UseUtility() {
     if (isUsing) return;
     isUsing = true;
     if (useTime <= 0) return;
-    engine::Ref<UtilityUseable> self(this);
-    useRoutine_ = StartRoutine([](engine::Ref<UtilityUseable> item, float seconds) -> engine::Routine {
+    engine::Ref<UtilityUseableOf> self(this);
+    useRoutine_ = this->StartRoutine([](engine::Ref<UtilityUseableOf> item, float seconds) -> engine::Routine {
         co_await engine::WaitSeconds{seconds};
-        if (UtilityUseable* u = item.get()) {
+        if (UtilityUseableOf* u = item.get()) {
             u->isUsing = false;
             u->useRoutine_ = {};
             u->CompleteUse();
@@ -72,13 +82,15 @@ void UtilityUseable::UseUtility() {
     }(self, useTime));
 }
 
-void UtilityUseable::CancelUtility() {
-    if (useRoutine_) StopRoutine(useRoutine_);
+template <class Face>
+void UtilityUseableOf<Face>::CancelUtility() {
+    if (useRoutine_) this->StopRoutine(useRoutine_);
     useRoutine_ = {};
     isUsing = false;
 }
 
-void UtilityUseable::OnDisable() {
+template <class Face>
+void UtilityUseableOf<Face>::OnDisable() {
     CancelUtility();
     Useable::OnDisable();
 }
@@ -86,7 +98,7 @@ void UtilityUseable::OnDisable() {
 void EmpUtilities::UseUtility() {
     if (m_isDefusing) return;
     m_isDefusing = true;
-    UtilityUseable::UseUtility();
+    UtilityUseableOf::UseUtility();
     if (IBombDefuseObjective* mode = BombMode()) mode->RequestDefusingBomb();
 }
 
@@ -98,29 +110,30 @@ void EmpUtilities::OnRelease() {
 void EmpUtilities::CancelUtility() {
     const bool wasDefusing = m_isDefusing;
     m_isDefusing = false;
-    UtilityUseable::CancelUtility();
+    UtilityUseableOf::CancelUtility();
     if (wasDefusing)
         if (IBombDefuseObjective* mode = BombMode()) mode->CancelDefusingBomb();
 }
 
 void EmpUtilities::BombPlanted() {
     m_isDefusing = false;
-    UtilityUseable::CancelUtility();
+    UtilityUseableOf::CancelUtility();
     OnEmpBombPlantedEvent().Invoke();
     CompleteUse();
 }
 
 void EmpUtilities::BombDefused() {
     m_isDefusing = false;
-    UtilityUseable::CancelUtility();
+    UtilityUseableOf::CancelUtility();
     OnEmpBombDefusedEvent().Invoke();
     CompleteUse();
 }
 
 // ---------------------------------------------------------------- build item
 
-int32_t Gadget::takerPlayerIDHash() const {
-    const player::PlayerEntity* e = playerEntity.get();
+template <class Face>
+int32_t GadgetOf<Face>::takerPlayerIDHash() const {
+    const player::PlayerEntity* e = this->playerEntity.get();
     const NetworkView* v = e ? e->view.get() : nullptr;
     return v ? v->currentPlayerIDHash() : 0;
 }
@@ -204,4 +217,46 @@ engine::Routine GrappleGadget::MoveCamera(engine::Component* grappleComponent) {
     gadget->CompleteUse();
 }
 
-}  // namespace quelmark
+}  // namespace quelmark::gadgets
+
+namespace quelmark::gadgets {
+
+template class GadgetOf<quelmark::Gadget>;
+template class GadgetOf<quelmark::ThrowableGadget>;
+template class GadgetOf<quelmark::UtilityUseable>;
+template class GadgetOf<quelmark::EmpUtilities>;
+template class GadgetOf<quelmark::FortificationUseable>;
+template class GadgetOf<quelmark::GrappleGadget>;
+template class UtilityUseableOf<quelmark::UtilityUseable>;
+template class UtilityUseableOf<quelmark::EmpUtilities>;
+
+namespace {
+// A held gadget kind on the useable base, with the gadget's authored event.
+template <class T>
+engine::reflect::Type<T> GadgetType(const char* name) {
+    engine::reflect::Type<T> type(name);
+    type.template Base<Useable>().Field("useCompleted", &T::useCompleted);
+    return type;
+}
+}  // namespace
+
+void RegisterHeldGadgetTypes() {
+    GadgetType<Gadget>("Gadget");
+    GadgetType<ThrowableGadget>("ThrowableGadget").Field("throwStrength", &ThrowableGadget::throwStrength);
+    GadgetType<UtilityUseable>("UtilityUseable").Field("useTime", &UtilityUseable::useTime);
+    GadgetType<EmpUtilities>("EmpUtilities")
+        .Field("useTime", &EmpUtilities::useTime)
+        .Field("primaryAllowed", &EmpUtilities::primaryAllowed)
+        .Method("BombPlanted", &EmpUtilities::BombPlanted)
+        .Method("BombDefused", &EmpUtilities::BombDefused);
+    GadgetType<FortificationUseable>("FortificationUseable")
+        .Field("fortification", &FortificationUseable::fortification)
+        .Field("buildTime", &FortificationUseable::buildTime)
+        .Field("cancellable", &FortificationUseable::cancellable);
+    GadgetType<GrappleGadget>("GrappleGadget")
+        .Field("yLerpToLow", &GrappleGadget::yLerpToLow)
+        .Field("yLerpToHigh", &GrappleGadget::yLerpToHigh)
+        .Field("turnSpeed", &GrappleGadget::turnSpeed);
+}
+
+}  // namespace quelmark::gadgets
