@@ -19,7 +19,7 @@ void MoveToPatrolPoint::OnStart() {
 bt::TaskStatus MoveToPatrolPoint::OnUpdate() {
     AIEntity* bot = self.Value();
     engine::NavMeshAgent* agent = bot ? bot->aiAgent() : nullptr;
-    if (NavMeshAgentMissing(agent) || !started_) return bt::TaskStatus::Failure;
+    if (NavMeshAgentMissing(agent) || !agent || !started_) return bt::TaskStatus::Failure;
     if (agent->pathPending()) return bt::TaskStatus::Running;
     if (agent->pathStatus() == engine::NavMeshPathStatus::PathInvalid) return bt::TaskStatus::Failure;
     return agent->remainingDistance() <= arriveDistance ? bt::TaskStatus::Success : bt::TaskStatus::Running;
