@@ -3,6 +3,7 @@
 // controller, behaviour tree, bot entity with head camera and centre of mass) whose tree is
 // one task recording the tree events it hears, and the scene's bot directory.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
