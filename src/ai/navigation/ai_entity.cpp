@@ -156,19 +156,7 @@ void AIEntity::Update() {
 }
 
 void AIEntity::LateUpdate() {
-    engine::GameObject* arms = playerArms.get();
-    if (enableAnimSync && arms && arms->activeInHierarchy()) {
-        engine::Animator* fpArms = GetAnimator(AnimatorType::ARMS_ANIMATOR);
-        engine::Animator* weapon = GetAnimator(AnimatorType::WEAPON_ANIMATOR);
-        if (fpArms && weapon) {
-            engine::AnimatorStateInfo state = fpArms->GetCurrentAnimatorStateInfo(0);
-            weapon->Play(state.fullPathHash, 0, state.normalizedTime);
-        }
-    }
-    const weapons::WeaponController* wc = weaponController.get();
-    if (!(wc && wc->isFortifying))
-        if (engine::Transform* parent = armsParent.get(); parent && gunCamera)
-            parent->SetPosition(gunCamera->transform().position());
+    SyncArmsToWeaponAndCamera();
     const AINetworkView* v = aiView.get();
     if (!(v && v->isLocalClientMaintaining())) HeadRotationSync();
     if (_frameDelayIterator >= tpFrameDelayMax) {
