@@ -5,6 +5,13 @@
 
 namespace quelmark::ai {
 
-inline void RegisterAITypes() { RegisterAINavigationTypes(); }
+// The behaviour-tree component, the bot entity, its movement and link components and the
+// directory (navigation/bot_types.cpp).
+void RegisterBotTypes();
+
+inline void RegisterAITypes() {
+    RegisterAINavigationTypes();
+    RegisterBotTypes();
+}
 
 }  // namespace quelmark::ai

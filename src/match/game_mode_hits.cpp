@@ -424,7 +424,7 @@ void GameMode::CheckNearHit(engine::Vector3 sourcePosition, engine::Vector3 hitP
         const NetworkView* view = OwningView(*entity);
         if (!OwnedHere(view)) continue;
         if (auto* bot = entity->GetComponent<AIEntity>()) {
-            if (bot->tree) bot->tree->SendEvent("Impact", sourcePosition);
+            if (BehaviorTree* tree = bot->behaviorTree()) tree->SendEvent("Impact", sourcePosition);
         } else {
             player->OnNearHit(sourcePosition, hitPosition);
         }

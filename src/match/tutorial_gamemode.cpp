@@ -119,7 +119,7 @@ engine::Routine TutorialGamemode::InitializeGamemode() {
         if (!go) continue;
         AIEntity* ai = go->GetComponent<AIEntity>();
         if (!ai) ai = go->GetComponentInChildren<AIEntity>(true);
-        if (ai) tutorialBots.push_back(ai);
+        if (ai) tutorialBots.emplace_back(&ai->entityComponent());
         else engine::Debug::LogError("(TutorialGamemode) The bot's operator has no AIEntity");
     }
     co_await engine::WaitSeconds{timeBeforeFirstTimelineStart};
@@ -293,11 +293,12 @@ engine::Routine TutorialGamemode::Breach() {
         }
         co_await engine::WaitSeconds{kBetweenChargesSeconds};
     }
-    for (const engine::Ref<AIEntity>& ref : tutorialBots) {
-        AIEntity* bot = ref.get();
+    for (const engine::Ref<engine::Component>& ref : tutorialBots) {
+        engine::Component* bot = ref.get();
         if (!bot) continue;
         bot->gameObject().SetActive(true);
-        if (BehaviorTree* tree = bot->tree.get()) tree->EnableBehavior();
+        AIEntity* ai = BotOf(bot);
+        if (BehaviorTree* tree = ai ? ai->behaviorTree() : nullptr) tree->EnableBehavior();
     }
 }
 
@@ -341,8 +342,8 @@ void TutorialGamemode::OnDefuserPlanted() {
 void TutorialGamemode::OnMatchStateChanged(MatchState oldState, MatchState newState, const NetworkHashtable& stateData) {
     GameMode::OnMatchStateChanged(oldState, newState, stateData);
     if (newState != MatchState::MatchEndedPhase) return;
-    for (const engine::Ref<AIEntity>& ref : tutorialBots) {
-        AIEntity* bot = ref.get();
+    for (const engine::Ref<engine::Component>& ref : tutorialBots) {
+        engine::Component* bot = ref.get();
         NetworkView* view = bot ? GetNetworkView(&bot->gameObject()) : nullptr;
         if (view && view->activeState == ActiveState::Active) view->DisableObject();
     }

@@ -53,7 +53,7 @@ public:
 
     // ---- run-time state
     engine::Ref<engine::TimelineDirector> initialDirector;
-    std::vector<engine::Ref<AIEntity>> tutorialBots;
+    std::vector<engine::Ref<engine::Component>> tutorialBots;  // the bots' operator entities
     engine::Ref<TutorialCheckpoint> cachedCheckpoint;
     std::unique_ptr<TutorialDefuserPlantedEvent> tutorialDefuserPlantedEvent;
 

@@ -5,7 +5,6 @@
 
 #include "backend/item_model.hpp"
 #include "core/item_object.hpp"
-#include "core/services/hit_services.hpp"
 #include "weapons/weapon.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
@@ -16,35 +15,6 @@
 #include "weapons/weapon_controller.hpp"
 
 namespace quelmark::player {
-
-namespace {
-
-const std::string* BotPlayerId(const AINetworkView* view) {
-    const MatchPlayerPtr& player = view ? view->currentPlayer() : MatchPlayerPtr();
-    return player ? &player->playerID : nullptr;
-}
-
-void BotClaimed(AINetworkView* view) {
-    AIManager* bots = AIManager::instance();
-    const std::string* id = BotPlayerId(view);
-    if (!bots || !id) return;
-    auto& list = bots->locallyControlledBots;
-    if (std::find(list.begin(), list.end(), *id) == list.end()) list.push_back(*id);
-}
-
-void BotUnclaimed(AINetworkView* view) {
-    AIManager* bots = AIManager::instance();
-    const std::string* id = BotPlayerId(view);
-    if (!bots || !id) return;
-    std::erase(bots->locallyControlledBots, *id);
-}
-
-}  // namespace
-
-void ListenToBotClaims() {
-    AIClaimedByPlayerEvent::AddGlobalListener(engine::Delegate<AINetworkView*>(&BotClaimed));
-    AIUnclaimedByPlayerEvent::AddGlobalListener(engine::Delegate<AINetworkView*>(&BotUnclaimed));
-}
 
 engine::Routine AIOperatorController::Select(bool ignoreFade) { return BotSelect(ignoreFade); }
 

@@ -34,9 +34,4 @@ private:
     engine::Routine BotSelect(bool ignoreFade);
 };
 
-// Keeps the scene's bot directory (AIManager) told which bots this client runs: a bot view's
-// claim adds its player's id to `locallyControlledBots` once, its unclaim removes it. Global
-// listeners of the two bot events; adding them again changes nothing.
-void ListenToBotClaims();
-
 }  // namespace quelmark::player

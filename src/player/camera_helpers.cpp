@@ -42,5 +42,4 @@ void quelmark::player::RegisterCameraHelperTypes() {
     QmReflect_QmPlayerLineRenderer();
     QmReflect_QmSceneCameraController();
     QmReflect_QmAIOperatorController();
-    ListenToBotClaims();
 }

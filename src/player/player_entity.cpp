@@ -487,7 +487,7 @@ void PlayerEntity::Update() {
     }
 }
 
-void PlayerEntity::LateUpdate() {
+void PlayerEntity::SyncArmsToWeaponAndCamera() {
     engine::GameObject* arms = playerArms.get();
     if (enableAnimSync && arms && arms->activeInHierarchy()) {
         engine::Animator* fpArms = GetAnimator(AnimatorType::ARMS_ANIMATOR);
@@ -501,6 +501,10 @@ void PlayerEntity::LateUpdate() {
     if (!(wc && wc->isFortifying))
         if (engine::Transform* parent = armsParent.get(); parent && gunCamera)
             parent->SetPosition(gunCamera->transform().position());
+}
+
+void PlayerEntity::LateUpdate() {
+    SyncArmsToWeaponAndCamera();
     if (!view) {
         // Nothing below can run without the view.
         engine::Debug::LogError("View is null on player entity");

@@ -280,6 +280,9 @@ protected:
     bool InControl() const;
     // Places the body model by the synchronised stance.
     void PlaceModel();
+    // The after-frame start: the weapon animator plays the arms' state (with animation sync on
+    // and the arms shown) and, unless fortifying, the arms follow the gun camera.
+    void SyncArmsToWeaponAndCamera();
 
     std::shared_ptr<OperatorObject> _operatorObject;
     engine::Ref<CharacterArmsEntity> _characterArms;

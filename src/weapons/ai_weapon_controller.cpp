@@ -50,7 +50,8 @@ bool AIWeaponController::KnockedOut() {
 void AIWeaponController::OnValidate() {
     WeaponController::OnValidate();
     if (!aiView) aiView = GetComponent<AINetworkView>();
-    if (!aiEntity) aiEntity = GetComponent<AIEntity>();
+    if (!aiEntity)
+        if (AIEntity* bot = GetComponent<AIEntity>()) aiEntity = &bot->entityComponent();
 }
 
 void AIWeaponController::OnDisable() {

@@ -25,7 +25,8 @@ public:
 
     // The bot's view and bot entity; taken from the same object when unset.
     engine::Ref<AINetworkView> aiView;
-    engine::Ref<AIEntity> aiEntity;
+    // The bot's operator entity (its AIEntity face).
+    engine::Ref<engine::Component> aiEntity;
     // Frame updates after the last shot before the trigger is released.
     float audioFireFrames = 3;
     engine::RoutineHandle aiAudioLoopCoroutine;

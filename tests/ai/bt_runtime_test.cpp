@@ -7,6 +7,7 @@
 #include "ai/bt/stock_tasks.hpp"
 #include "ai/bt/system_variables.hpp"
 #include "ai/bt/tree_asset.hpp"
+#include "ai/navigation/ai_entity.hpp"
 #include "core/services/hit_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/nav_agent.hpp"

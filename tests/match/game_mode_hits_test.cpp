@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bot_doubles.hpp"
 #include "support/test_gun.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
@@ -407,7 +408,7 @@ TEST_F(GameModeHits, ABreakableSurfaceTakesShardsByHitType) {
 }
 
 TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedPlayersAndBots) {
-    auto* bots = engine::GameObject::Create("bots")->AddComponent<AIManager>();
+    auto* bots = engine::GameObject::Create("bots")->AddComponent<testing_support::RecordingBotDirectory>();
     auto localBot = MatchPlayer::CreateBot();
     auto remoteBot = MatchPlayer::CreateBot();
     match->players.push_back(localBot);
@@ -425,12 +426,12 @@ TEST_F(GameModeHits, AShooterSeenFromOutsideDrawsTracerFlashAndReachesOnlyOwnedP
     arm->AddComponent<engine::SphereCollider>();
     Operator mine = MakeOperator<AINetworkView>(localBot, {-1, 0, 0});
     static_cast<AINetworkView*>(mine.view)->currentOwner = "me";
-    auto* mineTree = mine.entity->gameObject().AddComponent<BehaviorTree>();
-    mine.entity->gameObject().AddComponent<AIEntity>()->tree = mineTree;
+    auto* mineTree = mine.entity->gameObject().AddComponent<testing_support::RecordingTree>();
+    mine.entity->gameObject().AddComponent<testing_support::RecordingBot>()->tree = mineTree;
     Operator theirs = MakeOperator<AINetworkView>(remoteBot, {0, 1, 0});
     static_cast<AINetworkView*>(theirs.view)->currentOwner = "p2";
-    auto* theirTree = theirs.entity->gameObject().AddComponent<BehaviorTree>();
-    theirs.entity->gameObject().AddComponent<AIEntity>()->tree = theirTree;
+    auto* theirTree = theirs.entity->gameObject().AddComponent<testing_support::RecordingTree>();
+    theirs.entity->gameObject().AddComponent<testing_support::RecordingBot>()->tree = theirTree;
     Operator far = MakeOperator(P2(), {30, 0, 0});  // outside the capsule
 
     Surface({0, 0, 10}, ImpactMaterial::WOOD);
@@ -495,7 +496,7 @@ TEST_F(GameModeHits, ASpectatedShooterFlashesItsFirstPersonGun) {
 }
 
 TEST_F(GameModeHits, ABlowOnWhatTheLocalPlayerControlsTellsTheBotsABotShooterCallsOut) {
-    auto* bots = engine::GameObject::Create("bots")->AddComponent<AIManager>();
+    auto* bots = engine::GameObject::Create("bots")->AddComponent<testing_support::RecordingBotDirectory>();
     auto bot = MatchPlayer::CreateBot();
     match->players.push_back(bot);
     Operator own = MakeOperator(Me(), {0, 0, 0});

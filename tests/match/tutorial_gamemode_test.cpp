@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/bot_doubles.hpp"
 #include "support/recording_detonation.hpp"
 #include "backend/backend_fixture.hpp"
 #include "backend/network_api_manager.hpp"
@@ -13,6 +14,10 @@
 using namespace mode_test;
 
 namespace {
+
+testing_support::RecordingBot* Recorded(const engine::Ref<engine::Component>& bot) {
+    return dynamic_cast<testing_support::RecordingBot*>(bot.get());
+}
 
 // The backend: holds the played mark's callbacks until the test answers.
 class MarkAPI : public backend_testing::ScriptedAPI {
@@ -90,8 +95,8 @@ protected:
         e->identityType = item;
         go->AddComponent<NetworkView>()->objectType = StreamObjectType::Operator;
         if (bot) {
-            auto* ai = go->AddComponent<AIEntity>();
-            ai->tree = go->AddComponent<BehaviorTree>();
+            auto* ai = go->AddComponent<testing_support::RecordingBot>();
+            ai->tree = go->AddComponent<testing_support::RecordingTree>();
             ai->tree->SetEnabled(false);
         }
         e->SetAllowPooling(true);
@@ -194,9 +199,9 @@ TEST_F(TutorialTest, ThreeChargesBringTheBotsAliveFiveSecondsAfterTheBreach) {
 
     TriggerBombBreachEvent().Invoke();
     Frames(49, 0.1);  // 4.9 s
-    for (const auto& bot : mode->tutorialBots) EXPECT_EQ(bot->tree->enableBehaviorCalls, 0);
+    for (const auto& bot : mode->tutorialBots) EXPECT_EQ(Recorded(bot)->tree->enableBehaviorCalls, 0);
     Frames(2, 0.1);
-    for (const auto& bot : mode->tutorialBots) EXPECT_EQ(bot->tree->enableBehaviorCalls, 1);
+    for (const auto& bot : mode->tutorialBots) EXPECT_EQ(Recorded(bot)->tree->enableBehaviorCalls, 1);
     std::vector<engine::Vector3> impacts;
     for (auto* c4 : engine::FindObjectsOfType<testing_support::RecordingDetonation>(true))
         for (const auto& impact : c4->explosionImpacts) {

@@ -56,7 +56,6 @@ TEST_F(OfflineObjectsDataTest, EveryServerObjectIsANamedCatalogueItemWithAViewed
         bool botView;
         bool spawnPoint;
     } cases[] = {{"1998", false, false},
-                 {"1998Bot", true, false},
                  {"drone", false, false},
                  {"rhinoDrone", false, false},
                  {"cctv", false, false},
@@ -132,9 +131,12 @@ TEST_F(OfflineObjectsDataTest, ObjectivesNameTheirAuthorityComponents) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
-// The bot's operator is the player's operator with a bot view: anything else that differs
-// between the two templates is drift (a component switched on for one and not the other).
-TEST(OfflineBotTemplate, DiffersFromTheOperatorOnlyInItsNameAndViewType) {
+// The bot's operator is the player's operator with a bot view and the bot's own parts: the bot
+// entity, controllable, item holder and movement in place of the player's (with the bot's own
+// references and stance table), a navigation agent, a behaviour tree and a link mover. Anything
+// else that differs between the two templates is drift (a component switched on for one and not
+// the other). The bot template itself is loaded with the bots' layer (tests/ai).
+TEST(OfflineBotTemplate, DiffersFromTheOperatorOnlyInItsNameViewTypeAndBotParts) {
     const char* env = std::getenv("QM_ASSETS_DIR");
     const std::string root = env ? env : "assets";
     auto load = [&](const char* name) {
@@ -153,6 +155,41 @@ TEST(OfflineBotTemplate, DiffersFromTheOperatorOnlyInItsNameAndViewType) {
     EXPECT_EQ(bot[view], "AINetworkView");
     bot[name] = op[name];
     bot[view] = op[view];
+    // Bot type, player type, the bot's own fields.
+    const struct {
+        const char* botType;
+        const char* playerType;
+        std::vector<std::string> botFields;
+    } parts[] = {
+        {"AIEntity", "PlayerEntity", {"aiView", "aiMovementController", "sightBlockingLayermask"}},
+        {"AIOperatorController", "OperatorController", {"aiView"}},
+        {"AIWeaponController", "WeaponController", {"aiView", "aiEntity"}},
+        {"AIMovementController", "MovementController",
+         {"aiView", "aiAgent", "StandHeight", "standRadius", "standCameraHeight", "crouchHeight", "crouchRadius",
+          "crouchCameraHeight", "proneHeight", "proneRadius", "proneCameraHeight", "StandSpeed", "crouchSpeed",
+          "proneSpeed"}},
+    };
+    const std::vector<std::string> added = {"NavMeshAgent", "BehaviorTree", "AgentLinkMover"};
+    nlohmann::json& botParts = bot["objects"][0]["components"];
+    nlohmann::json& opParts = op["objects"][0]["components"];
+    nlohmann::json kept = nlohmann::json::array();
+    for (nlohmann::json& c : botParts) {
+        const std::string type = c.value("type", "");
+        if (std::find(added.begin(), added.end(), type) != added.end()) continue;
+        for (const auto& part : parts) {
+            if (type != part.botType) continue;
+            c["type"] = part.playerType;
+            for (nlohmann::json& o : opParts)
+                if (o.value("type", "") == part.playerType)
+                    for (nlohmann::json* side : {&c, &o}) {
+                        if (!side->contains("fields")) continue;
+                        for (const std::string& f : part.botFields) (*side)["fields"].erase(f);
+                        if ((*side)["fields"].empty()) side->erase("fields");
+                    }
+        }
+        kept.push_back(c);
+    }
+    botParts = kept;
     EXPECT_EQ(op, bot) << nlohmann::json::diff(op, bot).dump();
 }
 

@@ -201,18 +201,4 @@ TEST_F(AIOperatorTest, TheArmsFollowTheCameraEveryFrame) {
     EXPECT_LT(engine::Quaternion::Angle(entity->armsParent->localRotation(), engine::Quaternion::Euler(12, 30, 0)), 1e-3f);
 }
 
-TEST_F(AIOperatorTest, TheBotDirectoryListsTheBotsThisClientRunsByTheirClaims) {
-    auto* bots = GameObject::Create("Bots")->AddComponent<AIManager>();
-    view->SetPlayerValues(match->players[1], Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
-    view->OnOwnerChanged("", "me");
-    view->OnOwnerChanged("me", "me");
-    EXPECT_EQ(bots->locallyControlledBots, (std::vector<std::string>{"p2"}));
-    EXPECT_TRUE(bots->IsAIControlledByLocalClient("p2"));
-    view->OnOwnerChanged("me", "p2");
-    EXPECT_TRUE(bots->locallyControlledBots.empty());
-    view->OnOwnerChanged("p2", "me");
-    view->DisposeObject();
-    EXPECT_TRUE(bots->locallyControlledBots.empty());
-}
-
 }  // namespace

@@ -15,6 +15,7 @@
 #include "player/networked_controller.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_world.hpp"
+#include "support/bot_doubles.hpp"
 #include "support/watchable_controller.hpp"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(NetworkedControllerTest, EnteringATeammatesControllableWatchesItAndTellsI
 TEST_F(NetworkedControllerTest, AMaintainedBotsAgentAndTreeFollowItsUse) {
     auto* c = Make<TestDroneLike, AINetworkView>("bot operator");
     auto* agent = c->gameObject().AddComponent<engine::NavMeshAgent>();
-    auto* tree = c->gameObject().AddComponent<BehaviorTree>();
+    auto* tree = c->gameObject().AddComponent<testing_support::RecordingTree>();
     agent->SetEnabled(false);
     tree->SetEnabled(false);
     Frames(1);  // the first frame finds the agent and the tree

@@ -18,6 +18,7 @@
 #include "net/support/replication_world.hpp"
 #include "player/operator_controller.hpp"
 #include "player/operator_state_data.hpp"
+#include "support/bot_doubles.hpp"
 #include "support/log_capture.hpp"
 #include "weapons/ai_weapon_controller.hpp"
 #include "weapons/reloadable.hpp"
@@ -96,7 +97,7 @@ protected:
         view = bot->AddComponent<AINetworkView>();
         view->currentOwner = "me";
         view->playerIDHash = 7;
-        bot->AddComponent<AIEntity>();
+        bot->AddComponent<testing_support::RecordingBot>();
         wc = bot->AddComponent<AIWeaponController>();
         entity = bot->AddComponent<player::PlayerEntity>();
         auto* parts = engine::GameObject::Create("parts");

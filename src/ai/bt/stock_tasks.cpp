@@ -4,6 +4,7 @@
 
 #include "ai/bt/behavior_tree.hpp"
 #include "ai/bt/task_factory.hpp"
+#include "ai/tasks/patrol_point_task.hpp"
 
 namespace quelmark::ai::bt {
 
@@ -47,7 +48,7 @@ void TaskFactory::Remove(std::string_view name) {
 
 TaskFactory& TaskFactory::Global() {
     static TaskFactory factory;
-    static const bool registered = (RegisterStockTasks(factory), true);
+    static const bool registered = (RegisterStockTasks(factory), RegisterBotTasks(factory), true);
     (void)registered;
     return factory;
 }

@@ -14,7 +14,6 @@
 #include "net/replication/streams.hpp"
 
 namespace quelmark {
-class AIEntity;
 class Entity;
 class FortificationZone;
 }  // namespace quelmark
@@ -25,6 +24,7 @@ class PlayerEntity;
 namespace quelmark::ai {
 
 class AIDroneController;
+class AIEntity;
 
 enum class DestinationType : int32_t { None = 0, Patrol = 1, Ping = 2, Attacking = 3, Defending = 4, Retreating = 5 };
 enum class TargetOrientation : int32_t { ALLY = 0, ENEMY = 1 };
@@ -40,7 +40,7 @@ struct PingCommand {
 // The event-aware sequence makes one of these when it first starts; nothing raises it.
 class OnAbortEvent : public EventManager<OnAbortEvent> {};
 
-using SharedAIEntity = bt::SharedComponent<quelmark::AIEntity>;
+using SharedAIEntity = bt::SharedComponent<AIEntity>;
 using SharedPlayerEntity = bt::SharedComponent<quelmark::player::PlayerEntity>;
 using SharedEntity = bt::SharedComponent<quelmark::Entity>;
 using SharedTeamAllegiance = bt::Shared<PlayerSide>;

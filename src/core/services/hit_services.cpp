@@ -1,7 +1,5 @@
 #include "core/services/hit_services.hpp"
 
-#include <algorithm>
-
 #include "core/services/blood_decal.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
@@ -9,27 +7,15 @@
 namespace quelmark {
 
 namespace {
-engine::Ref<AIManager>& LiveAIManager() {
-    static engine::Ref<AIManager> live;
+engine::Ref<engine::Component>& LiveDirectory() {
+    static engine::Ref<engine::Component> live;
     return live;
 }
 }  // namespace
 
-AIManager* AIManager::instance() {
-    return LiveAIManager().get();
-}
+AIManager* AIManager::instance() { return dynamic_cast<AIManager*>(LiveDirectory().get()); }
 
-bool AIManager::IsAIControlledByLocalClient(const std::string& playerID) const {
-    return std::find(locallyControlledBots.begin(), locallyControlledBots.end(), playerID) !=
-           locallyControlledBots.end();
-}
-
-void AIManager::Awake() {
-    LiveAIManager() = this;
-}
-void AIManager::OnDestroy() {
-    if (LiveAIManager().get() == this) LiveAIManager() = nullptr;
-}
+void AIManager::SetInstance(engine::Component* directory) { LiveDirectory() = directory; }
 
 }  // namespace quelmark
 
@@ -47,29 +33,11 @@ QM_REFLECT(QmMeshDestructionHitable) {
         .Field("debrisMaterial", &T::debrisMaterial)
         .Field("destructibleObject", &T::destructibleObject);
 }
-using QmBehaviorTree = quelmark::BehaviorTree;
-QM_REFLECT(QmBehaviorTree) {
-    engine::reflect::Type<quelmark::BehaviorTree>("BehaviorTree").Base<engine::Component>();
-}
-using QmAIEntity = quelmark::AIEntity;
-QM_REFLECT(QmAIEntity) {
-    engine::reflect::Type<quelmark::AIEntity>("AIEntity")
-        .Base<engine::Component>()
-        .Field("tree", &quelmark::AIEntity::tree);
-}
-using QmAIManager = quelmark::AIManager;
-QM_REFLECT(QmAIManager) {
-    engine::reflect::Type<quelmark::AIManager>("AIManager").Base<engine::Component>();
-}
-
 namespace quelmark {
 void RegisterHitServiceTypes() {
     QmReflect_QmBulletHoleEntity();
     QmReflect_QmMeshDestructionHitable();
     RegisterImpactEntityType();
     RegisterBloodDecalType();
-    QmReflect_QmBehaviorTree();
-    QmReflect_QmAIEntity();
-    QmReflect_QmAIManager();
 }
 }  // namespace quelmark

@@ -1,9 +1,9 @@
 #pragma once
 // What the returned-hit presentation needs of weapons, destruction and the bots until those
 // subsystems land: the bullet-hole decal, the item holder's muzzle
-// points and gun sounds, the destructible surface's shard damage, and the bots' behaviour
-// tree and directory. Each records its calls (tests read them); the subsystems derive their
-// real components from these.
+// points and gun sounds, the destructible surface's shard damage (each records its calls; tests
+// read them; the subsystems derive their real components from these), and the faces of the
+// bots' behaviour tree, bot entity and directory.
 
 #include <cstdint>
 #include <memory>
@@ -131,73 +131,49 @@ public:
 };
 
 // ---------------------------------------------------------------- bots
+// What the match, player and weapon layers call of the bots; the bots' layer implements it.
 
 // A bot's behaviour tree: enabling it starts the bot; it takes named events with a position.
 class BehaviorTree : public engine::Component {
 public:
-    struct TreeEvent {
-        std::string name;
-        engine::Vector3 position;
-    };
-    std::vector<TreeEvent> events;
-    int enableBehaviorCalls = 0;
-    virtual void EnableBehavior() {
-        ++enableBehaviorCalls;
-        SetEnabled(true);
-    }
-    virtual void SendEvent(const std::string& name, engine::Vector3 position) {
-        events.push_back({name, position});
-    }
-    const char* typeName() const override { return "BehaviorTree"; }
+    virtual void EnableBehavior() = 0;
+    virtual void SendEvent(const std::string& name, engine::Vector3 position) = 0;
 };
 
-// A bot: on the operator's object beside its player entity.
-class AIEntity : public engine::Component {
+// A bot: the operator entity of a bot carries this face beside its player entity.
+class AIEntity {
 public:
-    engine::Ref<BehaviorTree> tree;
-    const char* typeName() const override { return "AIEntity"; }
+    virtual ~AIEntity() = default;
+    // The bot's tree, or none.
+    virtual BehaviorTree* behaviorTree() const = 0;
+    // The bot's operator entity component.
+    virtual engine::Component& entityComponent() = 0;
 };
 
-enum class VoiceCalloutType : int32_t { HostileEngagement = 0 };
+// The bot face of a component's object (the component itself or one beside it), or none.
+inline AIEntity* BotOf(const engine::Component* c) { return c ? c->GetComponent<AIEntity>() : nullptr; }
+
+enum class VoiceCalloutType : int32_t { HostileEngagement = 0, IsKnockedOut = 1 };
 
 // The scene's bot directory: one per match scene with bots (may be absent).
-class AIManager : public engine::Component {
+class AIManager {
 public:
-    // The live directory, or none.
+    virtual ~AIManager() = default;
+    // The live directory, or none (a destroyed directory counts as absent).
     static AIManager* instance();
+    static bool hasInstance() { return instance() != nullptr; }
 
-    // Player ids of the bots this client runs.
-    std::vector<std::string> locallyControlledBots;
+    // Whether this client runs the bot of that player id.
+    virtual bool IsAIControlledByLocalClient(const std::string& playerID) const = 0;
+    // Tells the bots this client runs of a shot's impact near them.
+    virtual void HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3 hitPosition, int32_t senderID,
+                                  bool controller) = 0;
+    // A bot's rate-limited callout (agent: the bot's operator entity; player none: the local one).
+    virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) = 0;
 
-    struct ImpactTrigger {
-        engine::Vector3 senderPosition;
-        engine::Vector3 hitPosition;
-        int32_t senderID = 0;
-        bool controller = false;
-    };
-    struct Callout {
-        VoiceCalloutType type = VoiceCalloutType::HostileEngagement;
-        engine::Ref<engine::Component> agent;
-        std::shared_ptr<MatchPlayer> player;
-    };
-    std::vector<ImpactTrigger> impactTriggers;
-    std::vector<Callout> callouts;
-
-    virtual bool IsAIControlledByLocalClient(const std::string& playerID) const;
-    // Tells the bots of an impact near them.
-    virtual void HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3 hitPosition,
-                                  int32_t senderID, bool controller) {
-        impactTriggers.push_back({senderPosition, hitPosition, senderID, controller});
-    }
-    // A bot's callout (agent: the bot's player entity).
-    virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent,
-                              std::shared_ptr<MatchPlayer> player) {
-        callouts.push_back({type, engine::Ref<engine::Component>(agent), std::move(player)});
-    }
-
-    void Awake() override;
-    void OnDestroy() override;
-    const char* typeName() const override { return "AIManager"; }
+protected:
+    // The implementation registers its component (which carries this face) while it lives.
+    static void SetInstance(engine::Component* directory);
 };
 
 void RegisterHitServiceTypes();

@@ -3,18 +3,29 @@
 #include "engine/reflect.hpp"
 
 QM_REFLECT_DECLARE(QmMapInfluenceGrid);
+QM_REFLECT_DECLARE(QmMapBotDirectory);
 
 namespace quelmark {
 
-void MapInfluenceGrid::Awake() {
-    const engine::reflect::TypeInfo* grid = engine::reflect::Find(kGridTypeName);
-    if (!grid || !grid->isComponent()) return;
-    for (engine::Component* c : GetComponents<engine::Component>())
-        if (grid->Cast(c)) return;
-    grid->AddTo(gameObject());
+namespace {
+// Attaches the registered component of that type beside `self` once.
+void AttachBeside(engine::Component& self, const char* typeName) {
+    const engine::reflect::TypeInfo* type = engine::reflect::Find(typeName);
+    if (!type || !type->isComponent()) return;
+    for (engine::Component* c : self.GetComponents<engine::Component>())
+        if (type->Cast(c)) return;
+    type->AddTo(self.gameObject());
 }
+}  // namespace
 
-void RegisterInfluenceGridServiceTypes() { QmReflect_QmMapInfluenceGrid(); }
+void MapInfluenceGrid::Awake() { AttachBeside(*this, kGridTypeName); }
+
+void MapBotDirectory::Awake() { AttachBeside(*this, kDirectoryTypeName); }
+
+void RegisterInfluenceGridServiceTypes() {
+    QmReflect_QmMapInfluenceGrid();
+    QmReflect_QmMapBotDirectory();
+}
 
 }  // namespace quelmark
 
@@ -28,4 +39,12 @@ QM_REFLECT(QmMapInfluenceGrid) {
         .Field("defaultBlockingLayermask", &M::defaultBlockingLayermask)
         .Field("debugGizmos", &M::debugGizmos)
         .Field("debugPosition", &M::debugPosition);
+}
+
+QM_REFLECT(QmMapBotDirectory) {
+    using M = quelmark::MapBotDirectory;
+    engine::reflect::Type<M>("MapBotDirectory")
+        .Base<engine::Component>()
+        .Field("patrolPoints", &M::patrolPoints)
+        .Field("testPositionVolume", &M::testPositionVolume);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the scene loaders and the map scenes need of the bots' influence grid.
+// What the scene loaders and the map scenes need of the bots' influence grid and directory.
 //
 // Once a map package has loaded, the loader starts the loaded map's grid, which then builds
 // itself over the following frames. The map's grid registers itself as IMapInfluenceGrid while
@@ -8,12 +8,16 @@
 // A map scene carries its grid's designer settings as a MapInfluenceGrid, so that every layer
 // loads the map scenes cleanly. When it wakes it attaches the bots' grid component (registered
 // by the bots' layer under kGridTypeName) beside itself, which takes these settings; a program
-// without the bots' layer keeps the settings as plain data.
+// without the bots' layer keeps the settings as plain data. A map scene with bots carries its
+// directory's data the same way (MapBotDirectory, which attaches the bots' directory beside
+// itself).
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
+#include "engine/transform.hpp"
 #include "engine/services.hpp"
 
 namespace quelmark {
@@ -50,6 +54,21 @@ public:
     const char* typeName() const override { return "MapInfluenceGrid"; }
 };
 
+// A map's bot data: the patrol points in their order and the object whose unit box (scaled by its
+// transform) bounds the bots' test positions. When it wakes it attaches the bots' directory
+// (kDirectoryTypeName) beside itself, which takes this data.
+class MapBotDirectory : public engine::Component {
+public:
+    static constexpr const char* kDirectoryTypeName = "AIManager";
+
+    std::vector<engine::Ref<engine::Transform>> patrolPoints;
+    engine::Ref<engine::Transform> testPositionVolume;
+
+    void Awake() override;
+    const char* typeName() const override { return "MapBotDirectory"; }
+};
+
+// Declares MapInfluenceGrid and MapBotDirectory.
 void RegisterInfluenceGridServiceTypes();
 
 }  // namespace quelmark
