@@ -23,9 +23,11 @@ std::string FontPath(const char* file) {
 std::shared_ptr<engine::Font> ChainFont() {
     static std::shared_ptr<engine::Font> font = [] {
         std::string error;
-        auto f = engine::Font::FromFiles(FontPath("DejaVuSans.ttf"), FontPath("DejaVuSans-Bold.ttf"), {}, error);
+        auto f =
+            engine::Font::FromFiles(FontPath("DejaVuSans.ttf"), FontPath("DejaVuSans-Bold.ttf"), {}, error);
         EXPECT_TRUE(f) << error;
-        f->AddFallbackFamilies({"Noto Sans Arabic", "Noto Sans Hebrew", "Noto Sans Thai", "Noto Sans CJK SC"});
+        f->AddFallbackFamilies(
+            {"Noto Sans Arabic", "Noto Sans Hebrew", "Noto Sans Thai", "Noto Sans CJK SC"});
         return f;
     }();
     return font;
@@ -58,48 +60,48 @@ class ScriptTextTest : public testing_support::EngineTest {};
 TEST_F(ScriptTextTest, EveryListedLanguageIsDrawnWithoutMissingGlyphs) {
     // One sentence per language code 0-41.
     const char* samples[] = {
-        "Goeie môre, speler",                // Afrikaans
-        "مرحبا أيها اللاعب ١٢٣",              // Arabic
-        "Kaixo, jokalari",                    // Basque
-        "Прывітанне, гулец ў",                 // Belarusian
-        "Здравей, играчо",                    // Bulgarian
-        "Hola, jugador · l'equip",            // Catalan
-        "你好，玩家。開始遊戲",                   // Chinese
-        "Ahoj, hráči čeština ů",              // Czech
-        "Hej, spiller æøå",                   // Danish
-        "Hallo, speler ĳ",                    // Dutch
-        "Hello, player",                      // English
-        "Tere, mängija õ š",                  // Estonian
-        "Hey, leikari ð ø",                   // Faroese
-        "Hei, pelaaja ä ö",                   // Finnish
-        "Bonjour, joueur « ç œ »",            // French
-        "Hallo, Spieler ß ü",                 // German
-        "Γεια σου, παίκτη",                   // Greek
-        "שלום, שחקן (1)",                      // Hebrew
-        "Helló, játékos ő ű",                 // Hungarian
-        "Halló, leikmaður þ ð",               // Icelandic
-        "Halo, pemain",                       // Indonesian
-        "Ciao, giocatore è",                  // Italian
-        "こんにちは、プレイヤー。漢字",            // Japanese
-        "안녕하세요, 플레이어",                    // Korean
-        "Sveiki, spēlētāj ķ ņ",               // Latvian
-        "Sveiki, žaidėjau ą ė",               // Lithuanian
-        "Hei, spiller å",                     // Norwegian
-        "Cześć, graczu ł ż",                  // Polish
-        "Olá, jogador ã ç",                   // Portuguese
-        "Salut, jucătorule ș ț",              // Romanian
-        "Привет, игрок ё",                    // Russian
-        "Zdravo, igraču đ ž",                 // SerboCroatian
-        "Ahoj, hráč ľ ô",                     // Slovak
-        "Živijo, igralec č",                  // Slovenian
-        "¡Hola, jugador! ñ ¿",                // Spanish
-        "Hej, spelare å ä ö",                 // Swedish
-        "สวัสดี ผู้เล่น",                         // Thai
-        "Merhaba, oyuncu ğ ı ş",              // Turkish
-        "Привіт, гравцю ї є ґ",               // Ukrainian
-        "Xin chào, người chơi ạ ữ",           // Vietnamese
-        "你好，玩家。开始游戏",                   // ChineseSimplified
-        "你好，玩家。開始遊戲",                   // ChineseTraditional
+        "Goeie môre, speler",            // Afrikaans
+        "مرحبا أيها اللاعب ١٢٣",         // Arabic
+        "Kaixo, jokalari",               // Basque
+        "Прывітанне, гулец ў",           // Belarusian
+        "Здравей, играчо",               // Bulgarian
+        "Hola, jugador · l'equip",       // Catalan
+        "你好，玩家。開始遊戲",          // Chinese
+        "Ahoj, hráči čeština ů",         // Czech
+        "Hej, spiller æøå",              // Danish
+        "Hallo, speler ĳ",               // Dutch
+        "Hello, player",                 // English
+        "Tere, mängija õ š",             // Estonian
+        "Hey, leikari ð ø",              // Faroese
+        "Hei, pelaaja ä ö",              // Finnish
+        "Bonjour, joueur « ç œ »",       // French
+        "Hallo, Spieler ß ü",            // German
+        "Γεια σου, παίκτη",              // Greek
+        "שלום, שחקן (1)",                // Hebrew
+        "Helló, játékos ő ű",            // Hungarian
+        "Halló, leikmaður þ ð",          // Icelandic
+        "Halo, pemain",                  // Indonesian
+        "Ciao, giocatore è",             // Italian
+        "こんにちは、プレイヤー。漢字",  // Japanese
+        "안녕하세요, 플레이어",          // Korean
+        "Sveiki, spēlētāj ķ ņ",          // Latvian
+        "Sveiki, žaidėjau ą ė",          // Lithuanian
+        "Hei, spiller å",                // Norwegian
+        "Cześć, graczu ł ż",             // Polish
+        "Olá, jogador ã ç",              // Portuguese
+        "Salut, jucătorule ș ț",         // Romanian
+        "Привет, игрок ё",               // Russian
+        "Zdravo, igraču đ ž",            // SerboCroatian
+        "Ahoj, hráč ľ ô",                // Slovak
+        "Živijo, igralec č",             // Slovenian
+        "¡Hola, jugador! ñ ¿",           // Spanish
+        "Hej, spelare å ä ö",            // Swedish
+        "สวัสดี ผู้เล่น",                     // Thai
+        "Merhaba, oyuncu ğ ı ş",         // Turkish
+        "Привіт, гравцю ї є ґ",          // Ukrainian
+        "Xin chào, người chơi ạ ữ",      // Vietnamese
+        "你好，玩家。开始游戏",          // ChineseSimplified
+        "你好，玩家。開始遊戲",          // ChineseTraditional
     };
     static_assert(std::size(samples) == 42);
     for (size_t code = 0; code < std::size(samples); ++code) {
