@@ -33,28 +33,27 @@ std::vector<std::string> SplitWordLines(std::string_view text) {
     return lines;
 }
 
-std::string ProcessEscapes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    // Each escape in turn, as three successive replacements.
-    auto replace = [](std::string& s, char letter, char with) {
-        std::string r;
-        r.reserve(s.size());
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == letter) {
-                r += with;
-                ++i;
+void ProcessEscapesInPlace(std::string& text) {
+    if (text.find('\\') == std::string::npos) return;
+    // "\n", then "\t", then "\r", each replaced over the whole text in turn; the text only
+    // shrinks, so it is rewritten in place.
+    for (const auto& [letter, with] : {std::pair{'n', '\n'}, std::pair{'t', '\t'}, std::pair{'r', '\r'}}) {
+        size_t w = 0;
+        for (size_t r = 0; r < text.size(); ++r) {
+            if (text[r] == '\\' && r + 1 < text.size() && text[r + 1] == letter) {
+                text[w++] = with;
+                ++r;
             } else {
-                r += s[i];
+                text[w++] = text[r];
             }
         }
-        s = std::move(r);
-    };
-    out.assign(text);
-    if (out.find('\\') == std::string::npos) return out;
-    replace(out, 'n', '\n');
-    replace(out, 't', '\t');
-    replace(out, 'r', '\r');
+        text.resize(w);
+    }
+}
+
+std::string ProcessEscapes(std::string_view text) {
+    std::string out(text);
+    ProcessEscapesInPlace(out);
     return out;
 }
 
@@ -88,6 +87,12 @@ std::string LocalizationManager::QuickFetch(int32_t key) {
     if (key == 0) return {};
     LocalizationManager* m = instance();
     return m ? m->FetchWordByKey(key) : std::string();
+}
+
+void LocalizationManager::QuickFetchInto(int32_t key, std::string& out) {
+    out.clear();
+    if (key == 0) return;
+    if (LocalizationManager* m = instance()) m->FetchWordInto(key, out);
 }
 
 std::string LocalizationManager::QuickFetch(std::string_view key) {
@@ -236,7 +241,7 @@ void LocalizationManager::FinalizeWordCacheGen(std::shared_ptr<LanguageScriptabl
                (!*translated || !self->pendingEnglish_ || self->pendingEnglishBuild_ != build))
             co_await engine::NextFrame{};
         if (build != self->buildNumber_) co_return;
-        self->FillTable(self->pendingEnglish_->text, (*translated)->text, countKey);
+        self->localizationCache->wordCache = BuildWordTable(self->pendingEnglish_->text, (*translated)->text, countKey);
         self->currentLangScriptable = std::move(data);
         self->buildRunning_ = false;
         ++self->buildsFinished_;
@@ -244,22 +249,20 @@ void LocalizationManager::FinalizeWordCacheGen(std::shared_ptr<LanguageScriptabl
     }(this, build, std::move(languageScriptable), translated, countKey));
 }
 
-void LocalizationManager::FillTable(const std::string& english, const std::string& translated,
-                                    int32_t countKey) {
+std::map<int32_t, wordStruct> LocalizationManager::BuildWordTable(std::string_view english, std::string_view translated,
+                                                                  int32_t countKey) {
     const std::vector<std::string> defaults = SplitWordLines(english);
     std::vector<std::string> translations = SplitWordLines(translated);
     std::map<int32_t, wordStruct> table;
     for (size_t i = 0; i < defaults.size(); ++i) {
         const int64_t key = int64_t(countKey) + int64_t(i);
         wordStruct word{defaults[i], std::nullopt};
-        if (i < translations.size() && !translations[i].empty())
-            word.translatedWord = std::move(translations[i]);
+        if (i < translations.size() && !translations[i].empty()) word.translatedWord = std::move(translations[i]);
         if (key > INT32_MAX || !table.emplace(static_cast<int32_t>(key), std::move(word)).second)
-            engine::Debug::LogError(
-                "Word count error: An item with the same key has already been added. Key: " +
-                std::to_string(key));
+            engine::Debug::LogError("Word count error: An item with the same key has already been added. Key: " +
+                                    std::to_string(key));
     }
-    localizationCache->wordCache = std::move(table);
+    return table;
 }
 
 // ---------------------------------------------------------------- loads
@@ -292,32 +295,42 @@ engine::Routine LocalizationManager::LoadLanguageAsset(
 // ---------------------------------------------------------------- lookups
 
 std::string LocalizationManager::FetchWordByKey(int32_t key) {
+    std::string out;
+    FetchWordInto(key, out);
+    return out;
+}
+
+void LocalizationManager::FetchWordInto(int32_t key, std::string& out) {
+    out.clear();
     if (!currentLangScriptable) {
         // Before the first build; a normal start asks this once or twice, so one warning.
         if (!warnedNoLanguage_) engine::Debug::LogWarning("Current language scriptable is null!");
         warnedNoLanguage_ = true;
-        return {};
+        return;
     }
     if (!localizationCache) {
         engine::Debug::LogError("Word cache is null!");
-        return {};
+        return;
     }
     const auto& map = localizationCache->wordCache;
     if (map.empty()) {
         engine::Debug::LogErrorf("Word cache is empty! and scriptable is: {} and the text file is: {}",
                                  currentLangScriptable->languageName, englishDefaultTextPath);
-        return {};
+        return;
     }
     auto it = map.find(key);
     if (it == map.end()) {
         engine::Debug::LogErrorf("Word cache doesn't have that key( {} )!", key);
-        return {};
+        return;
     }
-    if (it->second.translatedWord && !it->second.translatedWord->empty())
-        return ProcessEscapes(*it->second.translatedWord);
-    engine::Debug::LogWarningf("Word cache doesn't have translated word for {}! Loaded default word {}", key,
-                               it->second.defaultWord);
-    return it->second.defaultWord.empty() ? it->second.defaultWord : ProcessEscapes(it->second.defaultWord);
+    if (it->second.translatedWord && !it->second.translatedWord->empty()) {
+        out.assign(*it->second.translatedWord);
+    } else {
+        engine::Debug::LogWarningf("Word cache doesn't have translated word for {}! Loaded default word {}", key,
+                                   it->second.defaultWord);
+        out.assign(it->second.defaultWord);
+    }
+    ProcessEscapesInPlace(out);
 }
 
 int32_t LocalizationManager::FetchKeyByWord(std::string_view stringKey) const {

@@ -78,6 +78,7 @@ enum class SearchMode : int32_t { ChildObjectSearch = 0, GlobalObjectSearch = 1 
 std::vector<std::string> SplitWordLines(std::string_view text);
 // "\n", "\t" and "\r" written as backslash and letter become the characters.
 std::string ProcessEscapes(std::string_view text);
+void ProcessEscapesInPlace(std::string& text);
 // Replaces every invalid UTF-8 sequence by U+FFFD; false when any was replaced.
 bool SanitizeUtf8(std::string& text);
 
@@ -105,6 +106,8 @@ public:
     static std::string QuickFetch(int32_t key);
     // A decimal key as text; one that is no integer logs one error and gives "".
     static std::string QuickFetch(std::string_view key);
+    // QuickFetch into out, reusing its storage.
+    static void QuickFetchInto(int32_t key, std::string& out);
     static std::string QuickFetchFormatted(int32_t key, std::span<const std::string> args);
     // The key of an English text (case and surrounding blanks ignored); -1 for none.
     static int32_t FetchKey(std::string_view key);
@@ -117,6 +120,12 @@ public:
     // Starts a build for the current language.
     void LoadWordCache();
     std::string FetchWordByKey(int32_t key) override;
+    // FetchWordByKey into out, reusing its storage (no allocation once it is large enough).
+    void FetchWordInto(int32_t key, std::string& out);
+    // The table of a build: one key per English line from countKey, the aligned translation
+    // or none; a key that cannot be added is a "Word count error: " and the next line follows.
+    static std::map<int32_t, wordStruct> BuildWordTable(std::string_view english, std::string_view translated,
+                                                        int32_t countKey);
     int32_t FetchKeyByWord(std::string_view stringKey) const;
     std::vector<std::string> GetSupportedLanguagesNames() const;
     void SetLocalizedLanguage(engine::SystemLanguage code) { currentLanguage_ = code; }
@@ -150,7 +159,6 @@ protected:
 private:
     LangClass* Find(engine::SystemLanguage code);
     void ReadLanguageList();
-    void FillTable(const std::string& english, const std::string& translated, int32_t countKey);
 
     std::unique_ptr<LanguageUpdateEvent> onLanguageUpdate_;
     engine::AssetHandle<engine::TextAsset> textHandle_;

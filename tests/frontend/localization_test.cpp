@@ -126,6 +126,11 @@ TEST_F(LocalizationTest, LookupsBeforeAndAfterTheFirstBuild) {
     EXPECT_EQ(LocalizationManager::QuickFetch(-1), "");
     EXPECT_TRUE(log.Contains("Word cache doesn't have that key( -1 )!"));
     EXPECT_EQ(quelmark::Localization::QuickFetch(1), "Defenders");
+    std::string into = "old text";
+    LocalizationManager::QuickFetchInto(3, into);
+    EXPECT_EQ(into, "Two\nlines");
+    LocalizationManager::QuickFetchInto(0, into);
+    EXPECT_EQ(into, "");
     EXPECT_EQ(LocalizationManager::QuickFetch(std::string_view("2")), "Attackers");
     EXPECT_EQ(quelmark::Localization::QuickFetch(std::string_view("2")), "Attackers");
     log.Clear();
