@@ -43,7 +43,7 @@ void BM_BuildTenThousandLines(benchmark::State& state) {
     const std::string english = Lines("Connecting to the lobby", 10000);
     const std::string russian = Lines("Подключение к лобби", 10000);
     double build = 0, split = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         auto t0 = Clock::now();
         auto table = LocalizationManager::BuildWordTable(english, russian, 1);
         build += Seconds(t0);
@@ -84,7 +84,7 @@ void BM_PageLookupsPerFrame(benchmark::State& state) {
 
     double fetch = 0, find = 0;
     long allocs = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         auto t0 = Clock::now();
         for (size_t i = 0; i < keys.size(); ++i) LocalizationManager::QuickFetchInto(keys[i], texts[i]);
@@ -119,7 +119,7 @@ void BM_ArabicParagraphLayout(benchmark::State& state) {
     s.font = font, s.fontSize = 20, s.rect = engine::Rect{0, 0, 400, 400};
     engine::TextLayout a, l;
     double arabicTime = 0, latinTime = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         auto t0 = Clock::now();
         a.Rebuild(arabic, s, engine::Color::white());
         arabicTime += Seconds(t0);
