@@ -240,6 +240,14 @@ TEST_F(LocalizationData, TheManagersSceneCarriesTheManager) {
     ASSERT_TRUE(LocalizationManager::hasInstance());
     EXPECT_GE(LocalizationManager::instance()->buildsFinished(), 1);
     EXPECT_EQ(quelmark::Localization::QuickFetch(112), "Connecting to the lobby...");
+    // Loaded again, the scene's copy destroys itself and the first manager stays.
+    LocalizationManager* first = LocalizationManager::instance();
+    const int before = log.CountMessage("More than one object of this kind found, destroying it...");
+    engine::SceneManager::LoadScene("ManagerStartUp");
+    Frames(3);
+    EXPECT_GE(log.CountMessage("More than one object of this kind found, destroying it...") - before, 1);
+    EXPECT_EQ(LocalizationManager::instance(), first);
+    EXPECT_EQ(engine::FindObjectsOfType<LocalizationManager>(true).size(), 1u);
 }
 
 }  // namespace
