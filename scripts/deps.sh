@@ -13,6 +13,7 @@ QM_PACKAGES=(
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libopenal-dev libstb-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  libfontconfig1-dev libfribidi-dev fonts-noto-core fonts-noto-cjk
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   clang clang-tidy libclang-rt-14-dev
 )

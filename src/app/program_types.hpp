@@ -7,6 +7,7 @@
 #include "backend/login_handler.hpp"
 #include "core/core_types.hpp"
 #include "destruction/shardex_object.hpp"
+#include "frontend/localization_manager.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
@@ -29,6 +30,7 @@ inline void RegisterProgramTypes() {
     destruction::RegisterDestructionTypes();
     ai::RegisterAITypes();
     presentation::RegisterPresentationTypes();
+    frontend::RegisterLocalizationTypes();
 }
 
 }  // namespace quelmark

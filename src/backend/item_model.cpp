@@ -6,7 +6,7 @@
 #include "backend/item_assets.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/record_fields.hpp"
-#include "core/frontend_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/json_manager.hpp"
 #include "core/pooling.hpp"
 #include "engine/assets.hpp"
@@ -50,7 +50,7 @@ void SaveChoice(const char* functionName, Args args, const char* waitingText, Re
 
 std::string OperatorObject::operatorDescription() const {
     if (m_operatorDescriptionTranslation == 0) return {};
-    return LocalizationManager::QuickFetch(m_operatorDescriptionTranslation);
+    return Localization::QuickFetch(static_cast<int32_t>(m_operatorDescriptionTranslation));
 }
 
 void OperatorObject::RetrieveVoiceLineAsync(std::function<void(std::shared_ptr<VoiceLineManifest>)> callback) const {

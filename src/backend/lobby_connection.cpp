@@ -84,14 +84,14 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
     std::function<void(bool)> onInfo = loadIntoTutorial->Setter();
     co_await DisplayPlayerInfo(std::move(onInfo));
 
-    UpdateLoadingText(FrontendFx::QuickFetch(112));
+    UpdateLoadingText(Localization::QuickFetch(112));
     co_await engine::WaitEndOfFrame{};
     if (engine::GameObject* overlay = NetworkConfirmationUI.get()) FrontendFx::FadeIn(overlay, nullptr, nullptr, 1.0f);
 
     while (!IsConnected()) {
         ++currentConnectAttempts;
         if (currentConnectAttempts > maxConnectAttempts) {
-            FailedConnectingToServer(FrontendFx::QuickFetch(140));
+            FailedConnectingToServer(Localization::QuickFetch(140));
             co_return;
         }
         std::string attempt = "Connecting to the lobby server, attempt " + std::to_string(currentConnectAttempts);
@@ -99,12 +99,12 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
     }
 
     currentConnectAttempts = 0;
-    UpdateLoadingText(FrontendFx::QuickFetch(39));
+    UpdateLoadingText(Localization::QuickFetch(39));
     co_await WaitForAuthentication();
     co_await engine::WaitSeconds{1.0f};
 
     if (loadIntoTutorial->Value) {
-        UpdateLoadingText(FrontendFx::QuickFetch(341));
+        UpdateLoadingText(Localization::QuickFetch(341));
         if (StormvaleNetwork* network = Network()) network->SearchForMatch(matchType, MatchGameModeType::Tutorial, "Tutorial");
         co_return;
     }

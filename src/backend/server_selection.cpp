@@ -2,7 +2,7 @@
 
 #include "backend/backend_settings.hpp"
 #include "backend/network_api_manager.hpp"
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 
@@ -187,7 +187,7 @@ void ServerSelectionList::UpdateDropDownList() {
                 }
     // Without notifying: the listener would make the shown row the chosen entry.
     drop->SetValueWithoutNotify(index);
-    if (engine::Text* caption = drop->captionText.get()) caption->text = FrontendFx::QuickFetch(133);
+    if (engine::Text* caption = drop->captionText.get()) caption->text = Localization::QuickFetch(133);
 }
 
 }  // namespace quelmark::backend

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/frontend_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
@@ -122,7 +123,7 @@ void DynamicSettings::InitializeSettings() {
     GetQualitySetting("GRAPHICTIERS", tier);
     // Render scale and HDR belong to each level's pipeline settings: again for the level in force.
     RenderScalePRELOAD("RENDERSCALE", renderScale), HDRSupportPRELOAD("SUPPORTHDR");
-    if (LocalizationManager* loc = LocalizationManager::instance()) loc->Initialize();
+    Localization::Initialize();
 
     engine::Debug::Logf("CPU PROCESSOR ({} {} {})", engine::SystemInfo::processorType(),
                         engine::DeviceInfo::processorFrequency(), engine::SystemInfo::processorCount());

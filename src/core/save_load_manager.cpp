@@ -380,7 +380,6 @@ QM_REFLECT(QmSaveLoadManager) {
 
 QM_REFLECT_DECLARE(QmDynamicSettings);
 QM_REFLECT_DECLARE(QmDynamicSettingsRecords);
-QM_REFLECT_DECLARE(QmLocalizationManager);
 
 void quelmark::RegisterSaveAndSettingsTypes() {
     QmReflect_QmIntSaveData();
@@ -394,5 +393,4 @@ void quelmark::RegisterSaveAndSettingsTypes() {
     QmReflect_QmSaveLoadManager();
     QmReflect_QmDynamicSettingsRecords();
     QmReflect_QmDynamicSettings();
-    QmReflect_QmLocalizationManager();
 }

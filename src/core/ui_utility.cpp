@@ -71,7 +71,7 @@ void SimpleIPointerButton::OnPointerDown(engine::PointerEventData&) { onPointerD
 
 void CooldownButton::Awake() {
     if (textID > 0)
-        cachedText = FrontendFx::QuickFetch(textID);
+        cachedText = Localization::QuickFetch(textID);
     else if (text)
         cachedText = text->text;
 }
@@ -232,7 +232,7 @@ void LocalizationImageSwapping::OnDestroy() {
 
 void LocalizationImageSwapping::UpdateImage() {
     if (languageSprites.empty()) return;
-    auto it = languageSprites.find(FrontendFx::CurrentLanguage());
+    auto it = languageSprites.find(Localization::CurrentLanguage());
     if (it == languageSprites.end()) it = languageSprites.find(engine::SystemLanguage::English);
     if (it != languageSprites.end() && image) image->sprite = it->second;
 }

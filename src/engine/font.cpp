@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <fontconfig/fontconfig.h>
 #include <hb.h>
 #include <stb/stb_rect_pack.h>
 
@@ -69,14 +70,14 @@ struct FontFace {
         if (blob) hb_blob_destroy(blob);
         if (ft) FT_Done_Face(ft);
     }
-    bool Open(std::string data, const std::string& label, std::string& error) {
+    bool Open(std::string data, const std::string& label, std::string& error, int index = 0) {
         bytes = std::move(data);
         if (bytes.size() > Font::kMaxFileBytes) {
             error = label + ": font file larger than 32 MB";
             return false;
         }
         if (!FreeType() || FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                              static_cast<FT_Long>(bytes.size()), 0, &ft) != 0) {
+                                              static_cast<FT_Long>(bytes.size()), index, &ft) != 0) {
             ft = nullptr;
             error = label + ": not a TrueType or OpenType font";
             return false;
@@ -87,7 +88,7 @@ struct FontFace {
         }
         blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
                               nullptr);
-        hbFace = hb_face_create(blob, 0);
+        hbFace = hb_face_create(blob, static_cast<unsigned>(index));
         return true;
     }
     void SetSize(int px) {
@@ -261,6 +262,15 @@ std::shared_ptr<Font> Font::Default() {
         font = FromFiles(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf", {}, error);
         if (font) {
             font->name = "DejaVu Sans";
+            std::ifstream in(dir + "/default.font.json");
+            if (in) {
+                auto j = nlohmann::json::parse(in, nullptr, false);
+                std::vector<std::string> families;
+                if (j.is_object() && j.contains("fallbackFamilies") && j["fallbackFamilies"].is_array())
+                    for (auto& f : j["fallbackFamilies"])
+                        if (f.is_string()) families.push_back(f.get<std::string>());
+                font->AddFallbackFamilies(families);
+            }
             return font;
         }
     }
@@ -269,6 +279,73 @@ std::shared_ptr<Font> Font::Default() {
         Debug::LogErrorf("The default font cannot be read: {}", error);
     }
     return nullptr;
+}
+
+namespace {
+struct InstalledFace {
+    std::string file;
+    int index = 0;
+};
+// The installed face of a family by name, asked of fontconfig once per family and process;
+// an empty file when no installed family has that name.
+const InstalledFace& FindInstalledFamily(const std::string& family) {
+    static std::mutex m;
+    static std::map<std::string, InstalledFace> found;
+    std::lock_guard lock(m);
+    auto it = found.find(family);
+    if (it != found.end()) return it->second;
+    InstalledFace face;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        if (match) {
+            FcChar8* name = nullptr;
+            FcChar8* file = nullptr;
+            int index = 0;
+            // fontconfig answers every request with its best face: keep it only when it is
+            // of the family asked for.
+            bool same = false;
+            for (int k = 0; FcPatternGetString(match, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+                same = same || FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                face.file = reinterpret_cast<const char*>(file);
+                face.index = index;
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    return found.emplace(family, std::move(face)).first->second;
+}
+}  // namespace
+
+void Font::AddFallbackFamilies(const std::vector<std::string>& families) {
+    for (const std::string& family : families) {
+        const InstalledFace& installed = FindInstalledFamily(family);
+        std::string bytes, error;
+        auto face = std::make_unique<FontFace>();
+        if (installed.file.empty()) {
+            Debug::LogWarningf("Font {}: the family '{}' is not installed; the fallback chain goes on without it", name,
+                               family);
+            continue;
+        }
+        if (!ReadFontFile(installed.file, bytes, error) || !face->Open(std::move(bytes), installed.file, error, installed.index)) {
+            Debug::LogWarningf("Font {}: the family '{}' cannot be read ({}); the fallback chain goes on without it", name,
+                               family, error);
+            continue;
+        }
+        impl_->faces.push_back(std::move(face));
+    }
+}
+
+uint32_t ScriptOf(uint32_t codepoint) {
+    return static_cast<uint32_t>(hb_unicode_script(hb_unicode_funcs_get_default(), codepoint));
 }
 
 bool Font::hasBoldFace() const { return impl_->hasBold; }
@@ -291,15 +368,16 @@ FontMetrics Font::Metrics(int face, int pixelSize) const {
 }
 
 void Font::Shape(int face, int pixelSize, const uint32_t* text, size_t length, size_t begin, size_t end,
-                 std::vector<ShapedGlyph>& out) const {
+                 std::vector<ShapedGlyph>& out, uint32_t script, bool rightToLeft) const {
     ++impl_->shapes;
     hb_buffer_t* buf = impl_->buffer;
     hb_buffer_clear_contents(buf);
     hb_buffer_add_codepoints(buf, text, static_cast<int>(length), static_cast<unsigned>(begin),
                              static_cast<int>(end - begin));
+    hb_buffer_set_direction(buf, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (script != 0 && script != kScriptCommon && script != kScriptInherited)
+        hb_buffer_set_script(buf, static_cast<hb_script_t>(script));
     hb_buffer_guess_segment_properties(buf);
-    // Right-to-left scripts are not reordered: every run is laid out left to right.
-    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
     hb_shape(impl_->faces[static_cast<size_t>(face)]->HbFont(pixelSize), buf, nullptr, 0);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
@@ -359,7 +437,17 @@ void RegisterFontAssets() {
                         if (resolve(fb, p)) fallbacks.push_back(p);
                     }
                 }
+                std::vector<std::string> families;
+                if (ok && j.contains("fallbackFamilies")) {
+                    if (!j["fallbackFamilies"].is_array()) ok = false;
+                    for (auto& f : j["fallbackFamilies"]) {
+                        if (!f.is_string()) ok = false;
+                        if (!ok) break;
+                        families.push_back(f.get<std::string>());
+                    }
+                }
                 if (ok) font = Font::FromFiles(regular, bold, fallbacks, why);
+                if (font) font->AddFallbackFamilies(families);
                 else if (why.empty()) why = "not a font description";
             } else {
                 font = Font::FromMemory(bytes, why);

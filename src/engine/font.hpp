@@ -5,9 +5,13 @@
 // packed with stb_rect_pack; a full page opens a new one, up to 16 pages.
 //
 // Assets: manifest type "font". The file is a TTF/OTF face, or a JSON description
-//     {"file": "fonts/A.ttf", "bold": "fonts/A-Bold.ttf", "fallbacks": ["fonts/B.ttf"]}
-// with paths below the assets root. A font that cannot be read logs one error naming the
-// asset and the default font (DejaVu Sans and DejaVu Sans Bold, assets/fonts/) stands in.
+//     {"file": "fonts/A.ttf", "bold": "fonts/A-Bold.ttf", "fallbacks": ["fonts/B.ttf"],
+//      "fallbackFamilies": ["Noto Sans Arabic", "Noto Sans CJK SC"]}
+// with paths below the assets root; fallback families are installed system fonts, found by
+// family name with fontconfig once per process (a family that is not installed logs one
+// warning and the chain goes on without it). A font that cannot be read logs one error naming
+// the asset and the default font stands in: DejaVu Sans and DejaVu Sans Bold (assets/fonts/)
+// with the fallback families of "fonts/default.font.json" when that file is present.
 
 #include <cstdint>
 #include <memory>
@@ -76,10 +80,14 @@ public:
     // The face the style starts from (the bold face when bold and present).
     int PrimaryFace(bool bold) const;
     FontMetrics Metrics(int face, int pixelSize) const;
-    // Appends the glyphs of text[begin, end) shaped left to right with the face at the size;
-    // the whole text is given as context. Clusters index text.
+    // Appends the glyphs of text[begin, end) shaped with the face at the size, in the run's
+    // script (an ISO 15924 tag as ScriptOf gives; 0: guessed) and direction; the whole text is
+    // given as context. Clusters index text. A right-to-left run's glyphs come in visual
+    // order (the last character's first), with mirrored brackets.
     void Shape(int face, int pixelSize, const uint32_t* text, size_t length, size_t begin, size_t end,
-               std::vector<ShapedGlyph>& out) const;
+               std::vector<ShapedGlyph>& out, uint32_t script = 0, bool rightToLeft = false) const;
+    // Appends the installed faces of the families (the first match of each) as fallbacks.
+    void AddFallbackFamilies(const std::vector<std::string>& families);
     // The glyph in its atlas, rasterised on first use. Synthetic bold thickens the outline
     // (used when no bold face exists), italic slants it. A glyph the atlas cannot hold is
     // the missing-glyph box (the face's glyph 0).
@@ -97,6 +105,15 @@ private:
     Font();
     std::unique_ptr<Impl> impl_;
 };
+
+// The Unicode script of a character as an ISO 15924 tag ('Zyyy' common, 'Zinh' inherited).
+uint32_t ScriptOf(uint32_t codepoint);
+constexpr uint32_t ScriptTag(char a, char b, char c, char d) {
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+}
+constexpr uint32_t kScriptCommon = ScriptTag('Z', 'y', 'y', 'y');
+constexpr uint32_t kScriptInherited = ScriptTag('Z', 'i', 'n', 'h');
+constexpr uint32_t kScriptUnknown = ScriptTag('Z', 'z', 'z', 'z');
 
 // Registers the font asset loader (called with the presentation types).
 void RegisterFontAssets();

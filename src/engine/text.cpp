@@ -1,5 +1,7 @@
 #include "engine/text.hpp"
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -129,6 +131,8 @@ struct TextLayout::Item {
     uint16_t style = 0;
     ItemKind kind = ItemKind::Glyph;
     bool syntheticBold = false, italic = false;
+    uint8_t level = 0;          // bidirectional embedding level (odd: right to left)
+    bool breakBefore = false;   // a line may break before it (between ideographs)
 };
 
 struct TextLayout::Line {
@@ -159,6 +163,77 @@ void TextLayout::Rebuild(std::string_view text, const TextSettings& settings, Co
     Layout();
 }
 
+namespace {
+// Characters that make text right to left (Hebrew, Arabic, Syriac, Thaana, NKo, Samaritan,
+// Mandaic, their presentation forms, and the right-to-left marks and embeddings).
+bool IsRightToLeftTrigger(uint32_t cp) {
+    return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF) ||
+           (cp >= 0x10800 && cp <= 0x10FFF) || (cp >= 0x1E800 && cp <= 0x1EFFF) || cp == 0x200F || cp == 0x202B ||
+           cp == 0x202E || cp == 0x2067;
+}
+// Ideographs, kana and the like: a line may break before and after each.
+bool IsBreakableIdeograph(uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x2FFF) || (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+           (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x31F0 && cp <= 0x31FF) ||
+           (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+// Closing punctuation and small kana that never begin a line.
+bool NoBreakBefore(uint32_t cp) {
+    switch (cp) {
+        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF01: case 0xFF1F:
+        case 0xFF09: case 0xFF3D: case 0xFF5D: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
+        case 0x3015: case 0x3017: case 0x3019: case 0x301B: case 0x30FC: case 0x2019: case 0x201D: case 0x3005:
+        case 0x309D: case 0x309E: case 0x30FD: case 0x30FE: case 0x3041: case 0x3043: case 0x3045: case 0x3047:
+        case 0x3049: case 0x3063: case 0x3083: case 0x3085: case 0x3087: case 0x30A1: case 0x30A3: case 0x30A5:
+        case 0x30A7: case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7: case ')': case ']': case '}':
+        case ',': case '.': case '!': case '?': case ':': case ';':
+            return true;
+        default:
+            return false;
+    }
+}
+// Opening punctuation that never ends a line.
+bool NoBreakAfter(uint32_t cp) {
+    switch (cp) {
+        case 0xFF08: case 0xFF3B: case 0xFF5B: case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010:
+        case 0x3014: case 0x3016: case 0x3018: case 0x301A: case 0x2018: case 0x201C: case '(': case '[': case '{':
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void TextLayout::ComputeLevels() {
+    const size_t n = plain_.size();
+    levels_.assign(n, 0);
+    bool any = false;
+    for (uint32_t cp : plain_) any = any || IsRightToLeftTrigger(cp);
+    if (!any) return;
+    // Each paragraph (up to a line break) takes its base direction from its first strong
+    // character.
+    bidiTypes_.resize(n), bracketTypes_.resize(n), bidiLevels_.resize(n);
+    size_t begin = 0;
+    while (begin < n) {
+        size_t end = begin;
+        while (end < n && plain_[end] != '\n') ++end;
+        const auto len = static_cast<FriBidiStrIndex>(end - begin);
+        if (len > 0) {
+            const auto* text = reinterpret_cast<const FriBidiChar*>(plain_.data() + begin);
+            fribidi_get_bidi_types(text, len, bidiTypes_.data());
+            fribidi_get_bracket_types(text, len, bidiTypes_.data(), bracketTypes_.data());
+            FriBidiParType base = FRIBIDI_PAR_ON;
+            if (fribidi_get_par_embedding_levels_ex(bidiTypes_.data(), bracketTypes_.data(), len, &base,
+                                                    bidiLevels_.data()) == 0) {
+                std::fill(bidiLevels_.begin(), bidiLevels_.begin() + len, FriBidiLevel(0));
+            }
+            for (FriBidiStrIndex k = 0; k < len; ++k)
+                levels_[begin + static_cast<size_t>(k)] = static_cast<uint8_t>(std::max<FriBidiLevel>(bidiLevels_[static_cast<size_t>(k)], 0));
+        }
+        begin = end + 1;
+    }
+}
+
 void TextLayout::BuildItems() {
     items_.clear();
     Font& font = *font_;
@@ -169,6 +244,7 @@ void TextLayout::BuildItems() {
         const float s = markup_.styles[style].size * scale_;
         return std::clamp(static_cast<int>(std::lround(s)), 1, Font::kMaxPixelSize);
     };
+    ComputeLevels();
     size_t i = 0;
     int previousFace = -1;
     while (i < n) {
@@ -178,6 +254,7 @@ void TextLayout::BuildItems() {
             Item it;
             it.kind = ItemKind::Newline, it.character = static_cast<int>(i), it.style = ch.style, it.px = pxOf(ch.style);
             it.face = font.PrimaryFace(st.bold);
+            it.level = levels_[i];
             items_.push_back(it);
             ++i;
             continue;
@@ -192,6 +269,7 @@ void TextLayout::BuildItems() {
                 const FontMetrics m = font.Metrics(it.face, it.px);
                 it.advance = r.height > 0 ? (m.ascender - m.descender) * r.width / r.height : 0;
             }
+            it.level = levels_[i];
             items_.push_back(it);
             ++i;
             continue;
@@ -206,19 +284,33 @@ void TextLayout::BuildItems() {
             const int f = font.FaceFor(cp, markup_.styles[markup_.characters[k].style].bold);
             return f >= 0 ? f : font.PrimaryFace(markup_.styles[markup_.characters[k].style].bold);
         };
+        // Runs also end where the script or the direction changes; common characters (blanks,
+        // digits, punctuation) and marks join the run they are in.
+        auto realScript = [&](size_t k) {
+            const uint32_t sc = ScriptOf(plain_[k]);
+            return sc == kScriptCommon || sc == kScriptInherited || sc == kScriptUnknown ? 0u : sc;
+        };
         const int face = faceOf(i);
         previousFace = face;
+        uint32_t script = realScript(i);
+        const uint8_t level = levels_[i];
         size_t j = i + 1;
         while (j < n && markup_.characters[j].style == ch.style && markup_.characters[j].sprite < 0 &&
-               plain_[j] != '\n') {
+               plain_[j] != '\n' && levels_[j] == level) {
             const int f = faceOf(j);
             if (f != face) break;
+            const uint32_t sc = realScript(j);
+            if (sc != 0 && script != 0 && sc != script) break;
+            if (sc != 0) script = sc;
             ++j;
         }
         const int px = pxOf(ch.style);
         const bool synthBold = st.bold && !font.hasBoldFace();
+        const bool rtl = (level & 1) != 0;
         shaped_.clear();
-        font.Shape(face, px, plain_.data(), n, i, j, shaped_);
+        font.Shape(face, px, plain_.data(), n, i, j, shaped_, script, rtl);
+        // Items stay in logical order for line breaking; lines are reordered when placed.
+        if (rtl) std::reverse(shaped_.begin(), shaped_.end());
         for (const ShapedGlyph& g : shaped_) {
             Item it;
             it.glyph = g.glyph, it.face = face, it.px = px, it.character = static_cast<int>(g.cluster);
@@ -227,9 +319,21 @@ void TextLayout::BuildItems() {
             it.style = ch.style, it.syntheticBold = synthBold, it.italic = st.italic;
             const uint32_t cp = plain_[g.cluster];
             it.kind = (cp == ' ' || cp == '\t' || cp == 0x3000) ? ItemKind::Space : ItemKind::Glyph;
+            it.level = level;
+            if (g.glyph == 0 && cp >= 0x20 && cp != 0x200B && cp != 0x200C && cp != 0x200D &&
+                !(cp >= 0x200E && cp <= 0x200F) && !(cp >= 0x202A && cp <= 0x202E) && !(cp >= 0x2066 && cp <= 0x2069))
+                ++missingGlyphs_;
             items_.push_back(it);
         }
         i = j;
+    }
+    // Lines of ideographs and kana may break between characters.
+    for (size_t k = 1; k < items_.size(); ++k) {
+        Item& it = items_[k];
+        const Item& prev = items_[k - 1];
+        if (it.kind != ItemKind::Glyph || prev.kind != ItemKind::Glyph || it.character == prev.character) continue;
+        const uint32_t c = plain_[static_cast<size_t>(it.character)], p = plain_[static_cast<size_t>(prev.character)];
+        it.breakBefore = (IsBreakableIdeograph(c) || IsBreakableIdeograph(p)) && !NoBreakBefore(c) && !NoBreakAfter(p);
     }
 }
 
@@ -279,6 +383,7 @@ void TextLayout::BreakLines(float width, std::vector<Line>& out) const {
             finish(i, i + 1);
             continue;
         }
+        if (it.breakBefore && i > line.begin) lastBreak = i, hasBreak = true;
         if (x + it.advance > width + 0.01f && it.kind != ItemKind::Space && i > line.begin && it.advance > 0) {
             if (hasBreak && lastBreak > line.begin) {
                 const size_t from = lastBreak;
@@ -334,6 +439,7 @@ void TextLayout::Layout() {
     ++layoutCount_;
     font_ = settings_.font ? settings_.font : Font::Default();
     quads_.clear(), quadStyles_.clear(), lines_.clear(), markup_.Clear(), items_.clear();
+    missingGlyphs_ = 0;
     preferredWidth_ = preferredHeight_ = 0;
     bounds_ = Rect{0, 0, 0, 0};
     if (!font_) return;
@@ -438,11 +544,44 @@ void TextLayout::Layout() {
             }
             x += it.advance;
         };
-        for (size_t k = l.begin; k < l.end; ++k) emit(items_[k]);
+        VisualOrder(l, order_);
+        for (size_t k : order_) emit(items_[k]);
         if (l.ellipsis) emit(l.ellipsisItem);
         y -= l.height * settings_.lineSpacing;
     }
     Recolor();
+}
+
+void TextLayout::VisualOrder(const Line& line, std::vector<size_t>& order) const {
+    order.clear();
+    uint8_t highest = 0, lowestOdd = 0xFF;
+    size_t end = line.end;
+    for (size_t k = line.begin; k < line.end; ++k) {
+        highest = std::max(highest, items_[k].level);
+        if (items_[k].level & 1) lowestOdd = std::min(lowestOdd, items_[k].level);
+    }
+    if (highest == 0) {
+        for (size_t k = line.begin; k < line.end; ++k) order.push_back(k);
+        return;
+    }
+    // Blanks that end the line are not drawn (its width leaves them out).
+    while (end > line.begin && items_[end - 1].kind == ItemKind::Space) --end;
+    for (size_t k = line.begin; k < end; ++k) order.push_back(k);
+    // From the highest level down to the lowest odd one, every run at that level or above is
+    // reversed.
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        size_t k = 0;
+        while (k < order.size()) {
+            if (items_[order[k]].level < level) {
+                ++k;
+                continue;
+            }
+            size_t e = k;
+            while (e < order.size() && items_[order[e]].level >= level) ++e;
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(e));
+            k = e;
+        }
+    }
 }
 
 void TextLayout::Recolor() {

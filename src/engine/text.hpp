@@ -2,8 +2,12 @@
 // Text layout: one engine for every text widget. UTF-8 text (invalid sequences show one
 // U+FFFD each; at most 16,384 characters per text), rich-text tags (rich_text.hpp), a font
 // and size, bold and italic, nine-way alignment, word wrapping, overflow and line spacing in
-// a rectangle. Shaping (kerning, ligatures, combining marks) is HarfBuzz's, left to right
-// only: right-to-left scripts are not reordered. The result (lines, glyph quads in the
+// a rectangle. Characters take the first face of the font's fallback chain that has them;
+// runs of one style, face, script and direction are shaped by HarfBuzz. Paragraphs follow the
+// Unicode bidirectional algorithm (FriBidi: base direction from the first strong character,
+// mirrored brackets, digits keep their order): lines break on the logical text, then each
+// line is reordered for display, tags and sprites staying with their characters. Lines of
+// ideographs and kana may also break between characters (never before closing punctuation). The result (lines, glyph quads in the
 // rectangle's local space with atlas UVs and colours, preferred and rendered sizes) is kept
 // until the text or a setting other than the colour changes; a colour change recolours.
 //
@@ -137,6 +141,10 @@ public:
     Font* font() const { return font_.get(); }
     // The text was longer than kMaxTextCharacters and was cut there.
     bool truncated() const { return truncated_; }
+    // Characters of the last layout that no face has (drawn as the first face's box).
+    int missingGlyphCount() const { return missingGlyphs_; }
+    // Bidirectional embedding level of each character after tags (odd: right to left).
+    const std::vector<uint8_t>& levels() const { return levels_; }
 
     struct Item;
     struct Line;
@@ -145,6 +153,8 @@ private:
     void Layout();
     void Recolor();
     void BuildItems();
+    void ComputeLevels();
+    void VisualOrder(const Line& line, std::vector<size_t>& order) const;
     void BreakLines(float width, std::vector<Line>& out) const;
     void MeasureLine(Line& line) const;
     float TotalHeight(const std::vector<Line>& lines) const;
@@ -168,6 +178,11 @@ private:
     std::vector<GlyphQuad> quads_;
     std::vector<uint16_t> quadStyles_;
     std::vector<TextLineInfo> lines_;
+    std::vector<uint8_t> levels_;
+    std::vector<uint32_t> bidiTypes_, bracketTypes_;
+    std::vector<signed char> bidiLevels_;
+    std::vector<size_t> order_;
+    int missingGlyphs_ = 0;
     float preferredWidth_ = 0, preferredHeight_ = 0;
     Rect bounds_{0, 0, 0, 0};
 };

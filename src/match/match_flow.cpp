@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -168,7 +168,7 @@ void MatchSearchWatcher::OnGameServerLost(DisconnectionReason) { HandleFailure()
 void MatchSearchWatcher::HandleFailure() {
     if (!searchRunning_) return;
     ResetQuickSearch();
-    GameMode::OpenModal(FrontendFx::QuickFetch(201), FrontendFx::QuickFetch(200));
+    GameMode::OpenModal(Localization::QuickFetch(201), Localization::QuickFetch(200));
     CancelSearch();
     cancelButtonShown = true;
 }

@@ -151,7 +151,7 @@ void SpawnSelectionEntry::Setup(SpawnPointLogic* spawnPoint, SelectionUIManager*
     spawnPointReference = spawnPoint;
     if (spawnPoint)
         SetText(spawnPointNameText,
-                spawnPoint->nameID > 0 ? FrontendFx::QuickFetch(spawnPoint->nameID) : spawnPoint->spawnPointName);
+                spawnPoint->nameID > 0 ? Localization::QuickFetch(spawnPoint->nameID) : spawnPoint->spawnPointName);
     selectionUIManager = screen;
     spawnSelectionStage = stage;
     if (selectSpawnPoint) {

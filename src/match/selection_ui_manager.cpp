@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/pooling.hpp"
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -152,7 +152,7 @@ void SelectionUIManager::MoveToSpecificStage(int32_t index) {
     if (!stage->gameObject().activeSelf()) stage->gameObject().SetActive(true);
     currentStage_ = stage;
     if (headerText)
-        headerText->text = stage->stageNameID > 0 ? FrontendFx::QuickFetch(stage->stageNameID) : stage->stageHeaderName;
+        headerText->text = stage->stageNameID > 0 ? Localization::QuickFetch(stage->stageNameID) : stage->stageHeaderName;
     stage->SetSelectionUIReference(this);
     stage->Initialize();
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/services/fortify_services.hpp"
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
@@ -86,7 +86,7 @@ void WeaponController::FortifyFromInput() {
         return;
     }
     if (!zone->constructed && rules->FortificationsLeft(kind) <= 0) {
-        std::string words = FrontendFx::QuickFetch(kNoneLeftKey);
+        std::string words = Localization::QuickFetch(kNoneLeftKey);
         if (words.empty()) words = kNoneLeftText;
         ShowFortifyNotice(words + FortificationsName(kind), -1);
         return;

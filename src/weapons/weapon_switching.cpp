@@ -7,7 +7,7 @@
 #include "backend/item_model.hpp"
 #include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/fortify_services.hpp"
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/log.hpp"
 #include "net/replication/network_view.hpp"
@@ -121,7 +121,7 @@ bool WeaponController::CanSwitchToGadget(Useable* next) {
 }
 
 void WeaponController::ShowNoAmmo(Useable* item) {
-    std::string words = FrontendFx::QuickFetch(kNoAmmoKey);
+    std::string words = Localization::QuickFetch(kNoAmmoKey);
     if (words.empty()) words = kNoAmmoText;
     lastNotice = words + " " + item->entityName;
     if (GameplayUIManager* ui = engine::FindObjectOfType<GameplayUIManager>())

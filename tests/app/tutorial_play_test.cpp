@@ -140,8 +140,9 @@ TEST_F(TutorialPlay, TheOpeningDialoguesSubtitleReachesTheHudQueue) {
     auto* studio = dynamic_cast<platform::RecordingAudioService*>(&platform::Audio());
     ASSERT_NE(studio, nullptr);
     ASSERT_TRUE(studio->LoadBank());
-    constexpr int kShootTheTargets = 9101;
-    FrontendFx::SetQuickFetch([](int key) { return key == kShootTheTargets ? std::string("Shoot the targets") : std::string(); });
+    // The line's text comes from the shipped English word file through the managers scene's
+    // localisation manager.
+    constexpr int kShootTheTargets = 1013;
     backend::LoginAutoPlayer* player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
     const GameplayUIManager::Subtitle* shown = nullptr;
@@ -157,7 +158,7 @@ TEST_F(TutorialPlay, TheOpeningDialoguesSubtitleReachesTheHudQueue) {
         return shown != nullptr;
     })) << "no subtitle on the HUD" << Tail();
     EXPECT_FLOAT_EQ(shown->duration, 3);
-    EXPECT_EQ(shown->text, "Shoot the targets");
+    EXPECT_EQ(shown->text, "Shoot the three targets.");
     EXPECT_TRUE(spoken) << "the dialogue's line did not play";
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/word_lookup.hpp"
 #include "backend/item_damage.hpp"
 #include "support/test_gun.hpp"
 #include "backend/item_model.hpp"
@@ -147,7 +148,7 @@ TEST_F(MountingTest, DefaultSkinRestoresTheGunAnyOtherIsAppliedAsItsCosmetic) {
 class OperatorTest : public testing_support::AssetFolderTest {
 protected:
     void TearDown() override {
-        LocalizationManager::words().clear();
+        testing_support::ResetWords();
         PoolingManager::ResetForTests();
         AssetFolderTest::TearDown();
     }
@@ -279,8 +280,7 @@ TEST(ItemModel, PopulateOperationsTakeTheStoreRecords) {
 }
 
 TEST_F(OperatorTest, DescriptionKeyZeroGivesTheEmptyText) {
-    LocalizationManager::words()[0] = "never shown";
-    LocalizationManager::words()[4711] = "Scouts ahead.";
+    testing_support::SetWords([](int32_t key) { return key == 0 ? std::string("never shown") : key == 4711 ? std::string("Scouts ahead.") : std::string(); });
     OperatorObject op;
     EXPECT_EQ(op.operatorDescription(), "");
     op.m_operatorDescriptionTranslation = 4711;

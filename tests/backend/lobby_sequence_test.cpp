@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/word_lookup.hpp"
 #include "support/match_server_stub.hpp"
 #include "backend/combined_info_parts.hpp"
 #include "backend/item_database_manager.hpp"
@@ -143,7 +144,8 @@ protected:
     }
     void TearDown() override {
         RequestLogin::RemoveGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
-        FrontendFx::Reset();  // the word hook points at this test
+        FrontendFx::Reset();
+        testing_support::ResetWords();  // the word hook points at this test
         engine::Application::ClearQuitRequest();
         LobbyTest::TearDown();
     }
@@ -151,7 +153,8 @@ protected:
     // Word texts read "K<key>"; every key asked for is noted.
     void ResetFx() {
         FrontendFx::Reset();
-        FrontendFx::SetQuickFetch([this](int32_t key) {
+        testing_support::ResetWords();
+        testing_support::SetWords([this](int32_t key) {
             keys.push_back(key);
             return "K" + std::to_string(key);
         });

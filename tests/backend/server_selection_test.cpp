@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/word_lookup.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/server_selection.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -43,13 +44,14 @@ protected:
             asked.push_back(address);
             return std::unique_ptr<platform::IPing>(std::move(p));
         });
-        FrontendFx::SetQuickFetch([](int32_t key) { return key == 133 ? std::string("Server") : std::string(); });
+        testing_support::SetWords([](int32_t key) { return key == 133 ? std::string("Server") : std::string(); });
         handler = ServerSelectionHandler::instance();
         Frames(2);  // the shipped list has loaded
         handler->currentSelectedData.reset();
     }
     void TearDown() override {
         FrontendFx::Reset();
+        testing_support::ResetWords();
         EngineTest::TearDown();
     }
     // Uses this list and makes the drop-down component (which lists it at once).

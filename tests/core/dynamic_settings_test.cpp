@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/word_lookup.hpp"
 #include "core/frontend_services.hpp"
 #include "platform/audio_studio.hpp"
 #include "save_test_support.hpp"
@@ -69,19 +70,22 @@ TEST_F(DynamicSettingsTest, BringUpAppliesAtEndOfFrameAndSavesAllOneFrameLater) 
     const int before = SettingData::saveAllCount();
     engine::GameObject* go = engine::GameObject::Create("Managers");
     go->AddComponent<SaveLoadManager>();
-    auto* loc = go->AddComponent<LocalizationManager>();
+    testing_support::SetLanguage([] { return engine::SystemLanguage::English; });
+    const int initialized = testing_support::WordLookup::Shared().initializeCount;
     go->AddComponent<DynamicSettings>();
     Frames(1);
     EXPECT_TRUE(log.Contains("QUALITY SETTING SET TO High"));
     EXPECT_TRUE(log.Contains("RESOLUTION SET TO 1920x1080"));
     EXPECT_TRUE(log.Contains("RENDERSCALE SET TO 0.95"));
     EXPECT_TRUE(log.ContainsSubstring("RAM (8192MB) | GPU VRAM ("));
-    EXPECT_TRUE(loc->initialized());
+    EXPECT_EQ(testing_support::WordLookup::Shared().initializeCount, initialized + 1);
     EXPECT_EQ(SettingData::saveAllCount(), before);
     Frames(1);
     EXPECT_EQ(SettingData::saveAllCount(), before + 1);
     Frames(3);
     EXPECT_EQ(SettingData::saveAllCount(), before + 1);
+    EXPECT_EQ(testing_support::WordLookup::Shared().initializeCount, initialized + 1);
+    testing_support::ResetWords();
 }
 
 TEST_F(DynamicSettingsTest, FrameRateIsStoredAsThirtyAndReadBackPlusOne) {
@@ -149,13 +153,11 @@ TEST_F(DynamicSettingsTest, StoredTierAndKeyedAppliers) {
     SaveLoadManager::SaveStatic("LOCALIZATION", IntSaveData{int32_t(engine::SystemLanguage::German)});
     Restart();
     StartManagers(0);
-    auto* loc = engine::FindObjectOfType<DynamicSettings>()->gameObject().AddComponent<LocalizationManager>();
     Frames(1);
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
     EXPECT_EQ(engine::QualitySettings::globalTextureMipmapLimit(), 2);
     EXPECT_FALSE(engine::RenderPipeline::supportsHDR());
     EXPECT_TRUE(DynamicSettings::allowShaderSwitch());
-    EXPECT_EQ(loc->currentLanguage(), engine::SystemLanguage::German);
     DynamicSettings::instance()->AudioPreload("MASTERVOLUME");
     float master = 0;
     EXPECT_EQ(platform::Audio().GetBusVolume("bus:/", master), platform::AudioResult::Ok);

@@ -251,7 +251,6 @@ TEST_F(SaveLoadManagerTest, ReloadingTheManagersSceneKeepsTheFirstCopies) {
     engine::SceneManager::RegisterSceneBuilder("ManagerStartUp", [](engine::Scene&) {
         engine::GameObject::Create("SaveLoadManager")->AddComponent<SaveLoadManager>();
         engine::GameObject::Create("DynamicSettings")->AddComponent<DynamicSettings>();
-        engine::GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
         return true;
     });
     engine::SceneManager::LoadScene("ManagerStartUp");
@@ -265,7 +264,7 @@ TEST_F(SaveLoadManagerTest, ReloadingTheManagersSceneKeepsTheFirstCopies) {
     engine::SceneManager::LoadScene("ManagerStartUp");
     Frames(3);
     // Each new copy destroyed itself in its enable step and never ran its first frame.
-    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 3);
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 2);
     EXPECT_EQ(save_test::PreloadCount(), 1);
     EXPECT_EQ(log.CountMessage("DEBUG SAVE PATH: " + SavePath()), 1);
     EXPECT_EQ(SettingData::saveAllCount(), saves);
@@ -286,7 +285,7 @@ TEST_F(SaveLoadManagerTest, DuplicateKeyLinesReadTheFirstAndAWriteReplacesEvery)
 }
 
 TEST_F(SaveLoadManagerTest, ManagersAreRegisteredForSceneFiles) {
-    for (const char* name : {"SaveLoadManager", "DynamicSettings", "LocalizationManager"}) {
+    for (const char* name : {"SaveLoadManager", "DynamicSettings"}) {
         const engine::reflect::TypeInfo* t = engine::reflect::Find(name);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_TRUE(t->isComponent()) << name;

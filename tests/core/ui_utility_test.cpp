@@ -1,5 +1,6 @@
 // Interface utility components driven by injected pointer events and virtual time.
 
+#include "support/word_lookup.hpp"
 #include "core/core_types.hpp"
 #include "core/platform_handler.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -18,11 +19,13 @@ protected:
         EngineTest::SetUp();
         RegisterCoreTypes();
         FrontendFx::Reset();
+        testing_support::ResetWords();
         auto* go = engine::GameObject::Create("Canvas");
         canvas = go->AddComponent<engine::Canvas>();
     }
     void TearDown() override {
         FrontendFx::Reset();
+        testing_support::ResetWords();
         EngineTest::TearDown();
     }
     engine::GameObject* Widget(const std::string& name, engine::Vector2 pos, engine::GameObject* parent = nullptr) {
@@ -119,7 +122,7 @@ TEST_F(UiUtilityTest, CooldownButtonCountsDownInRealTime) {
 }
 
 TEST_F(UiUtilityTest, CooldownButtonDisabledMidwayIsUsableAgainWhenEnabled) {
-    FrontendFx::SetQuickFetch([](int32_t key) { return key == 7 ? std::string("Ready") : std::string(); });
+    testing_support::SetWords([](int32_t key) { return key == 7 ? std::string("Ready") : std::string(); });
     auto* go = Widget("Ready", {0, 0});
     go->SetActive(false);
     auto* label = go->AddComponent<engine::Text>();
@@ -209,7 +212,7 @@ TEST_F(UiUtilityTest, LocalizationImageFollowsTheLanguage) {
     auto english = std::make_shared<engine::Sprite>();
     auto french = std::make_shared<engine::Sprite>();
     engine::SystemLanguage lang = engine::SystemLanguage::French;
-    FrontendFx::SetCurrentLanguage([&] { return lang; });
+    testing_support::SetLanguage([&] { return lang; });
     auto* go = Widget("Logo", {0, 0});
     go->SetActive(false);
     auto* img = go->AddComponent<engine::Image>();

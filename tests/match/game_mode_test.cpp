@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/word_lookup.hpp"
 #include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/player_character_services.hpp"
@@ -380,7 +381,7 @@ TEST_F(GameModeTest, TheNetworkManagersNoticeReachesTheHudAndCompletesAfterItsDu
     IMatchFrontend& ui = StormvaleNetwork::matchFrontend();
     ASSERT_TRUE(ui.gameModeExists());
     ASSERT_TRUE(ui.hudExists());
-    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
     int completed = 0;
     ui.ShowCustomInfo("plain", [&] { ++completed; }, 1.0f, 115);
     ui.ShowCustomInfo("plain", nullptr, 0.0f, -1);
@@ -395,4 +396,5 @@ TEST_F(GameModeTest, TheNetworkManagersNoticeReachesTheHudAndCompletesAfterItsDu
     ui.SetHudTime(42);
     EXPECT_EQ(hud->time, 42.0f);
     FrontendFx::Reset();
+    testing_support::ResetWords();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/word_lookup.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
 #include "match/game_mode.hpp"
@@ -189,7 +190,7 @@ TEST_F(FlowTest, MatchCancelledBeforeLoadingShowsTheDisbandedModal) {
 }
 
 TEST_F(FlowTest, GameServerFailureDuringASearchResetsTheTimerShowsTheModalAndCancels) {
-    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
     auto* watcher = engine::GameObject::Create("flow")->AddComponent<MatchSearchWatcher>();
     net->SetCurrentMatch(nullptr);
     // No search running: nothing.
@@ -223,6 +224,7 @@ TEST_F(FlowTest, GameServerFailureDuringASearchResetsTheTimerShowsTheModalAndCan
     StartLoadingScenesEvent().Invoke(&maps);
     EXPECT_FALSE(watcher->searchRunning());
     FrontendFx::Reset();
+    testing_support::ResetWords();
 }
 
 TEST_F(FlowTest, AfterTheMatchEndsTheModesAfterMatchSceneLoadsOnceTheResultIsIn) {

@@ -34,14 +34,16 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
 
 // The login screen's components belong to the backend; here it is an empty scene.
 // Lines about faulty scene data, leaving out the managers scene's components of the backend
-// layer, which this layer's tests do not know (the backend's boot test reads them).
+// layer and the front end, which this layer's tests do not know (the backend's boot test and
+// the front end's localisation suite read them).
 std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log) {
     std::vector<std::string> out;
     for (const std::string& m : log.messages()) {
         if (m.find(".scene.json") == std::string::npos) continue;
         if (m.find("unknown component type 'NetworkAPIManager'") != std::string::npos ||
             m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos ||
-            m.find("unknown component type 'ServerSelectionList'") != std::string::npos)
+            m.find("unknown component type 'ServerSelectionList'") != std::string::npos ||
+            m.find("unknown component type 'LocalizationManager'") != std::string::npos)
             continue;
         out.push_back(m);
     }
@@ -117,7 +119,8 @@ TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     EXPECT_EQ(quelmark::SettingData::saveAllCount(), saves);  // no second preload
     EXPECT_EQ(quelmark::SaveLoadManager::instance(), store);
     EXPECT_EQ(quelmark::StormvaleNetwork::instance(), network);
-    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 6);
+    // Every manager this layer knows (the localisation manager is the front end's).
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 5);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 
     // Second start with the same save: "30" was stored, so the frame rate becomes 31.

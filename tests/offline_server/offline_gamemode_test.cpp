@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/word_lookup.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
 #include "loopback_harness.hpp"
@@ -169,7 +170,7 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
         {"a separator in the name", "Test/Map", d, st, g, "not a plain name"},
         {"a space in the name", "Test Map", d, st, g, "not a plain name"},
     };
-    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
     auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
     for (const Case& c : cases) {
         if (c.map.find_first_of("./ ") == std::string::npos) PutMap(c.map, c.destructibles, c.settings, c.gamemode);
@@ -194,10 +195,11 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
         EXPECT_EQ(windows[0]->description(), "word 200") << c.name;
     }
     FrontendFx::Reset();
+    testing_support::ResetWords();
 }
 
 TEST_F(ServerSetup, TheTutorialStartedFromTheLoginSceneEndsOnTheModalTooWhenItCannotSetUp) {
-    FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+    testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
     auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
     configure = [](TestGamemode& s) { s.mapList = {"NoDataHere"}; };
     net->SearchForMatch(MatchType::Featured, MatchGameModeType::Tutorial, std::string());
@@ -211,6 +213,7 @@ TEST_F(ServerSetup, TheTutorialStartedFromTheLoginSceneEndsOnTheModalTooWhenItCa
     EXPECT_EQ(windows[0]->title(), "word 201");
     EXPECT_EQ(windows[0]->description(), "word 200");
     FrontendFx::Reset();
+    testing_support::ResetWords();
 }
 
 TEST_F(ServerSetup, RequestsWithPayloadsOfTheWrongKindAreLoggedAndAnsweredWithNothing) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/word_lookup.hpp"
 #include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
@@ -308,12 +309,12 @@ TEST_F(FortifyTest, CancelledSwitchToTheBuildItemEndsFortifying) {
 
 // Text 162 comes from the word lookup, so it follows the player's language.
 TEST_F(FortifyTest, NoneLeftNoticeUsesTheWordLookup) {
-    FrontendFx::SetQuickFetch([](int32_t key) { return key == 162 ? std::string("Keine Verstaerkungen: ") : std::string(); });
+    testing_support::SetWords([](int32_t key) { return key == 162 ? std::string("Keine Verstaerkungen: ") : std::string(); });
     BuildItem(Fortifications::DOORBARRICADE);
     rules.left[Fortifications::DOORBARRICADE] = 0;
     Zone(Fortifications::DOORBARRICADE);
     wc->FortifyFromInput();
-    FrontendFx::SetQuickFetch(nullptr);
+    testing_support::SetWords(nullptr);
     EXPECT_EQ(wc->lastNotice, "Keine Verstaerkungen: DOORBARRICADE");
     EXPECT_EQ(LastBanner(), "Keine Verstaerkungen: DOORBARRICADE");
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the front-end services the interface utilities call: the localised text of a
-// key, the current language, the language-change event and the fades of the interface
-// controller manager. The front end installs the real ones through the hooks.
+// Stand-ins for the fades of the interface controller manager that the interface utilities
+// call. The front end installs the real ones through the hooks. (The localised texts are
+// core/services/localization_services.hpp.)
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/singleton.hpp"
 #include "engine/application.hpp"
 #include "engine/curve.hpp"
@@ -22,9 +23,6 @@ class GameObject;
 
 namespace quelmark {
 
-// Raised when the word table of the current language has been loaded.
-class LanguageUpdateEvent : public EventManager<LanguageUpdateEvent> {};
-
 struct FadeRequest {
     engine::Ref<engine::GameObject> object;
     bool fadeIn = true;
@@ -34,16 +32,9 @@ struct FadeRequest {
 
 class FrontendFx {
 public:
-    using QuickFetchFn = std::function<std::string(int32_t key)>;
-    using LanguageFn = std::function<engine::SystemLanguage()>;
     using FadeFn = std::function<void(engine::GameObject* object, std::function<void()> done,
                                       const engine::AnimationCurve* curve, float speed)>;
 
-    // The text of the localisation key in the current language (empty when unknown). Without
-    // an installed lookup, the stand-in texts of the connection and sign-in screens' keys.
-    static std::string QuickFetch(int32_t key);
-    // The localisation manager's current language (the system language without one).
-    static engine::SystemLanguage CurrentLanguage();
     // Fades of the interface controller manager. Without an installed fade, FadeIn activates
     // the object and FadeOut deactivates it; both are recorded and call done at once.
     static void FadeIn(engine::GameObject* object, std::function<void()> done, const engine::AnimationCurve* curve,
@@ -58,8 +49,6 @@ public:
                                            std::function<void()> final, const engine::AnimationCurve* fadeInCurve,
                                            const engine::AnimationCurve* fadeOutCurve);
 
-    static void SetQuickFetch(QuickFetchFn fn);
-    static void SetCurrentLanguage(LanguageFn fn);
     static void SetFades(FadeFn fadeIn, FadeFn fadeOut);
     // Every fade asked for since the last reset.
     static const std::vector<FadeRequest>& fadeRequests();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
@@ -28,7 +28,7 @@ void GameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, engine:
 void GameplayUIManager::OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
                                          int languageKey) {
     Banner banner;
-    banner.text = languageKey >= 0 ? FrontendFx::QuickFetch(languageKey) : text;
+    banner.text = languageKey >= 0 ? Localization::QuickFetch(languageKey) : text;
     banner.duration = duration;
     banner.languageKey = languageKey;
     banners_.push_back(std::move(banner));
@@ -126,7 +126,7 @@ void GameplayUIManager::OnDisable() {
 }
 
 void GameplayUIManager::ShowSubtitle(Subtitle subtitle) {
-    subtitle.text = FrontendFx::QuickFetch(subtitle.translationID);
+    subtitle.text = Localization::QuickFetch(subtitle.translationID);
     subtitle.remaining = subtitle.duration;
     activeSubtitles_.push_back(std::move(subtitle));
 }

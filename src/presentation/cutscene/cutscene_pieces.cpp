@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/services/frontend_fx_services.hpp"
+#include "core/services/localization_services.hpp"
 #include "engine/animator.hpp"
 #include "engine/light.hpp"
 #include "engine/physics.hpp"
@@ -55,9 +55,9 @@ void RegisterTimelineSubtitlesTrack() {
 std::string MapIntroText::GetPlayerSideText() const {
     const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
     const PlayerSide side = local ? local->side : PlayerSide::None;
-    if (side == PlayerSide::Attacker) return FrontendFx::QuickFetch(8);
+    if (side == PlayerSide::Attacker) return Localization::QuickFetch(8);
     if (side == PlayerSide::None) return {};
-    return FrontendFx::QuickFetch(7);
+    return Localization::QuickFetch(7);
 }
 
 std::string MapIntroText::ClockText(int seconds) const {

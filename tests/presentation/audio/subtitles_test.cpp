@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/word_lookup.hpp"
 #include "core/audio/dialogue.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
@@ -14,11 +15,11 @@ class SubtitleTest : public presentation_test::AudioWorld {
 protected:
     void SetUp() override {
         AudioWorld::SetUp();
-        quelmark::FrontendFx::SetQuickFetch([](int32_t key) { return "word " + std::to_string(key); });
+        testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
         hud = engine::GameObject::Create("HUD")->AddComponent<quelmark::GameplayUIManager>();
     }
     void TearDown() override {
-        quelmark::FrontendFx::SetQuickFetch(nullptr);
+        testing_support::SetWords(nullptr);
         AudioWorld::TearDown();
     }
     quelmark::SimpleDialogueWithSubtitle* Dialogue(int key, float seconds) {
