@@ -40,11 +40,21 @@ cleanup() {
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
 }
 trap cleanup EXIT
+# The root is bound onto itself so that inside it "/" is a mount point, as on a real machine:
+# `ip netns` (the network-fault tests) makes "/" a slave mount first and fails in a bare chroot.
+# It also wants its own /sys and a /run to keep the namespaces in.
+mount --bind "$root" "$root"
+mounted+=("$root")
 for m in proc dev; do
     mkdir -p "$root/$m"
     mount --bind "/$m" "$root/$m"
     mounted+=("$root/$m")
 done
+mkdir -p "$root/sys" "$root/run"
+mount -t sysfs sysfs "$root/sys"
+mounted+=("$root/sys")
+mount -t tmpfs tmpfs "$root/run"
+mounted+=("$root/run")
 mkdir -p "$root/dev/shm" "$root/tmp"
 chmod 1777 "$root/tmp"
 
