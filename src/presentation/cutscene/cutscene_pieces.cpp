@@ -61,13 +61,30 @@ std::string MapIntroText::GetPlayerSideText() const {
 }
 
 std::string MapIntroText::ClockText(int seconds) const {
-    const std::string count = seconds < 10 ? "0" + std::to_string(seconds) : std::to_string(seconds);
-    return mapName + "\n" + timeOfDay + ":" + count;
+    // Built by appending: a literal plus a temporary in one expression trips GCC 12's
+    // -Wrestrict in optimised builds.
+    std::string text = mapName;
+    text += '\n';
+    text += timeOfDay;
+    text += ':';
+    if (seconds < 10) text += '0';
+    text += std::to_string(seconds);
+    return text;
 }
 
 std::string MapIntroText::Typed(const std::string& caption, size_t count) {
-    std::string shown = caption.substr(0, std::min(count, caption.size()));
-    for (size_t at = shown.find("\\n"); at != std::string::npos; at = shown.find("\\n", at + 1)) shown.replace(at, 2, "\n");
+    // The typed part, with each written "\n" (backslash, n) turned into a line break.
+    const size_t end = std::min(count, caption.size());
+    std::string shown;
+    shown.reserve(end);
+    for (size_t i = 0; i < end; ++i) {
+        if (caption[i] == '\\' && i + 1 < end && caption[i + 1] == 'n') {
+            shown += '\n';
+            ++i;
+        } else {
+            shown += caption[i];
+        }
+    }
     return shown;
 }
 
