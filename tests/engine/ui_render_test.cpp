@@ -50,23 +50,8 @@ class UiRenderTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        QualitySettings::ResetForTests();
-        RenderSettings::ResetForTests();
-        Screen::SetResolution(kSize, kSize, false);
-        RenderDeviceOptions o;
-        o.width = o.height = kSize;
-        o.visible = false;
-        std::string why;
-        device = RenderDevice::Create(o, &why);
+        const std::string why = testing_support::OpenOffscreenCanvas(kSize, kSize, kClear, device, cam, canvas);
         if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
-        RenderPipeline::SetRenderScale(1.0f);
-        RenderPipeline::SetMsaaSampleCount(1);
-        RenderPipeline::SetSupportsHDR(false);
-        RenderPipeline::SetPostProcessing(false);
-        cam = GameObject::Create("Main")->AddComponent<Camera>();
-        cam->clearFlags = CameraClearFlags::SolidColor;
-        cam->backgroundColor = kClear;
-        canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     }
     void TearDown() override {
         device.reset();

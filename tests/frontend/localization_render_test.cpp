@@ -20,6 +20,7 @@
 #include "engine/ui.hpp"
 #include "frontend/localization_components.hpp"
 #include "frontend/localization_manager.hpp"
+#include "support/render_fixture.hpp"
 #include "support/asset_fixture.hpp"
 
 namespace {
@@ -35,23 +36,8 @@ protected:
     void SetUp() override {
         AuthoredAssetsTest::SetUp();
         quelmark::frontend::RegisterLocalizationTypes();
-        QualitySettings::ResetForTests();
-        RenderSettings::ResetForTests();
-        Screen::SetResolution(kWidth, kHeight, false);
-        RenderDeviceOptions o;
-        o.width = kWidth, o.height = kHeight;
-        o.visible = false;
-        std::string why;
-        device = RenderDevice::Create(o, &why);
+        const std::string why = testing_support::OpenOffscreenCanvas(kWidth, kHeight, kClear, device, cam, canvas);
         if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
-        RenderPipeline::SetRenderScale(1.0f);
-        RenderPipeline::SetMsaaSampleCount(1);
-        RenderPipeline::SetSupportsHDR(false);
-        RenderPipeline::SetPostProcessing(false);
-        cam = GameObject::Create("Main")->AddComponent<Camera>();
-        cam->clearFlags = CameraClearFlags::SolidColor;
-        cam->backgroundColor = kClear;
-        canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     }
     void TearDown() override {
         device.reset();

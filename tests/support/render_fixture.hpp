@@ -1,13 +1,23 @@
 #pragma once
-// Meshes the offscreen drawing tests build their scenes from.
+// Meshes the offscreen drawing tests build their scenes from, and the offscreen canvas the
+// interface drawing tests draw on.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/application.hpp"
+#include "engine/camera.hpp"
+#include "engine/light.hpp"
 #include "engine/mesh.hpp"
+#include "engine/quality.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render_data.hpp"
+#include "engine/transform.hpp"
+#include "engine/ui.hpp"
 
 namespace testing_support {
 
@@ -32,6 +42,32 @@ inline std::shared_ptr<engine::Mesh> CubeMesh() {
     auto m = std::make_shared<engine::Mesh>();
     EXPECT_TRUE(m->SetGeometry(std::move(g)));
     return m;
+}
+
+// An invisible device of width x height with the settings image checks compare under (no
+// render scale, multisampling, HDR or post-processing), a camera clearing to `clear` and an
+// empty canvas. Returns why no device could be made ("" when one was); the caller skips then.
+inline std::string OpenOffscreenCanvas(int width, int height, const engine::Color& clear,
+                                       std::unique_ptr<engine::RenderDevice>& device, engine::Camera*& cam,
+                                       engine::Canvas*& canvas) {
+    engine::QualitySettings::ResetForTests();
+    engine::RenderSettings::ResetForTests();
+    engine::Screen::SetResolution(width, height, false);
+    engine::RenderDeviceOptions o;
+    o.width = width, o.height = height;
+    o.visible = false;
+    std::string why;
+    device = engine::RenderDevice::Create(o, &why);
+    if (!device) return why.empty() ? std::string("no device") : why;
+    engine::RenderPipeline::SetRenderScale(1.0f);
+    engine::RenderPipeline::SetMsaaSampleCount(1);
+    engine::RenderPipeline::SetSupportsHDR(false);
+    engine::RenderPipeline::SetPostProcessing(false);
+    cam = engine::GameObject::Create("Main")->AddComponent<engine::Camera>();
+    cam->clearFlags = engine::CameraClearFlags::SolidColor;
+    cam->backgroundColor = clear;
+    canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    return {};
 }
 
 }  // namespace testing_support
