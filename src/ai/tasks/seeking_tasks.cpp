@@ -42,7 +42,8 @@ Quaternion LookAlong(Vector3 direction) { return Quaternion::LookRotation(direct
 }  // namespace
 
 DynamicPassiveSeeking::DynamicPassiveSeeking() = default;
-DynamicPassiveSeeking::~DynamicPassiveSeeking() { Unregister(); }
+// The handlers live in the tree, which owns this task: they go with it.
+DynamicPassiveSeeking::~DynamicPassiveSeeking() = default;
 
 void DynamicPassiveSeeking::OnAwake() {
     WarnEmptyMask(*this, "sightBlockerMask", sightBlockerMask);
