@@ -66,9 +66,11 @@ protected:
         return task->OnUpdate();
     }
 
-    // ---- the two-room world
+    // ---- the two-room world; a 1.5 m platform in the far corner of the second room gives the
+    // lattice its height
     void TwoRooms() {
         nav_test::WallWithOpening();
+        nav_test::Solid("platform", {5.5f, 0.75f, 5.5f}, {3, 1.5f, 3});
         nav_test::Surface();
         grid = engine::GameObject::Create("InfluenceGrid")->AddComponent<ai::ProceduralInfluenceGrid>();
         grid->genBatchSize = 50;
@@ -87,6 +89,7 @@ protected:
         agent->height = 1.8f;
         agent->radius = 0.4f;
         agent->speed = 4;
+        agent->stoppingDistance = 0.5f;
         auto* mover = b.go->AddComponent<ai::AIMovementController>();
         mover->playerEntity = b.entity;
         mover->StandHeight = 1.8f;
