@@ -107,7 +107,7 @@ bool BuildWorld(Bots& bots) {
         auto* go = engine::GameObject::Create(player->playerID);
         go->SetActive(false);
         const float side = i % 2 == 0 ? -1.0f : 1.0f;
-        go->transform().SetPosition({side * 8, 0, -8.0f + 3.5f * float(i / 2)});
+        go->transform().SetPosition({side * 8, 0, -8.0f + 3.5f * static_cast<float>(i >> 1)});
         go->transform().SetRotation(engine::Quaternion::Euler(0, side < 0 ? 90.0f : 270.0f, 0));
         auto* view = go->AddComponent<AINetworkView>();
         view->_currentPlayerCached = player;

@@ -434,3 +434,148 @@ TEST_F(PerceptionTest, SmallTestsCompareTheirVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PerceptionTest, SightTestsOfOneTargetAndOnePoint) {
+    Bot bot = Fighter("bot", match->players[0], {});
+    Bot enemy = Fighter("enemy", match->players[1], {0.5f, 0, 6});
+    auto* line = Node<ai::SimpleLineCastToTarget>("SimpleLineCastToTarget", R"({"layermask": ["Default"]})", bot.go);
+    line->OnStart();
+    line->target.SetValue(enemy.entity);
+    EXPECT_EQ(line->OnUpdate(), TaskStatus::Success);
+    EXPECT_TRUE(line->lineCastHit.Value());
+    auto* range = Node<ai::TargetInRange>("TargetInRange", R"({"losBlockersMask": ["Default"]})", bot.go);
+    range->OnStart();
+    range->target.SetValue(enemy.entity);
+    EXPECT_EQ(range->OnUpdate(), TaskStatus::Success);
+    EXPECT_TRUE(range->succeeded.Value());
+    auto* point = Node<ai::PositionInRange>("PositionInRange", "{}", bot.go);
+    point->OnStart();
+    point->target.SetValue(Vector3{0, 1, 0} + AtAngle(10, 5));
+    EXPECT_EQ(point->OnUpdate(), TaskStatus::Success);
+    point->succeeded.SetValue(false);
+    point->target.SetValue(Vector3{0, 1, 0} + AtAngle(20, 5));
+    EXPECT_EQ(point->OnUpdate(), TaskStatus::Failure);
+
+    nav_test::Solid("wall", {0, 1, 3}, {4, 4, 0.5f});
+    EXPECT_EQ(line->OnUpdate(), TaskStatus::Failure);
+    EXPECT_FALSE(line->lineCastHit.Value());
+    line->reverseOutput = false;
+    EXPECT_EQ(line->OnUpdate(), TaskStatus::Success);
+    Kill(enemy);
+    EXPECT_EQ(range->OnUpdate(), TaskStatus::Failure);
+    EXPECT_FALSE(range->succeeded.Value());
+}
+
+TEST_F(PerceptionTest, FieldOfViewAlertSkipsAlliesAndWritesWhetherItSawSomeone) {
+    Bot bot = Fighter("bot", match->players[0], {});
+    Fighter("ally", AddPlayer("mate", PlayerSide::Attacker), {0, 0, 3});
+    auto* task = Node<ai::FieldOfViewAlert>("FieldOfViewAlert");
+    task->owner.SetValue(bot.entity);
+    task->isInLOS.SetValue(true);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Step(task), TaskStatus::Failure);
+    EXPECT_EQ(Step(task), TaskStatus::Failure);  // through: nobody but the ally
+    EXPECT_FALSE(task->isInLOS.Value());
+    Bot enemy = Fighter("enemy", match->players[1], {1, 0, 4});
+    TaskStatus s = TaskStatus::Failure;
+    for (int i = 0; i < 4 && s != TaskStatus::Success; ++i) s = Step(task);
+    EXPECT_EQ(s, TaskStatus::Success);
+    EXPECT_EQ(task->target.Value(), enemy.entity);
+    EXPECT_TRUE(task->isInLOS.Value());
+}
+
+TEST_F(PerceptionTest, IsDefuserBeingDefusedHearsOthersOnlyAndKeepsItsValueAcrossARestart) {
+    Bot bot = Fighter("bot", match->players[0], {});
+    auto* task = Node<ai::IsDefuserBeingDefused>("IsDefuserBeingDefused");
+    task->owner.SetValue(bot.entity);
+    task->OnStart();
+    player::OnEmpBombDefusingStateChangedEvent event;
+    event.Invoke(true, bot.view->playerID);
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Failure);
+    event.Invoke(true, "someone else");
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Success);
+    task->OnBehaviorRestart();
+    EXPECT_FALSE(task->eventSubscribed);
+    event.Invoke(false, "someone else");
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Success);
+}
+
+TEST_F(PerceptionTest, ListenForObjectiveDetectionSucceedsOnlyThroughABoundVariable) {
+    trees_.push_back(ai::bt::LoadTree(R"({"root": "n", "variables": [{"name": "seen", "type": "Bool"}],
+        "nodes": [{"id": "n", "type": "ListenForObjectiveDetection", "bind": {"eventEnabled": "seen"}}]})",
+                                      "listen"));
+    auto* bound = dynamic_cast<ai::ListenForObjectiveDetection*>(trees_.back()->root());
+    ASSERT_NE(bound, nullptr);
+    auto* unbound = Node<ai::ListenForObjectiveDetection>("ListenForObjectiveDetection");
+    EXPECT_EQ(bound->OnUpdate(), TaskStatus::Failure);
+    match::OnObjectiveDetected().Invoke();
+    EXPECT_EQ(bound->OnUpdate(), TaskStatus::Success);
+    EXPECT_EQ(*trees_.front()->GetVariableValue<bool>("seen"), true);
+    EXPECT_EQ(unbound->OnUpdate(), TaskStatus::Failure);
+    bound->OnBehaviorComplete();
+    EXPECT_EQ(match::OnObjectiveDetected::listenerCount(), 1);  // the unbound one's
+}
+
+TEST_F(PerceptionTest, OurDistanceFromByWhatTheAssetBinds) {
+    struct Case {
+        const char* bind;
+        bool withObject;
+        TaskStatus status;
+        float distance;
+    };
+    Bot bot = Fighter("bot", match->players[0], {});
+    auto* other = engine::GameObject::Create("other");
+    other->transform().SetPosition({0, 0, 4});
+    int n = 0;
+    for (const Case c : {Case{R"({"targetObject": "o", "targetPosition": "p"})", true, TaskStatus::Success, 4},
+                         Case{R"({"targetObject": "o", "targetPosition": "p"})", false, TaskStatus::Success, 3},
+                         Case{R"({"targetObject": "o"})", false, TaskStatus::Success, -1},
+                         Case{R"({"targetPosition": "p"})", false, TaskStatus::Success, 3},
+                         Case{"{}", false, TaskStatus::Failure, -1}}) {
+        SCOPED_TRACE(n);
+        trees_.push_back(ai::bt::LoadTree(std::string(R"({"root": "n", "variables": [{"name": "o", "type": "GameObject"},
+            {"name": "p", "type": "Vector3", "default": [3, 0, 0]}], "nodes": [{"id": "n", "type": "OurDistanceFrom", "bind": )") +
+                                              c.bind + "}]}",
+                                          "distance" + std::to_string(n++)));
+        ai::bt::Tree* tree = trees_.back().get();
+        ASSERT_NE(tree, nullptr);
+        tree->SetGameObject(bot.go);
+        auto* task = dynamic_cast<ai::OurDistanceFrom*>(tree->root());
+        if (c.withObject) task->targetObject.SetValue(other);
+        task->distance.SetValue(-1);
+        EXPECT_EQ(task->OnUpdate(), c.status);
+        EXPECT_FLOAT_EQ(task->distance.Value(), c.distance);
+    }
+}
+
+TEST_F(PerceptionTest, AgentCheckPathWritesTwentyWhileThePathIsUnknown) {
+    TwoRooms();
+    Bot bot = Walker("bot", match->players[0], {-6, 0, -6});
+    auto* task = Node<ai::AgentCheckPath>("AgentCheckPath");
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Failure);
+    task->owner.SetValue(bot.entity);
+    task->OnStart();
+    bot.entity->aiAgent()->SetDestination({-6, 0, 2});
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Success);
+    EXPECT_EQ(task->pathRemaining.Value(), ai::kUnknownPathRemaining);
+    Frames(2);
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Success);
+    EXPECT_NEAR(task->pathRemaining.Value(), 8.0f, 0.6f);
+}
+
+TEST_F(PerceptionTest, BombTestsStopLookingInAnotherModeUntilTheTreeRestarts) {
+    MakeMode<PlainMode>();
+    auto* plant = Node<ai::CheckForBombPlant>("CheckForBombPlant");
+    auto* carrier = Node<ai::CheckForBombCarrier>("CheckForBombCarrier");
+    EXPECT_EQ(plant->OnUpdate(), TaskStatus::Failure);
+    EXPECT_EQ(carrier->OnUpdate(), TaskStatus::Failure);
+    EXPECT_FALSE(plant->isBombDefuseGamemode);
+    EXPECT_FALSE(carrier->isBombDefuseGamemode);
+    plant->OnBehaviorRestart();
+    carrier->OnBehaviorRestart();
+    EXPECT_TRUE(plant->isBombDefuseGamemode);
+    EXPECT_TRUE(carrier->isBombDefuseGamemode);
+}
+
+}  // namespace

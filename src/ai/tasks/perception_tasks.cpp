@@ -445,12 +445,10 @@ TaskStatus IsDefuserBeingDefused::OnUpdate() { return Result(someoneIsDefusing);
 
 void IsDefuserBeingDefused::OnBehaviorRestart() { Unsubscribe(); }
 
-namespace {
-void OverrideSeekers(const bt::TaskRefList<DynamicPassiveSeeking>& seekers, Vector3 position) {
-    for (DynamicPassiveSeeking* seeker : seekers.tasks)
+void BombDefuserSteering::OverrideSeekers(Vector3 position) {
+    for (DynamicPassiveSeeking* seeker : dynamicPassiveSeeking.tasks)
         if (seeker) seeker->ForcefulOverrideDestination(position, true, std::nullopt);
 }
-}  // namespace
 
 TaskStatus CheckForBombCarrier::OnUpdate() {
     if (!isBombDefuseGamemode) return TaskStatus::Failure;
@@ -464,7 +462,7 @@ TaskStatus CheckForBombCarrier::OnUpdate() {
     }
     match::DefuserObject* defuser = gameMode->empBombDefuser.get();
     if (!defuser || !gameMode->isDefuserDropped || !defuser->isDetected()) return TaskStatus::Failure;
-    OverrideSeekers(dynamicPassiveSeeking, defuser->transform().position());
+    OverrideSeekers(defuser->transform().position());
     return TaskStatus::Success;
 }
 
@@ -479,7 +477,7 @@ TaskStatus CheckForBombPlant::OnUpdate() {
     if (!mode->isDefuserPlanted) return TaskStatus::Failure;
     match::DefuserObject* defuser = mode->empBombDefuser.get();
     if (!defuser) return TaskStatus::Failure;
-    OverrideSeekers(dynamicPassiveSeeking, defuser->transform().position());
+    OverrideSeekers(defuser->transform().position());
     return TaskStatus::Success;
 }
 
@@ -733,9 +731,9 @@ void RegisterPerceptionTasks(bt::TaskFactory& f) {
     f.Register<DoWeHaveObjective>("DoWeHaveObjective").Field("owner", &DoWeHaveObjective::owner);
     f.Register<IsDefuserBeingDefused>("IsDefuserBeingDefused").Field("owner", &IsDefuserBeingDefused::owner);
     f.Register<CheckForBombCarrier>("CheckForBombCarrier")
-        .Field("dynamicPassiveSeeking", &CheckForBombCarrier::dynamicPassiveSeeking);
+        .Field("dynamicPassiveSeeking", As<CheckForBombCarrier>(&BombDefuserSteering::dynamicPassiveSeeking));
     f.Register<CheckForBombPlant>("CheckForBombPlant")
-        .Field("dynamicPassiveSeeking", &CheckForBombPlant::dynamicPassiveSeeking);
+        .Field("dynamicPassiveSeeking", As<CheckForBombPlant>(&BombDefuserSteering::dynamicPassiveSeeking));
     f.Register<AreWeInObjectiveZone>("AreWeInObjectiveZone").Field("owner", &AreWeInObjectiveZone::owner);
     f.Register<ListenForObjectiveDetection>("ListenForObjectiveDetection")
         .Field("eventEnabled", &ListenForObjectiveDetection::eventEnabled);

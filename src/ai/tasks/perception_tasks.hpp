@@ -261,24 +261,28 @@ private:
     void Unsubscribe();
 };
 
-class CheckForBombCarrier : public bt::Conditional {
+// CheckForBombCarrier and CheckForBombPlant: they steer the seekers toward the defuser and stop
+// looking for a bomb-defuse mode for the rest of the tree's life once the mode is another.
+class BombDefuserSteering : public bt::Conditional {
 public:
     bt::TaskRefList<DynamicPassiveSeeking> dynamicPassiveSeeking;
-    bt::TaskStatus OnUpdate() override;
     void OnBehaviorRestart() override { isBombDefuseGamemode = true; }
 
     engine::Ref<match::BombDefuseGamemode> gameMode;
     bool isBombDefuseGamemode = true;
+
+protected:
+    void OverrideSeekers(engine::Vector3 position);
 };
 
-class CheckForBombPlant : public bt::Conditional {
+class CheckForBombCarrier : public BombDefuserSteering {
 public:
-    bt::TaskRefList<DynamicPassiveSeeking> dynamicPassiveSeeking;
     bt::TaskStatus OnUpdate() override;
-    void OnBehaviorRestart() override { isBombDefuseGamemode = true; }
+};
 
-    engine::Ref<match::BombDefuseGamemode> gameMode;
-    bool isBombDefuseGamemode = true;
+class CheckForBombPlant : public BombDefuserSteering {
+public:
+    bt::TaskStatus OnUpdate() override;
 };
 
 class AreWeInObjectiveZone : public bt::Conditional {
