@@ -1,7 +1,10 @@
 // The destruction layer's types as scenes, prefabs and the replication registry name them.
 #include <algorithm>
 
+#include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_manager.hpp"
+#include "destruction/shardex_shader_outline.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 
@@ -64,5 +67,8 @@ namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
+    RegisterHitableTypes();
+    RegisterOutlineTypes();
+    RegisterManagerTypes();
 }
 }  // namespace quelmark::destruction
