@@ -5,6 +5,7 @@
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_shader_outline.hpp"
+#include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 
@@ -70,5 +71,10 @@ void RegisterDestructionTypes() {
     RegisterHitableTypes();
     RegisterOutlineTypes();
     RegisterManagerTypes();
+    // The test level's wall and floor colliders are built from data; the engine's registrations
+    // win when it has its own.
+    namespace r = engine::reflect;
+    if (!r::Find(typeid(engine::MeshCollider))) r::Type<engine::MeshCollider>("MeshCollider").Base<engine::Component>();
+    if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
 }
 }  // namespace quelmark::destruction

@@ -75,7 +75,8 @@ int MeshDestructionHitable::FindNearest(engine::Vector3 impactPosition) const {
 }
 
 namespace {
-// The sister of a shard in the list; the shard itself on a one-faced surface.
+// The sister of a shard in the list; the shard itself on a one-faced surface (which then
+// publishes one index per break).
 Shard& SisterOf(const std::vector<Shard*>& shards, Shard& shard) {
     const int s = shard.sisterIndex;
     return s >= 0 && size_t(s) < shards.size() ? *shards[size_t(s)] : shard;
@@ -102,7 +103,7 @@ void MeshDestructionHitable::OnHitImpact(float damage, engine::Vector3 impactPos
             surface->RefreshMesh();
             SweepBulletHoles();
             _indexesDestroyed.push_back(nearest);
-            _indexesDestroyed.push_back(shard.sisterIndex);
+            if (shard.sisterIndex >= 0) _indexesDestroyed.push_back(shard.sisterIndex);
             Publish(_indexesDestroyed);
             surface->totalDestroyedShards += 1;
             meshRegenedEvent.Invoke();
@@ -145,7 +146,7 @@ void MeshDestructionHitable::OnHitImpactMultiShard(float damage, engine::Vector3
         if (&sister != &shard) sister.health -= damage;
         if (CheckFragmentHealth(shard, sister)) {
             _indexesDestroyed.push_back(shard.positionIndex);
-            _indexesDestroyed.push_back(sister.positionIndex);
+            if (&sister != &shard) _indexesDestroyed.push_back(sister.positionIndex);
             surface->totalDestroyedShards += 1;
             anyBroke = true;
         }
@@ -159,7 +160,7 @@ void MeshDestructionHitable::OnHitImpactMultiShard(float damage, engine::Vector3
         if (&sister != s) sister.health -= damage;
         if (CheckFragmentHealth(*s, sister)) {
             _indexesDestroyed.push_back(s->positionIndex);
-            _indexesDestroyed.push_back(s->sisterIndex);
+            if (s->sisterIndex >= 0) _indexesDestroyed.push_back(s->sisterIndex);
             surface->totalDestroyedShards += 1;
             anyBroke = true;
         }
@@ -318,7 +319,7 @@ engine::Routine MeshDestructionHitable::ExplosionImpactDelay(std::string throwab
                 regenMesh = true;
                 if (localShardPositions.size() < kMaxExplosionDebris) localShardPositions.push_back(P);
                 localIndexesDestroyed.push_back(int32_t(iterator));
-                localIndexesDestroyed.push_back(S.sisterIndex);
+                if (S.sisterIndex >= 0) localIndexesDestroyed.push_back(S.sisterIndex);
             }
         }
         co_await engine::NextFrame{};

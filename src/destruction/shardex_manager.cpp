@@ -9,6 +9,8 @@
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "engine/random.hpp"
+#include "engine/render_data.hpp"
+#include "engine/mesh.hpp"
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
 
@@ -199,6 +201,40 @@ void ShardexManager::TestRemoveWallsRequest(bool isDestroy) {
 #endif
 }
 
+void PrimitiveNugget::Awake() {
+    if (!material.empty())
+        if (auto* renderer = GetComponent<engine::MeshRenderer>(); renderer && renderer->sharedMaterials.empty())
+            if (auto loaded = engine::LoadAssetNow<engine::Material>(material.address))
+                renderer->sharedMaterials = {loaded};
+    engine::MeshFilter* filter = GetComponent<engine::MeshFilter>();
+    if (!filter || filter->sharedMesh) return;
+    const float h = size / 2;
+    std::vector<engine::Vector3> v;
+    std::vector<int> t;
+    // Six faces of four corners each, wound outward.
+    const engine::Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a) {
+        const engine::Vector3 n = axes[a], u = axes[(a + 1) % 3], w = axes[(a + 2) % 3];
+        for (float sign : {1.0f, -1.0f}) {
+            const int base = int(v.size());
+            const engine::Vector3 c = n * (h * sign);
+            v.push_back(c - u * h - w * h);
+            v.push_back(c + u * h - w * h);
+            v.push_back(c + u * h + w * h);
+            v.push_back(c - u * h + w * h);
+            if (sign > 0)
+                t.insert(t.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+            else
+                t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
+    auto mesh = std::make_shared<engine::Mesh>(std::move(v), std::move(t));
+    mesh->name = "NuggetCube";
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    filter->sharedMesh = std::move(mesh);
+}
+
 }  // namespace quelmark::destruction
 
 using QmShardexManager = quelmark::destruction::ShardexManager;
@@ -232,6 +268,14 @@ QM_REFLECT(QmShardexManager) {
             }
         });
 }
+using QmPrimitiveNugget = quelmark::destruction::PrimitiveNugget;
+QM_REFLECT(QmPrimitiveNugget) {
+    using T = quelmark::destruction::PrimitiveNugget;
+    engine::reflect::Type<T>("PrimitiveNugget").Base<engine::Component>().Field("size", &T::size).Field("material", &T::material);
+}
 namespace quelmark::destruction {
-void RegisterManagerTypes() { QmReflect_QmShardexManager(); }
+void RegisterManagerTypes() {
+    QmReflect_QmShardexManager();
+    QmReflect_QmPrimitiveNugget();
+}
 }  // namespace quelmark::destruction

@@ -12,6 +12,7 @@
 #include "core/debris_material.hpp"
 #include "core/singleton.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -46,6 +47,9 @@ public:
     int nuggetPoolSize = 100;
     int nuggetPerEdgeRatio = 5;  // 1 to 10
     float nuggetScale = 0.2f;    // 0.1 to 1
+
+    // One per scene: it goes with its level.
+    ShardexManager() { destroyable = true; }
 
     // ---- nugget pool
     void InitializeNuggetPool();
@@ -92,6 +96,17 @@ private:
     std::map<DebrisMaterial, std::vector<engine::Ref<engine::GameObject>>> _nuggetPool;
     std::vector<NuggetData> _activeNuggets;
     std::vector<int> _owned;  // scratch of a placement
+};
+
+// A nugget template's shape: gives its object's mesh filter a cube of the given edge length
+// when it is created (a template built from a primitive, with no mesh asset of its own).
+class PrimitiveNugget : public engine::Component {
+public:
+    float size = 1;
+    // The renderer's material when it has none.
+    engine::AssetReference material;
+    void Awake() override;
+    const char* typeName() const override { return "PrimitiveNugget"; }
 };
 
 void RegisterManagerTypes();

@@ -38,14 +38,8 @@ protected:
     static Vector3 P(int i) { return {float(i) + 1, 0.5f, 0}; }
     // An outlined wall of w × h points per face.
     ShardexCustomMesh* OutlinedWall(int w, int h, float bx = 3, float by = 3) {
-        ShardexCustomMesh* wall = MakeWall();
+        ShardexCustomMesh* wall = Built(w, h, bx, by);
         wall->gameObject().AddComponent<ShardexShaderOutline>();
-        wall->internalScaleX = w;
-        wall->internalScaleY = h;
-        wall->boundScaleX = bx;
-        wall->boundScaleY = by;
-        wall->InitializeMesh();
-        Frames(1);
         return wall;
     }
 };
