@@ -165,7 +165,7 @@ TEST_F(DestructionLevelGL, AShotThroughTheHitSphereBreaksTheWallAndWritesItsOutl
     const auto* points = block.GetVectorArray("_shardObjectPosition");
     ASSERT_TRUE(points);
     ASSERT_EQ(points->size(), 100u);
-    EXPECT_EQ(engine::Vector3((*points)[0].x, (*points)[0].y, (*points)[0].z), at);
+    EXPECT_EQ((engine::Vector3{(*points)[0].x, (*points)[0].y, (*points)[0].z}), at);
     EXPECT_EQ(manager->activeNuggets().size(), 1u) << "two edge shards: one nugget";
     Draw("destruction_level_outline");
 }

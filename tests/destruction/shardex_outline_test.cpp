@@ -154,7 +154,8 @@ TEST_F(OutlineTest, ClusteringKeepsNinetyAsTheyAreAndMergesMore) {
     EXPECT_FLOAT_EQ(clusters[1].w, 0.25f);
     EXPECT_TRUE(ShardexCustomMesh::ClusterEdgeShardsIntoCentroids({}, 90, 1).empty());
     std::vector<Vector3> many;
-    for (int i = 0; i < 1000; ++i) many.push_back({float(i % 50) * 0.1f, float(i / 50) * 0.1f, 0});
+    for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 50; ++column) many.push_back({float(column) * 0.1f, float(row) * 0.1f, 0});
     const auto fewer = ShardexCustomMesh::ClusterEdgeShardsIntoCentroids(many, 90, 0.1f);
     EXPECT_LE(fewer.size(), 90u);
     for (const Vector3& p : many) {
