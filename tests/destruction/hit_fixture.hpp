@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         WallTest::SetUp();
         debris = engine::GameObject::Create("Debris")->AddComponent<quelmark::DebrisSpawnerStandIn>();
-        Ring(100);
+        MakeHoleRing(100);
         frag = std::make_shared<quelmark::backend::ExplosiveObject>();
         frag->SetItemId("frag");
         frag->damageCurve = engine::AnimationCurve::Linear(0, 1, 4, 0);
@@ -50,7 +50,7 @@ protected:
         catalogue.items.clear();
         WallTest::TearDown();
     }
-    void Ring(int size) {
+    void MakeHoleRing(int size) {
         ring.holes.clear();
         ring.next = -1;
         for (int i = 0; i < size; ++i) {

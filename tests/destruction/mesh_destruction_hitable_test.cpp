@@ -135,7 +135,7 @@ TEST_F(HitTest, AHitThatBreaksNothingLeavesAHoleOnTheNearestShardSweptWhenItBrea
 
 TEST_F(HitTest, AHoleHandedToAnotherSurfaceLeavesTheFirstOnesList) {
     ringToken.Release();
-    Ring(1);
+    MakeHoleRing(1);
     MeshDestructionHitable* a = Hitable(4, 4);
     MeshDestructionHitable* b = Hitable(4, 4, 3, 3, {10, 0, 0});
     a->OnHitImpact(10, At(*a, 5), {0, 0, 1}, 0, true);

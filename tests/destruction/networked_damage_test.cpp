@@ -45,8 +45,8 @@ protected:
     }
     static int Chunks() {
         int n = 0;
-        for (engine::GameObject* go : engine::FindObjectsOfType<engine::GameObject>(true))
-            if (go->GetName().find("_Chunk") != std::string::npos) ++n;
+        for (auto* body : engine::FindObjectsOfType<engine::Rigidbody>())
+            if (body->gameObject().GetName().find("_Chunk") != std::string::npos) ++n;
         return n;
     }
     std::vector<NetworkView*> views;
@@ -131,4 +131,34 @@ TEST_F(NetworkedDamage, TwoClientsBreakingInTheSameTickKeepBothBreaksEverywhere)
     server->OnSyncValue(nullptr, "shardIndexer", NetworkedValue(std::make_shared<WallSharedIndexer>(32)));
     EXPECT_TRUE(server->shardIndexer->GetIndexes().empty());
     EXPECT_EQ(server->shardIndexer->byteCount(), 5u);
+}
+
+TEST_F(NetworkedDamage, ShotsThatCutAnIslandShedAChunkOnEveryClientButNotForALateJoiner) {
+    auto table = [] {
+        auto t = Sizes(4, 4, 10, 10);
+        t->Add("shardIndexer", std::make_shared<WallSharedIndexer>(200));
+        return t;
+    };
+    MeshDestructionHitable* a = Client("A", table());
+    MeshDestructionHitable* b = Client("B", table());
+    WallOf(*b).transform().SetPosition({0, 0, 5});
+    const int before = Chunks();
+    const int rebuilds = WallOf(*a).rebuildCount();
+    for (int i : Ring(10, 2, 7)) a->OnHitImpact(100, At(*a, i), {0, 0, 1}, 0, false);
+    EXPECT_EQ(Chunks(), before + 1) << "the ring's inside falls on the shooter's client";
+    Frames(1);
+    EXPECT_EQ(WallOf(*a).rebuildCount(), rebuilds + 1) << "one rebuild for the frame's 20 breaks";
+    // The other client hears of the ring and cuts its own chunk.
+    Receive(*b, *a->meshShardexObject->shardIndexer);
+    EXPECT_EQ(Chunks(), before + 2);
+    Frames(1);
+    EXPECT_EQ(Destroyed(*b), Destroyed(*a));
+    // A client joining later: the same destroyed set, no chunk.
+    auto late = table();
+    late->UpdateKeyValue("shardIndexer", RecordPtr(std::make_shared<WallSharedIndexer>(
+                                             std::make_shared<std::vector<uint8_t>>(*a->meshShardexObject->shardIndexer->cachedBytes),
+                                             nullptr, "shardIndexer")));
+    MeshDestructionHitable* joined = Client("Late", late);
+    EXPECT_EQ(Destroyed(*joined), Destroyed(*a));
+    EXPECT_EQ(Chunks(), before + 2);
 }
