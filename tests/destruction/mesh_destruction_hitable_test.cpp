@@ -9,6 +9,7 @@
 #include <set>
 
 #include "gadgets/detonation_component.hpp"
+#include "gadgets/gadget_types.hpp"
 #include "hit_fixture.hpp"
 
 using namespace quelmark;
@@ -318,4 +319,37 @@ TEST_F(HitTest, DisablingStopsTheRoutinesAndANegativeBatchIsClamped) {
     go->SetActive(true);
     EXPECT_FLOAT_EQ(negative->batchHandleAmount, 0);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
+TEST_F(HitTest, ABlastEvaluatedByTheDetonationBreaksTheWallWithOneDebrisSound) {
+    quelmark::gadgets::RegisterGadgetTypes();
+    MeshDestructionHitable* h = Hitable(4, 4);
+    ShardexCustomMesh& wall = WallOf(*h);
+    wall.gameObject().SetTag("Breakable");
+    wall.gameObject().SetLayer(16);
+    wall.shardIndexer = std::make_shared<WallSharedIndexer>(32);
+    NetworkView* wallView = wall.GetComponent<NetworkView>();
+    wallView->objectID = Guid::NewGuid();
+    h->debrisMaterial = DebrisMaterial::DRYWALL;
+    auto* go = engine::GameObject::Create("frag");
+    go->transform().SetPosition({0, 0, 1});
+    go->AddComponent<NetworkView>()->objectID = Guid::NewGuid();
+    auto* d = go->AddComponent<gadgets::DetonationComponent>();
+    d->explosiveID = frag;
+    d->disableAfterDetonation = false;
+    d->validLayers = 1u << 16;
+    d->blockerLayerMask = 1u << kBlockers;
+    engine::Physics::SyncTransforms();
+    d->EvaluateExplosion({0, 0, 1}, 4);
+    EXPECT_EQ(h->runningExplosions(), 1);
+    ASSERT_EQ(d->lastResult().explosiveHitableResults.size(), 1u);
+    EXPECT_EQ(d->lastResult().explosiveHitableResults[0]->objectID, wallView->objectID);
+    Frames(2);
+    EXPECT_EQ(h->runningExplosions(), 0);
+    EXPECT_EQ(DestroyedSet(wall).size(), 32u);
+    EXPECT_EQ(Published(*h).size(), 32u);
+    ASSERT_EQ(debris->bursts.size(), 1u);
+    EXPECT_TRUE(debris->bursts[0].explosion);
+    EXPECT_TRUE(debris->bursts[0].allowSound);
+    EXPECT_TRUE(d->explosionMaterials.empty()) << "the sound took the material";
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/developer_build.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/render_data.hpp"
@@ -293,4 +294,44 @@ TEST_F(NuggetTest, AMissingTemplateIsLoggedForEveryNuggetItShouldHaveMade) {
     manager->InitializeNuggetPool();
     EXPECT_EQ(log.Count(engine::LogType::Error), 3);
     EXPECT_TRUE(log.Contains("(ShardexManager - InitializeNuggetPool) Nugget prefab is null"));
+}
+
+TEST_F(OutlineTest, ADeferredUploadRunsOnceAfterTheFramesUpdates) {
+    ShardexShaderOutline* o = Outline();
+    o->AddShard({1, 2, 3, 0}, 0.1f);
+    EXPECT_FLOAT_EQ(Uploaded(*o, "_shardsDamagedCount"), 0) << "no upload of its own";
+    o->ExecuteShaderDeferred();
+    Frames(1);
+    EXPECT_FLOAT_EQ(Uploaded(*o, "_shardsDamagedCount"), 1);
+    // The helpers of the surfaces and tools.
+    ShardexManager::AddShardToShader(o, {4, 5, 6}, 0.2f);
+    EXPECT_FLOAT_EQ(Uploaded(*o, "_shardsDamagedCount"), 2);
+    ShardexManager::AddShardsToShader(o, nullptr, 0.2f);
+    const std::vector<Vector3> more{{7, 8, 9}, {1, 1, 1}};
+    ShardexManager::AddShardsToShader(o, &more, 0.2f);
+    EXPECT_FLOAT_EQ(Uploaded(*o, "_shardsDamagedCount"), 4);
+    ShardexManager::ResetShaderOutline(o);
+    EXPECT_FLOAT_EQ(Uploaded(*o, "_shardsDamagedCount"), 0);
+    EXPECT_FLOAT_EQ(Uploaded(*o, "_shardRadius"), 0);
+    ShardexManager::ResetShaderOutline(nullptr);
+}
+
+TEST_F(NuggetTest, TheRegistryFindsTheSurfacesAndTheRequestSetsOneShardOfEach) {
+    ShardexCustomMesh* a = OutlinedWall(4, 4);
+    ShardexCustomMesh* b = OutlinedWall(4, 4);
+    manager->GetShardexs();
+    EXPECT_EQ(manager->meshObjects.size(), 2u);
+    manager->GetShardexsONLYCUSTOM();
+    ASSERT_EQ(manager->meshObjects.size(), 2u);
+#if QM_DEVELOPER_BUILD
+    manager->debugShardInt = 5;
+    manager->TestRemoveWallsRequest(true);
+    EXPECT_TRUE(a->cachedShards[5].isDestroyed);
+    EXPECT_TRUE(b->cachedShards[5].isDestroyed);
+    EXPECT_TRUE(a->rebuildPending());
+#endif
+    manager->SetAll();
+    EXPECT_TRUE(a->generating()) << "laid again at the end of the frame";
+    Frames(1);
+    EXPECT_FALSE(a->cachedShards[5].isDestroyed);
 }
