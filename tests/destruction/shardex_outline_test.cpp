@@ -320,7 +320,8 @@ TEST_F(NuggetTest, TheRegistryFindsTheSurfacesAndTheRequestSetsOneShardOfEach) {
     ShardexCustomMesh* a = OutlinedWall(4, 4);
     ShardexCustomMesh* b = OutlinedWall(4, 4);
     manager->GetShardexs();
-    EXPECT_EQ(manager->meshObjects.size(), 2u);
+    ASSERT_EQ(manager->meshObjects.size(), 2u);
+    EXPECT_TRUE(manager->meshObjects[0].get() == b || manager->meshObjects[1].get() == b);
     manager->GetShardexsONLYCUSTOM();
     ASSERT_EQ(manager->meshObjects.size(), 2u);
 #if QM_DEVELOPER_BUILD
