@@ -167,5 +167,12 @@ TEST_F(DestructionLevelGL, AShotThroughTheHitSphereBreaksTheWallAndWritesItsOutl
     ASSERT_EQ(points->size(), 100u);
     EXPECT_EQ((engine::Vector3{(*points)[0].x, (*points)[0].y, (*points)[0].z}), at);
     EXPECT_EQ(manager->activeNuggets().size(), 1u) << "two edge shards: one nugget";
-    Draw("destruction_level_outline");
+    // The "DamageOutline" program draws an orange ring at the radius around the damage points.
+    auto shot = Draw("destruction_level_outline");
+    const float radius = block.GetFloat("_shardRadius");
+    const engine::Color ring = At(*shot, at + engine::Vector3{radius, 0, 0});
+    EXPECT_GT(ring.r, 0.7f);
+    EXPECT_LT(ring.b, 0.35f);
+    const engine::Color inside = At(*shot, at + engine::Vector3{radius / 2, 0, 0});
+    EXPECT_GT(inside.b, 0.45f) << "the wall's own colour between the hole and the ring";
 }
