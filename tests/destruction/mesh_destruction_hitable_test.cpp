@@ -75,7 +75,7 @@ TEST_F(HitTest, AShotBreaksTheNearestPairTiesToTheLowerIndexAndPublishesThoseTwo
     for (auto* hole : ring.holes) EXPECT_EQ(hole->enableCalls, 0) << "a hit that breaks leaves no hole";
 }
 
-TEST_F(HitTest, AnAreaHitCountsEveryPushedShardAgainAsThePartSays) {
+TEST_F(HitTest, AnAreaHitCountsEveryPushedShardAgain) {
     struct Case {
         float distance;
         std::set<int> destroyed;
