@@ -353,3 +353,14 @@ TEST_F(HitTest, ABlastEvaluatedByTheDetonationBreaksTheWallWithOneDebrisSound) {
     EXPECT_TRUE(debris->bursts[0].allowSound);
     EXPECT_TRUE(d->explosionMaterials.empty()) << "the sound took the material";
 }
+
+TEST_F(HitTest, AnExplosionEndsWhenItsWallLaysItsGridAnew) {
+    MeshDestructionHitable* h = Hitable(4, 4);
+    h->OnThrowableImpactLocal("frag", {0, 0, 0.5f}, 0, 0, nullptr);
+    ASSERT_EQ(h->runningExplosions(), 1);
+    WallOf(*h).InitializeMesh();  // the shard records the routine holds are replaced
+    Frames(2);
+    EXPECT_EQ(h->runningExplosions(), 0);
+    EXPECT_EQ(WallOf(*h).totalDestroyedShards, 0);
+    EXPECT_TRUE(Published(*h).empty());
+}
