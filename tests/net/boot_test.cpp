@@ -35,7 +35,7 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
 // The login screen's components belong to the backend; here it is an empty scene.
 // Lines about faulty scene data, leaving out the managers scene's components of the backend
 // layer and the front end, which this layer's tests do not know (the backend's boot test and
-// the front end's localisation suite read them).
+// the program's suite reads them).
 std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log) {
     std::vector<std::string> out;
     for (const std::string& m : log.messages()) {
@@ -43,7 +43,11 @@ std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log)
         if (m.find("unknown component type 'NetworkAPIManager'") != std::string::npos ||
             m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos ||
             m.find("unknown component type 'ServerSelectionList'") != std::string::npos ||
-            m.find("unknown component type 'LocalizationManager'") != std::string::npos)
+            m.find("unknown component type 'LocalizationManager'") != std::string::npos ||
+            m.find("unknown component type 'SceneLoadingManager'") != std::string::npos ||
+            m.find("unknown component type 'GUIControllerManager'") != std::string::npos ||
+            m.find("unknown component type 'WindowManager'") != std::string::npos ||
+            m.find("unknown component type 'LocalizationHandler'") != std::string::npos)
             continue;
         out.push_back(m);
     }
@@ -119,8 +123,9 @@ TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     EXPECT_EQ(quelmark::SettingData::saveAllCount(), saves);  // no second preload
     EXPECT_EQ(quelmark::SaveLoadManager::instance(), store);
     EXPECT_EQ(quelmark::StormvaleNetwork::instance(), network);
-    // Every manager this layer knows (the localisation manager is the front end's).
-    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 5);
+    // Every manager this layer knows (the localisation manager, the loader, the fades and the
+    // windows are the front end's).
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 4);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 
     // Second start with the same save: "30" was stored, so the frame rate becomes 31.
