@@ -322,18 +322,7 @@ engine::Routine SceneLoadingManager::UnLoadBaseScene() {
 }
 
 void SceneLoadingManager::ExecuteActionsAfterSceneLoaded() {
-    std::vector<std::function<void()>> actions = std::move(actionsToExecuteAfterSceneLoaded);
-    actionsToExecuteAfterSceneLoaded.clear();
-    for (const auto& action : actions) {
-        if (!action) continue;
-        try {
-            action();
-        } catch (const std::exception& e) {
-            engine::Debug::LogErrorf("Custom action after scene loaded failed!\n{}", e.what());
-        } catch (...) {
-            engine::Debug::LogError("Custom action after scene loaded failed!\nunknown exception");
-        }
-    }
+    RunActionsAfterSceneLoaded(actionsToExecuteAfterSceneLoaded);
 }
 
 void SceneLoadingManager::MissingScreen() {

@@ -6,7 +6,6 @@
 // the queued actions. No loading screen, base scene or clean-up. Serves ISceneLoader while it
 // lives. Only for tests (it includes core headers, so its users link core).
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,16 +114,7 @@ private:
         }
         running_ = false;
         quelmark::StartLoadedMapInfluenceGrid();
-        std::vector<std::function<void()>> actions = std::move(actionsToExecuteAfterSceneLoaded);
-        actionsToExecuteAfterSceneLoaded.clear();
-        for (const auto& action : actions) {
-            if (!action) continue;
-            try {
-                action();
-            } catch (const std::exception& e) {
-                engine::Debug::LogErrorf("Custom action after scene loaded failed!\n{}", e.what());
-            }
-        }
+        quelmark::RunActionsAfterSceneLoaded(actionsToExecuteAfterSceneLoaded);
     }
 
     engine::RoutineHandle loading_;

@@ -5,8 +5,13 @@
 // no menu package and nothing is loading. Levels are requested through StartLoadingScenesEvent
 // and StartLoadingScenesWithActionsEvent (core_events.hpp).
 
+#include <exception>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/log.hpp"
 #include "engine/routine.hpp"
 #include "engine/services.hpp"
 
@@ -33,5 +38,22 @@ public:
 
 // The loader in service, or nullptr.
 inline ISceneLoader* SceneLoader() { return engine::GetService<ISceneLoader>(); }
+
+// Runs the actions queued for the end of a load, in order, and empties the queue first (an
+// action may queue for the next load). A throwing action is logged and the next one runs.
+inline void RunActionsAfterSceneLoaded(std::vector<std::function<void()>>& queue) {
+    std::vector<std::function<void()>> actions = std::move(queue);
+    queue.clear();
+    for (const auto& action : actions) {
+        if (!action) continue;
+        try {
+            action();
+        } catch (const std::exception& e) {
+            engine::Debug::LogErrorf("Custom action after scene loaded failed!\n{}", e.what());
+        } catch (...) {
+            engine::Debug::LogError("Custom action after scene loaded failed!\nunknown exception");
+        }
+    }
+}
 
 }  // namespace quelmark
