@@ -242,7 +242,6 @@ engine::reflect::Type<T> GadgetType(const char* name) {
 
 void RegisterHeldGadgetTypes() {
     GadgetType<Gadget>("Gadget");
-    GadgetType<ThrowableGadget>("ThrowableGadget").Field("throwStrength", &ThrowableGadget::throwStrength);
     GadgetType<UtilityUseable>("UtilityUseable").Field("useTime", &UtilityUseable::useTime);
     GadgetType<EmpUtilities>("EmpUtilities")
         .Field("useTime", &EmpUtilities::useTime)

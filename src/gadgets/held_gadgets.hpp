@@ -59,11 +59,7 @@ public:
     const char* typeName() const override { return "Gadget"; }
 };
 
-class ThrowableGadget : public GadgetOf<quelmark::ThrowableGadget> {
-public:
-    float throwStrength = 10;
-    const char* typeName() const override { return "ThrowableGadget"; }
-};
+// The throwables (ThrowableGadget and its family) are in gadgets/throwables/.
 
 // A gadget with a timed use, started by UseUtility.
 template <class Face>
