@@ -54,7 +54,13 @@ void ImpactGrenade::OnCollisionEnter(const engine::Collision& collision) {
 
 void C4Grenade::ObjectInstantiated(const NetworkHashtable& instantiationData) {
     std::shared_ptr<Vector3Short> normal;
-    if (instantiationData.TryGetValue("normals", normal) && normal) cachedNormals = normal->GetVector3();
+    if (instantiationData.TryGetValue("normals", normal) && normal) {
+        cachedNormals = normal->GetVector3();
+    } else if (instantiationData.HasKey("normals")) {
+        engine::Debug::LogErrorf("C4Grenade {}: \"normals\" of the spawn data is no vector; the up normal is used",
+                                 gameObject().GetName());
+        cachedNormals = engine::Vector3::up();
+    }
 }
 
 void C4Grenade::OnCollisionEnter(const engine::Collision& collision) {

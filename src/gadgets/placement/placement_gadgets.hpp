@@ -3,6 +3,10 @@
 // ground traps, the aimed deployers with the hologram, the sticky scanner and the structure
 // despawn check.
 
+#include "gadgets/placement/aimed_deployers.hpp"
+#include "gadgets/placement/floor_gadget.hpp"
+#include "gadgets/placement/scanner_and_despawn.hpp"
+#include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/placement/wall_floor_gadget.hpp"
 
 namespace quelmark::gadgets {
