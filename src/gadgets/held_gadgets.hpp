@@ -25,7 +25,7 @@ class GadgetOf : public Face {
 public:
     UseCompleted useCompleted;
     ScreenEffectsEvent screenEffectsEvent;
-    OnRemove onRemove;
+    quelmark::OnRemove onRemove;
     // Raised with the new (clamped) total, only when the holder is the local player's.
     engine::SerializableEvent<float> onAmmoChanged;
     // The use sound (the placement gadgets play it).
