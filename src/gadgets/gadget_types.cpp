@@ -6,7 +6,6 @@
 #include "gadgets/held_gadgets.hpp"
 #include "gadgets/placeable.hpp"
 #include "gadgets/placement/placement_gadgets.hpp"
-#include "gadgets/throwables/throwable_gadgets.hpp"
 #include "net/replication/replication_registry.hpp"
 
 namespace g = quelmark::gadgets;
@@ -146,7 +145,6 @@ namespace quelmark::gadgets {
 
 void RegisterGadgetTypes() {
     RegisterHeldGadgetTypes();
-    RegisterThrowableTypes();
     RegisterPlacementTypes();
     QmReflect_QmDetonationComponent();
     QmReflect_QmFragGrenade();

@@ -151,7 +151,8 @@ extern template class GadgetOf<quelmark::GrappleGadget>;
 extern template class UtilityUseableOf<quelmark::UtilityUseable>;
 extern template class UtilityUseableOf<quelmark::EmpUtilities>;
 
-// Declares the held gadget kinds to the type registry (RegisterGadgetTypes calls it).
+// Declares the held gadget kinds, the throwables among them, to the type registry
+// (RegisterGadgetTypes calls it).
 void RegisterHeldGadgetTypes();
 
 }  // namespace quelmark::gadgets

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/identity_type.hpp"
+#include "gadgets/authored_identity.hpp"
 #include "core/item_object.hpp"
 #include "core/pooling.hpp"
 #include "core/services/destruction_services.hpp"
@@ -29,7 +30,7 @@ std::string VectorText(engine::Vector3 v) { return fmt::format("({:.2f}, {:.2f},
 
 void AimedDeployer::Awake() {
     GadgetOf::Awake();
-    if (!cartridgeID && !cartridgeIDAsset.empty()) cartridgeID = LoadAuthoredIdentity(cartridgeIDAsset, typeName(), "cartridgeID");
+    if (!cartridgeID && !cartridgeIDAsset.empty()) cartridgeID = AuthoredIdentity(cartridgeIDAsset, typeName(), "cartridgeID");
 }
 
 void AimedDeployer::Fire() {

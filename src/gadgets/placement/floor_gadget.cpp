@@ -5,6 +5,7 @@
 #include "core/audio/fmod_extensions.hpp"
 #include "core/helpers.hpp"
 #include "core/identity_type.hpp"
+#include "gadgets/authored_identity.hpp"
 #include "core/item_object.hpp"
 #include "core/pooling.hpp"
 #include "core/services/gadget_services.hpp"
@@ -32,7 +33,7 @@ engine::Quaternion HolderRotation(const Useable& u) {
 
 void PlaceableFloorGadget::Awake() {
     GadgetOf::Awake();
-    if (!spawn && !spawnAsset.empty()) spawn = LoadAuthoredIdentity(spawnAsset, typeName(), "spawn");
+    if (!spawn && !spawnAsset.empty()) spawn = AuthoredIdentity(spawnAsset, typeName(), "spawn");
     if (rpcs_.empty())
         for (const char* name : {"AudioCue", "AudioCancel"})
             if (auto entry = DRPC::For(*this, name)) rpcs_.push_back(entry);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/identity_type.hpp"
+#include "gadgets/authored_identity.hpp"
 #include "core/pooling.hpp"
 #include "core/services/hit_services.hpp"
 #include "engine/log.hpp"
@@ -123,7 +124,7 @@ void CheckForLayerDespawn::OnValidate() {
 void CheckForLayerDespawn::Awake() {
     OnValidate();
     if (!despawnParticle && !despawnParticleAsset.empty())
-        despawnParticle = LoadAuthoredIdentity(despawnParticleAsset, "CheckForLayerDespawn", "despawnParticle");
+        despawnParticle = AuthoredIdentity(despawnParticleAsset, "CheckForLayerDespawn", "despawnParticle");
     if (!(checkInterval > 0)) {
         engine::Debug::LogErrorf("CheckForLayerDespawn on '{}': checkInterval {} is not above 0; 1 s is used",
                                  gameObject().GetName(), checkInterval);

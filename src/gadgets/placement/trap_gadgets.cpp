@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/identity_type.hpp"
+#include "gadgets/authored_identity.hpp"
 #include "core/item_object.hpp"
 #include "core/pooling.hpp"
 #include "engine/time.hpp"
@@ -29,7 +30,7 @@ player::PlayerEntity* PlayerOf(engine::Collider* other) {
 
 void MagneticTrapGadget::Awake() {
     GadgetOf::Awake();
-    if (!spawn && !spawnAsset.empty()) spawn = LoadAuthoredIdentity(spawnAsset, typeName(), "spawn");
+    if (!spawn && !spawnAsset.empty()) spawn = AuthoredIdentity(spawnAsset, typeName(), "spawn");
 }
 
 void MagneticTrapGadget::OnEnable() {

@@ -4,6 +4,7 @@
 #include "core/audio/fmod_extensions.hpp"
 #include "core/helpers.hpp"
 #include "core/identity_type.hpp"
+#include "gadgets/authored_identity.hpp"
 #include "core/item_object.hpp"
 #include "core/pooling.hpp"
 #include "core/services/destruction_services.hpp"
@@ -74,7 +75,7 @@ int PlaceWallAndFloorGadget::isValid(const engine::RaycastHit& hit) {
 
 void PlaceWallAndFloorGadget::Awake() {
     GadgetOf::Awake();
-    if (!spawn && !spawnAsset.empty()) spawn = LoadAuthoredIdentity(spawnAsset, typeName(), "spawn");
+    if (!spawn && !spawnAsset.empty()) spawn = AuthoredIdentity(spawnAsset, typeName(), "spawn");
     if (rpcs_.empty())
         for (const char* name : {"AudioCue", "AudioCancel"})
             if (auto entry = DRPC::For(*this, name)) rpcs_.push_back(entry);

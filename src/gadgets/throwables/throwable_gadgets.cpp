@@ -5,6 +5,7 @@
 #include "backend/item_model.hpp"
 #include "core/core_events.hpp"
 #include "core/identity_type.hpp"
+#include "gadgets/authored_identity.hpp"
 #include "core/item_object.hpp"
 #include "core/services/drone_services.hpp"
 #include "engine/log.hpp"
@@ -37,7 +38,7 @@ float LastKeyTime(const engine::AnimationCurve& c) { return c.keys.empty() ? 0.0
 void ThrowableGadget::Awake() {
     GadgetOf::Awake();
     if (!throwableID && !throwableIDAsset.empty())
-        throwableID = LoadAuthoredIdentity(throwableIDAsset, "ThrowableGadget", "throwableID");
+        throwableID = AuthoredIdentity(throwableIDAsset, typeName(), "throwableID");
     if (stepSize < 1) {
         engine::Debug::LogErrorf("{} on '{}': stepSize {} is below 1; 1 is used", typeName(), gameObject().GetName(), stepSize);
         stepSize = 1;
