@@ -18,6 +18,11 @@ namespace quelmark::gadgets {
 
 namespace {
 bool OnLayers(uint32_t layers, int layer) { return layer >= 0 && layer <= 31 && (layers & (1u << layer)) != 0; }
+// The bots of one frame's check, filled and read within the call (main thread only).
+std::vector<engine::Component*>& BotScratch() {
+    static std::vector<engine::Component*> scratch;
+    return scratch;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the sticky scanner
@@ -70,9 +75,12 @@ void DevilPlaceableGadget::Update() {
 void DevilPlaceableGadget::CheckAllControlledPlayers() {
     AIManager* bots = AIManager::instance();
     if (!bots) return;
-    bots_.clear();
-    bots->ControlledBotEntities(bots_);
-    for (engine::Component* c : bots_) CheckIfOperatorInRange(dynamic_cast<player::PlayerEntity*>(c));
+    std::vector<engine::Component*>& found = BotScratch();
+    found.clear();
+    bots->ControlledBotEntities(found);
+    // A check may reach another scanner's call only through the network, never back here, so
+    // the list is not refilled while it is walked.
+    for (size_t i = 0; i < found.size(); ++i) CheckIfOperatorInRange(dynamic_cast<player::PlayerEntity*>(found[i]));
 }
 
 void DevilPlaceableGadget::CheckIfOperatorInRange(player::PlayerEntity* player) {

@@ -50,7 +50,6 @@ public:
 
 private:
     engine::Routine GlowTimer();
-    std::vector<engine::Component*> bots_;
     ViewLinks scannerLinks_;
 };
 
