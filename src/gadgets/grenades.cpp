@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "engine/transform.hpp"
+#include "gadgets/placeable.hpp"
 #include "net/wire/networked_value.hpp"
 
 namespace quelmark::gadgets {
@@ -66,12 +67,8 @@ void C4Grenade::ObjectInstantiated(const NetworkHashtable& instantiationData) {
 void C4Grenade::OnCollisionEnter(const engine::Collision& collision) {
     DetonationComponent::OnCollisionEnter(collision);
     if (!OnLayers(collisionLayers, collision.layer)) return;
-    engine::Rigidbody* body = rigidBody.get();
-    if (!body) body = GetComponent<engine::Rigidbody>();
-    if (body) body->SetIsKinematic(true);
-    engine::Transform& t = transform();
-    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
-    stickSound.PlayAudio(t.position());
+    StickToSurface(*this, rigidBody.get(), cachedNormals);
+    stickSound.PlayAudio(transform().position());
 }
 
 }  // namespace quelmark::gadgets

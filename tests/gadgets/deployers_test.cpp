@@ -9,6 +9,8 @@
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "gadgets/placement/scanner_and_despawn.hpp"
 #include "gadgets/placement/trap_gadgets.hpp"
+#include "gadgets/grenades.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
 #include "gadgets/placement_fixture.hpp"
 #include "player/camera_bridge.hpp"
 #include "player/operator_controller.hpp"
@@ -257,6 +259,25 @@ TEST_F(Deployers, TheScannerTakesItsNormalFromTheSpawnDataAndFallsBackToUpOnBadD
     scanner->ObjectInstantiated(bad);
     EXPECT_EQ(scanner->cachedNormals, engine::Vector3::up());
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    // The thrown charge the same way.
+    auto* charge = engine::GameObject::Create("charge")->AddComponent<C4Grenade>();
+    charge->ObjectInstantiated(bad);
+    EXPECT_EQ(charge->cachedNormals, engine::Vector3::up());
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+}
+
+TEST_F(Deployers, BadAuthoredCountsAreLoggedAndClampedWhenTheObjectsAreMade) {
+    auto* go = engine::GameObject::Create("bad data");
+    go->SetActive(false);
+    auto* check = go->AddComponent<CheckForLayerDespawn>();
+    check->checkInterval = 0;
+    auto* throwable = go->AddComponent<gadgets::ThrowableGadget>();
+    throwable->stepSize = 0;
+    log.Clear();
+    go->SetActive(true);
+    EXPECT_FLOAT_EQ(check->checkInterval, 1);
+    EXPECT_EQ(throwable->stepSize, 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
 }
 
 // ---------------------------------------------------------------- structure despawn

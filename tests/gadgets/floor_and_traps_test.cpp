@@ -9,6 +9,8 @@
 #include "gadgets/placement/floor_gadget.hpp"
 #include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/placement_fixture.hpp"
+#include "player/debuff_component.hpp"
+#include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 
 using namespace quelmark;
@@ -247,6 +249,22 @@ TEST_F(FloorAndTraps, TheHealingZoneHealsEveryoneAndPlacesEveryCopy) {
     EXPECT_EQ(removed, 1);
     EXPECT_TRUE(zone->allowPooling());
     EXPECT_FALSE(zone->gameObject().activeSelf());
+}
+
+TEST_F(FloorAndTraps, ADefendersTrapSlowsAnAttackerToFourTenthsUntilItIsDisposed) {
+    auto* trap = Trap<MagTrapPlaceable>(PlayerSide::Defender);
+    auto* attacker = Player("bot-attacker", PlayerSide::Attacker, true, true);
+    auto* moverObject = engine::GameObject::Create("attacker mover");
+    moverObject->SetActive(false);
+    auto* movement = moverObject->AddComponent<player::MovementController>();
+    attacker->movementController = engine::Ref<player::MovementController>(movement);
+    attacker->gameObject().AddComponent<player::DebuffComponent>();
+    trap->OnTriggerEnter(Body(attacker));
+    EXPECT_FLOAT_EQ(movement->speedMultiplier, 0.4f);
+    EXPECT_TRUE(movement->disableSprint);
+    trap->DisposeObject();
+    EXPECT_FLOAT_EQ(movement->speedMultiplier, 1);
+    EXPECT_FALSE(movement->disableSprint);
 }
 
 }  // namespace

@@ -34,9 +34,7 @@ engine::Quaternion HolderRotation(const Useable& u) {
 void PlaceableFloorGadget::Awake() {
     GadgetOf::Awake();
     if (!spawn && !spawnAsset.empty()) spawn = AuthoredIdentity(spawnAsset, typeName(), "spawn");
-    if (rpcs_.empty())
-        for (const char* name : {"AudioCue", "AudioCancel"})
-            if (auto entry = DRPC::For(*this, name)) rpcs_.push_back(entry);
+    ListRemoteCalls(*this);
 }
 
 void PlaceableFloorGadget::OnEnable() {
@@ -45,17 +43,8 @@ void PlaceableFloorGadget::OnEnable() {
     allowCancellation = true;
     if (armsOriginalPosition == engine::Vector3{} && playerEntity)
         if (engine::Transform* arms = HolderArms(*this)) armsOriginalPosition = arms->localPosition();
-    if (!placeable) {
-        Entity* object = PoolingManager::GetFromPool(spawn, true, false, std::nullopt, true, nullptr);
-        if (object) {
-            object->transform().SetParent(&transform(), false);
-            object->transform().SetLocalPosition({});
-            object->transform().SetLocalRotation(engine::Quaternion::identity());
-            placeable = engine::Ref<Placeable>(object->GetComponent<Placeable>());
-            object->SetAllowPooling(false);
-            object->gameObject().SetActive(true);
-        }
-    }
+    if (!placeable)
+        if (Placeable* object = TakeHeldObject(*this, spawn)) placeable = engine::Ref<Placeable>(object);
     if (Placeable* p = placeable.get()) {
         if (engine::Animator* a = p->GetComponentInChildren<engine::Animator>(true)) {
             wepAnimator = engine::Ref<engine::Animator>(a);
@@ -198,17 +187,9 @@ void PlaceableFloorGadget::OnRelease() {
     Useable::OnRelease();
 }
 
-void PlaceableFloorGadget::ResetDeploy() {
-    if (player::PlayerEntity* e = HolderEntity(*this)) {
-        e->ResetAnimatorTrigger("Deploy");
-        e->SetTriggerAnimator("InSwitch", false, true, false, false);
-    }
-}
-
 void PlaceableFloorGadget::Cancel() {
     if (!allowCancellation) return;
-    if (player::PlayerEntity* e = HolderEntity(*this))
-        if (NetworkView* v = e->view.get()) v->RPC("AudioCancel", RPCTypes::ToAll, {}, v->currentPlayerIDHash());
+    SendAudioCancel(*this);
     if (player::MovementController* mc = HolderMovement(*this)) mc->CanceledAds({});
     if (engine::GameObject* preview = placeablePreview.get()) preview->SetActive(true);
     allowCancellation = false;
@@ -225,8 +206,7 @@ void PlaceableFloorGadget::Cancel() {
 }
 
 void PlaceableFloorGadget::Deinitialize() {
-    if (player::PlayerEntity* e = HolderEntity(*this))
-        if (NetworkView* v = e->view.get()) v->RPC("AudioCancel", RPCTypes::ToAll, {}, v->currentPlayerIDHash());
+    SendAudioCancel(*this);
     allowCancellation = false;
     if (player::MovementController* mc = HolderMovement(*this)) {
         mc->CanceledAds({});
@@ -245,15 +225,7 @@ void PlaceableFloorGadget::Deinitialize() {
 }
 
 void PlaceableFloorGadget::ListenHide(bool on) {
-    const auto listener = engine::Delegate<>::Bind<&PlaceableFloorGadget::Place>(this);
-    if (GadgetEvents* old = hideSource_.get()) old->hide.RemoveListener(listener);
-    hideSource_ = {};
-    if (!on) return;
-    Placeable* p = placeable.get();
-    GadgetEvents* events = p ? p->GetComponentInChildren<GadgetEvents>(true) : nullptr;
-    if (!events) return;
-    events->hide.AddListener(listener);
-    hideSource_ = engine::Ref<GadgetEvents>(events);
+    placement::ListenHide(placeable.get(), hideSource_, engine::Delegate<>::Bind<&PlaceableFloorGadget::Place>(this), on);
 }
 
 engine::Routine PlaceableFloorGadget::PlaceGadget(engine::Ref<PlaceableFloorGadget> self) {
@@ -364,18 +336,11 @@ void PlaceableFloorGadget::Place() {
     placeable = {};
 }
 
-void PlaceableFloorGadget::AudioCue() {
-    if (useReference.eventPath.empty() || useInstance.isValid()) return;
-    const engine::Vector3 at = transform().position() + engine::Vector3{0, 0.5f, 0};
-    const float occlusion = AudioManager::ComputeOcclusion(at, false);
-    const ParameterPair parameters[] = {{useReference.ParameterIdAt(0), occlusion}};
-    useInstance = FmodExtensions::PlayLoopingAudio(useReference, at, nullptr, parameters);
-}
+void PlaceableFloorGadget::AudioCue() { StartUseSound(*this, useReference, useInstance); }
 
 void PlaceableFloorGadget::AudioCancel() {
-    if (playerEntity) ResetDeploy();
-    if (!useReference.eventPath.empty() && useInstance.isValid())
-        FmodExtensions::StopLoopingAudioSafe(useInstance, platform::StopMode::Immediate);
+    if (playerEntity) ResetDeployTrigger(*this);
+    StopUseSound(useReference, useInstance);
 }
 
 }  // namespace quelmark::gadgets

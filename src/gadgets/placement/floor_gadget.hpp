@@ -83,7 +83,6 @@ private:
     // The unbuilt door zone collider in the snap box, or none.
     engine::Collider* SnapTarget() const;
     void ListenHide(bool on);
-    void ResetDeploy();
     engine::Ref<GadgetEvents> hideSource_;
     int paints_ = 0;
 };

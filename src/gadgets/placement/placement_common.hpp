@@ -8,7 +8,10 @@
 
 #include "engine/math.hpp"
 #include "engine/transform.hpp"
+#include "core/animation_events.hpp"
+#include "core/services/audio_services.hpp"
 #include "gadgets/placeable.hpp"
+#include "platform/audio.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "weapons/useable.hpp"
@@ -48,6 +51,25 @@ inline void SwitchAway(const Useable& u) {
 
 // "Cannot place here" (word key 111) on the HUD.
 void ShowCannotPlace();
+
+// The held object of a placement gadget: taken from the pool by spawn (active, world position
+// kept, no parent), attached to the gadget at its origin and kept from the pool; none when the
+// pool has none.
+Placeable* TakeHeldObject(engine::Component& gadget, const IdentityPtr& spawn);
+// The remote calls "AudioCue" and "AudioCancel" on the item's list (registered with its
+// holder's view when it is attached), once.
+void ListRemoteCalls(Useable& item);
+// "AudioCancel" to all through the holder's view.
+void SendAudioCancel(const Useable& item);
+// The use sound's loop at the gadget raised by 0.5 m, with its first parameter set to the
+// occlusion there, unless one plays.
+void StartUseSound(const engine::Component& gadget, const GlobalFmodEvent& useReference, platform::EventInstance& use);
+void StopUseSound(const GlobalFmodEvent& useReference, platform::EventInstance& use);
+// The holder's "Deploy" trigger reset and "InSwitch" set.
+void ResetDeployTrigger(const Useable& item);
+// The hide event of the held object's GadgetEvents: the listener joins (on) or leaves the
+// events kept in source.
+void ListenHide(Placeable* held, engine::Ref<GadgetEvents>& source, const engine::Delegate<>& listener, bool on);
 
 // The arm container eases towards the allowance's offset: O + (C - O) x t, t = rate x dt in [0, 1].
 void EaseArmContainer(const Useable& u, PreviewAllowance allowance, engine::Vector3 invalidOffset,

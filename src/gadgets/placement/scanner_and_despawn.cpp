@@ -46,12 +46,8 @@ void DevilPlaceableGadget::ObjectInstantiated(const NetworkHashtable& hashtable)
 
 void DevilPlaceableGadget::OnCollisionEnter(const engine::Collision& collision) {
     if (!OnLayers(collisionLayers, collision.layer)) return;
-    engine::Rigidbody* body = rigidBody.get();
-    if (!body) body = GetComponent<engine::Rigidbody>();
-    if (body) body->SetIsKinematic(true);
-    engine::Transform& t = transform();
-    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
-    stickSound.PlayAudio(t.position());
+    StickToSurface(*this, rigidBody.get(), cachedNormals);
+    stickSound.PlayAudio(transform().position());
 }
 
 player::PlayerEntity* DevilPlaceableGadget::client() const {

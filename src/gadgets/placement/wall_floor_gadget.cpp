@@ -43,6 +43,56 @@ void EaseArmContainer(const Useable& u, PreviewAllowance allowance, engine::Vect
     arms->SetLocalPosition(o + (arms->localPosition() - o) * t);
 }
 
+Placeable* TakeHeldObject(engine::Component& gadget, const IdentityPtr& spawn) {
+    Entity* object = PoolingManager::GetFromPool(spawn, true, false, std::nullopt, true, nullptr);
+    if (!object) return nullptr;
+    object->transform().SetParent(&gadget.transform(), false);
+    object->transform().SetLocalPosition({});
+    object->transform().SetLocalRotation(engine::Quaternion::identity());
+    object->SetAllowPooling(false);
+    return object->GetComponent<Placeable>();
+}
+
+void ListRemoteCalls(Useable& item) {
+    if (!item.rpcs_.empty()) return;
+    for (const char* name : {"AudioCue", "AudioCancel"})
+        if (auto entry = DRPC::For(item, name)) item.rpcs_.push_back(entry);
+}
+
+void SendAudioCancel(const Useable& item) {
+    if (player::PlayerEntity* e = HolderEntity(item))
+        if (NetworkView* v = e->view.get()) v->RPC("AudioCancel", RPCTypes::ToAll, {}, v->currentPlayerIDHash());
+}
+
+void StartUseSound(const engine::Component& gadget, const GlobalFmodEvent& useReference, platform::EventInstance& use) {
+    if (useReference.eventPath.empty() || use.isValid()) return;
+    const engine::Vector3 at = gadget.transform().position() + engine::Vector3{0, 0.5f, 0};
+    const float occlusion = AudioManager::ComputeOcclusion(at, false);
+    const ParameterPair parameters[] = {{useReference.ParameterIdAt(0), occlusion}};
+    use = FmodExtensions::PlayLoopingAudio(useReference, at, nullptr, parameters);
+}
+
+void StopUseSound(const GlobalFmodEvent& useReference, platform::EventInstance& use) {
+    if (!useReference.eventPath.empty() && use.isValid()) FmodExtensions::StopLoopingAudioSafe(use, platform::StopMode::Immediate);
+}
+
+void ResetDeployTrigger(const Useable& item) {
+    if (player::PlayerEntity* e = HolderEntity(item)) {
+        e->ResetAnimatorTrigger("Deploy");
+        e->SetTriggerAnimator("InSwitch", false, true, false, false);
+    }
+}
+
+void ListenHide(Placeable* held, engine::Ref<GadgetEvents>& source, const engine::Delegate<>& listener, bool on) {
+    if (GadgetEvents* old = source.get()) old->hide.RemoveListener(listener);
+    source = {};
+    if (!on || !held) return;
+    GadgetEvents* events = held->GetComponentInChildren<GadgetEvents>(true);
+    if (!events) return;
+    events->hide.AddListener(listener);
+    source = engine::Ref<GadgetEvents>(events);
+}
+
 }  // namespace placement
 
 // ---------------------------------------------------------------- the surface test
@@ -76,9 +126,7 @@ int PlaceWallAndFloorGadget::isValid(const engine::RaycastHit& hit) {
 void PlaceWallAndFloorGadget::Awake() {
     GadgetOf::Awake();
     if (!spawn && !spawnAsset.empty()) spawn = AuthoredIdentity(spawnAsset, typeName(), "spawn");
-    if (rpcs_.empty())
-        for (const char* name : {"AudioCue", "AudioCancel"})
-            if (auto entry = DRPC::For(*this, name)) rpcs_.push_back(entry);
+    ListRemoteCalls(*this);
 }
 
 void PlaceWallAndFloorGadget::OnEnable() {
@@ -87,18 +135,12 @@ void PlaceWallAndFloorGadget::OnEnable() {
     allowCancellation = true;
     if (armsOriginalPosition == engine::Vector3{} && playerEntity)
         if (engine::Transform* arms = HolderArms(*this)) armsOriginalPosition = arms->localPosition();
-    if (!placeable) {
-        Entity* charge = PoolingManager::GetFromPool(spawn, true, false, std::nullopt, true, nullptr);
-        if (charge) {
-            charge->transform().SetParent(&transform(), false);
-            charge->transform().SetLocalPosition({});
-            charge->transform().SetLocalRotation(engine::Quaternion::identity());
+    if (!placeable)
+        if (Placeable* charge = TakeHeldObject(*this, spawn)) {
             if (engine::Animator* a = FirstChildAnimator(*charge)) wepAnimator = engine::Ref<engine::Animator>(a);
-            placeable = engine::Ref<Placeable>(charge->GetComponent<Placeable>());
-            if (Placeable* p = placeable.get()) p->SetWepGadgetId(std::dynamic_pointer_cast<ItemObject>(identityType));
-            charge->SetAllowPooling(false);
+            placeable = engine::Ref<Placeable>(charge);
+            charge->SetWepGadgetId(std::dynamic_pointer_cast<ItemObject>(identityType));
         }
-    }
     if (Placeable* p = placeable.get()) p->gameObject().SetActive(true);
 }
 
@@ -138,23 +180,7 @@ void PlaceWallAndFloorGadget::ListenDamage(bool on) {
 }
 
 void PlaceWallAndFloorGadget::ListenHide(bool on) {
-    const auto listener = engine::Delegate<>::Bind<&PlaceWallAndFloorGadget::Place>(this);
-    if (GadgetEvents* old = hideSource_.get()) old->hide.RemoveListener(listener);
-    hideSource_ = {};
-    if (!on) return;
-    Placeable* p = placeable.get();
-    GadgetEvents* events = p ? p->GetComponent<GadgetEvents>() : nullptr;
-    if (!events && p) events = p->GetComponentInChildren<GadgetEvents>(true);
-    if (!events) return;
-    events->hide.AddListener(listener);
-    hideSource_ = engine::Ref<GadgetEvents>(events);
-}
-
-void PlaceWallAndFloorGadget::ResetDeployTrigger() {
-    if (player::PlayerEntity* e = HolderEntity(*this)) {
-        e->ResetAnimatorTrigger("Deploy");
-        e->SetTriggerAnimator("InSwitch", false, true, false, false);
-    }
+    placement::ListenHide(placeable.get(), hideSource_, engine::Delegate<>::Bind<&PlaceWallAndFloorGadget::Place>(this), on);
 }
 
 void PlaceWallAndFloorGadget::Cancel() {
@@ -162,7 +188,7 @@ void PlaceWallAndFloorGadget::Cancel() {
     if (player::MovementController* mc = HolderMovement(*this)) mc->CanceledAds({});
     ListenDamage(false);
     allowCancellation = false;
-    ResetDeployTrigger();
+    ResetDeployTrigger(*this);
     if (player::MovementController* mc = HolderMovement(*this)) {
         mc->Set_frozen(false);
         mc->testCameraBool = false;
@@ -176,8 +202,7 @@ void PlaceWallAndFloorGadget::Cancel() {
 }
 
 void PlaceWallAndFloorGadget::Deinitialize() {
-    if (player::PlayerEntity* e = HolderEntity(*this))
-        if (NetworkView* v = e->view.get()) v->RPC("AudioCancel", RPCTypes::ToAll, {}, v->currentPlayerIDHash());
+    SendAudioCancel(*this);
     if (player::PlayerEntity* e = HolderEntity(*this))
         if (engine::Transform* arms = e->armSprayContainer.get()) arms->SetLocalPosition({});
     if (player::MovementController* mc = HolderMovement(*this)) mc->CanceledAds({});
@@ -360,18 +385,11 @@ void PlaceWallAndFloorGadget::AIPlace(engine::Vector3 placePos, engine::Quaterni
     SetCurrentAmmoInClip(currentAmmoInClip() - 1);
 }
 
-void PlaceWallAndFloorGadget::AudioCue() {
-    if (useReference.eventPath.empty() || useInstance.isValid()) return;
-    const engine::Vector3 at = transform().position() + engine::Vector3{0, 0.5f, 0};
-    const float occlusion = AudioManager::ComputeOcclusion(at, false);
-    const ParameterPair parameters[] = {{useReference.ParameterIdAt(0), occlusion}};
-    useInstance = FmodExtensions::PlayLoopingAudio(useReference, at, nullptr, parameters);
-}
+void PlaceWallAndFloorGadget::AudioCue() { StartUseSound(*this, useReference, useInstance); }
 
 void PlaceWallAndFloorGadget::AudioCancel() {
-    if (playerEntity) ResetDeployTrigger();
-    if (!useReference.eventPath.empty() && useInstance.isValid())
-        FmodExtensions::StopLoopingAudioSafe(useInstance, platform::StopMode::Immediate);
+    if (playerEntity) ResetDeployTrigger(*this);
+    StopUseSound(useReference, useInstance);
 }
 
 // ---------------------------------------------------------------- the ability form

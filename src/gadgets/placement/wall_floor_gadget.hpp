@@ -82,7 +82,6 @@ private:
     bool AimRay(engine::RaycastHit& hit, bool forBot) const;
     void ListenHide(bool on);
     void ListenDamage(bool on);
-    void ResetDeployTrigger();
     bool damageListening_ = false;
     engine::Ref<GadgetEvents> hideSource_;
 };
