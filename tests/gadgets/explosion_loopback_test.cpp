@@ -25,6 +25,8 @@
 #include "core/pooling.hpp"
 #include "engine/assets.hpp"
 #include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/placement/wall_floor_gadget.hpp"
+#include "core/animation_events.hpp"
 #include "weapons/held_items_fixture.hpp"
 
 using namespace offline_test;
@@ -283,6 +285,65 @@ TEST_F(ExplosionLoopback, AFragThrownFromTheHandIsDamagedByTheOfflineServer) {
     RunSeconds(0.6);
     EXPECT_LT(Health(open), 100);
     EXPECT_FLOAT_EQ(Health(hidden), 100);
+}
+
+// The authored breach gadget in the loopback match: the charge held from the pool is placed on
+// a wall of layer 6, published, and set off by the detonator; the in-process server damages the
+// operator in reach.
+TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    ASSERT_TRUE(open);
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+
+    const held_items::OperatorParts placer = held_items::MakeOperator();
+    placer.op->transform().SetPosition({0, 0, 0});
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetParent(&placer.op->transform(), false);
+    head->transform().SetLocalPosition({0, 1, 0});
+    placer.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    placer.entity->weaponController = engine::Ref<weapons::WeaponController>(placer.wc);
+    auto* wall = engine::GameObject::Create("breach wall");
+    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
+    wall->transform().SetPosition({0, 1, 0.8f});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
+    engine::Physics::SyncTransforms();
+
+    engine::GameObject* item = engine::Instantiate("prefabs/items/BreachGadgetTest");
+    ASSERT_TRUE(item);
+    item->SetActive(false);
+    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_TRUE(gadget && gadget->spawn);
+    // The server damages with the charge's catalogue entry.
+    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
+    ASSERT_TRUE(chargeEntry);
+    catalogue.items.push_back(chargeEntry);
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("BreachGadgetTest");
+    gadget->identityType = entry;
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
+    item->SetActive(true);
+    gadget->Initialize();
+    gadgets::Placeable* charge = gadget->placeable.get();
+    ASSERT_TRUE(charge) << "held from the pool";
+    gadget->Fire();
+    Frames(3);
+    // The deploy animation holds the charge against the wall when it lets go.
+    charge->transform().SetPosition({0, 1, 0.68f});
+    charge->GetComponent<GadgetEvents>()->Hide();
+    ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u);
+    EXPECT_EQ(charge->transform().parent(), nullptr);
+    RunSeconds(0.2);
+    EXPECT_FLOAT_EQ(Health(open), 100);
+    ASSERT_TRUE(charge->gameObject().activeInHierarchy()) << "the wall holds it";
+    placer.wc->DetonatePlaceable(true);
+    RunSeconds(0.5);
+    EXPECT_LT(Health(open), 100);
 }
 
 }  // namespace
