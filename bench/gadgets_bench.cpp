@@ -4,6 +4,8 @@
 // and 20 other colliders, timed beside the same overlap query and line casts made alone in the
 // same run: `ratio` is evaluation time over that bare work, so it does not move with the
 // machine's load. `alloc_per_explosion` counts the heap allocations of one evaluation.
+// HeldArc: one frame of a held throwable (the arc of stepSize 5, so 6 line casts, drawn on the
+// holder's gadget line) beside the same 6 casts alone; `alloc_per_frame` counts its allocations.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,9 @@
 #include "engine/transform.hpp"
 #include "gadgets/detonation_component.hpp"
 #include "gadgets/gadget_types.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "player/player_entity.hpp"
+#include "player/player_types.hpp"
 #include "net/net_types.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/networked_collider.hpp"
@@ -131,6 +136,72 @@ void ExplosionEvaluation(benchmark::State& state) {
     state.counters["results"] = double(w.explosive->lastResult().explosiveHitableResults.size());
 }
 BENCHMARK(ExplosionEvaluation);
+
+// A held throwable aimed over open ground, its holder's hand and gadget line set.
+struct HeldWorld {
+    gadgets::ThrowableGadget* gadget = nullptr;
+    engine::LineRenderer* line = nullptr;
+};
+
+HeldWorld& TheHeldWorld() {
+    static HeldWorld* w = [] {
+        TheWorld();
+        player::RegisterPlayerTypes();
+        auto* made = new HeldWorld;
+        auto* op = engine::GameObject::Create("holder");
+        op->transform().SetPosition({0, 0, 20});
+        auto* entity = op->AddComponent<player::PlayerEntity>();
+        auto* hand = engine::GameObject::Create("hand");
+        hand->transform().SetParent(&op->transform(), false);
+        hand->transform().SetLocalPosition({0, 1.5f, 0});
+        entity->throwableTransform = engine::Ref<engine::Transform>(&hand->transform());
+        made->line = engine::GameObject::Create("line")->AddComponent<engine::LineRenderer>();
+        entity->gadgetLineRenderer = engine::Ref<engine::LineRenderer>(made->line);
+        auto* go = engine::GameObject::Create("grenade");
+        made->gadget = go->AddComponent<gadgets::ThrowableGadget>();
+        made->gadget->playerEntity = engine::Ref<player::PlayerEntity>(entity);
+        made->gadget->lineRenderer = entity->gadgetLineRenderer;
+        made->gadget->layerMask = ~0u;
+        made->gadget->fixedGravity = 9.81f;
+        made->gadget->isHolding = true;
+        engine::Physics::SyncTransforms();
+        return made;
+    }();
+    return *w;
+}
+
+void HeldArc(benchmark::State& state) {
+    HeldWorld& w = TheHeldWorld();
+    gadgets::ThrowableGadget& g = *w.gadget;
+    g.Update();  // the first frame sizes the kept lists
+    const engine::Vector3 origin{0, 1.5f, 20};
+    const engine::Vector3 step{0, 0, 0.2f};
+    double framed = 0, alone = 0;
+    long allocs = 0, frames = 0;
+    engine::RaycastHit hit;
+    while (state.KeepRunning()) {
+        const long before = benchsupport::allocations.load();
+        auto t0 = std::chrono::steady_clock::now();
+        g.Update();
+        auto t1 = std::chrono::steady_clock::now();
+        allocs += benchsupport::allocations.load() - before;
+        ++frames;
+        int hits = 0;
+        for (int i = 0; i < g.stepSize + 1; ++i)
+            hits += engine::Physics::Linecast(origin + step * float(i), origin + step * float(i + 1), hit, g.layerMask,
+                                              engine::QueryTriggerInteraction::Ignore)
+                        ? 1
+                        : 0;
+        benchmark::DoNotOptimize(hits);
+        auto t2 = std::chrono::steady_clock::now();
+        framed += std::chrono::duration<double>(t1 - t0).count();
+        alone += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = alone > 0 ? framed / alone : 0;
+    state.counters["alloc_per_frame"] = frames ? double(allocs) / double(frames) : 0;
+    state.counters["points"] = double(w.line->positionCount());
+}
+BENCHMARK(HeldArc);
 
 }  // namespace
 

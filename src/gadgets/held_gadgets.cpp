@@ -7,6 +7,7 @@
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
 #include "player/grapple_components.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
@@ -242,7 +243,7 @@ engine::reflect::Type<T> GadgetType(const char* name) {
 
 void RegisterHeldGadgetTypes() {
     GadgetType<Gadget>("Gadget");
-    GadgetType<ThrowableGadget>("ThrowableGadget").Field("throwStrength", &ThrowableGadget::throwStrength);
+    RegisterThrowableTypes();
     GadgetType<UtilityUseable>("UtilityUseable").Field("useTime", &UtilityUseable::useTime);
     GadgetType<EmpUtilities>("EmpUtilities")
         .Field("useTime", &EmpUtilities::useTime)

@@ -25,7 +25,7 @@ class GadgetOf : public Face {
 public:
     UseCompleted useCompleted;
     ScreenEffectsEvent screenEffectsEvent;
-    OnRemove onRemove;
+    quelmark::OnRemove onRemove;
     // Raised with the new (clamped) total, only when the holder is the local player's.
     engine::SerializableEvent<float> onAmmoChanged;
     // The use sound (the placement gadgets play it).
@@ -59,11 +59,7 @@ public:
     const char* typeName() const override { return "Gadget"; }
 };
 
-class ThrowableGadget : public GadgetOf<quelmark::ThrowableGadget> {
-public:
-    float throwStrength = 10;
-    const char* typeName() const override { return "ThrowableGadget"; }
-};
+// The throwables (ThrowableGadget and its family) are in gadgets/throwables/.
 
 // A gadget with a timed use, started by UseUtility.
 template <class Face>
@@ -155,7 +151,8 @@ extern template class GadgetOf<quelmark::GrappleGadget>;
 extern template class UtilityUseableOf<quelmark::UtilityUseable>;
 extern template class UtilityUseableOf<quelmark::EmpUtilities>;
 
-// Declares the held gadget kinds to the type registry (RegisterGadgetTypes calls it).
+// Declares the held gadget kinds, the throwables among them, to the type registry
+// (RegisterGadgetTypes calls it).
 void RegisterHeldGadgetTypes();
 
 }  // namespace quelmark::gadgets

@@ -22,6 +22,13 @@ namespace {
 engine::Animator* FirstAnimator(const engine::Component& c) { return c.GetComponentInChildren<engine::Animator>(true); }
 }  // namespace
 
+void StickToSurface(engine::Component& self, engine::Rigidbody* authoredBody, engine::Vector3 normal) {
+    engine::Rigidbody* body = authoredBody ? authoredBody : self.GetComponent<engine::Rigidbody>();
+    if (body) body->SetIsKinematic(true);
+    engine::Transform& t = self.transform();
+    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), normal) * t.rotation());
+}
+
 // ---------------------------------------------------------------- debris burst
 
 void IndestructibleExplosion::Explode(engine::Vector3 position) {
@@ -229,11 +236,7 @@ void AmpGrenadeGadget::ObjectInstantiated(const NetworkHashtable& instantiationD
 
 void AmpGrenadeGadget::OnCollisionEnter(const engine::Collision& collision) {
     if (collision.layer < 0 || collision.layer > 31 || (collisionLayers & (1u << collision.layer)) == 0) return;
-    engine::Rigidbody* body = rigidBody.get();
-    if (!body) body = GetComponent<engine::Rigidbody>();
-    if (body) body->SetIsKinematic(true);
-    engine::Transform& t = transform();
-    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
+    StickToSurface(*this, rigidBody.get(), cachedNormals);
 }
 
 void AmpGrenadeGadget::DisposeObject() {

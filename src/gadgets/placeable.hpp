@@ -30,6 +30,10 @@ class OnRemove : public EventManager<OnRemove> {};
 
 enum class PreviewAllowance : int32_t { Valid = 0, Invalid = 1 };
 
+// A thrown object sticking where it touched: its body (the authored one, else the object's
+// own) stops moving and its up axis turns onto the normal.
+void StickToSurface(engine::Component& self, engine::Rigidbody* authoredBody, engine::Vector3 normal);
+
 // The debris version of an object that explosions may not break shard by shard: its pieces are
 // thrown apart from the blast and hidden again after disableTimer seconds.
 class IndestructibleExplosion : public engine::Component {

@@ -21,6 +21,13 @@
 #include "player/player_types.hpp"
 #include "player/rhino_drone.hpp"
 #include "support/test_item_catalogue.hpp"
+#include "core/core_events.hpp"
+#include "core/pooling.hpp"
+#include "engine/assets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/placement/wall_floor_gadget.hpp"
+#include "core/animation_events.hpp"
+#include "weapons/held_items_fixture.hpp"
 
 using namespace offline_test;
 using namespace quelmark::gadgets;
@@ -224,6 +231,119 @@ TEST_F(ExplosionLoopback, AnExplosionUnderTheHoldersOwnViewStillDamagesOffline) 
     EXPECT_LT(Health(open), 100);
     EXPECT_FLOAT_EQ(Health(hidden), 100);
     EXPECT_TRUE(holder->gameObject().activeSelf()) << "the holder is not removed";
+}
+
+// A cooked frag thrown from the hand in the loopback match: the thrower's gadget spawns the
+// authored frag template with the seconds left on its fuse, the fuse runs out on the client,
+// and the in-process server damages the operator in reach and not the one behind the wall.
+TEST_F(ExplosionLoopback, AFragThrownFromTheHandIsDamagedByTheOfflineServer) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    NetworkView* hidden = OperatorAt(-3);
+    ASSERT_TRUE(open && hidden);
+    // The frag's catalogue entry names the authored template.
+    frag->addressablePath = "prefabs/gadgets/FragTest";
+    frag->OnValidate();
+    ASSERT_NE(frag->addressableHashTableID, 0);
+    // The authored templates of the tree.
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+
+    const held_items::OperatorParts thrower = held_items::MakeOperator();
+    thrower.op->transform().SetPosition({0, 0, 0});
+    auto* hand = engine::GameObject::Create("hand");
+    hand->transform().SetParent(&thrower.op->transform(), false);
+    hand->transform().SetLocalPosition({0, 1, 0});
+    thrower.entity->throwableTransform = engine::Ref<engine::Transform>(&hand->transform());
+    thrower.entity->weaponController = engine::Ref<weapons::WeaponController>(thrower.wc);
+    auto* go = engine::GameObject::Create("frag gadget");
+    go->SetActive(false);
+    auto* gadget = go->AddComponent<ThrowableExplodeInHandGadget>();
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("frag_gadget");
+    gadget->identityType = entry;
+    gadget->SetMaxAmmoInClip(1);
+    gadget->SetMaxAmmoInTotal(1);
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(thrower.entity);
+    gadget->throwableID = frag;
+    gadget->throwStrength = 0.1f;
+    gadget->timer = 0.5f;
+    go->SetActive(true);
+    gadget->Initialize();
+    gadget->Fire();
+    ReadyToThrow ready;
+    ready.Invoke();
+    ASSERT_TRUE(gadget->isReadyToThrow);
+    gadget->OnRelease();
+    ASSERT_FLOAT_EQ(gadget->currentAmmo(), 0) << "thrown";
+    RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(Health(open), 100) << "the fuse still runs";
+    RunSeconds(0.6);
+    EXPECT_LT(Health(open), 100);
+    EXPECT_FLOAT_EQ(Health(hidden), 100);
+}
+
+// The authored breach gadget in the loopback match: the charge held from the pool is placed on
+// a wall of layer 6, published, and set off by the detonator; the in-process server damages the
+// operator in reach.
+TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    ASSERT_TRUE(open);
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+
+    const held_items::OperatorParts placer = held_items::MakeOperator();
+    placer.op->transform().SetPosition({0, 0, 0});
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetParent(&placer.op->transform(), false);
+    head->transform().SetLocalPosition({0, 1, 0});
+    placer.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    placer.entity->weaponController = engine::Ref<weapons::WeaponController>(placer.wc);
+    auto* wall = engine::GameObject::Create("breach wall");
+    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
+    wall->transform().SetPosition({0, 1, 0.8f});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
+    engine::Physics::SyncTransforms();
+
+    engine::GameObject* item = engine::Instantiate("prefabs/items/BreachGadgetTest");
+    ASSERT_TRUE(item);
+    item->SetActive(false);
+    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_TRUE(gadget && gadget->spawn);
+    // The server damages with the charge's catalogue entry.
+    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
+    ASSERT_TRUE(chargeEntry);
+    catalogue.items.push_back(chargeEntry);
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("BreachGadgetTest");
+    gadget->identityType = entry;
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
+    item->SetActive(true);
+    gadget->Initialize();
+    gadgets::Placeable* charge = gadget->placeable.get();
+    ASSERT_TRUE(charge) << "held from the pool";
+    gadget->Fire();
+    Frames(3);
+    // The deploy animation holds the charge against the wall when it lets go.
+    charge->transform().SetPosition({0, 1, 0.68f});
+    charge->GetComponent<GadgetEvents>()->Hide();
+    ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u);
+    EXPECT_EQ(charge->transform().parent(), nullptr);
+    RunSeconds(0.2);
+    EXPECT_FLOAT_EQ(Health(open), 100);
+    ASSERT_TRUE(charge->gameObject().activeInHierarchy()) << "the wall holds it";
+    placer.wc->DetonatePlaceable(true);
+    RunSeconds(0.5);
+    EXPECT_LT(Health(open), 100);
 }
 
 }  // namespace

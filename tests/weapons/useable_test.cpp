@@ -23,6 +23,7 @@
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
 #include "gadgets/held_gadgets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
 
