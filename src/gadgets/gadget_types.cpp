@@ -5,6 +5,7 @@
 #include "gadgets/grenades.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "gadgets/placeable.hpp"
+#include "gadgets/utilities/item_gadget_types.hpp"
 #include "net/replication/replication_registry.hpp"
 
 namespace g = quelmark::gadgets;
@@ -144,6 +145,7 @@ namespace quelmark::gadgets {
 
 void RegisterGadgetTypes() {
     RegisterHeldGadgetTypes();
+    RegisterItemGadgetTypes();
     QmReflect_QmDetonationComponent();
     QmReflect_QmFragGrenade();
     QmReflect_QmImpactGrenade();
