@@ -19,6 +19,7 @@
 #include "gadgets/shields/sentinel_shield.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/support/replication_world.hpp"
+#include "gadgets/networked_holder_fixture.hpp"
 #include "weapons/held_items_fixture.hpp"
 
 namespace {
@@ -165,43 +166,10 @@ TEST_F(RiotShieldTest, TheThirdPersonModelBouncesTheShieldInHandAndHidesWhilePla
 constexpr int kGround = 10;
 constexpr int kBlocking = 11;
 
-class SentinelTest : public HeldItemsTest {
+class SentinelTest : public gadget_holder::NetworkedHolderTest {
 protected:
     void SetUp() override {
-        HeldItemsTest::SetUp();
-        net = replication_world::StartNetwork();
-        StormvaleNetwork::SetPlayfabId("me");
-        net->InitializeLobbyClient<OfflineUnityClient>();
-        auto* client = net->InitializeMatchClient<OfflineUnityClient>();
-        server = net->gameObject().AddComponent<replication_world::RecordingServer>();
-        client->server = server;
-        auto match = std::make_shared<Match>();
-        match->matchID = "m";
-        auto me = std::make_shared<MatchPlayer>("me", "me", false);
-        match->players.push_back(me);
-        net->SetCurrentMatch(match);
-        RegisterGadgetTypes();
-        hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
-
-        entity->weaponController = wc;
-        view = op->AddComponent<NetworkView>();
-        view->playerID = "me";
-        view->objectID = Guid::NewGuid();
-        entity->view = engine::Ref<NetworkView>(view);
-        auto* centre = engine::GameObject::Create("centre");
-        centre->transform().SetParent(&op->transform(), false);
-        centre->transform().SetLocalPosition({0, 0.6f, 0});
-        entity->centerMass = engine::Ref<engine::GameObject>(centre);
-        auto* root = engine::GameObject::Create("root");
-        root->transform().SetParent(&op->transform(), false);
-        wc->rootPosition = engine::Ref<engine::Transform>(&root->transform());
-        auto* hand = engine::GameObject::Create("left hand");
-        hand->transform().SetParent(&op->transform(), false);
-        wc->leftHandAttach = engine::Ref<engine::Transform>(&hand->transform());
-
-        rifle = Gun("rifle", UseableAttribute::Primary);
-        pistol = Gun("pistol", UseableAttribute::Secondary);
-        Hold(rifle);
+        NetworkedHolderTest::SetUp();
         gadget = Item<SentinelShieldGadget>("sentinel", 1);
         gadget->playerEntity = entity;
         gadget->validAreas = 1u << kGround;
@@ -219,10 +187,6 @@ protected:
         gadget->fireUseable.AddListener(engine::Delegate<Useable*>([this](Useable*) { ++fired; }));
         Hold(gadget);
     }
-    void TearDown() override {
-        replication_world::StopNetwork();
-        HeldItemsTest::TearDown();
-    }
     // The held shield: a networked placeable whose deploy animation raises the hide event.
     SentinelShieldPlaceable* Shield() {
         auto* go = engine::GameObject::Create("shield");
@@ -233,14 +197,6 @@ protected:
         go->SetActive(true);
         return shield;
     }
-    static engine::GameObject* Box(const char* name, int layer, engine::Vector3 at, engine::Vector3 size) {
-        auto* go = engine::GameObject::Create(name);
-        go->SetLayer(layer);
-        go->transform().SetPosition(at);
-        go->AddComponent<engine::BoxCollider>()->SetSize(size);
-        engine::Physics::SyncTransforms();
-        return go;
-    }
     void Floor() { Box("floor", kGround, {0, -0.1f, 1}, {6, 0.2f, 6}); }
     int Banners(const std::string& text) const {
         int n = 0;
@@ -248,18 +204,7 @@ protected:
         return n;
     }
 
-    int Sent(uint16_t tag) const {
-        int n = 0;
-        for (uint16_t t : server->tags()) n += t == tag;
-        return n;
-    }
 
-    StormvaleNetwork* net = nullptr;
-    replication_world::RecordingServer* server = nullptr;
-    GameplayUIManager* hud = nullptr;
-    NetworkView* view = nullptr;
-    Weapon* rifle = nullptr;
-    Weapon* pistol = nullptr;
     SentinelShieldGadget* gadget = nullptr;
     TPSentinelShieldGadget* tp = nullptr;
     int fired = 0;
