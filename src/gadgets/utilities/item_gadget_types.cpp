@@ -1,6 +1,7 @@
 #include "gadgets/utilities/item_gadget_types.hpp"
 
 #include "engine/reflect.hpp"
+#include "gadgets/pickups/pickups.hpp"
 #include "gadgets/scope/scope_effect_acog.hpp"
 #include "gadgets/shields/physical_hit_response.hpp"
 #include "gadgets/shields/riot_shield.hpp"
@@ -114,6 +115,71 @@ QM_REFLECT(QmScopeEffectAcog) {
         .Method("ToggleScopeEffect", &T::ToggleScopeEffect);
 }
 
+using QmBasicInteractable = g::BasicInteractable;
+QM_REFLECT(QmBasicInteractable) {
+    using T = g::BasicInteractable;
+    engine::reflect::Type<T>("BasicInteractable")
+        .Base<engine::Component>()
+        .Field("interactOnce", &T::interactOnce)
+        .Field("interactEvent", &T::interactEvent)
+        .Method("InteractTrigger", &T::InteractTrigger);
+}
+using QmPickupItem = g::PickupItem;
+QM_REFLECT(QmPickupItem) {
+    using T = g::PickupItem;
+    engine::reflect::Type<T>("PickupItem")
+        .Base<engine::Component>()
+        .Field("interactOnce", &T::interactOnce)
+        .Field("interactEvent", &T::interactEvent)
+        .Field("grabAnimLength", &T::grabAnimLength)
+        .Field("overrideAmmo", &T::overrideAmmo)
+        .Method("InteractTrigger", &T::InteractTrigger);
+}
+using QmPickupAttachment = g::PickupAttachment;
+QM_REFLECT(QmPickupAttachment) {
+    using T = g::PickupAttachment;
+    engine::reflect::Type<T>("PickupAttachment")
+        .Base<engine::Component>()
+        .Field("interactOnce", &T::interactOnce)
+        .Field("interactEvent", &T::interactEvent)
+        .Field("grabAnimLength", &T::grabAnimLength)
+        .Method("InteractTrigger", &T::InteractTrigger);
+}
+using QmAmmoPickup = g::AmmoPickup;
+QM_REFLECT(QmAmmoPickup) {
+    using T = g::AmmoPickup;
+    quelmark::Replicated<T>(engine::reflect::Type<T>("AmmoPickup")
+                                .Base<engine::Component>()
+                                .Field("ammoIndicatorObject", &T::ammoIndicatorObject)
+                                .Field("cooldown", &T::cooldown)
+                                .Field("view", &T::view))
+        .RemoteMethod("DisableAmmoBox", &T::DisableAmmoBox);
+}
+using QmGrabbable = g::Grabbable;
+QM_REFLECT(QmGrabbable) {
+    using T = g::Grabbable;
+    engine::reflect::Type<T>("Grabbable")
+        .Base<engine::Component>()
+        .Field("removeLength", &T::removeLength)
+        .Field("trackPlaceable", &T::trackPlaceable)
+        .Field("owner", &T::owner)
+        .Field("ownerIGrabbable", &T::ownerIGrabbable)
+        .Field("ignoreOwner", &T::ignoreOwner)
+        .Field("view", &T::view);
+}
+using QmItemObjectSpawner = g::ItemObjectSpawner;
+QM_REFLECT(QmItemObjectSpawner) {
+    using T = g::ItemObjectSpawner;
+    engine::reflect::Type<T>("ItemObjectSpawner")
+        .Base<engine::Component>()
+        .Field("Item", &T::Item)
+        .Field("spawnOnEnable", &T::spawnOnEnable)
+        .Field("isTPWeapon", &T::isTPWeapon)
+        .Field("rotationOffset", &T::rotationOffset)
+        .Method("SpawnItem", &T::SpawnItem)
+        .Method("ToggleSpawnedObject", &T::ToggleSpawnedObject);
+}
+
 namespace quelmark::gadgets {
 
 void RegisterItemGadgetTypes() {
@@ -126,6 +192,12 @@ void RegisterItemGadgetTypes() {
     QmReflect_QmTitanGadget();
     QmReflect_QmScopeCameraFPS();
     QmReflect_QmScopeEffectAcog();
+    QmReflect_QmBasicInteractable();
+    QmReflect_QmPickupItem();
+    QmReflect_QmPickupAttachment();
+    QmReflect_QmAmmoPickup();
+    QmReflect_QmGrabbable();
+    QmReflect_QmItemObjectSpawner();
 }
 
 }  // namespace quelmark::gadgets
