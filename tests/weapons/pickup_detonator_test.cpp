@@ -202,6 +202,7 @@ TEST_F(PickupTest, DefusingBlocksFireAndReloadUntilTheFlagDropsOrTheDefuserIsDea
 
 TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) {
     auto* defuser = Item<quelmark::gadgets::EmpUtilities>("defuser");
+    defuser->utilityUseTime = 0.5f;
     wc->utilities.emplace_back(defuser);
     wc->RequestDefusingBomb();
     RunSwitch();
@@ -209,7 +210,7 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
     EXPECT_TRUE(defuser->m_isDefusing);
     EXPECT_TRUE(wc->IsDefusing());
     EXPECT_EQ(wc->empdefuserUseableCache.get(), defuser);
-    defuser->BombDefused();
+    Frames(35);  // the use time
     EXPECT_FALSE(wc->IsDefusing());
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
@@ -220,24 +221,35 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
     wc->switchingUseable.AddListener(onSwitch);
     wc->RequestDefusingBomb();
     RunSwitch();
-    defuser->BombDefused();
+    Frames(35);
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
     EXPECT_EQ(switches, 2);
 }
 
+// A carrier that counts the drops asked of it.
+class CountingCarrier : public quelmark::gadgets::EmpUtilities {
+public:
+    int drops = 0;
+    void Drop() override {
+        ++drops;
+        EmpUtilities::Drop();
+    }
+};
+
 TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
-    auto* first = Item<quelmark::gadgets::EmpUtilities>("carrier one");
-    auto* second = Item<quelmark::gadgets::EmpUtilities>("carrier two");
+    auto* first = Item<CountingCarrier>("carrier one");
+    auto* second = Item<CountingCarrier>("carrier two");
+    first->SetHasObjective(true);
+    second->SetHasObjective(true);
     wc->empdefuserUseableCache = first;
     wc->DropInput();
-    EXPECT_FALSE(first->hasObjective());
-    EXPECT_TRUE(second->hasObjective());
+    EXPECT_EQ(first->drops, 1);
+    EXPECT_EQ(second->drops, 0);
     EXPECT_FALSE(wc->empdefuserUseableCache);
-    first->objectiveHeld = true;
     wc->isFortifying = true;
     wc->DropInput();
-    EXPECT_TRUE(first->hasObjective()) << "no drop while fortifying";
+    EXPECT_EQ(first->drops, 1) << "no drop while fortifying";
 }
 
 TEST_F(PickupTest, OwnPlacedGadgetIsTakenBackForACharge) {
@@ -295,7 +307,7 @@ TEST_F(PickupTest, PlacedObjectOfAnotherPlayerStaysWhereItIs) {
 
 TEST_F(PickupTest, TakingBackTheObjectiveCarrierWithThePrimaryDrawnGoesToTheSecondary) {
     auto* carrier = Item<quelmark::gadgets::EmpUtilities>("carrier");
-    carrier->primaryAllowed = false;
+    carrier->m_allowPrimary = false;
     Placed("placed carrier", carrier->identityType);
     wc->Pickup();
     RunSwitch();
