@@ -268,9 +268,12 @@ void EmpUtilities::Cancel() {
 
 void EmpUtilities::Deinitialize() {
     Useable::Deinitialize();
+    // A use broken off by distance has already cleared the defusing flag: the freeze of any
+    // use that was still running is lifted too, so the holder is never left frozen.
+    const bool using_ = m_isDefusing || static_cast<bool>(utilityCoroutine);
     StopAllRoutines();
     utilityCoroutine = {};
-    if (m_isDefusing) Freeze(*this, false);
+    if (using_) Freeze(*this, false);
     SetIsDefusing(false);
     useCompleted.RemoveAllListeners();
 }
