@@ -214,6 +214,10 @@ engine::Routine Grabbable::Grab(engine::Ref<engine::Component> gadget, int32_t p
 
 // ---------------------------------------------------------------- item model spawner
 
+void ItemObjectSpawner::Awake() {
+    if (!Item) Item = LoadAuthoredIdentity(ItemAsset, "ItemObjectSpawner", "item");
+}
+
 void ItemObjectSpawner::SpawnItem() {
     engine::Ref<ItemObjectSpawner> self(this);
     if (isTPWeapon) {

@@ -145,13 +145,16 @@ private:
 // Places an item's model (or its third-person model) from the pool at the spawner's pose.
 class ItemObjectSpawner : public engine::Component {
 public:
+    // Authored by address (ItemAsset), loaded when the spawner is created.
     IdentityPtr Item;
+    engine::AssetReference ItemAsset;
     bool spawnOnEnable = false;
     bool isTPWeapon = false;
     engine::Ref<Entity> spawnedEntity;
     // Euler degrees about the entity's own axes (the model path only).
     engine::Vector3 rotationOffset{};
 
+    void Awake() override;
     void OnEnable() override {
         if (spawnOnEnable) SpawnItem();
     }

@@ -48,6 +48,7 @@ void AddCalls(Useable& item, std::vector<DRPCPtr>& rpcs) {
 
 void SentinelShieldGadget::Awake() {
     Gadget::Awake();
+    if (!spawn) spawn = LoadAuthoredIdentity(spawnAsset, "SentinelShieldGadget", "spawn");
     AddCalls(*this, rpcs_);
 }
 

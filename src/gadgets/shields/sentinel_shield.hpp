@@ -41,8 +41,10 @@ public:
     engine::Vector3 areaCheckSize{2, 2, 1};
     uint32_t validAreas = 0;
     uint32_t invalidAreas = 0;
-    // The shield placeable taken from the pool and later made networked.
+    // The shield placeable taken from the pool and later made networked; authored by address
+    // (spawnAsset), loaded when the gadget is created.
     IdentityPtr spawn;
+    engine::AssetReference spawnAsset;
     engine::Ref<PhysicalHitResponse> hitResponse;
     engine::RaycastHit hit;
     engine::Vector3 armsOriginalPosition{};

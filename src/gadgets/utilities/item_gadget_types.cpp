@@ -63,7 +63,7 @@ QM_REFLECT(QmSentinelShieldGadget) {
                                 .Field("areaCheckSize", &T::areaCheckSize)
                                 .Field("validAreas", &T::validAreas)
                                 .Field("invalidAreas", &T::invalidAreas)
-                                .Field("spawn", &T::spawn)
+                                .Field("spawn", &T::spawnAsset)
                                 .Field("hitResponse", &T::hitResponse)
                                 .Method("Place", &T::Place)
                                 .Method("OnShieldHit", &T::OnShieldHit))
@@ -172,7 +172,7 @@ QM_REFLECT(QmItemObjectSpawner) {
     using T = g::ItemObjectSpawner;
     engine::reflect::Type<T>("ItemObjectSpawner")
         .Base<engine::Component>()
-        .Field("Item", &T::Item)
+        .Field("Item", &T::ItemAsset)
         .Field("spawnOnEnable", &T::spawnOnEnable)
         .Field("isTPWeapon", &T::isTPWeapon)
         .Field("rotationOffset", &T::rotationOffset)
