@@ -19,21 +19,40 @@ namespace {
 weapons::WeaponController* AsController(IPickupReceiver& receiver) {
     return dynamic_cast<weapons::WeaponController*>(&receiver);
 }
-void Grab(weapons::WeaponController* holder) {
+void GrabAnimation(weapons::WeaponController* holder) {
     player::PlayerEntity* e = holder ? holder->playerEntity() : nullptr;
     if (e) e->SetTriggerAnimator("Grab", false, true, false, false);
 }
 }  // namespace
 
-// ---------------------------------------------------------------- item pickup
+// ---------------------------------------------------------------- item and attachment pickups
 
-void PickupItem::OnDisable() { StopAllRoutines(); }
+template <class Face>
+void PickupOf<Face>::StartGrab(engine::Component& receiver) {
+    GrabAnimation(dynamic_cast<weapons::WeaponController*>(&receiver));
+    isPickingUp = true;
+    this->StartRoutine(PickUpDelay(engine::Ref<engine::Component>(&receiver)));
+}
+
+template <class Face>
+engine::Routine PickupOf<Face>::PickUpDelay(engine::Ref<engine::Component> controller) {
+    engine::Ref<PickupOf> self(this);
+    co_await engine::WaitSeconds{grabAnimLength};
+    PickupOf* pickup = self.get();
+    if (!pickup) co_return;
+    if (auto* receiver = dynamic_cast<IPickupReceiver*>(controller.get())) pickup->Give(*receiver);
+    pickup->InteractTrigger();
+    pickup->isPickingUp = false;
+    if (pickup->interactOnce) pickup->gameObject().SetActive(false);
+}
+
+template class PickupOf<quelmark::PickupItem>;
+template class PickupOf<quelmark::PickupAttachment>;
 
 bool PickupItem::PickUp(IPickupReceiver& controller) {
     auto* receiver = dynamic_cast<engine::Component*>(&controller);
     if (isPickingUp || !Item || !receiver) return false;
-    weapons::WeaponController* holder = AsController(controller);
-    if (holder)
+    if (weapons::WeaponController* holder = AsController(controller))
         for (const engine::Ref<Useable>& ref : holder->allUseables) {
             Useable* owned = ref.get();
             if (!owned || !owned->identityType || owned->identityType->addressableHashTableID != Item->addressableHashTableID)
@@ -42,32 +61,15 @@ bool PickupItem::PickUp(IPickupReceiver& controller) {
             InteractTrigger();
             return false;
         }
-    Grab(holder);
-    isPickingUp = true;
-    StartRoutine(PickUpDelay(engine::Ref<engine::Component>(receiver)));
+    StartGrab(*receiver);
     return true;
 }
 
-engine::Routine PickupItem::PickUpDelay(engine::Ref<engine::Component> controller) {
-    engine::Ref<PickupItem> self(this);
-    co_await engine::WaitSeconds{grabAnimLength};
-    PickupItem* pickup = self.get();
-    if (!pickup) co_return;
-    if (auto* receiver = dynamic_cast<IPickupReceiver*>(controller.get()))
-        receiver->PickUpItem(pickup->Item, pickup->attachmentObjects, pickup->overrideAmmo);
-    pickup->InteractTrigger();
-    pickup->isPickingUp = false;
-    if (pickup->interactOnce) pickup->gameObject().SetActive(false);
-}
-
-// ---------------------------------------------------------------- attachment pickup
-
-void PickupAttachment::OnDisable() { StopAllRoutines(); }
+void PickupItem::Give(IPickupReceiver& receiver) { receiver.PickUpItem(Item, attachmentObjects, overrideAmmo); }
 
 bool PickupAttachment::PickUp(IPickupReceiver& controller) {
-    auto* receiver = dynamic_cast<engine::Component*>(&controller);
     weapons::WeaponController* holder = AsController(controller);
-    if (isPickingUp || !receiver || !holder) return false;
+    if (isPickingUp || !holder) return false;
     auto* gun = dynamic_cast<Weapon*>(holder->currentUseable.get());
     if (!gun || !gun->identityType) return false;
     const std::string& address = gun->identityType->address();
@@ -82,22 +84,11 @@ bool PickupAttachment::PickUp(IPickupReceiver& controller) {
     gun->recoilDeviationModifier = gun->recoilDeviationModifierConst();
     gun->zRecoilTimeSpeed = gun->zTimeModifierConst();
     gun->zRecoilSpeed = gun->zSpeedModifierConst();
-    Grab(holder);
-    isPickingUp = true;
-    StartRoutine(PickUpDelay(engine::Ref<engine::Component>(receiver)));
+    StartGrab(*holder);
     return true;
 }
 
-engine::Routine PickupAttachment::PickUpDelay(engine::Ref<engine::Component> controller) {
-    engine::Ref<PickupAttachment> self(this);
-    co_await engine::WaitSeconds{grabAnimLength};
-    PickupAttachment* pickup = self.get();
-    if (!pickup) co_return;
-    if (auto* receiver = dynamic_cast<IPickupReceiver*>(controller.get())) receiver->PickupAttachment(pickup->attachments);
-    pickup->InteractTrigger();
-    pickup->isPickingUp = false;
-    if (pickup->interactOnce) pickup->gameObject().SetActive(false);
-}
+void PickupAttachment::Give(IPickupReceiver& receiver) { receiver.PickupAttachment(attachments); }
 
 // ---------------------------------------------------------------- ammunition box
 

@@ -47,43 +47,54 @@ public:
     const char* typeName() const override { return "BasicInteractable"; }
 };
 
-class PickupItem : public InteractableOf<quelmark::PickupItem> {
+// A pickup that hands over after the grab animation, on the face Face.
+template <class Face>
+class PickupOf : public InteractableOf<Face> {
 public:
-    std::shared_ptr<ItemObject> Item;
-    std::vector<std::shared_ptr<backend::AttachmentObject>> attachmentObjects;
     bool isPickingUp = false;
     float grabAnimLength = 0.25f;
-    // Above 0: the rounds the granted item comes with.
-    int32_t overrideAmmo = 0;
 
     void OnEnable() override { isPickingUp = false; }
-    void OnDisable() override;
-    // False while a pickup runs, without an item, or when the holder already owns the item
-    // (it switches to it and the pickup stays); true when the grab started.
-    bool PickUp(IPickupReceiver& controller) override;
+    void OnDisable() override { this->StopAllRoutines(); }
     bool pickingUp() const override { return isPickingUp; }
-    const char* typeName() const override { return "PickupItem"; }
+
+protected:
+    // The grab animation on the holder's player, then, grabAnimLength later and while the
+    // receiver lives, Give; the event is raised and a one-use pickup deactivates.
+    void StartGrab(engine::Component& receiver);
+    virtual void Give(IPickupReceiver& receiver) = 0;
 
 private:
     engine::Routine PickUpDelay(engine::Ref<engine::Component> controller);
 };
 
-class PickupAttachment : public InteractableOf<quelmark::PickupAttachment> {
+class PickupItem : public PickupOf<quelmark::PickupItem> {
+public:
+    std::shared_ptr<ItemObject> Item;
+    std::vector<std::shared_ptr<backend::AttachmentObject>> attachmentObjects;
+    // Above 0: the rounds the granted item comes with.
+    int32_t overrideAmmo = 0;
+
+    // False while a pickup runs, without an item, or when the holder already owns the item
+    // (it switches to it and the pickup stays); true when the grab started.
+    bool PickUp(IPickupReceiver& controller) override;
+    const char* typeName() const override { return "PickupItem"; }
+
+protected:
+    void Give(IPickupReceiver& receiver) override;
+};
+
+class PickupAttachment : public PickupOf<quelmark::PickupAttachment> {
 public:
     std::vector<std::shared_ptr<backend::AttachmentObject>> attachments;
-    bool isPickingUp = false;
-    float grabAnimLength = 0.25f;
 
-    void OnEnable() override { isPickingUp = false; }
-    void OnDisable() override;
     // False while a pickup runs or when no attachment has offsets for the gun in hand; else
     // the gun's recoil returns to its baselines and the grab starts.
     bool PickUp(IPickupReceiver& controller) override;
-    bool pickingUp() const override { return isPickingUp; }
     const char* typeName() const override { return "PickupAttachment"; }
 
-private:
-    engine::Routine PickUpDelay(engine::Ref<engine::Component> controller);
+protected:
+    void Give(IPickupReceiver& receiver) override;
 };
 
 // The ammunition box of a networked object: a player entering its trigger while it is shown

@@ -1,5 +1,6 @@
 #include "gadgets/shields/riot_shield.hpp"
 
+#include "gadgets/held_item_parts.hpp"
 #include "player/player_entity.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -28,8 +29,7 @@ void RiotShieldGadget::Reloaded() {
 }
 
 void RiotShieldGadget::Update() {
-    player::PlayerEntity* owner = playerEntity.get();
-    weapons::WeaponController* holder = owner ? owner->weaponController.get() : nullptr;
+    weapons::WeaponController* holder = HolderOf(*this);
     if (!holder || isSwitching || holder->PlayerStanceCheck(this)) return;
     holder->SwitchUseable(holder->secondaryUseable.get(), false, false);
     isSwitching = true;
@@ -47,8 +47,7 @@ void TPRiotShieldGadget::Initialize() {
 }
 
 void TPRiotShieldGadget::ReceiveImpactHit() {
-    player::PlayerEntity* owner = playerEntity.get();
-    weapons::WeaponController* holder = owner ? owner->weaponController.get() : nullptr;
+    weapons::WeaponController* holder = HolderOf(*this);
     auto* shield = holder ? dynamic_cast<RiotShieldGadget*>(holder->currentUseable.get()) : nullptr;
     if (shield) shield->OnShieldHit();
 }

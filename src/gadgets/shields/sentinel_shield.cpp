@@ -9,6 +9,7 @@
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
+#include "gadgets/held_item_parts.hpp"
 #include "net/replication/transform_sync.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "player/movement_controller.hpp"
@@ -21,20 +22,6 @@ namespace {
 constexpr const char* kProgressBar = "HorizontalProgressBar";
 constexpr int kCannotPlaceKey = 111;
 
-weapons::WeaponController* HolderOf(const Useable& item) {
-    player::PlayerEntity* e = item.playerEntity.get();
-    return e ? e->weaponController.get() : nullptr;
-}
-player::MovementController* MoverOf(const Useable& item) {
-    player::PlayerEntity* e = item.playerEntity.get();
-    return e ? e->movementController.get() : nullptr;
-}
-engine::Animator* ArmsOf(const Useable& item) {
-    player::PlayerEntity* e = item.playerEntity.get();
-    if (!e) return nullptr;
-    auto it = e->playerAnimators.find(AnimatorType::ARMS_ANIMATOR);
-    return it != e->playerAnimators.end() ? it->second.get() : nullptr;
-}
 void StopBar() {
     if (TimedActionHandler::hasInstance()) TimedActionHandler::instance()->StopTimedEvent(kProgressBar);
 }

@@ -9,6 +9,7 @@
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
+#include "gadgets/held_item_parts.hpp"
 #include "match/bomb_defuse_gamemode.hpp"
 #include "match/game_mode.hpp"
 #include "match/objective_entity.hpp"
@@ -29,14 +30,6 @@ namespace {
 constexpr const char* kProgressBar = "HorizontalProgressBar";
 constexpr const char* kDrop = "Drop";
 
-player::MovementController* MoverOf(const Useable& item) {
-    player::PlayerEntity* e = item.playerEntity.get();
-    return e ? e->movementController.get() : nullptr;
-}
-weapons::WeaponController* HolderOf(const Useable& item) {
-    player::PlayerEntity* e = item.playerEntity.get();
-    return e ? e->weaponController.get() : nullptr;
-}
 void Freeze(const Useable& item, bool frozen) {
     if (player::MovementController* m = MoverOf(item)) m->Set_frozen(frozen);
 }
