@@ -6,6 +6,7 @@
 #include "backend/item_model.hpp"
 #include "core/animation_events.hpp"
 #include "core/core_types.hpp"
+#include "core/pooling.hpp"
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/physics.hpp"
@@ -91,6 +92,25 @@ TEST_F(AuthoredItems, TheBoxTheSpawnerTheStrikeAndTheScopeAreWired) {
     EXPECT_EQ(scope->cameraFPS.limit, ScopeRenderLimit::Half);
     EXPECT_FLOAT_EQ(scope->cameraFPS.fixedFPS, 30);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(AuthoredItems, TheSpawnerPlacesTheItemsModelAtItsPoseTurnedByTheOffset) {
+    PoolingManager::ResetForTests();
+    auto* spawner = Load<ItemObjectSpawner>("prefabs/gadgets/ItemSpawnerTest");
+    ASSERT_NE(spawner, nullptr);
+    spawner->transform().SetPosition({1, 2, 3});
+    spawner->SpawnItem();
+    Entity* spawned = nullptr;
+    for (int i = 0; i < 30 && !spawned; ++i) {
+        runtime().RunFrames(1, 1.0 / 60);
+        const auto* pooled = PoolingManager::EntitiesOf(*spawner->Item);
+        if (pooled && !pooled->empty()) spawned = (*pooled)[0].get();
+    }
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_LT(engine::Vector3::Distance(spawned->transform().position(), {1, 2, 3}), 1e-4f);
+    EXPECT_LT(engine::Vector3::Distance(spawned->transform().forward(), {1, 0, 0}), 1e-4f) << "turned 90 degrees about y";
+    EXPECT_EQ(spawner->spawnedEntity.get(), nullptr) << "the model path does not keep it";
+    PoolingManager::ResetForTests();
 }
 
 }  // namespace

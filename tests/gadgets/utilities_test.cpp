@@ -140,6 +140,23 @@ TEST_F(DefuserTest, TheDefusingStateReachesThePlayersEventWithThePlayerIdAndBadA
     EXPECT_TRUE(log.ContainsSubstring("Parameters parsed to the rpc DefusingStateChanged aren't valid!"));
 }
 
+TEST_F(DefuserTest, PlantAndDefuseRaiseTheEventsAndSendTheBombRequestsUnderTheHolder) {
+    int planted = 0, defused = 0;
+    defuser->empBombPlantedEvent.AddListener(engine::Delegate<>([&] { ++planted; }));
+    defuser->embBombDefusedEvent.AddListener(engine::Delegate<>([&] { ++defused; }));
+    defuser->DefuserDeployed();
+    defuser->DefusedDefuser();
+    EXPECT_EQ(planted, 1);
+    EXPECT_EQ(defused, 1);
+    EXPECT_EQ(Sent(15), 1) << "DefuserPlanted";
+    EXPECT_EQ(Sent(16), 1) << "DefuserDefused";
+    for (const auto& got : server->got) {
+        if (got.tag == 15 || got.tag == 16) {
+            EXPECT_EQ(got.owner, 1) << "addressed with the holder's player hash";
+        }
+    }
+}
+
 // ---------------------------------------------------------------- objective carriers
 
 TEST_F(DefuserTest, TheDropControlFollowsTheObjectiveForTheLocalOperator) {
