@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "backend/item_model.hpp"
+#include "core/animation_events.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/physics.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "gadgets/grenades.hpp"
+#include "gadgets/shields/sentinel_shield.hpp"
 #include "gadgets/utilities/titan_gadget.hpp"
 #include "match/match_types.hpp"
 #include "net/replication/networked_collider.hpp"
@@ -291,6 +293,61 @@ TEST_F(ExplosionLoopback, ATitanStrikesResultUnderTheHoldersViewDamagesTheOperat
     EXPECT_NEAR(Health(open), 100 - strike->damageCurve.Evaluate(distance) * 60, 0.5f);
     EXPECT_LT(Health(open), 100);
     EXPECT_FLOAT_EQ(Health(hidden), 100);
+}
+
+// The sentinel shield's hide event in an offline match: the held shield is placed and becomes
+// a networked object of the local player that the server records; another client's copy of it
+// places itself when it is set up there.
+TEST_F(ExplosionLoopback, APlacedSentinelShieldIsPublishedToTheServerAndACopyPlacesItself) {
+    auto shieldItem = std::make_shared<ItemObject>();
+    shieldItem->SetItemId("sentinel_test");
+    shieldItem->addressableHashTableID = 7702;
+    catalogue.items.push_back(shieldItem);
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match);
+    NetworkView* holder = OperatorAt(40);
+    ASSERT_NE(holder, nullptr);
+    auto* body = engine::GameObject::Create("sentinel holder");
+    auto* entity = body->AddComponent<player::PlayerEntity>();
+    entity->view = engine::Ref<NetworkView>(holder);
+    auto* gadget = engine::GameObject::Create("sentinel")->AddComponent<SentinelShieldGadget>();
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(entity);
+    gadget->SetMaxAmmoInClip(1);
+    gadget->SetMaxAmmoInTotal(1);
+    gadget->spawn = shieldItem;
+    auto shield = [](const char* name) {
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        go->AddComponent<NetworkView>();
+        go->AddComponent<GadgetEvents>();
+        auto* placeable = go->AddComponent<SentinelShieldPlaceable>();
+        go->SetActive(true);
+        return placeable;
+    };
+    SentinelShieldPlaceable* held = shield("held shield");
+    held->transform().SetPosition({1, 0, 2});
+    gadget->SetPlaceable(held);
+    int placed = 0;
+    held->onPlace.AddListener(engine::Delegate<>([&] { ++placed; }));
+    gadget->allowCancellation = true;
+    gadget->Place();
+    RunSeconds(0.2);
+    EXPECT_EQ(placed, 1);
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 0);
+    const Guid id = held->GetComponent<NetworkView>()->objectID;
+    ASSERT_NE(id, Guid());
+    std::shared_ptr<NetworkedObject> record = server->FindObject(id);
+    ASSERT_TRUE(record) << "the server holds the shield";
+    EXPECT_EQ(record->objectID, "sentinel_test");
+    EXPECT_LT(engine::Vector3::Distance(record->position, {1, 0, 2}), 1e-3f);
+
+    SentinelShieldPlaceable* copy = shield("their shield");
+    copy->GetComponent<NetworkView>()->playerID = "someone-else";
+    int copies = 0;
+    copy->onPlace.AddListener(engine::Delegate<>([&] { ++copies; }));
+    copy->ObjectInstantiated(NetworkHashtable());
+    EXPECT_EQ(copies, 1);
 }
 
 }  // namespace
