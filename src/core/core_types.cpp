@@ -7,6 +7,7 @@
 #include "core/services/destruction_services.hpp"
 #include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/debris_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
 #include "core/services/input_controls.hpp"
@@ -133,6 +134,7 @@ void RegisterCoreTypes() {
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();
+    RegisterDebrisServiceTypes();
     RegisterGadgetServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
