@@ -15,6 +15,7 @@
 #include "gadgets/scope/scope_effect_acog.hpp"
 #include "gadgets/utilities/titan_gadget.hpp"
 #include "net/replication/networked_collider.hpp"
+#include "support/recording_hitable.hpp"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(TitanTest, WithoutAmmunitionOrWhileReloadingFiringDoesNothing) {
 TEST_F(TitanTest, TheContactBreaksTheSurfaceAheadListsAPlayerInTheBoxAndSendsUnderTheHoldersView) {
     auto* wall = Box("wall", kBreakables, {0, 1.6f, 1.8f}, {1, 1, 0.2f});
     wall->SetTag("Breakable");
-    auto* hitable = wall->AddComponent<MeshDestructionHitable>();
+    auto* hitable = wall->AddComponent<testing_support::RecordingHitable>();
     auto* wallView = engine::GameObject::Create("wall parent")->AddComponent<NetworkView>();
     wallView->objectID = Guid::NewGuid();
     hitable->destructibleObject = engine::Ref<engine::GameObject>(&wallView->gameObject());
