@@ -11,7 +11,6 @@
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
 #include "core/services/input_controls.hpp"
-#include "core/services/pickup_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -135,7 +134,6 @@ void RegisterCoreTypes() {
     RegisterHitServiceTypes();
     RegisterDebrisServiceTypes();
     RegisterGadgetServiceTypes();
-    RegisterPickupServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
     RegisterInputControlTypes();

@@ -64,7 +64,11 @@ void Placeable::OnValidate() {
         statusEffectOperator = engine::Ref<ObjectStatusEffects>(GetComponentInChildren<ObjectStatusEffects>(true));
     if (!statusEffectEmitter) statusEffectEmitter = engine::Ref<StatusEffectEmitter>(GetComponent<StatusEffectEmitter>());
     if (!grabbable) grabbable = engine::Ref<Grabbable>(GetComponentInChildren<Grabbable>(true));
-    if (Grabbable* g = grabbable.get(); g && !g->ownerIGrabbable) g->ownerIGrabbable = engine::Ref<engine::Component>(this);
+    if (Grabbable* g = grabbable.get()) {
+        if (!g->ownerIGrabbable) g->ownerIGrabbable = engine::Ref<engine::Component>(this);
+        if (!g->owner) g->owner = engine::Ref<Entity>(this);
+        if (!g->view) g->view = view;
+    }
 }
 
 void Placeable::Awake() {

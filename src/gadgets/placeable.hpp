@@ -16,6 +16,7 @@
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
 #include "engine/routine.hpp"
+#include "gadgets/pickups/pickups.hpp"
 #include "gadgets/view_links.hpp"
 #include "gadgets/status_effects.hpp"
 #include "net/replication/network_view.hpp"

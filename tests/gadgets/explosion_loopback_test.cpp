@@ -8,16 +8,20 @@
 #include <memory>
 
 #include "backend/item_model.hpp"
+#include "core/animation_events.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/physics.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "gadgets/grenades.hpp"
+#include "gadgets/shields/sentinel_shield.hpp"
+#include "gadgets/utilities/titan_gadget.hpp"
 #include "match/match_types.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/replication/rpc.hpp"
 #include "offline_server/loopback_harness.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/operator_scene.hpp"
+#include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "player/rhino_drone.hpp"
 #include "support/test_item_catalogue.hpp"
@@ -231,6 +235,126 @@ TEST_F(ExplosionLoopback, AnExplosionUnderTheHoldersOwnViewStillDamagesOffline) 
     EXPECT_LT(Health(open), 100);
     EXPECT_FLOAT_EQ(Health(hidden), 100);
     EXPECT_TRUE(holder->gameObject().activeSelf()) << "the holder is not removed";
+}
+
+// The Titan strike: at the contact its damage box stands in front of the holder's view and is
+// evaluated on this client; the verified result, under the holder's view, reaches the offline
+// server, which damages the operator in the box with the strike's explosive.
+TEST_F(ExplosionLoopback, ATitanStrikesResultUnderTheHoldersViewDamagesTheOperatorInItsBoxOffline) {
+    auto strike = std::make_shared<backend::ExplosiveObject>();
+    strike->SetItemId("titan_test");
+    strike->damageCurve.keys = {{0, 1}, {3, 0.4f}};
+    strike->maxDamage = 60;
+    auto gadget = std::make_shared<backend::WeaponObject>();
+    gadget->SetItemId("titan");
+    gadget->itemObjectReference = ItemLink<ItemObject>(strike);
+    catalogue.items.push_back(strike);
+    catalogue.items.push_back(gadget);
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match && !server->match->players.empty());
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* holder = OperatorAt(40);
+    NetworkView* open = OperatorAt(2);
+    NetworkView* hidden = OperatorAt(-3);
+    ASSERT_TRUE(holder && open && hidden);
+    holder->transform().SetPosition({2, 1, -1.5f});
+    engine::DestroyImmediate(holder->GetComponent<NetworkedCollider>());
+    engine::Physics::SyncTransforms();
+    auto selection = std::make_shared<SelectionResult>();
+    selection->selectedWeapons = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"titan"});
+    server->match->players.front()->offlinePlayerData->selectionResult = selection;
+
+    // The holder's entity with its view camera looking along +z, and the held strike.
+    auto* body = engine::GameObject::Create("titan holder");
+    auto* entity = body->AddComponent<player::PlayerEntity>();
+    entity->view = engine::Ref<NetworkView>(holder);
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetPosition({2, 1, -1.5f});
+    entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    auto* item = engine::GameObject::Create("titan");
+    auto* titan = item->AddComponent<TitanGadget>();
+    titan->playerEntity = engine::Ref<player::PlayerEntity>(entity);
+    titan->damageColliderOffset = 1.5f;
+    auto* strikeObject = engine::GameObject::Create("strike");
+    strikeObject->transform().SetParent(&item->transform(), false);
+    auto* detonation = strikeObject->AddComponent<DetonationComponent>();
+    Configure(*detonation);
+    detonation->explosiveID = strike;
+    detonation->damageProfile = DamageProfile::Box;
+    detonation->SetHalfExtents({0.75f, 1, 0.75f});
+    detonation->disableAfterDetonation = false;
+    detonation->_view = engine::Ref<NetworkView>(holder);
+    titan->detonationComponent = engine::Ref<DetonationComponent>(detonation);
+    auto* box = engine::GameObject::Create("damage box");
+    box->SetActive(false);
+    titan->damageCollider = engine::Ref<engine::BoxCollider>(box->AddComponent<engine::BoxCollider>());
+
+    titan->OnContact();
+    Frames(1);
+    const VerifiedDetonationResult& sent = detonation->lastResult();
+    EXPECT_EQ(sent.objectID, holder->objectID);
+    ASSERT_EQ(sent.explosiveHitableResults.size(), 1u) << "only the operator in the box";
+    const float distance = engine::Vector3::Distance(holder->transform().position(), sent.explosiveHitableResults[0]->position);
+    EXPECT_NEAR(Health(open), 100 - strike->damageCurve.Evaluate(distance) * 60, 0.5f);
+    EXPECT_LT(Health(open), 100);
+    EXPECT_FLOAT_EQ(Health(hidden), 100);
+}
+
+// The sentinel shield's hide event in an offline match: the held shield is placed and becomes
+// a networked object of the local player that the server records; another client's copy of it
+// places itself when it is set up there.
+TEST_F(ExplosionLoopback, APlacedSentinelShieldIsPublishedToTheServerAndACopyPlacesItself) {
+    auto shieldItem = std::make_shared<ItemObject>();
+    shieldItem->SetItemId("sentinel_test");
+    shieldItem->addressableHashTableID = 7702;
+    catalogue.items.push_back(shieldItem);
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match);
+    NetworkView* holder = OperatorAt(40);
+    ASSERT_NE(holder, nullptr);
+    auto* body = engine::GameObject::Create("sentinel holder");
+    auto* entity = body->AddComponent<player::PlayerEntity>();
+    entity->view = engine::Ref<NetworkView>(holder);
+    auto* gadget = engine::GameObject::Create("sentinel")->AddComponent<SentinelShieldGadget>();
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(entity);
+    gadget->SetMaxAmmoInClip(1);
+    gadget->SetMaxAmmoInTotal(1);
+    gadget->spawn = shieldItem;
+    auto shield = [](const char* name) {
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        go->AddComponent<NetworkView>();
+        go->AddComponent<GadgetEvents>();
+        auto* placeable = go->AddComponent<SentinelShieldPlaceable>();
+        go->SetActive(true);
+        return placeable;
+    };
+    SentinelShieldPlaceable* held = shield("held shield");
+    held->transform().SetPosition({1, 0, 2});
+    gadget->SetPlaceable(held);
+    int placed = 0;
+    held->onPlace.AddListener(engine::Delegate<>([&] { ++placed; }));
+    gadget->allowCancellation = true;
+    gadget->Place();
+    RunSeconds(0.2);
+    EXPECT_EQ(placed, 1);
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 0);
+    const Guid id = held->GetComponent<NetworkView>()->objectID;
+    ASSERT_NE(id, Guid());
+    std::shared_ptr<NetworkedObject> record = server->FindObject(id);
+    ASSERT_TRUE(record) << "the server holds the shield";
+    EXPECT_EQ(record->objectID, "sentinel_test");
+    EXPECT_LT(engine::Vector3::Distance(record->position, {1, 0, 2}), 1e-3f);
+
+    SentinelShieldPlaceable* copy = shield("their shield");
+    copy->GetComponent<NetworkView>()->playerID = "someone-else";
+    int copies = 0;
+    copy->onPlace.AddListener(engine::Delegate<>([&] { ++copies; }));
+    copy->ObjectInstantiated(NetworkHashtable());
+    EXPECT_EQ(copies, 1);
 }
 
 // A cooked frag thrown from the hand in the loopback match: the thrower's gadget spawns the

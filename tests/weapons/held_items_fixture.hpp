@@ -19,6 +19,7 @@
 #include "support/engine_fixture.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
