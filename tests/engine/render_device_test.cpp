@@ -58,7 +58,7 @@ protected:
         Screen::SetResolution(kSize, kSize, false);
         std::string why;
         device = MakeDevice(RenderDeviceOptions{}, &why);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
         RenderPipeline::SetRenderScale(1.0f);
         RenderPipeline::SetMsaaSampleCount(1);
         RenderPipeline::SetSupportsHDR(false);
