@@ -100,10 +100,10 @@ def texel(kind, x, y):
         base = (196, 190, 176) if tile else (168, 160, 146)
         return (120, 116, 108) if grout else shade(base, 0.95 + 0.05 * hash01(9, x, y))
     if kind == "Grass":
-        k = 0.8 + 0.2 * noise(x, y, 10, 8) + 0.15 * (hash01(11, x, y) - 0.5)
+        k = 0.9 + 0.08 * noise(x, y, 10, 8) + 0.14 * (hash01(11, x, y) - 0.5)
         return shade((86, 132, 60), k)
     if kind == "Sand":
-        k = 0.88 + 0.1 * noise(x, y, 12, 16) + 0.08 * (hash01(13, x, y) - 0.5)
+        k = 0.93 + 0.05 * noise(x, y, 12, 16) + 0.08 * (hash01(13, x, y) - 0.5)
         return shade((212, 184, 130), k)
     raise ValueError(kind)
 
@@ -150,15 +150,15 @@ GROUND = {"Oasis": "Sand", "OasisBasement": "Concrete", "Subway": "ConcreteDark"
 
 # Each map's light: sun rotation (Euler degrees), colour, intensity, ambient, sky top, horizon, ground.
 LIGHTING = {
-    "Oasis": ([48, -35, 0], [1.0, 0.93, 0.8], 1.05, [0.36, 0.34, 0.32], [0.22, 0.46, 0.85], [0.9, 0.84, 0.72], [0.5, 0.42, 0.3]),
-    "OasisBasement": ([60, 20, 0], [0.95, 0.93, 0.88], 0.9, [0.34, 0.34, 0.36], [0.3, 0.38, 0.5], [0.7, 0.72, 0.74], [0.3, 0.3, 0.3]),
-    "Subway": ([55, 30, 0], [0.9, 0.92, 1.0], 0.85, [0.3, 0.32, 0.36], [0.16, 0.2, 0.32], [0.55, 0.6, 0.68], [0.22, 0.22, 0.24]),
-    "Mansion": ([35, -60, 0], [1.0, 0.82, 0.62], 1.0, [0.34, 0.32, 0.36], [0.2, 0.28, 0.55], [0.95, 0.72, 0.55], [0.28, 0.3, 0.22]),
-    "Training": ([50, 40, 0], [1.0, 0.97, 0.9], 1.0, [0.34, 0.36, 0.38], [0.25, 0.5, 0.9], [0.78, 0.86, 0.94], [0.3, 0.34, 0.25]),
-    "Tutorial": ([45, -20, 0], [1.0, 0.95, 0.85], 1.0, [0.36, 0.36, 0.38], [0.26, 0.5, 0.88], [0.86, 0.86, 0.84], [0.45, 0.4, 0.32]),
-    "TestYard": ([50, 25, 0], [1.0, 0.96, 0.9], 1.0, [0.34, 0.35, 0.38], [0.28, 0.48, 0.82], [0.8, 0.85, 0.9], [0.32, 0.32, 0.3]),
-    "MovementTestLevel": ([50, 25, 0], [1.0, 0.96, 0.9], 1.0, [0.34, 0.35, 0.38], [0.28, 0.48, 0.82], [0.8, 0.85, 0.9], [0.32, 0.32, 0.3]),
-    "TraversalTestLevel": ([50, 25, 0], [1.0, 0.96, 0.9], 1.0, [0.34, 0.35, 0.38], [0.28, 0.48, 0.82], [0.8, 0.85, 0.9], [0.32, 0.32, 0.3]),
+    "Oasis": ([48, -60, 0], [1.0, 0.93, 0.8], 1.05, [0.46, 0.44, 0.42], [0.22, 0.46, 0.85], [0.9, 0.84, 0.72], [0.5, 0.42, 0.3]),
+    "OasisBasement": ([60, -60, 0], [0.95, 0.93, 0.88], 0.9, [0.44, 0.44, 0.46], [0.3, 0.38, 0.5], [0.7, 0.72, 0.74], [0.3, 0.3, 0.3]),
+    "Subway": ([55, -60, 0], [0.9, 0.92, 1.0], 0.85, [0.4, 0.42, 0.46], [0.16, 0.2, 0.32], [0.55, 0.6, 0.68], [0.22, 0.22, 0.24]),
+    "Mansion": ([35, -60, 0], [1.0, 0.82, 0.62], 1.0, [0.44, 0.42, 0.46], [0.2, 0.28, 0.55], [0.95, 0.72, 0.55], [0.28, 0.3, 0.22]),
+    "Training": ([50, -60, 0], [1.0, 0.97, 0.9], 1.0, [0.44, 0.46, 0.48], [0.25, 0.5, 0.9], [0.78, 0.86, 0.94], [0.3, 0.34, 0.25]),
+    "Tutorial": ([45, -20, 0], [1.0, 0.95, 0.85], 1.0, [0.46, 0.46, 0.48], [0.26, 0.5, 0.88], [0.86, 0.86, 0.84], [0.45, 0.4, 0.32]),
+    "TestYard": ([50, 25, 0], [1.0, 0.96, 0.9], 1.0, [0.44, 0.45, 0.48], [0.28, 0.48, 0.82], [0.8, 0.85, 0.9], [0.32, 0.32, 0.3]),
+    "MovementTestLevel": ([50, 25, 0], [1.0, 0.96, 0.9], 1.0, [0.44, 0.45, 0.48], [0.28, 0.48, 0.82], [0.8, 0.85, 0.9], [0.32, 0.32, 0.3]),
+    "TraversalTestLevel": ([50, 25, 0], [1.0, 0.96, 0.9], 1.0, [0.44, 0.45, 0.48], [0.28, 0.48, 0.82], [0.8, 0.85, 0.9], [0.32, 0.32, 0.3]),
 }
 LIGHTING["Tutorial_Tutorial"] = None
 
@@ -275,7 +275,8 @@ def add_renderer(obj, material, ids, shadows=True):
 
 
 def flat_marker(name, parent, position, size, material, ids):
-    return OrderedDict([("id", ids.take()), ("name", name), ("parent", parent), ("position", position),
+    placed = [("parent", parent)] if parent is not None else []
+    return OrderedDict([("id", ids.take()), ("name", name)] + placed + [("position", position),
                         ("scale", [size[0], 0.02, size[1]]),
                         ("components", [OrderedDict([("type", "MeshFilter"), ("id", ids.take()),
                                                      ("fields", {"mesh": {"asset": MESH}})]),
@@ -303,6 +304,17 @@ def visual_scene(map_name, scene):
         if "CQBDefenderSpawnPointLogic" in types:
             # The rooms the defenders hold are the objective rooms.
             extra.append(flat_marker("ObjectiveArea", obj["id"], [0, 0.01, 0], [5.0, 5.0], "ObjectiveArea", ids))
+    floors = [o for o in scene["objects"] if o.get("name", "").startswith("Floor") and o.get("scale")
+              and by_id.get(o.get("parent"), {}).get("parent") is None]
+    if floors:
+        # The ground beyond the map's walls, out to the horizon (drawn only: nothing stands on it).
+        lo_x = min(o["position"][0] - o["scale"][0] / 2 for o in floors)
+        hi_x = max(o["position"][0] + o["scale"][0] / 2 for o in floors)
+        lo_z = min(o["position"][2] - o["scale"][2] / 2 for o in floors)
+        hi_z = max(o["position"][2] + o["scale"][2] / 2 for o in floors)
+        side = 6 * max(hi_x - lo_x, hi_z - lo_z)
+        extra.append(flat_marker("Terrain", None, [(lo_x + hi_x) / 2, -0.03, (lo_z + hi_z) / 2], [side, side],
+                                 GROUND[map_name], ids))
     lighting = LIGHTING.get(map_name)
     if lighting:
         rotation, colour, intensity, ambient, top, horizon, ground = lighting

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the maps' reference images (tests/data/reference_images/<Map>_spawn.png and
-# <Map>_overview.png) from the ReferenceImage tests of the sanitizer build, and copies two of
-# them to docs/screenshots/. Run it after changing what a shipped map shows, look at every
+# <Map>_overview.png, a quarter of the render's size) from the ReferenceImage tests of the
+# sanitizer build, and the map screenshots of docs/screenshots/ (half size). Run it after changing what a shipped map shows, look at every
 # picture it wrote, and commit them.
 #
 #     scripts/make_reference_images.sh [gtest filter, default ReferenceImage.*]
@@ -16,6 +16,3 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 cd "$root"
 QM_UPDATE_REFERENCE_IMAGES=1 "$build/tests/app_tests" --gtest_filter="${1:-ReferenceImage.*}"
-mkdir -p docs/screenshots
-cp tests/data/reference_images/Subway_overview.png docs/screenshots/map_subway_overview.png
-cp tests/data/reference_images/Oasis_spawn.png docs/screenshots/map_oasis_spawn.png

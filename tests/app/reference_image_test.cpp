@@ -4,6 +4,9 @@
 // with its reference under tests/data/reference_images/ (mean absolute difference and the share
 // of pixels off by more than a threshold, so rasteriser noise passes and a changed map does
 // not); a failure writes the render and a difference image beside the build and names both.
+// References are kept at a quarter of the size (each pixel the mean of a 4 x 4 block of the
+// render), which keeps the repository small and absorbs edge noise; the comparison reduces the
+// render the same way.
 // A second check needs no reference: drawn over a plain clear colour instead of the sky, fewer
 // than 30 % of the pixels keep the clear colour and the picture has at least 64 colours.
 //
@@ -32,6 +35,7 @@
 #include "engine/camera.hpp"
 #include "engine/light.hpp"
 #include "engine/log.hpp"
+#include "engine/physics.hpp"
 #include "engine/quality.hpp"
 #include "engine/random.hpp"
 #include "engine/render/render_device.hpp"
@@ -51,6 +55,10 @@ constexpr double kMaxMeanDifference = 2.5;     // of 255, over every channel
 constexpr double kMaxShareOff = 0.01;          // of the pixels
 constexpr double kMaxClearShare = 0.30;
 constexpr size_t kMinColours = 64;
+// The reference's reduction, and the documentation screenshots'.
+constexpr int kReferenceScale = 4, kScreenshotScale = 2;
+// The views shown in docs/screenshots/ (written with the references).
+const char* const kScreenshots[][2] = {{"Subway_overview", "map_subway_overview"}, {"Oasis_spawn", "map_oasis_spawn"}};
 // The content check's clear colour (nothing a map draws is this exact colour).
 const engine::Color kClear{0.0f, 1.0f, 1.0f, 1.0f};
 
@@ -91,13 +99,33 @@ void WritePng(const engine::Texture2D& t, const std::string& path) {
 
 int Byte(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// Each pixel the mean of a k x k block, in whole 8-bit steps (as a PNG keeps it).
+std::shared_ptr<engine::Texture2D> Reduce(const engine::Texture2D& t, int k) {
+    const int w = t.width / k, h = t.height / k;
+    const std::vector<engine::Color> in = t.GetPixels();
+    std::vector<engine::Color> out(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < k; ++dy)
+                for (int dx = 0; dx < k; ++dx) {
+                    const engine::Color& c = in[size_t(y * k + dy) * size_t(t.width) + size_t(x * k + dx)];
+                    r += float(Byte(c.r)), g += float(Byte(c.g)), b += float(Byte(c.b));
+                }
+            const float n = float(k * k);
+            out[size_t(y) * size_t(w) + size_t(x)] = engine::Color{std::round(r / n) / 255.0f, std::round(g / n) / 255.0f,
+                                                                   std::round(b / n) / 255.0f, 1.0f};
+        }
+    auto reduced = std::make_shared<engine::Texture2D>(w, h);
+    reduced->SetPixels(out);
+    return reduced;
+}
+
 class ReferenceImage : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        static bool registered = false;
-        if (!registered) quelmark::RegisterProgramTypes();
-        registered = true;
+        quelmark::RegisterProgramTypes();
         engine::Random::InitState(60);
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
@@ -124,18 +152,18 @@ protected:
         engine::SceneManager::LoadScene(map, engine::LoadSceneMode::Additive);
         Frames(1);
         EXPECT_EQ(log.CountSubstring("fallback material"), 0) << "a renderer of " << map << " lost an asset";
-        for (engine::Camera* c : engine::FindObjectsOfType<engine::Camera>()) c->enabled = false;
+        for (engine::Camera* c : engine::FindObjectsOfType<engine::Camera>()) c->SetEnabled(false);
         auto* go = engine::GameObject::Create("ReferenceCamera");
         camera = go->AddComponent<engine::Camera>();
         camera->fieldOfView = 60.0f;
         camera->nearClipPlane = 0.1f;
         camera->farClipPlane = 400.0f;
 
-        // The whole map's box, from what it draws.
+        // The whole map's box, from what it draws of its colliders (not the ground beyond).
         engine::Bounds all;
         bool any = false;
         for (engine::Renderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
-            if (!r->drawnMesh()) continue;
+            if (!r->drawnMesh() || !r->GetComponent<engine::Collider>()) continue;
             if (any) all.Encapsulate(r->bounds());
             else all = r->bounds();
             any = true;
@@ -149,11 +177,12 @@ protected:
         engine::Vector3 towards{middle.x - eye.x, 0, middle.z - eye.z};
         if (towards.sqrMagnitude() < 1.0f) towards = {0, 0, 1};
         go->transform().SetPosition(eye);
-        go->transform().SetRotation(engine::Quaternion::LookRotation(towards.normalized()));
+        // 15 degrees down, as one looks ahead while walking.
+        go->transform().SetRotation(engine::Quaternion::LookRotation(towards.normalized() + engine::Vector3{0, -0.27f, 0}));
         Draw(map + "_spawn");
 
         const float reach = std::max(all.extents.x, all.extents.z);
-        go->transform().SetPosition(middle + engine::Vector3{0, reach * 0.9f, -reach * 1.35f});
+        go->transform().SetPosition(middle + engine::Vector3{0, reach * 1.05f, -reach * 1.1f});
         go->transform().LookAt(middle);
         Draw(map + "_overview");
     }
@@ -186,9 +215,14 @@ protected:
         EXPECT_GE(colours.size(), kMinColours) << name << ": only " << colours.size() << " colours";
 
         auto shot = Frame(engine::CameraClearFlags::Skybox);
+        auto small = Reduce(*shot, kReferenceScale);
         const std::string reference = ReferenceDir() + "/" + name + ".png";
         if (Update()) {
-            WritePng(*shot, reference);
+            WritePng(*small, reference);
+            for (const auto& s : kScreenshots)
+                if (name == s[0])
+                    WritePng(*Reduce(*shot, kScreenshotScale),
+                             std::string(QM_APP_TEST_SOURCE_DIR) + "/../docs/screenshots/" + s[1] + ".png");
             return;
         }
         std::ifstream in(reference, std::ios::binary);
@@ -197,14 +231,14 @@ protected:
         const bool loaded = !bytes.empty() && expected.LoadImage(bytes);
         const std::string rendered = OutputDir() + "/" + name + ".png";
         const std::string difference = OutputDir() + "/" + name + "_difference.png";
-        if (!loaded || expected.width != kWidth || expected.height != kHeight) {
+        if (!loaded || expected.width != small->width || expected.height != small->height) {
             WritePng(*shot, rendered);
-            ADD_FAILURE() << "no readable 1280 x 720 reference " << reference << "; the render is " << rendered
+            ADD_FAILURE() << "no readable " << small->width << " x " << small->height << " reference " << reference << "; the render is " << rendered
                           << " (scripts/make_reference_images.sh writes the references)";
             return;
         }
-        const std::vector<engine::Color> got = shot->GetPixels(), want = expected.GetPixels();
-        engine::Texture2D diff(kWidth, kHeight);
+        const std::vector<engine::Color> got = small->GetPixels(), want = expected.GetPixels();
+        engine::Texture2D diff(small->width, small->height);
         std::vector<engine::Color> diffPixels(got.size());
         double sum = 0;
         size_t off = 0;

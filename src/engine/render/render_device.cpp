@@ -1166,10 +1166,11 @@ void RenderDevice::Impl::DrawShadows() {
     if (scratch.empty()) return;
     if (!shadow.fbo && !MakeTarget(shadow, kShadowMapSize, kShadowMapSize, 1, false, true)) return;
     if (!shadowProgram.id && !Compile(shadowProgram, kShadowVertex, kShadowFragment, "", "shadow")) return;
-    // An orthographic box along the light around every caster (and receiver: the visible renderers).
+    // An orthographic box along the light around every caster: receivers outside it (a ground
+    // reaching to the horizon) have nothing casting onto them, and the map's shadows keep their
+    // resolution.
     Bounds all = scratch[0].renderer->bounds();
-    for (Renderer* r : planner.renderers())
-        if (r->isVisible() && r->drawnMesh()) all.Encapsulate(r->bounds());
+    for (const auto& d : scratch) all.Encapsulate(d.renderer->bounds());
     const Quaternion rot = main->transform().rotation();
     const Quaternion inv = Quaternion::Inverse(rot);
     Matrix4x4 view = Matrix4x4::Rotate(inv);
