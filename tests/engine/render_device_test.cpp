@@ -523,7 +523,7 @@ TEST_F(RenderDeviceTest, OversizedTextureIsScaledDownAtUploadWithOneWarning) {
     tex->filterMode = FilterMode::Point;
     std::vector<Color> px(256, Color::red());
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 4; ++x) px[size_t(y * 16 + x)] = Color::blue();  // the left quarter
+        for (int x = 0; x < 4; ++x) px[size_t(y) * 16 + size_t(x)] = Color::blue();  // the left quarter
     tex->SetPixels(px);
     tex->Apply();
     ShowTexturedQuad(tex);
