@@ -453,6 +453,10 @@ void MeshRenderer::Awake() {
         missing = "mesh '" + filter->mesh.address + "'";
         filter->sharedMesh = Mesh::Primitive("Cube");
     }
+    LoadAuthoredMaterials(std::move(missing));
+}
+
+void Renderer::LoadAuthoredMaterials(std::string missing) {
     if (!materialAssets.empty() && sharedMaterials.empty()) {
         std::vector<std::shared_ptr<Material>> loaded;
         for (const AssetReference& ref : materialAssets) {
@@ -465,7 +469,7 @@ void MeshRenderer::Awake() {
         SetSharedMaterials(std::move(loaded));
     }
     if (missing.empty()) return;
-    Debug::LogErrorf("MeshRenderer on '{}': the {} cannot be loaded; it draws with the fallback material",
+    Debug::LogErrorf("{} on '{}': the {} cannot be loaded; it draws with the fallback material", typeName(),
                      gameObject().GetName(), missing);
     std::vector<std::shared_ptr<Material>> fallback(std::max<size_t>(1, sharedMaterials.size()), Material::Fallback());
     SetSharedMaterials(std::move(fallback));

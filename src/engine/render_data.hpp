@@ -237,8 +237,10 @@ public:
     // Drawn this frame: enabled, active in the hierarchy and not forced off.
     bool isVisible() const { return isActiveAndEnabled() && !forceRenderingOff; }
 
-    // Material assets named in the scene or prefab file; loaded into sharedMaterials on Awake.
+    // Material assets named in the scene or prefab file; loaded into sharedMaterials on Awake
+    // (when none are set by then).
     std::vector<AssetReference> materialAssets;
+    void Awake() override { LoadAuthoredMaterials({}); }
 
     // The mesh this renderer draws, if any.
     virtual const Mesh* drawnMesh() const { return nullptr; }
@@ -262,6 +264,12 @@ public:
     const std::vector<Vector4>* EffectiveVectorArray(std::string_view name, int materialIndex = 0) const;
     // Whether the block or the material of that slot has the property.
     bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
+
+protected:
+    // Loads materialAssets; when one of them (or of their textures) cannot be loaded, or
+    // `missing` already names an asset of this renderer that could not, every slot draws the
+    // fallback material and one error names the object and the asset.
+    void LoadAuthoredMaterials(std::string missing);
 
 private:
     const Material* MaterialAt(int i) const;

@@ -106,6 +106,21 @@ TEST_F(AuthoredRenderer, AMissingOrUnreadableAssetDrawsTheFallbackWithOneErrorNa
     EXPECT_EQ(fine->GetComponent<MeshRenderer>()->sharedMaterials[0]->color(), (Color{1, 0, 0, 1}));
 }
 
+TEST_F(AuthoredRenderer, EveryKindOfRendererLoadsItsAuthoredMaterials) {
+    Put("scenes/Kinds.scene.json", R"({"objects": [
+        {"name": "Skin", "components": [{"type": "SkinnedMeshRenderer", "fields": {"materials": [{"asset": "materials/Red"}]}}]},
+        {"name": "Line", "components": [{"type": "LineRenderer", "fields": {"materials": [{"asset": "materials/Nowhere"}]}}]}]})");
+    SceneManager::LoadScene("Kinds");
+    Frames(1);
+    auto* skin = Find("Skin")->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_EQ(skin->sharedMaterials.size(), 1u);
+    EXPECT_EQ(skin->sharedMaterials[0]->color(), (Color{1, 0, 0, 1}));
+    auto* line = Find("Line")->GetComponent<LineRenderer>();
+    ASSERT_EQ(line->sharedMaterials.size(), 1u);
+    EXPECT_EQ(line->sharedMaterials[0], Material::Fallback());
+    EXPECT_EQ(log.CountSubstring("LineRenderer on 'Line': the material 'materials/Nowhere' cannot be loaded"), 1);
+}
+
 TEST_F(AuthoredRenderer, TheFallbackDrawsWithTheErrorProgram) {
     EXPECT_EQ(render::ProgramForShader(Material::Fallback()->shader), render::ProgramKind::Error);
     EXPECT_EQ(Material::Fallback()->color(), (Color{1, 0, 1, 1}));
