@@ -58,7 +58,7 @@ constexpr size_t kMinColours = 64;
 // The reference's reduction, and the documentation screenshots'.
 constexpr int kReferenceScale = 4, kScreenshotScale = 2;
 // The views shown in docs/screenshots/ (written with the references).
-const char* const kScreenshots[][2] = {{"Subway_overview", "map_subway_overview"}, {"Oasis_spawn", "map_oasis_spawn"}};
+const char* const kScreenshots[][2] = {{"Subway_overview", "map_subway_overview"}, {"TestYard_spawn", "map_testyard_spawn"}};
 // The content check's clear colour (nothing a map draws is this exact colour).
 const engine::Color kClear{0.0f, 1.0f, 1.0f, 1.0f};
 
