@@ -77,10 +77,12 @@ protected:
             backend::LoginAutoPlayer* player = Boot();
             ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
         }
-        ArmTheBots();
         LoadIntoMatch(MatchGameModeType::FreeForAll, "Subway");
         ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("Subway_FreeForAll"); }))
             << Tail();
+        // Before the bots spawn: the catalogue is the one the match draws from by now.
+        ASSERT_TRUE(BotOperators().empty());
+        ArmTheBots();
         ai::AIManager* directory = nullptr;
         ASSERT_TRUE(RunUntil([&] {
             directory = ai::AIManager::instance();
