@@ -139,7 +139,6 @@ void RegisterCoreTypes() {
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
     RegisterInputControlTypes();
-    RegisterDroneServiceTypes();
 }
 
 }  // namespace quelmark

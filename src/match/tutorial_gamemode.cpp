@@ -8,7 +8,7 @@
 #include "core/services/audio_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"

@@ -14,7 +14,7 @@
 
 #include "core/identity_type.hpp"
 #include "core/services/controller_interfaces.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "core/singleton.hpp"
 #include "engine/math.hpp"
 #include "engine/routine.hpp"

@@ -21,6 +21,7 @@
 #include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/offline_attach.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/curve.hpp"
 #include "engine/impulse.hpp"
 #include "engine/physics.hpp"

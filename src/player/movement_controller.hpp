@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"

@@ -11,7 +11,7 @@
 
 #include "core/save_data.hpp"
 #include "core/save_load_manager.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"

@@ -16,7 +16,7 @@
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"

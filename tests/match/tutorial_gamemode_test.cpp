@@ -4,7 +4,7 @@
 #include "support/recording_detonation.hpp"
 #include "backend/backend_fixture.hpp"
 #include "backend/network_api_manager.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/time.hpp"
 #include "match/tutorial_gamemode.hpp"

@@ -10,7 +10,7 @@
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/network_view.hpp"

@@ -1,4 +1,4 @@
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 
 #include <gtest/gtest.h>
 
