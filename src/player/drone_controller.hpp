@@ -194,7 +194,7 @@ public:
     void SwitchToSecurityCamera();
     void SwitchToDroneRightArrow();
     void SwitchToDroneLeftArrow();
-    void MouseFreeRoam(InputTouchData data);
+    void MouseFreeRoam(InputEventData data);
     void SetRotation(float mouseX, float mouseZ);
     void ChangeZoom(float targetFOV, float increaseFovBy);
     void LoadFromSave();

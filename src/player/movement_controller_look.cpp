@@ -98,7 +98,7 @@ void MovementController::CheckIfRotate() {
     weapons::WeaponController* wc = pe ? pe->weaponController.get() : nullptr;
     if (wc && wc->isFortifying) return;
     Vector2 delta{0, 0};
-    if (GlobalInputManager::hasInstance()) delta = GlobalInputManager::instance()->lookAroundDelta;
+    if (GlobalInputManager::hasInstance()) delta = GlobalInputManager::instance()->lookAroundDelta();
     DefaultRotation(delta);
 }
 
@@ -288,14 +288,14 @@ bool PlayingDefault() {
 }
 }  // namespace
 
-void MovementController::PerformedAds(const InputTouchData& /*data*/) {
+void MovementController::PerformedAds(const InputEventData& /*data*/) {
     if (!PlayingDefault() || disableADS || _frozen() || Reloading(playerEntity.get())) return;
     SetAdsControl(!adsControl());
 }
 
-void MovementController::CanceledAds(const InputTouchData& /*data*/) { SetAdsControl(false); }
+void MovementController::CanceledAds(const InputEventData& /*data*/) { SetAdsControl(false); }
 
-void MovementController::IsPressingADS(const InputTouchData& /*data*/) {
+void MovementController::IsPressingADS(const InputEventData& /*data*/) {
     if (adsControl() || !PlayingDefault() || _frozen() || Reloading(playerEntity.get())) return;
     SetAdsControl(true);
 }

@@ -14,6 +14,7 @@
 #include "engine/input.hpp"
 #include "engine/time.hpp"
 #include "net/protocol/stream_contract.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace quelmark {
@@ -477,7 +478,9 @@ TEST_F(InputControlsTest, TheSprintLockEndsWithTheSceneAndTheLocalPlayersDeath) 
     LoadingSceneEvent().Invoke();
     EXPECT_FALSE(manager->keepSprinting);
     manager->keepSprinting = true;
-    manager->LocalPlayerDied();
+    GlobalInputManager::PlayerDied("someone else");
+    EXPECT_TRUE(manager->keepSprinting);
+    GlobalInputManager::PlayerDied(StormvaleNetwork::playfabId());
     EXPECT_FALSE(manager->keepSprinting);
 }
 

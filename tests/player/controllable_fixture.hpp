@@ -31,10 +31,7 @@ inline std::vector<std::string>& Trace() {
 
 class TestInputs : public InputControlComponent {
 public:
-    TestInputs() {
-        AddControl(fire);
-        AddControl(aim);
-    }
+    std::vector<InputControl*> GetInputControls() override { return {&fire, &aim}; }
     InputControlButton fire{"Fire", engine::KeyCode::F};
     InputControlButton aim{"Aim", engine::KeyCode::G};
     const char* typeName() const override { return "TestInputs"; }

@@ -9,6 +9,7 @@
 #include "core/save_load_manager.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
+#include "net/session/stormvale_network.hpp"
 
 namespace quelmark {
 
@@ -89,6 +90,11 @@ void GlobalInputManager::OnEndOfFrame() {
     if (PlatformHandler::platformType() != PlatformType::PC) return;
     ApplyBatch({});
     if (engine::Input::GetKeyDown(engine::KeyCode::Mouse2)) ToggleFreeMouseMacro();
+}
+
+void GlobalInputManager::PlayerDied(const std::string& victimId) {
+    if (!hasInstance() || victimId != StormvaleNetwork::playfabId()) return;
+    instance()->keepSprinting = false;
 }
 
 void GlobalInputManager::SetPlayerFrozen(bool frozen) {

@@ -11,6 +11,7 @@
 // listeners.
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/event_manager.hpp"
@@ -78,8 +79,9 @@ public:
     void UnFocusGame(const InputEventData& data);
     // Desktop: frees the cursor and freezes the player, or restores both.
     void ToggleFreeMouseMacro();
-    // The sprint lock ends when the local player dies (the match layer calls it for the local victim).
-    void LocalPlayerDied() { keepSprinting = false; }
+    // A player died (the client game modes call it for every death): the sprint lock ends
+    // when the victim is the local player.
+    static void PlayerDied(const std::string& victimId);
     // Reads "GRYOINPUTSENSITIVITY" (listener of GlobalTriggerLoadEvent).
     void LoadSensitivity();
 

@@ -208,6 +208,7 @@ InputControlButton::InputControlButton(std::string name, engine::KeyCode key, st
 
 void InputControlButton::SetPressed(bool value) {
     const bool old = m_isPressed;
+    const unsigned silentBefore = silentSets_;
     if (value && !old) {
         pressed = 0;
         performed.Invoke(lastData);
@@ -223,7 +224,8 @@ void InputControlButton::SetPressed(bool value) {
             canceled.Invoke(lastData);
     }
     lastData.reset();
-    m_isPressed = value;
+    // A listener that forced the state silently keeps it.
+    if (silentSets_ == silentBefore) m_isPressed = value;
 }
 
 void InputControlButton::Initialize() {
@@ -250,8 +252,24 @@ std::unique_ptr<InputControl> InputControlButton::Copy() const {
     return copy;
 }
 
+void InputControlButton::ToggleInput(bool toggle) {
+    InputControl::ToggleInput(toggle);
+    keyToggle = toggle;
+}
+
+void InputControlButton::SetPressedSilently(bool value) {
+    ++silentSets_;
+    if (value != m_isPressed) pressed = 0;
+    lastData.reset();
+    m_isPressed = value;
+}
+
 void InputControlButton::PCUpdate() {
     if (keyCode == engine::KeyCode::None) return;
+    if (keyToggle) {
+        if (engine::Input::GetKeyDown(keyCode)) SetPressed(!m_isPressed);
+        return;
+    }
     if (type == KeyInputListenerType::CheckKey) {
         SetPressed(engine::Input::GetKey(keyCode));
         return;

@@ -210,8 +210,18 @@ public:
     void PCUpdate() override;
     void MobileUpdate(const InputUpdate& update) override;
     void DeInitialize() override;
+    // With toggle on, a desktop key press flips the button and its release does nothing (the
+    // toggled aim of desktop players); the on-screen button is told as for every control.
+    void ToggleInput(bool toggle) override;
+    bool keyToggle = false;
+    // Forces the pressed state without events or hold evaluation (the stance code's forced
+    // crouch and prone buttons); a listener that does so during a press or release keeps it.
+    void SetPressedSilently(bool value);
 
     void CopyFrom(const InputControlButton& other);
+
+private:
+    unsigned silentSets_ = 0;
 };
 
 struct Axis1DKey {
