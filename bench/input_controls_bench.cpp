@@ -68,7 +68,7 @@ void BM_MobileInputStep(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) step();  // the queue reaches its size
     double stepTime = 0, baseTime = 0;
     long allocs = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         Clock::time_point t0 = Clock::now();
         step();
@@ -125,7 +125,7 @@ void BM_DesktopOperatorPoll(benchmark::State& state) {
     }
     double pollTime = 0, baseTime = 0;
     long allocs = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         state.PauseTiming();
         Feed(frame++);
         state.ResumeTiming();

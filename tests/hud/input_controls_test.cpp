@@ -143,6 +143,47 @@ TEST_F(InputControlsTest, DesktopKeysByKindOfListening) {
     EXPECT_EQ(a.canceled, 2);
 }
 
+TEST_F(InputControlsTest, AToggledDesktopKeyFlipsTheButtonOnEachPress) {
+    InputControlButton ads("Ads", KeyCode::Mouse1);
+    Counter n;
+    n.Watch(ads);
+    ads.ToggleInput(true);
+    auto tap = [&] {
+        InputInjector::KeyDown(KeyCode::Mouse1);
+        Frames(1);
+        ads.PCUpdate();
+        InputInjector::KeyUp(KeyCode::Mouse1);
+        Frames(1);
+        ads.PCUpdate();
+    };
+    tap();
+    EXPECT_TRUE(ads.isPressed()) << "the release does nothing";
+    tap();
+    EXPECT_FALSE(ads.isPressed());
+    EXPECT_EQ(n.performed, 1);
+    EXPECT_EQ(n.canceled, 1);
+    ads.ToggleInput(false);
+    tap();
+    EXPECT_FALSE(ads.isPressed());
+    EXPECT_EQ(n.performed, 2);
+}
+
+TEST_F(InputControlsTest, AStateForcedSilentlyByAReleaseListenerIsKept) {
+    InputControlButton crouch("Crouch", KeyCode::None);
+    int canceled = 0;
+    crouch.canceled += Plain([&] {
+        ++canceled;
+        crouch.SetPressedSilently(true);  // no headroom: the crouch stays
+    });
+    crouch.SetPressed(true);
+    crouch.SetPressed(false);
+    EXPECT_EQ(canceled, 1);
+    EXPECT_TRUE(crouch.isPressed());
+    crouch.SetPressedSilently(false);
+    EXPECT_FALSE(crouch.isPressed());
+    EXPECT_EQ(canceled, 1) << "silent";
+}
+
 TEST_F(InputControlsTest, AButtonFedAnUpdateOfTheWrongKindLogsAndReleases) {
     PlatformHandler::SetPlatformType(PlatformType::Mobile);
     InputControlButton b("Shoot", KeyCode::None);

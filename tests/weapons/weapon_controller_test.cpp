@@ -118,7 +118,8 @@ TEST_F(WeaponControllerTest, MeleeTapSwingsAndHoldSwitchesToTheKnifeOverEnableCy
     auto hold = [&](float seconds) {
         const float step = engine::Time::fixedDeltaTime();
         inputs->melee.SetPressed(true);
-        for (float t = 0; t <= seconds + step * 0.5f; t += step) inputs->melee.SetPressed(true);
+        const int calls = static_cast<int>(seconds / step + 0.5f) + 1;
+        for (int i = 0; i < calls; ++i) inputs->melee.SetPressed(true);
     };
     hold(0.2f);
     inputs->melee.SetPressed(false);
