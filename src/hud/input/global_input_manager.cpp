@@ -24,7 +24,9 @@ GlobalInputManager::GlobalInputManager() { GlobalTriggerLoadEvent::AddGlobalList
 GlobalInputManager::~GlobalInputManager() { GlobalTriggerLoadEvent::RemoveGlobalListener(LoadListener(this)); }
 
 ControllerInputManager* GlobalInputManager::input() {
-    return hasInstance() ? &instance()->controllerInputManager : nullptr;
+    // While the application quits the instance is no longer handed out.
+    GlobalInputManager* m = hasInstance() ? instance() : nullptr;
+    return m ? &m->controllerInputManager : nullptr;
 }
 
 void GlobalInputManager::WriteInput(const InputUpdate& update) { WriteInput(update.inputName, update.value); }
@@ -93,8 +95,8 @@ void GlobalInputManager::OnEndOfFrame() {
 }
 
 void GlobalInputManager::PlayerDied(const std::string& victimId) {
-    if (!hasInstance() || victimId != StormvaleNetwork::playfabId()) return;
-    instance()->keepSprinting = false;
+    GlobalInputManager* m = hasInstance() ? instance() : nullptr;
+    if (m && victimId == StormvaleNetwork::playfabId()) m->keepSprinting = false;
 }
 
 void GlobalInputManager::SetPlayerFrozen(bool frozen) {
