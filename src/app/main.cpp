@@ -1,9 +1,10 @@
 // The client executable: boots the engine into the first scene and runs frames until the
 // application quits (or for --frames N frames), optionally playing an input script. Headless
 // by default; --window opens the OpenGL window (1280x720, or --window-size), --screenshot FILE
-// (which implies the window) writes the last frame as PNG. --help lists the options and the
-// exit codes. --auto-login NAME plays the login
-// screen as a stand-in player: start, terms accepted, NAME typed as the user name.
+// (which implies the window) writes the last frame as PNG; with --frames such a run advances
+// 1/60 s of game time per frame, so it writes the same picture every time. --help lists the
+// options and the exit codes. --auto-login NAME plays the login screen as a stand-in player:
+// start, terms accepted, NAME typed as the user name.
 
 #include "program_types.hpp"
 
@@ -83,6 +84,7 @@ void Help() {
         "  --window-size WxH      the window's size in pixels, e.g. 1920x1080\n"
         "  --frames N             run N frames, then quit (default: until quit)\n"
         "  --screenshot FILE      open the window and write its last frame to FILE as PNG\n"
+        "                         (with --frames, each frame is 1/60 s of game time)\n"
         "  --data DIR             the data folder (default $XDG_DATA_HOME/quelmark or ~/.local/share/quelmark)\n"
         "  --assets DIR           the game's assets folder (default: the one it was built with)\n"
         "  --input-script FILE    play a JSON list of timed input events\n"
@@ -309,13 +311,18 @@ int main(int argc, char** argv) {
         else
             engine::Debug::LogWarning("No developer overlay: " + why);
     }
-    // Headless or with a fixed frame step, the in-process server's stage clock follows the
+    // A screenshot of a run of N frames is taken in game time: every frame advances 1/60 s
+    // whatever it took, so the same run writes the same picture.
+    // --frame-step gives every frame that step instead, with or without a window.
+    const bool fixedStep = frameStep > 0 || (!screenshot.empty() && frames >= 0);
+    const double step = frameStep > 0 ? frameStep : 1.0 / 60.0;
+    // Headless (and in a screenshot run), the in-process server's stage clock follows the
     // engine's real time, so a run stepped frame by frame is a run in its own time; with a
-    // window on the wall clock it is the monotonic default.
+    // window it is the monotonic default.
     quelmark::offline_server::EngineRealTimeStageClock engineStageClock;
-    const engine::ServiceToken stageClock =
-        window && frameStep <= 0 ? engine::ServiceToken()
-                                 : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
+    const engine::ServiceToken stageClock = window && !fixedStep
+                                                ? engine::ServiceToken()
+                                                : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
     quelmark::match::CreateMatchFlow();
     quelmark::presentation::CreateAudioManagers();
@@ -327,7 +334,8 @@ int main(int argc, char** argv) {
     int exitCode = kExitOk;
     for (long f = 0; frames < 0 || f < frames; ++f) {
         auto now = clock::now();
-        rt.Step(f == 0 ? 0.0 : frameStep > 0 ? frameStep : std::chrono::duration<double>(now - last).count());
+        const double elapsed = std::chrono::duration<double>(now - last).count();
+        rt.Step(f == 0 ? 0.0 : fixedStep ? step : elapsed);
         last = now;
         if (f == 0) {
             const engine::Scene* first = engine::SceneManager::GetSceneByName(kFirstScene);
@@ -350,7 +358,6 @@ int main(int argc, char** argv) {
             quelmark::SaveLoadManager::CallForSaveAll();
             break;
         }
-        if (frameStep > 0) continue;  // stepped time: no pacing by the wall clock
         int fps = engine::Application::targetFrameRate();
         if (fps <= 0 && device) fps = device->displayRefreshRate();
         auto frameTime = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60));
