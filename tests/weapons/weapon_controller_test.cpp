@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/input.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/network_view.hpp"
@@ -118,7 +120,7 @@ TEST_F(WeaponControllerTest, MeleeTapSwingsAndHoldSwitchesToTheKnifeOverEnableCy
     auto hold = [&](float seconds) {
         const float step = engine::Time::fixedDeltaTime();
         inputs->melee.SetPressed(true);
-        const int calls = static_cast<int>(seconds / step + 0.5f) + 1;
+        const int calls = static_cast<int>(std::lround(seconds / step)) + 1;
         for (int i = 0; i < calls; ++i) inputs->melee.SetPressed(true);
     };
     hold(0.2f);
