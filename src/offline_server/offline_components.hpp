@@ -313,7 +313,7 @@ public:
 class OfflineFortification : public OfflineShardex {
 public:
     engine::Ref<FortificationZone> fortificationZone;
-    engine::Ref<ShardexCutMesh> shardexCutMesh;
+    engine::Ref<IShardexSurface> shardexCutMesh;  // the zone's cut-mesh surface
     engine::Ref<OfflineFortificationHitable> offlineFortificationHitable;
 
     // "constructed" in the object's table (false when absent).

@@ -180,7 +180,12 @@ void OfflineFortification::SetConstructed(bool value) {
 void OfflineFortification::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineShardex::InitializeOfflineServerObject(record);
     fortificationZone = GetComponent<FortificationZone>();
-    shardexCutMesh = GetComponentInChildren<ShardexCutMesh>(true);
+    shardexCutMesh = nullptr;
+    for (IShardexSurface* surface : GetComponentsInChildren<IShardexSurface>(true))
+        if (dynamic_cast<ICutMeshSurface*>(surface)) {
+            shardexCutMesh = surface;
+            break;
+        }
     if (NetworkView* v = view.get()) offlineFortificationHitable = v->GetOfflineComponent<OfflineFortificationHitable>();
 }
 
