@@ -177,6 +177,19 @@ void OfflineFortification::SetConstructed(bool value) {
     if (OfflineFortificationHitable* h = offlineFortificationHitable.get()) h->meleeHitsReceived = 0;
 }
 
+bool OfflineFortification::OnSyncValue(const MatchPlayerPtr& sender, const std::string& name,
+                                       const NetworkedValue& value) {
+    if (name != "constructed") return OfflineShardex::OnSyncValue(sender, name, value);
+    bool reported = false;
+    if (!value.TryGetValue(reported)) {
+        engine::Debug::LogError("The state reported for the fortification " + gameObject().GetName() +
+                                " is no boolean (" + value.NameOfType + "); ignored");
+        return true;
+    }
+    SetConstructed(reported);
+    return true;
+}
+
 void OfflineFortification::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineShardex::InitializeOfflineServerObject(record);
     fortificationZone = GetComponent<FortificationZone>();
