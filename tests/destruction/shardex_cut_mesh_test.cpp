@@ -203,6 +203,17 @@ TEST_F(CutMeshTest, ABlastBelowTheThresholdRebuildsAndPublishes) {
     EXPECT_LT(Triangles(*c), 54 * 8);
 }
 
+TEST_F(CutMeshTest, AShotBreaksTheNearestCellWithItsSisterAndPublishesBoth) {
+    ShardexCutMesh* c = Cut(3, 3);
+    c->shardIndexer = std::make_shared<quelmark::WallSharedIndexer>(8);
+    auto* h = c->gameObject().AddComponent<MeshDestructionHitable>();
+    h->OnHitImpact(200, c->cachedRectShard[3].vectorCenterPosition, {0, 0, 1}, 1, false);
+    EXPECT_TRUE(c->cachedRectShard[3].isDestroyed);
+    EXPECT_TRUE(c->cachedRectShard[7].isDestroyed);
+    EXPECT_EQ(c->shardIndexer->GetIndexes(), (std::vector<int32_t>{3, 7}));
+    EXPECT_EQ(Triangles(*c), 48) << "rebuilt within the call";
+}
+
 TEST_F(CutMeshTest, TheCellFormOfTheHealthCheckBreaksBothCells) {
     WindowDoorShard a, b;
     a.health = 1;
