@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform_handler.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/audio/animation_event_audio_proxy.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -216,6 +217,9 @@ TEST_F(SecurityCameraTest, AClaimedCameraTurnsWithinItsLimitsAndPlaysMoveOnlyInF
 }
 
 TEST_F(SecurityCameraTest, TheLookFollowsTheInputManagerWhileClaimedHere) {
+    // The mouse's delta: on a desktop every read of a frame gives the whole of it (the switch
+    // below runs in the same frame as the look).
+    PlatformHandler::SetPlatformType(PlatformType::PC);
     SecurityCameraController* cam = MakeCamera("cam");
     ASSERT_TRUE(cam);
     SwitchTo(cam);
