@@ -22,6 +22,24 @@
 
 namespace quelmark {
 
+// The popups the lobby handling opens in the front end's windows: a message box with one
+// button, a toast, and an accept-or-decline toast. The front end registers it while its
+// windows can be shown; without it the lobby's notices are only logged.
+class IPopupWindows {
+public:
+    virtual ~IPopupWindows() = default;
+    // A message box; onConfirm runs when its button is pressed.
+    virtual void ShowMessage(const std::string& title, const std::string& description,
+                             std::function<void()> onConfirm) = 0;
+    // A toast shown for duration seconds.
+    virtual void ShowNotification(const std::string& title, const std::string& message, float duration) = 0;
+    // A toast with accept and decline buttons; each runs its action and closes the toast.
+    virtual void ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
+                                   const std::string& title, const std::string& message, float duration) = 0;
+    // Closes the waiting indicator, when one is open.
+    virtual void CloseWaitingWindow() = 0;
+};
+
 // One call made of the window system, in order.
 struct WindowEvent {
     std::string window;  // the window type's name
