@@ -1,5 +1,6 @@
-// The lobby's popups in the common windows: a party invitation from the scripted lobby shows
-// the accept-or-decline toast, and accepting it sends the join.
+// The popups of the layers below in the common windows: a party invitation from the scripted
+// lobby shows the accept-or-decline toast, and accepting it sends the join; a lobby notice
+// shows the toast and closes the waiting window; message boxes reuse the cached one.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,21 @@ TEST_F(LobbyPopupsTest, ALobbyNoticeShowsTheToastAndClosesTheWaitingWindow) {
     EXPECT_EQ(toasts.front()->title->text, "Notice");
     EXPECT_EQ(toasts.front()->message->text, "Server restarts soon");
     EXPECT_EQ(toasts.front()->notificationDuration(), 5.0f);
+}
+
+TEST_F(LobbyPopupsTest, AMessageBoxAskedForTwiceWithTheCacheIsOneWindowAndItsButtonRunsTheAction) {
+    int confirmed = 0;
+    quelmark::PopupWindows()->ShowModal(
+        quelmark::ModalWindowRequest{"Disconnect", "first", [&] { ++confirmed; }, true, true, false});
+    quelmark::PopupWindows()->ShowModal(quelmark::ModalWindowRequest{"Disconnect", "second", nullptr, true, true, false});
+    auto boxes = quelmark::frontend::WindowManager::CachedWindows<quelmark::menus::SimpleModalWindow>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->titleText->text, "Disconnect");
+    EXPECT_EQ(boxes[0]->descriptionText->text, "second");
+    EXPECT_EQ(scene.manager->activeWindow(), boxes[0]);
+    boxes[0]->confirmButton->Press();
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(boxes[0]->gameObject().activeSelf());
 }
 
 }  // namespace menus_test

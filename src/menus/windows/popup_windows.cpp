@@ -6,16 +6,15 @@ namespace quelmark::menus {
 
 using frontend::WindowManager;
 
-void CommonPopupWindows::ShowMessage(const std::string& title, const std::string& description,
-                                     std::function<void()> onConfirm) {
-    SimpleModalWindow* w = WindowManager::SetupWindow<SimpleModalWindow>(false, false);
+void CommonPopupWindows::ShowModal(const ModalWindowRequest& modal) {
+    SimpleModalWindow* w = WindowManager::SetupWindow<SimpleModalWindow>(modal.cache, modal.duplicateCheck);
     if (!w) return;
     SimpleModalWindowInfo info;
-    info.title = title;
-    info.description = description;
-    info.confirmCallback = std::move(onConfirm);
+    info.title = modal.title;
+    info.description = modal.description;
+    info.confirmCallback = modal.onConfirm;
     w->UsePopupInfo(info);
-    w->Show(false);
+    w->Show(modal.blocking);
 }
 
 void CommonPopupWindows::ShowNotification(const std::string& title, const std::string& message, float duration) {

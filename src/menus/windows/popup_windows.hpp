@@ -1,6 +1,7 @@
 #pragma once
 // The popups the lobby handling asks for, opened as the common windows through the window
-// manager: the message box, the toast and the accept-or-decline toast. Registered as the
+// manager: the message box, the toast and the accept-or-decline toast, and closes the waiting
+// window. Registered as the
 // IPopupWindows service for as long as the returned token lives.
 
 #include "core/services/windows.hpp"
@@ -10,8 +11,7 @@ namespace quelmark::menus {
 
 class CommonPopupWindows : public IPopupWindows {
 public:
-    void ShowMessage(const std::string& title, const std::string& description,
-                     std::function<void()> onConfirm) override;
+    void ShowModal(const ModalWindowRequest& modal) override;
     void ShowNotification(const std::string& title, const std::string& message, float duration) override;
     void ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline, const std::string& title,
                            const std::string& message, float duration) override;

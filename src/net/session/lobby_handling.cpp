@@ -144,14 +144,14 @@ void StandInLobbyFrontend::ShowConnectionNotice(const PlainText& text, std::func
     engine::Debug::Log("Connection notice: " + text.value);
     shown.push_back({"notice", "", text.value, 0});
     noticeActions.push_back(buttonAction);
-    if (IPopupWindows* popups = engine::GetService<IPopupWindows>())
-        popups->ShowMessage("Notice", text.value, std::move(buttonAction));
+    if (IPopupWindows* popups = PopupWindows())
+        popups->ShowModal(ModalWindowRequest{"Notice", text.value, std::move(buttonAction), false, false, false});
 }
 void StandInLobbyFrontend::ShowNotification(const std::string& title, const PlainText& message,
                                             float duration) {
     engine::Debug::Log(title + ": " + message.value);
     shown.push_back({"notification", title, message.value, duration});
-    if (IPopupWindows* popups = engine::GetService<IPopupWindows>())
+    if (IPopupWindows* popups = PopupWindows())
         popups->ShowNotification(title, message.value, duration);
 }
 void StandInLobbyFrontend::ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
@@ -161,12 +161,12 @@ void StandInLobbyFrontend::ShowAcceptDecline(std::function<void()> accept, std::
     shown.push_back({"acceptDecline", title, message.value, duration});
     lastAccept = accept;
     lastDecline = decline;
-    if (IPopupWindows* popups = engine::GetService<IPopupWindows>())
+    if (IPopupWindows* popups = PopupWindows())
         popups->ShowAcceptDecline(std::move(accept), std::move(decline), title, message.value, duration);
 }
 void StandInLobbyFrontend::CloseWaitingWindow() {
     ++waitingWindowsClosed;
-    if (IPopupWindows* popups = engine::GetService<IPopupWindows>()) popups->CloseWaitingWindow();
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
 }
 void StandInLobbyFrontend::QuitApplication() {
     ++quitRequests;
