@@ -48,6 +48,7 @@
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_types.hpp"
+#include "menus/windows/popup_windows.hpp"
 #include "net/net_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -264,6 +265,7 @@ int main(int argc, char** argv) {
         quelmark::offline_server::RegisterOfflineServers(quelmark::offline_server::BuiltInModeServers());
     const engine::ServiceToken offlineCustomMatch = quelmark::offline_server::RegisterOfflineCustomMatch();
     const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
+    const engine::ServiceToken popupWindows = quelmark::menus::RegisterPopupWindows();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

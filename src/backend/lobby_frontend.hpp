@@ -1,8 +1,8 @@
 #pragma once
 // The lobby handling's view of the backend facade: the chosen server entry and its address
 // discovery (ServerSelectionHandler, NetworkAPIManager), the lobby authentication, the match
-// search and the menu package. The window members stay the stand-ins until the front end
-// answers them. NetworkAPIManager registers it as the ILobbyFrontend service while it lives.
+// search and the menu package. The window members are the base's: recorded, and opened in
+// the front end's windows through IPopupWindows when it is registered. NetworkAPIManager registers it as the ILobbyFrontend service while it lives.
 
 #include "net/session/lobby_handling.hpp"
 

@@ -94,10 +94,8 @@ std::shared_ptr<SelectionResult> GameMode::selectionResult() const {
 }
 
 void GameMode::OpenModal(const std::string& title, const std::string& text) {
-    if (auto* w = WindowManager::SetupWindow<SimpleModalWindow>(true, true)) {
-        w->SetTitle(title)->SetDescription(text);
-        w->Show();
-    }
+    if (IPopupWindows* popups = PopupWindows()) popups->ShowModal(ModalWindowRequest{title, text, nullptr, true, true, false});
+    else engine::Debug::Log(title + ": " + text);
 }
 
 // ---------------------------------------------------------------- lifecycle

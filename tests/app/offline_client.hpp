@@ -37,6 +37,7 @@
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_result_handler.hpp"
+#include "menus/windows/popup_windows.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_components.hpp"
@@ -45,12 +46,12 @@
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
-#include "presentation/presentation_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "player/player_entity.hpp"
+#include "presentation/presentation_types.hpp"
+#include "support/engine_fixture.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
-#include "support/engine_fixture.hpp"
 
 namespace app_testing {
 
@@ -98,6 +99,7 @@ protected:
         tokens_.push_back(offline_server::RegisterOfflineServers(SeededServers()));
         tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
         tokens_.push_back(player::RegisterOperatorStateDataFactory());
+        tokens_.push_back(menus::RegisterPopupWindows());
         tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
         engine::SceneManager::LoadScene("StartUp");
         match::CreateMatchFlow();

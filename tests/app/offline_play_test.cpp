@@ -37,19 +37,21 @@
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
+#include "frontend/window_manager.hpp"
 #include "match/game_mode.hpp"
 #include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_player_ops.hpp"
 #include "match/match_result_handler.hpp"
+#include "menus/windows/common_windows.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "offline_server/offline_components.hpp"
 #include "offline_server/offline_custom_match.hpp"
 #include "offline_server/offline_gamemode.hpp"
-#include "offline_server/offline_components.hpp"
 #include "offline_server/offline_server_table.hpp"
 #include "offline_server/stage_clock.hpp"
 #include "platform/audio_studio.hpp"
@@ -396,8 +398,10 @@ protected:
         EXPECT_EQ(sequences, log.CountMessage("Menu")) << what;
         std::map<std::string, int> shown;
         int allowed = 0, errorShows = 0;
+        // Every modal the match or the network opens is a cached message box.
+        for (const auto* modal : frontend::WindowManager::CachedWindows<menus::SimpleModalWindow>())
+            ADD_FAILURE() << what << ": a modal window \"" << modal->titleText->text << "\"";
         for (const WindowEvent& e : WindowManager::history()) {
-            if (e.window == SimpleModalWindow::kWindowName && e.action == "Show") ADD_FAILURE() << what << ": a modal window";
             if (e.window != PlayFabErrorWindow::kWindowName) continue;
             if (e.action == "Show") ++errorShows;
             if (e.action != "SetDescription") continue;

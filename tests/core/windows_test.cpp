@@ -52,16 +52,6 @@ TEST_F(WindowStandInTest, TheErrorWindowShowsTheGenericTextForServerErrorsAndCop
     w->SetDescription("(F) Not enough SC", false);
     EXPECT_EQ(w->shownText(), "(F) Not enough SC");
     EXPECT_EQ(w->copyButtonText(), "Copy");
-
-    SimpleModalWindow* m = WindowManager::SetupWindow<SimpleModalWindow>();
-    m->SetTitle("Title")->SetDescription("Body")->Show();
-    EXPECT_EQ(m->title(), "Title");
-    EXPECT_EQ(m->description(), "Body");
-    const auto& h = WindowManager::history();
-    ASSERT_GE(h.size(), 3u);
-    EXPECT_EQ(h[h.size() - 3].action, "SetTitle");
-    EXPECT_EQ(h.back().action, "Show");
-    EXPECT_EQ(h.back().window, "SimpleModalWindow");
 }
 
 TEST_F(WindowStandInTest, TheHistoryKeepsTheLatestCallsUpToItsLimit) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/recording_screen_fades.hpp"
+#include "support/recording_popup_windows.hpp"
 #include "support/word_lookup.hpp"
 #include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
@@ -117,6 +118,7 @@ protected:
         testsupport::AudioRecorder().Reset();
         menu = std::make_shared<PackagedLevel>();
         menu->name = "Menu";
+        popups = testing_support::RecordingPopupWindows::instance();
     }
     void TearDown() override { WorldTest::TearDown(); }
     // A mode object with a scene camera whose child canvas carries the waiting text.
@@ -125,6 +127,7 @@ protected:
 
     std::shared_ptr<PackagedLevel> menu;
     engine::Ref<engine::GameObject> waitingText;
+    testing_support::RecordingPopupWindows* popups = nullptr;
 };
 
 }  // namespace
@@ -234,7 +237,7 @@ TEST_F(GameModeTest, NoMatchAtCreationGoesToTheMenuWithTheNoMatchModalAndSetsNot
     EXPECT_EQ(GameMode::instance(), before);
     ASSERT_EQ(queued.size(), 1u);
     queued[0]();
-    auto windows = WindowManager::Windows<SimpleModalWindow>();
+    auto windows = popups->OpenModals();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->title(), "No match detected while initializing gamemode");
     EXPECT_EQ(windows[0]->description(),
@@ -255,10 +258,10 @@ TEST_F(GameModeTest, MatchCancelledLeavesTheMatchAndShowsTheDisbandedModalAfterT
     net->ExecuteOnNetworkMessageListeners<IMatchMessageListener>([](IMatchMessageListener& l) { l.OnMatchCanceled(); });
     StartLoadingScenesWithActionsEvent::RemoveGlobalListener(onLoad);
     EXPECT_TRUE(log.Contains("Match has been canceled.."));
-    EXPECT_TRUE(WindowManager::Windows<SimpleModalWindow>().empty());
+    EXPECT_TRUE(popups->OpenModals().empty());
     ASSERT_EQ(queued.size(), 1u);
     queued[0]();
-    auto windows = WindowManager::Windows<SimpleModalWindow>();
+    auto windows = popups->OpenModals();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->title(), "Lobby has been disbanded");
     EXPECT_EQ(windows[0]->description(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/recording_popup_windows.hpp"
 #include "support/word_lookup.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
@@ -28,6 +29,7 @@ protected:
         lobbyUiService = engine::RegisterService<ILobbyFrontend>(&lobbyUi);
         onLoad = engine::Delegate<PackagedLevel*>([this](PackagedLevel* const& level) { loads.push_back(level); });
         StartLoadingScenesEvent::AddGlobalListener(onLoad);
+        popups = testing_support::RecordingPopupWindows::instance();
     }
     void TearDown() override {
         StartLoadingScenesEvent::RemoveGlobalListener(onLoad);
@@ -83,6 +85,7 @@ protected:
     PackagedLevel otherPackage;
     StandInLobbyFrontend lobbyUi;
     engine::ServiceToken lobbyUiService;
+    testing_support::RecordingPopupWindows* popups = nullptr;
     std::vector<PackagedLevel*> loads;
     engine::Delegate<PackagedLevel*> onLoad;
     IdentityPtr rowIdentity = [] {
@@ -184,7 +187,7 @@ TEST_F(FlowTest, MatchCancelledBeforeLoadingShowsTheDisbandedModal) {
     auto* listener = engine::GameObject::Create("flow")->AddComponent<MatchMessageListener>();
     listener->OnMatchCanceled();
     EXPECT_TRUE(log.Contains("Match canceled callback invoked on LobbyHandler!"));
-    auto windows = WindowManager::Windows<SimpleModalWindow>();
+    auto windows = popups->OpenModals();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->title(), "Lobby has been disbanded");
 }
@@ -195,14 +198,14 @@ TEST_F(FlowTest, GameServerFailureDuringASearchResetsTheTimerShowsTheModalAndCan
     net->SetCurrentMatch(nullptr);
     // No search running: nothing.
     StormvaleNetwork::failedToConnectToGameServer().Invoke(std::string("refused"));
-    EXPECT_TRUE(WindowManager::Windows<SimpleModalWindow>().empty());
+    EXPECT_TRUE(popups->OpenModals().empty());
 
     struct Case {
         const char* name;
         bool byDisconnect;
     };
     for (Case c : {Case{"failed to connect", false}, Case{"disconnect", true}}) {
-        for (auto* w : WindowManager::Windows<SimpleModalWindow>()) w->Close();
+        for (auto* w : popups->OpenModals()) w->Close();
         Frames(1);
         watcher->JoinedQueue();
         watcher->cancelButtonShown = false;
@@ -214,7 +217,7 @@ TEST_F(FlowTest, GameServerFailureDuringASearchResetsTheTimerShowsTheModalAndCan
         EXPECT_EQ(watcher->secondsCount, 0.0f) << c.name;
         EXPECT_TRUE(watcher->cancelButtonShown) << c.name;
         EXPECT_FALSE(watcher->searchRunning()) << c.name;
-        auto windows = WindowManager::Windows<SimpleModalWindow>();
+        auto windows = popups->OpenModals();
         ASSERT_FALSE(windows.empty()) << c.name;
         EXPECT_EQ(windows.back()->title(), "word 201") << c.name;
         EXPECT_EQ(windows.back()->description(), "word 200") << c.name;

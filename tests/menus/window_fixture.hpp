@@ -14,12 +14,15 @@
 
 namespace menus_test {
 
-class WindowTest : public testing_support::AuthoredAssetsTest {
-protected:
-    void SetUp() override {
-        AuthoredAssetsTest::SetUp();
+// A window manager with its canvas, blocking panel (hidden) and the windows table of the six
+// common windows, over the authored templates (the assets root set).
+struct CommonWindowsScene {
+    engine::Canvas* canvas = nullptr;
+    engine::GameObject* panel = nullptr;
+    quelmark::frontend::WindowManager* manager = nullptr;
+
+    void Build() {
         quelmark::menus::RegisterCommonWindowTypes();
-        quelmark::PoolingManager::ResetForTests();
         engine::GameObject* canvasObject = engine::GameObject::Create("WindowCanvas");
         canvas = canvasObject->AddComponent<engine::Canvas>();
         panel = engine::GameObject::Create("BlockingPanel");
@@ -34,6 +37,19 @@ protected:
                                  "NotificationAcceptDeclineWindowEntity"})
             manager->windows[name] = quelmark::LoadAuthoredIdentity(
                 engine::AssetReference{std::string("identities/windows/") + name}, "WindowTest", name);
+    }
+};
+
+class WindowTest : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        quelmark::PoolingManager::ResetForTests();
+        CommonWindowsScene scene;
+        scene.Build();
+        canvas = scene.canvas;
+        panel = scene.panel;
+        manager = scene.manager;
     }
     void TearDown() override {
         quelmark::PoolingManager::ResetForTests();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_popup_windows.hpp"
 #include "support/word_lookup.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
@@ -14,7 +15,14 @@ using namespace offline_test;
 
 namespace {
 
-class ServerSetup : public LoopbackHarness {};
+class ServerSetup : public LoopbackHarness {
+protected:
+    void SetUp() override {
+        LoopbackHarness::SetUp();
+        popups = testing_support::RecordingPopupWindows::instance();
+    }
+    testing_support::RecordingPopupWindows* popups = nullptr;
+};
 
 TEST_F(ServerSetup, AuthenticatesOneLocalFeaturedPlayerIntoTheServersOwnMatch) {
     Start();
@@ -174,7 +182,7 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
     auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
     for (const Case& c : cases) {
         if (c.map.find_first_of("./ ") == std::string::npos) PutMap(c.map, c.destructibles, c.settings, c.gamemode);
-        for (auto* w : WindowManager::Windows<SimpleModalWindow>()) w->Close();
+        for (auto* w : popups->OpenModals()) w->Close();
         envelopes.clear();
         disconnects = 0;
         log.Clear();
@@ -189,7 +197,7 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
         EXPECT_EQ(loopback()->server, nullptr) << c.name;
         EXPECT_EQ(net->gameObject().GetComponent<TestGamemode>(), nullptr) << c.name << ": the server is removed";
         EXPECT_FALSE(watcher->searchRunning()) << c.name;
-        auto windows = WindowManager::Windows<SimpleModalWindow>();
+        auto windows = popups->OpenModals();
         ASSERT_EQ(windows.size(), 1u) << c.name;
         EXPECT_EQ(windows[0]->title(), "word 201") << c.name;
         EXPECT_EQ(windows[0]->description(), "word 200") << c.name;
@@ -208,7 +216,7 @@ TEST_F(ServerSetup, TheTutorialStartedFromTheLoginSceneEndsOnTheModalTooWhenItCa
     EXPECT_TRUE(log.ContainsSubstring("Couldnt pull in text for destructibles "));
     EXPECT_EQ(disconnects, 1);
     EXPECT_FALSE(watcher->searchRunning());
-    auto windows = WindowManager::Windows<SimpleModalWindow>();
+    auto windows = popups->OpenModals();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->title(), "word 201");
     EXPECT_EQ(windows[0]->description(), "word 200");

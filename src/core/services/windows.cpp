@@ -54,18 +54,6 @@ void PlayFabErrorWindow::Copy() {
     Record("Copy", description_);
 }
 
-SimpleModalWindow* SimpleModalWindow::SetDescription(const std::string& text) {
-    description_ = text;
-    Record("SetDescription", text);
-    return this;
-}
-
-SimpleModalWindow* SimpleModalWindow::SetTitle(const std::string& text) {
-    title_ = text;
-    Record("SetTitle", text);
-    return this;
-}
-
 namespace {
 // The blocking waiting window of an account call.
 void ShowAccountWaitingWindow() {

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the front end's window system as the backend calls it: WindowManager's
-// SetupWindow<T>/CloseWindow<T>, the waiting window, the backend error window, the modal
-// message window and the sign-in windows (terms, user name, sign-in, logout, testing notice).
+// SetupWindow<T>/CloseWindow<T>, the waiting window, the backend error window and the sign-in
+// windows (terms, user name, sign-in, logout, testing notice).
 // They show nothing; each keeps what it was asked to show, and the manager keeps a history of
 // every call, until the front end's windows replace them. The sign-in windows have small
 // player operations (Accept, Decline, Confirm) that tests and the headless driver press.
@@ -19,8 +19,39 @@
 #include "core/singleton.hpp"
 #include "engine/event.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/services.hpp"
 
 namespace quelmark {
+
+// A message box to open: a title, a text and one button (onConfirm runs when it is pressed).
+// With cache or duplicateCheck an open message box is reused.
+struct ModalWindowRequest {
+    std::string title;
+    std::string description;
+    std::function<void()> onConfirm;
+    bool cache = true;
+    bool duplicateCheck = true;
+    bool blocking = false;
+};
+
+// The popups the layers below the front end open in its windows: the message box, a toast,
+// and an accept-or-decline toast. The front end registers it while its windows can be shown;
+// without it the requests are only logged by their callers.
+class IPopupWindows {
+public:
+    virtual ~IPopupWindows() = default;
+    virtual void ShowModal(const ModalWindowRequest& modal) = 0;
+    // A toast shown for duration seconds.
+    virtual void ShowNotification(const std::string& title, const std::string& message, float duration) = 0;
+    // A toast with accept and decline buttons; each runs its action and closes the toast.
+    virtual void ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
+                                   const std::string& title, const std::string& message, float duration) = 0;
+    // Closes the waiting indicator, when one is open.
+    virtual void CloseWaitingWindow() = 0;
+};
+
+// The registered popups, or none.
+inline IPopupWindows* PopupWindows() { return engine::GetService<IPopupWindows>(); }
 
 // One call made of the window system, in order.
 struct WindowEvent {
@@ -89,21 +120,6 @@ private:
     std::string shownText_;
     std::string copyButtonText_ = "Copy";
     bool isServerError_ = false;
-};
-
-// A modal message box.
-class SimpleModalWindow : public WindowEntity {
-public:
-    SimpleModalWindow* SetDescription(const std::string& text);
-    SimpleModalWindow* SetTitle(const std::string& text);
-    const std::string& description() const { return description_; }
-    const std::string& title() const { return title_; }
-    static constexpr const char* kWindowName = "SimpleModalWindow";
-    const char* windowName() const override { return kWindowName; }
-
-private:
-    std::string description_;
-    std::string title_;
 };
 
 // What the account windows ask of the backend; the backend registers it as a service.

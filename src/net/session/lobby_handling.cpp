@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/services/windows.hpp"
 #include "engine/application.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -142,20 +143,30 @@ std::optional<uint16_t> ParsePort(const std::string& text) {
 void StandInLobbyFrontend::ShowConnectionNotice(const PlainText& text, std::function<void()> buttonAction) {
     engine::Debug::Log("Connection notice: " + text.value);
     shown.push_back({"notice", "", text.value, 0});
-    noticeActions.push_back(std::move(buttonAction));
+    noticeActions.push_back(buttonAction);
+    if (IPopupWindows* popups = PopupWindows())
+        popups->ShowModal(ModalWindowRequest{"Notice", text.value, std::move(buttonAction), false, false, false});
 }
 void StandInLobbyFrontend::ShowNotification(const std::string& title, const PlainText& message,
                                             float duration) {
     engine::Debug::Log(title + ": " + message.value);
     shown.push_back({"notification", title, message.value, duration});
+    if (IPopupWindows* popups = PopupWindows())
+        popups->ShowNotification(title, message.value, duration);
 }
 void StandInLobbyFrontend::ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
                                              const std::string& title, const PlainText& message,
                                              float duration) {
     engine::Debug::Log(title + ": " + message.value);
     shown.push_back({"acceptDecline", title, message.value, duration});
-    lastAccept = std::move(accept);
-    lastDecline = std::move(decline);
+    lastAccept = accept;
+    lastDecline = decline;
+    if (IPopupWindows* popups = PopupWindows())
+        popups->ShowAcceptDecline(std::move(accept), std::move(decline), title, message.value, duration);
+}
+void StandInLobbyFrontend::CloseWaitingWindow() {
+    ++waitingWindowsClosed;
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
 }
 void StandInLobbyFrontend::QuitApplication() {
     ++quitRequests;

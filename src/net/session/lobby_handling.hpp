@@ -106,8 +106,9 @@ public:
     std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string&) override { return nullptr; }
 };
 
-// Stand-in until the front end provides the real services: logs what it is asked and
-// remembers the last requests.
+// The lobby front end short of the backend: logs what it is asked and remembers the last
+// requests; the notices, toasts and the waiting window's closing go to the registered
+// IPopupWindows (the front end's windows) when there is one.
 class StandInLobbyFrontend : public ILobbyFrontend {
 public:
     struct Shown {
@@ -133,7 +134,7 @@ public:
 
     void ShowConnectionNotice(const PlainText& text, std::function<void()> buttonAction) override;
     void ShowNotification(const std::string& title, const PlainText& message, float duration) override;
-    void CloseWaitingWindow() override { ++waitingWindowsClosed; }
+    void CloseWaitingWindow() override;
     void ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline, const std::string& title,
                            const PlainText& message, float duration) override;
     void QuitApplication() override;

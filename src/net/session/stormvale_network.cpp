@@ -72,10 +72,10 @@ void NoGameModeFrontend::ShowCustomInfo(const std::string&, std::function<void()
 }
 
 void NoGameModeFrontend::ShowSimpleModal(const SimpleModal& modal) {
-    if (auto* w = WindowManager::SetupWindow<SimpleModalWindow>(modal.caching, modal.duplicateCheck)) {
-        w->SetTitle(modal.title)->SetDescription(modal.text);
-        w->Show(modal.blocking);
-    }
+    if (IPopupWindows* popups = PopupWindows())
+        popups->ShowModal(ModalWindowRequest{modal.title, modal.text, nullptr, modal.caching, modal.duplicateCheck,
+                                             modal.blocking});
+    else engine::Debug::Log(modal.title + ": " + modal.text);
 }
 
 // ---- state ----
