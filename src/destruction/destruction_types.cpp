@@ -1,6 +1,7 @@
 // The destruction layer's types as scenes, prefabs and the replication registry name them.
 #include <algorithm>
 
+#include "destruction/destructible_parent.hpp"
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
@@ -71,6 +72,7 @@ void RegisterDestructionTypes() {
     RegisterHitableTypes();
     RegisterOutlineTypes();
     RegisterManagerTypes();
+    RegisterParentTypes();
     // The test level's wall and floor colliders are built from data; the engine's registrations
     // win when it has its own.
     namespace r = engine::reflect;
