@@ -7,14 +7,14 @@ namespace quelmark::destruction {
 void ConvertVector2ToVector3Job::Execute() const {
     const auto& in = *vector2Array;
     auto& out = *vector3Array;
-    for (size_t i = 0; i < in.size() && i < out.size(); ++i) out[i] = engine::Vector3(in[i].x, in[i].y, 0);
+    for (size_t i = 0; i < in.size() && i < out.size(); ++i) out[i] = engine::Vector3{in[i].x, in[i].y, 0};
 }
 
 void ConvertVector2ToVector3JobParallel::Execute(int index) const {
     const auto& in = *vector2Array;
     auto& out = *vector3Array;
     if (index < 0 || size_t(index) >= in.size() || size_t(index) >= out.size()) return;
-    out[size_t(index)] = engine::Vector3(in[size_t(index)].x, in[size_t(index)].y, 0);
+    out[size_t(index)] = engine::Vector3{in[size_t(index)].x, in[size_t(index)].y, 0};
 }
 
 void JobHandle::Complete() {

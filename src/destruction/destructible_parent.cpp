@@ -125,7 +125,7 @@ void DestructibleParent::ApplyParentPropertiesToChildren() {
 
 void DestructibleParent::FlipWalls180() {
     for (auto& c : destructibles)
-        if (ShardexCustomMesh* m = c.get()) m->transform().Rotate(engine::Vector3(0, 180, 0), true);
+        if (ShardexCustomMesh* m = c.get()) m->transform().Rotate(engine::Vector3{0, 180, 0}, true);
 }
 
 void DestructibleParent::Editor_GenerateAll() {

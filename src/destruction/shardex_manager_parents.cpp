@@ -33,33 +33,31 @@ void ShardexManager::GenerateAll() {
         SetAll();
 }
 
-void ShardexManager::GenerateAllViaParents() {
-    for (auto& p : parentObjects) {
+namespace {
+// Every parent that exists: its children found anew, its settings applied when asked, then the
+// operation on every child.
+void ForEachParent(const std::vector<engine::Ref<DestructibleParent>>& parents, bool includeInactive,
+                   bool applySettings, void (DestructibleParent::*operation)()) {
+    for (const auto& p : parents) {
         DestructibleParent* parent = p.get();
         if (!parent) continue;
-        parent->DiscoverChildren(includeInactiveInDiscovery);
-        parent->ApplyParentPropertiesToChildren();
-        parent->Editor_GenerateAll();
+        parent->DiscoverChildren(includeInactive);
+        if (applySettings) parent->ApplyParentPropertiesToChildren();
+        (parent->*operation)();
     }
+}
+}  // namespace
+
+void ShardexManager::GenerateAllViaParents() {
+    ForEachParent(parentObjects, includeInactiveInDiscovery, true, &DestructibleParent::Editor_GenerateAll);
 }
 
 void ShardexManager::RefreshAllViaParents() {
-    for (auto& p : parentObjects) {
-        DestructibleParent* parent = p.get();
-        if (!parent) continue;
-        parent->DiscoverChildren(includeInactiveInDiscovery);
-        parent->ApplyParentPropertiesToChildren();
-        parent->Editor_RefreshAll();
-    }
+    ForEachParent(parentObjects, includeInactiveInDiscovery, true, &DestructibleParent::Editor_RefreshAll);
 }
 
 void ShardexManager::ClearAllCacheViaParents() {
-    for (auto& p : parentObjects) {
-        DestructibleParent* parent = p.get();
-        if (!parent) continue;
-        parent->DiscoverChildren(includeInactiveInDiscovery);
-        parent->Editor_ClearAllCache();
-    }
+    ForEachParent(parentObjects, includeInactiveInDiscovery, false, &DestructibleParent::Editor_ClearAllCache);
 }
 
 }  // namespace quelmark::destruction

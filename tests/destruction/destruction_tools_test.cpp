@@ -45,7 +45,7 @@ TEST_F(ToolsTest, CutObjectBuildsNothing) {
 
 TEST_F(ToolsTest, ConversionJobsWriteXYWithZeroDepth) {
     auto in = std::make_shared<std::vector<Vector2>>(std::vector<Vector2>{{1, 2}, {-3, 4.5f}, {0, 0}});
-    auto out = std::make_shared<std::vector<Vector3>>(3, Vector3(9, 9, 9));
+    auto out = std::make_shared<std::vector<Vector3>>(3, Vector3{9, 9, 9});
     auto* holder = engine::GameObject::Create("Jobs")->AddComponent<DestructionObject>();
     JobHandle handle = holder->HandleJob(ConvertVector2ToVector3Job{in, out});
     handle.Complete();
@@ -57,7 +57,7 @@ TEST_F(ToolsTest, ConversionJobsWriteXYWithZeroDepth) {
         EXPECT_EQ((*out)[i].z, 0);
     }
 
-    auto parallelOut = std::make_shared<std::vector<Vector3>>(3, Vector3(9, 9, 9));
+    auto parallelOut = std::make_shared<std::vector<Vector3>>(3, Vector3{9, 9, 9});
     ConvertVector2ToVector3JobParallel parallel{in, parallelOut};
     parallel.Execute(1);
     EXPECT_EQ((*parallelOut)[1].x, -3);
