@@ -1,6 +1,9 @@
 // The destruction layer's types as scenes, prefabs and the replication registry name them.
 #include <algorithm>
 
+#include "destruction/add_wall_decal.hpp"
+#include "destruction/destructible_parent.hpp"
+#include "destruction/fragment_data.hpp"
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
@@ -73,6 +76,9 @@ void RegisterDestructionTypes() {
     RegisterHitableTypes();
     RegisterOutlineTypes();
     RegisterManagerTypes();
+    RegisterParentTypes();
+    RegisterFragmentDataTypes();
+    RegisterDecalTypes();
     // The test level's wall and floor colliders are built from data; the engine's registrations
     // win when it has its own.
     namespace r = engine::reflect;

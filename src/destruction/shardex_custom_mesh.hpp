@@ -32,6 +32,7 @@ class MeshFilter;
 namespace quelmark::destruction {
 
 class ShardexShaderOutline;
+class DestructibleParent;
 
 // A set of directed edge keys kept in its own storage: emptied, not freed, between rebuilds, and
 // walked in the order the keys were added.
@@ -90,6 +91,8 @@ public:
     int chunkLayer = -1;
     std::vector<ShardType> safeShards;  // anchors: the positionIndex of each never floats
     bool enableGizmos = false, showSubNodes = false, showAllLists = false;
+    // The level-building group that writes its shared settings into this surface, if any.
+    engine::Ref<DestructibleParent> parent;
 
     // ---- state
     std::vector<ShardType> cachedShards;  // index order; empty while unbuilt or regenerating

@@ -20,6 +20,7 @@
 namespace quelmark::destruction {
 
 class ShardexShaderOutline;
+class DestructibleParent;
 
 class ShardexManager : public SingletonMonoBehaviour<ShardexManager> {
 public:
@@ -34,6 +35,7 @@ public:
 
     float fixedDistance = 20;  // pointer radius of the painting tool, screen units
     std::vector<engine::Ref<ShardexObject>> meshObjects;
+    std::vector<engine::Ref<DestructibleParent>> parentObjects;
     bool preferParentsMode = true;
     bool includeInactiveInDiscovery = true;
     engine::Ref<engine::Camera> debugCamera;
@@ -75,6 +77,15 @@ public:
     void GetShardexs();
     void GetShardexsONLYCUSTOM();
     void SetAll();
+    // Level building through the parents (shardex_manager_parents.cpp).
+    void DiscoverParents();
+    void DiscoverParentsChildren();
+    void PopulateChildrenForParents();
+    // Through the parents when preferParentsMode, else every registered surface.
+    void GenerateAll();
+    void GenerateAllViaParents();
+    void RefreshAllViaParents();
+    void ClearAllCacheViaParents();
 
     // ---- developer tools
     void Update() override;
