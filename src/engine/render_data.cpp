@@ -308,7 +308,10 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
         h.WaitForCompletion();
         auto t = h.shared();
         h.Release();  // the material keeps the texture itself
-        if (!t) return bad(place, "texture could not be loaded");
+        if (!t) {
+            m->missingTextures.push_back(v["asset"].get<std::string>());
+            return bad(place, "texture could not be loaded");
+        }
         m->SetTexture(n, std::move(t));
     });
     return m;
@@ -425,6 +428,53 @@ const Mesh* MeshRenderer::drawnMesh() const {
     return f ? f->sharedMesh.get() : nullptr;
 }
 
+std::shared_ptr<Material> Material::Fallback() {
+    static const std::shared_ptr<Material> fallback = [] {
+        auto m = std::make_shared<Material>("Error");
+        m->name = "Fallback";
+        m->SetColor(Color{1.0f, 0.0f, 1.0f, 1.0f});
+        return m;
+    }();
+    return fallback;
+}
+
+bool MeshFilter::LoadAuthoredMesh() {
+    if (tried_ || sharedMesh || mesh.empty()) return !failed_;
+    tried_ = true;
+    sharedMesh = LoadAssetNow<Mesh>(mesh.address);
+    failed_ = sharedMesh == nullptr;
+    return !failed_;
+}
+
+void MeshRenderer::Awake() {
+    std::string missing;
+    MeshFilter* filter = GetComponent<MeshFilter>();
+    if (filter && !filter->LoadAuthoredMesh()) {
+        missing = "mesh '" + filter->mesh.address + "'";
+        filter->sharedMesh = Mesh::Primitive("Cube");
+    }
+    LoadAuthoredMaterials(std::move(missing));
+}
+
+void Renderer::LoadAuthoredMaterials(std::string missing) {
+    if (!materialAssets.empty() && sharedMaterials.empty()) {
+        std::vector<std::shared_ptr<Material>> loaded;
+        for (const AssetReference& ref : materialAssets) {
+            auto m = ref.empty() ? nullptr : LoadAssetNow<Material>(ref.address);
+            if (!m && missing.empty()) missing = "material '" + ref.address + "'";
+            if (m && !m->missingTextures.empty() && missing.empty())
+                missing = "texture '" + m->missingTextures.front() + "' of material '" + ref.address + "'";
+            loaded.push_back(m);
+        }
+        SetSharedMaterials(std::move(loaded));
+    }
+    if (missing.empty()) return;
+    Debug::LogErrorf("{} on '{}': the {} cannot be loaded; it draws with the fallback material", typeName(),
+                     gameObject().GetName(), missing);
+    std::vector<std::shared_ptr<Material>> fallback(std::max<size_t>(1, sharedMaterials.size()), Material::Fallback());
+    SetSharedMaterials(std::move(fallback));
+}
+
 // ---------------------------------------------------------------- lines
 
 void LineRenderer::SetPositionCount(int n) { positions_.resize(size_t(std::max(n, 0))); }
@@ -511,6 +561,15 @@ void LODGroup::Start() {
 // ---------------------------------------------------------------- asset loaders
 
 void RegisterRenderAssetLoaders() {
+    Assets::RegisterLoader<Mesh>(
+        "mesh", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
+            const json j = json::parse(text, nullptr, false);
+            const std::string primitive =
+                j.is_object() && j.contains("primitive") && j["primitive"].is_string() ? j["primitive"].get<std::string>() : "";
+            auto mesh = Mesh::Primitive(primitive);
+            if (!mesh) error = path + ": expected {\"primitive\": \"Cube\"} (Cube, Quad, Cylinder, Sphere or Capsule)";
+            return mesh;
+        });
     Assets::RegisterLoader<Material>(
         "material", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
             auto m = Material::FromJson(text, path);
@@ -530,7 +589,8 @@ namespace {
 namespace r = engine::reflect;
 template <class R>
 r::Type<R>& RendererFields(r::Type<R>& t) {
-    return t.Field("sortingOrder", &R::sortingOrder)
+    return t.Field("materials", &R::materialAssets)
+        .Field("sortingOrder", &R::sortingOrder)
         .Field("shadowCastingMode", &R::shadowCastingMode)
         .Field("receiveShadows", &R::receiveShadows);
 }
@@ -564,7 +624,7 @@ QM_REFLECT(QmRenderers) {
         .Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight)
         .Field("renderers", &LOD::renderers);
     r::Type<LODGroup>("LODGroup").Base<Component>().Field("size", &LODGroup::size).Field("lods", &LODGroup::lods);
-    r::Type<MeshFilter>("MeshFilter").Base<Component>();
+    r::Type<MeshFilter>("MeshFilter").Base<Component>().Field("mesh", &MeshFilter::mesh);
 }
 
 QM_REFLECT_DECLARE(QmParticleSystem);

@@ -14,6 +14,14 @@
 //    "floats": {"_X": 1}, "colors": {"_C": [r, g, b, a]}, "vectors": {"_V": [x, y, z, w]},
 //    "floatArrays": {"_A": [..]}, "vectorArrays": {"_B": [[x, y, z, w], ..]},
 //    "textures": {"_MainTex": {"asset": "address"}}}
+// Meshes load a ".mesh.json" file by address (manifest type "mesh"): {"primitive": "Cube"}
+// (the names of Mesh::Primitive).
+//
+// Authored renderers: a MeshFilter's "mesh" and a renderer's "materials" ({"asset": ..}
+// each) are loaded when the object wakes. A mesh, material or material texture that cannot be
+// loaded makes the renderer draw the fallback material (a plain magenta that stands out) on
+// a unit cube when the mesh is missing, with one error naming the object and the asset; the
+// scene loads on.
 
 #include <cstdint>
 #include <map>
@@ -189,6 +197,12 @@ public:
     // Parses a material file; errors name the file and the place, and the value keeps its
     // default. Textures are loaded by address.
     static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& file);
+    // The addresses of textures the file names that could not be loaded.
+    std::vector<std::string> missingTextures;
+
+    // The material drawn in place of one that is missing or broken: the error program's
+    // magenta, shared by every such renderer.
+    static std::shared_ptr<Material> Fallback();
 };
 
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
@@ -223,6 +237,11 @@ public:
     // Drawn this frame: enabled, active in the hierarchy and not forced off.
     bool isVisible() const { return isActiveAndEnabled() && !forceRenderingOff; }
 
+    // Material assets named in the scene or prefab file; loaded into sharedMaterials on Awake
+    // (when none are set by then).
+    std::vector<AssetReference> materialAssets;
+    void Awake() override { LoadAuthoredMaterials({}); }
+
     // The mesh this renderer draws, if any.
     virtual const Mesh* drawnMesh() const { return nullptr; }
     // World-space box of the drawn mesh's bounds (a zero box at the object without a mesh).
@@ -246,6 +265,12 @@ public:
     // Whether the block or the material of that slot has the property.
     bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
 
+protected:
+    // Loads materialAssets; when one of them (or of their textures) cannot be loaded, or
+    // `missing` already names an asset of this renderer that could not, every slot draws the
+    // fallback material and one error names the object and the asset.
+    void LoadAuthoredMaterials(std::string missing);
+
 private:
     const Material* MaterialAt(int i) const;
     PropertyBlock block_;
@@ -255,6 +280,8 @@ private:
 class MeshRenderer : public Renderer {
 public:
     const Mesh* drawnMesh() const override;
+    // Loads the authored mesh of the object's filter and the authored materials.
+    void Awake() override;
     const char* typeName() const override { return "MeshRenderer"; }
 };
 
@@ -363,7 +390,16 @@ private:
 class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> sharedMesh;
+    // The authored mesh asset, loaded on Awake when no mesh is set.
+    AssetReference mesh;
+    void Awake() override { LoadAuthoredMesh(); }
+    // Loads the authored mesh once; false when an authored mesh could not be loaded.
+    bool LoadAuthoredMesh();
     const char* typeName() const override { return "MeshFilter"; }
+
+private:
+    bool tried_ = false;
+    bool failed_ = false;
 };
 
 // Registers the presentation types (renderers, particles, lights, interface widgets, video

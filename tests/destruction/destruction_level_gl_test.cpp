@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/render_fixture.hpp"
+
 #include <cmath>
 #include <fstream>
 
@@ -46,7 +48,7 @@ protected:
         o.visible = false;
         std::string why;
         device = engine::RenderDevice::Create(o, &why);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
         engine::RenderPipeline::SetRenderScale(1.0f);
         engine::RenderPipeline::SetMsaaSampleCount(1);
         engine::RenderPipeline::SetSupportsHDR(false);

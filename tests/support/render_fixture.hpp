@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+
+// A drawing test without an OpenGL context skips with the reason, and fails instead under
+// QM_REQUIRE_GL=1 (CI), so what they guard can never pass by not running.
+#define QM_SKIP_WITHOUT_GL(why)                                                               \
+    do {                                                                                      \
+        const char* qmRequireGl = std::getenv("QM_REQUIRE_GL");                               \
+        if (qmRequireGl && std::string(qmRequireGl) == "1")                                  \
+            FAIL() << "QM_REQUIRE_GL=1 but no OpenGL 3.3 context can be made here: " << (why); \
+        GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << (why);                 \
+    } while (0)
 
 namespace testing_support {
 

@@ -154,6 +154,8 @@ public:
                                   bool controller) = 0;
     // A bot's rate-limited callout (agent: the bot's operator entity; player none: the local one).
     virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) = 0;
+    // Appends the operator entities of the bots this client runs (none in the base).
+    virtual void ControlledBotEntities(std::vector<engine::Component*>& out) const { (void)out; }
 
 protected:
     // The implementation registers its component (which carries this face) while it lives.
