@@ -1,5 +1,7 @@
 #include "gadgets/gadget_types.hpp"
 
+#include "gadgets/fortification/fortification_zone.hpp"
+
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "gadgets/grenades.hpp"
@@ -146,6 +148,7 @@ namespace quelmark::gadgets {
 
 void RegisterGadgetTypes() {
     RegisterHeldGadgetTypes();
+    RegisterFortificationTypes();
     RegisterPlacementTypes();
     RegisterItemGadgetTypes();
     QmReflect_QmDetonationComponent();
