@@ -8,6 +8,7 @@
 #include "engine/light.hpp"
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
+#include "engine/primitive_mesh.hpp"
 #include "engine/quality.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/time.hpp"
@@ -508,6 +509,30 @@ void LODGroup::Start() {
     SetLODs(std::move(authored));
 }
 
+void Renderer::Awake() {
+    if (materialAssets.empty() || !sharedMaterials.empty()) return;
+    materialHandles_.clear();
+    for (const AssetReference& ref : materialAssets) {
+        std::shared_ptr<Material> m;
+        if (!ref.empty()) {
+            AssetHandle<Material> h = LoadAsset<Material>(ref.address);
+            h.WaitForCompletion();
+            m = h.shared();
+            materialHandles_.push_back(std::move(h));
+        }
+        if (!m) Debug::LogErrorf("{}: material '{}' could not be loaded", GetName(), ref.address);
+        sharedMaterials.push_back(std::move(m));
+    }
+}
+
+void MeshFilter::Awake() {
+    if (sharedMesh || meshAsset.empty()) return;
+    meshHandle_ = LoadAsset<Mesh>(meshAsset.address);
+    meshHandle_.WaitForCompletion();
+    sharedMesh = meshHandle_.shared();
+    if (!sharedMesh) Debug::LogErrorf("{}: mesh '{}' could not be loaded", GetName(), meshAsset.address);
+}
+
 // ---------------------------------------------------------------- asset loaders
 
 void RegisterRenderAssetLoaders() {
@@ -517,6 +542,7 @@ void RegisterRenderAssetLoaders() {
             if (!m) error = path + ": not a material";
             return m;
         });
+    RegisterMeshAssets();
     RegisterTextureAssets();
     RegisterFontAssets();
     RegisterSpriteAtlasAssets();
@@ -532,7 +558,8 @@ template <class R>
 r::Type<R>& RendererFields(r::Type<R>& t) {
     return t.Field("sortingOrder", &R::sortingOrder)
         .Field("shadowCastingMode", &R::shadowCastingMode)
-        .Field("receiveShadows", &R::receiveShadows);
+        .Field("receiveShadows", &R::receiveShadows)
+        .Field("materials", &R::materialAssets);
 }
 }  // namespace
 
@@ -564,7 +591,7 @@ QM_REFLECT(QmRenderers) {
         .Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight)
         .Field("renderers", &LOD::renderers);
     r::Type<LODGroup>("LODGroup").Base<Component>().Field("size", &LODGroup::size).Field("lods", &LODGroup::lods);
-    r::Type<MeshFilter>("MeshFilter").Base<Component>();
+    r::Type<MeshFilter>("MeshFilter").Base<Component>().Field("mesh", &MeshFilter::meshAsset);
 }
 
 QM_REFLECT_DECLARE(QmParticleSystem);

@@ -209,6 +209,10 @@ public:
     bool forceRenderingOff = false;
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
     bool receiveShadows = true;
+    // Authored materials (scene and prefab field "materials"): loaded into sharedMaterials
+    // when the renderer wakes without materials; one that cannot be loaded logs an error
+    // naming the object and the asset, and its slot stays empty.
+    std::vector<AssetReference> materialAssets;
 
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
     void SetSharedMaterial(std::shared_ptr<Material> m);
@@ -246,8 +250,11 @@ public:
     // Whether the block or the material of that slot has the property.
     bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
 
+    void Awake() override;
+
 private:
     const Material* MaterialAt(int i) const;
+    std::vector<AssetHandle<Material>> materialHandles_;
     PropertyBlock block_;
     bool ownsMaterials_ = false;
 };
@@ -363,7 +370,14 @@ private:
 class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> sharedMesh;
+    // Authored mesh asset (field "mesh"), loaded into sharedMesh when the filter wakes
+    // without one; a failed load logs an error naming the object and the asset.
+    AssetReference meshAsset;
+    void Awake() override;
     const char* typeName() const override { return "MeshFilter"; }
+
+private:
+    AssetHandle<Mesh> meshHandle_;
 };
 
 // Registers the presentation types (renderers, particles, lights, interface widgets, video

@@ -1,0 +1,47 @@
+#pragma once
+// Compares a rendered image with a committed reference PNG, and checks what any sensible
+// render of a scene shows whatever the reference says.
+//
+// The compare absorbs rasteriser noise: it passes while the mean absolute channel difference
+// stays at or below maxMeanDifference and the share of pixels whose largest channel
+// difference exceeds pixelThreshold stays at or below maxShareOff. On a failure (or a missing
+// or unreadable reference) the render and a difference image are written beside the build
+// ("<name>.render.png", "<name>.diff.png" under outputDir) and the message names both.
+//
+// QM_WRITE_REFERENCE_IMAGES=1 writes the render as the new reference instead of comparing.
+
+#include <string>
+
+#include "engine/texture.hpp"
+
+namespace testing_support {
+
+struct ReferenceCompare {
+    float maxMeanDifference = 3.0f;  // channel units 0..255
+    int pixelThreshold = 40;
+    float maxShareOff = 0.02f;
+};
+
+struct ReferenceResult {
+    bool passed = false;
+    float meanDifference = 0;
+    float shareOff = 0;
+    std::string message;
+};
+
+// Compares image with the PNG at referencePath; name keys the files written on failure.
+ReferenceResult CompareWithReference(const engine::Texture2D& image, const std::string& referencePath,
+                                     const std::string& name, const std::string& outputDir,
+                                     const ReferenceCompare& tolerance = {});
+
+struct ImageStatistics {
+    float clearShare = 0;   // share of pixels of the clear colour (within 2 per channel)
+    int distinctColours = 0;
+};
+ImageStatistics MeasureImage(const engine::Texture2D& image, const engine::Color32& clear);
+
+// "" when fewer than 30 % of the pixels have the clear colour and the image has at least
+// 64 distinct colours, else what is wrong.
+std::string CheckSceneImage(const engine::Texture2D& image, const engine::Color32& clear);
+
+}  // namespace testing_support
