@@ -137,9 +137,13 @@ class Builder:
         o = self.objects[-1]
         o["scale"] = [round(c, 4) for c in scale]
         rid = self.take_id()
+        renderer = {"materials": [{"asset": "materials/operators/" + material}]}
+        if self.layer == FIRST_PERSON_LAYER:
+            # Seen only by the gun camera: no shadow on the world, none received from it.
+            renderer.update({"shadowCastingMode": 0, "receiveShadows": False})
         o["components"] = [
             {"type": "MeshFilter", "id": self.take_id(), "fields": {"mesh": {"asset": "meshes/" + shape}}},
-            {"type": "MeshRenderer", "id": rid, "fields": {"materials": [{"asset": "materials/operators/" + material}]}},
+            {"type": "MeshRenderer", "id": rid, "fields": renderer},
         ]
         self.renderers.append(rid)
         return oid

@@ -331,6 +331,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
 }
 
 std::shared_ptr<Material> Renderer::material() {
+    LoadAuthoredMaterials();
     if (sharedMaterials.empty()) {
         sharedMaterials.push_back(std::make_shared<Material>());
         ownsMaterials_ = true;
@@ -339,6 +340,7 @@ std::shared_ptr<Material> Renderer::material() {
 }
 
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+    LoadAuthoredMaterials();
     if (!ownsMaterials_) {
         for (auto& m : sharedMaterials) {
             auto copy = std::make_shared<Material>(m ? *m : Material());
@@ -509,9 +511,12 @@ void LODGroup::Start() {
     SetLODs(std::move(authored));
 }
 
-void Renderer::Awake() {
+void Renderer::Awake() { LoadAuthoredMaterials(); }
+
+void Renderer::LoadAuthoredMaterials() {
+    if (authoredLoaded_) return;
+    authoredLoaded_ = true;
     if (materialAssets.empty() || !sharedMaterials.empty()) return;
-    materialHandles_.clear();
     for (const AssetReference& ref : materialAssets) {
         std::shared_ptr<Material> m;
         if (!ref.empty()) {

@@ -251,10 +251,15 @@ public:
     bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
 
     void Awake() override;
+    // Loads materialAssets into sharedMaterials (once; nothing when materials are set
+    // already). Waking does it, and so does the first read of material() or materials() by
+    // a component that wakes before this renderer.
+    void LoadAuthoredMaterials();
 
 private:
     const Material* MaterialAt(int i) const;
     std::vector<AssetHandle<Material>> materialHandles_;
+    bool authoredLoaded_ = false;
     PropertyBlock block_;
     bool ownsMaterials_ = false;
 };

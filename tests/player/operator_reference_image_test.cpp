@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
@@ -175,7 +177,7 @@ TEST_F(OperatorReferenceImage, FirstPersonArmsHoldTheAR04InFrontOfAWall) {
     gun->fieldOfView = 50;
     // A pillar closer than the muzzle: the world camera would cut the gun, the gun camera
     // draws it whole on top.
-    Block("Pillar", eye + look * Vector3{0.35f, -0.2f, 0.5f}, {0.3f, 3, 0.3f}, {0.35f, 0.45f, 0.38f, 1});
+    Block("Pillar", eye + look * Vector3{0.55f, -0.2f, 0.75f}, {0.25f, 3, 0.25f}, {0.35f, 0.45f, 0.38f, 1});
 
     GameObject* arms = Spawn("prefabs/items/FPArms_attacker", eye, look);
     ASSERT_NE(arms, nullptr);
@@ -204,7 +206,8 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     int mainId = 0, gunId = 0;
     std::vector<int> toggled;
     for (const auto& o : prefab["objects"]) {
-        for (const auto& c : o.value("components", nlohmann::json::array())) {
+        if (!o.contains("components")) continue;
+        for (const auto& c : o["components"]) {
             if (c["type"] == "Camera" && o["name"] == "MainCameraHolder") mainCam = &c, mainId = c["id"], mainTag = o.value("tag", "");
             if (c["type"] == "Camera" && o["name"] == "GunCamera") gunCam = &c, gunId = c["id"];
             if (c["type"] == "OperatorController")
@@ -227,6 +230,67 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     EXPECT_FALSE(bool((*mainCam)["enabled"]));
     EXPECT_FALSE(bool((*gunCam)["enabled"]));
     EXPECT_EQ(toggled, (std::vector<int>{mainId, gunId}));
+}
+
+}  // namespace
+
+// The compare absorbs small noise, fails on a changed patch and names the two images it
+// wrote; the scene check refuses a picture that is mostly clear colour or nearly flat.
+namespace {
+
+std::shared_ptr<engine::Texture2D> Gradient(int w, int h) {
+    auto t = std::make_shared<engine::Texture2D>(w, h);
+    std::vector<engine::Color32> px(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = {uint8_t(x * 2), uint8_t(y * 2), 90, 255};
+    t->SetPixels32(std::move(px));
+    return t;
+}
+
+class ReferenceImageCompare : public testing_support::EngineTest {};
+
+TEST_F(ReferenceImageCompare, NoiseIsAbsorbedAChangedPatchFailsWithBothImagesNamed) {
+    const std::string dir = dataDir().string();
+    const std::string reference = dir + "/reference.png";
+    auto image = Gradient(100, 100);
+    ASSERT_TRUE(testing_support::WritePng(*image, reference));
+
+    auto noisy = Gradient(100, 100);
+    std::vector<engine::Color32> px = noisy->pixels32();
+    for (size_t i = 0; i < px.size(); i += 7) px[i].r = uint8_t(px[i].r + 3);
+    noisy->SetPixels32(px);
+    EXPECT_TRUE(testing_support::CompareWithReference(*noisy, reference, "noisy", dir).passed);
+
+    auto changed = Gradient(100, 100);
+    px = changed->pixels32();
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x) px[size_t(y) * 100 + size_t(x)] = {255, 0, 255, 255};
+    changed->SetPixels32(px);
+    const auto r = testing_support::CompareWithReference(*changed, reference, "changed", dir);
+    EXPECT_FALSE(r.passed);
+    EXPECT_NEAR(r.shareOff, 0.04f, 0.001f);
+    EXPECT_NE(r.message.find(dir + "/changed.render.png"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(dir + "/changed.diff.png"), std::string::npos) << r.message;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/changed.render.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/changed.diff.png"));
+
+    const auto missing = testing_support::CompareWithReference(*image, dir + "/none.png", "missing", dir);
+    EXPECT_FALSE(missing.passed);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/missing.render.png"));
+}
+
+TEST_F(ReferenceImageCompare, TheSceneCheckWantsLittleClearColourAndManyColours) {
+    EXPECT_EQ(testing_support::CheckSceneImage(*Gradient(100, 100), {0, 0, 0, 255}), "");
+    engine::Texture2D flat(100, 100);
+    std::vector<engine::Color32> px(100 * 100, engine::Color32{10, 20, 30, 255});
+    for (size_t i = 0; i < 60 * 100; ++i) px[i] = {uint8_t(i % 250), uint8_t(i / 250), 0, 255};
+    flat.SetPixels32(px);
+    // 40 % of the pixels have the clear colour.
+    EXPECT_NE(testing_support::CheckSceneImage(flat, {10, 20, 30, 255}).find("clear colour"), std::string::npos);
+    std::vector<engine::Color32> few(100 * 100);
+    for (size_t i = 0; i < few.size(); ++i) few[i] = {uint8_t((i % 8) * 30), 100, 100, 255};
+    flat.SetPixels32(few);
+    EXPECT_NE(testing_support::CheckSceneImage(flat, {0, 0, 0, 255}).find("distinct colours"), std::string::npos);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <vector>
 
 namespace testing_support {
-namespace {
 
 bool WritePng(const engine::Texture2D& image, const std::string& path) {
     const std::vector<uint8_t> png = image.EncodeToPNG();
@@ -19,6 +18,8 @@ bool WritePng(const engine::Texture2D& image, const std::string& path) {
     out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     return bool(out) && !png.empty();
 }
+
+namespace {
 
 bool ReadPng(const std::string& path, engine::Texture2D& out) {
     std::ifstream in(path, std::ios::binary);

@@ -29,6 +29,9 @@ struct ReferenceResult {
     std::string message;
 };
 
+// Writes image as a PNG file (its folder made when missing); false when it cannot.
+bool WritePng(const engine::Texture2D& image, const std::string& path);
+
 // Compares image with the PNG at referencePath; name keys the files written on failure.
 ReferenceResult CompareWithReference(const engine::Texture2D& image, const std::string& referencePath,
                                      const std::string& name, const std::string& outputDir,
