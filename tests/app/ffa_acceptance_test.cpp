@@ -197,8 +197,9 @@ protected:
             }
         EXPECT_GT(covered, total / 5) << "no arms and gun in the lower right of " << path;
         // The yard around them, once its blocks draw.
-        if (MapRenderers() > 0)
+        if (MapRenderers() > 0) {
             EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;
+        }
         device.reset();
     }
     // Mesh renderers of the level itself (not of operators or held items).

@@ -202,6 +202,7 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     const nlohmann::json prefab = nlohmann::json::parse(in);
     const nlohmann::json* mainCam = nullptr;
     const nlohmann::json* gunCam = nullptr;
+    const nlohmann::json* lens = nullptr;
     std::string mainTag;
     int mainId = 0, gunId = 0;
     std::vector<int> toggled;
@@ -210,11 +211,12 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
         for (const auto& c : o["components"]) {
             if (c["type"] == "Camera" && o["name"] == "MainCameraHolder") mainCam = &c, mainId = c["id"], mainTag = o.value("tag", "");
             if (c["type"] == "Camera" && o["name"] == "GunCamera") gunCam = &c, gunId = c["id"];
+            if (c["type"] == "VirtualCamera") lens = &c["fields"]["lens"];
             if (c["type"] == "OperatorController")
                 for (const auto& r : c["fields"]["componentsToChange"]) toggled.push_back(r["ref"]);
         }
     }
-    ASSERT_TRUE(mainCam && gunCam);
+    ASSERT_TRUE(mainCam && gunCam && lens);
     EXPECT_EQ(mainTag, "MainCamera");
     const auto& m = (*mainCam)["fields"];
     const auto& g = (*gunCam)["fields"];
@@ -227,6 +229,9 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     EXPECT_EQ(int(g["clearFlags"]), int(CameraClearFlags::Depth));
     EXPECT_GT(float(g["depth"]), float(m["depth"]));
     EXPECT_LT(float(g["nearClipPlane"]), 0.05f);
+    // The brain gives the world camera its virtual camera's lens.
+    EXPECT_EQ(float((*lens)["nearClipPlane"]), float(m["nearClipPlane"]));
+    EXPECT_EQ(float((*lens)["farClipPlane"]), float(m["farClipPlane"]));
     EXPECT_FALSE(bool((*mainCam)["enabled"]));
     EXPECT_FALSE(bool((*gunCam)["enabled"]));
     EXPECT_EQ(toggled, (std::vector<int>{mainId, gunId}));
