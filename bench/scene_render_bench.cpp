@@ -87,7 +87,8 @@ void BM_SubwayFrameWithTenOperators(benchmark::State& state) {
     const Vector3 forward = facing * Vector3{0, 0, 1}, right = facing * Vector3{1, 0, 0};
     std::vector<engine::GameObject*> bodies;
     for (int i = 0; i < kOperators; ++i) {
-        const float depth = 3.0f + float(i / 5) * 2.5f, side = float(i % 5 - 2) * 1.1f;
+        const int row = i / 5, column = i % 5 - 2;
+        const float depth = 3.0f + float(row) * 2.5f, side = float(column) * 1.1f;
         const Vector3 p = at + forward * depth + right * side + Vector3{0, 0.9f, 0};
         engine::GameObject* body = engine::Instantiate(i % 2 ? "prefabs/items/rookie_defender" : "prefabs/items/rookie_attacker",
                                                        p, facing * Quaternion::Euler(0, 180, 0));
@@ -106,7 +107,7 @@ void BM_SubwayFrameWithTenOperators(benchmark::State& state) {
     double withOperators = 0, mapAlone = 0;
     long allocs = 0;
     int draws = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         show(true);
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         double t0 = benchsupport::ThreadSeconds();

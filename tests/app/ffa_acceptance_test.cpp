@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -182,7 +183,8 @@ protected:
         const engine::Camera* view = engine::Camera::main();
         ASSERT_NE(view, nullptr) << "no main camera in the first-person view";
         const engine::Color c = view->backgroundColor;
-        const engine::Color32 clear{uint8_t(c.r * 255 + 0.5f), uint8_t(c.g * 255 + 0.5f), uint8_t(c.b * 255 + 0.5f), 255};
+        const engine::Color32 clear{uint8_t(std::lround(c.r * 255)), uint8_t(std::lround(c.g * 255)),
+                                    uint8_t(std::lround(c.b * 255)), 255};
         const std::string path = std::string(QM_TEST_OUTPUT_DIR) + "/ffa_first_person.png";
         testing_support::WritePng(*shot, path);
         ASSERT_EQ(shot->width, 1280);
