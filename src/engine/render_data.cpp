@@ -514,9 +514,9 @@ void LODGroup::Start() {
 void Renderer::Awake() { LoadAuthoredMaterials(); }
 
 void Renderer::LoadAuthoredMaterials() {
-    if (authoredLoaded_) return;
+    if (authoredLoaded_ || materialAssets.empty()) return;
     authoredLoaded_ = true;
-    if (materialAssets.empty() || !sharedMaterials.empty()) return;
+    if (!sharedMaterials.empty()) return;
     for (const AssetReference& ref : materialAssets) {
         std::shared_ptr<Material> m;
         if (!ref.empty()) {

@@ -194,8 +194,9 @@ TEST_F(OperatorReferenceImage, FirstPersonArmsHoldTheAR04InFrontOfAWall) {
 
 // The operator template's two cameras: the world camera leaves out the first-person layer
 // and the owner's own body, the gun camera draws only the first-person layer over it after
-// clearing depth, with a near plane that keeps the held item whole. Both start disabled and
-// are switched by the operator controller when the local player takes or leaves the view.
+// clearing depth, with a near plane that keeps the held item whole. Both, and the virtual
+// camera that moves the world camera, start disabled and are switched by the operator
+// controller when the local player takes or leaves the view.
 TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     std::ifstream in("assets/prefabs/operators/Operator.prefab.json");
     ASSERT_TRUE(in);
@@ -204,14 +205,14 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     const nlohmann::json* gunCam = nullptr;
     const nlohmann::json* lens = nullptr;
     std::string mainTag;
-    int mainId = 0, gunId = 0;
+    int mainId = 0, gunId = 0, vcamId = 0;
     std::vector<int> toggled;
     for (const auto& o : prefab["objects"]) {
         if (!o.contains("components")) continue;
         for (const auto& c : o["components"]) {
             if (c["type"] == "Camera" && o["name"] == "MainCameraHolder") mainCam = &c, mainId = c["id"], mainTag = o.value("tag", "");
             if (c["type"] == "Camera" && o["name"] == "GunCamera") gunCam = &c, gunId = c["id"];
-            if (c["type"] == "VirtualCamera") lens = &c["fields"]["lens"];
+            if (c["type"] == "VirtualCamera") lens = &c["fields"]["lens"], vcamId = c["id"];
             if (c["type"] == "OperatorController")
                 for (const auto& r : c["fields"]["componentsToChange"]) toggled.push_back(r["ref"]);
         }
@@ -234,7 +235,7 @@ TEST(OperatorTemplateCameras, AuthoredForTheFirstPersonView) {
     EXPECT_EQ(float((*lens)["farClipPlane"]), float(m["farClipPlane"]));
     EXPECT_FALSE(bool((*mainCam)["enabled"]));
     EXPECT_FALSE(bool((*gunCam)["enabled"]));
-    EXPECT_EQ(toggled, (std::vector<int>{mainId, gunId}));
+    EXPECT_EQ(toggled, (std::vector<int>{vcamId, mainId, gunId}));
 }
 
 }  // namespace
