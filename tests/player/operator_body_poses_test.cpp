@@ -1,4 +1,5 @@
-// The shipped third-person body moves with its animator: the walk swings the legs in turn,
+// The shipped bodies: every operator, arm and held item has one; the third-person body moves
+// with its animator: the walk swings the legs in turn,
 // crouching lowers the hips, prone lays the body down, aiming raises the arms and a reload
 // works the left arm, then the arms come back down.
 
@@ -10,10 +11,14 @@
 #include "core/core_types.hpp"
 #include "engine/animator.hpp"
 #include "engine/prefab.hpp"
+#include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/asset_fixture.hpp"
+#include "weapons/knife_weapon.hpp"
+#include "weapons/useable.hpp"
+#include "weapons/weapon_controller.hpp"
 
 namespace {
 
@@ -99,6 +104,63 @@ TEST_F(OperatorBodyPoses, AimingRaisesTheArmsAndAReloadWorksTheLeftArm) {
     EXPECT_GT(lowest, 15) << "the left hand goes down to the magazine";
     Frames(60);
     EXPECT_NEAR(Signed(leftArm->localEulerAngles().x), 0, 1) << "back down after the reload";
+}
+
+}  // namespace
+
+// Every shipped operator has a third-person body of its side from the pool's prefab (none
+// is an empty placeholder any more), and every shipped held item has a shape in first person
+// and, where the item has one, in third person.
+namespace {
+
+class ShippedBodies : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        quelmark::RegisterCoreTypes();
+        quelmark::player::RegisterPlayerTypes();
+        quelmark::RegisterUseableTypes();
+        quelmark::weapons::RegisterWeaponTypes();
+        quelmark::weapons::RegisterKnifeWeaponType();
+    }
+    static int Solids(engine::GameObject& go) {
+        int n = 0;
+        for (engine::MeshRenderer* r : go.GetComponentsInChildren<engine::MeshRenderer>(true))
+            n += r->GetComponent<engine::MeshFilter>() && r->GetComponent<engine::MeshFilter>()->sharedMesh &&
+                         !r->sharedMaterials.empty() && r->sharedMaterials[0]
+                     ? 1
+                     : 0;
+        return n;
+    }
+};
+
+TEST_F(ShippedBodies, EveryOperatorHasABodyModelAndEveryItemAShape) {
+    for (const char* op : {"rookie_attacker", "rookie_defender", "OP10", "OP11", "OP20", "OP21"}) {
+        engine::GameObject* body = engine::Instantiate(std::string("prefabs/items/") + op);
+        ASSERT_NE(body, nullptr) << op;
+        auto* model = body->GetComponent<quelmark::player::PlayerModelEntity>();
+        ASSERT_NE(model, nullptr) << op << " has no body model";
+        EXPECT_GE(Solids(*body), 15) << op;
+        EXPECT_GE(model->renderers.size(), 15u) << op;
+    }
+    for (const char* arms : {"items/FPArms_attacker", "items/FPArms_defender"}) {
+        engine::GameObject* go = engine::Instantiate(std::string("prefabs/") + arms);
+        ASSERT_NE(go, nullptr) << arms;
+        EXPECT_GE(Solids(*go), 4) << arms;
+        EXPECT_EQ(go->layer(), 7) << "first-person arms are drawn by the gun camera only";
+    }
+    for (const char* item : {"AR00", "AR04", "AR07", "PS00", "PS03", "ME01", "grappleGun", "doorBarricadeWeapon",
+                             "hatchBarricadeWep", "wallBarricadeWep", "windowBarricadeWeapon", "EMPBomb", "EMPDefuser",
+                             "droneUtility", "laptopGadget", "PL01", "PL04"}) {
+        engine::GameObject* go = engine::Instantiate(std::string("prefabs/items/") + item);
+        ASSERT_NE(go, nullptr) << item;
+        EXPECT_GE(Solids(*go), 2) << item;
+    }
+    for (const char* item : {"AR00_TP", "AR04_TP", "AR07_TP", "PS00_TP", "PS03_TP", "ME01_TP"}) {
+        engine::GameObject* go = engine::Instantiate(std::string("prefabs/items/") + item);
+        ASSERT_NE(go, nullptr) << item;
+        EXPECT_GE(Solids(*go), 2) << item;
+    }
 }
 
 }  // namespace
