@@ -1,4 +1,7 @@
-// Destructible walls: the end-of-frame rebuild of a two-faced custom mesh (regenerate the
+// Destructible walls: one shot's hit (nearest search, break, publication and the deferred
+// rebuild) at 25² and 100² points per face beside the nearest-shard pass alone; one frame of an
+// explosion routine at 16 and 1001 shards a step beside as many plain line casts; the outline's
+// clustering of 91, 1,000 and 5,000 edge points beside one pass for their mean; the end-of-frame rebuild of a two-faced custom mesh (regenerate the
 // cells, winding check, sliver cull, rim walls, upload to the mesh) at 10², 25², 50² and 100²
 // points per face with 0, 10 and 50 % of the shards broken, timed in turns with a plain copy of
 // the same vertex and index arrays; the Bullet mesh-collider rebuild of the wall's mesh beside
@@ -9,12 +12,19 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "backend/item_model.hpp"
+#include "core/services/debris_services.hpp"
+#include "core/services/item_catalogue.hpp"
+#include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "engine/services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
 #include "engine/random.hpp"
@@ -145,8 +155,152 @@ void BM_IslandPassOverFlagScan(benchmark::State& state) {
     state.counters["shards"] = double(wall->cachedShards.size());
 }
 
+// Debris bursts that go nowhere (the bench measures the hit, not the effects).
+class NoDebris : public quelmark::IDebrisSpawner {
+public:
+    void SpawnParticles(quelmark::DebrisMaterial, const std::vector<Vector3>&, Vector3, Transform*, bool, bool) override {}
+};
+
+// A catalogue of one explosive whose blast reaches every shard of the bench walls.
+class OneExplosive : public quelmark::IItemCatalogue {
+public:
+    OneExplosive() {
+        frag->SetItemId("frag");
+        frag->damageCurve = AnimationCurve::Linear(0, 1, 50, 0);
+        frag->destructableDamageCurve = AnimationCurve::Constant(0, 100, 1);
+        frag->maxDamage = 1;
+        frag->destructableDamageMult = 0.5f;
+        items.push_back(frag);
+    }
+    const std::vector<quelmark::ItemPtr>& GetAllGameItemsSync() override { return items; }
+    std::shared_ptr<quelmark::ItemObject> GetItemFromIDSync(const std::string& id) override {
+        return id == "frag" ? frag : nullptr;
+    }
+    std::shared_ptr<quelmark::ItemObject> GetOperatorFPArms(const std::string&) override { return nullptr; }
+    std::shared_ptr<quelmark::backend::ExplosiveObject> frag = std::make_shared<quelmark::backend::ExplosiveObject>();
+    std::vector<quelmark::ItemPtr> items;
+};
+
+using quelmark::destruction::MeshDestructionHitable;
+
+MeshDestructionHitable* HitableWall(int points) {
+    ShardexCustomMesh* wall = MakeWall(points, 0, true);
+    wall->shardIndexer = std::make_shared<quelmark::WallSharedIndexer>(int32_t(wall->cachedShards.size()));
+    return wall->gameObject().AddComponent<MeshDestructionHitable>();
+}
+
+void BM_ShotHitOverNearestPass(benchmark::State& state) {
+    MeshDestructionHitable* hitable = HitableWall(int(state.range(0)));
+    NoDebris debris;
+    engine::ServiceToken token = RegisterService<quelmark::IDebrisSpawner>(static_cast<quelmark::IDebrisSpawner*>(&debris));
+    auto* wall = static_cast<ShardexCustomMesh*>(hitable->meshShardexObject.get());
+    const int face = int(state.range(0) * state.range(0));
+    std::vector<quelmark::Shard*> shards;
+    wall->FillBaseShards(shards);
+    Clock::duration ours{}, theirs{};
+    long hitAllocs = 0, nearest = 0;
+    int k = 0;
+    // One warm-up hit so every list has its room.
+    hitable->OnHitImpact(1000, wall->cachedShards[0].shardWorldPosition, {0, 0, 1}, 0, false);
+    Runtime::Get().RunFrames(1, 1.0 / 60);
+    while (state.KeepRunning()) {
+        // Stand the last pair up again (outside the timing) and aim at the next shard.
+        for (auto& s : wall->cachedShards)
+            if (s.isDestroyed) s.isDestroyed = false, s.health = 100;
+        k = (k + 37) % face;
+        const Vector3 at = wall->cachedShards[size_t(k)].shardWorldPosition;
+        const long a0 = benchsupport::allocations.load();
+        const auto t0 = Clock::now();
+        hitable->OnHitImpact(1000, at, {0, 0, 1}, 0, false);
+        Runtime::Get().RunFrames(1, 1.0 / 60);
+        const auto t1 = Clock::now();
+        hitAllocs += benchsupport::allocations.load() - a0;
+        float best = 1e30f;
+        for (size_t i = 0; i < shards.size(); ++i) {
+            if (shards[i]->isDestroyed) continue;
+            const float d = (at - shards[i]->worldPosition()).sqrMagnitude();
+            if (d < best) best = d, nearest = long(i);
+        }
+        benchmark::DoNotOptimize(nearest);
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["alloc_per_hit"] = double(hitAllocs) / n;
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
+    state.counters["shards"] = double(shards.size());
+}
+
+void BM_ExplosionBatchOverLineCasts(benchmark::State& state) {
+    MeshDestructionHitable* hitable = HitableWall(100);  // 20,000 shards: many steps per blast
+    NoDebris debris;
+    engine::ServiceToken token = RegisterService<quelmark::IDebrisSpawner>(static_cast<quelmark::IDebrisSpawner*>(&debris));
+    OneExplosive catalogue;
+    engine::ServiceToken items = RegisterService<quelmark::IItemCatalogue>(static_cast<quelmark::IItemCatalogue*>(&catalogue));
+    hitable->batchHandleAmount = float(state.range(0) - 1);
+    auto* wall = static_cast<ShardexCustomMesh*>(hitable->meshShardexObject.get());
+    for (auto& s : wall->cachedShards) s.health = 1e30f;  // nothing breaks: every step is a plain batch
+    const Vector3 blast{0, 0, 1};
+    std::array<RaycastHit, 1> buffer{};
+    Clock::duration ours{}, theirs{};
+    long stepAllocs = 0;
+    size_t next = 0;
+    while (state.KeepRunning()) {
+        if (hitable->runningExplosions() == 0) {
+            state.PauseTiming();
+            hitable->OnThrowableImpactLocal("frag", blast, 1u << 8, 0, nullptr);
+            state.ResumeTiming();
+        }
+        const long a0 = benchsupport::allocations.load();
+        const auto t0 = Clock::now();
+        Runtime::Get().RunFrames(1, 1.0 / 60);
+        const auto t1 = Clock::now();
+        stepAllocs += benchsupport::allocations.load() - a0;
+        int blocked = 0;
+        for (int i = 0; i < int(state.range(0)); ++i, next = (next + 1) % wall->cachedShards.size()) {
+            const Vector3 p = wall->cachedShards[next].shardWorldPosition;
+            const float d = (p - blast).magnitude();
+            blocked += Physics::RaycastAll(blast, (p - blast) * (1.0f / d), std::span(buffer), d, 1u << 8,
+                                           QueryTriggerInteraction::Ignore);
+        }
+        benchmark::DoNotOptimize(blocked);
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["alloc_per_step"] = double(stepAllocs) / n;
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
+}
+
+void BM_ClusterEdgeShardsOverMean(benchmark::State& state) {
+    Random random(5);
+    std::vector<Vector3> points;
+    for (int i = 0; i < int(state.range(0)); ++i) points.push_back({random.Range(-2.0f, 2.0f), random.Range(-1.5f, 1.5f), 0});
+    Clock::duration ours{}, theirs{};
+    const long before = benchsupport::allocations.load();
+    size_t clusters = 0;
+    while (state.KeepRunning()) {
+        const auto t0 = Clock::now();
+        clusters = ShardexCustomMesh::ClusterEdgeShardsIntoCentroids(points, 90, 0.5f).size();
+        const auto t1 = Clock::now();
+        Vector3 sum{};
+        for (const Vector3& p : points) sum = sum + p;
+        benchmark::DoNotOptimize(sum);
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    // The mean's pass allocates nothing: every allocation is the clustering's.
+    state.counters["alloc_per_call"] = double(benchsupport::allocations.load() - before) / n;
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
+    state.counters["clusters"] = double(clusters);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShotHitOverNearestPass)->Arg(25)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExplosionBatchOverLineCasts)->Arg(16)->Arg(1001)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClusterEdgeShardsOverMean)->Arg(91)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildTopologyOverCopy)
     ->ArgsProduct({{10, 25, 50, 100}, {0, 10, 50}})
     ->Unit(benchmark::kMicrosecond);

@@ -131,6 +131,7 @@ RANGE_TARGETS_OBJECT_ID = 3
 RANGE_TARGET_FIRST_ID = 10
 RANGE_TARGET_COMPONENT_ID = 300
 RANGE_TARGET_SPACING = 4
+RANGE_TARGET_VISUAL_ID = 350
 
 
 def range_targets(centre, count):
@@ -147,7 +148,12 @@ def range_targets(centre, count):
                         "scale": [1, 2, 0.2],
                         "components": [{"type": "BoxCollider", "id": RANGE_TARGET_COMPONENT_ID + 2 * i},
                                        {"type": "BasicTargetHitable", "id": RANGE_TARGET_COMPONENT_ID + 2 * i + 1,
-                                        "fields": fields}]})
+                                        "fields": fields},
+                                       # Drawn as what it is (the materials of scripts/gen_map_visuals.py).
+                                       {"type": "MeshFilter", "id": RANGE_TARGET_VISUAL_ID + 2 * i,
+                                        "fields": {"mesh": {"asset": "meshes/Cube"}}},
+                                       {"type": "MeshRenderer", "id": RANGE_TARGET_VISUAL_ID + 2 * i + 1,
+                                        "fields": {"materials": [{"asset": "materials/surfaces/Target"}]}}]})
     return objects
 
 

@@ -379,7 +379,9 @@ def with_generated(prefab, builder, root_component=None, renderers_field=None):
 def generate():
     texts = {}
     for name in PRIMITIVES:
-        texts[os.path.join("meshes", name + ".mesh.json")] = dump({"primitive": name})
+        # The cube mesh is the map generator's (same file, one form).
+        if name != "Cube":
+            texts[os.path.join("meshes", name + ".mesh.json")] = ('{"primitive": "%s"}\n' % name)
     for name, colour in COLOURS.items():
         texts[os.path.join("materials", "operators", name + ".material.json")] = dump(
             {"name": name, "shader": "Lit", "colors": {"_BaseColor": colour}})

@@ -1,9 +1,10 @@
 // The client executable: boots the engine into the first scene and runs frames until the
 // application quits (or for --frames N frames), optionally playing an input script. Headless
 // by default; --window opens the OpenGL window (1280x720, or --window-size), --screenshot FILE
-// (which implies the window) writes the last frame as PNG. --help lists the options and the
-// exit codes. --auto-login NAME plays the login
-// screen as a stand-in player: start, terms accepted, NAME typed as the user name.
+// (which implies the window) writes the last frame as PNG; with --frames such a run advances
+// 1/60 s of game time per frame, so it writes the same picture every time. --help lists the
+// options and the exit codes. --auto-login NAME plays the login screen as a stand-in player:
+// start, terms accepted, NAME typed as the user name.
 
 #include "program_types.hpp"
 
@@ -81,6 +82,7 @@ void Help() {
         "  --window-size WxH      the window's size in pixels, e.g. 1920x1080\n"
         "  --frames N             run N frames, then quit (default: until quit)\n"
         "  --screenshot FILE      open the window and write its last frame to FILE as PNG\n"
+        "                         (with --frames, each frame is 1/60 s of game time)\n"
         "  --data DIR             the data folder (default $XDG_DATA_HOME/quelmark or ~/.local/share/quelmark)\n"
         "  --assets DIR           the game's assets folder (default: the one it was built with)\n"
         "  --input-script FILE    play a JSON list of timed input events\n"
@@ -283,11 +285,16 @@ int main(int argc, char** argv) {
         else
             engine::Debug::LogWarning("No developer overlay: " + why);
     }
-    // Headless, the in-process server's stage clock follows the engine's real time, so a run
-    // stepped frame by frame is a run in its own time; with a window it is the monotonic default.
+    // A screenshot of a run of N frames is taken in game time: every frame advances 1/60 s
+    // whatever it took, so the same run writes the same picture.
+    const bool fixedStep = !screenshot.empty() && frames >= 0;
+    // Headless (and in a screenshot run), the in-process server's stage clock follows the
+    // engine's real time, so a run stepped frame by frame is a run in its own time; with a
+    // window it is the monotonic default.
     quelmark::offline_server::EngineRealTimeStageClock engineStageClock;
-    const engine::ServiceToken stageClock =
-        window ? engine::ServiceToken() : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
+    const engine::ServiceToken stageClock = window && !fixedStep
+                                                ? engine::ServiceToken()
+                                                : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
     quelmark::match::CreateMatchFlow();
     quelmark::presentation::CreateAudioManagers();
@@ -299,7 +306,8 @@ int main(int argc, char** argv) {
     int exitCode = kExitOk;
     for (long f = 0; frames < 0 || f < frames; ++f) {
         auto now = clock::now();
-        rt.Step(f == 0 ? 0.0 : std::chrono::duration<double>(now - last).count());
+        const double elapsed = std::chrono::duration<double>(now - last).count();
+        rt.Step(f == 0 ? 0.0 : fixedStep ? 1.0 / 60.0 : elapsed);
         last = now;
         if (f == 0) {
             const engine::Scene* first = engine::SceneManager::GetSceneByName(kFirstScene);

@@ -7,9 +7,13 @@
 #include "backend/login_handler.hpp"
 #include "core/core_types.hpp"
 #include "destruction/shardex_object.hpp"
+#include "frontend/front_handlers.hpp"
+#include "frontend/gui_controller_manager.hpp"
 #include "frontend/localization_manager.hpp"
+#include "frontend/scene_loading_manager.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
+#include "menus/windows/common_windows.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -31,6 +35,10 @@ inline void RegisterProgramTypes() {
     ai::RegisterAITypes();
     presentation::RegisterPresentationTypes();
     frontend::RegisterLocalizationTypes();
+    frontend::RegisterSceneLoadingManagerType();
+    frontend::RegisterFadeManagerTypes();
+    frontend::RegisterFrontHandlerTypes();
+    menus::RegisterCommonWindowTypes();
 }
 
 }  // namespace quelmark

@@ -1,7 +1,7 @@
 #include "backend/lobby_frontend.hpp"
 
 #include "backend/network_api_manager.hpp"
-#include "core/scene_loading_manager.hpp"
+#include "core/services/scene_loading_services.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark::backend {
@@ -38,8 +38,8 @@ void BackendLobbyFrontend::LoadIntoMatch(engine::Component& host, MatchType type
 }
 
 PackagedLevel* BackendLobbyFrontend::menuScene() {
-    if (!SceneLoadingManager::hasInstance()) return StandInLobbyFrontend::menuScene();
-    PackagedLevel* menu = SceneLoadingManager::instance()->menuScene.get();
+    ISceneLoader* loader = SceneLoader();
+    PackagedLevel* menu = loader ? loader->menuPackage() : nullptr;
     return menu ? menu : StandInLobbyFrontend::menuScene();
 }
 

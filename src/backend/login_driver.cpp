@@ -2,6 +2,7 @@
 
 #include "backend/login_handler.hpp"
 #include "backend/sign_in_providers.hpp"
+#include "core/services/scene_loading_services.hpp"
 #include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
@@ -46,7 +47,10 @@ void LoginAutoPlayer::Update() {
             engine::Debug::Log(kTutorialSearchLine);
         }
     }
-    if (!menu_ && engine::SceneManager::GetSceneByName("Menu")) {
+    // Loaded means the loader is done too: until then the menu shares the screen with the
+    // loader's base scene, which goes (with what was made in it) at the end of the load.
+    ISceneLoader* loader = SceneLoader();
+    if (!menu_ && engine::SceneManager::GetSceneByName("Menu") && !(loader && loader->loadingPackage())) {
         menu_ = true;
         engine::Debug::Log(kMenuLoadedLine);
     }

@@ -7,7 +7,7 @@
 #include "backend/sign_in_providers.hpp"
 #include "core/developer_build.hpp"
 #include "core/dynamic_settings.hpp"
-#include "core/scene_loading_manager.hpp"
+#include "core/login_boot.hpp"
 #include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/input.hpp"

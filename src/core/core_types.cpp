@@ -1,16 +1,16 @@
 #include "core/core_types.hpp"
 
 #include "core/lighting_load_data.hpp"
+#include "core/login_boot.hpp"
 #include "core/save_load_manager.hpp"
-#include "core/scene_loading_manager.hpp"
 #include "core/services/authentication.hpp"
 #include "core/services/destruction_services.hpp"
 #include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/debris_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
 #include "core/services/input_controls.hpp"
-#include "core/services/pickup_services.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -30,7 +30,6 @@ QM_REFLECT_DECLARE(QmShowPopupOnTrigger);
 QM_REFLECT_DECLARE(QmOperatorShowcaseEntity);
 QM_REFLECT_DECLARE(QmTimedActionHandler);
 QM_REFLECT_DECLARE(QmControllerSpectateUI);
-QM_REFLECT_DECLARE(QmGUIControllerManager);
 QM_REFLECT_DECLARE(QmStartUp);
 QM_REFLECT_DECLARE(QmFrameDelayManager);
 // Effects, animation events, helpers, interface utilities and timed effects.
@@ -129,13 +128,12 @@ void RegisterCoreTypes() {
     QmReflect_QmOperatorShowcaseEntity();
     QmReflect_QmTimedActionHandler();
     QmReflect_QmControllerSpectateUI();
-    QmReflect_QmGUIControllerManager();
 
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();
+    RegisterDebrisServiceTypes();
     RegisterGadgetServiceTypes();
-    RegisterPickupServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
     RegisterInputControlTypes();

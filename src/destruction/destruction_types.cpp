@@ -1,7 +1,11 @@
 // The destruction layer's types as scenes, prefabs and the replication registry name them.
 #include <algorithm>
 
+#include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_manager.hpp"
+#include "destruction/shardex_shader_outline.hpp"
+#include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 
@@ -64,5 +68,13 @@ namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
+    RegisterHitableTypes();
+    RegisterOutlineTypes();
+    RegisterManagerTypes();
+    // The test level's wall and floor colliders are built from data; the engine's registrations
+    // win when it has its own.
+    namespace r = engine::reflect;
+    if (!r::Find(typeid(engine::MeshCollider))) r::Type<engine::MeshCollider>("MeshCollider").Base<engine::Component>();
+    if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
 }
 }  // namespace quelmark::destruction

@@ -70,6 +70,28 @@ std::vector<Shard*> ShardexCustomMesh::cachedBaseShards() const {
     return out;
 }
 
+void ShardexCustomMesh::FillBaseShards(std::vector<Shard*>& out) const {
+    out.clear();
+    for (const ShardType& s : cachedShards) out.push_back(const_cast<ShardType*>(&s));
+}
+
+void ShardexCustomMesh::ApplyReceivedIndexes(const std::vector<int32_t>& indexes) {
+    if (cachedShards.empty()) return;  // the grid is still to come: its completion applies the list
+    bool changed = false, outside = false;
+    for (int32_t index : indexes) {
+        if (index < 0 || size_t(index) >= cachedShards.size()) {
+            outside = true;
+            continue;
+        }
+        ShardType& s = cachedShards[size_t(index)];
+        if (!s.isDestroyed) changed = true;
+        s.isDestroyed = true;
+        s.health = 0;
+    }
+    if (outside) engine::Debug::LogWarning("Index out of bounds!");
+    if (changed) RefreshMesh();
+}
+
 engine::MeshCollider* ShardexCustomMesh::meshCollider() const {
     return _meshCollider.get();
 }
@@ -155,6 +177,7 @@ void ShardexCustomMesh::ApplySynchronisedShards() {
 // ---------------------------------------------------------------- caches
 
 void ShardexCustomMesh::ClearAllCache() {
+    ++shardGeneration;
     cachedShards.clear();
     cachedRegions.clear();
     _baseVertices.clear();
@@ -194,6 +217,7 @@ void ShardexCustomMesh::GenerateShardPoints() {
     _eulerAngle = transform().rotation();
     _currentPosition = transform().position();
     const int faces = generateBackFace ? 2 : 1;
+    ++shardGeneration;
     cachedShards.assign(size_t(faces) * size_t(W) * size_t(H), ShardType{});
     int index = 0;
     for (int f = 0; f < faces; ++f) {

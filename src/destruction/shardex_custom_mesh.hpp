@@ -31,6 +31,8 @@ class MeshFilter;
 
 namespace quelmark::destruction {
 
+class ShardexShaderOutline;
+
 // A set of directed edge keys kept in its own storage: emptied, not freed, between rebuilds, and
 // walked in the order the keys were added.
 class EdgeKeySet {
@@ -111,6 +113,10 @@ public:
 
     // ---- surface
     std::vector<Shard*> cachedBaseShards() const override;
+    void FillBaseShards(std::vector<Shard*>& out) const override;
+    // Marks the listed shards destroyed and rebuilds once when any was standing; indexes past
+    // the surface are skipped with "Index out of bounds!".
+    void ApplyReceivedIndexes(const std::vector<int32_t>& indexes) override;
     void InitializeMesh() override;
     void RefreshMesh() override;
     // Reads "boundScaleX"/"boundScaleY" (floats) and "internalScaleX"/"internalScaleY"
@@ -161,9 +167,20 @@ public:
     float GetTriangleAreaEpsilon() const;
     float GetTriangleAreaEpsilonDynamic() const { return GetTriangleAreaEpsilon(); }
     float GetScaleAwareEpsilon() const;
-    // Hooks of the damage outline and the damaged-wall feed (the hit handling fills them).
-    virtual void WallDamagedShader() {}
-    virtual void ResetShaderOutline() {}
+    // The rim of the damage after every rebuild: the destroyed set and the edge shards (destroyed
+    // shards with a standing neighbour), the manager's nuggets along them, and the damage outline
+    // (at most 90 points; a larger rim merged into at most 90 clusters).
+    virtual void WallDamagedShader();
+    virtual void ResetShaderOutline();
+    // Merges positions into at most maxCentroids clusters (x, y, z, radius): buckets of a size
+    // that grows with the count, then pairwise merges of the closest pair.
+    static std::vector<engine::Vector4> ClusterEdgeShardsIntoCentroids(const std::vector<engine::Vector3>& positions,
+                                                                       int maxCentroids, float baseRadius);
+    static constexpr int kMaxOutlinePoints = 90;
+    // The surface's outline component (on its object), found when first needed.
+    engine::Ref<ShardexShaderOutline> shardexShaderOutline;
+    const std::vector<int>& destroyedShardSet() const { return _destroyedShardSet; }
+    const std::vector<int>& edgeShardIndices() const { return _edgeShardIndices; }
 
     // ---- islands and chunks
     void SyncSisterDestruction();
@@ -223,8 +240,10 @@ private:
     std::vector<engine::Vector4> _workingTangents;
     EdgeKeySet _activeEdgesFront;
     std::vector<std::vector<int>> _shardNeighbors;
-    std::unordered_set<int> _destroyedShardSet;
-    std::vector<int> _edgeShardIndices;
+    std::vector<int> _destroyedShardSet;  // ascending
+    std::vector<int> _edgeShardIndices;   // ascending
+    std::vector<engine::Vector3> _edgePositions;
+    std::vector<engine::Vector4> _clusters;
     int _lastVertexCount = -1;
     int _lastDestroyedCount = -1;
     engine::Ref<engine::MeshCollider> _meshCollider;

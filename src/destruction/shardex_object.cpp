@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "destruction/shardex_manager.hpp"
 #include "engine/log.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/sync_values.hpp"
@@ -23,7 +24,12 @@ void ShardexObject::Awake() {
     boundView_ = v;
 }
 
+void ShardexObject::DisposeObject() { ShardexManager::ReleaseNuggets(this); }
+
+void ShardexObject::OnDisable() { ShardexManager::ReleaseNuggets(this); }
+
 void ShardexObject::OnDestroy() {
+    ShardexManager::ReleaseNuggets(this);
     NetworkView* v = boundView_.get();
     if (!v) return;
     std::erase(v->toDisposeableObjects, static_cast<IDisposableComponent*>(this));
@@ -38,9 +44,21 @@ void ShardexObject::ObjectInstantiated(const NetworkHashtable& /*instantiationDa
     view = GetComponentInParent<NetworkView>(true);
 }
 
-void ShardexObject::WallIndexerUpdated(std::shared_ptr<WallSharedIndexer> /*oldIndexer*/,
-                                       std::shared_ptr<WallSharedIndexer> /*newIndexer*/) {
+void ShardexObject::WallIndexerUpdated(std::shared_ptr<WallSharedIndexer> oldIndexer,
+                                       std::shared_ptr<WallSharedIndexer> newIndexer) {
     engine::Debug::Log("Updated wall shards");
+    if (!newIndexer || !newIndexer->cachedBytes) return;
+    const std::vector<uint8_t>& received = *newIndexer->cachedBytes;
+    if (std::all_of(received.begin(), received.end(), [](uint8_t b) { return b == 0; })) return;
+    // A fresh array: the received one may be shared with its sender.
+    auto merged = std::make_shared<std::vector<uint8_t>>(received);
+    if (oldIndexer && oldIndexer->cachedBytes) {
+        const std::vector<uint8_t>& local = *oldIndexer->cachedBytes;
+        if (local.size() > merged->size()) merged->resize(local.size(), 0);
+        for (size_t i = 0; i < local.size(); ++i) (*merged)[i] |= local[i];
+    }
+    newIndexer->cachedBytes = std::move(merged);
+    ApplyReceivedIndexes(newIndexer->GetIndexes());
 }
 
 }  // namespace quelmark::destruction

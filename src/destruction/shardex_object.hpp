@@ -59,16 +59,29 @@ public:
     // arrives before any list finds one to update in place.
     std::shared_ptr<WallSharedIndexer> shardIndexer = std::make_shared<WallSharedIndexer>();
 
+    // Counts the times the surface replaced its shard records (a grid laid anew): a holder of
+    // shard pointers from an earlier count must let them go.
+    int shardGeneration = 0;
+
     std::vector<Shard*> cachedBaseShards() const override { return {}; }
+    // The same list into out, reusing its room.
+    virtual void FillBaseShards(std::vector<Shard*>& out) const { out = cachedBaseShards(); }
 
     // Binds the surface to the view of its object or a parent: spawn data and the shard list.
     void Awake() override;
     void OnDestroy() override;
 
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
+    // A received destroyed list: a non-empty one keeps the bits this client set that the
+    // sender had not seen yet (the two are ORed into the received one, which then becomes the
+    // local list) and is applied to the shards; an empty one (a reset) replaces the local list.
     virtual void WallIndexerUpdated(std::shared_ptr<WallSharedIndexer> oldIndexer,
                                     std::shared_ptr<WallSharedIndexer> newIndexer);
-    void DisposeObject() override {}
+    // Marks the listed shards destroyed (a surface with shard records of its own does).
+    virtual void ApplyReceivedIndexes(const std::vector<int32_t>& /*indexes*/) {}
+    // Disposing, disabling or destroying the surface hands its nuggets back to the manager.
+    void DisposeObject() override;
+    void OnDisable() override;
 
     const char* typeName() const override { return "ShardexObject"; }
 

@@ -34,11 +34,39 @@ public:
 struct RenderSettings {
     static Color ambientLight();
     static void SetAmbientLight(const Color& c);
+    // The sky drawn behind cameras that clear to the skybox: a gradient from the ground colour
+    // below the horizon through the horizon colour to the top colour. Without one (the start)
+    // those cameras clear to their background colour.
+    struct Sky {
+        Color top;
+        Color horizon;
+        Color ground;
+    };
+    static bool skyGradient();
+    static Sky sky();
+    static void SetSkyGradient(const Sky& sky);
+    static void ClearSkyGradient();
     // The directional light that stands for the sun; nothing unless set.
     static Light* sun();
     static void SetSun(Light* light);
     // Back to the start values (tests).
     static void ResetForTests();
+};
+
+// A scene's lighting environment: while enabled, the ambient colour, the sky gradient and the
+// sun (its main directional light, when set) are the render settings; disabling it puts the
+// start values back.
+class EnvironmentLighting : public Component {
+public:
+    Color ambientLight{0.212f, 0.227f, 0.259f, 1.0f};
+    Color skyTop{0.25f, 0.45f, 0.8f, 1.0f};
+    Color skyHorizon{0.75f, 0.82f, 0.9f, 1.0f};
+    Color skyGround{0.3f, 0.28f, 0.25f, 1.0f};
+    Ref<Light> sun;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    const char* typeName() const override { return "EnvironmentLighting"; }
 };
 
 }  // namespace engine

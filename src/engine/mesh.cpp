@@ -312,4 +312,112 @@ bool Mesh::Valid() const {
     return true;
 }
 
+// ---------------------------------------------------------------- primitives
+
+namespace {
+
+void AddCubeFaces(Mesh::Geometry& g, std::vector<int>& tris) {
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3& n : normals) {
+        // Two axes across the face with a x b = n, so (0, 1, 2) winds counter-clockwise.
+        const Vector3 a = std::fabs(n.y) > 0.5f ? Vector3{n.y, 0, 0} : Vector3{-n.z, 0, n.x};
+        const Vector3 b = Vector3::Cross(n, a);
+        const int base = int(g.vertices.size());
+        const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corner) {
+            g.vertices.push_back((n + a * c[0] + b * c[1]) * 0.5f);
+            g.normals.push_back(n);
+            g.uv0.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) tris.push_back(base + k);
+    }
+}
+
+// A sphere of radius 0.5 whose upper half is raised and lower half lowered by stretch / 2.
+void AddRoundBody(Mesh::Geometry& g, std::vector<int>& tris, float stretch) {
+    constexpr int kRings = 12, kSegments = 24;
+    for (int r = 0; r <= kRings; ++r) {
+        const float v = float(r) / kRings, phi = v * Mathf::PI;
+        const float y = 0.5f * std::cos(phi), ring = 0.5f * std::sin(phi);
+        const float lift = r < kRings / 2 ? stretch * 0.5f : r > kRings / 2 ? -stretch * 0.5f : 0.0f;
+        for (int s = 0; s <= kSegments; ++s) {
+            const float u = float(s) / kSegments, theta = u * 2.0f * Mathf::PI;
+            const Vector3 n{ring * std::cos(theta) * 2.0f, y * 2.0f, ring * std::sin(theta) * 2.0f};
+            g.vertices.push_back({n.x * 0.5f, n.y * 0.5f + lift, n.z * 0.5f});
+            g.normals.push_back(n);
+            g.uv0.push_back({u, 1.0f - v});
+        }
+    }
+    for (int r = 0; r < kRings; ++r)
+        for (int s = 0; s < kSegments; ++s) {
+            const int a = r * (kSegments + 1) + s, b = a + kSegments + 1;
+            for (int k : {a, a + 1, b, a + 1, b + 1, b}) tris.push_back(k);
+        }
+}
+
+void AddCylinder(Mesh::Geometry& g, std::vector<int>& tris) {
+    constexpr int kSegments = 24;
+    const int side = int(g.vertices.size());
+    for (int s = 0; s <= kSegments; ++s) {
+        const float u = float(s) / kSegments, theta = u * 2.0f * Mathf::PI;
+        const Vector3 n{std::cos(theta), 0, std::sin(theta)};
+        for (float y : {1.0f, -1.0f}) {
+            g.vertices.push_back({n.x * 0.5f, y, n.z * 0.5f});
+            g.normals.push_back(n);
+            g.uv0.push_back({u, y > 0 ? 1.0f : 0.0f});
+        }
+    }
+    for (int s = 0; s < kSegments; ++s) {
+        const int a = side + 2 * s;
+        for (int k : {a, a + 2, a + 1, a + 2, a + 3, a + 1}) tris.push_back(k);
+    }
+    for (float y : {1.0f, -1.0f}) {
+        const int centre = int(g.vertices.size());
+        g.vertices.push_back({0, y, 0});
+        g.normals.push_back({0, y, 0});
+        g.uv0.push_back({0.5f, 0.5f});
+        for (int s = 0; s <= kSegments; ++s) {
+            const float theta = float(s) / kSegments * 2.0f * Mathf::PI;
+            g.vertices.push_back({0.5f * std::cos(theta), y, 0.5f * std::sin(theta)});
+            g.normals.push_back({0, y, 0});
+            g.uv0.push_back({0.5f + 0.5f * std::cos(theta), 0.5f + 0.5f * std::sin(theta)});
+        }
+        for (int s = 0; s < kSegments; ++s) {
+            const int a = centre + 1 + s;
+            if (y > 0)
+                for (int k : {centre, a + 1, a}) tris.push_back(k);
+            else
+                for (int k : {centre, a, a + 1}) tris.push_back(k);
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
+    Geometry g;
+    std::vector<int> tris;
+    if (name == "Cube") {
+        AddCubeFaces(g, tris);
+    } else if (name == "Quad") {
+        g.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        g.normals.assign(4, Vector3{0, 0, -1});
+        g.uv0 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        tris = {0, 2, 1, 0, 3, 2};
+    } else if (name == "Sphere") {
+        AddRoundBody(g, tris, 0.0f);
+    } else if (name == "Capsule") {
+        AddRoundBody(g, tris, 1.0f);
+    } else if (name == "Cylinder") {
+        AddCylinder(g, tris);
+    } else {
+        return nullptr;
+    }
+    g.subMeshes.push_back(std::move(tris));
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = std::string(name);
+    mesh->SetGeometry(std::move(g));
+    return mesh;
+}
+
 }  // namespace engine

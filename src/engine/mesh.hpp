@@ -10,7 +10,9 @@
 // the mesh as it was. Every accepted change bumps changeCount().
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gpu_resource.hpp"
@@ -106,6 +108,12 @@ public:
     // Every channel's length 0 or the vertex count, every index in range, index counts a
     // multiple of 3, every vertex finite and the 16-bit limit kept.
     bool Valid() const;
+
+    // A primitive about the origin with normals and texture coordinates, by name: "Cube"
+    // (1 m sides, each face's coordinates 0..1), "Quad" (1 m square facing -z), "Cylinder"
+    // (2 m high, 0.5 m radius, along y), "Sphere" (0.5 m radius) and "Capsule" (2 m high,
+    // 0.5 m radius, along y). nullptr for any other name. A new mesh on every call.
+    static std::shared_ptr<Mesh> Primitive(std::string_view name);
 
 private:
     bool CheckVertexCount(size_t n, const char* what) const;

@@ -8,7 +8,6 @@
 #include "engine/light.hpp"
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
-#include "engine/primitive_mesh.hpp"
 #include "engine/quality.hpp"
 #include "engine/reflect_json.hpp"
 #include "engine/time.hpp"
@@ -309,7 +308,10 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
         h.WaitForCompletion();
         auto t = h.shared();
         h.Release();  // the material keeps the texture itself
-        if (!t) return bad(place, "texture could not be loaded");
+        if (!t) {
+            m->missingTextures.push_back(v["asset"].get<std::string>());
+            return bad(place, "texture could not be loaded");
+        }
         m->SetTexture(n, std::move(t));
     });
     return m;
@@ -331,7 +333,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
 }
 
 std::shared_ptr<Material> Renderer::material() {
-    LoadAuthoredMaterials();
+    LoadAuthored();
     if (sharedMaterials.empty()) {
         sharedMaterials.push_back(std::make_shared<Material>());
         ownsMaterials_ = true;
@@ -340,7 +342,7 @@ std::shared_ptr<Material> Renderer::material() {
 }
 
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
-    LoadAuthoredMaterials();
+    LoadAuthored();
     if (!ownsMaterials_) {
         for (auto& m : sharedMaterials) {
             auto copy = std::make_shared<Material>(m ? *m : Material());
@@ -428,6 +430,59 @@ const Mesh* MeshRenderer::drawnMesh() const {
     return f ? f->sharedMesh.get() : nullptr;
 }
 
+std::shared_ptr<Material> Material::Fallback() {
+    static const std::shared_ptr<Material> fallback = [] {
+        auto m = std::make_shared<Material>("Error");
+        m->name = "Fallback";
+        m->SetColor(Color{1.0f, 0.0f, 1.0f, 1.0f});
+        return m;
+    }();
+    return fallback;
+}
+
+bool MeshFilter::LoadAuthoredMesh() {
+    if (tried_ || sharedMesh || mesh.empty()) return !failed_;
+    tried_ = true;
+    sharedMesh = LoadAssetNow<Mesh>(mesh.address);
+    failed_ = sharedMesh == nullptr;
+    return !failed_;
+}
+
+void Renderer::LoadAuthored() {
+    if (authoredLoaded_) return;
+    authoredLoaded_ = true;
+    LoadAuthoredAssets();
+}
+
+void MeshRenderer::LoadAuthoredAssets() {
+    std::string missing;
+    MeshFilter* filter = GetComponent<MeshFilter>();
+    if (filter && !filter->LoadAuthoredMesh()) {
+        missing = "mesh '" + filter->mesh.address + "'";
+        filter->sharedMesh = Mesh::Primitive("Cube");
+    }
+    LoadAuthoredMaterials(std::move(missing));
+}
+
+void Renderer::LoadAuthoredMaterials(std::string missing) {
+    if (!materialAssets.empty() && sharedMaterials.empty()) {
+        std::vector<std::shared_ptr<Material>> loaded;
+        for (const AssetReference& ref : materialAssets) {
+            auto m = ref.empty() ? nullptr : LoadAssetNow<Material>(ref.address);
+            if (!m && missing.empty()) missing = "material '" + ref.address + "'";
+            if (m && !m->missingTextures.empty() && missing.empty())
+                missing = "texture '" + m->missingTextures.front() + "' of material '" + ref.address + "'";
+            loaded.push_back(m);
+        }
+        SetSharedMaterials(std::move(loaded));
+    }
+    if (missing.empty()) return;
+    Debug::LogErrorf("{} on '{}': the {} cannot be loaded; it draws with the fallback material", typeName(),
+                     gameObject().GetName(), missing);
+    std::vector<std::shared_ptr<Material>> fallback(std::max<size_t>(1, sharedMaterials.size()), Material::Fallback());
+    SetSharedMaterials(std::move(fallback));
+}
+
 // ---------------------------------------------------------------- lines
 
 void LineRenderer::SetPositionCount(int n) { positions_.resize(size_t(std::max(n, 0))); }
@@ -511,43 +566,24 @@ void LODGroup::Start() {
     SetLODs(std::move(authored));
 }
 
-void Renderer::Awake() { LoadAuthoredMaterials(); }
-
-void Renderer::LoadAuthoredMaterials() {
-    if (authoredLoaded_ || materialAssets.empty()) return;
-    authoredLoaded_ = true;
-    if (!sharedMaterials.empty()) return;
-    for (const AssetReference& ref : materialAssets) {
-        std::shared_ptr<Material> m;
-        if (!ref.empty()) {
-            AssetHandle<Material> h = LoadAsset<Material>(ref.address);
-            h.WaitForCompletion();
-            m = h.shared();
-            materialHandles_.push_back(std::move(h));
-        }
-        if (!m) Debug::LogErrorf("{}: material '{}' could not be loaded", GetName(), ref.address);
-        sharedMaterials.push_back(std::move(m));
-    }
-}
-
-void MeshFilter::Awake() {
-    if (sharedMesh || meshAsset.empty()) return;
-    meshHandle_ = LoadAsset<Mesh>(meshAsset.address);
-    meshHandle_.WaitForCompletion();
-    sharedMesh = meshHandle_.shared();
-    if (!sharedMesh) Debug::LogErrorf("{}: mesh '{}' could not be loaded", GetName(), meshAsset.address);
-}
-
 // ---------------------------------------------------------------- asset loaders
 
 void RegisterRenderAssetLoaders() {
+    Assets::RegisterLoader<Mesh>(
+        "mesh", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
+            const json j = json::parse(text, nullptr, false);
+            const std::string primitive =
+                j.is_object() && j.contains("primitive") && j["primitive"].is_string() ? j["primitive"].get<std::string>() : "";
+            auto mesh = Mesh::Primitive(primitive);
+            if (!mesh) error = path + ": expected {\"primitive\": \"Cube\"} (Cube, Quad, Cylinder, Sphere or Capsule)";
+            return mesh;
+        });
     Assets::RegisterLoader<Material>(
         "material", [](const std::string& path, const std::string& text, std::string& error) -> std::shared_ptr<void> {
             auto m = Material::FromJson(text, path);
             if (!m) error = path + ": not a material";
             return m;
         });
-    RegisterMeshAssets();
     RegisterTextureAssets();
     RegisterFontAssets();
     RegisterSpriteAtlasAssets();
@@ -561,10 +597,10 @@ namespace {
 namespace r = engine::reflect;
 template <class R>
 r::Type<R>& RendererFields(r::Type<R>& t) {
-    return t.Field("sortingOrder", &R::sortingOrder)
+    return t.Field("materials", &R::materialAssets)
+        .Field("sortingOrder", &R::sortingOrder)
         .Field("shadowCastingMode", &R::shadowCastingMode)
-        .Field("receiveShadows", &R::receiveShadows)
-        .Field("materials", &R::materialAssets);
+        .Field("receiveShadows", &R::receiveShadows);
 }
 }  // namespace
 
@@ -596,7 +632,7 @@ QM_REFLECT(QmRenderers) {
         .Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight)
         .Field("renderers", &LOD::renderers);
     r::Type<LODGroup>("LODGroup").Base<Component>().Field("size", &LODGroup::size).Field("lods", &LODGroup::lods);
-    r::Type<MeshFilter>("MeshFilter").Base<Component>().Field("mesh", &MeshFilter::meshAsset);
+    r::Type<MeshFilter>("MeshFilter").Base<Component>().Field("mesh", &MeshFilter::mesh);
 }
 
 QM_REFLECT_DECLARE(QmParticleSystem);

@@ -14,6 +14,14 @@
 //    "floats": {"_X": 1}, "colors": {"_C": [r, g, b, a]}, "vectors": {"_V": [x, y, z, w]},
 //    "floatArrays": {"_A": [..]}, "vectorArrays": {"_B": [[x, y, z, w], ..]},
 //    "textures": {"_MainTex": {"asset": "address"}}}
+// Meshes load a ".mesh.json" file by address (manifest type "mesh"): {"primitive": "Cube"}
+// (the names of Mesh::Primitive).
+//
+// Authored renderers: a MeshFilter's "mesh" and a renderer's "materials" ({"asset": ..}
+// each) are loaded when the object wakes. A mesh, material or material texture that cannot be
+// loaded makes the renderer draw the fallback material (a plain magenta that stands out) on
+// a unit cube when the mesh is missing, with one error naming the object and the asset; the
+// scene loads on.
 
 #include <cstdint>
 #include <map>
@@ -189,6 +197,12 @@ public:
     // Parses a material file; errors name the file and the place, and the value keeps its
     // default. Textures are loaded by address.
     static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& file);
+    // The addresses of textures the file names that could not be loaded.
+    std::vector<std::string> missingTextures;
+
+    // The material drawn in place of one that is missing or broken: the error program's
+    // magenta, shared by every such renderer.
+    static std::shared_ptr<Material> Fallback();
 };
 
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
@@ -209,10 +223,6 @@ public:
     bool forceRenderingOff = false;
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
     bool receiveShadows = true;
-    // Authored materials (scene and prefab field "materials"): loaded into sharedMaterials
-    // when the renderer wakes without materials; one that cannot be loaded logs an error
-    // naming the object and the asset, and its slot stays empty.
-    std::vector<AssetReference> materialAssets;
 
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
     void SetSharedMaterial(std::shared_ptr<Material> m);
@@ -226,6 +236,12 @@ public:
 
     // Drawn this frame: enabled, active in the hierarchy and not forced off.
     bool isVisible() const { return isActiveAndEnabled() && !forceRenderingOff; }
+
+    // Material assets named in the scene or prefab file; loaded into sharedMaterials on Awake
+    // (when none are set by then), or on the first read of material() or materials() by a
+    // component that wakes before this renderer.
+    std::vector<AssetReference> materialAssets;
+    void Awake() override { LoadAuthored(); }
 
     // The mesh this renderer draws, if any.
     virtual const Mesh* drawnMesh() const { return nullptr; }
@@ -250,24 +266,30 @@ public:
     // Whether the block or the material of that slot has the property.
     bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
 
-    void Awake() override;
-    // Loads materialAssets into sharedMaterials (once; nothing when materials are set
-    // already). Waking does it, and so does the first read of material() or materials() by
-    // a component that wakes before this renderer.
-    void LoadAuthoredMaterials();
+protected:
+    // Loads what the file names (once): the materials here, the mesh too in a MeshRenderer.
+    void LoadAuthored();
+    virtual void LoadAuthoredAssets() { LoadAuthoredMaterials({}); }
+    // Loads materialAssets; when one of them (or of their textures) cannot be loaded, or
+    // `missing` already names an asset of this renderer that could not, every slot draws the
+    // fallback material and one error names the object and the asset.
+    void LoadAuthoredMaterials(std::string missing);
 
 private:
     const Material* MaterialAt(int i) const;
-    std::vector<AssetHandle<Material>> materialHandles_;
-    bool authoredLoaded_ = false;
     PropertyBlock block_;
     bool ownsMaterials_ = false;
+    bool authoredLoaded_ = false;
 };
 
 class MeshRenderer : public Renderer {
 public:
     const Mesh* drawnMesh() const override;
     const char* typeName() const override { return "MeshRenderer"; }
+
+protected:
+    // Loads the authored mesh of the object's filter and the authored materials.
+    void LoadAuthoredAssets() override;
 };
 
 // A mesh deformed by bones. Drawn in its bind pose: the bones are kept for the renderer that
@@ -375,14 +397,16 @@ private:
 class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> sharedMesh;
-    // Authored mesh asset (field "mesh"), loaded into sharedMesh when the filter wakes
-    // without one; a failed load logs an error naming the object and the asset.
-    AssetReference meshAsset;
-    void Awake() override;
+    // The authored mesh asset, loaded on Awake when no mesh is set.
+    AssetReference mesh;
+    void Awake() override { LoadAuthoredMesh(); }
+    // Loads the authored mesh once; false when an authored mesh could not be loaded.
+    bool LoadAuthoredMesh();
     const char* typeName() const override { return "MeshFilter"; }
 
 private:
-    AssetHandle<Mesh> meshHandle_;
+    bool tried_ = false;
+    bool failed_ = false;
 };
 
 // Registers the presentation types (renderers, particles, lights, interface widgets, video

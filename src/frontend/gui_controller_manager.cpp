@@ -9,6 +9,7 @@
 #include "core/services/hud_services.hpp"
 #include "core/ui_utility.hpp"
 #include "engine/log.hpp"
+#include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "match/game_mode.hpp"
@@ -45,7 +46,23 @@ void GUIControllerManager::Awake() {
         cam->SetActive(false);
 }
 
-void GUIControllerManager::OnSingletonEnabled() { InstallFadeHooks(); }
+void GUIControllerManager::OnSingletonEnabled() {
+    InstallFadeHooks();
+    if (!screenFadeToken_.registered()) screenFadeToken_ = engine::RegisterService<IScreenFades>(&screenFadeService_);
+}
+
+void GUIControllerManager::ScreenFadeService::FadeIn(engine::Camera* cameraReference,
+                                                     std::function<void()> fadeInComplete,
+                                                     const engine::AnimationCurve& curve, float fadeSpeed) {
+    owner_.FadeIn(cameraReference, std::move(fadeInComplete), &curve, fadeSpeed);
+}
+
+void GUIControllerManager::ScreenFadeService::FadeOut(engine::Camera* cameraReference,
+                                                      std::function<void()> fadeOutComplete,
+                                                      const engine::AnimationCurve& curve, bool leaveCamEnabled,
+                                                      float fadeSpeed) {
+    owner_.FadeOut(cameraReference, std::move(fadeOutComplete), &curve, leaveCamEnabled, fadeSpeed);
+}
 
 void GUIControllerManager::InstallFadeHooks() {
     hooksInstalled_ = true;
@@ -62,6 +79,7 @@ void GUIControllerManager::OnDisable() { engine::Debug::Log("Disabled GUI Contro
 
 void GUIControllerManager::OnDestroy() {
     SingletonMonoBehaviour<GUIControllerManager>::OnDestroy();
+    screenFadeToken_.Release();
     if (hooksInstalled_) FrontendFx::SetFades(nullptr, nullptr);
     cachedFadeRoutines_.clear();
 }
@@ -434,4 +452,31 @@ void CinematicFadeOut::OnFade() {
     if (GUIControllerManager* m = GUIControllerManager::instance()) m->FadeIn(mainCamera.get(), nullptr, nullptr, 1.0f);
 }
 
+}  // namespace quelmark::frontend
+
+using QmFrontGUIControllerManager = quelmark::frontend::GUIControllerManager;
+QM_REFLECT(QmFrontGUIControllerManager) {
+    using M = quelmark::frontend::GUIControllerManager;
+    engine::reflect::Type<M>("GUIControllerManager")
+        .Base<engine::Component>()
+        .Field("destroyable", &M::destroyable)
+        .Field("fadeInCurve", &M::fadeInCurve)
+        .Field("fadeOutCurve", &M::fadeOutCurve)
+        .Field("defaultFullScreenFadeObject", &M::defaultFullScreenFadeObject)
+        .Field("defaultCameraForFading", &M::defaultCameraForFading)
+        .Field("EnableSafetyDisconnectDiagnostics", &M::EnableSafetyDisconnectDiagnostics)
+        .Field("testObject", &M::testObject);
+}
+using QmCinematicFadeOut = quelmark::frontend::CinematicFadeOut;
+QM_REFLECT(QmCinematicFadeOut) {
+    engine::reflect::Type<quelmark::frontend::CinematicFadeOut>("CinematicFadeOut")
+        .Base<engine::Component>()
+        .Field("mainCamera", &quelmark::frontend::CinematicFadeOut::mainCamera);
+}
+
+namespace quelmark::frontend {
+void RegisterFadeManagerTypes() {
+    QmReflect_QmFrontGUIControllerManager();
+    QmReflect_QmCinematicFadeOut();
+}
 }  // namespace quelmark::frontend

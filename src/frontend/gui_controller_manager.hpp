@@ -6,7 +6,8 @@
 // that copies the pose of the camera it stands in for. Every full-screen fade-in arms the
 // connection watchdog: still covered well after the fade with the match connection gone, the
 // player is told and sent back to the menu; with the connection alive, the screen uncovers.
-// While enabled the manager serves the FrontendFx fade hooks the layers below call.
+// While it is the registered manager it serves the FrontendFx fade hooks and the IScreenFades
+// service the layers below call.
 
 #include <functional>
 #include <map>
@@ -15,12 +16,14 @@
 #include <vector>
 
 #include "core/core_events.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/singleton.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/render_data.hpp"
 #include "engine/routine.hpp"
+#include "engine/services.hpp"
 #include "engine/ui.hpp"
 
 namespace quelmark {
@@ -127,6 +130,20 @@ private:
         engine::Ref<engine::GameObject> object;
         std::vector<GUIStatus> fades;
     };
+    // The layers' screen fades, served while this is the registered manager.
+    class ScreenFadeService final : public IScreenFades {
+    public:
+        explicit ScreenFadeService(GUIControllerManager& owner) : owner_(owner) {}
+        void FadeIn(engine::Camera* cameraReference, std::function<void()> fadeInComplete,
+                    const engine::AnimationCurve& curve, float fadeSpeed) override;
+        void FadeOut(engine::Camera* cameraReference, std::function<void()> fadeOutComplete,
+                     const engine::AnimationCurve& curve, bool leaveCamEnabled, float fadeSpeed) override;
+
+    private:
+        GUIControllerManager& owner_;
+    };
+    ScreenFadeService screenFadeService_{*this};
+    engine::ServiceToken screenFadeToken_;
     std::map<const void*, Entry> cachedFadeRoutines_;
     engine::RoutineHandle cachedSafetyRoutine_;
     engine::Ref<engine::Text> safetyDisconnectOverlayText_;
@@ -141,5 +158,8 @@ public:
     void OnFade();
     const char* typeName() const override { return "CinematicFadeOut"; }
 };
+
+// Registers the fade manager and the cinematic cover with the type registry.
+void RegisterFadeManagerTypes();
 
 }  // namespace quelmark::frontend

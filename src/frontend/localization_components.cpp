@@ -79,9 +79,16 @@ using QmLocalizationHandler = quelmark::frontend::LocalizationHandler;
 using QmLocalizationQuickSwitch = quelmark::frontend::LocalizationQuickSwitch;
 using QmLocalizationText = quelmark::frontend::LocalizationText;
 QM_REFLECT(QmLocalizationComponents) {
+    using C = quelmark::frontend::textContent;
+    engine::reflect::Type<C>("textContent")
+        .Field("usingTextMeshPro", &C::usingTextMeshPro)
+        .Field("wordKey", &C::wordKey)
+        .Field("textComp", &C::textComp)
+        .Field("textTMPComp", &C::textTMPComp);
     engine::reflect::Type<quelmark::frontend::LocalizationHandler>("LocalizationHandler")
         .Base<engine::Component>()
-        .Field("searchMode", &quelmark::frontend::LocalizationHandler::searchMode);
+        .Field("searchMode", &quelmark::frontend::LocalizationHandler::searchMode)
+        .Field("currentSceneList", &quelmark::frontend::LocalizationHandler::currentSceneList);
     engine::reflect::Type<quelmark::frontend::LocalizationQuickSwitch>("LocalizationQuickSwitch")
         .Base<engine::Component>()
         .Field("usingTextMeshPro", &quelmark::frontend::LocalizationQuickSwitch::usingTextMeshPro)

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/asset_load_helpers.hpp"
-#include "core/scene_loading_manager.hpp"
+#include "core/login_boot.hpp"
 #include "core/pooling.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/services/audio_services.hpp"
@@ -16,6 +16,7 @@
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "frontend/gui_controller_manager.hpp"
@@ -69,6 +70,7 @@ void OpenModal(const std::string& title, const std::string& description, std::fu
 // ---------------------------------------------------------------- lifecycle
 
 void SceneLoadingManager::Awake() {
+    RegisterSceneLoadingTypes();
     if (!menuScene && !menuSceneAsset.empty()) menuScene = engine::LoadAssetNow<PackagedLevel>(menuSceneAsset.address);
 }
 
@@ -101,8 +103,13 @@ void SceneLoadingManager::Start() {
     }
 }
 
+void SceneLoadingManager::OnSingletonEnabled() {
+    if (!service_.registered()) service_ = engine::RegisterService<ISceneLoader>(this);
+}
+
 void SceneLoadingManager::OnDestroy() {
     SingletonMonoBehaviour<SceneLoadingManager>::OnDestroy();
+    service_.Release();
     actionsToExecuteAfterSceneLoaded.clear();
     StormvaleNetwork::gameServerDisconnect().RemoveGlobalListener(DisconnectListener(this));
     MatchEndedEvent::RemoveGlobalListener(EndedListener(this));
@@ -315,18 +322,7 @@ engine::Routine SceneLoadingManager::UnLoadBaseScene() {
 }
 
 void SceneLoadingManager::ExecuteActionsAfterSceneLoaded() {
-    std::vector<std::function<void()>> actions = std::move(actionsToExecuteAfterSceneLoaded);
-    actionsToExecuteAfterSceneLoaded.clear();
-    for (const auto& action : actions) {
-        if (!action) continue;
-        try {
-            action();
-        } catch (const std::exception& e) {
-            engine::Debug::LogErrorf("Custom action after scene loaded failed!\n{}", e.what());
-        } catch (...) {
-            engine::Debug::LogError("Custom action after scene loaded failed!\nunknown exception");
-        }
-    }
+    RunActionsAfterSceneLoaded(actionsToExecuteAfterSceneLoaded);
 }
 
 void SceneLoadingManager::MissingScreen() {
@@ -459,4 +455,39 @@ engine::Routine SceneLoadingManager::DevNotice() {
     }
 }
 
+}  // namespace quelmark::frontend
+
+using QmFrontSceneLoadingManager = quelmark::frontend::SceneLoadingManager;
+QM_REFLECT(QmFrontSceneLoadingManager) {
+    using M = quelmark::frontend::SceneLoadingManager;
+    engine::reflect::Type<M>("SceneLoadingManager")
+        .Base<engine::Component>()
+        .Field("destroyable", &M::destroyable)
+        .Field("baseScene", &M::baseScene)
+        .Field("menuScene", &M::menuSceneAsset)
+        .Field("loadWaitTime", &M::loadWaitTime)
+        .Field("loadingScreenBare", &M::loadingScreenBare)
+        .Field("loadingScreenWithUI", &M::loadingScreenWithUI)
+        .Field("loadingScreenBlackBackground", &M::loadingScreenBlackBackground)
+        .Field("loadingScreenUIElements", &M::loadingScreenUIElements)
+        .Field("LoadingsliderUI", &M::LoadingsliderUI)
+        .Field("LoadingTextUI", &M::LoadingTextUI)
+        .Field("loadingUI", &M::loadingUI)
+        .Field("loadingScreenWithUIT", &M::loadingScreenWithUIT)
+        .Field("LoadingsliderUIT", &M::LoadingsliderUIT)
+        .Field("backgroundImageUIT", &M::backgroundImageUIT)
+        .Field("mapNameUIT", &M::mapNameUIT)
+        .Field("randomTipUIT", &M::randomTipUIT)
+        .Field("tipsList", &M::tipsList)
+        .Field("EnableDevNoticeNetworkFeed", &M::EnableDevNoticeNetworkFeed)
+        .Field("DevNoticeText", &M::DevNoticeText)
+        .Field("DevNoticeVersionLine", &M::DevNoticeVersionLine)
+        .Field("DevNoticeUpdateIntervalSeconds", &M::DevNoticeUpdateIntervalSeconds);
+}
+
+namespace quelmark::frontend {
+void RegisterSceneLoadingManagerType() {
+    RegisterSceneLoadingTypes();
+    QmReflect_QmFrontSceneLoadingManager();
+}
 }  // namespace quelmark::frontend

@@ -16,18 +16,20 @@
 #include "core/core_events.hpp"
 #include "core/packaged_level.hpp"
 #include "core/scene_field.hpp"
+#include "core/services/scene_loading_services.hpp"
 #include "core/singleton.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/routine.hpp"
 #include "engine/scene.hpp"
+#include "engine/services.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
 #include "net/protocol/lobby_tags.hpp"
 
 namespace quelmark::frontend {
 
-class SceneLoadingManager : public SingletonMonoBehaviour<SceneLoadingManager> {
+class SceneLoadingManager : public SingletonMonoBehaviour<SceneLoadingManager>, public ISceneLoader {
 public:
     static constexpr const char* kTypeName = "Quelmark.Frontend.SceneLoadingManager";
     const char* typeName() const override { return "SceneLoadingManager"; }
@@ -70,10 +72,17 @@ public:
     // The developer notice's status line.
     std::string BuildDevNoticeStatusLine() const;
 
+    // ---- ISceneLoader (served while this is the registered loader)
+    PackagedLevel* menuPackage() override { return menuScene.get(); }
+    bool loadingPackage() const override { return isLoading(); }
+
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+protected:
+    void OnSingletonEnabled() override;
 
 private:
     // What a load needs of its package, taken when it starts (the package is only borrowed).
@@ -111,8 +120,10 @@ private:
     PackagedLevel* currentLevel_ = nullptr;
     std::string currentMapName_;
     std::string devNoticeBase_;
+    engine::ServiceToken service_;
 };
 
+// Registers the loader (and the package records it reads) with the type registry.
 void RegisterSceneLoadingManagerType();
 
 }  // namespace quelmark::frontend

@@ -189,7 +189,7 @@ void DetonationComponent::CameraShake(engine::Vector3 position) {
 }
 
 void DetonationComponent::BreakableStep(engine::Collider& collider, engine::Vector3 position) {
-    auto* surface = collider.GetComponent<MeshDestructionHitable>();
+    auto* surface = collider.GetComponent<DestructibleHitable>();
     if (!surface) return;
     const std::string& item = explosiveID ? explosiveID->itemId() : kNoItem;
     if (damageProfile == DamageProfile::Box)

@@ -5,6 +5,8 @@
 #include "gadgets/grenades.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "gadgets/placeable.hpp"
+#include "gadgets/placement/placement_gadgets.hpp"
+#include "gadgets/utilities/item_gadget_types.hpp"
 #include "net/replication/replication_registry.hpp"
 
 namespace g = quelmark::gadgets;
@@ -144,6 +146,8 @@ namespace quelmark::gadgets {
 
 void RegisterGadgetTypes() {
     RegisterHeldGadgetTypes();
+    RegisterPlacementTypes();
+    RegisterItemGadgetTypes();
     QmReflect_QmDetonationComponent();
     QmReflect_QmFragGrenade();
     QmReflect_QmImpactGrenade();

@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "engine/transform.hpp"
+#include "gadgets/placeable.hpp"
 #include "net/wire/networked_value.hpp"
 
 namespace quelmark::gadgets {
@@ -54,18 +55,20 @@ void ImpactGrenade::OnCollisionEnter(const engine::Collision& collision) {
 
 void C4Grenade::ObjectInstantiated(const NetworkHashtable& instantiationData) {
     std::shared_ptr<Vector3Short> normal;
-    if (instantiationData.TryGetValue("normals", normal) && normal) cachedNormals = normal->GetVector3();
+    if (instantiationData.TryGetValue("normals", normal) && normal) {
+        cachedNormals = normal->GetVector3();
+    } else if (instantiationData.HasKey("normals")) {
+        engine::Debug::LogErrorf("C4Grenade {}: \"normals\" of the spawn data is no vector; the up normal is used",
+                                 gameObject().GetName());
+        cachedNormals = engine::Vector3::up();
+    }
 }
 
 void C4Grenade::OnCollisionEnter(const engine::Collision& collision) {
     DetonationComponent::OnCollisionEnter(collision);
     if (!OnLayers(collisionLayers, collision.layer)) return;
-    engine::Rigidbody* body = rigidBody.get();
-    if (!body) body = GetComponent<engine::Rigidbody>();
-    if (body) body->SetIsKinematic(true);
-    engine::Transform& t = transform();
-    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
-    stickSound.PlayAudio(t.position());
+    StickToSurface(*this, rigidBody.get(), cachedNormals);
+    stickSound.PlayAudio(transform().position());
 }
 
 }  // namespace quelmark::gadgets

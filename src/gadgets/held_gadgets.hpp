@@ -2,9 +2,10 @@
 // The held gadget kinds: a gadget's per-instance events (made with the gadget and kept across
 // pooling, so listeners stay), the ammunition count for the HUD button bound to it, the
 // holder's arms animator, the refill when it goes back to the pool and a cancellation hook;
-// throwables, timed utilities with the defuser, the build item and the grapple gadget. Each
-// kind implements its face of weapons/gadget_kinds.hpp, which the item holder calls; the base
-// behaviour is shared through GadgetOf and UtilityUseableOf, one per face.
+// throwables and the build item (the utilities, the defuser and the grapple gadget are in
+// gadgets/utilities/utility_gadgets.hpp). Each kind implements its face of
+// weapons/gadget_kinds.hpp, which the item holder calls; the base behaviour is shared through
+// GadgetOf, one per face.
 
 #include <memory>
 
@@ -25,7 +26,7 @@ class GadgetOf : public Face {
 public:
     UseCompleted useCompleted;
     ScreenEffectsEvent screenEffectsEvent;
-    OnRemove onRemove;
+    quelmark::OnRemove onRemove;
     // Raised with the new (clamped) total, only when the holder is the local player's.
     engine::SerializableEvent<float> onAmmoChanged;
     // The use sound (the placement gadgets play it).
@@ -59,58 +60,7 @@ public:
     const char* typeName() const override { return "Gadget"; }
 };
 
-class ThrowableGadget : public GadgetOf<quelmark::ThrowableGadget> {
-public:
-    float throwStrength = 10;
-    const char* typeName() const override { return "ThrowableGadget"; }
-};
-
-// A gadget with a timed use, started by UseUtility.
-template <class Face>
-class UtilityUseableOf : public GadgetOf<Face> {
-public:
-    // Seconds a use lasts; 0: the use ends when told (CompleteUse).
-    float useTime = 0;
-    bool isUsing = false;
-    // Starts the timed use.
-    void UseUtility() override;
-    // Stops a running use without completing it.
-    void CancelUtility() override;
-    void OnDisable() override;
-
-protected:
-    engine::RoutineHandle useRoutine_;
-};
-
-class UtilityUseable : public UtilityUseableOf<quelmark::UtilityUseable> {
-public:
-    const char* typeName() const override { return "UtilityUseable"; }
-};
-
-// The defuser: the round's objective carrier. Using it asks the bomb mode to start planting
-// or disabling; letting go of the control stops it.
-class EmpUtilities : public UtilityUseableOf<quelmark::EmpUtilities> {
-public:
-    bool m_isDefusing = false;
-    bool objectiveHeld = true;
-    bool primaryAllowed = false;
-
-    bool isDefusing() const override { return m_isDefusing; }
-    bool hasObjective() const override { return objectiveHeld; }
-    bool allowPrimary() const override { return primaryAllowed; }
-    void Drop() override { objectiveHeld = false; }
-
-    // Starts defusing: the bomb mode's RequestDefusingBomb.
-    void UseUtility() override;
-    // The control was let go: the bomb mode's CancelDefusingBomb when defusing.
-    void OnRelease() override;
-    void CancelUtility() override;
-    // The bomb mode tells the carrier that the defuser is down / disabled: the events are
-    // raised and the use completes.
-    void BombPlanted();
-    void BombDefused();
-    const char* typeName() const override { return "EmpUtilities"; }
-};
+// The throwables (ThrowableGadget and its family) are in gadgets/throwables/.
 
 // The build item: reinforces or tears down fortification zones.
 class FortificationUseable : public GadgetOf<quelmark::FortificationUseable> {
@@ -134,28 +84,15 @@ private:
     engine::RoutineHandle buildRoutine_;
 };
 
-// The grapple gadget.
-class GrappleGadget : public GadgetOf<quelmark::GrappleGadget> {
-public:
-    float yLerpToLow = 10;
-    float yLerpToHigh = 10;
-    float turnSpeed = 90;
-    // Pitches the operator's camera towards the grapple target, fires "GrappleDeploy" and the
-    // gadget, unfreezes the operator a second later and completes the use.
-    engine::Routine MoveCamera(engine::Component* grappleComponent) override;
-    const char* typeName() const override { return "GrappleGadget"; }
-};
-
 extern template class GadgetOf<quelmark::Gadget>;
 extern template class GadgetOf<quelmark::ThrowableGadget>;
 extern template class GadgetOf<quelmark::UtilityUseable>;
 extern template class GadgetOf<quelmark::EmpUtilities>;
 extern template class GadgetOf<quelmark::FortificationUseable>;
 extern template class GadgetOf<quelmark::GrappleGadget>;
-extern template class UtilityUseableOf<quelmark::UtilityUseable>;
-extern template class UtilityUseableOf<quelmark::EmpUtilities>;
 
-// Declares the held gadget kinds to the type registry (RegisterGadgetTypes calls it).
+// Declares the held gadget kinds, the throwables among them, to the type registry
+// (RegisterGadgetTypes calls it).
 void RegisterHeldGadgetTypes();
 
 }  // namespace quelmark::gadgets

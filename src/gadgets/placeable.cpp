@@ -22,6 +22,13 @@ namespace {
 engine::Animator* FirstAnimator(const engine::Component& c) { return c.GetComponentInChildren<engine::Animator>(true); }
 }  // namespace
 
+void StickToSurface(engine::Component& self, engine::Rigidbody* authoredBody, engine::Vector3 normal) {
+    engine::Rigidbody* body = authoredBody ? authoredBody : self.GetComponent<engine::Rigidbody>();
+    if (body) body->SetIsKinematic(true);
+    engine::Transform& t = self.transform();
+    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), normal) * t.rotation());
+}
+
 // ---------------------------------------------------------------- debris burst
 
 void IndestructibleExplosion::Explode(engine::Vector3 position) {
@@ -57,7 +64,11 @@ void Placeable::OnValidate() {
         statusEffectOperator = engine::Ref<ObjectStatusEffects>(GetComponentInChildren<ObjectStatusEffects>(true));
     if (!statusEffectEmitter) statusEffectEmitter = engine::Ref<StatusEffectEmitter>(GetComponent<StatusEffectEmitter>());
     if (!grabbable) grabbable = engine::Ref<Grabbable>(GetComponentInChildren<Grabbable>(true));
-    if (Grabbable* g = grabbable.get(); g && !g->ownerIGrabbable) g->ownerIGrabbable = engine::Ref<engine::Component>(this);
+    if (Grabbable* g = grabbable.get()) {
+        if (!g->ownerIGrabbable) g->ownerIGrabbable = engine::Ref<engine::Component>(this);
+        if (!g->owner) g->owner = engine::Ref<Entity>(this);
+        if (!g->view) g->view = view;
+    }
 }
 
 void Placeable::Awake() {
@@ -229,11 +240,7 @@ void AmpGrenadeGadget::ObjectInstantiated(const NetworkHashtable& instantiationD
 
 void AmpGrenadeGadget::OnCollisionEnter(const engine::Collision& collision) {
     if (collision.layer < 0 || collision.layer > 31 || (collisionLayers & (1u << collision.layer)) == 0) return;
-    engine::Rigidbody* body = rigidBody.get();
-    if (!body) body = GetComponent<engine::Rigidbody>();
-    if (body) body->SetIsKinematic(true);
-    engine::Transform& t = transform();
-    t.SetRotation(engine::Quaternion::FromToRotation(t.up(), cachedNormals) * t.rotation());
+    StickToSurface(*this, rigidBody.get(), cachedNormals);
 }
 
 void AmpGrenadeGadget::DisposeObject() {

@@ -16,6 +16,7 @@
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
 #include "engine/routine.hpp"
+#include "gadgets/pickups/pickups.hpp"
 #include "gadgets/view_links.hpp"
 #include "gadgets/status_effects.hpp"
 #include "net/replication/network_view.hpp"
@@ -29,6 +30,10 @@ class OnPlace : public EventManager<OnPlace> {};
 class OnRemove : public EventManager<OnRemove> {};
 
 enum class PreviewAllowance : int32_t { Valid = 0, Invalid = 1 };
+
+// A thrown object sticking where it touched: its body (the authored one, else the object's
+// own) stops moving and its up axis turns onto the normal.
+void StickToSurface(engine::Component& self, engine::Rigidbody* authoredBody, engine::Vector3 normal);
 
 // The debris version of an object that explosions may not break shard by shard: its pieces are
 // thrown apart from the blast and hidden again after disableTimer seconds.

@@ -204,8 +204,8 @@ engine::Camera* ClassicGamemode::FadeCamera() const {
 
 engine::Routine ClassicGamemode::EndOfRound() {
     co_await engine::WaitSeconds{timeBeforeFadeIn};
-    GUIControllerManager* fades = GUIControllerManager::instance();
-    if (!fades) {  // shutting down: no screen to fade
+    IScreenFades* fades = ScreenFades();
+    if (!fades) {  // no screen to fade
         EndOfRoundDisabling();
         co_return;
     }
@@ -229,7 +229,7 @@ void ClassicGamemode::EndOfRoundDisabling() {
             }
         }
     engine::Time::SetTimeScale(1.0f);
-    GUIControllerManager* fades = GUIControllerManager::instance();
+    IScreenFades* fades = ScreenFades();
     auto fadeOut = [&](std::function<void()> done) {
         if (fades)
             fades->FadeOut(FadeCamera(), std::move(done), fadeInCurve, false, 1.0f);

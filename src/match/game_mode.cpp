@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/item_object.hpp"
+#include "core/login_boot.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/frontend_fx_services.hpp"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/login_boot.hpp"
 #include "core/services/localization_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"

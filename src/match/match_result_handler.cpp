@@ -1,7 +1,7 @@
 #include "match/match_result_handler.hpp"
 
+#include "core/login_boot.hpp"
 #include "core/pooling.hpp"
-#include "core/scene_loading_manager.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"

@@ -76,8 +76,7 @@ bool HasKey(const SelectionResult::ItemTable& table, const std::string& key) {
 // ---------------------------------------------------------------- SelectionStage
 
 void SelectionStage::Initialize() {
-    if (GUIControllerManager::hasInstance())
-        GUIControllerManager::instance()->FadeOut(nullptr, nullptr, engine::AnimationCurve{}, false, 1.0f);
+    if (IScreenFades* fades = ScreenFades()) fades->FadeOut(nullptr, nullptr, engine::AnimationCurve{}, false, 1.0f);
     if (!currentMatch && StormvaleNetwork::hasInstance()) currentMatch = StormvaleNetwork::instance()->currentMatch();
     if (auto* listener = dynamic_cast<INetworkMessageListener*>(this); listener && !listening_) {
         StormvaleNetwork::AddNetworkListener(listener);

@@ -1,5 +1,7 @@
 // Explosions, destructible surfaces, fortifications and the round-based spawn points.
 
+#include <algorithm>
+
 #include "backend/item_damage.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/log.hpp"
@@ -130,6 +132,23 @@ bool OfflineShardex::OnSyncValue(const MatchPlayerPtr& /*sender*/, const std::st
     if (!value.TryGetValue(reported) || !reported) {
         engine::Debug::LogError("The destroyed shards reported for " + gameObject().GetName() + " are no shard list (" +
                                 value.NameOfType + "); ignored");
+        return true;
+    }
+    // A custom-mesh wall keeps the union of what its clients report (two clients breaking
+    // different shards in the same tick each report only their own), at the size "totalShards"
+    // gave it; an empty report (a reset) clears it. Other surfaces take the report as it is.
+    const bool keepUnion = dynamic_cast<OfflineWallDestruction*>(this) != nullptr;
+    const bool empty = !reported->cachedBytes ||
+                       std::all_of(reported->cachedBytes->begin(), reported->cachedBytes->end(), [](uint8_t b) { return b == 0; });
+    if (keepUnion && shardIndexer && shardIndexer->cachedBytes) {
+        // In place: the spawn data a late joiner receives holds this same list.
+        if (empty) {
+            shardIndexer->Reset();
+            return true;
+        }
+        std::vector<uint8_t>& mine = *shardIndexer->cachedBytes;
+        const std::vector<uint8_t>& theirs = *reported->cachedBytes;
+        for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) mine[i] |= theirs[i];
         return true;
     }
     shardIndexer = std::move(reported);

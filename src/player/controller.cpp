@@ -122,8 +122,7 @@ void ControllerBase::WaitForControllerUIToBeDone(StreamObjectType /*type*/) {
         engine::Delegate<StreamObjectType>::Bind<&ControllerBase::WaitForControllerUIToBeDone>(this));
     controllerSelected.Invoke();
     engine::Debug::Log("Fading out screen for controller");
-    if (GUIControllerManager::hasInstance())
-        GUIControllerManager::instance()->FadeOut(activeCamera(), nullptr, fadeOutCurve, false, 1);
+    if (IScreenFades* fades = ScreenFades()) fades->FadeOut(activeCamera(), nullptr, fadeOutCurve, false, 1);
 }
 
 void ControllerBase::ControllerUICompleted(StreamObjectType /*type*/) { ValidateSwitchButtons(); }
@@ -136,9 +135,8 @@ engine::Routine ControllerBase::BaseDeselect(bool ignoreFade) {
     if (!ignoreFade) {
         engine::Debug::Log("Fading in screen for controller");
         // Without the fade manager nothing would ever report the black screen: finish at once.
-        if (GUIControllerManager::hasInstance()) {
-            GUIControllerManager::instance()->FadeIn(
-                activeCamera(), [completed] { *completed = true; }, fadeInCurve, 1);
+        if (IScreenFades* fades = ScreenFades()) {
+            fades->FadeIn(activeCamera(), [completed] { *completed = true; }, fadeInCurve, 1);
             while (!*completed) {
                 co_await engine::NextFrame{};
                 if (!self) co_return;

@@ -107,7 +107,7 @@ engine::Routine BasicDeathCamLogic::ZoomIn(engine::Ref<engine::GameObject> /*own
     auto close = [self] {
         if (BasicDeathCamLogic* cam = self.get()) cam->DisableDeathCam();
     };
-    if (GUIControllerManager* fades = GUIControllerManager::instance())
+    if (IScreenFades* fades = ScreenFades())
         fades->FadeIn(activeCamera(), close, fadeInCurve, 1);
     else
         close();

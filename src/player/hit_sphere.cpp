@@ -22,7 +22,7 @@ std::array<engine::Collider*, HitSphere::kMaxOverlaps>& OverlapBuffer() {
 }
 
 // Shard damage on a destructible surface by hit kind.
-void BreakShards(MeshDestructionHitable& surface, float damage, engine::Vector3 at, engine::Vector3 normal,
+void BreakShards(DestructibleHitable& surface, float damage, engine::Vector3 at, engine::Vector3 normal,
                  TypeOfHit hitType, float radius, bool allowSound) {
     const bool extra = !surface.disableExtraMelee;
     switch (hitType) {
@@ -104,7 +104,7 @@ void HitSphere::Evaluate(float damage, engine::Vector3 normal, ImpactMaterial& m
         engine::GameObject& go = collider->gameObject();
         if (go.CompareTag("Breakable")) {
             breakable = true;
-            if (auto* surface = go.GetComponent<MeshDestructionHitable>())
+            if (auto* surface = go.GetComponent<DestructibleHitable>())
                 BreakShards(*surface, damage, position, normal, hitType, radius, allowSound);
             continue;
         }

@@ -86,7 +86,7 @@ void LocalFootstepComponent::PlayFootstep(float volume) {
         bool play = true;
         if (tag == "Untagged") {
         } else if (tag == "Breakable") {
-            const auto* surface = hit.collider->gameObject().GetComponent<MeshDestructionHitable>();
+            const auto* surface = hit.collider->gameObject().GetComponent<DestructibleHitable>();
             if (surface)
                 pairs[count++] = {eventReference.ParameterIdAt(0), static_cast<float>(surface->material)};
             else

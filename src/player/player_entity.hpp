@@ -131,6 +131,9 @@ public:
     engine::Ref<engine::Transform> armsTweanGO;
     // The arm container the held item's aiming offsets and the placement gadgets move.
     engine::Ref<engine::Transform> armSprayContainer;
+    // The throwing hand point and the line the held throwables draw their arc on.
+    engine::Ref<engine::Transform> throwableTransform;
+    engine::Ref<engine::LineRenderer> gadgetLineRenderer;
     float tpXSpeed = 3;
     engine::Ref<engine::Transform> headCamera;
     int32_t tpFrameDelayMax = 5;

@@ -56,6 +56,8 @@ QM_REFLECT(QmPlayerEntity) {
                     .Field("armsRotationParent", &T::armsRotationParent)
                     .Field("armsTweanGO", &T::armsTweanGO)
                     .Field("armSprayContainer", &T::armSprayContainer)
+                    .Field("throwableTransform", &T::throwableTransform)
+                    .Field("gadgetLineRenderer", &T::gadgetLineRenderer)
                     .Field("tpXSpeed", &T::tpXSpeed)
                     .Field("headCamera", &T::headCamera)
                     .Field("tpFrameDelayMax", &T::tpFrameDelayMax)

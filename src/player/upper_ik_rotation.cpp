@@ -362,7 +362,7 @@ void UpperIKRotation::PlayFootstep(const engine::RaycastHit& hit) {
     if (ground.CompareTag("Untagged")) {
         FmodExtensions::PlayOneShot(footstepsReference, at, std::span<const AudioParameter>(params).subspan(1));
     } else if (ground.CompareTag("Breakable")) {
-        MeshDestructionHitable* surface = ground.GetComponent<MeshDestructionHitable>();
+        DestructibleHitable* surface = ground.GetComponent<DestructibleHitable>();
         if (!surface) return;
         params[0].value = static_cast<float>(surface->material);
         FmodExtensions::PlayOneShot(footstepsReference, at + body.forward(), params);

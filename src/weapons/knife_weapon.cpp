@@ -104,7 +104,7 @@ void KnifeWeapon::SpecialMeleeAttack() {
                 continue;
             // Everything the effects need is read before sending: the answer may end the object.
             const HitSurface surface = SurfaceOf(hit.collider);
-            const bool destructible = hit.collider->GetComponent<MeshDestructionHitable>() != nullptr;
+            const bool destructible = hit.collider->GetComponent<DestructibleHitable>() != nullptr;
             auto request =
                 StormvaleNetwork::CreateHitObject(hit.point, hit.point, hit.normal, itemId, TypeOfHit::Knife, hit.collider);
             // Only a destructible surface takes the blow; any other breakable shows the impact alone.

@@ -67,7 +67,7 @@ HitSurface SurfaceOf(engine::Collider* collider) {
         s.hitableComponent = h;
         return s;
     }
-    if (auto* m = go.GetComponent<MeshDestructionHitable>()) {
+    if (auto* m = go.GetComponent<DestructibleHitable>()) {
         s.hitable = true;
         s.material = m->material;
         s.breakable = m->isBreakable;

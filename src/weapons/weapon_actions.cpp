@@ -203,7 +203,7 @@ void WeaponController::MeleeAction() {
             if (collider->gameObject().CompareTag(kBreakableTag)) {
                 auto first = StormvaleNetwork::CreateHitObject(_hit.point, _hit.point, _hit.normal, itemId,
                                                                TypeOfHit::Melee, collider);
-                auto* surface = collider->GetComponent<MeshDestructionHitable>();
+                auto* surface = collider->GetComponent<DestructibleHitable>();
                 if (surface && surface->disableExtraMelee) {
                     SendHits(view(), {first});
                     swingEnded = true;

@@ -63,7 +63,7 @@ void WeaponController::Pickup() {
         Gadget* taker = nullptr;
         for (const engine::Ref<Useable>& u : allUseables) {
             auto* gadget = dynamic_cast<Gadget*>(u.get());
-            if (gadget && gadget->identityType && IdentityEquals(gadget->identityType, grabbable->WepGadgetId)) {
+            if (gadget && gadget->identityType && IdentityEquals(gadget->identityType, grabbable->WepGadgetId())) {
                 taker = gadget;
                 break;
             }

@@ -9,12 +9,12 @@
 #include "ai/ai_types.hpp"
 #include "core/core_types.hpp"
 #include "core/packaged_level.hpp"
-#include "core/scene_loading_manager.hpp"
 #include "engine/physics_layers.hpp"
 #include "engine/scene_file.hpp"
 #include "match/match_types.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "support/asset_fixture.hpp"
+#include "support/least_scene_loader.hpp"
 
 namespace {
 
@@ -42,9 +42,9 @@ TEST_F(SubwayInfluence, TheLoadedMapBuildsItsGridAndASearchWalksAroundHighInflue
     level.name = "Subway";
     level.mapName = "Subway";
     level.scenesPack.emplace_back("Subway");
-    SceneLoadingManager* loader = SceneLoadingManager::instance();
+    testing_support::LeastSceneLoader* loader = testing_support::LeastSceneLoader::instance();
     ASSERT_NE(loader, nullptr);
-    loader->LoadNewScenePackage(&level);
+    loader->Load(&level);
 
     ProceduralInfluenceGrid* grid = nullptr;
     int frames = 0;

@@ -356,12 +356,16 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
 
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
     // The only errors: the three item-data calls the offline backend does not answer, once each
-    // for the start's connection sequence.
+    // for every connection sequence (the start's, and the play button's when the start's had
+    // ended); a sequence's item data opens with the inventory.
     std::vector<std::string> errors = log.messages(engine::LogType::Error);
     std::sort(errors.begin(), errors.end());
-    const std::vector<std::string> expected = {"String Error: (GetCurrentRankSeason) Couldnt parse FunctionResult",
-                                               "String Error: (GetEventsForPlayer) Couldnt parse FunctionResult",
-                                               "String Error: (GetPlayerRank) Couldnt parse FunctionResult"};
+    const int sequences = log.CountSubstring("[NetworkAPIManager] JSON Response for GetPlayerInventory");
+    EXPECT_GE(sequences, 1);
+    std::vector<std::string> expected;
+    for (const char* call : {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"})
+        for (int i = 0; i < sequences; ++i)
+            expected.push_back(std::string("String Error: (") + call + ") Couldnt parse FunctionResult");
     EXPECT_EQ(errors, expected);
 }
 

@@ -24,6 +24,7 @@
 #include "backend/offline_records.hpp"
 #include "core/json_manager.hpp"
 #include "core/services/frontend_fx_services.hpp"
+#include "core/services/scene_loading_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
@@ -169,6 +170,13 @@ protected:
     }
 
     static bool SceneLoaded(const std::string& name) { return engine::SceneManager::GetSceneByName(name) != nullptr; }
+
+    // The menu is in place and the loader done: until then the loader's base scene is the
+    // active one, and what is made in it goes with it.
+    static bool MenuReady() {
+        ISceneLoader* loader = SceneLoader();
+        return SceneLoaded("Menu") && !(loader && loader->loadingPackage());
+    }
 
     static StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
 

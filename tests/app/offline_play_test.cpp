@@ -142,7 +142,7 @@ protected:
         EXPECT_EQ(winner, screen->lastMatchData->GetLocalPlayer()->playerID);
         EXPECT_EQ(score, 15);
         screen->GetBackToMenu();
-        ASSERT_TRUE(RunUntil([&] { return SceneLoaded("Menu"); })) << "no menu after the free-for-all match" << Tail();
+        ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the free-for-all match" << Tail();
     }
 
     // ---- bomb defuse
@@ -304,7 +304,7 @@ protected:
         ASSERT_NE(screen->lastMatchData, nullptr);
         EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::BombDefuse);
         screen->GetBackToMenu();
-        ASSERT_TRUE(RunUntil([&] { return SceneLoaded("Menu"); })) << "no menu after the bomb-defuse match" << Tail();
+        ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the bomb-defuse match" << Tail();
     }
 
     PlayerSide currentSide_ = PlayerSide::None;
@@ -392,7 +392,8 @@ protected:
         // its player data, then the item data, which opens with the inventory.
         const int sequences = log.CountSubstring("[NetworkAPIManager] JSON Response for GetPlayerInventory");
         EXPECT_GE(sequences, 1) << what;
-        EXPECT_EQ(sequences, log.CountSubstring("Loading scene package Menu")) << what;
+        // (The loader logs the name of each package it starts to load.)
+        EXPECT_EQ(sequences, log.CountMessage("Menu")) << what;
         std::map<std::string, int> shown;
         int allowed = 0, errorShows = 0;
         for (const WindowEvent& e : WindowManager::history()) {

@@ -18,6 +18,7 @@
 #include "engine/scene_file.hpp"
 #include "net/net_types.hpp"
 #include "support/asset_fixture.hpp"
+#include "support/least_scene_loader.hpp"
 #include "test_files.hpp"
 
 using namespace quelmark;
@@ -39,6 +40,8 @@ protected:
         engine::scene_file::Install();
         offline_ = RegisterOfflineBackend();
         accountWindows_ = RegisterAccountWindowBackend();
+        // The front end's loader is above this layer: the least one carries the requests out.
+        testing_support::LeastSceneLoader::instance();
         engine::SceneManager::LoadScene("StartUp");
         auto* player = engine::GameObject::Create("Player")->AddComponent<LoginAutoPlayer>();
         player->userName = "Rook";

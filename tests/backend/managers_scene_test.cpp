@@ -23,6 +23,14 @@ using namespace quelmark::backend;
 
 class ManagersSceneTest : public testing_support::EngineTest {};
 
+// A scene-data line about a front-end component, or a reference into one.
+bool FrontEndComponentLine(const std::string& m) {
+    for (const char* type : {"LocalizationManager", "SceneLoadingManager", "GUIControllerManager", "WindowManager",
+                             "LocalizationHandler"})
+        if (m.find(std::string("unknown component type '") + type + "'") != std::string::npos) return true;
+    return false;
+}
+
 TEST_F(ManagersSceneTest, TheFacadeHoldsItsOverlayAndFailureScreenAndTheServerListLoads) {
     engine::ServiceToken backend = RegisterOfflineBackend();
     // The login screen is not part of this test.
@@ -36,11 +44,10 @@ TEST_F(ManagersSceneTest, TheFacadeHoldsItsOverlayAndFailureScreenAndTheServerLi
     Frames(5);
 
     std::vector<std::string> sceneErrors;
-    // The front end's localisation manager is known above this layer (its own suite loads
-    // the scene with it).
+    // The front end's managers (localisation, loader, fades, windows) are known above this
+    // layer (the program's suite loads the scene with them).
     for (const std::string& m : log.messages())
-        if (m.find("ManagerStartUp.scene.json") != std::string::npos &&
-            m.find("unknown component type 'LocalizationManager'") == std::string::npos)
+        if (m.find("ManagerStartUp.scene.json") != std::string::npos && !FrontEndComponentLine(m))
             sceneErrors.push_back(m);
     EXPECT_EQ(sceneErrors, std::vector<std::string>{});
 

@@ -11,6 +11,7 @@
 #include "engine/curve.hpp"
 #include "engine/gameobject.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_screen_fades.hpp"
 
 using namespace quelmark;
 
@@ -25,7 +26,7 @@ TEST_F(ControllableServicesTest, AFadeToBlackCompletesAfterItsCurveOrAtOnceWhenA
     };
     for (const Case& c : {Case{1, 28}, Case{2, 13}}) {
         SCOPED_TRACE(c.speed);
-        GUIControllerManager* fades = GUIControllerManager::instance();
+        testing_support::RecordingScreenFades* fades = testing_support::RecordingScreenFades::instance();
         auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
         int done = 0;
         fades->FadeIn(cam, [&] { ++done; }, engine::AnimationCurve::Linear(0, 0, 0.5f, 1), c.speed);
@@ -47,7 +48,7 @@ TEST_F(ControllableServicesTest, AFadeToBlackCompletesAfterItsCurveOrAtOnceWhenA
 }
 
 TEST_F(ControllableServicesTest, AFadeBackUncoversTheScreenAfterItsCurve) {
-    GUIControllerManager* fades = GUIControllerManager::instance();
+    testing_support::RecordingScreenFades* fades = testing_support::RecordingScreenFades::instance();
     int done = 0;
     // Nothing black: at once.
     fades->FadeOut(nullptr, [&] { ++done; }, engine::AnimationCurve::Linear(0, 1, 0.5f, 0), false, 1);
@@ -66,7 +67,7 @@ TEST_F(ControllableServicesTest, AFadeBackUncoversTheScreenAfterItsCurve) {
 }
 
 TEST_F(ControllableServicesTest, AFadeToBlackDuringAFadeBackStopsItAndStaysBlack) {
-    GUIControllerManager* fades = GUIControllerManager::instance();
+    testing_support::RecordingScreenFades* fades = testing_support::RecordingScreenFades::instance();
     fades->FadeIn(nullptr, nullptr, engine::AnimationCurve(), 1);
     int back = 0, black = 0;
     fades->FadeOut(nullptr, [&] { ++back; }, engine::AnimationCurve::Linear(0, 1, 0.5f, 0), false, 1);

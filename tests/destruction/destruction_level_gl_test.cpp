@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/render_fixture.hpp"
+
 #include <cmath>
 #include <fstream>
 
@@ -16,6 +18,10 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/texture.hpp"
+#include "destruction/mesh_destruction_hitable.hpp"
+#include "destruction/shardex_manager.hpp"
+#include "destruction/shardex_shader_outline.hpp"
+#include "player/hit_sphere.hpp"
 #include "wall_fixture.hpp"
 
 using namespace quelmark;
@@ -42,7 +48,7 @@ protected:
         o.visible = false;
         std::string why;
         device = engine::RenderDevice::Create(o, &why);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
         engine::RenderPipeline::SetRenderScale(1.0f);
         engine::RenderPipeline::SetMsaaSampleCount(1);
         engine::RenderPipeline::SetSupportsHDR(false);
@@ -114,4 +120,61 @@ TEST_F(DestructionLevelGL, TheWallShowsAndAHoleShowsTheBackgroundThroughIt) {
     auto broken = Draw("destruction_level_hole");
     EXPECT_LT(Difference(At(*broken, hole), background), 0.02f);
     EXPECT_GT(Difference(At(*broken, beside), background), 0.2f);
+}
+
+TEST_F(DestructionLevelGL, AShotThroughTheHitSphereBreaksTheWallAndWritesItsOutline) {
+    camera = engine::FindObjectOfType<engine::Camera>();
+    ShardexCustomMesh* wall = engine::FindObjectOfType<ShardexCustomMesh>();
+    ASSERT_TRUE(wall);
+    auto* hitable = wall->GetComponent<MeshDestructionHitable>();
+    ASSERT_TRUE(hitable);
+    EXPECT_FLOAT_EQ(hitable->batchHandleAmount, 15);
+    EXPECT_EQ(hitable->debrisMaterial, DebrisMaterial::DRYWALL);
+    auto* outline = wall->GetComponent<ShardexShaderOutline>();
+    ASSERT_TRUE(outline);
+    ASSERT_EQ(wall->GetComponent<engine::MeshRenderer>()->sharedMaterial()->shader, "DamageOutline");
+    auto* manager = engine::FindObjectOfType<ShardexManager>(true);
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->nuggetPool().count(DebrisMaterial::DRYWALL), 1u);
+    EXPECT_EQ(manager->nuggetPool().at(DebrisMaterial::DRYWALL).size(), 100u);
+    wall->InitializeMesh();
+    Frames(1);
+    ASSERT_TRUE(wall->built());
+    wall->shardIndexer = std::make_shared<WallSharedIndexer>(int32_t(wall->cachedShards.size()));
+
+    // A shot at the centre shard, through the hit sphere as the game mode evaluates returned hits.
+    const int centre = 6 * 16 + 8;
+    const engine::Vector3 at = wall->cachedShards[size_t(centre)].worldPosition();
+    auto* sphereObject = engine::GameObject::Create("HitSphere");
+    auto* sphere = sphereObject->AddComponent<player::HitSphere>();
+    sphere->hitLayer = 1u << 16;
+    sphere->radius = 0.2f;
+    for (int i = 0; i < 3; ++i) {
+        sphereObject->SetActive(true);
+        sphere->SetPosition(at + engine::Vector3{0, 0, 0.05f});
+        engine::Physics::SyncTransforms();
+        ImpactMaterial material{};
+        sphere->Evaluate(40, {0, 0, 1}, material, TypeOfHit::Shot, false);
+    }
+    EXPECT_TRUE(wall->cachedShards[size_t(centre)].isDestroyed) << "three shots of 40";
+    EXPECT_EQ(wall->shardIndexer->GetIndexes(), (std::vector<int32_t>{centre, centre + 16 * 12}));
+    Frames(1);
+    // The outline block: the broken pair are edge shards of the rebuilt wall.
+    engine::PropertyBlock block;
+    wall->GetComponent<engine::MeshRenderer>()->GetPropertyBlock(block);
+    EXPECT_FLOAT_EQ(block.GetFloat("_shardsDamagedCount"), 2);
+    EXPECT_NEAR(block.GetFloat("_shardRadius"), 4.0f / 15 + 3.0f / 11 + 0.3f, 1e-5f);
+    const auto* points = block.GetVectorArray("_shardObjectPosition");
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->size(), 100u);
+    EXPECT_EQ((engine::Vector3{(*points)[0].x, (*points)[0].y, (*points)[0].z}), at);
+    EXPECT_EQ(manager->activeNuggets().size(), 1u) << "two edge shards: one nugget";
+    // The "DamageOutline" program draws an orange ring at the radius around the damage points.
+    auto shot = Draw("destruction_level_outline");
+    const float radius = block.GetFloat("_shardRadius");
+    const engine::Color ring = At(*shot, at + engine::Vector3{radius, 0, 0});
+    EXPECT_GT(ring.r, 0.7f);
+    EXPECT_LT(ring.b, 0.35f);
+    const engine::Color inside = At(*shot, at + engine::Vector3{radius / 2, 0, 0});
+    EXPECT_GT(inside.b, 0.45f) << "the wall's own colour between the hole and the ring";
 }

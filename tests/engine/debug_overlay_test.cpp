@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/render_fixture.hpp"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -39,7 +41,7 @@ protected:
         o.visible = false;
         std::string why;
         device = RenderDevice::Create(o, &why);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
     }
     void TearDown() override {
         overlay.reset();

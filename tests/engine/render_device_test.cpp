@@ -58,7 +58,7 @@ protected:
         Screen::SetResolution(kSize, kSize, false);
         std::string why;
         device = MakeDevice(RenderDeviceOptions{}, &why);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
         RenderPipeline::SetRenderScale(1.0f);
         RenderPipeline::SetMsaaSampleCount(1);
         RenderPipeline::SetSupportsHDR(false);
@@ -523,7 +523,7 @@ TEST_F(RenderDeviceTest, OversizedTextureIsScaledDownAtUploadWithOneWarning) {
     tex->filterMode = FilterMode::Point;
     std::vector<Color> px(256, Color::red());
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 4; ++x) px[size_t(y * 16 + x)] = Color::blue();  // the left quarter
+        for (int x = 0; x < 4; ++x) px[size_t(y) * 16 + size_t(x)] = Color::blue();  // the left quarter
     tex->SetPixels(px);
     tex->Apply();
     ShowTexturedQuad(tex);

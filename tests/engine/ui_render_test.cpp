@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         const std::string why = testing_support::OpenOffscreenCanvas(kSize, kSize, kClear, device, cam, canvas);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
     }
     void TearDown() override {
         device.reset();

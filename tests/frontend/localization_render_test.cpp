@@ -37,7 +37,7 @@ protected:
         AuthoredAssetsTest::SetUp();
         quelmark::frontend::RegisterLocalizationTypes();
         const std::string why = testing_support::OpenOffscreenCanvas(kWidth, kHeight, kClear, device, cam, canvas);
-        if (!device) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << why;
+        if (!device) QM_SKIP_WITHOUT_GL(why);
     }
     void TearDown() override {
         device.reset();

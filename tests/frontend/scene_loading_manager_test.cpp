@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/services/frontend_fx_services.hpp"
+#include "core/services/scene_loading_services.hpp"
+#include "engine/camera.hpp"
 #include "frontend/loader_fixture.hpp"
 
 namespace {
@@ -241,4 +244,54 @@ TEST_F(LoaderTest, DestroyedLoaderLetsGoOfItsRequests) {
     EXPECT_FALSE(log.Contains("LOADING SCENE"));
 }
 
+// The layers below reach the loader and the screen fades through core's faces, served while
+// the front end's managers live.
+TEST_F(LoaderTest, TheLoaderAndTheFadeManagerServeTheFacesOfTheLayersBelow) {
+    EXPECT_EQ(quelmark::SceneLoader(), nullptr) << "not before the loader is enabled";
+    Start();
+    ASSERT_EQ(quelmark::SceneLoader(), loader);
+    EXPECT_EQ(quelmark::SceneLoader()->menuPackage(), menu.get());
+    EXPECT_FALSE(quelmark::SceneLoader()->loadingPackage());
+    auto pack = Package("Pack", {"A"}, LoadingType::LoadingUI);
+    Request(pack);
+    EXPECT_TRUE(quelmark::SceneLoader()->loadingPackage());
+    RunLoad();
+    EXPECT_FALSE(quelmark::SceneLoader()->loadingPackage());
+
+    // A full-screen fade asked for by a lower layer covers the screen with the fade manager's
+    // overlay, seen from the given camera.
+    engine::GameObject* overlay = engine::GameObject::Create("Overlay");
+    overlay->transform().SetParent(&fades->gameObject().transform(), false);
+    overlay->AddComponent<engine::Image>()->color = {0, 0, 0, 1};
+    overlay->SetActive(false);
+    fades->defaultFullScreenFadeObject = engine::Ref<engine::GameObject>(overlay);
+    engine::GameObject* fadeCamera = engine::GameObject::Create("FadeCamera");
+    fadeCamera->SetActive(false);
+    fades->defaultCameraForFading = engine::Ref<engine::Camera>(fadeCamera->AddComponent<engine::Camera>());
+    engine::GameObject* view = engine::GameObject::Create("View");
+    view->transform().SetPositionAndRotation({1, 2, 3}, engine::Quaternion::identity());
+    auto* viewCamera = view->AddComponent<engine::Camera>();
+    quelmark::IScreenFades* screen = quelmark::ScreenFades();
+    ASSERT_NE(screen, nullptr);
+    int covered = 0, uncovered = 0;
+    screen->FadeIn(viewCamera, [&] { ++covered; }, engine::AnimationCurve::Linear(0, 0, 0.2f, 1), 1);
+    EXPECT_TRUE(overlay->activeSelf());
+    EXPECT_TRUE(fadeCamera->activeSelf());
+    EXPECT_EQ(fadeCamera->transform().position(), (engine::Vector3{1, 2, 3}));
+    Frames(30);
+    EXPECT_EQ(covered, 1);
+    screen->FadeOut(viewCamera, [&] { ++uncovered; }, engine::AnimationCurve::Linear(0, 1, 0.2f, 0), false, 1);
+    Frames(30);
+    EXPECT_EQ(uncovered, 1);
+    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(fadeCamera->activeSelf());
+
+    engine::Destroy(&loader->gameObject());
+    engine::Destroy(&fades->gameObject());
+    Frames(1);
+    EXPECT_EQ(quelmark::SceneLoader(), nullptr);
+    EXPECT_EQ(quelmark::ScreenFades(), nullptr);
+}
+
 }  // namespace
+

@@ -17,6 +17,9 @@
 #include "gadgets/gadget_types.hpp"
 #include "gadgets/grenades.hpp"
 #include "gadgets/placeable.hpp"
+#include "gadgets/placement/placement_gadgets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "core/animation_events.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "player/player_types.hpp"
@@ -135,6 +138,70 @@ TEST_F(AuthoredGadgets, TheLayerTableNamesTheGadgetsLayersAndTags) {
     for (const char* entry : {"\"6\"", "\"9\"", "\"16\"", "\"22\"", "\"Breakable\"", "\"WindowBarricade\"",
                               "\"PlayerController\"", "\"Metal\""})
         EXPECT_NE(text.find(entry), std::string::npos) << entry;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace quelmark::gadgets;
+
+TEST_F(AuthoredGadgets, ThePlacedTemplatesCarryTheirPlaceablesAndParts) {
+    engine::GameObject* breach = engine::Instantiate("prefabs/gadgets/BreachChargeTest");
+    ASSERT_NE(breach, nullptr);
+    auto* charge = breach->GetComponent<C4Placeable>();
+    ASSERT_NE(charge, nullptr);
+    EXPECT_EQ(charge->defaultLayer, 6);
+    EXPECT_EQ(charge->layerChange.size(), 2u);
+    EXPECT_NE(breach->GetComponent<GadgetEvents>(), nullptr);
+    auto* explosive = breach->GetComponent<DetonationComponent>();
+    ASSERT_NE(explosive, nullptr);
+    ASSERT_TRUE(explosive->explosiveID);
+    EXPECT_EQ(explosive->explosiveID->itemId(), "breach_test");
+    auto* debris = breach->GetComponentInChildren<IndestructibleExplosion>(true);
+    ASSERT_NE(debris, nullptr);
+    EXPECT_EQ(debris->rigidBodies.size(), 2u);
+    EXPECT_NE(breach->GetComponent<CheckForLayerDespawn>(), nullptr);
+
+    engine::GameObject* trap = engine::Instantiate("prefabs/gadgets/MagTrapTest");
+    ASSERT_NE(trap, nullptr);
+    EXPECT_NE(trap->GetComponent<MagTrapPlaceable>(), nullptr);
+    engine::GameObject* hologram = engine::Instantiate("prefabs/gadgets/HologramTest");
+    ASSERT_NE(hologram, nullptr);
+    auto* nop = hologram->GetComponent<NopPlaceable>();
+    ASSERT_NE(nop, nullptr);
+    EXPECT_TRUE(nop->scaledObject && nop->gadgetCollider);
+    EXPECT_EQ(nop->verticalRayCount, 6);
+    EXPECT_EQ(nop->checksPerFrame, 4);
+    engine::GameObject* scanner = engine::Instantiate("prefabs/gadgets/ScannerTest");
+    ASSERT_NE(scanner, nullptr);
+    auto* devil = scanner->GetComponent<DevilPlaceableGadget>();
+    ASSERT_NE(devil, nullptr);
+    EXPECT_TRUE(devil->detectLight);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(AuthoredGadgets, TheHeldTestGadgetsCarryTheirAuthoredValues) {
+    engine::GameObject* breach = engine::Instantiate("prefabs/items/BreachGadgetTest");
+    ASSERT_NE(breach, nullptr);
+    auto* wall = breach->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->validAreas, (1u << 16) | (1u << 6));
+    EXPECT_FLOAT_EQ(wall->placementLength, 1);
+    EXPECT_TRUE(wall->trackPlaceable);
+    ASSERT_TRUE(wall->spawn) << testing::PrintToString(log.messages());
+    EXPECT_EQ(wall->spawn->address(), "prefabs/gadgets/BreachChargeTest");
+    engine::GameObject* frag = engine::Instantiate("prefabs/items/FragGadgetTest");
+    ASSERT_NE(frag, nullptr);
+    auto* cook = frag->GetComponent<ThrowableExplodeInHandGadget>();
+    ASSERT_NE(cook, nullptr);
+    EXPECT_FLOAT_EQ(cook->timer, 3);
+    EXPECT_FLOAT_EQ(cook->throwStrength, 10);
+    EXPECT_EQ(cook->stepSize, 5);
+    ASSERT_TRUE(cook->throwableID);
+    EXPECT_EQ(cook->throwableID->address(), "prefabs/gadgets/FragTest");
+    EXPECT_TRUE(cook->detonationComponent);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "net/replication/rpc.hpp"
 #include "platform/net/wire.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_hitable.hpp"
 
 using namespace quelmark;
 using namespace quelmark::gadgets;
@@ -259,14 +260,14 @@ TEST_F(DetonationTest, BreakableSurfacesStartOncePerColliderAreListedPerCollider
     auto* surface = engine::GameObject::Create("surface");
     auto* surfaceView = surface->AddComponent<NetworkView>();
     surfaceView->objectID = Guid::NewGuid();
-    std::vector<MeshDestructionHitable*> parts;
+    std::vector<testing_support::RecordingHitable*> parts;
     for (int i = 0; i < 3; ++i) {
         auto* part = engine::GameObject::Create("part");
         part->SetLayer(kBreakables);
         part->SetTag("Breakable");
         part->transform().SetPosition({float(i) - 1, 1, 1});
         part->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
-        auto* h = part->AddComponent<MeshDestructionHitable>();
+        auto* h = part->AddComponent<testing_support::RecordingHitable>();
         h->destructibleObject = engine::Ref<engine::GameObject>(surface);
         h->debrisMaterial = i == 2 ? DebrisMaterial::METAL : DebrisMaterial::DRYWALL;
         parts.push_back(h);
@@ -276,7 +277,7 @@ TEST_F(DetonationTest, BreakableSurfacesStartOncePerColliderAreListedPerCollider
     loose->SetTag("Breakable");
     loose->transform().SetPosition({0, 1, -1});
     loose->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
-    auto* unsynced = loose->AddComponent<MeshDestructionHitable>();
+    auto* unsynced = loose->AddComponent<testing_support::RecordingHitable>();
     unsynced->debrisMaterial = DebrisMaterial::DRYWALL;
     Evaluate(d);
     for (auto* h : parts) {

@@ -8,19 +8,30 @@
 #include <memory>
 
 #include "backend/item_model.hpp"
+#include "core/animation_events.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "engine/physics.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "gadgets/grenades.hpp"
+#include "gadgets/shields/sentinel_shield.hpp"
+#include "gadgets/utilities/titan_gadget.hpp"
 #include "match/match_types.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/replication/rpc.hpp"
 #include "offline_server/loopback_harness.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/operator_scene.hpp"
+#include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "player/rhino_drone.hpp"
 #include "support/test_item_catalogue.hpp"
+#include "core/core_events.hpp"
+#include "core/pooling.hpp"
+#include "engine/assets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/placement/wall_floor_gadget.hpp"
+#include "core/animation_events.hpp"
+#include "weapons/held_items_fixture.hpp"
 
 using namespace offline_test;
 using namespace quelmark::gadgets;
@@ -224,6 +235,239 @@ TEST_F(ExplosionLoopback, AnExplosionUnderTheHoldersOwnViewStillDamagesOffline) 
     EXPECT_LT(Health(open), 100);
     EXPECT_FLOAT_EQ(Health(hidden), 100);
     EXPECT_TRUE(holder->gameObject().activeSelf()) << "the holder is not removed";
+}
+
+// The Titan strike: at the contact its damage box stands in front of the holder's view and is
+// evaluated on this client; the verified result, under the holder's view, reaches the offline
+// server, which damages the operator in the box with the strike's explosive.
+TEST_F(ExplosionLoopback, ATitanStrikesResultUnderTheHoldersViewDamagesTheOperatorInItsBoxOffline) {
+    auto strike = std::make_shared<backend::ExplosiveObject>();
+    strike->SetItemId("titan_test");
+    strike->damageCurve.keys = {{0, 1}, {3, 0.4f}};
+    strike->maxDamage = 60;
+    auto gadget = std::make_shared<backend::WeaponObject>();
+    gadget->SetItemId("titan");
+    gadget->itemObjectReference = ItemLink<ItemObject>(strike);
+    catalogue.items.push_back(strike);
+    catalogue.items.push_back(gadget);
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match && !server->match->players.empty());
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* holder = OperatorAt(40);
+    NetworkView* open = OperatorAt(2);
+    NetworkView* hidden = OperatorAt(-3);
+    ASSERT_TRUE(holder && open && hidden);
+    holder->transform().SetPosition({2, 1, -1.5f});
+    engine::DestroyImmediate(holder->GetComponent<NetworkedCollider>());
+    engine::Physics::SyncTransforms();
+    auto selection = std::make_shared<SelectionResult>();
+    selection->selectedWeapons = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"titan"});
+    server->match->players.front()->offlinePlayerData->selectionResult = selection;
+
+    // The holder's entity with its view camera looking along +z, and the held strike.
+    auto* body = engine::GameObject::Create("titan holder");
+    auto* entity = body->AddComponent<player::PlayerEntity>();
+    entity->view = engine::Ref<NetworkView>(holder);
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetPosition({2, 1, -1.5f});
+    entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    auto* item = engine::GameObject::Create("titan");
+    auto* titan = item->AddComponent<TitanGadget>();
+    titan->playerEntity = engine::Ref<player::PlayerEntity>(entity);
+    titan->damageColliderOffset = 1.5f;
+    auto* strikeObject = engine::GameObject::Create("strike");
+    strikeObject->transform().SetParent(&item->transform(), false);
+    auto* detonation = strikeObject->AddComponent<DetonationComponent>();
+    Configure(*detonation);
+    detonation->explosiveID = strike;
+    detonation->damageProfile = DamageProfile::Box;
+    detonation->SetHalfExtents({0.75f, 1, 0.75f});
+    detonation->disableAfterDetonation = false;
+    detonation->_view = engine::Ref<NetworkView>(holder);
+    titan->detonationComponent = engine::Ref<DetonationComponent>(detonation);
+    auto* box = engine::GameObject::Create("damage box");
+    box->SetActive(false);
+    titan->damageCollider = engine::Ref<engine::BoxCollider>(box->AddComponent<engine::BoxCollider>());
+
+    titan->OnContact();
+    Frames(1);
+    const VerifiedDetonationResult& sent = detonation->lastResult();
+    EXPECT_EQ(sent.objectID, holder->objectID);
+    ASSERT_EQ(sent.explosiveHitableResults.size(), 1u) << "only the operator in the box";
+    const float distance = engine::Vector3::Distance(holder->transform().position(), sent.explosiveHitableResults[0]->position);
+    EXPECT_NEAR(Health(open), 100 - strike->damageCurve.Evaluate(distance) * 60, 0.5f);
+    EXPECT_LT(Health(open), 100);
+    EXPECT_FLOAT_EQ(Health(hidden), 100);
+}
+
+// The sentinel shield's hide event in an offline match: the held shield is placed and becomes
+// a networked object of the local player that the server records; another client's copy of it
+// places itself when it is set up there.
+TEST_F(ExplosionLoopback, APlacedSentinelShieldIsPublishedToTheServerAndACopyPlacesItself) {
+    auto shieldItem = std::make_shared<ItemObject>();
+    shieldItem->SetItemId("sentinel_test");
+    shieldItem->addressableHashTableID = 7702;
+    catalogue.items.push_back(shieldItem);
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match);
+    NetworkView* holder = OperatorAt(40);
+    ASSERT_NE(holder, nullptr);
+    auto* body = engine::GameObject::Create("sentinel holder");
+    auto* entity = body->AddComponent<player::PlayerEntity>();
+    entity->view = engine::Ref<NetworkView>(holder);
+    auto* gadget = engine::GameObject::Create("sentinel")->AddComponent<SentinelShieldGadget>();
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(entity);
+    gadget->SetMaxAmmoInClip(1);
+    gadget->SetMaxAmmoInTotal(1);
+    gadget->spawn = shieldItem;
+    auto shield = [](const char* name) {
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        go->AddComponent<NetworkView>();
+        go->AddComponent<GadgetEvents>();
+        auto* placeable = go->AddComponent<SentinelShieldPlaceable>();
+        go->SetActive(true);
+        return placeable;
+    };
+    SentinelShieldPlaceable* held = shield("held shield");
+    held->transform().SetPosition({1, 0, 2});
+    gadget->SetPlaceable(held);
+    int placed = 0;
+    held->onPlace.AddListener(engine::Delegate<>([&] { ++placed; }));
+    gadget->allowCancellation = true;
+    gadget->Place();
+    RunSeconds(0.2);
+    EXPECT_EQ(placed, 1);
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), 0);
+    const Guid id = held->GetComponent<NetworkView>()->objectID;
+    ASSERT_NE(id, Guid());
+    std::shared_ptr<NetworkedObject> record = server->FindObject(id);
+    ASSERT_TRUE(record) << "the server holds the shield";
+    EXPECT_EQ(record->objectID, "sentinel_test");
+    EXPECT_LT(engine::Vector3::Distance(record->position, {1, 0, 2}), 1e-3f);
+
+    SentinelShieldPlaceable* copy = shield("their shield");
+    copy->GetComponent<NetworkView>()->playerID = "someone-else";
+    int copies = 0;
+    copy->onPlace.AddListener(engine::Delegate<>([&] { ++copies; }));
+    copy->ObjectInstantiated(NetworkHashtable());
+    EXPECT_EQ(copies, 1);
+}
+
+// A cooked frag thrown from the hand in the loopback match: the thrower's gadget spawns the
+// authored frag template with the seconds left on its fuse, the fuse runs out on the client,
+// and the in-process server damages the operator in reach and not the one behind the wall.
+TEST_F(ExplosionLoopback, AFragThrownFromTheHandIsDamagedByTheOfflineServer) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    NetworkView* hidden = OperatorAt(-3);
+    ASSERT_TRUE(open && hidden);
+    // The frag's catalogue entry names the authored template.
+    frag->addressablePath = "prefabs/gadgets/FragTest";
+    frag->OnValidate();
+    ASSERT_NE(frag->addressableHashTableID, 0);
+    // The authored templates of the tree.
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+
+    const held_items::OperatorParts thrower = held_items::MakeOperator();
+    thrower.op->transform().SetPosition({0, 0, 0});
+    auto* hand = engine::GameObject::Create("hand");
+    hand->transform().SetParent(&thrower.op->transform(), false);
+    hand->transform().SetLocalPosition({0, 1, 0});
+    thrower.entity->throwableTransform = engine::Ref<engine::Transform>(&hand->transform());
+    thrower.entity->weaponController = engine::Ref<weapons::WeaponController>(thrower.wc);
+    auto* go = engine::GameObject::Create("frag gadget");
+    go->SetActive(false);
+    auto* gadget = go->AddComponent<ThrowableExplodeInHandGadget>();
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("frag_gadget");
+    gadget->identityType = entry;
+    gadget->SetMaxAmmoInClip(1);
+    gadget->SetMaxAmmoInTotal(1);
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(thrower.entity);
+    gadget->throwableID = frag;
+    gadget->throwStrength = 0.1f;
+    gadget->timer = 0.5f;
+    go->SetActive(true);
+    gadget->Initialize();
+    gadget->Fire();
+    ReadyToThrow ready;
+    ready.Invoke();
+    ASSERT_TRUE(gadget->isReadyToThrow);
+    gadget->OnRelease();
+    ASSERT_FLOAT_EQ(gadget->currentAmmo(), 0) << "thrown";
+    RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(Health(open), 100) << "the fuse still runs";
+    RunSeconds(0.6);
+    EXPECT_LT(Health(open), 100);
+    EXPECT_FLOAT_EQ(Health(hidden), 100);
+}
+
+// The authored breach gadget in the loopback match: the charge held from the pool is placed on
+// a wall of layer 6, published, and set off by the detonator; the in-process server damages the
+// operator in reach.
+TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    ASSERT_TRUE(open);
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+
+    const held_items::OperatorParts placer = held_items::MakeOperator();
+    placer.op->transform().SetPosition({0, 0, 0});
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetParent(&placer.op->transform(), false);
+    head->transform().SetLocalPosition({0, 1, 0});
+    placer.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    placer.entity->weaponController = engine::Ref<weapons::WeaponController>(placer.wc);
+    auto* wall = engine::GameObject::Create("breach wall");
+    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
+    wall->transform().SetPosition({0, 1, 0.8f});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
+    engine::Physics::SyncTransforms();
+
+    engine::GameObject* item = engine::Instantiate("prefabs/items/BreachGadgetTest");
+    ASSERT_TRUE(item);
+    item->SetActive(false);
+    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_TRUE(gadget && gadget->spawn);
+    // The server damages with the charge's catalogue entry.
+    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
+    ASSERT_TRUE(chargeEntry);
+    catalogue.items.push_back(chargeEntry);
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("BreachGadgetTest");
+    gadget->identityType = entry;
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
+    item->SetActive(true);
+    gadget->Initialize();
+    gadgets::Placeable* charge = gadget->placeable.get();
+    ASSERT_TRUE(charge) << "held from the pool";
+    gadget->Fire();
+    Frames(3);
+    // The deploy animation holds the charge against the wall when it lets go.
+    charge->transform().SetPosition({0, 1, 0.68f});
+    charge->GetComponent<GadgetEvents>()->Hide();
+    ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u);
+    EXPECT_EQ(charge->transform().parent(), nullptr);
+    RunSeconds(0.2);
+    EXPECT_FLOAT_EQ(Health(open), 100);
+    ASSERT_TRUE(charge->gameObject().activeInHierarchy()) << "the wall holds it";
+    placer.wc->DetonatePlaceable(true);
+    RunSeconds(0.5);
+    EXPECT_LT(Health(open), 100);
 }
 
 }  // namespace

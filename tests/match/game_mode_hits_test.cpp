@@ -30,6 +30,7 @@
 #include "player/hitable.hpp"
 #include "support/controller_stubs.hpp"
 #include "support/test_item_catalogue.hpp"
+#include "support/recording_hitable.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -166,7 +167,7 @@ protected:
         go->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
         if (breakable) {
             go->SetTag("Breakable");
-            go->AddComponent<MeshDestructionHitable>();
+            go->AddComponent<testing_support::RecordingHitable>();
             return nullptr;
         }
         if (!material) return nullptr;
@@ -389,7 +390,7 @@ TEST_F(GameModeHits, ADamageablePartWithoutANetworkedColliderIsHitDirectly) {
 
 TEST_F(GameModeHits, ABreakableSurfaceTakesShardsByHitType) {
     Surface({0, 0, 5}, std::nullopt, true);
-    auto* surface = engine::FindObjectOfType<MeshDestructionHitable>();
+    auto* surface = engine::FindObjectOfType<testing_support::RecordingHitable>();
     mode->OnHitObject({Hit("p2", TypeOfHit::Shot, {0, 0, 4.5f})});
     Frames(3);
     mode->OnHitObject({Hit("p2", TypeOfHit::Shotgun, {0, 0, 4.5f})});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/recording_screen_fades.hpp"
 #include "support/word_lookup.hpp"
 #include "support/recording_audio.hpp"
 #include "core/services/controller_services.hpp"
@@ -184,7 +185,7 @@ TEST_F(GameModeTest, SceneLoadRaisesTheEventSwitchesToTheSceneCameraPoolsTellsTh
     SceneCameras cams;
     registry->isInCooldown = true;
     player::ControllerHandler::SetCurrentController(cams.other);
-    GUIControllerManager* fades = GUIControllerManager::instance();
+    testing_support::RecordingScreenFades* fades = testing_support::RecordingScreenFades::instance();
     auto handle = mode->StartRoutine(mode->OnSceneLoad());
     ASSERT_FALSE(Trace().empty());
     EXPECT_EQ(Trace().front(), "GamemodeSceneLoadedEvent");

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scene_loading_manager.hpp"
+#include "core/login_boot.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/ui.hpp"
 #include "match/game_mode.hpp"
@@ -14,6 +14,7 @@
 #include "match/match_result_handler.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/least_scene_loader.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -84,7 +85,7 @@ protected:
         engine::scene_file::Install();
         Trace().clear();
         net->SetCurrentMatch(nullptr);
-        SceneLoadingManager::instance();
+        testing_support::LeastSceneLoader::instance();
         auto* flow = engine::GameObject::Create("MatchFlow");
         listener = flow->AddComponent<MatchMessageListener>();
         flow->AddComponent<AfterMatchLoader>();
@@ -150,7 +151,7 @@ TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsOnTheResultScreen
     // The loader loads the map and the mode, then waits for the mode's scene-load routine.
     bool loadedSent = runtime().RunUntil([&] { return server->Count(GameServerClientRequestTags::LoadedIntoScene) == 1; }, 300);
     ASSERT_TRUE(loadedSent);
-    ASSERT_TRUE(runtime().RunUntil([&] { return !SceneLoadingManager::instance()->isLoading(); }, 300));
+    ASSERT_TRUE(runtime().RunUntil([&] { return !testing_support::LeastSceneLoader::instance()->isLoading(); }, 300));
     EXPECT_NE(engine::SceneManager::GetSceneByName("Subway"), nullptr);
     EXPECT_EQ(server->Count(GameServerClientRequestTags::ToggleBeingReadyForTheMatch), 2);
     auto* mode = dynamic_cast<TestMode*>(GameMode::instance());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_loading_manager.hpp"
+#include "core/login_boot.hpp"
 #include "engine/scene_file.hpp"
 #include "frontend/loader_fixture.hpp"
 

@@ -21,6 +21,7 @@
 #include "net/wire/records.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/least_scene_loader.hpp"
 
 using BootTest = testing_support::EngineTest;
 
@@ -32,10 +33,11 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
     for (char c : ascii) out.insert(out.end(), {uint8_t(c), 0});
 }
 
-// The login screen's components belong to the backend; here it is an empty scene.
+// The login screen's components belong to the backend; here it is an empty scene. The
+// front end's loader is above this layer: the least loader carries the request out.
 // Lines about faulty scene data, leaving out the managers scene's components of the backend
 // layer and the front end, which this layer's tests do not know (the backend's boot test and
-// the front end's localisation suite read them).
+// the program's suite read them).
 std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log) {
     std::vector<std::string> out;
     for (const std::string& m : log.messages()) {
@@ -43,7 +45,12 @@ std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log)
         if (m.find("unknown component type 'NetworkAPIManager'") != std::string::npos ||
             m.find("unknown component type 'ServerSelectionHandler'") != std::string::npos ||
             m.find("unknown component type 'ServerSelectionList'") != std::string::npos ||
-            m.find("unknown component type 'LocalizationManager'") != std::string::npos)
+            m.find("unknown component type 'LocalizationManager'") != std::string::npos ||
+            m.find("unknown component type 'SceneLoadingManager'") != std::string::npos ||
+            m.find("unknown component type 'GUIControllerManager'") != std::string::npos ||
+            m.find("unknown component type 'WindowManager'") != std::string::npos ||
+            m.find("unknown component type 'LocalizationHandler'") != std::string::npos ||
+            m.find("unknown component type 'Slider'") != std::string::npos)
             continue;
         out.push_back(m);
     }
@@ -52,6 +59,7 @@ std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log)
 
 void StubLoginScene() {
     engine::SceneManager::RegisterSceneBuilder("Login", [](engine::Scene&) { return true; });
+    testing_support::LeastSceneLoader::instance();
 }
 
 void Boot() {
@@ -119,8 +127,9 @@ TEST_F(BootTest, ManagersSceneReloadAndSecondStart) {
     EXPECT_EQ(quelmark::SettingData::saveAllCount(), saves);  // no second preload
     EXPECT_EQ(quelmark::SaveLoadManager::instance(), store);
     EXPECT_EQ(quelmark::StormvaleNetwork::instance(), network);
-    // Every manager this layer knows (the localisation manager is the front end's).
-    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 5);
+    // Every manager this layer knows (the localisation manager, the loader, the fades and the
+    // windows are the front end's).
+    EXPECT_EQ(log.CountMessage("More than one object of this kind found, destroying it..."), 4);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 
     // Second start with the same save: "30" was stored, so the frame rate becomes 31.

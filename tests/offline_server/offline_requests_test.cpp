@@ -643,6 +643,36 @@ TEST_F(OfflineServerTest, AResultUnderTheHoldersOwnViewDamagesWithTheHeldExplosi
     EXPECT_FALSE(unarmedBody->associatedView->GetComponent<OfflineDetonationComponent>());
 }
 
+// A Titan strike: its verified result comes under the holder's view too; the strike's
+// explosive is the catalogue entry its gadget refers to.
+TEST_F(OfflineServerTest, ATitanStrikeUnderTheHoldersViewDamagesWithItsGadgetsExplosive) {
+    auto strike = std::make_shared<backend::ExplosiveObject>();
+    strike->SetItemId("titan_test");
+    strike->damageCurve.keys = {{0, 1}, {1.5f, 0.6f}};
+    strike->maxDamage = 60;
+    auto gadget = std::make_shared<backend::WeaponObject>();
+    gadget->SetItemId("titan");
+    gadget->itemType = ItemType::Gadget;
+    gadget->itemObjectReference = ItemLink<ItemObject>(strike);
+    db->globalClientDatabase.push_back(strike);
+    db->globalClientDatabase.push_back(gadget);
+    MatchPlayerPtr holder = AddPlayer("holder", 1);
+    holder->offlinePlayerData->selectionResult = std::make_shared<SelectionResult>();
+    holder->offlinePlayerData->selectionResult->selectedWeapons =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"titan"});
+    auto body = AddObject(holder, "1998", StreamObjectType::Operator, {0, 0, 0});
+    MatchPlayerPtr other = AddPlayer("other", 2);
+    auto victim = AddObject(other, "1998", StreamObjectType::Operator, {0, 0, 1});
+    auto* taken = Attach<ExplosionTaken>(victim);
+    std::vector<std::shared_ptr<ExplosiveHitableResult>> reached{
+        std::make_shared<ExplosiveHitableResult>(victim->gameobjectID, engine::Vector3{0, 0, 1})};
+    Request(GameServerClientRequestTags::VerifiedThrowable,
+            RecordPtr(std::make_shared<VerifiedDetonationResult>(body->gameobjectID, reached)), holder->playerIDHash);
+    EXPECT_FLOAT_EQ(taken->damage, strike->damageCurve.Evaluate(1) * 60);
+    EXPECT_EQ(taken->weapon, "titan_test");
+    EXPECT_FALSE(body->wasDestroyed);
+}
+
 TEST_F(OfflineServerTest, NewObjectsGetTheirOwnerAGuidAndAreAnnouncedWhenAsked) {
     MatchPlayerPtr owner = AddPlayer("owner", 1);
     auto made = [](const char* id) {

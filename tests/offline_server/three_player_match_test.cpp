@@ -43,6 +43,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
+#include "support/recording_screen_fades.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 using namespace offline_test;
@@ -80,7 +81,7 @@ protected:
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
 
         player::ControllerHandler::instance();
-        GUIControllerManager::instance();
+        testing_support::RecordingScreenFades::instance();
         engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
         engine::GameObject::Create("sceneView")->AddComponent<mode_test::TestSceneCamera>();
         // The scene's shot mask as a match scene authors it: not the operators' capsules, not

@@ -17,6 +17,7 @@
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_screen_fades.hpp"
 
 namespace controllable_test {
 
@@ -117,7 +118,7 @@ public:
         return go->AddComponent<T>();
     }
     GameplayUIManager* MakeHud() { return engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>(); }
-    GUIControllerManager* MakeFades() { return GUIControllerManager::instance(); }
+    testing_support::RecordingScreenFades* MakeFades() { return testing_support::RecordingScreenFades::instance(); }
 
     ControllerHandler* registry = nullptr;
     Runner* runner = nullptr;

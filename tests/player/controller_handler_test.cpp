@@ -11,6 +11,7 @@
 #include "engine/math.hpp"
 #include "engine/transform.hpp"
 #include "player/controllable_fixture.hpp"
+#include "support/recording_screen_fades.hpp"
 
 using namespace controllable_test;
 
@@ -244,7 +245,7 @@ TEST_F(ControllerHandlerTest, NextWithoutAStartOrInTheCooldown) {
 }
 
 TEST_F(ControllerHandlerTest, ForceDisableLeavesTheCurrentViewWithoutAFade) {
-    GUIControllerManager* fades = MakeFades();
+    testing_support::RecordingScreenFades* fades = MakeFades();
     TestCamera* cam = Make<TestCamera>("Cam");
     TestDrone* drone = Make<TestDrone>("Drone");
     int unselected = 0;

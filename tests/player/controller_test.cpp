@@ -15,6 +15,7 @@
 #include "player/controllable_fixture.hpp"
 #include "player/hitable.hpp"
 #include "player/movement_controller.hpp"
+#include "support/recording_screen_fades.hpp"
 
 using namespace controllable_test;
 
@@ -174,11 +175,11 @@ TEST_F(ControllerTest, DeselectWithoutFadeEndsInTheSameStep) {
     EXPECT_FALSE(h.running());
     EXPECT_FALSE(part->enabled());
     EXPECT_EQ(unselected, 1);
-    EXPECT_TRUE(GUIControllerManager::instance()->screenFades().empty());
+    EXPECT_TRUE(testing_support::RecordingScreenFades::instance()->screenFades().empty());
 }
 
 TEST_F(ControllerTest, DeselectWithFadeEndsWhenTheScreenIsBlack) {
-    GUIControllerManager* fades = MakeFades();
+    testing_support::RecordingScreenFades* fades = MakeFades();
     TestView* v = Make<TestView>("view");
     v->fadeInCurve = engine::AnimationCurve::Linear(0, 0, 0.5f, 1);
     auto* partObject = engine::GameObject::Create("part");
@@ -220,7 +221,7 @@ TEST_F(ControllerTest, DeselectWithoutTheFadeManagerEndsAtOnce) {
 }
 
 TEST_F(ControllerTest, SelectWaitsForTheHudAndRevealsOncePerSelect) {
-    GUIControllerManager* fades = MakeFades();
+    testing_support::RecordingScreenFades* fades = MakeFades();
     TestView* v = Make<TestView>("view");
     auto* part = engine::GameObject::Create("part")->AddComponent<Runner>();
     part->SetEnabled(false);

@@ -12,6 +12,7 @@
 #include "player/death_camera.hpp"
 #include "player/health_component.hpp"
 #include "player/player_world.hpp"
+#include "support/recording_screen_fades.hpp"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(DeathCameraTest, AWallBehindTheBodyPullsTheCameraIn) {
 }
 
 TEST_F(DeathCameraTest, TheFadeStartsFourFadeLengthsBeforeTheRespawnAndClosesTheCamera) {
-    GUIControllerManager* fades = GUIControllerManager::instance();
+    testing_support::RecordingScreenFades* fades = testing_support::RecordingScreenFades::instance();
     BasicDeathCamLogic* cam = MakeCamera();
     engine::Ref<BasicDeathCamLogic> ref(cam);
     EXPECT_FLOAT_EQ(BasicDeathCamLogic::FadeStart(5, cam->fadeInCurve), 3.0f);
@@ -131,7 +132,7 @@ TEST_F(DeathCameraTest, TheFadeStartsFourFadeLengthsBeforeTheRespawnAndClosesThe
 }
 
 TEST_F(DeathCameraTest, TheLocalPlayersRespawnClosesTheCameraInTheMiddleOfTheFade) {
-    GUIControllerManager::instance();
+    testing_support::RecordingScreenFades::instance();
     BasicDeathCamLogic* cam = MakeCamera();
     cam->fadeInCurve = Curve({{0, 0}, {0.5f, 1}, {5, 1}});  // a long fade
     match->settings->respawnTime = 21;
@@ -147,7 +148,7 @@ TEST_F(DeathCameraTest, TheLocalPlayersRespawnClosesTheCameraInTheMiddleOfTheFad
 // Without a match, or a match without settings, the camera zooms as in a match without
 // respawn until something closes it.
 TEST_F(DeathCameraTest, WithoutAMatchOrItsSettingsTheCameraZoomsUntilClosed) {
-    GUIControllerManager* fades = GUIControllerManager::instance();
+    testing_support::RecordingScreenFades* fades = testing_support::RecordingScreenFades::instance();
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c == 0 ? "no match settings" : c == 1 ? "respawn 0" : "no match");
         if (c == 0) match->settings = nullptr;
@@ -168,7 +169,7 @@ TEST_F(DeathCameraTest, WithoutAMatchOrItsSettingsTheCameraZoomsUntilClosed) {
 
 TEST_F(DeathCameraTest, TheLocalPlayersDeathSwitchesToThePooledDeathCameraFacingTheKiller) {
     ControllerHandler::instance();
-    GUIControllerManager::instance();
+    testing_support::RecordingScreenFades::instance();
     PlayerEntity* e = SpawnLocalReady();
     ASSERT_TRUE(e && e->playerArmsEntity());
     e->transform().SetPosition({0, 0, 0});

@@ -24,6 +24,7 @@
 #include "player/player_markers.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "player/security_camera_controller.hpp"
+#include "support/recording_screen_fades.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         DroneWorldTest::SetUp();
         registry = ControllerHandler::instance();
-        fades = GUIControllerManager::instance();
+        fades = testing_support::RecordingScreenFades::instance();
         hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
         markers = hud->gameObject().AddComponent<MarkerManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
@@ -79,7 +80,7 @@ protected:
     }
 
     ControllerHandler* registry = nullptr;
-    GUIControllerManager* fades = nullptr;
+    testing_support::RecordingScreenFades* fades = nullptr;
     GameplayUIManager* hud = nullptr;
     MarkerManager* markers = nullptr;
     SceneCameraController* sceneCam = nullptr;

@@ -16,6 +16,7 @@
 #include "movement_world.hpp"
 #include "player/grapple_components.hpp"
 #include "gadgets/held_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace grapple_world {

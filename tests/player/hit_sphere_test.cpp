@@ -14,6 +14,7 @@
 #include "player/hit_sphere.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/recording_impacts.hpp"
+#include "support/recording_hitable.hpp"
 
 using namespace quelmark;
 using quelmark::player::HitSphere;
@@ -54,10 +55,10 @@ protected:
         box->SetIsTrigger(trigger);
         return go;
     }
-    static MeshDestructionHitable* Breakable(Vector3 at, bool disableExtraMelee) {
+    static testing_support::RecordingHitable* Breakable(Vector3 at, bool disableExtraMelee) {
         auto* go = Box(at);
         go->SetTag("Breakable");
-        auto* surface = go->AddComponent<MeshDestructionHitable>();
+        auto* surface = go->AddComponent<testing_support::RecordingHitable>();
         surface->disableExtraMelee = disableExtraMelee;
         return surface;
     }
@@ -109,7 +110,7 @@ TEST_F(HitSphereTest, ABreakableSurfaceTakesShardDamageByHitKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         spawner.impacts.clear();
-        MeshDestructionHitable* surface = Breakable({x, 0, 5}, c.disableExtraMelee);
+        testing_support::RecordingHitable* surface = Breakable({x, 0, 5}, c.disableExtraMelee);
         const Vector3 at{x, 0, 4.6f};
         EXPECT_EQ(Evaluate(at, radius, c.type, true, 25), ImpactMaterial::CONCRETE);
         ASSERT_EQ(surface->impacts.size(), c.impacts.size());

@@ -21,6 +21,7 @@
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/recording_screen_fades.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         PlayerWorldTest::SetUp();
         registry = ControllerHandler::instance();
-        fades = GUIControllerManager::instance();
+        fades = testing_support::RecordingScreenFades::instance();
         engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
@@ -58,7 +59,7 @@ protected:
     IController* Current() const { return ControllerHandler::currentController(); }
 
     ControllerHandler* registry = nullptr;
-    GUIControllerManager* fades = nullptr;
+    testing_support::RecordingScreenFades* fades = nullptr;
     SceneCameraController* sceneCam = nullptr;
     std::vector<std::string> steps;
     ChangeUIForController::Listener onUI;

@@ -23,6 +23,7 @@
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "player/security_camera_controller.hpp"
+#include "support/recording_screen_fades.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
         ASSERT_TRUE(audio->LoadBank()) << "the camera's sounds";
         match->players[0]->SetSide(PlayerSide::Defender);
         registry = ControllerHandler::instance();
-        fades = GUIControllerManager::instance();
+        fades = testing_support::RecordingScreenFades::instance();
         hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
@@ -132,7 +133,7 @@ protected:
     }
 
     ControllerHandler* registry = nullptr;
-    GUIControllerManager* fades = nullptr;
+    testing_support::RecordingScreenFades* fades = nullptr;
     GameplayUIManager* hud = nullptr;
     SceneCameraController* sceneCam = nullptr;
     std::vector<ISecurityCamera*> destroyed;

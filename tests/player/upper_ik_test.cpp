@@ -29,6 +29,7 @@
 #include "player/player_types.hpp"
 #include "player/upper_ik_rotation.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_hitable.hpp"
 
 namespace {
 
@@ -455,7 +456,7 @@ TEST_F(UpperIKTest, FootstepSurfaceByTag) {
     testsupport::AudioRecorder().materials["Wood"] = ImpactMaterial::WOOD;
     for (const auto& c : cases) {
         engine::BoxCollider* floor = Floor(c.tag);
-        if (c.withSurface) floor->gameObject().AddComponent<MeshDestructionHitable>()->material = ImpactMaterial::METAL;
+        if (c.withSurface) floor->gameObject().AddComponent<testing_support::RecordingHitable>()->material = ImpactMaterial::METAL;
         audio->Clear();
         Seconds(0.2f);
         ASSERT_EQ(static_cast<int>(Steps().size()), c.steps) << c.tag;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,30 +20,20 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 
+// A drawing test without an OpenGL context skips with the reason, and fails instead under
+// QM_REQUIRE_GL=1 (CI), so what they guard can never pass by not running.
+#define QM_SKIP_WITHOUT_GL(why)                                                               \
+    do {                                                                                      \
+        const char* qmRequireGl = std::getenv("QM_REQUIRE_GL");                               \
+        if (qmRequireGl && std::string(qmRequireGl) == "1")                                  \
+            FAIL() << "QM_REQUIRE_GL=1 but no OpenGL 3.3 context can be made here: " << (why); \
+        GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << (why);                 \
+    } while (0)
+
 namespace testing_support {
 
-// A unit cube about the origin with a normal per face.
-inline std::shared_ptr<engine::Mesh> CubeMesh() {
-    using engine::Vector3;
-    engine::Mesh::Geometry g;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    std::vector<int> tris;
-    for (const Vector3& n : normals) {
-        const Vector3 a = std::abs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-        const Vector3 b = Vector3::Cross(n, a);
-        const int base = int(g.vertices.size());
-        for (int i = 0; i < 4; ++i) {
-            const float s = (i == 1 || i == 2) ? 1.0f : -1.0f, t = i >= 2 ? 1.0f : -1.0f;
-            g.vertices.push_back((n + a * s + b * t) * 0.5f);
-            g.normals.push_back(n);
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) tris.push_back(base + k);
-    }
-    g.subMeshes = {tris};
-    auto m = std::make_shared<engine::Mesh>();
-    EXPECT_TRUE(m->SetGeometry(std::move(g)));
-    return m;
-}
+// A unit cube about the origin with a normal per face (the engine's primitive).
+inline std::shared_ptr<engine::Mesh> CubeMesh() { return engine::Mesh::Primitive("Cube"); }
 
 // An invisible device of width x height with the settings image checks compare under (no
 // render scale, multisampling, HDR or post-processing), a camera clearing to `clear` and an

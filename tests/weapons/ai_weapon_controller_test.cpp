@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gadgets/pickups/pickups.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/pickup_services.hpp"
@@ -474,16 +475,15 @@ protected:
         AIWeaponTest::SetUp();
         auto* go = engine::GameObject::Create("defuser objective");
         objective = go->AddComponent<TestDefuser>();
-        grab = go->AddComponent<Grabbable>();
+        grab = go->AddComponent<quelmark::gadgets::Grabbable>();
         grab->ownerIGrabbable = objective;
-        grab->ownerPlayerIDHash = 7;  // the bot's own
-        grab->grabTime = 0.1f;
+        grab->removeLength = 0.1f;
         carrier = held_items::MakeItem<TestCarrier>(*wc, "defuser gadget", 2);
         carrier->SetCurrentAmmo(0);
         objective->gadget = std::dynamic_pointer_cast<ItemObject>(carrier->identityType);
     }
     TestDefuser* objective = nullptr;
-    Grabbable* grab = nullptr;
+    quelmark::gadgets::Grabbable* grab = nullptr;
     TestCarrier* carrier = nullptr;
 };
 
@@ -493,7 +493,7 @@ TEST_F(AIPickupTest, TheDefuserGoesBackToTheLastMatchingItemAndThePrimaryMakesWa
     second->SetCurrentAmmo(0);
     second->identityType = carrier->identityType;
     wc->AIPickup(objective);
-    EXPECT_TRUE(grab->grabInProgress()) << "asked with the bot's own player hash";
+    EXPECT_TRUE(grab->grabInProgress()) << "an objective without a view: any client takes it";
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), pistol);
     Frames(12);
@@ -520,7 +520,7 @@ TEST_F(AIPickupTest, RefusedOrUnmatchedPickUpsDoNothing) {
     objective->gadget = std::dynamic_pointer_cast<ItemObject>(carrier->identityType);
 
     auto* plain = engine::GameObject::Create("area")->AddComponent<Entity>();
-    plain->gameObject().AddComponent<Grabbable>();
+    plain->gameObject().AddComponent<quelmark::gadgets::Grabbable>();
     wc->AIPickup(plain);  // not the defuser
     wc->AIPickup(nullptr);
     auto* bare = engine::GameObject::Create("bare defuser")->AddComponent<TestDefuser>();
@@ -539,10 +539,12 @@ TEST_F(AIPickupTest, RefusedOrUnmatchedPickUpsDoNothing) {
     EXPECT_FALSE(grab->grabInProgress());
     EXPECT_FALSE(wc->IsSwitching());
     EXPECT_TRUE(plain->gameObject().activeSelf());
-    grab->ownerPlayerIDHash = 8;  // somebody else's: the grab refuses the bot
+    auto* theirs = engine::GameObject::Create("their view")->AddComponent<NetworkView>();
+    theirs->playerID = "someone else";
+    grab->view = theirs;  // somebody else's: the grab refuses the bot
     wc->AIPickup(objective);
     EXPECT_FALSE(grab->grabInProgress());
-    grab->ownerPlayerIDHash = 7;
+    grab->ignoreOwner = true;  // an objective any client may take
     wc->AIPickup(objective);
     EXPECT_TRUE(grab->grabInProgress());
 }

@@ -18,6 +18,8 @@
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
 #include "gadgets/held_gadgets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 

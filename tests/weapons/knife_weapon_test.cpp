@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/recording_audio.hpp"
+#include "support/recording_hitable.hpp"
 #include "backend/item_model.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/ballistics_services.hpp"
@@ -105,7 +106,7 @@ protected:
     engine::GameObject* Breakable(float z, bool destructible, ImpactMaterial material = ImpactMaterial::CONCRETE) {
         engine::GameObject* go = Box("Breakable", z);
         go->SetTag("Breakable");
-        if (destructible) go->AddComponent<MeshDestructionHitable>()->material = material;
+        if (destructible) go->AddComponent<testing_support::RecordingHitable>()->material = material;
         return go;
     }
     // A small hit box of another operator (layer 15) at z.

@@ -14,6 +14,7 @@
 #include "player/controller_handler.hpp"
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/recording_screen_fades.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace loadout_world {
@@ -34,7 +35,7 @@ protected:
         PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
         PlayerState::CurrentPlayerState = PlayerStates::Default;
         registry = ControllerHandler::instance();
-        fades = GUIControllerManager::instance();
+        fades = testing_support::RecordingScreenFades::instance();
         engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
@@ -69,7 +70,7 @@ protected:
     }
 
     ControllerHandler* registry = nullptr;
-    GUIControllerManager* fades = nullptr;
+    testing_support::RecordingScreenFades* fades = nullptr;
     SceneCameraController* sceneCam = nullptr;
 
 private:

@@ -12,6 +12,9 @@
 #include "core/services/pickup_services.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
+#include "gadgets/gadget_types.hpp"
+#include "gadgets/pickups/pickups.hpp"
+#include "gadgets/placeable.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/animator_sync.hpp"
 #include "platform/audio_studio.hpp"
@@ -52,6 +55,16 @@ protected:
         return n;
     }
     int Sent(int code) const { return wc->playerSoundCounts[static_cast<size_t>(code)]; }
+    // A placed object 1.5 ahead, deployed by the gadget of that identity, with its take-back
+    // handle.
+    quelmark::gadgets::Grabbable* Placed(const std::string& name, const IdentityPtr& gadgetId) {
+        engine::GameObject* go = Ahead(name);
+        auto* placed = go->AddComponent<quelmark::gadgets::Placeable>();
+        placed->SetWepGadgetId(std::dynamic_pointer_cast<ItemObject>(gadgetId));
+        placed->onRemove.AddListener(engine::Delegate<>([this] { ++removals; }));
+        return go->AddComponent<quelmark::gadgets::Grabbable>();
+    }
+    int removals = 0;
 
     platform::RecordingAudioService* audio = nullptr;
     Weapon* rifle = nullptr;
@@ -189,6 +202,7 @@ TEST_F(PickupTest, DefusingBlocksFireAndReloadUntilTheFlagDropsOrTheDefuserIsDea
 
 TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) {
     auto* defuser = Item<quelmark::gadgets::EmpUtilities>("defuser");
+    defuser->utilityUseTime = 0.5f;
     wc->utilities.emplace_back(defuser);
     wc->RequestDefusingBomb();
     RunSwitch();
@@ -196,7 +210,7 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
     EXPECT_TRUE(defuser->m_isDefusing);
     EXPECT_TRUE(wc->IsDefusing());
     EXPECT_EQ(wc->empdefuserUseableCache.get(), defuser);
-    defuser->BombDefused();
+    Frames(35);  // the use time
     EXPECT_FALSE(wc->IsDefusing());
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
@@ -207,85 +221,94 @@ TEST_F(PickupTest, DefuseControlDrawsAndUsesTheDefuserThenTheMainItemComesBack) 
     wc->switchingUseable.AddListener(onSwitch);
     wc->RequestDefusingBomb();
     RunSwitch();
-    defuser->BombDefused();
+    Frames(35);
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), rifle);
     EXPECT_EQ(switches, 2);
 }
 
+// A carrier that counts the drops asked of it.
+class CountingCarrier : public quelmark::gadgets::EmpUtilities {
+public:
+    int drops = 0;
+    void Drop() override {
+        ++drops;
+        EmpUtilities::Drop();
+    }
+};
+
 TEST_F(PickupTest, DropLetsGoOfTheFirstObjectiveCarrierOnly) {
-    auto* first = Item<quelmark::gadgets::EmpUtilities>("carrier one");
-    auto* second = Item<quelmark::gadgets::EmpUtilities>("carrier two");
+    auto* first = Item<CountingCarrier>("carrier one");
+    auto* second = Item<CountingCarrier>("carrier two");
+    first->SetHasObjective(true);
+    second->SetHasObjective(true);
     wc->empdefuserUseableCache = first;
     wc->DropInput();
-    EXPECT_FALSE(first->hasObjective());
-    EXPECT_TRUE(second->hasObjective());
+    EXPECT_EQ(first->drops, 1);
+    EXPECT_EQ(second->drops, 0);
     EXPECT_FALSE(wc->empdefuserUseableCache);
-    first->objectiveHeld = true;
     wc->isFortifying = true;
     wc->DropInput();
-    EXPECT_TRUE(first->hasObjective()) << "no drop while fortifying";
+    EXPECT_EQ(first->drops, 1) << "no drop while fortifying";
 }
 
 TEST_F(PickupTest, OwnPlacedGadgetIsTakenBackForACharge) {
     auto* gadget = Item<quelmark::gadgets::Gadget>("claymore", 2);
     gadget->SetCurrentAmmo(1);
-    auto* placed = Ahead("placed claymore")->AddComponent<Grabbable>();
-    placed->WepGadgetId = gadget->identityType;
-    placed->grabTime = 0.5f;
-    engine::Ref<Grabbable> ref(placed);
+    gadget->SetCurrentAmmoInClip(0);
+    auto* placed = Placed("placed claymore", gadget->identityType);
+    placed->removeLength = 0.5f;
     wc->Pickup();
     EXPECT_TRUE(placed->grabInProgress());
     wc->Pickup();  // a second grab while one runs changes nothing
-    Frames(40);
+    Frames(20);
+    EXPECT_EQ(removals, 0) << "the grab is still playing";
+    Frames(20);
     EXPECT_FLOAT_EQ(gadget->currentAmmo(), 2);
-    EXPECT_FALSE(ref);
+    EXPECT_FLOAT_EQ(gadget->currentAmmoInClip(), 1) << "one charge to the clip and one to the total";
+    EXPECT_EQ(removals, 1);
     EXPECT_EQ(Played(WeaponController::kSelectSound) + Played(WeaponController::kDenySound), 0);
 }
 
 TEST_F(PickupTest, PlacedObjectOfAnotherGadgetStaysWhereItIs) {
-    auto* placed = Ahead("someone's charge")->AddComponent<Grabbable>();
     auto other = std::make_shared<ItemObject>();
     other->SetItemId("other");
     other->addressableHashTableID = 99;
-    placed->WepGadgetId = other;
-    engine::Ref<Grabbable> ref(placed);
+    auto* placed = Placed("someone's charge", other);
     wc->Pickup();
     Frames(60);
-    EXPECT_TRUE(ref);
+    EXPECT_EQ(removals, 0);
     EXPECT_FALSE(placed->grabInProgress());
     EXPECT_EQ(Played(WeaponController::kDenySound), 0) << "silently";
 }
 
-// The same kind of gadget, placed by another player: only the placing player's gadget takes it.
+// The same kind of gadget, placed by another player: only the client that owns the placed
+// object takes it, unless any client may.
 TEST_F(PickupTest, PlacedObjectOfAnotherPlayerStaysWhereItIs) {
-    auto* gadget = Item<quelmark::gadgets::Gadget>("claymore", 2);
+    auto* gadget = Item<quelmark::gadgets::Gadget>("claymore", 3);
     gadget->SetCurrentAmmo(1);
     gadget->playerEntity = entity;
-    auto* view = engine::GameObject::Create("view")->AddComponent<NetworkView>();
-    view->SetCurrentPlayerIDHash(7);
-    entity->view = view;
-    auto* placed = Ahead("teammate's claymore")->AddComponent<Grabbable>();
-    placed->WepGadgetId = gadget->identityType;
-    placed->ownerPlayerIDHash = 8;
-    engine::Ref<Grabbable> ref(placed);
+    auto* placed = Placed("teammate's claymore", gadget->identityType);
+    auto* theirs = engine::GameObject::Create("their view")->AddComponent<NetworkView>();
+    theirs->playerID = "someone-else";
+    placed->view = theirs;
     wc->Pickup();
     Frames(60);
-    EXPECT_TRUE(ref);
+    EXPECT_EQ(removals, 0);
     EXPECT_FALSE(placed->grabInProgress());
     EXPECT_FLOAT_EQ(gadget->currentAmmo(), 1);
-    placed->ownerPlayerIDHash = 7;
+    placed->ignoreOwner = true;
+    placed->view = nullptr;  // removed directly, not through the other client's view
     wc->Pickup();
     Frames(60);
-    EXPECT_FALSE(ref) << "the placing player's own gadget takes it back";
+    EXPECT_EQ(removals, 1) << "an object any client may take";
     EXPECT_FLOAT_EQ(gadget->currentAmmo(), 2);
 }
 
 TEST_F(PickupTest, TakingBackTheObjectiveCarrierWithThePrimaryDrawnGoesToTheSecondary) {
     auto* carrier = Item<quelmark::gadgets::EmpUtilities>("carrier");
-    carrier->primaryAllowed = false;
-    auto* placed = Ahead("placed carrier")->AddComponent<Grabbable>();
-    placed->WepGadgetId = carrier->identityType;
+    carrier->m_allowPrimary = false;
+    Placed("placed carrier", carrier->identityType);
     wc->Pickup();
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), pistol);
@@ -305,11 +328,12 @@ TEST_F(PickupTest, PickupSoundsTellWhetherAPickupStarted) {
         audio->Clear();
         wc->playerSoundCounts = {};
         engine::GameObject* go = c.withObject ? Ahead("thing") : nullptr;
-        PickupItem* pickup = nullptr;
+        quelmark::gadgets::PickupItem* pickup = nullptr;
         if (c.withItem) {
-            pickup = go->AddComponent<PickupItem>();
-            pickup->item = std::make_shared<ItemObject>();
-            pickup->grabTime = 100;  // the hand-over itself is not part of this case
+            pickup = go->AddComponent<quelmark::gadgets::PickupItem>();
+            pickup->Item = std::make_shared<ItemObject>();
+            pickup->Item->addressableHashTableID = 12345;  // an item the operator does not own
+            pickup->grabAnimLength = 100;  // the hand-over itself is not part of this case
         }
         wc->Pickup();
         EXPECT_EQ(Played(WeaponController::kSelectSound), c.started ? 1 : 0);
@@ -323,7 +347,7 @@ TEST_F(PickupTest, PickupSoundsTellWhetherAPickupStarted) {
 }
 
 TEST_F(PickupTest, RefusedPickupsPlayNothing) {
-    Ahead("thing")->AddComponent<PickupItem>()->item = std::make_shared<ItemObject>();
+    Ahead("thing")->AddComponent<quelmark::gadgets::PickupItem>()->Item = std::make_shared<ItemObject>();
     wc->isFortifying = true;
     wc->Pickup();
     wc->isFortifying = false;
@@ -334,11 +358,10 @@ TEST_F(PickupTest, RefusedPickupsPlayNothing) {
 
 TEST_F(PickupTest, PickupsHandOverAfterTheGrabAndOnlyOnce) {
     auto* receiver = engine::GameObject::Create("holder")->AddComponent<Receiver>();
-    auto* item = Ahead("rifle on the floor")->AddComponent<PickupItem>();
-    item->item = std::make_shared<ItemObject>();
-    item->ammoOverride = 17;
-    item->grabTime = 0.5f;
-    engine::Ref<PickupItem> itemRef(item);
+    auto* item = Ahead("rifle on the floor")->AddComponent<quelmark::gadgets::PickupItem>();
+    item->Item = std::make_shared<ItemObject>();
+    item->overrideAmmo = 17;
+    item->grabAnimLength = 0.5f;
     EXPECT_TRUE(item->PickUp(*receiver));
     EXPECT_FALSE(item->PickUp(*receiver)) << "one grab at a time";
     Frames(20);
@@ -346,29 +369,43 @@ TEST_F(PickupTest, PickupsHandOverAfterTheGrabAndOnlyOnce) {
     Frames(20);
     EXPECT_EQ(receiver->items, 1);
     EXPECT_EQ(receiver->ammo, 17);
-    Frames(1);
-    EXPECT_FALSE(itemRef);
+    EXPECT_FALSE(item->gameObject().activeSelf()) << "used once";
 
-    auto* scope = engine::GameObject::Create("scope")->AddComponent<PickupAttachment>();
-    engine::Ref<PickupAttachment> scopeRef(scope);
-    EXPECT_FALSE(scope->PickUp(*receiver)) << "nothing to hand over";
-    scope->attachments.push_back(nullptr);
-    EXPECT_TRUE(scope->PickUp(*receiver));
     // The receiver leaves before the grab ends: nothing is handed over, nothing breaks.
+    auto* second = Ahead("pistol on the floor")->AddComponent<quelmark::gadgets::PickupItem>();
+    second->Item = item->Item;
+    EXPECT_TRUE(second->PickUp(*receiver));
     engine::DestroyImmediate(&receiver->gameObject());
     Frames(40);
-    EXPECT_TRUE(scopeRef);
+    EXPECT_FALSE(second->gameObject().activeSelf());
+}
+
+TEST_F(PickupTest, AttachmentsFitOnlyTheGunTheyHaveOffsetsFor) {
+    rifle->identityType->addressablePath = "weapons/rifle";
+    auto* scope = Ahead("scope")->AddComponent<quelmark::gadgets::PickupAttachment>();
+    EXPECT_FALSE(scope->PickUp(*wc)) << "nothing to hand over";
+    auto attachment = std::make_shared<backend::AttachmentObject>();
+    attachment->attachmentOffset["weapons/pistol"] = {};
+    scope->attachments.push_back(attachment);
+    EXPECT_FALSE(scope->PickUp(*wc)) << "no offsets for the rifle";
+    attachment->attachmentOffset["weapons/rifle"] = {};
+    rifle->yRecoilModifier = 3;
+    EXPECT_TRUE(scope->PickUp(*wc));
+    EXPECT_FLOAT_EQ(rifle->yRecoilModifier, rifle->yRecoilModifierConst()) << "the recoil starts from its baseline";
+    Frames(20);
+    EXPECT_FALSE(scope->gameObject().activeSelf());
 }
 
 // Map and prefab data place pick-ups and take-backs by their type names.
 TEST_F(PickupTest, PickupsAndTakeBacksCanBePlacedFromData) {
     RegisterCoreTypes();
+    quelmark::gadgets::RegisterGadgetTypes();
     struct Case {
         const char* type;
         const char* field;
     };
-    const Case cases[] = {{"PickupItem", "ammoOverride"}, {"PickupItem", "grabTime"},
-                          {"PickupAttachment", "grabTime"}, {"Grabbable", "ownerPlayerIDHash"}};
+    const Case cases[] = {{"PickupItem", "overrideAmmo"}, {"PickupItem", "grabAnimLength"},
+                          {"PickupAttachment", "grabAnimLength"}, {"Grabbable", "removeLength"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "." + c.field);
         const engine::reflect::TypeInfo* info = engine::reflect::Find(c.type);

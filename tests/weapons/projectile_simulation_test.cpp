@@ -20,6 +20,7 @@
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
 #include "support/recording_impacts.hpp"
+#include "support/recording_hitable.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 namespace {
@@ -316,7 +317,7 @@ TEST_F(SphereShotTest, ASlugShowsMeatMetalOrConcreteAndTheSurfacesBreakability) 
         {"metal", ImpactMaterial::METAL, ImpactMaterial::METAL, 0},
         {"meat", ImpactMaterial::MEAT, ImpactMaterial::MEAT, 1},
     };
-    auto* surface = target->AddComponent<MeshDestructionHitable>();
+    auto* surface = target->AddComponent<testing_support::RecordingHitable>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         impacts.impacts.clear();

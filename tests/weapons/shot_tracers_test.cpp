@@ -19,6 +19,7 @@
 #include "held_items_fixture.hpp"
 #include "net/support/replication_world.hpp"
 #include "support/regional_languages.hpp"
+#include "support/recording_hitable.hpp"
 #include "weapons/projectile_simulation.hpp"
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(ShotTracersTest, BulletTrackingMarksTheLastHit) {
 
 TEST_F(ShotTracersTest, ALineShotsMarkerFollowsOnlyWhatThatShotHit) {
     TrackBullets();
-    range.penetrable[0]->AddComponent<MeshDestructionHitable>();  // a damage receiver
+    range.penetrable[0]->AddComponent<testing_support::RecordingHitable>();  // a damage receiver
     Shoot(mine, {1, 0, 0});
     const Entity* first = MarkerAt({9.9f, 0, 0});
     ASSERT_NE(first, nullptr);
@@ -183,7 +184,7 @@ TEST_F(ShotTracersTest, ALineShotsMarkerFollowsOnlyWhatThatShotHit) {
 
 TEST_F(ShotTracersTest, AShotgunShotsMarkerIsLeftUnparented) {
     TrackBullets();
-    range.penetrable[0]->AddComponent<MeshDestructionHitable>();
+    range.penetrable[0]->AddComponent<testing_support::RecordingHitable>();
     Shoot(mine, {1, 0, 0});
     Entity* marker = MarkerAt({9.9f, 0, 0});
     ASSERT_NE(marker, nullptr);

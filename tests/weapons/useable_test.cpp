@@ -23,6 +23,8 @@
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
 #include "gadgets/held_gadgets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "weapons/useable.hpp"
 #include "weapons/weapon.hpp"
 
@@ -377,18 +379,23 @@ TEST_F(UseableAnimationTest, AnAnimatorWithoutOverrideOnlyTakesTheArmClip) {
 
 // ---------------------------------------------------------------- gadget kinds
 
-TEST_F(UseableTest, TimedUtilityCompletesAfterItsUseTime) {
-    auto* utility = Item<quelmark::gadgets::UtilityUseable>();
-    utility->useTime = 0.5f;
+TEST_F(UseableTest, FiringAUtilityStartsItsUseThenRaisesTheFireEvent) {
+    struct CountingUtility : quelmark::gadgets::UtilityUseable {
+        std::vector<std::string>* order = nullptr;
+        void UseUtility() override { order->push_back("use"); }
+    };
+    std::vector<std::string> order;
+    auto* utility = Item<CountingUtility>();
+    utility->order = &order;
+    utility->fireUseable.AddListener(engine::Delegate<Useable*>([&](Useable*) { order.push_back("fire"); }));
+    utility->Fire();
+    EXPECT_EQ(order, (std::vector<std::string>{"use", "fire"}));
+    auto* plain = Item<quelmark::gadgets::UtilityUseable>();
     int completed = 0;
-    utility->useCompleted.AddListener([&] { ++completed; });
-    utility->UseUtility();
-    Frames(20);
-    EXPECT_EQ(completed, 0);
-    EXPECT_TRUE(utility->isUsing);
-    Frames(15);
-    EXPECT_EQ(completed, 1);
-    EXPECT_FALSE(utility->isUsing);
+    plain->useCompleted.AddListener([&] { ++completed; });
+    plain->UseUtility();
+    Frames(60);
+    EXPECT_EQ(completed, 0) << "the base use does nothing";
 }
 
 class RecordingBombMode : public IBombDefuseObjective {
@@ -402,12 +409,15 @@ TEST_F(UseableTest, DefuserTellsTheBombModeAndRaisesTheOutcomeEvents) {
     RecordingBombMode mode;
     auto token = engine::RegisterService<IBombDefuseObjective>(&mode);
     auto* defuser = Item<quelmark::gadgets::EmpUtilities>();
-    int planted = 0, defused = 0, completed = 0;
+    defuser->utilityUseTime = 0.5f;
+    defuser->gameObject().SetActive(true);
+    int planted = 0, defused = 0, completed = 0, used = 0;
     engine::Delegate<> onPlanted([&] { ++planted; });
     engine::Delegate<> onDefused([&] { ++defused; });
     OnEmpBombPlantedEvent::AddGlobalListener(onPlanted);
     OnEmpBombDefusedEvent::AddGlobalListener(onDefused);
     defuser->useCompleted.AddListener([&] { ++completed; });
+    defuser->onEmpUtilityUsedEvent.AddListener(engine::Delegate<>([&] { ++used; }));
 
     defuser->UseUtility();
     defuser->UseUtility();  // already defusing: asked once
@@ -416,17 +426,25 @@ TEST_F(UseableTest, DefuserTellsTheBombModeAndRaisesTheOutcomeEvents) {
     defuser->OnRelease();
     EXPECT_FALSE(defuser->m_isDefusing);
     EXPECT_EQ(mode.cancels, 1);
-    defuser->OnRelease();  // not defusing: nothing to cancel
+    EXPECT_EQ(completed, 1) << "a cancel completes the use";
+    defuser->OnRelease();  // cancelled already: nothing more
+    defuser->UseUtility();  // nor does it start again until enabled anew
     EXPECT_EQ(mode.cancels, 1);
+    EXPECT_EQ(mode.requests, 1);
 
+    defuser->gameObject().SetActive(false);
+    defuser->gameObject().SetActive(true);
     defuser->UseUtility();
-    defuser->BombPlanted();
-    defuser->UseUtility();
-    defuser->BombDefused();
+    Frames(20);
+    EXPECT_TRUE(defuser->m_isDefusing);
+    Frames(15);
+    EXPECT_FALSE(defuser->m_isDefusing);
+    EXPECT_EQ(completed, 2);
+    EXPECT_EQ(used, 1);
+    defuser->DefuserDeployed();
+    defuser->DefusedDefuser();
     EXPECT_EQ(planted, 1);
     EXPECT_EQ(defused, 1);
-    EXPECT_EQ(completed, 2);
-    EXPECT_FALSE(defuser->m_isDefusing);
     EXPECT_EQ(mode.cancels, 1);
     OnEmpBombPlantedEvent::RemoveGlobalListener(onPlanted);
     OnEmpBombDefusedEvent::RemoveGlobalListener(onDefused);

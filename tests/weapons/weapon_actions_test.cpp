@@ -30,6 +30,7 @@
 #include "weapons/held_items_fixture.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
+#include "support/recording_hitable.hpp"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(WeaponActionsTest, BreakableSurfaceGoneBeforeTheFarFaceSendsNothing) {
 
 TEST_F(WeaponActionsTest, DisableExtraMeleeSendsOneRequestAtOnceWithoutTheCooldownButton) {
     engine::BoxCollider* wall = Wall(2, 0.005f, "Breakable");
-    wall->gameObject().AddComponent<MeshDestructionHitable>()->disableExtraMelee = true;
+    wall->gameObject().AddComponent<testing_support::RecordingHitable>()->disableExtraMelee = true;
     int buttons = 0;
     ChangeButtonComplexStateEvent::Listener onButton(
         [&](const std::string&, const ButtonGlobalState&, const float&) { ++buttons; });

@@ -36,6 +36,10 @@ public:
     Tree& operator=(const Tree&) = delete;
 
     const std::string& assetName() const { return assetName_; }
+    // The scene object whose behaviour-tree component runs this tree (none for a bare tree);
+    // tasks without an object of their own fall back on it.
+    engine::GameObject* gameObject() const { return gameObject_.get(); }
+    void SetGameObject(engine::GameObject* go) { gameObject_ = go; }
     Task* root() const { return root_; }
     const std::vector<std::unique_ptr<Task>>& tasks() const { return tasks_; }
     Task* FindTask(std::string_view nodeId) const;
@@ -128,6 +132,7 @@ private:
     bool CheckLowerPriorityAbort(Composite& c);
 
     std::string assetName_;
+    engine::Ref<engine::GameObject> gameObject_;
     std::vector<std::unique_ptr<Task>> tasks_;
     Task* root_ = nullptr;
     std::vector<Variable> variables_;

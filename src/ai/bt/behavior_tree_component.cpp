@@ -15,6 +15,7 @@ bt::Tree* BehaviorTree::EnsureLoaded() {
     if (!loadTried_) {
         loadTried_ = true;
         if (!treeAsset.empty()) tree_ = bt::LoadTreeFile(treeAsset);
+        if (tree_) tree_->SetGameObject(&gameObject());
         if (!tree_) SetEnabled(false);
     }
     return tree_.get();
@@ -23,6 +24,7 @@ bt::Tree* BehaviorTree::EnsureLoaded() {
 void BehaviorTree::SetTree(std::unique_ptr<bt::Tree> tree) {
     loadTried_ = true;
     tree_ = std::move(tree);
+    if (tree_) tree_->SetGameObject(&gameObject());
 }
 
 void BehaviorTree::Awake() { EnsureLoaded(); }

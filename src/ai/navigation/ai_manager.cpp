@@ -237,6 +237,11 @@ void AIManager::HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3
     }
 }
 
+void AIManager::ControlledBotEntities(std::vector<engine::Component*>& out) const {
+    for (const auto& ref : controlledPlayers)
+        if (AIEntity* bot = ref.get()) out.push_back(static_cast<player::PlayerEntity*>(bot));
+}
+
 bool AIManager::IsAIControlledByLocalClient(const std::string& id) const {
     for (const engine::Ref<AIEntity>& ref : controlledPlayers) {
         const AIEntity* bot = ref.get();

@@ -85,6 +85,7 @@ public:
     void HitImpactTrigger(engine::Vector3 senderPosition, engine::Vector3 hitPosition, int32_t senderID,
                           bool controller) override;
     bool IsAIControlledByLocalClient(const std::string& id) const override;
+    void ControlledBotEntities(std::vector<engine::Component*>& out) const override;
     void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) override;
     // onlyDetected: the reused list, refilled with the game mode's detected objectives in order;
     // otherwise the game mode's objectives list itself (an empty list without a game mode).

@@ -2,7 +2,10 @@
 
 #include "ai/navigation/ai_entity.hpp"
 #include "ai/navigation/ai_manager.hpp"
+#include "ai/tasks/combat_tasks.hpp"
 #include "ai/tasks/head_aiming.hpp"
+#include "ai/tasks/perception_tasks.hpp"
+#include "ai/tasks/seeking_tasks.hpp"
 
 namespace quelmark::ai {
 
@@ -29,6 +32,9 @@ void RegisterBotTasks(bt::TaskFactory& factory) {
     factory.Register<MoveToPatrolPoint>("MoveToPatrolPoint")
         .Field("self", &MoveToPatrolPoint::self)
         .Field("arriveDistance", &MoveToPatrolPoint::arriveDistance);
+    RegisterPerceptionTasks(factory);
+    RegisterCombatTasks(factory);
+    RegisterSeekingTasks(factory);
 }
 
 }  // namespace quelmark::ai

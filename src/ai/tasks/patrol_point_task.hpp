@@ -23,7 +23,7 @@ private:
     engine::Vector3 destination_;
 };
 
-// Registers the tasks of this folder with the factory.
+// Registers the tasks of this folder with the factory (patrol, perception, combat, seeking).
 void RegisterBotTasks(bt::TaskFactory& factory);
 
 }  // namespace quelmark::ai

@@ -1,14 +1,10 @@
 #include "core/services/frontend_fx_services.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
-#include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
-#include "engine/reflect.hpp"
-#include "engine/time.hpp"
 
 namespace quelmark {
 
@@ -72,67 +68,5 @@ void FrontendFx::SetFades(FadeFn fadeIn, FadeFn fadeOut) {
 const std::vector<FadeRequest>& FrontendFx::fadeRequests() { return H().fades; }
 void FrontendFx::Reset() { H() = Hooks{}; }
 
-// ---------------------------------------------------------------- screen fades
-
-namespace {
-constexpr size_t kMaxScreenFades = 256;
-
-float CurveSeconds(const engine::AnimationCurve& curve, float speed) {
-    if (curve.keys.empty() || !(speed > 0)) return 0;
-    return std::max(0.0f, curve.keys.back().time) / speed;
-}
-}  // namespace
-
-void GUIControllerManager::Record(const ScreenFade& fade) {
-    if (fades_.size() >= kMaxScreenFades) fades_.erase(fades_.begin());
-    fades_.push_back(fade);
-}
-
-void GUIControllerManager::FadeIn(engine::Camera* cameraReference, std::function<void()> fadeInComplete,
-                                  const engine::AnimationCurve& curve, float fadeSpeed) {
-    ScreenFade f{true, cameraReference, CurveSeconds(curve, fadeSpeed), false, fadeSpeed, shown_};
-    Record(f);
-    if (shown_) {
-        // A fade back still running would uncover the screen the caller expects black.
-        if (fade_.running()) StopRoutine(fade_);
-        alpha_ = 1;
-        if (fadeInComplete) fadeInComplete();
-        return;
-    }
-    if (!cameraReference) engine::Debug::LogError("Tried calling in fade in using a camera reference that did not exist.");
-    shown_ = true;
-    if (fade_.running()) StopRoutine(fade_);
-    fade_ = StartRoutine(FadeRoutine(true, f.duration, fadeSpeed, curve, std::move(fadeInComplete)));
-}
-
-void GUIControllerManager::FadeOut(engine::Camera* cameraReference, std::function<void()> fadeOutComplete,
-                                   const engine::AnimationCurve& curve, bool leaveCamEnabled, float fadeSpeed) {
-    ScreenFade f{false, cameraReference, CurveSeconds(curve, fadeSpeed), leaveCamEnabled, fadeSpeed, !shown_};
-    Record(f);
-    if (!shown_) {
-        if (fadeOutComplete) fadeOutComplete();
-        return;
-    }
-    if (fade_.running()) StopRoutine(fade_);
-    fade_ = StartRoutine(FadeRoutine(false, f.duration, fadeSpeed, curve, std::move(fadeOutComplete)));
-}
-
-engine::Routine GUIControllerManager::FadeRoutine(bool toBlack, float duration, float speed,
-                                                  engine::AnimationCurve curve, std::function<void()> done) {
-    float t = 0;
-    while (t < duration) {
-        alpha_ = std::clamp(curve.Evaluate(t * speed), 0.0f, 1.0f);
-        co_await engine::NextFrame{};
-        t += engine::Time::unscaledDeltaTime();
-    }
-    alpha_ = toBlack ? 1.0f : 0.0f;
-    if (!toBlack) shown_ = false;
-    if (done) done();
-}
-
 }  // namespace quelmark
 
-using QmGUIControllerManager = quelmark::GUIControllerManager;
-QM_REFLECT(QmGUIControllerManager) {
-    engine::reflect::Type<quelmark::GUIControllerManager>("GUIControllerManager").Base<engine::Component>();
-}

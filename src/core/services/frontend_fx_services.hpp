@@ -1,6 +1,7 @@
 #pragma once
-// Stand-ins for the fades of the interface controller manager that the interface utilities
-// call. The front end installs the real ones through the hooks. (The localised texts are
+// The fades of the interface controller manager that the layers below call: object fades
+// through hooks the front end installs (without them an object is shown or hidden at once),
+// and the full-screen fades through the IScreenFades service. (The localised texts are
 // core/services/localization_services.hpp.)
 
 #include <cstdint>
@@ -10,11 +11,11 @@
 
 #include "core/event_manager.hpp"
 #include "core/services/localization_services.hpp"
-#include "core/singleton.hpp"
 #include "engine/application.hpp"
 #include "engine/curve.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
+#include "engine/services.hpp"
 
 namespace engine {
 class Camera;
@@ -56,52 +57,22 @@ public:
     static void Reset();
 };
 
-// The full-screen fades between views, in the least form the controllables need until the
-// front end lands: a black screen placed at a camera, faded along a curve in unscaled time
-// (the curve's last key time divided by the speed), completing after it.
-class GUIControllerManager : public SingletonMonoBehaviour<GUIControllerManager> {
+// The full-screen fades between views that the controllables, the death camera and the round
+// end ask for. The front end's fade manager serves them while it runs; without it nothing
+// fades (callers then go on at once).
+class IScreenFades {
 public:
-    static constexpr const char* kTypeName = "Quelmark.Frontend.GUIControllerManager";
-
-    struct ScreenFade {
-        bool toBlack = true;
-        // The camera the fade was placed at (none: it had none).
-        engine::Ref<engine::Camera> cameraReference;
-        float duration = 0;
-        bool leaveCamEnabled = false;
-        float speed = 1;
-        // Answered at once (already black, or not black for a fade back).
-        bool immediate = false;
-    };
-
-    // To black. Already black: fadeInComplete at once. Otherwise the black screen is shown at
-    // the reference camera ("Tried calling in fade in using a camera reference that did not
-    // exist." without one) and faded in; fadeInComplete runs at the end.
-    void FadeIn(engine::Camera* cameraReference, std::function<void()> fadeInComplete,
-                const engine::AnimationCurve& curve, float fadeSpeed);
-    // Back from black. Not black: fadeOutComplete at once. Otherwise faded out from the
-    // reference camera; the black screen is hidden and fadeOutComplete runs at the end.
-    void FadeOut(engine::Camera* cameraReference, std::function<void()> fadeOutComplete,
-                 const engine::AnimationCurve& curve, bool leaveCamEnabled, float fadeSpeed);
-
-    // The black screen is up (from the start of a fade to black to the end of a fade back).
-    bool blackScreenShown() const { return shown_; }
-    // The black screen's opacity now.
-    float alpha() const { return alpha_; }
-    bool fading() const { return fade_.running(); }
-    // Every fade asked for, in order (the latest 256).
-    const std::vector<ScreenFade>& screenFades() const { return fades_; }
-
-    const char* typeName() const override { return "GUIControllerManager"; }
-
-private:
-    void Record(const ScreenFade& fade);
-    engine::Routine FadeRoutine(bool toBlack, float duration, float speed, engine::AnimationCurve curve,
-                                std::function<void()> done);
-    bool shown_ = false;
-    float alpha_ = 0;
-    engine::RoutineHandle fade_;
-    std::vector<ScreenFade> fades_;
+    virtual ~IScreenFades() = default;
+    // To black, from the reference camera's view ("Tried calling in fade in using a camera
+    // reference that did not exist." without one); fadeInComplete runs once covered.
+    virtual void FadeIn(engine::Camera* cameraReference, std::function<void()> fadeInComplete,
+                        const engine::AnimationCurve& curve, float fadeSpeed) = 0;
+    // Back from black; fadeOutComplete runs once uncovered.
+    virtual void FadeOut(engine::Camera* cameraReference, std::function<void()> fadeOutComplete,
+                         const engine::AnimationCurve& curve, bool leaveCamEnabled, float fadeSpeed) = 0;
 };
+
+// The screen fades in service, or nullptr.
+inline IScreenFades* ScreenFades() { return engine::GetService<IScreenFades>(); }
 
 }  // namespace quelmark

@@ -1,6 +1,7 @@
 #include "core/services/hit_services.hpp"
 
 #include "core/services/blood_decal.hpp"
+#include "engine/random.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
 
@@ -17,16 +18,41 @@ AIManager* AIManager::instance() { return dynamic_cast<AIManager*>(LiveDirectory
 
 void AIManager::SetInstance(engine::Component* directory) { LiveDirectory() = directory; }
 
+void BulletHoleEntity::EnableHole() {
+    ++enableCalls;
+    if (engine::Renderer* r = meshRenderer.get()) r->SetEnabled(true);
+    engine::Transform* t = holder.get();
+    if (!t) t = &transform();
+    const int roll = engine::Random::Global().Range(0, 360);
+    t->SetLocalRotation(engine::Quaternion::Euler(0, 0, float(roll)));
+}
+
+void BulletHoleEntity::DisableHole() {
+    ++disableCalls;
+    if (engine::Renderer* r = meshRenderer.get()) r->SetEnabled(false);
+}
+
+void BulletHoleEntity::PlaceHole(engine::Vector3 position, engine::Quaternion rotation) {
+    ++placeCalls;
+    transform().SetPositionAndRotation(position, rotation);
+}
+
 }  // namespace quelmark
 
 using QmBulletHoleEntity = quelmark::BulletHoleEntity;
 QM_REFLECT(QmBulletHoleEntity) {
-    engine::reflect::Type<quelmark::BulletHoleEntity>("BulletHoleEntity").Base<quelmark::Entity>();
+    using T = quelmark::BulletHoleEntity;
+    engine::reflect::Type<T>("BulletHoleEntity")
+        .Base<quelmark::Entity>()
+        .Field("meshRenderer", &T::meshRenderer)
+        .Field("spriteRenderFront", &T::spriteRenderFront)
+        .Field("spriteRenderBack", &T::spriteRenderBack)
+        .Field("holder", &T::holder);
 }
-using QmMeshDestructionHitable = quelmark::MeshDestructionHitable;
-QM_REFLECT(QmMeshDestructionHitable) {
-    using T = quelmark::MeshDestructionHitable;
-    engine::reflect::Type<T>("MeshDestructionHitable")
+using QmDestructibleHitable = quelmark::DestructibleHitable;
+QM_REFLECT(QmDestructibleHitable) {
+    using T = quelmark::DestructibleHitable;
+    engine::reflect::Type<T>("DestructibleHitable")
         .Base<engine::Component>()
         .Field("isBreakable", &T::isBreakable)
         .Field("disableExtraMelee", &T::disableExtraMelee)
@@ -36,7 +62,7 @@ QM_REFLECT(QmMeshDestructionHitable) {
 namespace quelmark {
 void RegisterHitServiceTypes() {
     QmReflect_QmBulletHoleEntity();
-    QmReflect_QmMeshDestructionHitable();
+    QmReflect_QmDestructibleHitable();
     RegisterImpactEntityType();
     RegisterBloodDecalType();
 }

@@ -1,9 +1,8 @@
 #pragma once
-// What the returned-hit presentation needs of weapons, destruction and the bots until those
-// subsystems land: the bullet-hole decal, the item holder's muzzle
-// points and gun sounds, the destructible surface's shard damage (each records its calls; tests
-// read them; the subsystems derive their real components from these), and the faces of the
-// bots' behaviour tree, bot entity and directory.
+// What the returned-hit presentation needs of weapons, destruction and the bots: the bullet-hole
+// decal of the game mode's ring, the destructible surface's hit receiver, the item holder's
+// muzzle points and gun sounds, and the faces of the bots' behaviour tree, bot entity and
+// directory.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "core/services/weapon_services.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark {
@@ -25,18 +25,30 @@ enum class ImpactMaterial : int32_t;  // the surfaces' impact materials (net)
 
 // ---------------------------------------------------------------- destruction
 
-// A bullet-hole decal; the game mode keeps a fixed ring of them.
+// A bullet-hole decal; the game mode keeps a fixed ring of 100 and hands them out in turn. A
+// destructible surface that places one keeps it in its list (heldBy) and remembers the shard it
+// marks by index; when the hole is taken for another surface it leaves the first one's list.
 class BulletHoleEntity : public Entity {
 public:
+    engine::Ref<engine::Renderer> meshRenderer;
+    engine::Ref<engine::SpriteRenderer> spriteRenderFront, spriteRenderBack;
+    engine::Ref<engine::Transform> holder;  // rolled when the hole is shown (this object without one)
+    // The shard the hole marks in its holding surface's shard list; -1: none.
+    int assignedShard = -1;
+    // The surface component whose list holds this hole, if any.
+    engine::Ref<engine::Component> heldBy;
+    // Shows and hides counted (tests read them).
+    int enableCalls = 0;
     int disableCalls = 0;
     int placeCalls = 0;
+
+    // Shows the decal, its holder rolled about its local z axis by a whole number of degrees
+    // drawn from 0 to 359.
+    virtual void EnableHole();
     // Hides the decal.
-    virtual void DisableHole() { ++disableCalls; }
+    virtual void DisableHole();
     // Shows the decal at the position, turned by the rotation.
-    virtual void PlaceHole(engine::Vector3 position, engine::Quaternion rotation) {
-        ++placeCalls;
-        transform().SetPositionAndRotation(position, rotation);
-    }
+    virtual void PlaceHole(engine::Vector3 position, engine::Quaternion rotation);
     const char* typeName() const override { return "BulletHoleEntity"; }
 };
 
@@ -49,37 +61,17 @@ public:
     virtual BulletHoleEntity* GetBulletHole() = 0;
 };
 
-// The shard damage entry of a destructible surface (on colliders tagged "Breakable").
-class MeshDestructionHitable : public engine::Component {
+// The hit receiver of a destructible surface (on colliders tagged "Breakable"), as the hit
+// sphere, the weapons, the footsteps and the explosion evaluation reach it. The destruction
+// layer's MeshDestructionHitable implements it.
+class DestructibleHitable : public engine::Component {
 public:
     // The surface's impact material (also its footstep surface); 0 is concrete.
     ImpactMaterial material{};
     // Shots report the surface as breakable.
     bool isBreakable = true;
-    // A melee blow on this surface is sent alone, without the second hit through the wall.
+    // Area hits are not used on this surface: every hit kind is a single-shard hit.
     bool disableExtraMelee = false;
-
-    // An impact on the surface: the shard nearest the position and its sister on the other
-    // face (multiShard: also every intact shard within distance). Recorded until the
-    // destruction code lands.
-    struct Impact {
-        float damage = 0;
-        engine::Vector3 position;
-        engine::Vector3 normal;
-        float distance = 0;
-        bool allowSound = false;
-        bool multiShard = false;
-    };
-    std::vector<Impact> impacts;
-    virtual void OnHitImpact(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
-                             bool allowSound) {
-        impacts.push_back({damage, position, normal, distance, allowSound, false});
-    }
-    virtual void OnHitImpactMultiShard(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
-                                       bool allowSound) {
-        impacts.push_back({damage, position, normal, distance, allowSound, true});
-    }
-
     // The debris the surface sheds.
     DebrisMaterial debrisMaterial = DebrisMaterial::WOOD;
     // The surface's destructible object, whose network view an explosion lists; empty: this
@@ -90,29 +82,21 @@ public:
         return o ? *o : gameObject();
     }
 
+    // Single-shard hit: the intact shard nearest the position and its sister on the other face.
+    virtual void OnHitImpact(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
+                             bool allowSound) = 0;
+    // Area hit: also every intact shard strictly within distance of the position.
+    virtual void OnHitImpactMultiShard(float damage, engine::Vector3 position, engine::Vector3 normal, float distance,
+                                       bool allowSound) = 0;
     // An explosion reached the surface: its batched shard damage starts here, from the
     // explosive's item, at the position, occluded by blockerLayerMask, in the blast's shape
-    // (0 sphere, 1 box; the box form also takes the explosive's damage collider). Recorded
-    // until the destruction code lands.
-    struct ThrowableImpact {
-        std::string itemId;
-        engine::Vector3 position;
-        uint32_t blockerLayerMask = 0;
-        int32_t damageProfile = 0;
-        engine::Ref<engine::Component> source;
-        engine::Ref<engine::Component> damageCollider;
-    };
-    std::vector<ThrowableImpact> throwableImpacts;
+    // (0 sphere, 1 box; the box form also takes the explosive's damage collider). source is the
+    // explosive's detonation component.
     virtual void OnThrowableImpactLocal(const std::string& itemId, engine::Vector3 position, uint32_t blockerLayerMask,
-                                        int32_t damageProfile, engine::Component* source) {
-        throwableImpacts.push_back({itemId, position, blockerLayerMask, damageProfile, engine::Ref<engine::Component>(source), {}});
-    }
+                                        int32_t damageProfile, engine::Component* source) = 0;
     virtual void OnThrowableImpactLocal(const std::string& itemId, engine::Vector3 position, uint32_t blockerLayerMask,
-                                        int32_t damageProfile, engine::Component* source, engine::Component* damageCollider) {
-        throwableImpacts.push_back({itemId, position, blockerLayerMask, damageProfile, engine::Ref<engine::Component>(source),
-                                    engine::Ref<engine::Component>(damageCollider)});
-    }
-    const char* typeName() const override { return "MeshDestructionHitable"; }
+                                        int32_t damageProfile, engine::Component* source,
+                                        engine::Component* damageCollider) = 0;
 };
 
 // ---------------------------------------------------------------- weapons
@@ -170,6 +154,8 @@ public:
                                   bool controller) = 0;
     // A bot's rate-limited callout (agent: the bot's operator entity; player none: the local one).
     virtual void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) = 0;
+    // Appends the operator entities of the bots this client runs (none in the base).
+    virtual void ControlledBotEntities(std::vector<engine::Component*>& out) const { (void)out; }
 
 protected:
     // The implementation registers its component (which carries this face) while it lives.

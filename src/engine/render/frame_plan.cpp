@@ -22,6 +22,7 @@ ProgramKind ProgramForShader(std::string_view shader) {
     if (n == "Transparent") return ProgramKind::Transparent;
     if (n == "Dissolve") return ProgramKind::Dissolve;
     if (n == "DamageOutline") return ProgramKind::DamageOutline;
+    if (n == "Error") return ProgramKind::Error;
     static std::set<std::string, std::less<>> warned;
     if (warned.find(shader) == warned.end()) {
         warned.emplace(shader);

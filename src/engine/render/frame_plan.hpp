@@ -33,7 +33,8 @@ inline constexpr int kMaxObjectLights = 8;
 
 // Our programs. A material picks one by its shader name.
 enum class ProgramKind : uint8_t { Lit, Unlit, Transparent, Dissolve, DamageOutline, Highlight, Error };
-// "Lit", "Unlit", "Transparent", "Dissolve" and "DamageOutline" (and the same names after a
+// "Lit", "Unlit", "Transparent", "Dissolve", "DamageOutline" and "Error" (the fallback
+// material's magenta) (and the same names after a
 // last '/', so "Quelmark/Unlit" works); anything else draws lit, with one warning per name.
 ProgramKind ProgramForShader(std::string_view shader);
 

@@ -98,6 +98,7 @@ uniform int uShardCount;
 uniform float uShardRadius;
 uniform float uEdgeFade;
 uniform vec4 uShardPos[100];
+uniform float uWorldTiling; // > 0: texture coordinates from the world position, per metre
 
 float Shadow() {
     if (uShadowMode == 0 || uReceiveShadows == 0) return 1.0;
@@ -120,7 +121,13 @@ float Hash(vec3 p) {
 
 void main() {
     vec4 base = uColor * vColor;
-    if (uHasTex != 0) base *= texture(uMainTex, vUV);
+    vec2 uv = vUV;
+    if (uWorldTiling > 0.0) {
+        // Planar projection along the surface's main axis, so scaled boxes keep the texel size.
+        vec3 a = abs(vNormal);
+        uv = (a.y >= a.x && a.y >= a.z ? vWorld.xz : a.x >= a.z ? vWorld.zy : vWorld.xy) * uWorldTiling;
+    }
+    if (uHasTex != 0) base *= texture(uMainTex, uv);
 #if defined(DISSOLVE)
     if (Hash(floor(vWorld * 8.0)) < uDissolve) discard;
 #endif
@@ -167,6 +174,32 @@ void main() {
 #endif
     fragColor = vec4(rgb, base.a);
 #endif
+}
+)";
+
+// The sky of a camera that clears to the skybox while the scene sets a sky gradient: the view
+// ray's height picks a colour between the ground, horizon and top colours.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vNdc = p * 2.0 - 1.0;
+    gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 c = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(dir.y, 0.6)) : mix(uSkyHorizon, uSkyGround, pow(-dir.y, 0.4));
+    fragColor = vec4(c, 1.0);
 }
 )";
 
@@ -235,14 +268,14 @@ void main() {
 enum Uniform {
     U_Model, U_ViewProj, U_LightViewProj, U_Color, U_MainTex, U_HasTex, U_Eye, U_Ambient, U_HasMainLight,
     U_LightDir, U_LightColor, U_ShadowMode, U_ShadowMap, U_ReceiveShadows, U_LightCount, U_LightPos, U_LightCol,
-    U_LightSpot, U_Dissolve, U_ShardCount, U_ShardRadius, U_EdgeFade, U_ShardPos,
+    U_LightSpot, U_Dissolve, U_ShardCount, U_ShardRadius, U_EdgeFade, U_ShardPos, U_WorldTiling,
     U_Scene, U_ToneMap, U_Post, U_Exposure, U_Contrast, U_Saturation, U_Vignette, U_Bloom, U_BloomThreshold,
     U_Count
 };
 const char* kUniformNames[U_Count] = {
     "uModel", "uViewProj", "uLightViewProj", "uColor", "uMainTex", "uHasTex", "uEye", "uAmbient", "uHasMainLight",
     "uLightDir", "uLightColor", "uShadowMode", "uShadowMap", "uReceiveShadows", "uLightCount", "uLightPos",
-    "uLightCol", "uLightSpot", "uDissolve", "uShardCount", "uShardRadius", "uEdgeFade", "uShardPos",
+    "uLightCol", "uLightSpot", "uDissolve", "uShardCount", "uShardRadius", "uEdgeFade", "uShardPos", "uWorldTiling",
     "uScene", "uToneMap", "uPost", "uExposure", "uContrast", "uSaturation", "uVignette", "uBloom", "uBloomThreshold"};
 
 constexpr int kPostCount = 6;
@@ -554,7 +587,8 @@ struct RenderDevice::Impl {
     GLuint whiteTex = 0;
     std::map<int, Program> programs;  // (kind << 1) | specular
     std::set<int> failedPrograms;
-    Program shadowProgram, compositeProgram;
+    Program shadowProgram, compositeProgram, skyProgram;
+    bool skyFailed = false;
     std::unordered_map<uint64_t, MeshGpu> meshes;
     std::unordered_map<uint64_t, TextureGpu> textures;
     std::unordered_map<uint64_t, Target> renderTextures;
@@ -598,6 +632,7 @@ struct RenderDevice::Impl {
     // The camera's pixel rectangle scaled by sx, sy into the target (tw x th pixels).
     void DrawCamera(Camera& cam, Target* target, int tw, int th, float sx, float sy);
     void Submit(const render::DrawRecord& d, Program& p, const Camera& cam);
+    void DrawSky(const Matrix4x4& vp, const Vector3& eye);
     void Composite(bool hdr);
     void Capture();
 };
@@ -1131,10 +1166,11 @@ void RenderDevice::Impl::DrawShadows() {
     if (scratch.empty()) return;
     if (!shadow.fbo && !MakeTarget(shadow, kShadowMapSize, kShadowMapSize, 1, false, true)) return;
     if (!shadowProgram.id && !Compile(shadowProgram, kShadowVertex, kShadowFragment, "", "shadow")) return;
-    // An orthographic box along the light around every caster (and receiver: the visible renderers).
+    // An orthographic box along the light around every caster: receivers outside it (a ground
+    // reaching to the horizon) have nothing casting onto them, and the map's shadows keep their
+    // resolution.
     Bounds all = scratch[0].renderer->bounds();
-    for (Renderer* r : planner.renderers())
-        if (r->isVisible() && r->drawnMesh()) all.Encapsulate(r->bounds());
+    for (const auto& d : scratch) all.Encapsulate(d.renderer->bounds());
     const Quaternion rot = main->transform().rotation();
     const Quaternion inv = Quaternion::Inverse(rot);
     Matrix4x4 view = Matrix4x4::Rotate(inv);
@@ -1173,6 +1209,29 @@ void RenderDevice::Impl::DrawShadows() {
     shadowsDrawn = true;
 }
 
+void RenderDevice::Impl::DrawSky(const Matrix4x4& vp, const Vector3& eye) {
+    if (skyFailed) return;
+    if (!skyProgram.id && !Compile(skyProgram, kSkyVertex, kSkyFragment, "", "sky")) {
+        skyFailed = true;
+        return;
+    }
+    const RenderSettings::Sky sky = RenderSettings::sky();
+    glUseProgram(skyProgram.id);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram.id, "uInvViewProj"), 1, GL_FALSE, vp.inverse().m);
+    glUniform3f(skyProgram.loc[U_Eye], eye.x, eye.y, eye.z);
+    glUniform3f(glGetUniformLocation(skyProgram.id, "uSkyTop"), sky.top.r, sky.top.g, sky.top.b);
+    glUniform3f(glGetUniformLocation(skyProgram.id, "uSkyHorizon"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
+    glUniform3f(glGetUniformLocation(skyProgram.id, "uSkyGround"), sky.ground.r, sky.ground.g, sky.ground.b);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    ++stats.draws;
+}
+
 void RenderDevice::Impl::Submit(const render::DrawRecord& d, Program& p, const Camera& cam) {
     MeshGpu* g = MeshFor(*d.mesh);
     if (size_t(d.subMesh) >= g->subMeshes.size() || g->subMeshes[size_t(d.subMesh)].second == 0) return;
@@ -1196,6 +1255,7 @@ void RenderDevice::Impl::Submit(const render::DrawRecord& d, Program& p, const C
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? TextureFor(*tex) : whiteTex);
     glUniform1i(p.loc[U_HasTex], tex ? 1 : 0);
+    glUniform1f(p.loc[U_WorldTiling], floatOr("_WorldTiling", 0.0f));
     glUniform1i(p.loc[U_ReceiveShadows], r.receiveShadows ? 1 : 0);
     // Point and spot lights of this object.
     float pos[4 * render::kMaxObjectLights], col[4 * render::kMaxObjectLights], spot[4 * render::kMaxObjectLights];
@@ -1262,6 +1322,7 @@ void RenderDevice::Impl::DrawCamera(Camera& cam, Target* target, int tw, int th,
     }
     const Matrix4x4 vp = ToGlClip(cam.projectionMatrix()) * cam.worldToCameraMatrix();
     const Vector3 eye = cam.transform().position();
+    if (cam.clearFlags == CameraClearFlags::Skybox && RenderSettings::skyGradient()) DrawSky(vp, eye);
     const auto& draws = planner.Build(cam);
     const bool specular = !Shader::IsKeywordEnabled("NoSpecular");
     Light* main = planner.mainLight();
@@ -1568,6 +1629,7 @@ RenderDevice::~RenderDevice() {
         for (auto& [id, t] : d.renderTextures) FreeTarget(t);
         for (auto& [k, p] : d.programs) glDeleteProgram(p.id);
         if (d.shadowProgram.id) glDeleteProgram(d.shadowProgram.id);
+        if (d.skyProgram.id) glDeleteProgram(d.skyProgram.id);
         if (d.compositeProgram.id) glDeleteProgram(d.compositeProgram.id);
         if (d.uiProgram.id) glDeleteProgram(d.uiProgram.id);
         for (auto& [id, b] : d.uiSegmentGpu) d.FreeUiBuffers(b);

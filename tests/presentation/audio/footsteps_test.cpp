@@ -14,6 +14,7 @@
 #include "player/local_footstep_component.hpp"
 #include "presentation/audio/world_audio_players.hpp"
 #include "presentation/audio_world.hpp"
+#include "support/recording_hitable.hpp"
 
 namespace {
 
@@ -86,10 +87,10 @@ TEST_F(FootstepTest, TheFloorsTagPicksTheMaterial) {
     for (const Case& c : cases) {
         audio->Clear();
         floor->gameObject().SetTag(c.tag);
-        if (c.destructible && !floor->gameObject().GetComponent<quelmark::MeshDestructionHitable>())
-            floor->gameObject().AddComponent<quelmark::MeshDestructionHitable>()->material = quelmark::ImpactMaterial::WOOD;
+        if (c.destructible && !floor->gameObject().GetComponent<testing_support::RecordingHitable>())
+            floor->gameObject().AddComponent<testing_support::RecordingHitable>()->material = quelmark::ImpactMaterial::WOOD;
         if (!c.destructible)
-            if (auto* d = floor->gameObject().GetComponent<quelmark::MeshDestructionHitable>()) engine::DestroyImmediate(d);
+            if (auto* d = floor->gameObject().GetComponent<testing_support::RecordingHitable>()) engine::DestroyImmediate(d);
         const engine::Vector3 before = op->transform().position();
         steps->PlayFootstep(1);
         EXPECT_EQ(Sent("Material"), c.material) << c.tag;

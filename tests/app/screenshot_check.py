@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Runs the windowed client for a screenshot and checks what the picture holds.
+
+  screenshot_check.py loading   CLIENT ASSETS WORKDIR
+      One run of 120 frames from a fresh data folder: a 1280x720 picture of the loading
+      screen (its background covering most of it, its slider and its white text on it).
+  screenshot_check.py languages CLIENT ASSETS WORKDIR
+      Three runs of 90 frames from fresh data folders, two under LANG=C and one under
+      LANG=ar_EG.UTF-8: each a 1280x720 picture of more than one colour; the two LANG=C
+      pictures are the same and the Arabic one differs from them, in the loading screen's
+      caption only.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import zlib
+
+BACKGROUND = (18, 23, 33)
+SLIDER = [(51, 59, 77), (242, 158, 41)]  # the track and the fill
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"{path}: not a PNG")
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos + 8 <= len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, colour = body[8], body[9]
+            if depth != 8 or colour not in (2, 6):
+                raise SystemExit(f"{path}: 8-bit RGB or RGBA expected (depth {depth}, colour type {colour})")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + ((a + b) >> 1)) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    pixels = [tuple(row[x * channels:x * channels + 3]) for row in rows for x in range(width)]
+    return width, height, pixels
+
+
+def near(p, q, tolerance=10):
+    return all(abs(a - b) <= tolerance for a, b in zip(p, q))
+
+
+def run(client, assets, workdir, name, frames, lang):
+    data = os.path.join(workdir, name + "-data")
+    png = os.path.join(workdir, name + ".png")
+    shutil.rmtree(data, ignore_errors=True)
+    if os.path.exists(png):
+        os.remove(png)
+    env = dict(os.environ)
+    for k in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+        env.pop(k, None)
+    env["LANG"] = lang
+    done = subprocess.run([client, "--frames", str(frames), "--assets", assets, "--data", data, "--screenshot", png],
+                          env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    out = done.stdout
+    if done.returncode != 0 or "AddressSanitizer" in out or "runtime error" in out or "[Exception]" in out:
+        print(out)
+        raise SystemExit(f"{name}: the client failed (exit code {done.returncode})")
+    width, height, pixels = read_png(png)
+    if (width, height) != (1280, 720):
+        raise SystemExit(f"{name}: the picture is {width}x{height}, expected 1280x720")
+    if len(set(pixels[::97])) < 2:
+        raise SystemExit(f"{name}: the picture is one colour")
+    print(f"{name}: {png} ({width}x{height}, LANG={lang})")
+    return pixels
+
+
+def check_loading(client, assets, workdir):
+    pixels = run(client, assets, workdir, "loading-screen", 120, "C")
+    total = len(pixels)
+    background = sum(near(p, BACKGROUND) for p in pixels)
+    slider = sum(any(near(p, s) for s in SLIDER) for p in pixels)
+    text = sum(min(p) >= 200 for p in pixels)
+    print(f"background {background}, slider {slider}, text {text} of {total} pixels")
+    if background < total // 2:
+        raise SystemExit("the loading screen's background does not cover the picture")
+    if slider < 5000:
+        raise SystemExit("no slider on the loading screen")
+    if text < 300:
+        raise SystemExit("no text on the loading screen")
+
+
+def check_languages(client, assets, workdir):
+    first = run(client, assets, workdir, "lang-c-1", 90, "C")
+    second = run(client, assets, workdir, "lang-c-2", 90, "C")
+    arabic = run(client, assets, workdir, "lang-ar", 90, "ar_EG.UTF-8")
+    same = sum(a != b for a, b in zip(first, second))
+    if same:
+        raise SystemExit(f"two runs under LANG=C differ in {same} pixels")
+    differing = [i for i, (a, b) in enumerate(zip(first, arabic)) if a != b]
+    if not differing:
+        raise SystemExit("the Arabic run draws the same picture as LANG=C")
+    rows = sorted({i // 1280 for i in differing})
+    print(f"the Arabic picture differs in {len(differing)} pixels, rows {rows[0]}-{rows[-1]}")
+    # Only the caption changes language; the progress line's texts are the same in both.
+    if rows[0] < 290 or rows[-1] > 380:
+        raise SystemExit("the pictures differ outside the caption")
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in ("loading", "languages"):
+        raise SystemExit(__doc__)
+    mode, client, assets, workdir = sys.argv[1:]
+    os.makedirs(workdir, exist_ok=True)
+    (check_loading if mode == "loading" else check_languages)(client, assets, workdir)
+
+
+if __name__ == "__main__":
+    main()
