@@ -198,10 +198,9 @@ protected:
                 covered += std::max({std::abs(p.r - clear.r), std::abs(p.g - clear.g), std::abs(p.b - clear.b)}) > 2;
             }
         EXPECT_GT(covered, total / 5) << "no arms and gun in the lower right of " << path;
-        // The yard around them, once its blocks draw.
-        if (MapRenderers() > 0) {
-            EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;
-        }
+        // The yard around them.
+        EXPECT_GT(MapRenderers(), 0) << "the yard draws nothing";
+        EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;
         device.reset();
     }
     // Mesh renderers of the level itself (not of operators or held items).

@@ -142,7 +142,7 @@ protected:
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, kHeight);
         EXPECT_EQ(testing_support::CheckSceneImage(shot, kSky32), "") << name;
-        const auto r = testing_support::CompareWithReference(shot, ReferencePath(name), name, QM_TEST_OUTPUT_DIR);
+        const auto r = testing_support::CompareWithReference(shot, ReferencePath(name), name);
         EXPECT_TRUE(r.passed) << r.message;
     }
 

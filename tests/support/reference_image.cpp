@@ -1,6 +1,7 @@
 #include "support/reference_image.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,34 @@
 #include <vector>
 
 namespace testing_support {
+
+std::string ReferenceOutputDir() { return QM_TEST_OUTPUT_DIR; }
+
+bool WritingReferenceImages() {
+    const char* write = std::getenv("QM_WRITE_REFERENCE_IMAGES");
+    return write && std::string(write) == "1";
+}
+
+std::shared_ptr<engine::Texture2D> ReduceImage(const engine::Texture2D& image, int k) {
+    const int w = k > 0 ? image.width / k : 0, h = k > 0 ? image.height / k : 0;
+    const auto& in = image.pixels32();
+    std::vector<engine::Color32> out(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < k; ++dy)
+                for (int dx = 0; dx < k; ++dx) {
+                    const engine::Color32& c = in[size_t(y * k + dy) * size_t(image.width) + size_t(x * k + dx)];
+                    r += c.r, g += c.g, b += c.b;
+                }
+            const float n = float(k * k);
+            out[size_t(y) * size_t(w) + size_t(x)] = {uint8_t(std::lround(float(r) / n)), uint8_t(std::lround(float(g) / n)),
+                                                      uint8_t(std::lround(float(b) / n)), 255};
+        }
+    auto reduced = std::make_shared<engine::Texture2D>(w, h);
+    reduced->SetPixels32(std::move(out));
+    return reduced;
+}
 
 bool WritePng(const engine::Texture2D& image, const std::string& path) {
     const std::vector<uint8_t> png = image.EncodeToPNG();
@@ -38,8 +67,7 @@ ReferenceResult CompareWithReference(const engine::Texture2D& image, const std::
                                      const std::string& name, const std::string& outputDir,
                                      const ReferenceCompare& tolerance) {
     ReferenceResult r;
-    const char* write = std::getenv("QM_WRITE_REFERENCE_IMAGES");
-    if (write && std::string(write) == "1") {
+    if (WritingReferenceImages()) {
         r.passed = WritePng(image, referencePath);
         r.message = r.passed ? "wrote the reference " + referencePath : "could not write " + referencePath;
         return r;

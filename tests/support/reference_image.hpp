@@ -6,10 +6,13 @@
 // stays at or below maxMeanDifference and the share of pixels whose largest channel
 // difference exceeds pixelThreshold stays at or below maxShareOff. On a failure (or a missing
 // or unreadable reference) the render and a difference image are written beside the build
-// ("<name>.render.png", "<name>.diff.png" under outputDir) and the message names both.
+// ("<name>.render.png", "<name>.diff.png" under outputDir, by default ReferenceOutputDir())
+// and the message names both.
 //
-// QM_WRITE_REFERENCE_IMAGES=1 writes the render as the new reference instead of comparing.
+// QM_WRITE_REFERENCE_IMAGES=1 (scripts/make_reference_images.sh sets it) writes the render as
+// the new reference instead of comparing.
 
+#include <memory>
 #include <string>
 
 #include "engine/texture.hpp"
@@ -29,12 +32,20 @@ struct ReferenceResult {
     std::string message;
 };
 
+// The folder failed compares write their renders and difference images to (in the build).
+std::string ReferenceOutputDir();
+// Whether this run writes references instead of comparing (QM_WRITE_REFERENCE_IMAGES=1).
+bool WritingReferenceImages();
+// Each pixel the mean of a k x k block of image, in whole 8-bit steps (as a PNG keeps it):
+// references kept smaller than the render are compared with the render reduced this way.
+std::shared_ptr<engine::Texture2D> ReduceImage(const engine::Texture2D& image, int k);
+
 // Writes image as a PNG file (its folder made when missing); false when it cannot.
 bool WritePng(const engine::Texture2D& image, const std::string& path);
 
 // Compares image with the PNG at referencePath; name keys the files written on failure.
 ReferenceResult CompareWithReference(const engine::Texture2D& image, const std::string& referencePath,
-                                     const std::string& name, const std::string& outputDir,
+                                     const std::string& name, const std::string& outputDir = ReferenceOutputDir(),
                                      const ReferenceCompare& tolerance = {});
 
 struct ImageStatistics {
