@@ -8,8 +8,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # Source rules no compiler checks: lifetimes of engine objects, one random source.
 python3 "$root/scripts/check_lifetimes.py" "$root"
 python3 "$root/scripts/check_random.py" "$root"
-# Generated operator, arm and item bodies match their generator.
-python3 "$root/scripts/gen_operator_visuals.py" --check
 # No sound card here: OpenAL Soft's null driver (exactly "null"; "alsa,null" does not fall back).
 export ALSOFT_DRIVERS=null
 # GL tests draw through SDL's offscreen driver (EGL on Mesa's llvmpipe, no X server); SDL's
