@@ -6,7 +6,9 @@
 // points per face with 0, 10 and 50 % of the shards broken, timed in turns with a plain copy of
 // the same vertex and index arrays; the Bullet mesh-collider rebuild of the wall's mesh beside
 // building the same shape from prepared arrays; the anchored island pass against the shard
-// count beside one plain pass over the same flags.
+// count beside one plain pass over the same flags; the cut mesh's rebuild (vertices, hashed
+// position dedup, triangles, texture coordinates, upload with normals) at 4², 10² and 30² cells
+// per face beside copying the same arrays.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -24,6 +26,7 @@
 #include "core/services/item_catalogue.hpp"
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_cut_mesh.hpp"
 #include "engine/services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
@@ -97,6 +100,47 @@ void BM_RebuildTopologyOverCopy(benchmark::State& state) {
     state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
     state.counters["triangles"] = double(tris.size()) / 3;
     state.counters["vertices"] = double(verts.size());
+}
+
+// One rebuild of a cut mesh of cells × cells per face (a tenth of its front cells broken),
+// timed in turns with plain copies of the arrays it ends with.
+void BM_CutMeshRebuild(benchmark::State& state) {
+    Runtime::Reset();
+    auto* go = GameObject::Create("BenchCutMesh");
+    go->AddComponent<MeshFilter>();
+    auto* cut = go->AddComponent<quelmark::destruction::ShardexCutMesh>();
+    cut->internalScaleX = cut->internalScaleY = int(state.range(0)) + 1;
+    cut->boundScaleX = cut->boundScaleY = 3;
+    cut->InitializeMesh();
+    for (size_t c = 0; c < cut->cachedRectShard.size() / 2; c += 10) cut->cachedRectShard[c].isDestroyed = true;
+    cut->TryTriangle();
+    const std::vector<Vector3> verts = cut->vertexCache;
+    const std::vector<int> tris = cut->triangleCache;
+    const std::vector<Vector2> uv = cut->uvs;
+    const std::vector<Vector4> tan = cut->tangentCache;
+    std::vector<Vector3> cv(verts.size()), cn(verts.size());
+    std::vector<int> ci(tris.size());
+    std::vector<Vector2> cu(uv.size());
+    std::vector<Vector4> ct(tan.size());
+    Clock::duration ours{}, theirs{};
+    const long before = benchsupport::allocations.load();
+    while (state.KeepRunning()) {
+        const auto t0 = Clock::now();
+        cut->TryTriangle();
+        const auto t1 = Clock::now();
+        cv.assign(verts.begin(), verts.end());
+        cn.assign(verts.begin(), verts.end());
+        ci.assign(tris.begin(), tris.end());
+        cu.assign(uv.begin(), uv.end());
+        ct.assign(tan.begin(), tan.end());
+        benchmark::DoNotOptimize(ci.data());
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["alloc_per_rebuild"] = double(benchsupport::allocations.load() - before) / n;
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
+    state.counters["triangles"] = double(tris.size()) / 3;
 }
 
 // The wall's collider takes the rebuilt mesh (the engine builds Bullet's tree of it at once),
@@ -310,6 +354,7 @@ BENCHMARK(BM_MeshColliderOverPreparedArray)
     ->Arg(50)
     ->Arg(100)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutMeshRebuild)->Arg(4)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IslandPassOverFlagScan)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

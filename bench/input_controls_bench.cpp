@@ -1,7 +1,8 @@
-// The input manager applying one frame's keys and mouse movement to an operator's named
-// controls (with a listener on every button), beside a plain loop that reads the same keys
-// into an array; the time ratio is printed from the same run, with the heap allocations per
-// applied frame.
+// The input singleton's per-step work on phones: one physics step applying a queue of 40 named
+// updates to 40 registered buttons (each with a listener), beside the same number of plain name
+// compares, timed in the same run ("ratio": step / baseline) with the heap allocations per step
+// ("allocs_per_step", 0 in steady state). And the desktop end-of-frame poll of an operator's
+// controls beside a plain loop reading the same keys ("ratio", "allocs_per_frame").
 
 #include <benchmark/benchmark.h>
 
@@ -10,32 +11,79 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/platform_handler.hpp"
-#include "core/services/input_controls.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
+#include "hud/input/input_controls.hpp"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using quelmark::GlobalInputManager;
 using quelmark::InputControlButton;
 using quelmark::InputControlButtonEvent;
-using quelmark::OperatorInputsComponent;
 
+constexpr int kControls = 40;
 int presses = 0;
 void OnPress() { ++presses; }
 
-OperatorInputsComponent* Build() {
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+void BM_MobileInputStep(benchmark::State& state) {
     engine::Runtime::Reset();
     engine::Debug::SetWriteToStderr(false);
-    quelmark::PlatformHandler::SetPlatformType(quelmark::PlatformType::PC);
-    auto* inputs = engine::GameObject::Create("Operator")->AddComponent<OperatorInputsComponent>();
-    for (quelmark::InputControl* c : inputs->controls())
-        if (auto* b = dynamic_cast<InputControlButton*>(c))
-            b->performed += InputControlButtonEvent::PlainListener::Bind<&OnPress>();
-    return inputs;
+    quelmark::PlatformHandler::SetPlatformType(quelmark::PlatformType::Mobile);
+    GlobalInputManager* manager = GlobalInputManager::instance();
+    std::vector<std::unique_ptr<InputControlButton>> buttons;
+    std::vector<std::string> names;
+    for (int i = 0; i < kControls; ++i) {
+        names.push_back("MobileControl" + std::to_string(100 + i));
+        buttons.push_back(std::make_unique<InputControlButton>(names.back(), engine::KeyCode::None));
+        manager->controllerInputManager.CreateCustomInput(buttons.back().get());
+        buttons.back()->performed += InputControlButtonEvent::PlainListener::Bind<&OnPress>();
+    }
+    int round = 0;
+    auto step = [&] {
+        const bool value = (round++ % 2) == 0;
+        for (int i = 0; i < kControls; ++i) GlobalInputManager::WriteInput(names[i], value);
+        manager->FixedUpdate();
+    };
+    // The baseline: one name compare per update against each registered name until it matches.
+    const std::vector<quelmark::InputControl*>& registered = manager->controllerInputManager.GetInputList();
+    auto baseline = [&] {
+        int found = 0;
+        for (int i = 0; i < kControls; ++i)
+            for (const quelmark::InputControl* c : registered)
+                if (c->inputName == names[i]) {
+                    ++found;
+                    break;
+                }
+        return found;
+    };
+    for (int i = 0; i < 100; ++i) step();  // the queue reaches its size
+    double stepTime = 0, baseTime = 0;
+    long allocs = 0;
+    while (state.KeepRunning()) {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        Clock::time_point t0 = Clock::now();
+        step();
+        stepTime += Seconds(t0);
+        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        t0 = Clock::now();
+        benchmark::DoNotOptimize(baseline());
+        baseTime += Seconds(t0);
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = baseTime > 0 ? stepTime / baseTime : 0;
+    state.counters["allocs_per_step"] = double(allocs) / double(state.iterations());
+    for (auto& b : buttons) manager->controllerInputManager.RemoveCustomInput(b.get());
+    engine::Runtime::Reset();
 }
 
 // Holds W and toggles the crouch key every other frame, with a mouse movement each frame.
@@ -49,88 +97,56 @@ void Feed(int frame) {
     engine::Input::BeginFrame();
 }
 
-void ApplyFrame(int frame) {
-    Feed(frame);
-    GlobalInputManager::instance()->ApplyInput();
-}
-
 std::array<bool, 32> keys{};
-int PlainFrame(const OperatorInputsComponent& inputs, int frame) {
-    Feed(frame);
-    int held = 0;
-    size_t i = 0;
-    for (quelmark::InputControl* c : inputs.controls()) {
-        keys[i % keys.size()] = c->keyCode != engine::KeyCode::None && engine::Input::GetKey(c->keyCode);
-        held += keys[i++ % keys.size()] ? 1 : 0;
-    }
-    return held;
-}
 
-// ApplyInput runs once per frame count; a fresh frame number each call.
-void Step() { engine::Runtime::Get().Step(1.0 / 60); }
-
-void BM_ApplyOperatorControls(benchmark::State& state) {
-    Build();
-    int frame = 0;
-    for (int i = 0; i < 100; ++i) {
-        Step();
-        ApplyFrame(frame++);
-    }
-    long allocs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Step();
-        state.ResumeTiming();
-        long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        ApplyFrame(frame++);
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-    }
-    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+void BM_DesktopOperatorPoll(benchmark::State& state) {
     engine::Runtime::Reset();
-}
-
-void BM_PlainKeyLoop(benchmark::State& state) {
-    OperatorInputsComponent* inputs = Build();
+    engine::Debug::SetWriteToStderr(false);
+    quelmark::PlatformHandler::SetPlatformType(quelmark::PlatformType::PC);
+    auto* inputs = engine::GameObject::Create("Operator")->AddComponent<quelmark::OperatorInputsComponent>();
+    for (quelmark::InputControl* c : inputs->GetInputControls())
+        if (auto* b = dynamic_cast<InputControlButton*>(c)) b->performed += InputControlButtonEvent::PlainListener::Bind<&OnPress>();
+    GlobalInputManager* manager = GlobalInputManager::instance();
+    const std::vector<quelmark::InputControl*> controls = inputs->GetInputControls();
     int frame = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(PlainFrame(*inputs, frame++));
+    auto plain = [&] {
+        int held = 0;
+        size_t i = 0;
+        for (const quelmark::InputControl* c : controls) {
+            const auto* b = dynamic_cast<const InputControlButton*>(c);
+            keys[i % keys.size()] = b && b->keyCode != engine::KeyCode::None && engine::Input::GetKey(b->keyCode);
+            held += keys[i++ % keys.size()] ? 1 : 0;
+        }
+        return held;
+    };
+    for (int i = 0; i < 100; ++i) {
+        Feed(frame++);
+        manager->OnEndOfFrame();
+    }
+    double pollTime = 0, baseTime = 0;
+    long allocs = 0;
+    while (state.KeepRunning()) {
+        state.PauseTiming();
+        Feed(frame++);
+        state.ResumeTiming();
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        Clock::time_point t0 = Clock::now();
+        manager->OnEndOfFrame();
+        pollTime += Seconds(t0);
+        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        t0 = Clock::now();
+        benchmark::DoNotOptimize(plain());
+        baseTime += Seconds(t0);
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = baseTime > 0 ? pollTime / baseTime : 0;
+    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
     engine::Runtime::Reset();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ApplyOperatorControls)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainKeyLoop)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // Applying the controls over reading the same keys, in the same run.
-    OperatorInputsComponent* inputs = Build();
-    int frame = 0;
-    for (int i = 0; i < 100; ++i) {
-        Step();
-        ApplyFrame(frame++);
-    }
-    constexpr int kCalls = 500;
-    double applied = 0;
-    long allocs = 0;
-    for (int i = 0; i < kCalls; ++i) {
-        Step();
-        long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        auto t0 = std::chrono::steady_clock::now();
-        ApplyFrame(frame++);
-        applied += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-    }
-    int sink = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCalls; ++i) sink += PlainFrame(*inputs, frame++);
-    const double plain = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::DoNotOptimize(sink);
-    std::printf("Named controls applied / plain key loop time ratio: %.1f (allocations per applied frame: %.1f)\n",
-                applied / plain, double(allocs) / kCalls);
-    engine::Runtime::Reset();
-    return 0;
-}
+BENCHMARK(BM_MobileInputStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesktopOperatorPoll)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -71,6 +71,7 @@ struct World {
     testing_support::TestItemCatalogue catalogue;
     // One stream tick per remote copy, rewritten in place each frame.
     std::vector<std::vector<uint8_t>> ticks;
+    MessageWriter tickWriter;
 };
 
 void Frames(int n) { engine::Runtime::Get().RunFrames(n, kFrame); }
@@ -123,7 +124,13 @@ std::unique_ptr<World> Build() {
     w->net->SetCurrentMatch(match);
     w->stateData = RegisterOperatorStateDataFactory();
     backend::RegisterItemModel();
-    platform::UseRecordingAudio();
+    // The program's audio service over the shipped bank, without a device: the footsteps and
+    // shots cost what they cost in a match (the tests' recording service keeps every call).
+    {
+        auto audio = std::make_unique<platform::StudioAudioService>();
+        audio->LoadBank();
+        platform::SetAudio(std::move(audio));
+    }
     w->catalogue.items.clear();
     for (const char* id : {"1998", "TestOpMedium", "TestArms", "TestRifle", "TestPistol", "TestKnife"})
         w->catalogue.items.push_back(backend::LoadItemAsset(std::string("items/") + id));
@@ -204,9 +211,10 @@ void PrepareTicks(World& w, long frame) {
         s.cameraRotationX = std::sin(float(frame) * 0.05f + float(i)) * 10;
         s.cameraRotationY = float((frame + long(i) * 40) % 360);
         s.leanControl = std::sin(float(frame) * 0.02f);
-        MessageWriter writer;
+        MessageWriter& writer = w.tickWriter;
+        writer.Clear();
         WriteOperatorStream(writer, s);
-        const auto bytes = writer.bytes();
+        const auto& bytes = writer.bytes();
         std::copy(bytes.begin(), bytes.end(), w.ticks[i].begin());
     }
 }

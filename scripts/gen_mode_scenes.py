@@ -80,6 +80,9 @@ SIMULATION_OBJECT_ID = 5
 SIMULATION_ID = 500
 ALL_LAYERS = 0xFFFFFFFF
 SHOT_MASK = ALL_LAYERS & ~(1 << 10) & ~(1 << 17) & ~(1 << 23)
+# A bot's shots pass the operators' movement capsules (layer 10) and may hit the local
+# player's own body and hit boxes (17, 23).
+AI_SHOT_MASK = ALL_LAYERS & ~(1 << 10)
 
 
 # The maps whose mode installs an ambience table (indoor and outdoor loops).
@@ -242,7 +245,8 @@ def mode_scene(map_name, mode):
          "components": [{"type": "ControllerHandler", "id": REGISTRY_ID}]},
         {"id": SIMULATION_OBJECT_ID, "name": "SimulationHandler",
          "components": [{"type": "SimulationHandler", "id": SIMULATION_ID,
-                         "fields": {"bulletCollisionMask": SHOT_MASK}}]},
+                         "fields": {"bulletCollisionMask": SHOT_MASK,
+                                    "aibulletCollisionMask": AI_SHOT_MASK}}]},
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])

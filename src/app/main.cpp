@@ -9,6 +9,7 @@
 #include "program_types.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "backend/login_handler.hpp"
 #include "backend/online_network_api.hpp"
 #include "core/core_types.hpp"
+#include "core/platform_type_override.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -87,6 +89,10 @@ void Help() {
         "  --assets DIR           the game's assets folder (default: the one it was built with)\n"
         "  --input-script FILE    play a JSON list of timed input events\n"
         "  --auto-login NAME      play the login screen: accept the terms and sign in as NAME\n"
+        "  --platform TYPE        developer: play with the controls of Mobile, PC or Console\n"
+        "                         (Console has no input path)\n"
+        "  --frame-step SECONDS   developer: every frame advances the clock by exactly SECONDS\n"
+        "                         (runs and their screenshots repeat)\n"
         "  --help                 print this help and exit\n"
         "  --version              print the version and the build type and exit\n"
         "\n"
@@ -167,6 +173,8 @@ int main(int argc, char** argv) {
     bool window = false;
     int windowWidth = 1280;
     int windowHeight = 720;
+    std::optional<quelmark::PlatformType> platformType;
+    double frameStep = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -188,7 +196,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const bool takesValue = a == "--frames" || a == "--assets" || a == "--data" || a == "--input-script" ||
-                                a == "--auto-login" || a == "--screenshot" || a == "--window-size";
+                                a == "--auto-login" || a == "--screenshot" || a == "--window-size" ||
+                                a == "--platform" || a == "--frame-step";
         if (!takesValue) return CommandLineError("unknown option '" + a + "'");
         if (i + 1 >= argc) return CommandLineError("option '" + a + "' needs a value");
         const std::string v = argv[++i];
@@ -203,6 +212,22 @@ int main(int argc, char** argv) {
             if (!w || !h) return CommandLineError("bad value for --window-size: '" + v + "' (WIDTHxHEIGHT, e.g. 1280x720)");
             windowWidth = static_cast<int>(*w);
             windowHeight = static_cast<int>(*h);
+        } else if (a == "--platform") {
+            if (v == "Mobile")
+                platformType = quelmark::PlatformType::Mobile;
+            else if (v == "PC")
+                platformType = quelmark::PlatformType::PC;
+            else if (v == "Console")
+                platformType = quelmark::PlatformType::Console;
+            else
+                return CommandLineError("bad value for --platform: '" + v + "' (Mobile, PC or Console)");
+        } else if (a == "--frame-step") {
+            char* end = nullptr;
+            errno = 0;
+            const double s = std::strtod(v.c_str(), &end);
+            if (v.empty() || errno != 0 || !end || *end || !std::isfinite(s) || s <= 0 || s > 10)
+                return CommandLineError("bad value for --frame-step: '" + v + "' (seconds above 0, at most 10)");
+            frameStep = s;
         } else if (v.empty()) {
             return CommandLineError("option '" + a + "' needs a value that is not empty");
         } else if (a == "--assets") {
@@ -233,6 +258,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken networkAPIs = quelmark::backend::RegisterNetworkAPIs();
     const engine::ServiceToken accountWindows = quelmark::backend::RegisterAccountWindowBackend();
     quelmark::RegisterProgramTypes();
+    if (platformType) quelmark::SetPlatformTypeOverride(platformType);
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     const engine::ServiceToken offlineServers =
         quelmark::offline_server::RegisterOfflineServers(quelmark::offline_server::BuiltInModeServers());
@@ -287,7 +313,9 @@ int main(int argc, char** argv) {
     }
     // A screenshot of a run of N frames is taken in game time: every frame advances 1/60 s
     // whatever it took, so the same run writes the same picture.
-    const bool fixedStep = !screenshot.empty() && frames >= 0;
+    // --frame-step gives every frame that step instead, with or without a window.
+    const bool fixedStep = frameStep > 0 || (!screenshot.empty() && frames >= 0);
+    const double step = frameStep > 0 ? frameStep : 1.0 / 60.0;
     // Headless (and in a screenshot run), the in-process server's stage clock follows the
     // engine's real time, so a run stepped frame by frame is a run in its own time; with a
     // window it is the monotonic default.
@@ -307,7 +335,7 @@ int main(int argc, char** argv) {
     for (long f = 0; frames < 0 || f < frames; ++f) {
         auto now = clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
-        rt.Step(f == 0 ? 0.0 : fixedStep ? 1.0 / 60.0 : elapsed);
+        rt.Step(f == 0 ? 0.0 : fixedStep ? step : elapsed);
         last = now;
         if (f == 0) {
             const engine::Scene* first = engine::SceneManager::GetSceneByName(kFirstScene);

@@ -137,7 +137,6 @@ void RegisterCoreTypes() {
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
     RegisterInputControlTypes();
-    RegisterDroneServiceTypes();
 }
 
 }  // namespace quelmark

@@ -1,4 +1,5 @@
 #include "core/platform_handler.hpp"
+#include "core/platform_type_override.hpp"
 
 #include "engine/log.hpp"
 
@@ -42,10 +43,22 @@ PlatformTypeChangedEvent& PlatformHandler::platformTypeChangedEvent() {
     return ev;
 }
 
+namespace {
+std::optional<PlatformType>& PlatformOverride() {
+    static std::optional<PlatformType> value;
+    return value;
+}
+}  // namespace
+
+void SetPlatformTypeOverride(std::optional<PlatformType> type) {
+    PlatformOverride() = type;
+    if (type) PlatformHandler::SetPlatformType(*type);
+}
+
 void PlatformHandler::RefreshCurrentPlatform() {
     auto p = engine::Application::platform();
     OperatingSystemType os = ResolveOperatingSystemType(p);
-    PlatformType type = ResolvePlatformType(p);
+    PlatformType type = PlatformOverride().value_or(ResolvePlatformType(p));
     SetOperatingSystemType(os);
     SetPlatformType(type);
 }

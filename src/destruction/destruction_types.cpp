@@ -3,6 +3,7 @@
 
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/physics.hpp"
@@ -68,6 +69,7 @@ namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
+    RegisterCutMeshTypes();
     RegisterHitableTypes();
     RegisterOutlineTypes();
     RegisterManagerTypes();

@@ -7,9 +7,14 @@
 
 #include "backend/item_model.hpp"
 #include "core/services/debris_services.hpp"
+#include "core/services/gadget_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_cut_mesh.hpp"
+#include <fmt/format.h>
+
 #include "engine/log.hpp"
+#include "net/replication/network_view.hpp"
 #include "engine/random.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
@@ -48,6 +53,23 @@ void MeshDestructionHitable::TakeShards() {
         surface->FillBaseShards(_shards);
     else
         _shards.clear();
+}
+
+void MeshDestructionHitable::UnbuildFortification(ShardexObject& cutMesh) {
+    IFortificationZone* zone = cutMesh.GetComponentInParent<IFortificationZone>(true);
+    if (!zone) {
+        engine::Debug::LogWarning(fmt::format("The cut mesh {0} lies in no fortification zone; nothing is unbuilt",
+                                              cutMesh.gameObject().GetName()));
+        return;
+    }
+    zone->UpdateConstructionState(false, true);
+    auto* component = dynamic_cast<engine::Component*>(zone);
+    if (NetworkView* v = component ? component->GetComponent<NetworkView>() : nullptr)
+        v->SyncValue("constructed", std::any(false));
+}
+
+bool MeshDestructionHitable::CheckFragmentHealth(WindowDoorShard& fragment, WindowDoorShard& sisterFragment) {
+    return CheckFragmentHealth(static_cast<Shard&>(fragment), static_cast<Shard&>(sisterFragment));
 }
 
 bool MeshDestructionHitable::CheckFragmentHealth(Shard& fragment, Shard& sisterFragment) {
@@ -330,6 +352,11 @@ engine::Routine MeshDestructionHitable::ExplosionImpactDelay(std::string throwab
 
     if (regenMesh) {
         surface->totalDestroyedShards += int(localIndexesDestroyed.size());
+        // A reinforced wall that lost more than a third of its cells is unbuilt instead.
+        if (dynamic_cast<ICutMeshSurface*>(surface) && int(fragments.size()) / 3 < surface->totalDestroyedShards) {
+            UnbuildFortification(*surface);
+            co_return;
+        }
         surface->RefreshMesh();
         bool sound = false;
         if (auto* detonation = dynamic_cast<gadgets::DetonationComponent*>(detonationSource.get())) {

@@ -31,6 +31,7 @@ namespace quelmark::destruction {
 class MeshRegened : public EventManager<MeshRegened> {};
 
 using gadgets::DamageProfile;
+class WindowDoorShard;
 
 class MeshDestructionHitable : public DestructibleHitable, public IHitable {
 public:
@@ -64,6 +65,8 @@ public:
                                bool allowSound) override;
     // Both shards flagged destroyed when the first one's health is at or below 0.
     static bool CheckFragmentHealth(Shard& fragment, Shard& sisterFragment);
+    // The same rule for two cells of a cut mesh.
+    static bool CheckFragmentHealth(WindowDoorShard& fragment, WindowDoorShard& sisterFragment);
 
     // ---- explosions
     void OnThrowableImpactLocal(const std::string& throwableID, engine::Vector3 throwablePosition,
@@ -99,6 +102,9 @@ private:
     int FindNearest(engine::Vector3 impactPosition) const;
     void PlaceBulletHole(engine::Vector3 impactPosition, engine::Vector3 normal, int shardIndex);
     void Publish(const std::vector<int32_t>& indexes);
+    // The zone on the cut mesh's object or its nearest ancestor: unbuilt here with debris, and
+    // its synchronised "constructed" set false.
+    void UnbuildFortification(ShardexObject& cutMesh);
     // The surface's shard list into _shards.
     void TakeShards();
 

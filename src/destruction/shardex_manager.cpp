@@ -4,6 +4,7 @@
 
 #include "core/developer_build.hpp"
 #include "core/services/debris_services.hpp"
+#include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -162,8 +163,25 @@ void ShardexManager::TestRemoveWalls(bool isDestroy) {
     const engine::Vector2 m = engine::Input::mousePosition();
     const engine::Vector3 pointer{m.x, m.y, 0};
     for (auto& ref : meshObjects) {
+        if (auto* cut = dynamic_cast<ShardexCutMesh*>(ref.get())) {
+            // A cut mesh paints whole cells, tested at their centres, with their sisters.
+            std::vector<engine::Vector3> world;
+            for (WindowDoorShard& cell : cut->cachedRectShard) {
+                if (cell.isDestroyed == isDestroy) continue;
+                if ((camera->WorldToScreenPoint(cell.vectorCenterPosition) - pointer).magnitude() >= fixedDistance)
+                    continue;
+                cell.isDestroyed = isDestroy;
+                if (cell.sisterIndex >= 0 && size_t(cell.sisterIndex) < cut->cachedRectShard.size())
+                    cut->cachedRectShard[size_t(cell.sisterIndex)].isDestroyed = isDestroy;
+                world.push_back(cell.vectorCenterPosition);
+            }
+            if (isDestroy && !world.empty())
+                SpawnDebrisParticles(DebrisMaterial::DRYWALL, world, pointer, &cut->transform(), false, true);
+            cut->TryTriangle();
+            continue;
+        }
         auto* wall = dynamic_cast<ShardexCustomMesh*>(ref.get());
-        if (!wall) continue;  // plane and cut meshes paint with their own kinds
+        if (!wall) continue;  // a plane mesh paints with its own kind
         ShardexShaderOutline* outline = wall->GetComponent<ShardexShaderOutline>();
         if (!outline) continue;
         std::vector<engine::Vector3> local, world;

@@ -223,10 +223,16 @@ public:
     // The registered type name (empty for types not registered with the type registry).
     virtual const char* typeName() const;
 
+    // The component as a collider, without a cast through the type hierarchy (physics walks
+    // every component of a moved object before each query).
+    Collider* asCollider() const { return asCollider_; }
+
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class Collider;
     GameObject* gameObject_ = nullptr;
+    Collider* asCollider_ = nullptr;  // set by the collider base
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -1,6 +1,7 @@
 #include "engine/ik.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/log.hpp"
@@ -27,6 +28,18 @@ Vector3 ClampTarget(Vector3 pivot, Vector3 animatedDir, Vector3 target, float cl
     return pivot + dir * to.magnitude();
 }
 
+constexpr size_t kMaxChain = 16;
+
+// Whether the bones form one line of descent (each an ancestor of the next), short enough for
+// the solver's fixed scratch.
+bool AncestorChain(const std::vector<IKBone>& bones) {
+    if (bones.size() > kMaxChain) return false;
+    for (size_t i = 1; i < bones.size(); ++i)
+        if (bones[i].transform == bones[i - 1].transform || !bones[i].transform->IsChildOf(bones[i - 1].transform.get()))
+            return false;
+    return true;
+}
+
 // Aims the last bone's axis at target through the weighted chain, then blends every bone
 // from its animated local rotation by weight. False (nothing changed) on bad input.
 bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animated, Vector3 axis, Vector3 target,
@@ -44,15 +57,43 @@ bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animate
     target = ClampTarget(last.position(), animatedDir, target, clampWeight);
     animated.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) animated[i] = bones[i].transform->localRotation();
-    for (int it = 0; it < std::max(1, iterations); ++it) {
-        for (const IKBone& b : bones) {
-            Vector3 aim = last.rotation() * axis;
-            Quaternion q = Quaternion::FromToRotation(aim, target - last.position());
-            float w = std::clamp(b.weight, 0.0f, 1.0f);
-            if (w <= 0) continue;
-            Quaternion part = Quaternion::Slerp(Quaternion::identity(), q, w);
-            b.transform->SetRotation(part * b.transform->rotation());
+    if (!AncestorChain(bones)) {
+        for (int it = 0; it < std::max(1, iterations); ++it) {
+            for (const IKBone& b : bones) {
+                Vector3 aim = last.rotation() * axis;
+                Quaternion q = Quaternion::FromToRotation(aim, target - last.position());
+                float w = std::clamp(b.weight, 0.0f, 1.0f);
+                if (w <= 0) continue;
+                Quaternion part = Quaternion::Slerp(Quaternion::identity(), q, w);
+                b.transform->SetRotation(part * b.transform->rotation());
+            }
         }
+    } else {
+        // Each bone here is an ancestor of the next: turning one turns the rest of the chain
+        // about its pivot, so the passes run on the chain's world poses and the transforms take
+        // their rotations once at the end (not once per bone and pass).
+        std::array<Quaternion, kMaxChain> rot{};
+        std::array<Vector3, kMaxChain> pos{};
+        const size_t n = bones.size();
+        for (size_t i = 0; i < n; ++i) {
+            rot[i] = bones[i].transform->rotation();
+            pos[i] = bones[i].transform->position();
+        }
+        for (int it = 0; it < std::max(1, iterations); ++it) {
+            for (size_t k = 0; k < n; ++k) {
+                Vector3 aim = rot[n - 1] * axis;
+                Quaternion q = Quaternion::FromToRotation(aim, target - pos[n - 1]);
+                float w = std::clamp(bones[k].weight, 0.0f, 1.0f);
+                if (w <= 0) continue;
+                Quaternion part = Quaternion::Slerp(Quaternion::identity(), q, w);
+                rot[k] = (part * rot[k]).normalized();
+                for (size_t j = k + 1; j < n; ++j) {
+                    rot[j] = (part * rot[j]).normalized();
+                    pos[j] = pos[k] + part * (pos[j] - pos[k]);
+                }
+            }
+        }
+        for (size_t i = 0; i < n; ++i) bones[i].transform->SetRotation(rot[i]);
     }
     if (weight < 1)
         for (size_t i = 0; i < bones.size(); ++i)

@@ -1,6 +1,8 @@
 #include "engine/log.hpp"
 
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <typeinfo>
 #include <unordered_map>
@@ -22,36 +24,69 @@ const char* LogTypeName(LogType type) {
 namespace {
 struct LogState {
     std::mutex mutex;
-    std::vector<std::pair<int, LogCallback>> callbacks;
+    // Shared so that an entry can call them outside the lock without copying the functions.
+    std::vector<std::pair<int, std::shared_ptr<const LogCallback>>> callbacks;
     int nextId = 1;
     bool toStderr = true;
     // Warnings written to stderr once each: how often each was said, in first-said order.
     bool collapseWarnings = false;
-    std::unordered_map<std::string, size_t> warningIndex;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> warningIndex;
     std::vector<std::pair<std::string, int>> warningCounts;
 };
 LogState& State() {
     static LogState s;
     return s;
 }
+// Per-thread scratch for entries, one slot per nesting depth (a callback may log in turn):
+// the callbacks' list and the message and stack texts keep their capacity between entries.
+constexpr int kScratchDepth = 4;
+struct EntryScratch {
+    std::vector<std::shared_ptr<const LogCallback>> targets;
+    std::string message, stack;
+};
+thread_local std::array<EntryScratch, kScratchDepth> tEntryScratch;
+thread_local int tEntryDepth = 0;
+thread_local std::array<fmt::memory_buffer, kScratchDepth> tLineBuffers;
+thread_local int tLineDepth = 0;
 }  // namespace
 
 namespace Debug {
 
+namespace detail {
+LineBuffer::LineBuffer()
+    : buffer_(tLineDepth < kScratchDepth ? &tLineBuffers[size_t(tLineDepth)] : &overflow_) {
+    ++tLineDepth;
+    buffer_->clear();
+}
+LineBuffer::~LineBuffer() { --tLineDepth; }
+}  // namespace detail
+
 void Write(LogType type, std::string_view message, std::string_view stack) {
     auto& s = State();
-    std::vector<LogCallback> targets;
+    EntryScratch fresh;
+    EntryScratch& scratch = tEntryDepth < kScratchDepth ? tEntryScratch[size_t(tEntryDepth)] : fresh;
+    struct Depth {
+        Depth() { ++tEntryDepth; }
+        ~Depth() { --tEntryDepth; }
+    } depth;
+    scratch.targets.clear();
     bool toStderr;
     {
         std::lock_guard lock(s.mutex);
         toStderr = s.toStderr;
         if (toStderr && s.collapseWarnings && type == LogType::Warning) {
-            auto [it, first] = s.warningIndex.try_emplace(std::string(message), s.warningCounts.size());
-            if (first) s.warningCounts.emplace_back(it->first, 0);
+            auto it = s.warningIndex.find(message);
+            if (it == s.warningIndex.end()) {
+                it = s.warningIndex.emplace(std::string(message), s.warningCounts.size()).first;
+                s.warningCounts.emplace_back(it->first, 0);
+            }
             toStderr = ++s.warningCounts[it->second].second == 1;
         }
-        targets.reserve(s.callbacks.size());
-        for (auto& [id, cb] : s.callbacks) targets.push_back(cb);
+        for (auto& [id, cb] : s.callbacks) scratch.targets.push_back(cb);
     }
     if (toStderr) {
         if (type == LogType::Log)
@@ -59,14 +94,17 @@ void Write(LogType type, std::string_view message, std::string_view stack) {
         else
             std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), int(message.size()), message.data());
     }
-    std::string msg(message), st(stack);
-    for (auto& cb : targets) {
+    if (scratch.targets.empty()) return;
+    scratch.message.assign(message);
+    scratch.stack.assign(stack);
+    for (auto& cb : scratch.targets) {
         try {
-            cb(msg, st, type);
+            (*cb)(scratch.message, scratch.stack, type);
         } catch (...) {
             // A failing log callback must never take the logger down with it.
         }
     }
+    scratch.targets.clear();  // a removed callback goes with its last entry
 }
 
 void Log(std::string_view message) { Write(LogType::Log, message); }
@@ -94,7 +132,7 @@ int AddLogCallback(LogCallback callback) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.callbacks.emplace_back(id, std::move(callback));
+    s.callbacks.emplace_back(id, std::make_shared<const LogCallback>(std::move(callback)));
     return id;
 }
 

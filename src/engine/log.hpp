@@ -3,6 +3,7 @@
 // every registered callback (message, stack text, type).
 
 #include <exception>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,12 +29,37 @@ void LogException(std::exception_ptr e);
 void LogCurrentException();
 void Write(LogType type, std::string_view message, std::string_view stack = {});
 
+// A formatted entry is written into a buffer kept per thread (and per nesting depth, for an
+// entry logged from inside a log callback), so a repeated line costs no heap allocation once
+// the buffer has grown to its length.
+namespace detail {
+class LineBuffer {
+public:
+    LineBuffer();
+    ~LineBuffer();
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    fmt::memory_buffer& buffer() { return *buffer_; }
+    std::string_view view() const { return {buffer_->data(), buffer_->size()}; }
+
+private:
+    fmt::memory_buffer* buffer_;
+    fmt::memory_buffer overflow_;
+};
 template <class... A>
-void Logf(fmt::format_string<A...> f, A&&... a) { Log(fmt::format(f, std::forward<A>(a)...)); }
+void Writef(LogType type, fmt::format_string<A...> f, A&&... a) {
+    LineBuffer line;
+    fmt::format_to(std::back_inserter(line.buffer()), f, std::forward<A>(a)...);
+    Write(type, line.view());
+}
+}  // namespace detail
+
 template <class... A>
-void LogWarningf(fmt::format_string<A...> f, A&&... a) { LogWarning(fmt::format(f, std::forward<A>(a)...)); }
+void Logf(fmt::format_string<A...> f, A&&... a) { detail::Writef(LogType::Log, f, std::forward<A>(a)...); }
 template <class... A>
-void LogErrorf(fmt::format_string<A...> f, A&&... a) { LogError(fmt::format(f, std::forward<A>(a)...)); }
+void LogWarningf(fmt::format_string<A...> f, A&&... a) { detail::Writef(LogType::Warning, f, std::forward<A>(a)...); }
+template <class... A>
+void LogErrorf(fmt::format_string<A...> f, A&&... a) { detail::Writef(LogType::Error, f, std::forward<A>(a)...); }
 
 // Callbacks receive every entry. The id removes the callback again.
 int AddLogCallback(LogCallback callback);

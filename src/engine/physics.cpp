@@ -444,7 +444,7 @@ public:
         if (t.collidersBelow() == 0) return;
         if (t.ownColliders() > 0)
             for (const auto& component : t.gameObject().components())
-                if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->state_->world == this)
+                if (Collider* c = component->asCollider(); c && c->state_->world == this)
                     out.push_back(c);
         for (Transform* child : t.children()) GatherColliders(*child, out);
     }
@@ -1211,7 +1211,9 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 
 // ---------------------------------------------------------------- colliders
 
-Collider::Collider() : creationOrder_(++detail::gColliderSequence), state_(std::make_unique<detail::ColliderState>()) {}
+Collider::Collider() : creationOrder_(++detail::gColliderSequence), state_(std::make_unique<detail::ColliderState>()) {
+    asCollider_ = this;
+}
 
 Collider::~Collider() {
     if (state_->world) state_->world->Unlink(this, false);

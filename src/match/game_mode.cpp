@@ -474,6 +474,7 @@ void GameMode::OnPlayerDied(const MatchPlayerPtr& victim, const MatchPlayerPtr& 
                             engine::Vector3 originPos) {
     onPlayerDiedEvent.Invoke(victim, offender, weaponID, originPos);
     if (!victim) return;
+    GlobalInputManager::PlayerDied(victim->playerID);
     if (IOperatorDeathHandler* op = FindOperatorOf(*victim)) op->HandleDeath(offender, originPos, weaponID);
 }
 

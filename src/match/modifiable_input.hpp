@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/entity.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/object.hpp"
 
 namespace quelmark::match {

@@ -8,7 +8,7 @@
 #include "core/services/audio_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -171,12 +171,13 @@ engine::GameObject* TutorialGamemode::SpawnOperator(const std::shared_ptr<ItemOb
 // ---------------------------------------------------------------- managed controls
 
 InputControl* TutorialGamemode::LiveControl(const std::string& name, ModifiableInput& entry) const {
-    if (!GlobalInputManager::hasInstance()) return entry.inputObject = nullptr;
-    const std::vector<InputControl*> live = GlobalInputManager::instance()->input.inputs();
+    ControllerInputManager* registry = GlobalInputManager::input();
+    if (!registry) return entry.inputObject = nullptr;
+    const std::vector<InputControl*>& live = registry->GetInputList();
     if (entry.inputObject && std::find(live.begin(), live.end(), entry.inputObject) != live.end()) return entry.inputObject;
     entry.inputObject = nullptr;
     for (InputControl* control : live)
-        if (control->inputName() == name) return entry.inputObject = control;
+        if (control->inputName == name) return entry.inputObject = control;
     return nullptr;
 }
 
@@ -191,10 +192,11 @@ Entity* TutorialGamemode::TakeMarker(FixedOnScreenButton& button) {
 }
 
 void TutorialGamemode::FetchAndHideInputs(StreamObjectType) {
-    if (!GlobalInputManager::hasInstance()) return;
+    ControllerInputManager* registry = GlobalInputManager::input();
+    if (!registry) return;
     std::vector<FixedOnScreenButton*> buttons;
-    for (InputControl* control : GlobalInputManager::instance()->input.inputs()) {
-        auto it = toggeableInputs.find(control->inputName());
+    for (InputControl* control : registry->GetInputList()) {
+        auto it = toggeableInputs.find(control->inputName);
         if (it == toggeableInputs.end()) continue;
         ModifiableInput& entry = it->second;
         entry.inputObject = control;
@@ -314,6 +316,7 @@ void TutorialGamemode::OnPlayerDied(const MatchPlayerPtr& victim, const MatchPla
                                     const std::string& weaponID, engine::Vector3 originPos) {
     onPlayerDiedEvent.Invoke(victim, offender, weaponID, originPos);
     if (!victim) return;
+    GlobalInputManager::PlayerDied(victim->playerID);
     if (IOperatorDeathHandler* op = FindOperatorOf(*victim)) {
         auto* component = dynamic_cast<engine::Component*>(op);
         const bool isBot = component && component->GetComponent<AIEntity>();

@@ -313,13 +313,16 @@ public:
 class OfflineFortification : public OfflineShardex {
 public:
     engine::Ref<FortificationZone> fortificationZone;
-    engine::Ref<ShardexCutMesh> shardexCutMesh;
+    engine::Ref<IShardexSurface> shardexCutMesh;  // the zone's cut-mesh surface
     engine::Ref<OfflineFortificationHitable> offlineFortificationHitable;
 
     // "constructed" in the object's table (false when absent).
     bool constructed() const;
     // Publishes "constructed", clears and publishes the shard list, resets the melee count.
     void SetConstructed(bool value);
+    // Takes "constructed" from any client (a broken barricade's clients set it false) through
+    // SetConstructed; a value that is not a boolean is logged and ignored. Else as the surface.
+    bool OnSyncValue(const MatchPlayerPtr& sender, const std::string& name, const NetworkedValue& value) override;
 
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     // Constructed, in a match, and the server's fortification module allows this zone's kind.

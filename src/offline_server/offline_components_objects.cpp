@@ -177,10 +177,28 @@ void OfflineFortification::SetConstructed(bool value) {
     if (OfflineFortificationHitable* h = offlineFortificationHitable.get()) h->meleeHitsReceived = 0;
 }
 
+bool OfflineFortification::OnSyncValue(const MatchPlayerPtr& sender, const std::string& name,
+                                       const NetworkedValue& value) {
+    if (name != "constructed") return OfflineShardex::OnSyncValue(sender, name, value);
+    bool reported = false;
+    if (!value.TryGetValue(reported)) {
+        engine::Debug::LogError("The state reported for the fortification " + gameObject().GetName() +
+                                " is no boolean (" + value.NameOfType + "); ignored");
+        return true;
+    }
+    SetConstructed(reported);
+    return true;
+}
+
 void OfflineFortification::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineShardex::InitializeOfflineServerObject(record);
     fortificationZone = GetComponent<FortificationZone>();
-    shardexCutMesh = GetComponentInChildren<ShardexCutMesh>(true);
+    shardexCutMesh = nullptr;
+    for (IShardexSurface* surface : GetComponentsInChildren<IShardexSurface>(true))
+        if (dynamic_cast<ICutMeshSurface*>(surface)) {
+            shardexCutMesh = surface;
+            break;
+        }
     if (NetworkView* v = view.get()) offlineFortificationHitable = v->GetOfflineComponent<OfflineFortificationHitable>();
 }
 

@@ -16,7 +16,7 @@
 #include "core/entity.hpp"
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
 #include "engine/event.hpp"

@@ -11,6 +11,7 @@
 #include "engine/transform.hpp"
 #include "net/replication/network_view.hpp"
 #include "player/current_camera.hpp"
+#include "player/movement_controller.hpp"
 #include "player/scene_camera_controller.hpp"
 
 namespace quelmark::player {
@@ -50,15 +51,26 @@ void ControllerHandler::Awake() {
         if (c && c->isActiveAndEnabled() && !dynamic_cast<INetworkedController*>(static_cast<IController*>(c)))
             RegisterController(c);
     if (GlobalInputManager* input = GlobalInputManager::instance()) {
-        toggleSpectateButton = input->controllerInputManager.CreateCustomInput(
-            std::make_unique<InputControlButton>("Spectate", engine::KeyCode::Y));
-        if (toggleSpectateButton)
-            toggleSpectateButton->performed += engine::Delegate<>::Bind<&ControllerHandler::OnSpectateToggle>(this);
+        spectateButton_ = std::make_unique<InputControlButton>("Spectate", engine::KeyCode::Y);
+        toggleSpectateButton = input->controllerInputManager.CreateCustomInput(spectateButton_.get());
+        toggleSpectateButton->performed += engine::Delegate<>::Bind<&ControllerHandler::OnSpectateToggle>(this);
     }
 }
 
+namespace {
+// The local player's movement state as the input singleton's unfocus toggle and free-mouse
+// macro set it.
+struct LocalPlayerInputState final : IInputPlayerState {
+    void SetLocalPlayerFrozen(bool frozen) override {
+        PlayerState::SetPlayerState(frozen ? PlayerStates::Frozen : PlayerStates::Default);
+    }
+};
+LocalPlayerInputState localPlayerInputState;
+}  // namespace
+
 void ControllerHandler::OnSingletonEnabled() {
     serviceToken_ = engine::RegisterService<IControllerHandler>(static_cast<IControllerHandler*>(this));
+    playerStateToken_ = engine::RegisterService<IInputPlayerState>(&localPlayerInputState);
     cameraProviderToken_ = RegisterCurrentCameraProvider();
 }
 
@@ -69,11 +81,17 @@ void ControllerHandler::OnDestroy() {
     UnregisterControllerEvent::RemoveGlobalListener(
         engine::Delegate<IController*>::Bind<&ControllerHandler::UnregisterController>(this));
     // At shutdown the input manager may already be gone while its instance is still known.
-    if (GlobalInputManager* input = toggleSpectateButton && GlobalInputManager::hasInstance() ? GlobalInputManager::instance() : nullptr)
-        input->controllerInputManager.RemoveCustomInput(toggleSpectateButton);
+    // Removed by name: only when the registered "Spectate" is this handler's own.
+    if (ControllerInputManager* registry = toggleSpectateButton ? GlobalInputManager::input() : nullptr) {
+        const std::vector<InputControl*>& live = registry->GetInputList();
+        if (std::find(live.begin(), live.end(), toggleSpectateButton) != live.end())
+            registry->RemoveCustomInput(toggleSpectateButton);
+    }
     toggleSpectateButton = nullptr;
+    spectateButton_.reset();
     serviceToken_ = {};
     cameraProviderToken_ = {};
+    playerStateToken_ = {};
 }
 
 // ---------------------------------------------------------------- registry

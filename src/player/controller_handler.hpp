@@ -14,7 +14,7 @@
 
 #include "core/identity_type.hpp"
 #include "core/services/controller_interfaces.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "core/singleton.hpp"
 #include "engine/math.hpp"
 #include "engine/routine.hpp"
@@ -42,8 +42,14 @@ public:
     std::vector<std::pair<std::type_index, ControllerRef>> cachedLatestControllers;
     std::shared_ptr<MatchPlayer> currentlySpectatedPlayer;
     ControllerRef _currentController;
-    // The custom "Spectate" button (owned by the input manager).
+    // The custom "Spectate" button (registered with the input registry).
     InputControlButton* toggleSpectateButton = nullptr;
+
+private:
+    // The "Spectate" button this handler made (the registry only refers to it).
+    std::unique_ptr<InputControlButton> spectateButton_;
+
+public:
     float cooldownForSwitchingInSeconds = 1;
     std::shared_ptr<ChangeUIForController> changeUIForController = std::make_shared<ChangeUIForController>();
     engine::RoutineHandle swapControllerInSpectatingRoutine;
@@ -180,6 +186,7 @@ private:
     engine::ServiceToken serviceToken_;
     // The billboards' camera: the current controllable's active camera, while the registry lives.
     engine::ServiceToken cameraProviderToken_;
+    engine::ServiceToken playerStateToken_;
     std::vector<ControllerRef> takenEarly_;
 };
 

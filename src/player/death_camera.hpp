@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/curve.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"

@@ -297,7 +297,7 @@ void DroneController::SwitchToDroneLeftArrow() {
     ControllerHandler::TrySwitchController<DroneController>(this, ControllerFindAlgorithm::down, false, false);
 }
 
-void DroneController::MouseFreeRoam(InputTouchData /*data*/) {
+void DroneController::MouseFreeRoam(InputEventData /*data*/) {
     cursorState = toggleMouse ? engine::CursorLockMode::Locked : engine::CursorLockMode::None;
     engine::Cursor::SetLockState(cursorState);
     toggleMouse = !toggleMouse;
@@ -307,7 +307,7 @@ void DroneController::MouseFreeRoam(InputTouchData /*data*/) {
 
 void DroneController::SyncWithInput() {
     if (!isCurrentlyUsedAndMine() || LocalPlayerFrozen() || !GlobalInputManager::hasInstance()) return;
-    const engine::Vector2 delta = GlobalInputManager::instance()->lookAroundDelta;
+    const engine::Vector2 delta = GlobalInputManager::instance()->lookAroundDelta();
     SetRotation(delta.x, delta.y);
 }
 

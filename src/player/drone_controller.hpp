@@ -21,6 +21,7 @@
 #include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/offline_attach.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/curve.hpp"
 #include "engine/impulse.hpp"
 #include "engine/physics.hpp"
@@ -193,7 +194,7 @@ public:
     void SwitchToSecurityCamera();
     void SwitchToDroneRightArrow();
     void SwitchToDroneLeftArrow();
-    void MouseFreeRoam(InputTouchData data);
+    void MouseFreeRoam(InputEventData data);
     void SetRotation(float mouseX, float mouseZ);
     void ChangeZoom(float targetFOV, float increaseFovBy);
     void LoadFromSave();

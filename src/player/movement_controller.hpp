@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/camera.hpp"
 #include "engine/curve.hpp"
@@ -479,9 +479,9 @@ public:
     bool IsPronePossible();
     void InstantStanceTransition();
     bool IsLeaning() const { return _leanSelector != 0; }
-    void CrouchInput(const InputTouchData& data);
-    void CancelCrouchInput(const InputTouchData& data);
-    void CancelProneInput(const InputTouchData& data);
+    void CrouchInput(const InputEventData& data);
+    void CancelCrouchInput(const InputEventData& data);
+    void CancelProneInput(const InputEventData& data);
     // The headroom test above the camera object.
     bool HeadroomBlocked(StanceState target) const;
     // Per-stance speed and pitch limits, chosen each frame while the vault control is not held.
@@ -499,9 +499,9 @@ public:
     void ForceCamXUpdate();
     void ForceCamYUpdate();
     void SetStartToRecoil() { impulsedYCache = _yCachedRotation; }
-    void PerformedAds(const InputTouchData& data);
-    void CanceledAds(const InputTouchData& data);
-    void IsPressingADS(const InputTouchData& data);
+    void PerformedAds(const InputEventData& data);
+    void CanceledAds(const InputEventData& data);
+    void IsPressingADS(const InputEventData& data);
     void ToggleADS(bool forceADS);
     void ResetFOV();
     void CancelLean(bool hardReset);
@@ -514,9 +514,9 @@ public:
     void FortificationCameraOverride(engine::Transform* lookAtTransform);
 
     // ---- listeners wired here, built by the traversal code ----
-    void CanceledGrapple(const InputTouchData& data);
-    void PerformVault(const InputTouchData& data);
-    void GrappleInput(const InputTouchData& data);
+    void CanceledGrapple(const InputEventData& data);
+    void PerformVault(const InputEventData& data);
+    void GrappleInput(const InputEventData& data);
 
     // ---- grapple (movement_controller_grapple.cpp, movement_controller_grapple_transition.cpp) ----
     // The probes: a grapple component ahead of the camera or in a zone around the centre of

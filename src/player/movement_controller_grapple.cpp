@@ -91,7 +91,7 @@ bool MovementController::CheckForGrapplePortal(GrapplePortal*& found) {
 
 // ---------------------------------------------------------------- the grapple input
 
-void MovementController::GrappleInput(const InputTouchData& /*data*/) {
+void MovementController::GrappleInput(const InputEventData& /*data*/) {
     if (frozen || !view || isKnockedOut()) return;
     if (isGrappling) {
         GrapplePortal* portal = nullptr;
@@ -143,7 +143,7 @@ void MovementController::GrappleInput(const InputTouchData& /*data*/) {
     grappleRotationAngleIsHigh = yaw360 < target;
 }
 
-void MovementController::CanceledGrapple(const InputTouchData& /*data*/) {
+void MovementController::CanceledGrapple(const InputEventData& /*data*/) {
     if (!TimedActionHandler::hasInstance()) return;
     if (TimedActionHandler* bars = TimedActionHandler::instance()) bars->StopTimedEvent("HorizontalProgressBar");
 }

@@ -11,7 +11,7 @@
 
 #include "core/save_data.hpp"
 #include "core/save_load_manager.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
@@ -98,7 +98,7 @@ void MovementController::CheckIfRotate() {
     weapons::WeaponController* wc = pe ? pe->weaponController.get() : nullptr;
     if (wc && wc->isFortifying) return;
     Vector2 delta{0, 0};
-    if (GlobalInputManager::hasInstance()) delta = GlobalInputManager::instance()->lookAroundDelta;
+    if (GlobalInputManager::hasInstance()) delta = GlobalInputManager::instance()->lookAroundDelta();
     DefaultRotation(delta);
 }
 
@@ -288,14 +288,14 @@ bool PlayingDefault() {
 }
 }  // namespace
 
-void MovementController::PerformedAds(const InputTouchData& /*data*/) {
+void MovementController::PerformedAds(const InputEventData& /*data*/) {
     if (!PlayingDefault() || disableADS || _frozen() || Reloading(playerEntity.get())) return;
     SetAdsControl(!adsControl());
 }
 
-void MovementController::CanceledAds(const InputTouchData& /*data*/) { SetAdsControl(false); }
+void MovementController::CanceledAds(const InputEventData& /*data*/) { SetAdsControl(false); }
 
-void MovementController::IsPressingADS(const InputTouchData& /*data*/) {
+void MovementController::IsPressingADS(const InputEventData& /*data*/) {
     if (adsControl() || !PlayingDefault() || _frozen() || Reloading(playerEntity.get())) return;
     SetAdsControl(true);
 }

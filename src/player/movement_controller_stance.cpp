@@ -107,8 +107,8 @@ void MovementController::SetStanceState(StanceState v) {
                     if ((m_stanceState == StanceState::Crouch || m_stanceState == StanceState::Prone) &&
                         HeadroomBlocked(StanceState::Stand)) {
                         GameplayUIManager::PulseIndicator(HudSymbolIndicatorType::CannotStand);
-                        if (in && m_stanceState == StanceState::Prone) in->prone.HardSet(true);
-                        if (in && m_stanceState == StanceState::Crouch) in->crouch.HardSet(true);
+                        if (in && m_stanceState == StanceState::Prone) in->prone.SetPressedSilently(true);
+                        if (in && m_stanceState == StanceState::Crouch) in->crouch.SetPressedSilently(true);
                         return;
                     }
                     announce(false, false, standReference);
@@ -121,9 +121,9 @@ void MovementController::SetStanceState(StanceState v) {
                 if (owner) {
                     if (m_stanceState == StanceState::Prone && HeadroomBlocked(StanceState::Crouch)) {
                         GameplayUIManager::PulseIndicator(HudSymbolIndicatorType::CannotCrouch);
-                        if (in) in->prone.HardSet(true);
+                        if (in) in->prone.SetPressedSilently(true);
                         isCrouched = false;
-                        if (in) in->crouch.HardSet(false);
+                        if (in) in->crouch.SetPressedSilently(false);
                         return;
                     }
                     if (in) in->prone.ResetInput(false);
@@ -269,8 +269,8 @@ void MovementController::PerformProne(bool ignoreSize) {
             _proneHoldTicks += 1;
             GameplayUIManager::PulseIndicator(HudSymbolIndicatorType::CannotProne);
             if (OperatorInputsComponent* in = inputs()) {
-                in->prone.canceled.Invoke(InputTouchData{});
-                in->prone.HardSet(false);
+                in->prone.canceled.Invoke(InputEventData{});
+                in->prone.SetPressedSilently(false);
             }
         } else {
             if (stanceTransThresh) SetCurrentStamina(m_currentStamina - staminaLoss);
@@ -309,7 +309,7 @@ bool MovementController::IsPronePossible() {
     return front && back;
 }
 
-void MovementController::CrouchInput(const InputTouchData& /*data*/) {
+void MovementController::CrouchInput(const InputEventData& /*data*/) {
     if (isGrappling) {
         StartGrappleRoll();
         if (OperatorInputsComponent* in = inputs()) in->crouch.ResetInput(false);
@@ -318,11 +318,11 @@ void MovementController::CrouchInput(const InputTouchData& /*data*/) {
     if (!_isSliding && !isGrappling && !_isKnockedOut) PerformCrouch(false);
 }
 
-void MovementController::CancelCrouchInput(const InputTouchData& /*data*/) {
+void MovementController::CancelCrouchInput(const InputEventData& /*data*/) {
     if (!_isSliding && !isGrappling && !_isKnockedOut) CancelCrouch();
 }
 
-void MovementController::CancelProneInput(const InputTouchData& /*data*/) {
+void MovementController::CancelProneInput(const InputEventData& /*data*/) {
     if (frozen || ModifiedStanceHold || m_stanceState != StanceState::Prone) return;
     SetStanceState(StanceState::Stand);
     isProning = false;

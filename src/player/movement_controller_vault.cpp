@@ -44,7 +44,7 @@ void MovementController::ValidateVaultData() {
                                  gameObject().GetName(), vaultTransitionCurve.keys.empty() ? "transition" : "arc");
 }
 
-void MovementController::PerformVault(const InputTouchData& /*data*/) {
+void MovementController::PerformVault(const InputEventData& /*data*/) {
     if (isGrappling || isKnockedOut() || !CheckVault()) {
         PlayOnce(kDenySound);
         return;

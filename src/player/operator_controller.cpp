@@ -7,7 +7,7 @@
 #include "backend/item_model.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/fortify_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
 #include "engine/camera.hpp"

@@ -9,7 +9,7 @@
 #include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "net/replication/replication_registry.hpp"

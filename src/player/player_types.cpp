@@ -1,7 +1,7 @@
 #include "player/player_types.hpp"
 
 #include "core/services/fortify_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
@@ -160,6 +160,7 @@ void RegisterPlayerTypes() {
     RegisterGrappleTypes();
     RegisterSecurityCameraTypes();
     RegisterTrainingDummyTypes();
+    RegisterHudInputTypes();
     // The operator template's capsule and hit boxes (sized by their objects' scale) are built
     // from data; the engine's registrations win when it has its own.
     namespace r = engine::reflect;

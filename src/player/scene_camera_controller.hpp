@@ -4,7 +4,7 @@
 // volume, as the spectating fallback). It has no input of its own and stays enabled for the
 // whole scene; disabling it is reported.
 
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "player/controller.hpp"
 
 namespace quelmark::player {

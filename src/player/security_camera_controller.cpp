@@ -189,7 +189,8 @@ void SecurityCameraController::StepZoom() {
 void SecurityCameraController::SyncWithInput() {
     GlobalInputManager* inputs = GlobalInputManager::hasInstance() ? GlobalInputManager::instance() : nullptr;
     if (!inputs) return;
-    SetRotation(inputs->lookAroundDelta.x, inputs->lookAroundDelta.y);
+    const engine::Vector2 look = inputs->lookAroundDelta();
+    SetRotation(look.x, look.y);
 }
 
 void SecurityCameraController::SetRotation(float mouseX, float mouseZ) {

@@ -19,7 +19,7 @@
 #include "core/entity.hpp"
 #include "core/services/audio_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "core/services/player_character_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/routine.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/identity_type.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
 #include "player/body_parts.hpp"

@@ -91,7 +91,7 @@ void ShotgunWeapon::Reload() {
     if (c != m && a > 0 && a != c) {
         emptyReload = c <= 0;
         SetReloading(true);
-        if (mover) mover->CanceledAds(InputTouchData{});
+        if (mover) mover->CanceledAds(InputEventData{});
         for (const char* trigger : {"Shoot", "SingleReloadFinished", "InsertRound", "ReloadCancel"})
             owner->ResetAnimatorTrigger(trigger);
         owner->SetTriggerAnimator("SingleRoundReload", false, true, false, false);

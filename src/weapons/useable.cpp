@@ -87,7 +87,7 @@ void Useable::ClearAttachmentsAndCosmetics() {
 void Useable::Deinitialize() {
     player::PlayerEntity* owner = playerEntity.get();
     if (player::MovementController* movement = owner ? owner->movementController.get() : nullptr)
-        movement->CanceledAds(InputTouchData{});
+        movement->CanceledAds(InputEventData{});
     isPrepared = false;
     Unprepare();
 }

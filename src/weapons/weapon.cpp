@@ -202,7 +202,7 @@ void Weapon::Deinitialize() {
     isMeleeing = false;
     player::PlayerEntity* owner = playerEntity.get();
     if (player::MovementController* movement = owner ? owner->movementController.get() : nullptr)
-        movement->CanceledAds(InputTouchData{});
+        movement->CanceledAds(InputEventData{});
     isPrepared = false;
     if (UseableAudioHandler* audio = audioLoopHandler.get()) audio->StopAudio();
     StopOwnedRoutine(meleeTimeDown);

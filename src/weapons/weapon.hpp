@@ -85,6 +85,8 @@ public:
     // The melee cooldown routine; clientFireAudioCooldown is only ever cleared.
     engine::RoutineHandle meleeTimeDown;
     engine::RoutineHandle clientFireAudioCooldown;
+    // A bot's magazine reload while its first-person gun is hidden (on the bot's item holder).
+    engine::RoutineHandle hiddenReload;
     // True from a shot until the end of the frame in which the fire interval ends.
     bool inFireCoolDownLateUpdate = false;
     // True from a shot until the fire interval ends.
@@ -292,6 +294,10 @@ public:
     void SingleRoundLoad() override;
     // Ends a magazine reload: the clip from the total (which is unchanged). Animation event.
     virtual void Reloaded();
+    // Seconds from the start of the reload clip to its "Reloaded" event in the gun's animator
+    // (kHiddenReloadSeconds without one).
+    float ReloadedEventTime() const;
+    static constexpr float kHiddenReloadSeconds = 2.0f;
     // Animation event of round-by-round reloads: the owner's "InsertRound" trigger, synchronised.
     void PlaySingleLoadAnim();
     // Putting the gun away during a magazine reload ends it: the clip stays empty, the
@@ -309,6 +315,9 @@ private:
     // Where a bot's routines run: its item holder; a player's: the gun.
     engine::Component* RoutineHost();
     engine::Routine MeleeCooldown(float seconds);
+    // A hidden gun's animator does not run, so no animation event ends a bot's reload: the
+    // reload ends after the time its clip takes to reach "Reloaded".
+    engine::Routine HiddenReload(float seconds);
 
     mutable bool weaponObjectLooked_ = false;
     mutable std::shared_ptr<backend::WeaponObject> weaponObject_;

@@ -278,8 +278,15 @@ void WeaponController::Inspect() {
     e->SetTriggerAnimator("Inspect", false, true, false, false);
 }
 
-void WeaponController::Ping(InputTouchData data) {
-    if (GameplayUIManager* hud = CurrentHud()) hud->PingPosition(data.hasTouch, data.fingerId, data.position);
+void WeaponController::Ping(InputEventData data) {
+    GameplayUIManager* hud = CurrentHud();
+    if (!hud) return;
+    // An on-screen ping button attaches the touch that asked for it.
+    const engine::Touch* touch = data ? std::any_cast<engine::Touch>(&data->CustomData) : nullptr;
+    if (touch)
+        hud->PingPosition(true, touch->fingerId, touch->position);
+    else
+        hud->PingPosition(false, -1, {0, 0});
 }
 
 void WeaponController::AuxillaryInput() {

@@ -185,7 +185,7 @@ void WeaponController::Update() {
 
 namespace {
 using Plain = engine::Delegate<>;
-using Touch = engine::Delegate<InputTouchData>;
+using Touch = engine::Delegate<InputEventData>;
 }  // namespace
 
 template <class F>
@@ -205,10 +205,10 @@ void WeaponController::ForEachBinding(OperatorInputsComponent& in, F f) {
     f(in.gadget.performed, Plain::Bind<&W::SwitchToGadget>(this));
     f(in.ability.performed, Plain::Bind<&W::SwitchToAbility>(this));
     f(in.ping.performed, Touch::Bind<&W::Ping>(this));
-    f(in.melee.actionManager.GetOrCreateCustomEvent("knifeSwitch", holdTimeForKnife, false)->actionEvent,
+    f(in.melee.actionManager->GetOrCreateCustomEvent("knifeSwitch", holdTimeForKnife, false)->actionEvent,
       Plain::Bind<&W::SwitchToKnife>(this));
     f(in.melee.canceled, Plain::Bind<&W::MeleeInput>(this));
-    f(in.switchToDrone.actionManager.GetOrCreateCustomEvent("droneGadgetSwitch", holdTimeForDroneUtility, false)
+    f(in.switchToDrone.actionManager->GetOrCreateCustomEvent("droneGadgetSwitch", holdTimeForDroneUtility, false)
           ->actionEvent,
       Plain::Bind<&W::SwitchToDroneGadget>(this));
     f(in.switchToDrone.canceled, Touch::Bind<&W::SwitchToDrone>(this));

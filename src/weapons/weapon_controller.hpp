@@ -16,7 +16,7 @@
 #include "core/item_object.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "core/services/pickup_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
@@ -231,7 +231,7 @@ public:
     virtual void Release();
     void Reload();
     void Inspect();
-    void Ping(InputTouchData data);
+    void Ping(InputEventData data);
     void MeleeInput();
     // The swing (reached through the held gun's Melee): animation, sound, the melee cast and
     // its hit requests; a breakable surface's far face is cast one frame later (ExtraWallDelay).
@@ -332,7 +332,7 @@ public:
     void SwitchToKnife();
     void SwitchToGrenades();
     void SwitchToAssaultGrenade(Useable* item);
-    void SwitchToDrone(InputTouchData data);
+    void SwitchToDrone(InputEventData data);
     void SwitchToDroneGadget();
     template <class T>
     T* GetUtilityGadget();

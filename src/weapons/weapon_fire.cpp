@@ -125,7 +125,10 @@ void Weapon::AimShot(weapons::ProjectileBody& body) {
         b = random.Range(-s, s) * kSpreadOffsetScale;
     }
     engine::Transform* eye = nullptr;
-    if (engine::Camera* camera = playerCamera.get()) eye = &camera->transform();
+    // A bot aims with its head, which its tasks turn toward the target; a player with the
+    // camera under the operator.
+    if (owner && owner->isAI) eye = owner->headCamera.get();
+    if (engine::Camera* camera = eye ? nullptr : playerCamera.get()) eye = &camera->transform();
     if (!eye) eye = &transform();
     body.projectileStart = eye->position();
     if (owner && owner->isAI) body.projectileStart = body.projectileStart + eye->forward() * aiBulletStartOffset;

@@ -104,6 +104,10 @@ void Weapon::Reload() {
             }
         }
         PlayOwnerSound(genericReloadReference, *owner, reloadIsSpatial);
+        if (owner->isAI && !gameObject().activeInHierarchy()) {
+            StopOwnedRoutine(hiddenReload);
+            if (engine::Component* host = RoutineHost()) hiddenReload = host->StartRoutine(HiddenReload(ReloadedEventTime()));
+        }
         Useable::Reload();
         return;
     }
@@ -122,7 +126,28 @@ void Weapon::SingleRoundLoad() {
     Useable::SingleRoundLoad();
 }
 
+float Weapon::ReloadedEventTime() const {
+    const engine::Animator* animator = wepAnimator.get();
+    const engine::RuntimeAnimatorController* controller = animator ? animator->runtimeAnimatorController().get() : nullptr;
+    if (controller)
+        for (const engine::AnimationClip* clip : controller->animationClips())
+            for (const engine::AnimationEvent& event : clip->events)
+                if (event.functionName == "Reloaded") return event.time;
+    return kHiddenReloadSeconds;
+}
+
+engine::Routine Weapon::HiddenReload(float seconds) {
+    const engine::Ref<Weapon> self(this);
+    co_await engine::WaitSeconds{seconds};
+    Weapon* gun = self.get();
+    if (!gun) co_return;
+    gun->hiddenReload = engine::RoutineHandle();
+    if (gun->reloading_ && gun->magazineReload_) gun->Reloaded();
+}
+
 void Weapon::Reloaded() {
+    StopOwnedRoutine(hiddenReload);
+    hiddenReload = engine::RoutineHandle();
     SetCurrentAmmoInClip(std::min(currentAmmo(), maxAmmoInClip()));
     SetCurrentAmmo(std::max(0.0f, currentAmmo()));
     reloading_ = false;
@@ -134,6 +159,8 @@ void Weapon::PlaySingleLoadAnim() {
 }
 
 void Weapon::EndReloadOnPutAway() {
+    StopOwnedRoutine(hiddenReload);
+    hiddenReload = engine::RoutineHandle();
     if (!reloading_ || !magazineReload_) return;
     reloading_ = false;
     magazineReload_ = false;

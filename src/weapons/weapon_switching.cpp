@@ -472,7 +472,7 @@ void WeaponController::SwitchToDroneGadget() {
     if (currentUseable != droneGadgets[0]) SwitchToAssaultGrenade(droneGadgets[0].get());
 }
 
-void WeaponController::SwitchToDrone(InputTouchData /*data*/) {
+void WeaponController::SwitchToDrone(InputEventData /*data*/) {
     if (LocalPlayerHasDrone()) {
         player::ControllerHandler::TrySwitchController<player::DroneController>(false, false);
         return;

@@ -4,7 +4,7 @@
 #include "support/recording_detonation.hpp"
 #include "backend/backend_fixture.hpp"
 #include "backend/network_api_manager.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/time.hpp"
 #include "match/tutorial_gamemode.hpp"
@@ -287,7 +287,7 @@ protected:
         button->AddComponent<engine::RectTransform>();
         shootButton = button->AddComponent<FixedOnScreenButton>();
         inputs = engine::GameObject::Create("inputs")->AddComponent<OperatorInputsComponent>();
-        inputs->shoot.onScreenButton = shootButton;
+        inputs->shoot.SetButtonRef(shootButton);
         mode->toggeableInputs["Shoot"].allowHighlight = true;
     }
     std::shared_ptr<IdentityType> highlighter;
@@ -336,7 +336,8 @@ TEST_F(TutorialInputTest, ADisabledControlIsHiddenThenShownWithAMarkerThatMovesT
 }
 
 TEST_F(TutorialInputTest, AManagedControlWithoutButtonsIsSkippedWithAWarning) {
-    inputs->shoot.onScreenButton = nullptr;
+    inputs->shoot.buttonRef.reset();
+    inputs->shoot.buttonRefs.clear();
     mode->FetchAndHideInputs(StreamObjectType::Operator);
     mode->ShowDisabledInputs("Shoot");
     EXPECT_EQ(log.CountSubstring(TutorialGamemode::kNoButtonsWarning), 2);

@@ -668,6 +668,23 @@ TEST_F(Fortifying, ReconstructingClearsTheShardListAndTheMeleeCount) {
     EXPECT_EQ(hitable.meleeHitsReceived, 0);
 }
 
+TEST_F(Fortifying, AClientsConstructedIsTakenAndEchoedAndAWrongKindIsIgnored) {
+    NetworkView* v = Barricade();
+    auto& fort = Part<OfflineFortification>(v);
+    fort.shardIndexer->SetIndex(3);
+    {
+        testing_support::LogCapture log;
+        EXPECT_TRUE(Record(v)->OnSyncValue(me, "constructed", NetworkedValue(int32_t{0})));
+        EXPECT_TRUE(log.ContainsSubstring("is no boolean"));
+        EXPECT_TRUE(fort.constructed());
+        EXPECT_TRUE(sent.empty());
+    }
+    EXPECT_TRUE(Record(v)->OnSyncValue(me, "constructed", NetworkedValue(false)));
+    EXPECT_FALSE(fort.constructed());
+    EXPECT_EQ(SyncNames(), (std::vector<std::string>{"constructed", "shardIndexer"}));
+    EXPECT_TRUE(fort.shardIndexer->GetIndexes().empty()) << "the surface's reset goes with it";
+}
+
 TEST_F(Fortifying, TheReportedShardListIsTakenAndAWrongValueIsRefused) {
     NetworkView* v = Barricade();
     auto& fort = Part<OfflineFortification>(v);

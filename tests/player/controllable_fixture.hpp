@@ -10,7 +10,7 @@
 #include "core/services/controller_interfaces.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/reflect.hpp"
 #include "net/replication/network_view.hpp"
@@ -32,10 +32,7 @@ inline std::vector<std::string>& Trace() {
 
 class TestInputs : public InputControlComponent {
 public:
-    TestInputs() {
-        AddControl(fire);
-        AddControl(aim);
-    }
+    std::vector<InputControl*> GetInputControls() override { return {&fire, &aim}; }
     InputControlButton fire{"Fire", engine::KeyCode::F};
     InputControlButton aim{"Aim", engine::KeyCode::G};
     const char* typeName() const override { return "TestInputs"; }

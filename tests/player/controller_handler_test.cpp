@@ -319,15 +319,20 @@ TEST_F(ControllerHandlerTest, WithoutARegistryQueriesAreEmptyAndRequestsRefused)
 
 TEST_F(ControllerHandlerTest, TheSpectateButtonLivesWithTheRegistry) {
     ASSERT_NE(registry->toggleSpectateButton, nullptr);
-    EXPECT_EQ(registry->toggleSpectateButton->name, "Spectate");
+    EXPECT_EQ(registry->toggleSpectateButton->inputName, "Spectate");
     EXPECT_EQ(registry->toggleSpectateButton->keyCode, engine::KeyCode::Y);
     auto& custom = GlobalInputManager::instance()->controllerInputManager;
-    ASSERT_EQ(custom.customInputs().size(), 1u);
-    EXPECT_EQ(custom.customInputs()[0].get(), registry->toggleSpectateButton);
-    registry->toggleSpectateButton->PressButton();  // without a match it does nothing
+    auto registered = [&] {
+        int n = 0;
+        for (InputControl* c : custom.GetInputList()) n += c->inputName == "Spectate" ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(registered(), 1);
+    EXPECT_EQ(custom.GetInput("Spectate"), registry->toggleSpectateButton);
+    registry->toggleSpectateButton->SetPressed(true);  // without a match it does nothing
     engine::Destroy(&registry->gameObject());
     Frames(1);
-    EXPECT_TRUE(custom.customInputs().empty());
+    EXPECT_EQ(registered(), 0);
 }
 
 TEST_F(ControllerHandlerTest, TheRegistryIsTheHandlerServiceOfTheLowerLayers) {

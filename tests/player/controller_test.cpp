@@ -323,15 +323,15 @@ TEST_F(ControllerTest, KeyBoundActionsAreWiredWhileTheInputsAreMounted) {
     EXPECT_GE(v->listens, 1);
     EXPECT_EQ(inputs->fire.performed.listenerCount(), 1);
     EXPECT_EQ(inputs->aim.performed.listenerCount(), 0);
-    inputs->fire.PressButton();
+    inputs->fire.SetPressed(true);
     EXPECT_EQ(fired, 1);
-    inputs->fire.ReleaseButton();
+    inputs->fire.SetPressed(false);
 
     v->SetEnabled(false);  // disables the input, which unmounts it
     EXPECT_FALSE(inputs->enabled());
     EXPECT_GE(v->unlistens, 1);
     EXPECT_EQ(inputs->fire.performed.listenerCount(), 0);
-    inputs->fire.PressButton();
+    inputs->fire.SetPressed(true);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }

@@ -530,17 +530,17 @@ TEST_F(DroneControllerTest, TheJumpAndOperatorButtonsAreBoundWhileTheDroneListen
     DroneController* d = OwnDrone("drone", {3, 0.1f, 0});
     Seconds(2);  // past any switch cooldown
     d->SubscribeToInputs(d->input.get());
-    d->input->droneJump.PressButton();
+    d->input->droneJump.SetPressed(true);
     EXPECT_TRUE(d->isJumping) << "DroneJump jumps";
     Seconds(4);
-    d->input->switchDroneToOperator.PressButton();
+    d->input->switchDroneToOperator.SetPressed(true);
     SettleSwitch();
     EXPECT_NE(dynamic_cast<OperatorController*>(ControllerHandler::currentController()), nullptr)
         << "SwitchDroneToOperator returns to the operator";
 
     d->UnSubscribeFromInputs(d->input.get());
     Seconds(4);
-    d->input->droneJump.PressButton();
+    d->input->droneJump.SetPressed(true);
     EXPECT_FALSE(d->isJumping) << "no longer bound";
     EXPECT_NE(engine::reflect::Find(typeid(DroneController))->FindMethod("MouseFreeRoam"), nullptr);
 }

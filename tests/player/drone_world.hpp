@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/audio/animation_event_audio_proxy.hpp"
+#include "core/platform_handler.hpp"
 #include "core/services/drone_services.hpp"
 #include "engine/physics.hpp"
 #include "net/replication/transform_sync.hpp"
@@ -29,6 +30,7 @@ class DroneWorldTest : public PlayerWorldTest {
 protected:
     void SetUp() override {
         PlayerWorldTest::SetUp();
+        PlatformHandler::SetPlatformType(PlatformType::PC);  // keys and mouse
         PlayerState::SetPlayerState(PlayerStates::Default);
         ControllerHandler::instance();
         Box("floor", {0, -0.5f, 0}, {40, 1, 40});
@@ -110,7 +112,12 @@ protected:
         Frames(1);
         return d;
     }
-    static void Stick(DroneController* d, engine::Vector2 v) { d->input->droneMove.SetValue(v); }
+    // The move axis as a stick would hold it: two keys of those values on a key kept held.
+    static void Stick(DroneController* d, engine::Vector2 v) {
+        engine::InputInjector::KeyDown(kStickKey);
+        d->input->droneMove.keys = {{kStickKey, AxisForKey::x, v.x, true}, {kStickKey, AxisForKey::y, v.y, true}};
+    }
+    static constexpr engine::KeyCode kStickKey = engine::KeyCode::F12;
     void Seconds(double s, double dt = 1.0 / 60.0) { Frames(static_cast<int>(std::lround(s / dt)), dt); }
 };
 

@@ -13,7 +13,7 @@
 #include "core/platform_handler.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/animator.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/platform_handler.hpp"
 #include "core/services/hud_services.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/input.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"

@@ -350,8 +350,8 @@ TEST_F(NetworkedControllerTest, SpectatingATeammateTellsItsOwnerOnTheSwitchAndOn
     EXPECT_EQ(lastSpectate(), std::make_pair(true, std::string("me")));
 
     runtime().RunUntil([&] { return !registry->isInCooldown; }, 120);
-    registry->toggleSpectateButton->PressButton();
-    registry->toggleSpectateButton->ReleaseButton();
+    registry->toggleSpectateButton->SetPressed(true);
+    registry->toggleSpectateButton->SetPressed(false);
     runtime().RunUntil([&] { return player::ControllerHandler::currentController() == mine; }, 60);
     EXPECT_EQ(player::ControllerHandler::currentController(), static_cast<IController*>(mine));
     EXPECT_FALSE(me->spectating);

@@ -221,7 +221,7 @@ TEST_F(SecurityCameraTest, TheLookFollowsTheInputManagerWhileClaimedHere) {
     SwitchTo(cam);
     GlobalInputManager* inputs = GlobalInputManager::instance();
     const float dt = engine::Time::deltaTime();
-    inputs->lookAroundDelta = {0, -1.0f / (5 * dt)};  // 1 degree down per application
+    inputs->globalInputs()->lookAround.SetMouseDelta({0, -1.0f / (5 * dt)});  // 1 degree down per application
     UpdateDeltaValueOnMovementController().Invoke();
     EXPECT_NEAR(cam->xRotation, 1, 1e-3);
     SwitchTo(sceneCam);
@@ -272,14 +272,14 @@ TEST_F(SecurityCameraTest, TheCamerasButtonsGoToTheNextCameraAndBackToTheOperato
     ASSERT_EQ(Current(), static_cast<IController*>(first));
     EXPECT_EQ(hud->buttonVisible("RightArrow"), true) << "two cameras: the switch buttons show";
     Frames(70);
-    first->input->rightArrow.PressButton();
-    first->input->rightArrow.ReleaseButton();
+    first->input->rightArrow.SetPressed(true);
+    first->input->rightArrow.SetPressed(false);
     Settle();
     EXPECT_EQ(Current(), static_cast<IController*>(second));
     EXPECT_FALSE(first->isCurrentlyUsed()) << "released";
     Frames(70);
-    second->input->switchCCTVToOperator.PressButton();
-    second->input->switchCCTVToOperator.ReleaseButton();
+    second->input->switchCCTVToOperator.SetPressed(true);
+    second->input->switchCCTVToOperator.SetPressed(false);
     Settle();
     EXPECT_EQ(Current(), static_cast<IController*>(op->operatorNetwork.get()));
     EXPECT_FALSE(second->isCurrentlyUsed());

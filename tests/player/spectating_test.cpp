@@ -56,8 +56,8 @@ protected:
         runtime().RunUntil([&] { return !registry->changeControllerRoutine.running(); }, 60);
     }
     void Toggle() {
-        registry->toggleSpectateButton->PressButton();
-        registry->toggleSpectateButton->ReleaseButton();
+        registry->toggleSpectateButton->SetPressed(true);
+        registry->toggleSpectateButton->SetPressed(false);
     }
     // Waits out the switch cooldown.
     void Cool() { runtime().RunUntil([&] { return !registry->isInCooldown; }, 120); }

@@ -120,7 +120,7 @@ TEST_F(StanceTest, StandingUpWithoutHeadroomIsRefusedAndKeepsTheCrouch) {
     int stanceEvents = 0;
     mc->stanceStateEvent->AddListener([&](StanceState) { ++stanceEvents; });
     auto* button = engine::GameObject::Create("CrouchButton")->AddComponent<FixedOnScreenButton>();
-    In(mc).crouch.onScreenButton = button;
+    In(mc).crouch.SetButtonRef(button);
     audio->Clear();
     InputInjector::KeyDown(KeyCode::C);
     Seconds(1);
@@ -178,7 +178,7 @@ TEST_F(StanceTest, ARemoteCopyChangesStanceWithoutHeadroomSoundOrButtons) {
     mc->crouchReference = "event:/Crouch";
     mc->standReference = "event:/Stand";
     auto* button = engine::GameObject::Create("CrouchButton")->AddComponent<FixedOnScreenButton>();
-    remote->input->crouch.onScreenButton = button;
+    remote->input->crouch.SetButtonRef(button);
     int stanceEvents = 0, crouchEvents = 0, standEvents = 0, transforms = 0;
     mc->stanceStateEvent->AddListener([&](StanceState) { ++stanceEvents; });
     mc->crouchEvent->AddListener([&] { ++crouchEvents; });

@@ -34,7 +34,9 @@ class CountingGun : public Weapon {
 public:
     int fires = 0;
     int releases = 0;
+    int reloads = 0;
     void Fire() override { ++fires; }
+    void Reload() override { ++reloads; }
     void OnRelease() override { ++releases; }
     const char* typeName() const override { return "CountingGun"; }
 };
@@ -261,6 +263,22 @@ TEST_F(AIWeaponTest, FireIsRefusedWhereTheBotIsNotRunOrBusy) {
     }
     wc->Fire();
     EXPECT_EQ(rifle->fires, 1);
+}
+
+// A bot's view is never "mine": the holder's reload, like its fire, asks whether this client
+// runs the bot, so a bot maintained here reloads through its tasks and one run elsewhere does not.
+TEST_F(AIWeaponTest, AReloadReachesTheHeldItemWhereTheBotRuns) {
+    Hold(rifle);
+    ASSERT_FALSE(view->isMine());
+    wc->Reload();
+    EXPECT_EQ(rifle->reloads, 1);
+    view->currentOwner = "p2";
+    wc->Reload();
+    EXPECT_EQ(rifle->reloads, 1) << "run elsewhere";
+    view->currentOwner = "me";
+    oc->SetCurrentlyUsed(false);
+    wc->Reload();
+    EXPECT_EQ(rifle->reloads, 1) << "not in use";
 }
 
 TEST_F(AIWeaponTest, AnEmptyGrenadeIsRefusedSilently) {

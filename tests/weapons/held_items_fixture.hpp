@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "core/services/input_controls.hpp"
+#include "hud/input/input_controls.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/time.hpp"
 #include "net/protocol/lobby_records.hpp"

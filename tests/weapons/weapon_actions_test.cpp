@@ -359,13 +359,15 @@ TEST_F(WeaponActionsTest, GunSoundsByName) {
 
 TEST_F(WeaponActionsTest, PingReachesTheHudAndAuxiliaryReachesGadgetsThenAbilities) {
     auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
-    wc->Ping(InputTouchData{true, 3, {10, 20}});
+    EventData touched;
+    touched.CustomData = engine::Touch{3, {10, 20}, {0, 0}, engine::TouchPhase::Began};
+    wc->Ping(touched);
     ASSERT_EQ(hud->pingRequests.size(), 1u);
     EXPECT_EQ(hud->pingRequests[0].fingerId, 3);
     EXPECT_EQ(hud->pingRequests[0].position, (engine::Vector2{10, 20}));
     // A knocked-out player still pings.
     mc->_isKnockedOut = true;
-    wc->Ping(InputTouchData{false, 0, {}});
+    wc->Ping(std::nullopt);
     EXPECT_EQ(hud->pingRequests.size(), 2u);
     mc->_isKnockedOut = false;
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/input.hpp"
 #include "held_items_fixture.hpp"
 #include "net/replication/network_view.hpp"
@@ -114,22 +116,26 @@ TEST_F(WeaponControllerTest, MeleeTapSwingsAndHoldSwitchesToTheKnifeOverEnableCy
     int swings = 0;
     engine::Delegate<> onSwing([&] { ++swings; });
     wc->meleeSwing.AddListener(onSwing);
-    inputs->melee.ApplyHeld(true);
-    inputs->melee.Tick(0.2f);
-    inputs->melee.ApplyHeld(false);
+    // A press held for `seconds`: the press, then one held call per fixed step.
+    auto hold = [&](float seconds) {
+        const float step = engine::Time::fixedDeltaTime();
+        inputs->melee.SetPressed(true);
+        const int calls = static_cast<int>(std::lround(seconds / step)) + 1;
+        for (int i = 0; i < calls; ++i) inputs->melee.SetPressed(true);
+    };
+    hold(0.2f);
+    inputs->melee.SetPressed(false);
     EXPECT_EQ(swings, 1) << "a tap shorter than the knife time swings once";
     EXPECT_FALSE(wc->IsSwitching());
-    inputs->melee.ApplyHeld(true);
-    inputs->melee.Tick(0.25f);
+    hold(0.25f);
     EXPECT_TRUE(wc->IsSwitching()) << "the hold switches to the knife";
-    inputs->melee.ApplyHeld(false);
+    inputs->melee.SetPressed(false);
     EXPECT_EQ(swings, 1) << "no swing on the release after the hold";
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), knife);
     wc->UnSubscribeFromInputs(inputs);
-    inputs->melee.ApplyHeld(true);
-    inputs->melee.Tick(1);
-    inputs->melee.ApplyHeld(false);
+    hold(1);
+    inputs->melee.SetPressed(false);
     EXPECT_EQ(swings, 1);
 }
 

@@ -360,6 +360,29 @@ TEST_F(WeaponFireTest, TheShotStartsAtTheCameraAndABotsAheadOfIt) {
     EXPECT_NEAR((start - expected).magnitude(), 0, 1e-5f);
 }
 
+// A bot's tasks turn its head toward the target: its shot leaves from the head (plus the bot's
+// start offset) along the head's forward, whatever the camera under the operator looks at; a
+// player's shot keeps the camera.
+TEST_F(WeaponFireTest, ABotShootsAlongItsHeadAndAPlayerAlongTheCamera) {
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetPosition(Vector3{1, 1.5f, -2});
+    head->transform().SetRotation(engine::Quaternion::Euler(10, 70, 0));
+    entity->headCamera = &head->transform();
+    const engine::Transform& eye = camera->transform();
+    ASSERT_GT((eye.forward() - head->transform().forward()).magnitude(), 0.5f);
+    for (const bool bot : {false, true}) {
+        entity->isAI = bot;
+        Weapon* g = MakeGun(bot ? "bot gun" : "player gun");
+        g->isPrepared = true;  // an aimed first shot has no spread
+        g->Fire();
+        const weapons::ProjectileBody& body = g->weaponProjectileBody();
+        const engine::Transform& from = bot ? head->transform() : eye;
+        const Vector3 start = bot ? from.position() + from.forward() * g->aiBulletStartOffset : from.position();
+        EXPECT_NEAR((body.projectileStart - start).magnitude(), 0, 1e-5f) << (bot ? "bot" : "player");
+        EXPECT_NEAR((body.projectileFrom - from.forward()).magnitude(), 0, 1e-5f) << (bot ? "bot" : "player");
+    }
+}
+
 TEST_F(WeaponFireTest, ASprintingOwnerDoesNotFire) {
     mc->SetIsRunning(true);
     ASSERT_TRUE(mc->SprintCooldown());

@@ -175,6 +175,64 @@ TEST_F(WeaponReloadTest, MagazineReloadEndsThroughTheRiflesAuthoredReloadClip) {
     EXPECT_EQ(gun->currentAmmo(), 90);
 }
 
+// A bot's first-person gun is a hidden object, so its animator plays no clip and sends no
+// "Reloaded" event: the bot's item holder ends the magazine reload after the time the reload
+// clip takes to reach that event (1.9 s in the rifle's clip; 2 s for a gun without one).
+TEST_F(WeaponReloadTest, ABotsHiddenGunEndsItsMagazineReloadAtTheClipsReloadedTime) {
+    const struct {
+        const char* name;
+        const char* animator;  // none: the gun has no animator
+        int stillReloadingAt;  // frames
+        int doneAt;
+    } cases[] = {
+        {"rifle clip", "animators/TestRifle", 112, 116},
+        {"no animator", nullptr, 118, 122},
+    };
+    entity->isAI = true;
+    entity->weaponController = wc;
+    for (const auto& c : cases) {
+        if (c.animator) GunAnimator(c.animator);
+        EXPECT_FLOAT_EQ(gun->ReloadedEventTime(), c.animator ? 1.9f : Weapon::kHiddenReloadSeconds) << c.name;
+        gun->gameObject().SetActive(false);
+        SetAmmo(0, 90);
+        gun->Reload();
+        ASSERT_TRUE(gun->reloading()) << c.name;
+        Frames(c.stillReloadingAt);
+        EXPECT_TRUE(gun->reloading()) << c.name;
+        EXPECT_EQ(gun->currentAmmoInClip(), 0) << c.name;
+        Frames(c.doneAt - c.stillReloadingAt);
+        EXPECT_FALSE(gun->reloading()) << c.name;
+        EXPECT_EQ(gun->currentAmmoInClip(), 30) << c.name;
+        EXPECT_EQ(gun->currentAmmo(), 90) << c.name;
+        if (auto* animator = gun->gameObject().GetComponent<engine::Animator>()) engine::DestroyImmediate(animator);
+        gun->wepAnimator = nullptr;
+        gun->gameObject().SetActive(true);
+    }
+}
+
+// A player's gun, and a bot's gun while somebody watches it (its object active), wait for the
+// clip's own event: nothing else ends the reload.
+TEST_F(WeaponReloadTest, AVisibleGunsReloadWaitsForTheAnimationEvent) {
+    entity->weaponController = wc;
+    for (const bool bot : {false, true}) {
+        entity->isAI = bot;
+        SetAmmo(0, 90);
+        gun->Reload();
+        Frames(300);
+        EXPECT_TRUE(gun->reloading()) << (bot ? "watched bot" : "player");
+        gun->Reloaded();
+    }
+    // Put away mid-reload, a hidden bot gun's timer ends with the reload.
+    entity->isAI = true;
+    gun->gameObject().SetActive(false);
+    SetAmmo(0, 90);
+    gun->Reload();
+    gun->EndReloadOnPutAway();
+    SetAmmo(5, 90);
+    Frames(200);
+    EXPECT_EQ(gun->currentAmmoInClip(), 5) << "no late refill";
+}
+
 TEST_F(WeaponReloadTest, CatalogueShotgunStartsRoundByRound) {
     MakeCatalogueShotgun();
     SetAmmo(2, 20);

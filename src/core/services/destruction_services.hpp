@@ -63,10 +63,11 @@ private:
     bool isUsed_ = false;
 };
 
-// The cut mesh of a fortification (held, not called, by the server's fortification component).
-class ShardexCutMesh : public engine::Component {
+// Marks the cut mesh of a fortification among a zone's surfaces (the server's fortification
+// component holds it).
+class ICutMeshSurface {
 public:
-    const char* typeName() const override { return "ShardexCutMesh"; }
+    virtual ~ICutMeshSurface() = default;
 };
 
 // Declares the types above to the type registry.

@@ -15,10 +15,6 @@ using QmShardexSurface = quelmark::IShardexSurface;
 QM_REFLECT(QmShardexSurface) {
     engine::reflect::Type<quelmark::IShardexSurface>("IShardexSurface").Base<engine::Component>();
 }
-using QmShardexCutMesh = quelmark::ShardexCutMesh;
-QM_REFLECT(QmShardexCutMesh) {
-    engine::reflect::Type<quelmark::ShardexCutMesh>("ShardexCutMesh").Base<engine::Component>();
-}
 
 namespace quelmark {
 void RegisterGadgetServiceTypes() {
@@ -26,6 +22,5 @@ void RegisterGadgetServiceTypes() {
 }
 void RegisterDestructionServiceTypes() {
     QmReflect_QmShardexSurface();
-    QmReflect_QmShardexCutMesh();
 }
 }  // namespace quelmark

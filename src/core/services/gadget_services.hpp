@@ -22,6 +22,9 @@ enum class Fortifications : int32_t { WINDOWBARRICADE = 0, WALLBARRICADE = 1, DO
 class IFortificationZone {
 public:
     virtual ~IFortificationZone() = default;
+    // Shows the built (true) or unbuilt state on this client; handleDebris throws the
+    // barricade's debris (a broken barricade, not one its builder took down).
+    virtual void UpdateConstructionState(bool value, bool handleDebris) = 0;
 };
 
 // A reinforceable spot; offline it carries the fortification's authority and its health.
@@ -33,6 +36,7 @@ public:
     // A bot is working on it: players and other bots leave it alone.
     bool inAiUse = false;
 
+    void UpdateConstructionState(bool value, bool /*handleDebris*/) override { constructed = value; }
     std::vector<std::string> GetTypesToAttach() override {
         return {"OfflineFortification", "OfflineFortificationHitable"};
     }

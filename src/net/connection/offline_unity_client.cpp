@@ -21,7 +21,7 @@ void OfflineUnityClient::ConnectInBackgroundWithAuthentication(std::shared_ptr<B
     engine::Debug::Log("Connected to offline Client");
 }
 
-void OfflineUnityClient::Hand(OfflineMessageReceivedEventsArgs args) {
+void OfflineUnityClient::Hand(OfflineMessageReceivedEventsArgs& args) {
     if (!server) {
         engine::Debug::LogError("The offline client has no server to send tag " + std::to_string(args.Tag) + " to");
         return;
@@ -30,6 +30,21 @@ void OfflineUnityClient::Hand(OfflineMessageReceivedEventsArgs args) {
 }
 
 void OfflineUnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool, bool, int playerID) {
+    using WriterPtr = std::shared_ptr<MessageWriter>;
+    if (auto* writer = std::get_if<WriterPtr>(&payload); writer && *writer) {
+        OfflineMessageReceivedEventsArgs args(playerID, tag);
+        // A message sent while the server reads this one (the box is out) boxes afresh.
+        if (writerBox_.type() == typeid(WriterPtr)) args.data = std::move(writerBox_);
+        else args.data = WriterPtr();
+        writerBox_.reset();
+        std::any_cast<WriterPtr&>(args.data) = std::move(*writer);
+        Hand(args);
+        if (auto* held = std::any_cast<WriterPtr>(&args.data)) {
+            held->reset();
+            writerBox_ = std::move(args.data);
+        }
+        return;
+    }
     std::any data = std::visit(Overloaded{[](std::monostate) { return std::any{}; },
                                           [](RecordPtr& r) { return r ? std::any(std::move(r)) : std::any{}; },
                                           [](std::shared_ptr<NetworkedValue>& v) {
@@ -38,7 +53,8 @@ void OfflineUnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool
                                           [](std::any& a) { return std::move(a); },
                                           [](auto& other) { return std::any(std::move(other)); }},
                                payload);
-    Hand({playerID, tag, std::move(data)});
+    OfflineMessageReceivedEventsArgs args(playerID, tag, std::move(data));
+    Hand(args);
 }
 
 bool OfflineUnityClient::Disconnect() {

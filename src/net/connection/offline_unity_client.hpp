@@ -91,7 +91,10 @@ protected:
     IUnityClient& self() override { return *this; }
 
 private:
-    void Hand(OfflineMessageReceivedEventsArgs args);
+    void Hand(OfflineMessageReceivedEventsArgs& args);
+    // The box a writer payload (every stream tick) travels in, handed back after the server
+    // has read it, so a steady stream of writers boxes without allocating.
+    std::any writerBox_;
 };
 
 }  // namespace quelmark

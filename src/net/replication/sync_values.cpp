@@ -234,7 +234,7 @@ bool SyncValueTable::SyncValue(IReplicatedView& view, const std::string& propert
     }
     // Copied only when an entry of the name is there (a send may change the table).
     if (!HasEntryNamed(entries, propertyName)) {
-        engine::Debug::LogWarning("Couldnt not find " + propertyName + " on " + view.viewObjectName());
+        engine::Debug::LogWarningf("Couldnt not find {} on {}", propertyName, view.viewObjectName());
         return false;
     }
     auto copy = entries;
@@ -246,7 +246,7 @@ bool SyncValueTable::SyncValue(IReplicatedView& view, const std::string& propert
             engine::Debug::LogException(ex);
         }
     }
-    engine::Debug::LogWarning("Couldnt not find " + propertyName + " on " + view.viewObjectName());
+    engine::Debug::LogWarningf("Couldnt not find {} on {}", propertyName, view.viewObjectName());
     return false;
 }
 
@@ -258,7 +258,7 @@ bool SyncValueTable::SyncValue(IReplicatedView& view, const std::string& propert
         return false;
     }
     if (!HasEntryNamed(entries, propertyName)) {
-        engine::Debug::LogWarning("Couldnt not find " + propertyName + " on " + view.viewObjectName());
+        engine::Debug::LogWarningf("Couldnt not find {} on {}", propertyName, view.viewObjectName());
         return false;
     }
     auto copy = entries;
@@ -270,7 +270,7 @@ bool SyncValueTable::SyncValue(IReplicatedView& view, const std::string& propert
             engine::Debug::LogException(ex);
         }
     }
-    engine::Debug::LogWarning("Couldnt not find " + propertyName + " on " + view.viewObjectName());
+    engine::Debug::LogWarningf("Couldnt not find {} on {}", propertyName, view.viewObjectName());
     return false;
 }
 
