@@ -450,17 +450,20 @@ bool MeshFilter::LoadAuthoredMesh() {
 
 void Renderer::LoadAuthored() {
     if (authoredLoaded_) return;
-    authoredLoaded_ = true;
+    // Without authored materials yet (a renderer added in code wakes at once), a later read
+    // loads them.
+    authoredLoaded_ = !materialAssets.empty();
     LoadAuthoredAssets();
 }
 
 void MeshRenderer::LoadAuthoredAssets() {
     std::string missing;
     MeshFilter* filter = GetComponent<MeshFilter>();
-    if (filter && !filter->LoadAuthoredMesh()) {
+    if (filter && !meshChecked_ && !filter->LoadAuthoredMesh()) {
         missing = "mesh '" + filter->mesh.address + "'";
         filter->sharedMesh = Mesh::Primitive("Cube");
     }
+    if (filter && !filter->mesh.empty()) meshChecked_ = true;  // its error is logged once
     LoadAuthoredMaterials(std::move(missing));
 }
 

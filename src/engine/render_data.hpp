@@ -290,6 +290,9 @@ public:
 protected:
     // Loads the authored mesh of the object's filter and the authored materials.
     void LoadAuthoredAssets() override;
+
+private:
+    bool meshChecked_ = false;
 };
 
 // A mesh deformed by bones. Drawn in its bind pose: the bones are kept for the renderer that
