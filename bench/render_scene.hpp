@@ -62,7 +62,8 @@ inline std::vector<engine::MeshRenderer*> BuildBoxScene(int n) {
     std::vector<engine::MeshRenderer*> renderers;
     for (int i = 0; i < n; ++i) {
         auto* go = engine::GameObject::Create("Box");
-        go->transform().SetPosition({float(i % 100) - 50.0f, float((i / 100) % 10), float(i / 1000) * 3.0f + 20.0f});
+        const int row = (i / 100) % 10, layer = i / 1000;
+        go->transform().SetPosition({float(i % 100) - 50.0f, float(row), float(layer) * 3.0f + 20.0f});
         go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
         auto* r = go->AddComponent<engine::MeshRenderer>();
         r->SetSharedMaterial(mats[size_t(i) % mats.size()]);

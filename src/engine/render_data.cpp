@@ -333,6 +333,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
 }
 
 std::shared_ptr<Material> Renderer::material() {
+    LoadAuthored();
     if (sharedMaterials.empty()) {
         sharedMaterials.push_back(std::make_shared<Material>());
         ownsMaterials_ = true;
@@ -341,6 +342,7 @@ std::shared_ptr<Material> Renderer::material() {
 }
 
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+    LoadAuthored();
     if (!ownsMaterials_) {
         for (auto& m : sharedMaterials) {
             auto copy = std::make_shared<Material>(m ? *m : Material());
@@ -446,13 +448,22 @@ bool MeshFilter::LoadAuthoredMesh() {
     return !failed_;
 }
 
-void MeshRenderer::Awake() {
+void Renderer::LoadAuthored() {
+    if (authoredLoaded_) return;
+    // Without authored materials yet (a renderer added in code wakes at once), a later read
+    // loads them.
+    authoredLoaded_ = !materialAssets.empty();
+    LoadAuthoredAssets();
+}
+
+void MeshRenderer::LoadAuthoredAssets() {
     std::string missing;
     MeshFilter* filter = GetComponent<MeshFilter>();
-    if (filter && !filter->LoadAuthoredMesh()) {
+    if (filter && !meshChecked_ && !filter->LoadAuthoredMesh()) {
         missing = "mesh '" + filter->mesh.address + "'";
         filter->sharedMesh = Mesh::Primitive("Cube");
     }
+    if (filter && !filter->mesh.empty()) meshChecked_ = true;  // its error is logged once
     LoadAuthoredMaterials(std::move(missing));
 }
 

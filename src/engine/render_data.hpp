@@ -238,9 +238,10 @@ public:
     bool isVisible() const { return isActiveAndEnabled() && !forceRenderingOff; }
 
     // Material assets named in the scene or prefab file; loaded into sharedMaterials on Awake
-    // (when none are set by then).
+    // (when none are set by then), or on the first read of material() or materials() by a
+    // component that wakes before this renderer.
     std::vector<AssetReference> materialAssets;
-    void Awake() override { LoadAuthoredMaterials({}); }
+    void Awake() override { LoadAuthored(); }
 
     // The mesh this renderer draws, if any.
     virtual const Mesh* drawnMesh() const { return nullptr; }
@@ -266,6 +267,9 @@ public:
     bool HasEffectiveProperty(std::string_view name, int materialIndex = 0) const;
 
 protected:
+    // Loads what the file names (once): the materials here, the mesh too in a MeshRenderer.
+    void LoadAuthored();
+    virtual void LoadAuthoredAssets() { LoadAuthoredMaterials({}); }
     // Loads materialAssets; when one of them (or of their textures) cannot be loaded, or
     // `missing` already names an asset of this renderer that could not, every slot draws the
     // fallback material and one error names the object and the asset.
@@ -275,14 +279,20 @@ private:
     const Material* MaterialAt(int i) const;
     PropertyBlock block_;
     bool ownsMaterials_ = false;
+    bool authoredLoaded_ = false;
 };
 
 class MeshRenderer : public Renderer {
 public:
     const Mesh* drawnMesh() const override;
-    // Loads the authored mesh of the object's filter and the authored materials.
-    void Awake() override;
     const char* typeName() const override { return "MeshRenderer"; }
+
+protected:
+    // Loads the authored mesh of the object's filter and the authored materials.
+    void LoadAuthoredAssets() override;
+
+private:
+    bool meshChecked_ = false;
 };
 
 // A mesh deformed by bones. Drawn in its bind pose: the bones are kept for the renderer that

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +32,12 @@
 #include "presentation/audio/voice_line_manager.hpp"
 #include "presentation/presentation_types.hpp"
 
+#include "engine/camera.hpp"
 #include "engine/input.hpp"
+#include "engine/quality.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render_data.hpp"
+#include "support/reference_image.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
@@ -151,6 +159,58 @@ protected:
         return std::stod(text.substr(text.find(':', at) + 1));
     }
 
+    // The window renderer, offscreen, draws the player's first frame in control: the yard, the
+    // arms and the gun. Written to the build's image folder and checked by what any sensible
+    // picture of it shows (no reference: the yard's look belongs to its own image tests).
+    void CheckFirstPersonScreenshot() {
+        engine::Screen::SetResolution(1280, 720, false);
+        engine::RenderDeviceOptions o;
+        o.width = 1280, o.height = 720;
+        o.visible = false;
+        std::string why;
+        std::unique_ptr<engine::RenderDevice> device = engine::RenderDevice::Create(o, &why);
+        if (!device) {
+            const char* require = std::getenv("QM_REQUIRE_GL");
+            if (require && std::string(require) == "1") FAIL() << "No OpenGL 3.3 context: " << why;
+            std::printf("No OpenGL 3.3 context here (%s): the first-person screenshot is not drawn\n", why.c_str());
+            return;
+        }
+        engine::RenderPipeline::SetMsaaSampleCount(1);
+        Frames(1, kPlayFrame);
+        auto shot = std::make_shared<engine::Texture2D>();
+        device->CaptureNextFrame(shot);
+        device->RenderFrame();
+        const engine::Camera* view = engine::Camera::main();
+        ASSERT_NE(view, nullptr) << "no main camera in the first-person view";
+        const engine::Color c = view->backgroundColor;
+        const engine::Color32 clear{uint8_t(std::lround(c.r * 255)), uint8_t(std::lround(c.g * 255)),
+                                    uint8_t(std::lround(c.b * 255)), 255};
+        const std::string path = std::string(QM_TEST_OUTPUT_DIR) + "/ffa_first_person.png";
+        testing_support::WritePng(*shot, path);
+        ASSERT_EQ(shot->width, 1280);
+        ASSERT_EQ(shot->height, 720);
+        // The arms and the gun: the lower right of the view is mostly covered (rows run from
+        // the bottom).
+        int covered = 0, total = 0;
+        for (int y = 0; y < 720 / 3; ++y)
+            for (int x = 1280 / 2; x < 1280; ++x, ++total) {
+                const engine::Color32 p = shot->pixels32()[size_t(y) * 1280 + size_t(x)];
+                covered += std::max({std::abs(p.r - clear.r), std::abs(p.g - clear.g), std::abs(p.b - clear.b)}) > 2;
+            }
+        EXPECT_GT(covered, total / 5) << "no arms and gun in the lower right of " << path;
+        // The yard around them.
+        EXPECT_GT(MapRenderers(), 0) << "the yard draws nothing";
+        EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;
+        device.reset();
+    }
+    // Mesh renderers of the level itself (not of operators or held items).
+    static int MapRenderers() {
+        int n = 0;
+        for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+            n += r->gameObject().scene() && r->gameObject().scene()->name() == kMap ? 1 : 0;
+        return n;
+    }
+
     void Press(KeyCode key) {
         InputInjector::KeyDown(key);
         Frames(1, kPlayFrame);
@@ -195,6 +255,7 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     EXPECT_EQ(BotOperators().size(), 0u);
     EXPECT_NEAR(At().x, 0, 0.3f);
     EXPECT_NEAR(At().z, kSpawnZ, 0.5f);
+    ASSERT_NO_FATAL_FAILURE(CheckFirstPersonScreenshot());
 
     // ---- walk forward to the obstacle
     InputInjector::KeyDown(KeyCode::W);

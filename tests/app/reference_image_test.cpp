@@ -3,14 +3,15 @@
 // middle, once from a fixed overview camera above and behind the map. Each picture is compared
 // with its reference under tests/data/reference_images/ (mean absolute difference and the share
 // of pixels off by more than a threshold, so rasteriser noise passes and a changed map does
-// not); a failure writes the render and a difference image beside the build and names both.
+// not; tests/support/reference_image.hpp); a failure writes the render and a difference image
+// beside the build and names both.
 // References are kept at a quarter of the size (each pixel the mean of a 4 x 4 block of the
 // render), which keeps the repository small and absorbs edge noise; the comparison reduces the
 // render the same way.
 // A second check needs no reference: drawn over a plain clear colour instead of the sky, fewer
 // than 30 % of the pixels keep the clear colour and the picture has at least 64 colours.
 //
-// scripts/make_reference_images.sh writes the references again (QM_UPDATE_REFERENCE_IMAGES=1).
+// scripts/make_reference_images.sh writes the references again (QM_WRITE_REFERENCE_IMAGES=1).
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "support/engine_fixture.hpp"
+#include "support/reference_image.hpp"
 #include "support/render_fixture.hpp"
 
 #include "engine/application.hpp"
@@ -50,20 +52,17 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 // A channel differing by more than this counts the pixel as off.
-constexpr int kPixelThreshold = 24;
-constexpr double kMaxMeanDifference = 2.5;     // of 255, over every channel
-constexpr double kMaxShareOff = 0.01;          // of the pixels
-constexpr double kMaxClearShare = 0.30;
-constexpr size_t kMinColours = 64;
+// Mean channel difference at most 2.5 of 255, at most 1 % of the pixels off by more than 24.
+constexpr testing_support::ReferenceCompare kTolerance{2.5f, 24, 0.01f};
 // The reference's reduction, and the documentation screenshots'.
 constexpr int kReferenceScale = 4, kScreenshotScale = 2;
 // The views shown in docs/screenshots/ (written with the references).
 const char* const kScreenshots[][2] = {{"Subway_overview", "map_subway_overview"}, {"TestYard_spawn", "map_testyard_spawn"}};
 // The content check's clear colour (nothing a map draws is this exact colour).
 const engine::Color kClear{0.0f, 1.0f, 1.0f, 1.0f};
+const engine::Color32 kClear32{0, 255, 255, 255};
 
 std::string ReferenceDir() { return std::string(QM_APP_TEST_SOURCE_DIR) + "/data/reference_images"; }
-std::string OutputDir() { return std::string(QM_APP_TEST_OUTPUT_DIR) + "/reference_images"; }
 
 nlohmann::json ReadScene(const std::string& name) {
     std::ifstream in(std::string(QM_APP_TEST_ASSETS_DIR) + "/scenes/" + name + ".scene.json");
@@ -84,41 +83,6 @@ bool FindPosition(const nlohmann::json& scene, const std::string& component, con
         return true;
     }
     return false;
-}
-
-bool Update() {
-    const char* v = std::getenv("QM_UPDATE_REFERENCE_IMAGES");
-    return v && std::string(v) == "1";
-}
-
-void WritePng(const engine::Texture2D& t, const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const auto png = t.EncodeToPNG();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
-
-int Byte(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-// Each pixel the mean of a k x k block, in whole 8-bit steps (as a PNG keeps it).
-std::shared_ptr<engine::Texture2D> Reduce(const engine::Texture2D& t, int k) {
-    const int w = t.width / k, h = t.height / k;
-    const std::vector<engine::Color> in = t.GetPixels();
-    std::vector<engine::Color> out(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float r = 0, g = 0, b = 0;
-            for (int dy = 0; dy < k; ++dy)
-                for (int dx = 0; dx < k; ++dx) {
-                    const engine::Color& c = in[size_t(y * k + dy) * size_t(t.width) + size_t(x * k + dx)];
-                    r += float(Byte(c.r)), g += float(Byte(c.g)), b += float(Byte(c.b));
-                }
-            const float n = float(k * k);
-            out[size_t(y) * size_t(w) + size_t(x)] = engine::Color{std::round(r / n) / 255.0f, std::round(g / n) / 255.0f,
-                                                                   std::round(b / n) / 255.0f, 1.0f};
-        }
-    auto reduced = std::make_shared<engine::Texture2D>(w, h);
-    reduced->SetPixels(out);
-    return reduced;
 }
 
 class ReferenceImage : public testing_support::EngineTest {
@@ -202,66 +166,18 @@ protected:
         auto plain = Frame(engine::CameraClearFlags::SolidColor);
         ASSERT_EQ(plain->width, kWidth);
         ASSERT_EQ(plain->height, kHeight);
-        const int clear[3] = {Byte(kClear.r), Byte(kClear.g), Byte(kClear.b)};
-        size_t clearPixels = 0;
-        std::set<uint32_t> colours;
-        for (const engine::Color& c : plain->GetPixels()) {
-            const int r = Byte(c.r), g = Byte(c.g), b = Byte(c.b);
-            if (std::abs(r - clear[0]) <= 2 && std::abs(g - clear[1]) <= 2 && std::abs(b - clear[2]) <= 2) ++clearPixels;
-            colours.insert(uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
-        }
-        const double clearShare = double(clearPixels) / double(kWidth * kHeight);
-        EXPECT_LT(clearShare, kMaxClearShare) << name << ": the clear colour covers " << clearShare * 100 << " %";
-        EXPECT_GE(colours.size(), kMinColours) << name << ": only " << colours.size() << " colours";
+        EXPECT_EQ(testing_support::CheckSceneImage(*plain, kClear32), "") << name;
 
         auto shot = Frame(engine::CameraClearFlags::Skybox);
-        auto small = Reduce(*shot, kReferenceScale);
         const std::string reference = ReferenceDir() + "/" + name + ".png";
-        if (Update()) {
-            WritePng(*small, reference);
+        const auto r = testing_support::CompareWithReference(*testing_support::ReduceImage(*shot, kReferenceScale), reference,
+                                                             name, testing_support::ReferenceOutputDir(), kTolerance);
+        EXPECT_TRUE(r.passed) << r.message;
+        if (testing_support::WritingReferenceImages())
             for (const auto& s : kScreenshots)
                 if (name == s[0])
-                    WritePng(*Reduce(*shot, kScreenshotScale),
-                             std::string(QM_APP_TEST_SOURCE_DIR) + "/../docs/screenshots/" + s[1] + ".png");
-            return;
-        }
-        std::ifstream in(reference, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        engine::Texture2D expected;
-        const bool loaded = !bytes.empty() && expected.LoadImage(bytes);
-        const std::string rendered = OutputDir() + "/" + name + ".png";
-        const std::string difference = OutputDir() + "/" + name + "_difference.png";
-        if (!loaded || expected.width != small->width || expected.height != small->height) {
-            WritePng(*shot, rendered);
-            ADD_FAILURE() << "no readable " << small->width << " x " << small->height << " reference " << reference << "; the render is " << rendered
-                          << " (scripts/make_reference_images.sh writes the references)";
-            return;
-        }
-        const std::vector<engine::Color> got = small->GetPixels(), want = expected.GetPixels();
-        engine::Texture2D diff(small->width, small->height);
-        std::vector<engine::Color> diffPixels(got.size());
-        double sum = 0;
-        size_t off = 0;
-        for (size_t i = 0; i < got.size(); ++i) {
-            const int d[3] = {std::abs(Byte(got[i].r) - Byte(want[i].r)), std::abs(Byte(got[i].g) - Byte(want[i].g)),
-                              std::abs(Byte(got[i].b) - Byte(want[i].b))};
-            sum += d[0] + d[1] + d[2];
-            const int worst = std::max({d[0], d[1], d[2]});
-            if (worst > kPixelThreshold) ++off;
-            const float k = std::min(1.0f, float(worst) * 4.0f / 255.0f);
-            diffPixels[i] = engine::Color{k, worst > kPixelThreshold ? 0.0f : k, 0.0f, 1.0f};
-        }
-        const double mean = sum / double(got.size() * 3);
-        const double share = double(off) / double(got.size());
-        if (mean > kMaxMeanDifference || share > kMaxShareOff) {
-            diff.SetPixels(diffPixels);
-            WritePng(*shot, rendered);
-            WritePng(diff, difference);
-            ADD_FAILURE() << name << " differs from " << reference << ": mean difference " << mean << " (at most "
-                          << kMaxMeanDifference << "), " << share * 100 << " % of the pixels off by more than "
-                          << kPixelThreshold << " (at most " << kMaxShareOff * 100 << " %); the render is "
-                          << rendered << ", the difference image " << difference;
-        }
+                    testing_support::WritePng(*testing_support::ReduceImage(*shot, kScreenshotScale),
+                                              std::string(QM_APP_TEST_SOURCE_DIR) + "/../docs/screenshots/" + s[1] + ".png");
     }
 
     std::unique_ptr<engine::RenderDevice> device;

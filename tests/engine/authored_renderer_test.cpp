@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/assets.hpp"
 #include "engine/mesh.hpp"
 #include "engine/render/frame_plan.hpp"
 #include "engine/render_data.hpp"
@@ -121,6 +122,41 @@ TEST_F(AuthoredRenderer, EveryKindOfRendererLoadsItsAuthoredMaterials) {
     EXPECT_EQ(log.CountSubstring("LineRenderer on 'Line': the material 'materials/Nowhere' cannot be loaded"), 1);
 }
 
+TEST_F(AuthoredRenderer, AComponentReadingTheMaterialsBeforeTheRendererWakesGetsTheAuthoredOnes) {
+    Assets::ReloadManifest();
+    GameObject* go = GameObject::Create("Body");
+    auto* filter = go->AddComponent<MeshFilter>();
+    filter->mesh.address = "meshes/Cube";
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->materialAssets = {AssetReference{"materials/Red"}};
+    ASSERT_NE(r->material(), nullptr);
+    EXPECT_EQ(r->material()->color(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(r->drawnMesh()->triangleCount(), 12u);
+    r->Awake();  // waking later loads nothing again
+    ASSERT_EQ(r->sharedMaterials.size(), 1u);
+    EXPECT_EQ(r->material()->color(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST_F(AuthoredRenderer, AMissingMaterialAmongSeveralMakesEverySlotTheFallbackWithOneError) {
+    Assets::ReloadManifest();
+    GameObject* go = GameObject::Create("Wall");
+    go->AddComponent<MeshFilter>()->mesh.address = "meshes/Cube";
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->materialAssets = {AssetReference{"materials/Missing"}, AssetReference{"materials/Red"}};
+    const auto& read = r->materials();  // first read before waking: the renderer's own copies
+    ASSERT_EQ(read.size(), 2u);
+    for (const auto& m : read) {
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->color(), (Color{1, 0, 1, 1}));
+        EXPECT_EQ(m->shader, Material::Fallback()->shader);
+    }
+    r->Awake();
+    EXPECT_EQ(r->sharedMaterials.size(), 2u);
+    EXPECT_EQ(log.CountSubstring("MeshRenderer on 'Wall': the material 'materials/Missing' cannot be loaded"), 1);
+    EXPECT_EQ(log.CountSubstring("fallback material"), 1);
+}
+
 TEST_F(AuthoredRenderer, TheFallbackDrawsWithTheErrorProgram) {
     EXPECT_EQ(render::ProgramForShader(Material::Fallback()->shader), render::ProgramKind::Error);
     EXPECT_EQ(Material::Fallback()->color(), (Color{1, 0, 1, 1}));
@@ -140,6 +176,7 @@ TEST(PrimitiveMesh, EveryNamedPrimitiveIsAValidClosedShapeOfItsSize) {
         EXPECT_TRUE(m->Valid());
         EXPECT_EQ(m->normals().size(), m->vertices().size());
         EXPECT_EQ(m->uv().size(), m->vertices().size());
+        for (const Vector3& n : m->normals()) ASSERT_NEAR(n.magnitude(), 1.0f, 1e-3f);
         const Vector3 s = m->bounds().size();
         EXPECT_NEAR(s.x, c.size.x, 1e-3f);
         EXPECT_NEAR(s.y, c.size.y, 1e-3f);

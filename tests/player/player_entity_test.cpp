@@ -154,7 +154,9 @@ TEST_F(PlayerEntityTest, SpawnProtectionHighlightBeforeAndAfterTheModelArrives) 
     ASSERT_NE(e->highlightMaterial, nullptr);
     engine::Renderer& body = *e->playerModelEntity->renderers[0];
     engine::SkinnedMeshRenderer& arms = *e->playerArmsEntity()->skinnedMeshRenderer;
-    const size_t bodyOwn = e->playerModelEntity->materials.size();
+    // The body is built of many renderers, each with one material of its own.
+    ASSERT_EQ(e->playerModelEntity->materials.size(), e->playerModelEntity->renderers.size());
+    const size_t bodyOwn = 1;
     const size_t armsOwn = e->playerArmsEntity()->cachedMaterials.size();
     EXPECT_TRUE(e->inSpawnProtection);
     ASSERT_EQ(body.sharedMaterials.size(), bodyOwn + 1);
