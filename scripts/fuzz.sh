@@ -18,8 +18,9 @@ fi
 seconds=$((budget / ${#targets[@]}))
 echo "fuzz budget ${budget} s: ${seconds} s for each of ${#targets[@]} targets"
 
+# Line tables only: a report keeps file and line, and the tree stays small on CI's disk.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzz}"
 
 out="$(mktemp -d)"

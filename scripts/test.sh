@@ -24,14 +24,10 @@ if grep -rnE '^\s*#\s*include\s*"\.\./' "$root/src"; then
     echo "Include other layers' headers by their layer path (\"engine/x.hpp\"), not a relative path"
     exit 1
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON >/dev/null
-cmake --build "$build"
-# The ten translation units that took longest in their last compile (cache hits are quick). The
-# top ten are picked inside awk: `sort | head` under pipefail fails the run when head quits early.
-echo "Slowest translation units (seconds, from $build/.ninja_log):"
-awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 }
-    END { for (i = 0; i < 10; i++) { best = ""; for (k in t) if (best == "" || t[k] > t[best]) best = k
-          if (best == "") break; printf "%8.1f  %s\n", t[best], best; delete t[best] } }' "$build/.ninja_log"
+# CI runs on a clean clone with a disk of its own size: the trees are built one after another and
+# what a later step does not need is removed as soon as it is done with (the sanitizer tree
+# alone holds some 18 GB). A developer's run keeps every tree for the next incremental build.
+ci_prune() { [ "${CI:-}" = "true" ] && echo "disk: $(df -h --output=avail "$root" | tail -n 1) free"; [ "${CI:-}" = "true" ]; }
 # The client as scripts/run.sh builds it (optimised, no sanitizers) must link and boot too.
 release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
@@ -49,6 +45,30 @@ rm -rf "$smoke_data"
 release_tests="$root/build/release-tests"
 cmake -S "$root" -B "$release_tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=ON -DQM_BENCH=ON >/dev/null
 cmake --build "$release_tests"
+if ci_prune; then rm -rf "$release_tests" "$release"; fi
+
+apart=OFF
+if [ "${CI:-}" = "true" ]; then apart=ON; fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH_APART=$apart >/dev/null
+cmake --build "$build"
+# The benchmarks must build in the checked configuration; none of them runs in the suite, so on
+# CI they are built eight at a time and each batch is removed once it has linked.
+if ci_prune; then
+    benches=()
+    for src in "$root"/bench/*_bench.cpp; do benches+=("$(basename "$src" .cpp)"); done
+    for ((i = 0; i < ${#benches[@]}; i += 8)); do
+        batch=("${benches[@]:i:8}")
+        cmake --build "$build" --target "${batch[@]}"
+        for b in "${batch[@]}"; do rm -f "$build/bench/$b"; done
+    done
+    ci_prune || true
+fi
+# The ten translation units that took longest in their last compile (cache hits are quick). The
+# top ten are picked inside awk: `sort | head` under pipefail fails the run when head quits early.
+echo "Slowest translation units (seconds, from $build/.ninja_log):"
+awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 }
+    END { for (i = 0; i < 10; i++) { best = ""; for (k in t) if (best == "" || t[k] > t[best]) best = k
+          if (best == "") break; printf "%8.1f  %s\n", t[best], best; delete t[best] } }' "$build/.ninja_log"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 # Leaks inside the GL driver and SDL are suppressed by library name; none of ours.
@@ -57,6 +77,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 cd "$root"
+# clang-tidy reads the compile database and the layers' header copies, not objects or programs.
+if ci_prune; then find "$build" -type f \( -name '*.o' -o -name '*.a' -o \( -perm -u+x -size +1M \) \) -delete; fi
 "$root/scripts/tidy.sh" "$build"
 if [ "${CI:-}" = "true" ]; then
     "$root/scripts/fuzz.sh"
