@@ -186,7 +186,7 @@ public:
 
     // ---- INetworkedController
     bool isCurrentlyUsedAndMine() const override { return isCurrentlyUsed() && viewIsMine(); }
-    bool isServerManaged() const {
+    bool isServerManaged() const override {
         NetworkView* v = netView();
         return v && v->isServerManaged();
     }
@@ -195,8 +195,8 @@ public:
         player = v ? v->currentPlayer() : nullptr;
         return player != nullptr;
     }
-    virtual void PreClaim() { PreClaimNetworked(); }
-    virtual void PreUnclaim() { PreUnclaimNetworked(); }
+    void PreClaim() override { PreClaimNetworked(); }
+    void PreUnclaim() override { PreUnclaimNetworked(); }
     void SetCurrentlyActive(bool active) override { NetworkedControllerCore::SetCurrentlyActive(active); }
     NetworkView* view() const override { return netView(); }
     bool isForeignPlayerSpectating() const override { return !playersSpectating.empty(); }
