@@ -30,9 +30,12 @@
 #include "offline_server/offline_components.hpp"
 #include "player/hit_sphere.hpp"
 #include "player/player_types.hpp"
+#include "wall_fixture.hpp"
 
 using namespace offline_test;
 using namespace quelmark::destruction;
+using destruction_test::ChunkCount;
+using destruction_test::DestroyedSet;
 
 namespace {
 
@@ -139,18 +142,6 @@ protected:
         ImpactMaterial material{};
         sphere->Evaluate(damage, {0, 0, 1}, material, TypeOfHit::Shot, false);
     }
-    static std::set<int> Destroyed(const ShardexCustomMesh& wall) {
-        std::set<int> out;
-        for (const auto& s : wall.cachedShards)
-            if (s.isDestroyed) out.insert(s.positionIndex);
-        return out;
-    }
-    static int Chunks() {
-        int n = 0;
-        for (auto* body : engine::FindObjectsOfType<engine::Rigidbody>())
-            if (body->gameObject().GetName().find("_Chunk") != std::string::npos) ++n;
-        return n;
-    }
 
     std::shared_ptr<backend::ExplosiveObject> frag;
     DebrisSpawnerStandIn* debris = nullptr;
@@ -202,7 +193,7 @@ TEST_F(DestructionLoopback, AShotAndABlastBreakTheServersWallAlikeOnEveryClientA
     });
     ASSERT_TRUE(grenade);
     RunSeconds(1.5);
-    std::set<int> broken = Destroyed(*wall);
+    std::set<int> broken = DestroyedSet(*wall);
     // Within 1 m every shard and its sister broke (the damage exceeds any shard's health);
     // beyond the curve's last key (1.2 m) none did, but for the shot pair.
     for (int i = 0; i < kFace; ++i) {
@@ -221,13 +212,13 @@ TEST_F(DestructionLoopback, AShotAndABlastBreakTheServersWallAlikeOnEveryClientA
 
     // Shots around a square of 2 × 2 shards in the lower corner cut it loose: it falls as a
     // chunk on the shooter's client.
-    const int chunksBefore = Chunks();
+    const int chunksBefore = ChunkCount();
     for (int y = 1; y <= 4; ++y)
         for (int x = 1; x <= 4; ++x)
             if (x == 1 || x == 4 || y == 1 || y == 4) Shoot(wall->cachedShards[size_t(y * kColumns + x)].worldPosition(), 120);
-    EXPECT_EQ(Chunks(), chunksBefore + 1);
+    EXPECT_EQ(ChunkCount(), chunksBefore + 1);
     Frames(1);
-    broken = Destroyed(*wall);
+    broken = DestroyedSet(*wall);
     EXPECT_TRUE(broken.count(2 * kColumns + 2)) << "the square fell";
 
     // The server's copy holds what the shots and the blast broke; the square that fell is no
@@ -241,16 +232,16 @@ TEST_F(DestructionLoopback, AShotAndABlastBreakTheServersWallAlikeOnEveryClientA
     EXPECT_EQ(serverCopy->shardIndexer->GetIndexes(), list);
     EXPECT_EQ(serverCopy->shardIndexer->byteCount(), 49u) << "the size of totalShards";
     EXPECT_GE(Relay(view->objectID, *other), 3) << "the shot's, the blast's and the square's";
-    EXPECT_EQ(Chunks(), chunksBefore + 2);
+    EXPECT_EQ(ChunkCount(), chunksBefore + 2);
     Frames(1);
-    EXPECT_EQ(Destroyed(*other), broken);
+    EXPECT_EQ(DestroyedSet(*other), broken);
 
     // A client joining now receives the server's record and builds the same set, no chunks.
-    const int chunks = Chunks();
+    const int chunks = ChunkCount();
     ShardexCustomMesh* late = OtherClientsWall(*record, "LateJoiner");
     ASSERT_TRUE(late && late->built());
-    EXPECT_EQ(Destroyed(*late), broken);
-    EXPECT_EQ(Chunks(), chunks);
+    EXPECT_EQ(DestroyedSet(*late), broken);
+    EXPECT_EQ(ChunkCount(), chunks);
 }
 
 }  // namespace

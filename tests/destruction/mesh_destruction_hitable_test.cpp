@@ -16,18 +16,12 @@
 
 using namespace quelmark;
 using namespace quelmark::destruction;
+using destruction_test::DestroyedSet;
 using destruction_test::HitTest;
 
 namespace {
 
 std::vector<int32_t> Published(MeshDestructionHitable& h) { return h.meshShardexObject->shardIndexer->GetIndexes(); }
-
-std::set<int> DestroyedSet(const ShardexCustomMesh& wall) {
-    std::set<int> out;
-    for (const auto& s : wall.cachedShards)
-        if (s.isDestroyed) out.insert(s.positionIndex);
-    return out;
-}
 
 }  // namespace
 
@@ -212,12 +206,7 @@ TEST_F(HitTest, TheSphereReachesTheRadiusEdgeAndStopsAtABlocker) {
     EXPECT_EQ(DestroyedSet(WallOf(*h)), (std::set<int>{0, 1, 3, 4, 5, 7})) << "shard 0 at exactly 4 m; 2 beyond";
     engine::DestroyImmediate(&h->gameObject());
 
-    MeshDestructionHitable* shielded = Hitable(2, 2, 2, 1);
-    auto* blocker = engine::GameObject::Create("Blocker");
-    blocker->SetLayer(kBlockers);
-    blocker->transform().SetPosition({2, -0.5f, 0.025f});
-    blocker->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 0.4f, 1});
-    engine::Physics::SyncTransforms();
+    MeshDestructionHitable* shielded = ShieldedWall();
     shielded->OnThrowableImpactLocal("frag", E, 1u << kBlockers, 0, nullptr);
     Frames(1);
     EXPECT_EQ(DestroyedSet(WallOf(*shielded)), (std::set<int>{3, 7}));
@@ -225,10 +214,7 @@ TEST_F(HitTest, TheSphereReachesTheRadiusEdgeAndStopsAtABlocker) {
 
 TEST_F(HitTest, TheBoxDamagesOnlyInsideItsColliderAtAnyDistance) {
     MeshDestructionHitable* h = Hitable(2, 2, 2, 1);
-    auto* source = engine::GameObject::Create("Charge");
-    source->transform().SetPosition({-1, 0, 0});
-    auto* box = source->AddComponent<engine::BoxCollider>();
-    box->SetSize({1, 3, 1});
+    engine::BoxCollider* box = DamageBox({-1, 0, 0});
     h->OnThrowableImpactLocal("frag", {-1, 0, 50}, 1u << kBlockers, 1, nullptr, box);
     Frames(1);
     EXPECT_EQ(DestroyedSet(WallOf(*h)), (std::set<int>{0, 2, 4, 6}));
@@ -242,12 +228,7 @@ TEST_F(HitTest, DeveloperBuildsDrawTheSightLineOfEveryShardTested) {
     std::vector<std::pair<engine::Vector3, engine::Vector3>> lines;
     engine::ServiceToken sink = engine::RegisterService<quelmark::GizmosUtils::LineSinkService>(
         [&](engine::Vector3 from, engine::Vector3 to) { lines.emplace_back(from, to); });
-    MeshDestructionHitable* shielded = Hitable(2, 2, 2, 1);
-    auto* blocker = engine::GameObject::Create("Blocker");
-    blocker->SetLayer(kBlockers);
-    blocker->transform().SetPosition({2, -0.5f, 0.025f});
-    blocker->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 0.4f, 1});
-    engine::Physics::SyncTransforms();
+    MeshDestructionHitable* shielded = ShieldedWall();
     const engine::Vector3 E{3, -0.5f, 0.025f};
     shielded->OnThrowableImpactLocal("frag", E, 1u << kBlockers, 0, nullptr);
     Frames(1);
@@ -263,10 +244,7 @@ TEST_F(HitTest, DeveloperBuildsDrawTheSightLineOfEveryShardTested) {
 
     lines.clear();
     MeshDestructionHitable* h = Hitable(2, 2, 2, 1, {0, 0, 5});
-    auto* source = engine::GameObject::Create("Charge");
-    source->transform().SetPosition({-1, 0, 5});
-    auto* box = source->AddComponent<engine::BoxCollider>();
-    box->SetSize({1, 3, 1});
+    engine::BoxCollider* box = DamageBox({-1, 0, 5});
     h->OnThrowableImpactLocal("frag", {-1, 0, 50}, 1u << kBlockers, 1, nullptr, box);
     Frames(1);
     ASSERT_EQ(lines.size(), 4u) << "the left column of both faces";

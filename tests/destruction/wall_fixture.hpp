@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,22 @@ namespace destruction_test {
 
 using quelmark::destruction::ShardexCustomMesh;
 using quelmark::destruction::ShardType;
+
+// The indexes of the wall's destroyed shards.
+inline std::set<int> DestroyedSet(const ShardexCustomMesh& wall) {
+    std::set<int> out;
+    for (const auto& s : wall.cachedShards)
+        if (s.isDestroyed) out.insert(s.positionIndex);
+    return out;
+}
+
+// The falling chunk bodies of every wall in the scene.
+inline int ChunkCount() {
+    int n = 0;
+    for (auto* body : engine::FindObjectsOfType<engine::Rigidbody>())
+        if (body->gameObject().GetName().find("_Chunk") != std::string::npos) ++n;
+    return n;
+}
 
 class WallTest : public testing_support::EngineTest {
 protected:
