@@ -214,8 +214,10 @@ TEST_F(DestructionLoopback, AShotAndABlastBreakTheServersWallAlikeOnEveryClientA
     // chunk on the shooter's client.
     const int chunksBefore = ChunkCount();
     for (int y = 1; y <= 4; ++y)
-        for (int x = 1; x <= 4; ++x)
-            if (x == 1 || x == 4 || y == 1 || y == 4) Shoot(wall->cachedShards[size_t(y * kColumns + x)].worldPosition(), 120);
+        for (int x = 1; x <= 4; ++x) {
+            const int cell = y * kColumns + x;
+            if (x == 1 || x == 4 || y == 1 || y == 4) Shoot(wall->cachedShards[size_t(cell)].worldPosition(), 120);
+        }
     EXPECT_EQ(ChunkCount(), chunksBefore + 1);
     Frames(1);
     broken = DestroyedSet(*wall);
