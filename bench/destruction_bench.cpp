@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -65,45 +66,60 @@ ShardexCustomMesh* MakeWall(int points, int pct, bool withCollider) {
     return wall;
 }
 
-void BM_RebuildTopologyOverCopy(benchmark::State& state) {
-    ShardexCustomMesh* wall = MakeWall(int(state.range(0)), int(state.range(1)), false);
-    // The baseline: the same arrays the rebuild ends with, copied as plain lists.
-    const std::vector<Vector3> verts = wall->meshRef->vertices();
-    const std::vector<Vector2> uv = wall->meshRef->uv();
-    const std::vector<Vector3> nrm = wall->meshRef->normals();
-    const std::vector<Vector4> tan = wall->meshRef->tangents();
-    const std::vector<int> tris = wall->meshRef->triangles();
-    std::vector<Vector3> cv, cn;
-    std::vector<Vector2> cu;
-    std::vector<Vector4> ct;
-    std::vector<int> ci;
-    cv.reserve(verts.size()), cn.reserve(nrm.size()), cu.reserve(uv.size()), ct.reserve(tan.size()),
-        ci.reserve(tris.size());
-    Clock::duration ours{}, theirs{};
-    const long before = benchsupport::allocations.load();
-    while (state.KeepRunning()) {
-        const auto t0 = Clock::now();
-        wall->RebuildTopology();
-        const auto t1 = Clock::now();
+// The baseline of a rebuild: the vertex, texture-coordinate, normal, tangent and index arrays
+// it ends with, copied as plain lists into lists that already have their room.
+struct ArrayCopy {
+    std::vector<Vector3> verts, nrm, cv, cn;
+    std::vector<Vector2> uv, cu;
+    std::vector<Vector4> tan, ct;
+    std::vector<int> tris, ci;
+    ArrayCopy(std::vector<Vector3> v, std::vector<Vector2> u, std::vector<Vector3> n, std::vector<Vector4> t,
+              std::vector<int> i)
+        : verts(std::move(v)), nrm(std::move(n)), uv(std::move(u)), tan(std::move(t)), tris(std::move(i)) {
+        cv.reserve(verts.size()), cn.reserve(nrm.size()), cu.reserve(uv.size()), ct.reserve(tan.size()),
+            ci.reserve(tris.size());
+    }
+    void Run() {
         cv.assign(verts.begin(), verts.end());
         cu.assign(uv.begin(), uv.end());
         cn.assign(nrm.begin(), nrm.end());
         ct.assign(tan.begin(), tan.end());
         ci.assign(tris.begin(), tris.end());
         benchmark::DoNotOptimize(ci.data());
+    }
+};
+
+// The rebuild timed in turns with the copy of the arrays it ends with. The copy's own lists
+// never grow inside the loop, so every allocation counted is the rebuild's.
+template <class Rebuild>
+void RebuildOverCopy(benchmark::State& state, ArrayCopy& copy, Rebuild&& rebuild) {
+    Clock::duration ours{}, theirs{};
+    const long before = benchsupport::allocations.load();
+    while (state.KeepRunning()) {
+        const auto t0 = Clock::now();
+        rebuild();
+        const auto t1 = Clock::now();
+        copy.Run();
         ours += t1 - t0;
         theirs += Clock::now() - t1;
     }
     const double n = double(state.iterations() ? state.iterations() : 1);
-    // The copy's own lists never grow inside the loop, so every allocation is the rebuild's.
     state.counters["alloc_per_rebuild"] = double(benchsupport::allocations.load() - before) / n;
     state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
-    state.counters["triangles"] = double(tris.size()) / 3;
-    state.counters["vertices"] = double(verts.size());
+    state.counters["triangles"] = double(copy.tris.size()) / 3;
+}
+
+void BM_RebuildTopologyOverCopy(benchmark::State& state) {
+    ShardexCustomMesh* wall = MakeWall(int(state.range(0)), int(state.range(1)), false);
+    const Mesh& mesh = *wall->meshRef;
+    ArrayCopy copy(mesh.vertices(), mesh.uv(), mesh.normals(), mesh.tangents(), mesh.triangles());
+    RebuildOverCopy(state, copy, [wall] { wall->RebuildTopology(); });
+    state.counters["vertices"] = double(copy.verts.size());
 }
 
 // One rebuild of a cut mesh of cells × cells per face (a tenth of its front cells broken),
-// timed in turns with plain copies of the arrays it ends with.
+// timed in turns with plain copies of the arrays it ends with (its normals as many as its
+// vertices).
 void BM_CutMeshRebuild(benchmark::State& state) {
     Runtime::Reset();
     auto* go = GameObject::Create("BenchCutMesh");
@@ -114,33 +130,8 @@ void BM_CutMeshRebuild(benchmark::State& state) {
     cut->InitializeMesh();
     for (size_t c = 0; c < cut->cachedRectShard.size() / 2; c += 10) cut->cachedRectShard[c].isDestroyed = true;
     cut->TryTriangle();
-    const std::vector<Vector3> verts = cut->vertexCache;
-    const std::vector<int> tris = cut->triangleCache;
-    const std::vector<Vector2> uv = cut->uvs;
-    const std::vector<Vector4> tan = cut->tangentCache;
-    std::vector<Vector3> cv(verts.size()), cn(verts.size());
-    std::vector<int> ci(tris.size());
-    std::vector<Vector2> cu(uv.size());
-    std::vector<Vector4> ct(tan.size());
-    Clock::duration ours{}, theirs{};
-    const long before = benchsupport::allocations.load();
-    while (state.KeepRunning()) {
-        const auto t0 = Clock::now();
-        cut->TryTriangle();
-        const auto t1 = Clock::now();
-        cv.assign(verts.begin(), verts.end());
-        cn.assign(verts.begin(), verts.end());
-        ci.assign(tris.begin(), tris.end());
-        cu.assign(uv.begin(), uv.end());
-        ct.assign(tan.begin(), tan.end());
-        benchmark::DoNotOptimize(ci.data());
-        ours += t1 - t0;
-        theirs += Clock::now() - t1;
-    }
-    const double n = double(state.iterations() ? state.iterations() : 1);
-    state.counters["alloc_per_rebuild"] = double(benchsupport::allocations.load() - before) / n;
-    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
-    state.counters["triangles"] = double(tris.size()) / 3;
+    ArrayCopy copy(cut->vertexCache, cut->uvs, cut->vertexCache, cut->tangentCache, cut->triangleCache);
+    RebuildOverCopy(state, copy, [cut] { cut->TryTriangle(); });
 }
 
 // The wall's collider takes the rebuilt mesh (the engine builds Bullet's tree of it at once),

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "backend/item_model.hpp"
+#include "core/developer_build.hpp"
+#include "core/helpers.hpp"
 #include "core/services/debris_services.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/item_catalogue.hpp"
@@ -303,6 +305,16 @@ engine::Routine MeshDestructionHitable::ExplosionImpactDelay(std::string throwab
     engine::Random& random = engine::Random::Global();
 
     while (iterator < fragments.size()) {
+#if QM_DEVELOPER_BUILD
+        // Developer builds draw the sight line of every shard tested on the gizmo overlay: to
+        // the point that was tested when it is blocked, to the shard otherwise.
+        const auto* sightLines = engine::FindService<GizmosUtils::LineSinkService>();
+        auto drawSight = [&](engine::Vector3 to) {
+            if (sightLines && *sightLines) (*sightLines)(E, to);
+        };
+#else
+        auto drawSight = [](engine::Vector3) {};
+#endif
         for (int counter = 0; float(counter) <= batchHandleAmount && iterator < fragments.size(); ++counter, ++iterator) {
             Shard& S = *fragments[iterator];
             const engine::Vector3 P = S.worldPosition();
@@ -316,6 +328,7 @@ engine::Routine MeshDestructionHitable::ExplosionImpactDelay(std::string throwab
                 _pointBoxSpace = box->transform().InverseTransformPoint(P);
                 if (!_correctBounds.Contains(_pointBoxSpace)) continue;
                 const float d = gap;
+                drawSight(P);
                 if (d > 0.001f &&
                     engine::Physics::RaycastAll(E, (P - E) * (1.0f / d), std::span(_raycastHitBuffer), d,
                                                 throwableLayerMask, engine::QueryTriggerInteraction::Ignore) > 0)
@@ -326,8 +339,11 @@ engine::Routine MeshDestructionHitable::ExplosionImpactDelay(std::string throwab
                 const float len = (T - E).magnitude();
                 if (len > 0.001f &&
                     engine::Physics::RaycastAll(E, (T - E) * (1.0f / len), std::span(_raycastHitBuffer), len,
-                                                throwableLayerMask, engine::QueryTriggerInteraction::Ignore) > 0)
+                                                throwableLayerMask, engine::QueryTriggerInteraction::Ignore) > 0) {
+                    drawSight(T);
                     continue;
+                }
+                drawSight(P);
                 const float d = gap;
                 if (d > throwableRadius) continue;
                 D = throwable->destructableDamageCurve.Evaluate(d) * throwable->maxDamage;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/helpers.hpp"
 #include "engine/reflect.hpp"
+#include "engine/services.hpp"
 #include "engine/transform.hpp"
 
 namespace quelmark::destruction {
@@ -206,6 +208,25 @@ std::vector<engine::Vector3> ShardexShaderOutline::GetBoundaryEdgePointsWorld() 
     std::vector<engine::Vector3> out = _boundaryEdgePoints;
     for (engine::Vector3& p : out) p = transform().TransformPoint(p);
     return out;
+}
+
+void ShardexShaderOutline::DrawGizmos() const {
+    const auto* spheres = engine::FindService<GizmosUtils::SphereSinkService>();
+    const auto* lines = engine::FindService<GizmosUtils::LineSinkService>();
+    auto sphere = [&](engine::Vector3 at, float radius) {
+        if (spheres && *spheres) (*spheres)(at, radius);
+    };
+    if (ShowGizmos)
+        for (int i = 0; i < UsedSlots(); ++i)
+            if (const engine::Vector4 s = _shardPositions[size_t(i)]; !IsEmpty(s)) sphere({s.x, s.y, s.z}, _shardFinalRadius);
+    if (!ShowEdgeOutline || _boundaryEdgePoints.size() < 2) return;
+    for (size_t i = 0; i + 1 < _boundaryEdgePoints.size(); i += 2) {
+        const engine::Vector3 a = transform().TransformPoint(_boundaryEdgePoints[i]);
+        const engine::Vector3 b = transform().TransformPoint(_boundaryEdgePoints[i + 1]);
+        if (lines && *lines) (*lines)(a, b);
+        sphere(a, EdgeOutlineWidth);
+        sphere(b, EdgeOutlineWidth);
+    }
 }
 
 engine::Vector3 ShardexShaderOutline::GenerateCentroid(const std::vector<engine::Vector3>& allPoints,

@@ -83,6 +83,12 @@ public:
     std::vector<engine::Vector3> GetBoundaryEdgePointsWorld() const;
     static engine::Vector3 GenerateCentroid(const std::vector<engine::Vector3>& allPoints, float& maxDistance);
 
+    // The editor drawing while the component is selected, on the gizmo overlay (whose shapes
+    // carry no colour): with ShowGizmos a sphere of the outline's radius at every used point;
+    // with ShowEdgeOutline the boundary points joined in pairs (0 and 1, 2 and 3, ...), taken
+    // to world space, with a sphere of EdgeOutlineWidth at both ends.
+    void DrawGizmos() const;
+
     // ---- the test texture path
     void GenerateDamageTexture(engine::Vector2 bounds);
     void ApplyTextureToMaterial();

@@ -73,6 +73,25 @@ protected:
         wall->shardIndexer = std::make_shared<quelmark::WallSharedIndexer>(int32_t(wall->cachedShards.size()));
         return wall->gameObject().AddComponent<MeshDestructionHitable>();
     }
+    // A wall of 2 × 2 points a face (front shards 0 (-1,-0.5), 1 (1,-0.5), 2 (-1,0.5), 3 (1,0.5))
+    // with a box of the blockers' layer at x 2 in front of its lower row.
+    MeshDestructionHitable* ShieldedWall() {
+        MeshDestructionHitable* h = Hitable(2, 2, 2, 1);
+        auto* blocker = engine::GameObject::Create("Blocker");
+        blocker->SetLayer(kBlockers);
+        blocker->transform().SetPosition({2, -0.5f, 0.025f});
+        blocker->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 0.4f, 1});
+        engine::Physics::SyncTransforms();
+        return h;
+    }
+    // A charge's damage box of 1 × 3 × 1 m centred at `at`.
+    static engine::BoxCollider* DamageBox(engine::Vector3 at) {
+        auto* source = engine::GameObject::Create("Charge");
+        source->transform().SetPosition(at);
+        auto* box = source->AddComponent<engine::BoxCollider>();
+        box->SetSize({1, 3, 1});
+        return box;
+    }
     static ShardexCustomMesh& WallOf(MeshDestructionHitable& h) {
         return *static_cast<ShardexCustomMesh*>(h.meshShardexObject.get());
     }

@@ -8,24 +8,20 @@
 #include <cmath>
 #include <set>
 
+#include "core/developer_build.hpp"
+#include "core/helpers.hpp"
 #include "gadgets/detonation_component.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "hit_fixture.hpp"
 
 using namespace quelmark;
 using namespace quelmark::destruction;
+using destruction_test::DestroyedSet;
 using destruction_test::HitTest;
 
 namespace {
 
 std::vector<int32_t> Published(MeshDestructionHitable& h) { return h.meshShardexObject->shardIndexer->GetIndexes(); }
-
-std::set<int> DestroyedSet(const ShardexCustomMesh& wall) {
-    std::set<int> out;
-    for (const auto& s : wall.cachedShards)
-        if (s.isDestroyed) out.insert(s.positionIndex);
-    return out;
-}
 
 }  // namespace
 
@@ -210,12 +206,7 @@ TEST_F(HitTest, TheSphereReachesTheRadiusEdgeAndStopsAtABlocker) {
     EXPECT_EQ(DestroyedSet(WallOf(*h)), (std::set<int>{0, 1, 3, 4, 5, 7})) << "shard 0 at exactly 4 m; 2 beyond";
     engine::DestroyImmediate(&h->gameObject());
 
-    MeshDestructionHitable* shielded = Hitable(2, 2, 2, 1);
-    auto* blocker = engine::GameObject::Create("Blocker");
-    blocker->SetLayer(kBlockers);
-    blocker->transform().SetPosition({2, -0.5f, 0.025f});
-    blocker->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 0.4f, 1});
-    engine::Physics::SyncTransforms();
+    MeshDestructionHitable* shielded = ShieldedWall();
     shielded->OnThrowableImpactLocal("frag", E, 1u << kBlockers, 0, nullptr);
     Frames(1);
     EXPECT_EQ(DestroyedSet(WallOf(*shielded)), (std::set<int>{3, 7}));
@@ -223,14 +214,43 @@ TEST_F(HitTest, TheSphereReachesTheRadiusEdgeAndStopsAtABlocker) {
 
 TEST_F(HitTest, TheBoxDamagesOnlyInsideItsColliderAtAnyDistance) {
     MeshDestructionHitable* h = Hitable(2, 2, 2, 1);
-    auto* source = engine::GameObject::Create("Charge");
-    source->transform().SetPosition({-1, 0, 0});
-    auto* box = source->AddComponent<engine::BoxCollider>();
-    box->SetSize({1, 3, 1});
+    engine::BoxCollider* box = DamageBox({-1, 0, 0});
     h->OnThrowableImpactLocal("frag", {-1, 0, 50}, 1u << kBlockers, 1, nullptr, box);
     Frames(1);
     EXPECT_EQ(DestroyedSet(WallOf(*h)), (std::set<int>{0, 2, 4, 6}));
 }
+
+#if QM_DEVELOPER_BUILD
+// Developer builds draw each tested shard's sight line from the blast on the gizmo overlay: to
+// the point 0.1 m in front of the shard when the Sphere's line is blocked, else to the shard;
+// in the Box profile to the shard, for the shards inside the box only.
+TEST_F(HitTest, DeveloperBuildsDrawTheSightLineOfEveryShardTested) {
+    std::vector<std::pair<engine::Vector3, engine::Vector3>> lines;
+    engine::ServiceToken sink = engine::RegisterService<quelmark::GizmosUtils::LineSinkService>(
+        [&](engine::Vector3 from, engine::Vector3 to) { lines.emplace_back(from, to); });
+    MeshDestructionHitable* shielded = ShieldedWall();
+    const engine::Vector3 E{3, -0.5f, 0.025f};
+    shielded->OnThrowableImpactLocal("frag", E, 1u << kBlockers, 0, nullptr);
+    Frames(1);
+    const ShardexCustomMesh& wall = WallOf(*shielded);
+    ASSERT_EQ(lines.size(), wall.cachedShards.size()) << "every shard is tested, also beyond the radius";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const engine::Vector3 P = wall.cachedShards[i].worldPosition();
+        const bool blocked = std::abs(P.y + 0.5f) < 1e-4f;
+        const engine::Vector3 to = blocked ? P + (E - P).normalized() * 0.1f : P;
+        EXPECT_EQ(lines[i].first, E) << i;
+        EXPECT_LT((lines[i].second - to).magnitude(), 1e-5f) << i << (blocked ? " blocked" : " in sight");
+    }
+
+    lines.clear();
+    MeshDestructionHitable* h = Hitable(2, 2, 2, 1, {0, 0, 5});
+    engine::BoxCollider* box = DamageBox({-1, 0, 5});
+    h->OnThrowableImpactLocal("frag", {-1, 0, 50}, 1u << kBlockers, 1, nullptr, box);
+    Frames(1);
+    ASSERT_EQ(lines.size(), 4u) << "the left column of both faces";
+    for (const auto& line : lines) EXPECT_LT(std::abs(line.second.x + 1), 1e-4f);
+}
+#endif
 
 TEST_F(HitTest, EachShardLosesTwoIndependentDrawsWithinTheDamageRange) {
     for (const float m : {0.5f, 2.0f}) {

@@ -37,18 +37,8 @@ protected:
         v->syncValueInfos.OnSyncValueChange(*v, "shardIndexer", NetworkedValue(copy));
     }
     static std::vector<int32_t> List(MeshDestructionHitable& h) { return h.meshShardexObject->shardIndexer->GetIndexes(); }
-    static std::set<int> Destroyed(MeshDestructionHitable& h) {
-        std::set<int> out;
-        for (const auto& s : WallOf(h).cachedShards)
-            if (s.isDestroyed) out.insert(s.positionIndex);
-        return out;
-    }
-    static int Chunks() {
-        int n = 0;
-        for (auto* body : engine::FindObjectsOfType<engine::Rigidbody>())
-            if (body->gameObject().GetName().find("_Chunk") != std::string::npos) ++n;
-        return n;
-    }
+    static std::set<int> Destroyed(MeshDestructionHitable& h) { return destruction_test::DestroyedSet(WallOf(h)); }
+    static int Chunks() { return destruction_test::ChunkCount(); }
     std::vector<NetworkView*> views;
 };
 

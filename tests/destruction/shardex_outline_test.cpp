@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "core/developer_build.hpp"
+#include "core/helpers.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/render_data.hpp"
+#include "engine/services.hpp"
 #include "wall_fixture.hpp"
 
 using namespace quelmark;
@@ -127,6 +129,33 @@ TEST_F(OutlineTest, RemovingCompactsAndIsolatedPointsAreCleared) {
     EXPECT_FLOAT_EQ(largest, 1);
     ShardexShaderOutline::GenerateCentroid({}, largest);
     EXPECT_EQ(largest, -3.4028235e38f);
+}
+
+TEST_F(OutlineTest, TheSelectedDrawingShowsThePointsAndJoinsTheBoundaryPointsInPairs) {
+    std::vector<std::pair<Vector3, float>> spheres;
+    std::vector<std::pair<Vector3, Vector3>> lines;
+    engine::ServiceToken sphereSink = engine::RegisterService<GizmosUtils::SphereSinkService>(
+        [&](Vector3 centre, float radius) { spheres.emplace_back(centre, radius); });
+    engine::ServiceToken lineSink =
+        engine::RegisterService<GizmosUtils::LineSinkService>([&](Vector3 a, Vector3 b) { lines.emplace_back(a, b); });
+    ShardexShaderOutline* o = Outline();
+    o->transform().SetPosition({0, 0, 2});
+    o->ReplaceAllShards({P(0), P(1)}, 0.1f);
+    o->UpdateBoundaryEdgePoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {5, 5, 5}});
+    o->DrawGizmos();
+    EXPECT_TRUE(spheres.empty() && lines.empty()) << "both drawings are off until switched on";
+
+    o->ShowGizmos = true;
+    o->DrawGizmos();
+    EXPECT_EQ(spheres, (std::vector<std::pair<Vector3, float>>{{P(0), 0.4f}, {P(1), 0.4f}}));
+    spheres.clear();
+    o->ShowGizmos = false;
+    o->ShowEdgeOutline = true;
+    o->DrawGizmos();
+    EXPECT_EQ(lines, (std::vector<std::pair<Vector3, Vector3>>{{{0, 0, 2}, {1, 0, 2}}, {{0, 1, 2}, {1, 1, 2}}}))
+        << "in world space; the last point has no partner";
+    ASSERT_EQ(spheres.size(), 4u);
+    EXPECT_EQ(spheres[3], (std::pair<Vector3, float>{{1, 1, 2}, 0.02f}));
 }
 
 TEST_F(OutlineTest, TheTestTextureMarksEverySlot) {

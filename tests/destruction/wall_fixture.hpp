@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,29 @@ namespace destruction_test {
 using quelmark::destruction::ShardexCustomMesh;
 using quelmark::destruction::ShardType;
 
+// Spawn data of a wall: its bounds and its points per face.
+inline std::shared_ptr<quelmark::NetworkHashtable> SpawnSizes(float bx, float by, int32_t w, int32_t h) {
+    auto table = std::make_shared<quelmark::NetworkHashtable>();
+    table->Add("boundScaleX", bx).Add("boundScaleY", by).Add("internalScaleX", w).Add("internalScaleY", h);
+    return table;
+}
+
+// The indexes of the wall's destroyed shards.
+inline std::set<int> DestroyedSet(const ShardexCustomMesh& wall) {
+    std::set<int> out;
+    for (const auto& s : wall.cachedShards)
+        if (s.isDestroyed) out.insert(s.positionIndex);
+    return out;
+}
+
+// The falling chunk bodies of every wall in the scene.
+inline int ChunkCount() {
+    int n = 0;
+    for (auto* body : engine::FindObjectsOfType<engine::Rigidbody>())
+        if (body->gameObject().GetName().find("_Chunk") != std::string::npos) ++n;
+    return n;
+}
+
 class WallTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
@@ -40,12 +64,7 @@ protected:
     }
 
     static std::shared_ptr<quelmark::NetworkHashtable> Sizes(float bx, float by, int32_t w, int32_t h) {
-        auto table = std::make_shared<quelmark::NetworkHashtable>();
-        table->Add("boundScaleX", bx)
-            .Add("boundScaleY", by)
-            .Add("internalScaleX", w)
-            .Add("internalScaleY", h);
-        return table;
+        return SpawnSizes(bx, by, w, h);
     }
 
     // A wall object with a view, a mesh filter, a renderer and a mesh collider.
@@ -98,10 +117,8 @@ protected:
     }
 
     static std::vector<int> Destroyed(const ShardexCustomMesh& wall) {
-        std::vector<int> out;
-        for (const auto& s : wall.cachedShards)
-            if (s.isDestroyed) out.push_back(s.positionIndex);
-        return out;
+        const std::set<int> destroyed = DestroyedSet(wall);
+        return {destroyed.begin(), destroyed.end()};
     }
 
     static bool Blocked(engine::Vector3 at) {

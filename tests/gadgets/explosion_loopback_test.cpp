@@ -25,6 +25,7 @@
 #include "player/player_types.hpp"
 #include "player/rhino_drone.hpp"
 #include "support/test_item_catalogue.hpp"
+#include "thrown_frag.hpp"
 #include "core/core_events.hpp"
 #include "core/pooling.hpp"
 #include "engine/assets.hpp"
@@ -141,18 +142,9 @@ TEST_F(ExplosionLoopback, AThrownFragDetonatesOnItsTimerAndTheServerDamagesTheOp
     ASSERT_TRUE(open && hidden);
     ASSERT_FLOAT_EQ(Health(open), 100);
 
-    // Made as a template is: every component first, then the object comes alive.
-    auto* go = engine::GameObject::Create("FragTest");
-    go->SetActive(false);
-    go->transform().SetPosition({0, 1, 0});
-    go->AddComponent<Entity>();
-    go->AddComponent<NetworkView>()->objectType = StreamObjectType::Throwable;
-    auto* grenade = go->AddComponent<FragGrenade>();
-    Configure(*grenade);
-    go->SetActive(true);
-    NetworkHashtable data;
-    data.Add("remainingTime", 0.5f);
-    ASSERT_TRUE(net->InstantiateObject(go->GetComponent<Entity>(), frag, std::make_shared<NetworkHashtable>(data)));
+    FragGrenade* grenade = gadget_test::SpawnThrownFrag(*net, {0, 1, 0}, frag, 0.5f, [this](DetonationComponent& d) { Configure(d); });
+    ASSERT_TRUE(grenade);
+    engine::GameObject* go = &grenade->gameObject();
     EXPECT_TRUE(grenade->fuseRunning());
     RunSeconds(0.4);
     EXPECT_FLOAT_EQ(Health(open), 100) << "the fuse still runs";

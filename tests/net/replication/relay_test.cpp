@@ -16,6 +16,7 @@
 #include "net/replication/rpc.hpp"
 #include "net/replication/sync_values.hpp"
 #include "net/support/game_server_fixture.hpp"
+#include "net/support/relay_fixture.hpp"
 #include "net/support/relay_game_server.hpp"
 #include "net/support/replication_world.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
@@ -47,32 +48,8 @@ QM_REFLECT(RelayTestBeacon) {
         .SyncValue("charge", &Beacon::charge, "OnChargeChanged");
 }
 
-class RelayTest : public testing_support::GameServerTest {
+class RelayTest : public testing_support::RelayMatchTest {
 protected:
-    void SetUp() override {
-        GameServerTest::SetUp();
-        RegisterNetTypes();
-        RegisterReplicationRecordClasses();
-        DarkRiftManager::Initialize();
-        bridge = std::make_unique<NetworkReplication>(*net);
-        bridge->Install();
-        AddPlayer("me");
-        AddPlayer("p2");
-        gs.match.players[0]->playerIDHash = 1;
-        gs.match.players[1]->playerIDHash = 2;
-        ASSERT_TRUE(JoinMatch());
-        log.Clear();
-    }
-    void TearDown() override {
-        bridge->Uninstall();
-        GameServerTest::TearDown();
-    }
-    bool RelayUntil(const std::function<bool()>& pred, int maxFrames = 600) {
-        return Pump([&] {
-            relay.Pump();
-            return pred();
-        }, maxFrames);
-    }
     // An object with a view, a stream partner and a beacon, filed as `owner`'s (mine for "me").
     NetworkView* Object(const std::string& owner, Guid id = Guid::NewGuid()) {
         auto* go = engine::GameObject::Create(owner + "'s beacon");
@@ -96,8 +73,6 @@ protected:
     static Beacon& BeaconOf(NetworkView* v) { return *v->GetComponent<Beacon>(); }
     static CounterPartner& PartnerOf(NetworkView* v) { return *v->GetComponent<CounterPartner>(); }
 
-    RelayGameServer relay{gs};
-    std::unique_ptr<NetworkReplication> bridge;
 };
 
 struct PeerStream {
