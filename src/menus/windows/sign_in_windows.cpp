@@ -69,6 +69,11 @@ void UsernameWindow::Confirm(const std::string& typedName) {
         pending_ = false;
 }
 
+void UsernameWindow::AuthenticateUsername() {
+    engine::InputField* input = usernameInput.get();
+    Confirm(input ? input->text() : std::string());
+}
+
 // ---------------------------------------------------------------- sign-in
 
 void AuthenticationWindowEntity::SpawnPlatformButtons(
@@ -118,6 +123,10 @@ void LogoutWindowEntity::Confirm() {
     for (auto& o : restartObjects)
         if (engine::GameObject* go = o.get()) go->SetActive(true);
     restartShown_ = true;
+}
+
+void LogoutWindowEntity::Cancel() {
+    if (shown()) Close(false);
 }
 
 // ---------------------------------------------------------------- server list
@@ -174,6 +183,11 @@ bool ServerSelectionWindow::ClickRow(size_t i) {
     return true;
 }
 
+void ServerSelectionWindow::Continue() {
+    if (!shown() || ClickRow(0)) return;
+    Close(false);
+}
+
 // ---------------------------------------------------------------- the backend's face
 
 namespace {
@@ -228,21 +242,30 @@ engine::Component* MenuSignInWindows::Shown(SignInWindowKind kind) {
 
 bool MenuSignInWindows::Press(SignInWindowKind kind, const std::string& text) {
     switch (kind) {
-        case SignInWindowKind::TestingAgreement:
-            if (auto* w = Opened<TestingAgreementWindow>(opened_, kind)) return w->IUnderstand(), true;
-            return false;
-        case SignInWindowKind::TermsAndAgreements:
-            if (auto* w = Opened<TermsAndAgreementsWindow>(opened_, kind)) return w->Accept(), true;
-            return false;
-        case SignInWindowKind::Username:
-            if (auto* w = Opened<UsernameWindow>(opened_, kind)) return w->Confirm(text), true;
-            return false;
-        case SignInWindowKind::ServerSelection:
-            if (auto* w = Opened<ServerSelectionWindow>(opened_, kind)) return w->ClickRow(0);
-            return false;
-        case SignInWindowKind::Logout:
-            if (auto* w = Opened<LogoutWindowEntity>(opened_, kind)) return w->Confirm(), true;
-            return false;
+        case SignInWindowKind::TestingAgreement: {
+            auto* w = Opened<TestingAgreementWindow>(opened_, kind);
+            if (w) w->IUnderstand();
+            return w != nullptr;
+        }
+        case SignInWindowKind::TermsAndAgreements: {
+            auto* w = Opened<TermsAndAgreementsWindow>(opened_, kind);
+            if (w) w->Accept();
+            return w != nullptr;
+        }
+        case SignInWindowKind::Username: {
+            auto* w = Opened<UsernameWindow>(opened_, kind);
+            if (w) w->Confirm(text);
+            return w != nullptr;
+        }
+        case SignInWindowKind::ServerSelection: {
+            auto* w = Opened<ServerSelectionWindow>(opened_, kind);
+            return w && w->ClickRow(0);
+        }
+        case SignInWindowKind::Logout: {
+            auto* w = Opened<LogoutWindowEntity>(opened_, kind);
+            if (w) w->Confirm();
+            return w != nullptr;
+        }
         case SignInWindowKind::Authentication: return false;
     }
     return false;
@@ -275,7 +298,11 @@ QM_REFLECT(QmTermsAndAgreementsWindow) {
 }
 using QmUsernameWindow = qms::UsernameWindow;
 QM_REFLECT(QmUsernameWindow) {
-    engine::reflect::Type<qms::UsernameWindow>("UsernameWindow").Base<qms::SignInWindowBase>();
+    using W = qms::UsernameWindow;
+    engine::reflect::Type<W>("UsernameWindow")
+        .Base<qms::SignInWindowBase>()
+        .Field("usernameInput", &W::usernameInput)
+        .Method("AuthenticateUsername", &W::AuthenticateUsername);
 }
 using QmAuthenticationWindowEntity = qms::AuthenticationWindowEntity;
 QM_REFLECT(QmAuthenticationWindowEntity) {
@@ -287,14 +314,16 @@ QM_REFLECT(QmLogoutWindowEntity) {
     engine::reflect::Type<W>("LogoutWindowEntity")
         .Base<qms::SignInWindowBase>()
         .Field("restartObjects", &W::restartObjects)
-        .Method("Confirm", &W::Confirm);
+        .Method("Confirm", &W::Confirm)
+        .Method("Cancel", &W::Cancel);
 }
 using QmServerSelectionWindow = qms::ServerSelectionWindow;
 QM_REFLECT(QmServerSelectionWindow) {
     using W = qms::ServerSelectionWindow;
     engine::reflect::Type<W>("ServerSelectionWindow")
         .Base<qms::SignInWindowBase>()
-        .Field("minCheckPing", &W::minCheckPing);
+        .Field("minCheckPing", &W::minCheckPing)
+        .Method("Continue", &W::Continue);
 }
 
 namespace quelmark::menus {

@@ -18,6 +18,7 @@
 #include "core/services/windows.hpp"
 #include "engine/event.hpp"
 #include "engine/services.hpp"
+#include "engine/ui_input_field.hpp"
 #include "frontend/window_manager.hpp"
 
 namespace quelmark::menus {
@@ -67,7 +68,11 @@ public:
     static constexpr const char* kWindowName = "UsernameWindow";
     const char* windowClassName() const override { return kWindowName; }
     const char* typeName() const override { return kWindowName; }
+    // Where the player types the name (authored).
+    engine::Ref<engine::InputField> usernameInput;
     void Confirm(const std::string& typedName);
+    // The submit button: confirms the typed name.
+    void AuthenticateUsername();
 
 private:
     bool pending_ = false;
@@ -107,6 +112,8 @@ public:
     const char* typeName() const override { return kWindowName; }
     std::vector<engine::Ref<engine::GameObject>> restartObjects;
     void Confirm();
+    // The cancel button: closes the window.
+    void Cancel();
     bool restartShown() const { return restartShown_; }
 
 private:
@@ -143,6 +150,9 @@ public:
     const std::vector<ServerWindowObjects>& rows() const { return rows_; }
     // The player clicks row i (false when there is no such row).
     bool ClickRow(size_t i);
+    // The continue button: the first row, or, before any server answered, closes with the
+    // current choice.
+    void Continue();
 
 private:
     friend struct ServerWindowObjects;
