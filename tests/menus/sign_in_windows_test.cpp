@@ -273,6 +273,55 @@ TEST_F(SignInWindowTest, TheLoginWindowsQueueOneAfterTheOtherAndThePressesCloseT
     EXPECT_EQ(manager->activeWindow(), nullptr);
 }
 
+TEST_F(SignInWindowTest, TheTemplatesButtonsRunTheWindowsOperations) {
+    // The button of a window's template with this label.
+    auto button = [](engine::Component* window, const std::string& label) -> engine::Button* {
+        if (!window) return nullptr;
+        for (engine::Button* b : window->GetComponentsInChildren<engine::Button>(true))
+            for (engine::Text* t : b->GetComponentsInChildren<engine::Text>(true))
+                if (t->text == label) return b;
+        return nullptr;
+    };
+    int notice = 0, name = 0, servers = 0, logout = 0;
+    engine::Button* understand = button(Open<TestingAgreementWindow>(SignInWindowKind::TestingAgreement, &notice),
+                                        "I UNDERSTAND");
+    ASSERT_TRUE(understand);
+    understand->Press();
+    EXPECT_EQ(notice, 1);
+
+    auto* nameWindow = Open<UsernameWindow>(SignInWindowKind::Username, &name);
+    ASSERT_TRUE(nameWindow);
+    ASSERT_TRUE(nameWindow->usernameInput);
+    nameWindow->usernameInput->SetText("Rook");
+    ASSERT_TRUE(button(nameWindow, "CONFIRM"));
+    button(nameWindow, "CONFIRM")->Press();
+    ASSERT_EQ(backend.calls.size(), 1u);
+    EXPECT_EQ(backend.calls[0].value, "Rook");
+    backend.calls[0].done(true, "");
+    EXPECT_EQ(name, 1);
+
+    int terms = 0;
+    auto* termsWindow = Open<TermsAndAgreementsWindow>(SignInWindowKind::TermsAndAgreements, &terms);
+    ASSERT_TRUE(button(termsWindow, "ACCEPT"));
+    ASSERT_TRUE(button(termsWindow, "DECLINE"));
+    button(termsWindow, "ACCEPT")->Press();
+    ASSERT_EQ(backend.calls.size(), 2u);
+    EXPECT_EQ(backend.calls[1].key, "ToS20242708");
+    backend.calls[1].done(true, "");
+    EXPECT_EQ(terms, 1);
+
+    // Before any server answered, continuing keeps the current choice and goes on.
+    engine::Button* next = button(Open<ServerSelectionWindow>(SignInWindowKind::ServerSelection, &servers), "CONTINUE");
+    ASSERT_TRUE(next);
+    next->Press();
+    EXPECT_EQ(servers, 1);
+
+    engine::Button* cancel = button(Open<LogoutWindowEntity>(SignInWindowKind::Logout, &logout), "CANCEL");
+    ASSERT_TRUE(cancel);
+    cancel->Press();
+    EXPECT_EQ(logout, 1);
+}
+
 // ---------------------------------------------------------------- server list
 
 struct ScriptedPing : platform::IPing {
