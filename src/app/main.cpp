@@ -49,6 +49,7 @@
 #include "match/match_flow.hpp"
 #include "match/match_types.hpp"
 #include "menus/windows/popup_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
 #include "net/net_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -266,6 +267,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken offlineCustomMatch = quelmark::offline_server::RegisterOfflineCustomMatch();
     const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
     const engine::ServiceToken popupWindows = quelmark::menus::RegisterPopupWindows();
+    const engine::ServiceToken signInWindows = quelmark::menus::RegisterSignInWindows();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

@@ -53,13 +53,13 @@ void NetworkAPIManager::StopSequence() {
 
 void NetworkAPIManager::WaitingWindowOwnership::Show() {
     if (ownsWaitingWindow) return;
-    if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, true)) w->Show(false);
+    if (IPopupWindows* popups = PopupWindows()) popups->ShowWaitingWindow({});
     ownsWaitingWindow = true;
 }
 
 void NetworkAPIManager::WaitingWindowOwnership::Close() {
     if (!ownsWaitingWindow) return;
-    WindowManager::CloseWindow<WaitingWindowEntity>();
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
     ownsWaitingWindow = false;
 }
 
@@ -196,21 +196,16 @@ void NetworkAPIManager::OnCombinedInfo(std::shared_ptr<DisplayPlayerInfoContext>
 }
 
 namespace {
-// Sets a sign-in window up (no cache, no duplicate check), shows it and calls onClosed once
-// it closes; false when no window could be made.
-template <class W>
-bool OpenChainWindow(std::function<void()> onClosed) {
-    W* window = WindowManager::SetupWindow<W>(false, false);
-    if (!window) return false;
-    window->onCloseWindowEvent.AddListener(engine::Delegate<>(std::move(onClosed)));
-    window->Show(false);
-    return true;
+// Opens a sign-in window and calls onClosed once it closes; false when no window could be made.
+bool OpenChainWindow(SignInWindowKind window, std::function<void()> onClosed) {
+    ISignInWindows* windows = SignInWindows();
+    return windows && windows->Open(window, std::move(onClosed));
 }
 }  // namespace
 
 void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
     engine::Ref<NetworkAPIManager> self(this);
-    if (!OpenChainWindow<TermsAndAgreementsWindow>([self, context] {
+    if (!OpenChainWindow(SignInWindowKind::TermsAndAgreements, [self, context] {
             if (NetworkAPIManager* m = self.get()) m->OnTermsWindowClosed(context);
         })) {
         context->IsError = true;
@@ -219,7 +214,7 @@ void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext
 
 void NetworkAPIManager::OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
     engine::Ref<NetworkAPIManager> self(this);
-    if (!OpenChainWindow<UsernameWindow>([self, context] {
+    if (!OpenChainWindow(SignInWindowKind::Username, [self, context] {
             if (NetworkAPIManager* m = self.get()) m->OnUsernameWindowClosed(context);
         })) {
         context->IsError = true;

@@ -503,7 +503,8 @@ engine::Routine NetworkAPIManager::ExecutePlayFabRequestRoutine(ExecutePlayfabRe
     // Follow-up routines run after failures too, before the window closes and any callback.
     for (const RoutineFactory& make : r.RoutinesAfterRequest)
         if (make) co_await make();
-    if (r.ShowWindow) WindowManager::CloseWindow<WaitingWindowEntity>();
+    if (r.ShowWindow)
+        if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
 
     constexpr bool kValuePayload = std::is_arithmetic_v<T> || std::is_enum_v<T>;
     if (context->IsSuccess && (kValuePayload || context->hasSuccessResult)) {

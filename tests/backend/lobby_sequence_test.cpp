@@ -27,6 +27,8 @@
 #include "core/services/authentication.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
+#include "support/recording_sign_in_windows.hpp"
 #include "engine/application.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -117,6 +119,8 @@ protected:
                 return server;
             });
         accountWindows = RegisterAccountWindowBackend();
+        testing_support::RecordingPopupWindows::instance();
+        testing_support::RecordingSignInWindows::instance();
         RequestLogin::AddGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
         manager = NetworkAPIManager::instance();
         api = manager->Initialize<SequenceAPI>({});
@@ -186,18 +190,24 @@ protected:
         }
         return pred();
     }
-    // The window actions of the given window type, as "<action>" in order.
-    static std::vector<std::string> Actions(const std::string& window) {
+    // The waiting window's shows and closes, as "Show" and "Close" in order.
+    static std::vector<std::string> WaitingActions() {
         std::vector<std::string> out;
-        for (const WindowEvent& e : WindowManager::history())
-            if (e.window == window) out.push_back(e.action);
+        for (const std::string& call : testing_support::RecordingPopupWindows::instance()->calls()) {
+            if (call.starts_with("ShowWaitingWindow")) out.emplace_back("Show");
+            if (call == "CloseWaitingWindow") out.emplace_back("Close");
+        }
         return out;
     }
+    // The sign-in windows opened, in order.
     static std::vector<std::string> WindowsSetUp() {
         std::vector<std::string> out;
-        for (const WindowEvent& e : WindowManager::history())
-            if (e.action == "Setup" && e.window != WaitingWindowEntity::kWindowName) out.push_back(e.window);
+        for (SignInWindowKind kind : testing_support::RecordingSignInWindows::instance()->opened())
+            out.emplace_back(SignInWindowName(kind));
         return out;
+    }
+    static testing_support::RecordedSignInWindow* OpenWindow(SignInWindowKind kind) {
+        return testing_support::RecordingSignInWindows::instance()->Find(kind);
     }
     static std::string Key(int key) { return "K" + std::to_string(key); }
     std::vector<std::string> Fades() const {
@@ -245,7 +255,7 @@ TEST_F(SequenceTest, AReturningPlayerGoesThroughWithoutWindowsAndTheOverlayFades
     EXPECT_TRUE(modes.empty());
     EXPECT_EQ(manager->currentConnectAttempts, 0);
     // The waiting window of the player-info step closed again.
-    const auto waiting = Actions(WaitingWindowEntity::kWindowName);
+    const auto waiting = WaitingActions();
     ASSERT_FALSE(waiting.empty());
     EXPECT_EQ(waiting.back(), "Close");
     // The player-info step asked for every part of the player's data, character inventories too.
@@ -296,16 +306,16 @@ TEST_F(SequenceTest, TermsStoredWithoutANameOpensOnlyTheNameWindowAndReadsTheNam
     Offline();
     Start();
     Step(5);
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{UsernameWindow::kWindowName}));
-    auto windows = WindowManager::Windows<UsernameWindow>();
-    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"UsernameWindow"}));
+    auto* name = OpenWindow(SignInWindowKind::Username);
+    ASSERT_TRUE(name);
     EXPECT_EQ(authenticatedCalls, 0);
     EXPECT_EQ(api->combinedCalls, 1);
-    windows[0]->Confirm("Trinity");
+    name->Confirm("Trinity");
     ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 600));
     EXPECT_EQ(api->combinedCalls, 2);
     EXPECT_EQ(StormvaleNetwork::playerName(), "Trinity");
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{UsernameWindow::kWindowName}));
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"UsernameWindow"}));
 }
 
 TEST_F(SequenceTest, NoTermsWithANameOpensTheTermsWindowAndTheWaitingWindowComesBackUntilTheItemsLoad) {
@@ -314,21 +324,21 @@ TEST_F(SequenceTest, NoTermsWithANameOpensTheTermsWindowAndTheWaitingWindowComes
     Offline();
     Start();
     Step(2);
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{TermsAndAgreementsWindow::kWindowName}));
-    auto terms = WindowManager::Windows<TermsAndAgreementsWindow>();
-    ASSERT_EQ(terms.size(), 1u);
-    const size_t before = Actions(WaitingWindowEntity::kWindowName).size();
-    terms[0]->Accept();
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"TermsAndAgreementsWindow"}));
+    auto* terms = OpenWindow(SignInWindowKind::TermsAndAgreements);
+    ASSERT_TRUE(terms);
+    const size_t before = WaitingActions().size();
+    terms->Accept();
     Step(2);
     EXPECT_EQ(api->userData["ToS20242708"], "true");
     // After the terms window closed, the sequence's waiting window is shown again.
-    std::vector<std::string> after = Actions(WaitingWindowEntity::kWindowName);
+    std::vector<std::string> after = WaitingActions();
     after.erase(after.begin(), after.begin() + std::ptrdiff_t(before));
     EXPECT_NE(std::find(after.begin(), after.end(), "Show"), after.end());
     EXPECT_EQ(authenticatedCalls, 0);
     ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 2000));
-    EXPECT_EQ(Actions(WaitingWindowEntity::kWindowName).back(), "Close");
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{TermsAndAgreementsWindow::kWindowName}));
+    EXPECT_EQ(WaitingActions().back(), "Close");
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"TermsAndAgreementsWindow"}));
 }
 
 TEST_F(SequenceTest, AFailedCombinedInfoEndsThePlayerInfoStepAndTheSequenceGoesOn) {
