@@ -32,6 +32,10 @@
 #include "gadgets/placement/wall_floor_gadget.hpp"
 #include "core/animation_events.hpp"
 #include "weapons/held_items_fixture.hpp"
+#include "gadgets/placement/trap_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
+#include "player/debuff_component.hpp"
+#include "player/movement_controller.hpp"
 
 using namespace offline_test;
 using namespace quelmark::gadgets;
@@ -125,6 +129,52 @@ protected:
         d.blockerLayerMask = 1u << 0;
     }
 
+    // A match of this client's player and a second player, whose objects the server hands to
+    // this client as to every client but their owner's; this client's own replication makes
+    // what the server spawns.
+    void StartWithSecondClient(PlayerSide mine, PlayerSide theirs) {
+        sceneToken.Release();
+        configure = [](TestGamemode& s) {
+            s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 1},
+                        {MatchState::GamePhase, 60},
+                        {MatchState::MatchEndedPhase, 0, MatchStageRule::Infinite}};
+        };
+        me = std::make_shared<MatchPlayer>("me", "Me", false);
+        other = std::make_shared<MatchPlayer>("other", "Other", false);
+        me->playerIDHash = 1;
+        other->playerIDHash = 2;
+        me->side = mine;
+        other->side = theirs;
+        Start("TestMap", nullptr, nullptr, std::vector<MatchPlayerPtr>{me, other});
+        RunSeconds(1.6);
+        const char* root = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(root ? root : "assets");
+        engine::Assets::ReloadManifest();
+    }
+    // A catalogue entry whose networked objects are made from an authored template.
+    std::shared_ptr<ItemObject> TemplateItem(const std::string& id, const std::string& address) {
+        auto item = std::make_shared<ItemObject>();
+        item->SetItemId(id);
+        item->addressablePath = address;
+        item->OnValidate();
+        catalogue.items.push_back(item);
+        return item;
+    }
+    // The requests this client sent with the tag.
+    std::vector<std::any> SentByMe(GameServerClientRequestTags tag) const {
+        std::vector<std::any> out;
+        for (const auto& g : server->requests)
+            if (g.tag == static_cast<uint16_t>(tag) && g.sender == "me") out.push_back(g.data);
+        return out;
+    }
+    template <class T>
+    static T* CopyOf(const Guid& id) {
+        for (T* c : engine::FindObjectsOfType<T>())
+            if (const NetworkView* v = c->template GetComponent<NetworkView>(); v && v->objectID == id) return c;
+        return nullptr;
+    }
+
+    MatchPlayerPtr me, other;
     ExplosionScene scene;
     engine::ServiceToken sceneToken;
     std::shared_ptr<backend::ExplosiveObject> frag;
@@ -468,6 +518,239 @@ TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
     placer.wc->DetonatePlaceable(true);
     RunSeconds(0.5);
     EXPECT_LT(Health(open), 100);
+}
+
+// A defender's magnetic trap in the loopback match: it reaches this client through the server
+// as the authored template (its volume a trigger), the attacker this client runs is slowed to
+// 0.4 without sprint once it walks in, and freed when the server removes the trap.
+TEST_F(ExplosionLoopback, ADefendersTrapSlowsAnAttackerToFourTenthsUntilTheServerRemovesIt) {
+    TemplateItem("magtrap_test", "prefabs/gadgets/MagTrapTest");
+    StartWithSecondClient(PlayerSide::Attacker, PlayerSide::Defender);
+    ASSERT_TRUE(server && server->match);
+
+    auto* bot = engine::GameObject::Create("attacker");
+    bot->SetActive(false);
+    bot->SetTag("PlayerController");
+    auto* view = bot->AddComponent<AINetworkView>();
+    view->currentOwner = "me";
+    view->playerID = "bot-attacker";
+    auto attacker = std::make_shared<MatchPlayer>();
+    attacker->playerID = "bot-attacker";
+    attacker->side = PlayerSide::Attacker;
+    view->_currentPlayerCached = attacker;
+    auto* entity = bot->AddComponent<player::PlayerEntity>();
+    entity->view = engine::Ref<NetworkView>(view);
+    bot->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1.8f, 0.5f});
+    bot->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    auto* moverObject = engine::GameObject::Create("attacker mover");
+    moverObject->SetActive(false);
+    auto* movement = moverObject->AddComponent<player::MovementController>();
+    entity->movementController = engine::Ref<player::MovementController>(movement);
+    bot->transform().SetPosition({6, 0.9f, 0});
+    bot->SetActive(true);
+    bot->AddComponent<player::DebuffComponent>();
+
+    auto record = std::make_shared<NetworkedObject>("magtrap_test", engine::Vector3{0, 0, 0}, engine::Vector3{},
+                                                    engine::Vector3{1, 1, 1}, std::make_shared<NetworkHashtable>());
+    server->InstantiateObject(other, record);
+    RunSeconds(0.3);
+    auto* trap = CopyOf<MagTrapPlaceable>(record->gameobjectID);
+    ASSERT_NE(trap, nullptr) << "the defender's trap is made on this client";
+    ASSERT_TRUE(trap->GetComponent<engine::BoxCollider>()->isTrigger());
+    EXPECT_FALSE(trap->GetComponent<NetworkView>()->isMine());
+    EXPECT_FLOAT_EQ(movement->speedMultiplier, 1);
+
+    bot->transform().SetPosition({0, 0.9f, 0});
+    RunSeconds(0.1);
+    EXPECT_EQ(trap->playersInsideMagTrap, std::vector<std::string>{"bot-attacker"});
+    EXPECT_FLOAT_EQ(movement->speedMultiplier, 0.4f);
+    EXPECT_TRUE(movement->disableSprint);
+
+    server->Destroy(*record);
+    RunSeconds(0.1);
+    EXPECT_FALSE(trap->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(movement->speedMultiplier, 1);
+    EXPECT_FALSE(movement->disableSprint);
+}
+
+// Two clients' shields: the one this client's gadget sets down is published to the server
+// under this player; the same record as the other client's reaches this client from the
+// server, which makes the authored shield and places it (its parts on the placed layer).
+// The defuser's state goes out to every client under the holder's id and runs here at once.
+TEST_F(ExplosionLoopback, AShieldDeployedByOneClientIsPlacedOnTheOtherAndTheDefuseStateGoesToAll) {
+    auto shieldItem = TemplateItem("sentinel_test", "prefabs/gadgets/SentinelShieldPlaceableTest");
+    StartWithSecondClient(PlayerSide::Defender, PlayerSide::Defender);
+    ASSERT_TRUE(server && server->match);
+
+    // This client's gadget places its held shield.
+    const held_items::OperatorParts placer = held_items::MakeOperator();
+    auto* gadget = engine::GameObject::Create("sentinel")->AddComponent<SentinelShieldGadget>();
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
+    gadget->SetMaxAmmoInClip(1);
+    gadget->SetMaxAmmoInTotal(1);
+    gadget->spawn = shieldItem;
+    engine::GameObject* heldObject = engine::Instantiate("prefabs/gadgets/SentinelShieldPlaceableTest");
+    ASSERT_TRUE(heldObject);
+    auto* held = heldObject->GetComponent<SentinelShieldPlaceable>();
+    held->transform().SetPosition({1, 0, 2});
+    gadget->SetPlaceable(held);
+    gadget->allowCancellation = true;
+    gadget->Place();
+    RunSeconds(0.2);
+    const auto sent = SentByMe(GameServerClientRequestTags::SpawnNetworkedObject);
+    ASSERT_EQ(sent.size(), 1u);
+    auto* sentRecord = std::any_cast<RecordPtr>(&sent[0]);
+    auto mine = sentRecord ? std::dynamic_pointer_cast<NetworkedObject>(*sentRecord) : nullptr;
+    ASSERT_TRUE(mine);
+    std::shared_ptr<NetworkedObject> onServer = server->FindObject(mine->gameobjectID);
+    ASSERT_TRUE(onServer) << "the server holds this client's shield";
+    EXPECT_EQ(onServer->playerID, "me");
+    EXPECT_EQ(onServer->objectID, "sentinel_test");
+
+    // The other client's shield, made from the record this client sent: the server hands it
+    // to the clients that do not own it (offline, this one).
+    auto theirs = std::make_shared<NetworkedObject>(mine->objectID, engine::Vector3{4, 0, 2}, engine::Vector3{},
+                                                    engine::Vector3{1, 1, 1}, std::make_shared<NetworkHashtable>());
+    theirs->gameobjectID = Guid::NewGuid();
+    theirs->playerID = "other";
+    server->InstantiateObject(other, theirs);
+    RunSeconds(0.3);
+    auto* copy = CopyOf<SentinelShieldPlaceable>(theirs->gameobjectID);
+    ASSERT_NE(copy, nullptr) << "the other client's shield is made here";
+    EXPECT_NE(copy, held);
+    EXPECT_FALSE(copy->GetComponent<NetworkView>()->isMine());
+    EXPECT_TRUE(copy->gameObject().activeInHierarchy());
+    EXPECT_LT(engine::Vector3::Distance(copy->transform().position(), {4, 0, 2}), 1e-3f);
+    EXPECT_EQ(copy->gameObject().layer(), 6) << "placed";
+
+    // The defuser's state: the holder's operator sends it to every client. This client's
+    // operator and its copy of the other client's.
+    std::vector<std::pair<bool, std::string>> seen;
+    auto operatorOf = [&](const MatchPlayerPtr& owner) {
+        auto* go = engine::GameObject::Create(owner->playerID + "'s operator");
+        go->SetActive(false);
+        auto* v = go->AddComponent<NetworkView>();
+        auto* e = go->AddComponent<player::PlayerEntity>();
+        e->view = engine::Ref<NetworkView>(v);
+        go->SetActive(true);
+        v->SetPlayerValues(owner, Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
+        e->onEmpBombDefusingStateChanged->AddListener(
+            engine::Delegate<bool, std::string>([&](bool on, std::string who) { seen.emplace_back(on, who); }));
+        v->EnableView();
+        net->PutInNetworkedList(v);
+        return v;
+    };
+    NetworkView* mineOperator = operatorOf(me);
+    NetworkView* theirOperator = operatorOf(other);
+    EXPECT_TRUE(mineOperator->RPC("DefusingStateChanged", RPCTypes::ToAll, {true, std::string("me")}));
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, std::string>>{{true, "me"}})) << "this client at once";
+    RunSeconds(0.1);
+    const auto calls = SentByMe(GameServerClientRequestTags::RPC);
+    ASSERT_EQ(calls.size(), 1u) << "sent on for the other clients";
+    auto* callRecord = std::any_cast<RecordPtr>(&calls.back());
+    auto call = callRecord ? std::dynamic_pointer_cast<RPCEvent>(*callRecord) : nullptr;
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->methodName, "DefusingStateChanged");
+    EXPECT_EQ(call->gameobjectID, mineOperator->objectID);
+    EXPECT_EQ(call->playerID, "me");
+
+    // The other client's defuser stops: its call, as the server passes it on, reaches the copy
+    // of its operator here.
+    RPCEvent theirCall;
+    theirCall.playerID = "other";
+    theirCall.gameobjectID = theirOperator->objectID;
+    theirCall.methodName = "DefusingStateChanged";
+    theirCall.InjectParameter(false).InjectParameter(std::string("other"));
+    server->Send(GameServerResponseTags::RPC, RecordPtr(std::make_shared<RPCEvent>(theirCall)));
+    RunSeconds(0.1);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, std::string>>{{true, "me"}, {false, "other"}}));
+}
+
+// The authored frag's own clips drive its flow: pulling the pin raises the ready point, and
+// the throw's clip raises the reload that brings the next grenade up.
+TEST_F(ExplosionLoopback, TheAuthoredFragsClipsRaiseTheReadyPointAndTheReload) {
+    Start();
+    RunSeconds(1.6);
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+    const held_items::OperatorParts thrower = held_items::MakeOperator();
+    auto* hand = engine::GameObject::Create("hand");
+    hand->transform().SetParent(&thrower.op->transform(), false);
+    hand->transform().SetLocalPosition({0, 1, 0});
+    thrower.entity->throwableTransform = engine::Ref<engine::Transform>(&hand->transform());
+    thrower.entity->weaponController = engine::Ref<weapons::WeaponController>(thrower.wc);
+    engine::GameObject* item = engine::Instantiate("prefabs/items/FragGadgetTest");
+    ASSERT_TRUE(item);
+    item->SetActive(false);
+    auto* gadget = item->GetComponent<ThrowableExplodeInHandGadget>();
+    ASSERT_TRUE(gadget && gadget->wepAnimator);
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("frag_gadget");
+    gadget->identityType = entry;
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(thrower.entity);
+    item->SetActive(true);
+    gadget->Initialize();
+    thrower.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget->wepAnimator;
+    const float ammo = gadget->currentAmmo();
+    ASSERT_GE(ammo, 2);
+
+    gadget->Fire();
+    gadget->OnRelease();  // let go before the pin is out: thrown at the ready point
+    RunSeconds(0.3);
+    EXPECT_FALSE(gadget->isReadyToThrow);
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), ammo) << "the pin is still being pulled";
+    RunSeconds(0.25);
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), ammo - 1) << "thrown once the clip's ready point passed";
+    EXPECT_TRUE(gadget->isReloading);
+    RunSeconds(0.7);
+    EXPECT_FALSE(gadget->isReloading) << "the throw's clip raised the reload";
+    EXPECT_FLOAT_EQ(gadget->currentAmmoInClip(), 1);
+}
+
+// The authored breach charge's deploy clip lets go of the charge: the placement runs off the
+// clip's hide event, not off a call of the test.
+TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
+    Start();
+    RunSeconds(1.6);
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+    const held_items::OperatorParts placer = held_items::MakeOperator();
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetParent(&placer.op->transform(), false);
+    head->transform().SetLocalPosition({0, 1, 0});
+    placer.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    placer.entity->weaponController = engine::Ref<weapons::WeaponController>(placer.wc);
+    auto* wall = engine::GameObject::Create("breach wall");
+    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
+    wall->transform().SetPosition({0, 1, 0.8f});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
+    engine::Physics::SyncTransforms();
+
+    engine::GameObject* item = engine::Instantiate("prefabs/items/BreachGadgetTest");
+    ASSERT_TRUE(item);
+    item->SetActive(false);
+    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_TRUE(gadget && gadget->spawn);
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("BreachGadgetTest");
+    gadget->identityType = entry;
+    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
+    item->SetActive(true);
+    gadget->Initialize();
+    gadgets::Placeable* charge = gadget->placeable.get();
+    ASSERT_TRUE(charge);
+    ASSERT_TRUE(gadget->wepAnimator) << "the held charge's animator";
+    placer.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget->wepAnimator;
+    gadget->Fire();
+    Frames(3);
+    charge->transform().SetPosition({0, 1, 0.68f});
+    RunSeconds(0.5);
+    EXPECT_TRUE(placer.wc->placedUseableGadgets.empty()) << "the clip still runs";
+    RunSeconds(0.6);
+    ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the clip's hide event placed it";
+    EXPECT_EQ(charge->transform().parent(), nullptr);
 }
 
 }  // namespace
