@@ -32,6 +32,7 @@
 #include "gadgets/placement/wall_floor_gadget.hpp"
 #include "core/animation_events.hpp"
 #include "weapons/held_items_fixture.hpp"
+#include "gadgets/networked_holder_fixture.hpp"
 #include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/utilities/utility_gadgets.hpp"
 #include "player/debuff_component.hpp"
@@ -751,6 +752,52 @@ TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
     RunSeconds(0.6);
     ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the clip's hide event placed it";
     EXPECT_EQ(charge->transform().parent(), nullptr);
+}
+
+// The authored Titan strike's clips: the wind-up raises the ready point, the strike's contact
+// raises the contact event that evaluates the damage box, and the reload's end clears the reload.
+TEST_F(ExplosionLoopback, TheAuthoredTitansClipsWindUpStrikeAndReload) {
+    Start();
+    RunSeconds(1.6);
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+    const held_items::OperatorParts holder = held_items::MakeOperator();
+    auto* head = engine::GameObject::Create("head");
+    head->transform().SetParent(&holder.op->transform(), false);
+    head->transform().SetLocalPosition({0, 1.6f, 0});
+    holder.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
+    holder.entity->weaponController = engine::Ref<weapons::WeaponController>(holder.wc);
+    // The holder's operator is this client's current controllable.
+    auto* controllerObject = engine::GameObject::Create("operator controller");
+    controllerObject->SetActive(false);
+    holder.entity->operatorNetwork =
+        engine::Ref<player::OperatorController>(controllerObject->AddComponent<gadget_holder::LocalOperator>());
+    engine::GameObject* item = engine::Instantiate("prefabs/gadgets/TitanStrikeTest");
+    ASSERT_TRUE(item);
+    item->SetActive(false);
+    auto* titan = item->GetComponent<TitanGadget>();
+    ASSERT_TRUE(titan && titan->wepAnimator && titan->damageCollider);
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemId("titan");
+    titan->identityType = entry;
+    titan->playerEntity = engine::Ref<player::PlayerEntity>(holder.entity);
+    item->SetActive(true);
+    titan->Initialize();
+    holder.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = titan->wepAnimator;
+
+    titan->Fire();
+    ASSERT_TRUE(titan->isHolding);
+    titan->OnRelease();  // before the wind-up is complete
+    RunSeconds(0.2);
+    EXPECT_FALSE(titan->isReadyToThrow);
+    EXPECT_FALSE(titan->isReloading);
+    RunSeconds(0.5);
+    EXPECT_TRUE(titan->isReloading) << "the strike's contact came from its clip";
+    EXPECT_FALSE(titan->isHolding);
+    EXPECT_TRUE(titan->damageCollider->gameObject().activeSelf()) << "the damage box stands in front of the view";
+    RunSeconds(1.0);
+    EXPECT_FALSE(titan->isReloading) << "the reload clip's end";
 }
 
 }  // namespace
