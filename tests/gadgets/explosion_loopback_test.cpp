@@ -800,4 +800,33 @@ TEST_F(ExplosionLoopback, TheAuthoredTitansClipsWindUpStrikeAndReload) {
     EXPECT_FALSE(titan->isReloading) << "the reload clip's end";
 }
 
+// The other client's breach charge on the test wall: the server hands it to this client as
+// the authored template, which places its copy there (its parts on the charge's layer) and
+// leaves it standing while the wall holds it.
+TEST_F(ExplosionLoopback, TheOtherClientsBreachChargeIsPlacedHereOnTheWall) {
+    TemplateItem("breach_charge_test", "prefabs/gadgets/BreachChargeTest");
+    StartWithSecondClient(PlayerSide::Defender, PlayerSide::Attacker);
+    ASSERT_TRUE(server && server->match);
+    auto* wall = engine::GameObject::Create("breach wall");
+    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
+    wall->transform().SetPosition({0, 1, 0.8f});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
+    engine::Physics::SyncTransforms();
+
+    auto data = std::make_shared<NetworkHashtable>();
+    data->Add("normals", Vector3Short(engine::Vector3{0, 0, -1}));
+    auto record = std::make_shared<NetworkedObject>("breach_charge_test", engine::Vector3{0, 1, 0.68f}, engine::Vector3{},
+                                                    engine::Vector3{1, 1, 1}, data);
+    server->InstantiateObject(other, record);
+    RunSeconds(0.3);
+    auto* charge = CopyOf<C4Placeable>(record->gameobjectID);
+    ASSERT_NE(charge, nullptr) << "the other client's charge is made here";
+    EXPECT_FALSE(charge->GetComponent<NetworkView>()->isMine());
+    EXPECT_EQ(charge->gameObject().layer(), PlaceWallAndFloorGadget::kWallChargeLayer) << "placed";
+    EXPECT_LT(engine::Vector3::Distance(charge->transform().position(), {0, 1, 0.68f}), 1e-3f);
+    RunSeconds(1.5);
+    EXPECT_TRUE(charge->gameObject().activeInHierarchy()) << "the wall holds it";
+    EXPECT_NE(charge->indestructible(), nullptr);
+}
+
 }  // namespace
