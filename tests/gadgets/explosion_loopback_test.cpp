@@ -130,6 +130,52 @@ protected:
         d.blockerLayerMask = 1u << 0;
     }
 
+    // The tree's authored templates, read once the match's own texts are loaded.
+    static void UseTreeTemplates() {
+        const char* root = std::getenv("QM_ASSETS_DIR");
+        engine::Assets::SetRoot(root ? root : "assets");
+        engine::Assets::ReloadManifest();
+    }
+    // An operator of this client at the origin holding its items, with a point `height` up as
+    // the entity's `point` (its throwing hand or its head camera).
+    static held_items::OperatorParts Holder(engine::Ref<engine::Transform> player::PlayerEntity::*point, float height) {
+        held_items::OperatorParts parts = held_items::MakeOperator();
+        parts.op->transform().SetPosition({0, 0, 0});
+        auto* at = engine::GameObject::Create("holder point");
+        at->transform().SetParent(&parts.op->transform(), false);
+        at->transform().SetLocalPosition({0, height, 0});
+        parts.entity->*point = engine::Ref<engine::Transform>(&at->transform());
+        parts.entity->weaponController = engine::Ref<weapons::WeaponController>(parts.wc);
+        return parts;
+    }
+    // The breach charge's test wall, on the charges' layer.
+    static void BreachWall() {
+        auto* wall = engine::GameObject::Create("breach wall");
+        wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
+        wall->transform().SetPosition({0, 1, 0.8f});
+        wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
+        engine::Physics::SyncTransforms();
+    }
+    // An authored held item, still inactive: its T gets a catalogue entry and the holder.
+    template <class T>
+    static T* AuthoredItem(const char* address, const std::string& id, const held_items::OperatorParts& holder) {
+        engine::GameObject* item = engine::Instantiate(address);
+        T* gadget = item ? item->GetComponent<T>() : nullptr;
+        if (!gadget) return nullptr;
+        item->SetActive(false);
+        auto entry = std::make_shared<backend::WeaponObject>();
+        entry->SetItemId(id);
+        gadget->identityType = entry;
+        gadget->playerEntity = engine::Ref<player::PlayerEntity>(holder.entity);
+        return gadget;
+    }
+    // The item taken out and set up; with `ownClips` its own animator is the holder's weapon
+    // animator, so the holder's triggers play its clips.
+    static void TakeOut(Useable& gadget, const held_items::OperatorParts& holder, bool ownClips) {
+        gadget.gameObject().SetActive(true);
+        gadget.Initialize();
+        if (ownClips) holder.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget.wepAnimator;
+    }
     // A match of this client's player and a second player, whose objects the server hands to
     // this client as to every client but their owner's; this client's own replication makes
     // what the server spawns.
@@ -148,9 +194,7 @@ protected:
         other->side = theirs;
         Start("TestMap", nullptr, nullptr, std::vector<MatchPlayerPtr>{me, other});
         RunSeconds(1.6);
-        const char* root = std::getenv("QM_ASSETS_DIR");
-        engine::Assets::SetRoot(root ? root : "assets");
-        engine::Assets::ReloadManifest();
+        UseTreeTemplates();
     }
     // A catalogue entry whose networked objects are made from an authored template.
     std::shared_ptr<ItemObject> TemplateItem(const std::string& id, const std::string& address) {
@@ -423,18 +467,8 @@ TEST_F(ExplosionLoopback, AFragThrownFromTheHandIsDamagedByTheOfflineServer) {
     frag->addressablePath = "prefabs/gadgets/FragTest";
     frag->OnValidate();
     ASSERT_NE(frag->addressableHashTableID, 0);
-    // The authored templates of the tree.
-    const char* root = std::getenv("QM_ASSETS_DIR");
-    engine::Assets::SetRoot(root ? root : "assets");
-    engine::Assets::ReloadManifest();
-
-    const held_items::OperatorParts thrower = held_items::MakeOperator();
-    thrower.op->transform().SetPosition({0, 0, 0});
-    auto* hand = engine::GameObject::Create("hand");
-    hand->transform().SetParent(&thrower.op->transform(), false);
-    hand->transform().SetLocalPosition({0, 1, 0});
-    thrower.entity->throwableTransform = engine::Ref<engine::Transform>(&hand->transform());
-    thrower.entity->weaponController = engine::Ref<weapons::WeaponController>(thrower.wc);
+    UseTreeTemplates();
+    const held_items::OperatorParts thrower = Holder(&player::PlayerEntity::throwableTransform, 1);
     auto* go = engine::GameObject::Create("frag gadget");
     go->SetActive(false);
     auto* gadget = go->AddComponent<ThrowableExplodeInHandGadget>();
@@ -472,38 +506,16 @@ TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
     GiveBodies();
     NetworkView* open = OperatorAt(2);
     ASSERT_TRUE(open);
-    const char* root = std::getenv("QM_ASSETS_DIR");
-    engine::Assets::SetRoot(root ? root : "assets");
-    engine::Assets::ReloadManifest();
-
-    const held_items::OperatorParts placer = held_items::MakeOperator();
-    placer.op->transform().SetPosition({0, 0, 0});
-    auto* head = engine::GameObject::Create("head");
-    head->transform().SetParent(&placer.op->transform(), false);
-    head->transform().SetLocalPosition({0, 1, 0});
-    placer.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
-    placer.entity->weaponController = engine::Ref<weapons::WeaponController>(placer.wc);
-    auto* wall = engine::GameObject::Create("breach wall");
-    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
-    wall->transform().SetPosition({0, 1, 0.8f});
-    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
-    engine::Physics::SyncTransforms();
-
-    engine::GameObject* item = engine::Instantiate("prefabs/items/BreachGadgetTest");
-    ASSERT_TRUE(item);
-    item->SetActive(false);
-    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    UseTreeTemplates();
+    const held_items::OperatorParts placer = Holder(&player::PlayerEntity::headCamera, 1);
+    BreachWall();
+    auto* gadget = AuthoredItem<PlaceWallAndFloorGadget>("prefabs/items/BreachGadgetTest", "BreachGadgetTest", placer);
     ASSERT_TRUE(gadget && gadget->spawn);
     // The server damages with the charge's catalogue entry.
     auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
     ASSERT_TRUE(chargeEntry);
     catalogue.items.push_back(chargeEntry);
-    auto entry = std::make_shared<backend::WeaponObject>();
-    entry->SetItemId("BreachGadgetTest");
-    gadget->identityType = entry;
-    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
-    item->SetActive(true);
-    gadget->Initialize();
+    TakeOut(*gadget, placer, false);
     gadgets::Placeable* charge = gadget->placeable.get();
     ASSERT_TRUE(charge) << "held from the pool";
     gadget->Fire();
@@ -672,27 +684,11 @@ TEST_F(ExplosionLoopback, AShieldDeployedByOneClientIsPlacedOnTheOtherAndTheDefu
 TEST_F(ExplosionLoopback, TheAuthoredFragsClipsRaiseTheReadyPointAndTheReload) {
     Start();
     RunSeconds(1.6);
-    const char* root = std::getenv("QM_ASSETS_DIR");
-    engine::Assets::SetRoot(root ? root : "assets");
-    engine::Assets::ReloadManifest();
-    const held_items::OperatorParts thrower = held_items::MakeOperator();
-    auto* hand = engine::GameObject::Create("hand");
-    hand->transform().SetParent(&thrower.op->transform(), false);
-    hand->transform().SetLocalPosition({0, 1, 0});
-    thrower.entity->throwableTransform = engine::Ref<engine::Transform>(&hand->transform());
-    thrower.entity->weaponController = engine::Ref<weapons::WeaponController>(thrower.wc);
-    engine::GameObject* item = engine::Instantiate("prefabs/items/FragGadgetTest");
-    ASSERT_TRUE(item);
-    item->SetActive(false);
-    auto* gadget = item->GetComponent<ThrowableExplodeInHandGadget>();
+    UseTreeTemplates();
+    const held_items::OperatorParts thrower = Holder(&player::PlayerEntity::throwableTransform, 1);
+    auto* gadget = AuthoredItem<ThrowableExplodeInHandGadget>("prefabs/items/FragGadgetTest", "frag_gadget", thrower);
     ASSERT_TRUE(gadget && gadget->wepAnimator);
-    auto entry = std::make_shared<backend::WeaponObject>();
-    entry->SetItemId("frag_gadget");
-    gadget->identityType = entry;
-    gadget->playerEntity = engine::Ref<player::PlayerEntity>(thrower.entity);
-    item->SetActive(true);
-    gadget->Initialize();
-    thrower.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget->wepAnimator;
+    TakeOut(*gadget, thrower, true);
     const float ammo = gadget->currentAmmo();
     ASSERT_GE(ammo, 2);
 
@@ -714,36 +710,15 @@ TEST_F(ExplosionLoopback, TheAuthoredFragsClipsRaiseTheReadyPointAndTheReload) {
 TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
     Start();
     RunSeconds(1.6);
-    const char* root = std::getenv("QM_ASSETS_DIR");
-    engine::Assets::SetRoot(root ? root : "assets");
-    engine::Assets::ReloadManifest();
-    const held_items::OperatorParts placer = held_items::MakeOperator();
-    auto* head = engine::GameObject::Create("head");
-    head->transform().SetParent(&placer.op->transform(), false);
-    head->transform().SetLocalPosition({0, 1, 0});
-    placer.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
-    placer.entity->weaponController = engine::Ref<weapons::WeaponController>(placer.wc);
-    auto* wall = engine::GameObject::Create("breach wall");
-    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
-    wall->transform().SetPosition({0, 1, 0.8f});
-    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
-    engine::Physics::SyncTransforms();
-
-    engine::GameObject* item = engine::Instantiate("prefabs/items/BreachGadgetTest");
-    ASSERT_TRUE(item);
-    item->SetActive(false);
-    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    UseTreeTemplates();
+    const held_items::OperatorParts placer = Holder(&player::PlayerEntity::headCamera, 1);
+    BreachWall();
+    auto* gadget = AuthoredItem<PlaceWallAndFloorGadget>("prefabs/items/BreachGadgetTest", "BreachGadgetTest", placer);
     ASSERT_TRUE(gadget && gadget->spawn);
-    auto entry = std::make_shared<backend::WeaponObject>();
-    entry->SetItemId("BreachGadgetTest");
-    gadget->identityType = entry;
-    gadget->playerEntity = engine::Ref<player::PlayerEntity>(placer.entity);
-    item->SetActive(true);
-    gadget->Initialize();
+    TakeOut(*gadget, placer, true);
     gadgets::Placeable* charge = gadget->placeable.get();
     ASSERT_TRUE(charge);
     ASSERT_TRUE(gadget->wepAnimator) << "the held charge's animator";
-    placer.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget->wepAnimator;
     gadget->Fire();
     Frames(3);
     charge->transform().SetPosition({0, 1, 0.68f});
@@ -759,32 +734,16 @@ TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
 TEST_F(ExplosionLoopback, TheAuthoredTitansClipsWindUpStrikeAndReload) {
     Start();
     RunSeconds(1.6);
-    const char* root = std::getenv("QM_ASSETS_DIR");
-    engine::Assets::SetRoot(root ? root : "assets");
-    engine::Assets::ReloadManifest();
-    const held_items::OperatorParts holder = held_items::MakeOperator();
-    auto* head = engine::GameObject::Create("head");
-    head->transform().SetParent(&holder.op->transform(), false);
-    head->transform().SetLocalPosition({0, 1.6f, 0});
-    holder.entity->headCamera = engine::Ref<engine::Transform>(&head->transform());
-    holder.entity->weaponController = engine::Ref<weapons::WeaponController>(holder.wc);
+    UseTreeTemplates();
+    const held_items::OperatorParts holder = Holder(&player::PlayerEntity::headCamera, 1.6f);
     // The holder's operator is this client's current controllable.
     auto* controllerObject = engine::GameObject::Create("operator controller");
     controllerObject->SetActive(false);
     holder.entity->operatorNetwork =
         engine::Ref<player::OperatorController>(controllerObject->AddComponent<gadget_holder::LocalOperator>());
-    engine::GameObject* item = engine::Instantiate("prefabs/gadgets/TitanStrikeTest");
-    ASSERT_TRUE(item);
-    item->SetActive(false);
-    auto* titan = item->GetComponent<TitanGadget>();
+    auto* titan = AuthoredItem<TitanGadget>("prefabs/gadgets/TitanStrikeTest", "titan", holder);
     ASSERT_TRUE(titan && titan->wepAnimator && titan->damageCollider);
-    auto entry = std::make_shared<backend::WeaponObject>();
-    entry->SetItemId("titan");
-    titan->identityType = entry;
-    titan->playerEntity = engine::Ref<player::PlayerEntity>(holder.entity);
-    item->SetActive(true);
-    titan->Initialize();
-    holder.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = titan->wepAnimator;
+    TakeOut(*titan, holder, true);
 
     titan->Fire();
     ASSERT_TRUE(titan->isHolding);
@@ -807,12 +766,7 @@ TEST_F(ExplosionLoopback, TheOtherClientsBreachChargeIsPlacedHereOnTheWall) {
     TemplateItem("breach_charge_test", "prefabs/gadgets/BreachChargeTest");
     StartWithSecondClient(PlayerSide::Defender, PlayerSide::Attacker);
     ASSERT_TRUE(server && server->match);
-    auto* wall = engine::GameObject::Create("breach wall");
-    wall->SetLayer(PlaceWallAndFloorGadget::kWallChargeLayer);
-    wall->transform().SetPosition({0, 1, 0.8f});
-    wall->AddComponent<engine::BoxCollider>()->SetSize({3, 3, 0.2f});
-    engine::Physics::SyncTransforms();
-
+    BreachWall();
     auto data = std::make_shared<NetworkHashtable>();
     data->Add("normals", Vector3Short(engine::Vector3{0, 0, -1}));
     auto record = std::make_shared<NetworkedObject>("breach_charge_test", engine::Vector3{0, 1, 0.68f}, engine::Vector3{},
