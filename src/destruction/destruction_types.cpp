@@ -79,10 +79,5 @@ void RegisterDestructionTypes() {
     RegisterParentTypes();
     RegisterFragmentDataTypes();
     RegisterDecalTypes();
-    // The test level's wall and floor colliders are built from data; the engine's registrations
-    // win when it has its own.
-    namespace r = engine::reflect;
-    if (!r::Find(typeid(engine::MeshCollider))) r::Type<engine::MeshCollider>("MeshCollider").Base<engine::Component>();
-    if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
 }
 }  // namespace quelmark::destruction
