@@ -8,6 +8,7 @@
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
+#include "destruction/shardex_plane_mesh.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
@@ -56,10 +57,10 @@ QM_REFLECT(QmShardexCustomMesh) {
                     v = !(v >= lo) ? lo : hi;
                 }
             };
-            within(m.boundScaleX, 1.0f, 50.0f, "boundScaleX");
-            within(m.boundScaleY, 1.0f, 50.0f, "boundScaleY");
-            if (m.boundScaleZ == 0) m.boundScaleZ = 0.05f;
-            within(m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
+            within(m.boundScaleX, m.minBoundScale(), 50.0f, "boundScaleX");
+            within(m.boundScaleY, m.minBoundScale(), 50.0f, "boundScaleY");
+            if (m.boundScaleZ == 0 && !m.keepsZeroThickness()) m.boundScaleZ = 0.05f;
+            if (m.boundScaleZ != 0 || !m.keepsZeroThickness()) within(m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
             within(m.internalScaleX, 2, 100, "internalScaleX");
             within(m.internalScaleY, 2, 100, "internalScaleY");
             within(m.uvScale, 0, 100, "uvScale");
@@ -68,10 +69,19 @@ QM_REFLECT(QmShardexCustomMesh) {
         });
 }
 
+// The plane mesh reads the custom mesh's fields; its own checks are the base's with its smaller
+// bounds and a kept zero thickness.
+using QmShardexPlaneMesh = quelmark::destruction::ShardexPlaneMesh;
+QM_REFLECT(QmShardexPlaneMesh) {
+    using T = quelmark::destruction::ShardexPlaneMesh;
+    engine::reflect::Type<T>("ShardexPlaneMesh").Base<quelmark::destruction::ShardexCustomMesh>();
+}
+
 namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
+    QmReflect_QmShardexPlaneMesh();
     RegisterCutMeshTypes();
     RegisterHitableTypes();
     RegisterOutlineTypes();
