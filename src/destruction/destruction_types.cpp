@@ -9,6 +9,8 @@
 #include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_plane_mesh.hpp"
+#include "destruction/shardex_fragmentor_mesh.hpp"
+#include "destruction/test_component_shooting_walls.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
@@ -77,11 +79,70 @@ QM_REFLECT(QmShardexPlaneMesh) {
     engine::reflect::Type<T>("ShardexPlaneMesh").Base<quelmark::destruction::ShardexCustomMesh>();
 }
 
+using QmShardexFragmentorMesh = quelmark::destruction::ShardexFragmentorMesh;
+QM_REFLECT(QmShardexFragmentorMesh) {
+    using T = quelmark::destruction::ShardexFragmentorMesh;
+    engine::reflect::Type<T>("ShardexFragmentorMesh")
+        .Base<engine::Component>()
+        .Field("boundTypes", &T::boundTypes)
+        .Field("meshFilter", &T::meshFilter)
+        .Field("meshCollider", &T::meshCollider)
+        .Field("shardexShaderOutline", &T::shardexShaderOutline)
+        .Field("distanceBetween", &T::distanceBetween)
+        .Field("booleanOperation", &T::booleanOperation)
+        .Field("axisSideGenerating", &T::axisSideGenerating)
+        .Field("meshDirectionType", &T::meshDirectionType)
+        .Field("enableAllFaces", &T::enableAllFaces)
+        .Field("meshScaleOffset", &T::meshScaleOffset)
+        .Field("referenceMeshPrimitive", &T::referenceMeshPrimitive)
+        .Field("customDynamicBound", &T::customDynamicBound)
+        .Field("showGeneratedMesh", &T::showGeneratedMesh)
+        .Field("distanceBetweenOthers", &T::distanceBetweenOthers)
+        .Field("debugCircleScale", &T::debugCircleScale)
+        .Check([](T& m, engine::reflect::ReadContext& ctx) {
+            const auto within = [&ctx](float& v, float lo, float hi, const char* name) {
+                if (!(v >= lo && v <= hi)) {
+                    ctx.Error(std::string(name) + " outside its range; clamped");
+                    v = !(v >= lo) ? lo : hi;
+                }
+            };
+            within(m.distanceBetween, 0, 1, "distanceBetween");
+            within(m.distanceBetweenOthers, -1, 1, "distanceBetweenOthers");
+            within(m.debugCircleScale, 0.01f, 1, "debugCircleScale");
+        });
+}
+
+using QmTestComponentShootingWalls = quelmark::destruction::TestComponentShootingWalls;
+QM_REFLECT(QmTestComponentShootingWalls) {
+    using T = quelmark::destruction::TestComponentShootingWalls;
+    engine::reflect::Type<T>("TestComponentShootingWalls")
+        .Base<engine::Component>()
+        .Field("allowDebug", &T::allowDebug)
+        .Field("layerMask", &T::layerMask)
+        .Field("intensityDebug", &T::intensityDebug)
+        .Field("resolutionDebug", &T::resolutionDebug)
+        .Field("radiousDebug", &T::radiousDebug)
+        .Field("debugCamera", &T::debugCamera)
+        .Check([](T& m, engine::reflect::ReadContext& ctx) {
+            const auto within = [&ctx](float& v, float lo, float hi, const char* name) {
+                if (!(v >= lo && v <= hi)) {
+                    ctx.Error(std::string(name) + " outside its range; clamped");
+                    v = !(v >= lo) ? lo : hi;
+                }
+            };
+            within(m.intensityDebug, 0, 2, "intensityDebug");
+            within(m.resolutionDebug, 0.1f, 1, "resolutionDebug");
+            within(m.radiousDebug, 0, 1, "radiousDebug");
+        });
+}
+
 namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
     QmReflect_QmShardexPlaneMesh();
+    QmReflect_QmShardexFragmentorMesh();
+    QmReflect_QmTestComponentShootingWalls();
     RegisterCutMeshTypes();
     RegisterHitableTypes();
     RegisterOutlineTypes();
