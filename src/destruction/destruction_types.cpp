@@ -9,6 +9,7 @@
 #include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_plane_mesh.hpp"
+#include "destruction/shardex_mesh_object.hpp"
 #include "destruction/shardex_fragmentor_mesh.hpp"
 #include "destruction/test_component_shooting_walls.hpp"
 #include "destruction/shardex_shader_outline.hpp"
@@ -136,11 +137,49 @@ QM_REFLECT(QmTestComponentShootingWalls) {
         });
 }
 
+using QmShardexMeshObject = quelmark::destruction::ShardexMeshObject;
+QM_REFLECT(QmShardexMeshObject) {
+    using T = quelmark::destruction::ShardexMeshObject;
+    engine::reflect::Type<T>("ShardexMeshObject")
+        .Base<quelmark::destruction::ShardexObject>()
+        .Field("internalScaleX", &T::internalScaleX)
+        .Field("internalScaleY", &T::internalScaleY)
+        .Field("originalMeshPrimitive", &T::originalMeshPrimitive)
+        .Field("meshFilter", &T::meshFilter)
+        .Field("enableAllFaces", &T::enableAllFaces)
+        .Field("showAllLists", &T::showAllLists)
+        .Field("enableDebugs", &T::enableDebugs)
+        .Field("enableSelectedFace", &T::enableSelectedFace)
+        .Field("vertexRadius", &T::vertexRadius)
+        .Field("facesToCycle", &T::facesToCycle)
+        .Check([](T& m, engine::reflect::ReadContext& ctx) {
+            for (auto [v, name] : {std::pair{&m.internalScaleX, "internalScaleX"}, std::pair{&m.internalScaleY, "internalScaleY"}})
+                if (*v < 2 || *v > 100) {
+                    ctx.Error(std::string(name) + " outside its range; clamped");
+                    *v = std::clamp(*v, 2, 100);
+                }
+            if (!(m.vertexRadius >= 0 && m.vertexRadius <= 1)) {
+                ctx.Error("vertexRadius outside its range; clamped");
+                m.vertexRadius = !(m.vertexRadius >= 0) ? 0.0f : 1.0f;
+            }
+        });
+}
+
+using QmShardexPlaneObject = quelmark::destruction::ShardexPlaneObject;
+QM_REFLECT(QmShardexPlaneObject) {
+    using T = quelmark::destruction::ShardexPlaneObject;
+    engine::reflect::Type<T>("ShardexPlaneObject")
+        .Base<quelmark::destruction::ShardexMeshObject>()
+        .Field("meshBoundScale", &T::meshBoundScale);
+}
+
 namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
     QmReflect_QmShardexPlaneMesh();
+    QmReflect_QmShardexMeshObject();
+    QmReflect_QmShardexPlaneObject();
     QmReflect_QmShardexFragmentorMesh();
     QmReflect_QmTestComponentShootingWalls();
     RegisterCutMeshTypes();

@@ -209,7 +209,7 @@ void ShardexFragmentorMesh::RefreshMesh() {
             return;
         }
         maxTocomplet = int(meshFaceBounds.size());
-        for (const MeshFace& face : meshFaceBounds) {
+        for (const ::MeshFace& face : meshFaceBounds) {
             try {
                 TestMeshCreation(face.myVectorList, GetAllFragmentHoles(face.fragmentList, face.faceAxis),
                                  face.faceDirection, face.distanceFromCenter);
@@ -228,7 +228,7 @@ void ShardexFragmentorMesh::GetOuterHull() {
         if (v < 4) return;
         const std::vector<engine::Vector3>& vertices = referenceMesh->vertices();
         for (int k = 0; k < v / 4; ++k) {
-            MeshFace& face = meshFaceBounds.emplace_back();
+            ::MeshFace& face = meshFaceBounds.emplace_back();
             for (int i = 0; i < 4; ++i) {
                 const engine::Vector3 p = vertices[size_t(4 * k + i)];
                 face.vectorWorldSpace.push_back(MultiplyVectorsByScale(p, meshScaleOffset));

@@ -62,19 +62,6 @@ public:
     RequestWallBuildEvent() = default;
 };
 
-// One face of the fragmentor.
-struct MeshFace {
-    bool selectedFace = false;
-    bool showAllLists = false;
-    float distanceFromCenter = 0;  // where the face is lifted to along its axis
-    engine::Vector3 faceDirection;  // the point of the face's plane nearest the origin
-    AxisType faceAxis = AxisType::axisY;
-    std::vector<engine::Vector3> vectorWorldSpace;
-    std::vector<engine::Vector3> vectorLocalSpace;
-    Polygon2D myVectorList;  // the convex hull of the projected points
-    std::vector<FragmentBlock> fragmentList;
-};
-
 // Projections of a vector into a face's plane and the lifts back at a coordinate c.
 namespace axes {
 engine::Vector2 Project(engine::Vector3 v, AxisType axis);
@@ -94,6 +81,23 @@ public:
     static std::vector<engine::Vector3> GenerateFragment_Rect(const FragmentConstructor&) { return {}; }
     static const PerlinNoise& Noise();
 };
+
+}  // namespace quelmark::destruction
+
+// One face of the fragmentor (the mesh and plane objects keep faces of their own kind).
+struct MeshFace {
+    bool selectedFace = false;
+    bool showAllLists = false;
+    float distanceFromCenter = 0;  // where the face is lifted to along its axis
+    engine::Vector3 faceDirection;  // the point of the face's plane nearest the origin
+    quelmark::destruction::AxisType faceAxis = quelmark::destruction::AxisType::axisY;
+    std::vector<engine::Vector3> vectorWorldSpace;
+    std::vector<engine::Vector3> vectorLocalSpace;
+    quelmark::destruction::Polygon2D myVectorList;  // the convex hull of the projected points
+    std::vector<quelmark::destruction::FragmentBlock> fragmentList;
+};
+
+namespace quelmark::destruction {
 
 // A set of lifted triangles, held once each, walked in the order they were added.
 class TriangleSet3D {
@@ -134,7 +138,7 @@ public:
     std::vector<engine::Vector3> customDynamicBound;
     std::vector<FragmentBlock> fragmentList;
     std::vector<Polygon2D> finalPolygon;
-    std::vector<MeshFace> meshFaceBounds;
+    std::vector<::MeshFace> meshFaceBounds;
     TriangleSet3D triangles_3d;
     std::vector<engine::Ref<engine::GameObject>> cacheSpawnNugget;
     bool showGeneratedMesh = false;

@@ -139,7 +139,9 @@ void ShardexManager::GetShardexs() {
 
 void ShardexManager::GetShardexsONLYCUSTOM() {
     meshObjects.clear();
-    for (ShardexCustomMesh* s : engine::FindObjectsOfType<ShardexCustomMesh>(true)) meshObjects.emplace_back(s);
+    // The plane mesh shares the custom mesh's code but is a surface of its own kind.
+    for (ShardexCustomMesh* s : engine::FindObjectsOfType<ShardexCustomMesh>(true))
+        if (!dynamic_cast<ShardexPlaneMesh*>(s)) meshObjects.emplace_back(s);
 }
 
 void ShardexManager::SetAll() {

@@ -225,7 +225,7 @@ TEST_F(FragmentorTest, AReferenceCubeGivesSixFacesAndTheMeshAfterTheLast) {
     EXPECT_EQ(f->completed, 6);
     ASSERT_TRUE(f->generatedMesh);
     int axes[3] = {0, 0, 0};
-    for (const MeshFace& face : f->meshFaceBounds) {
+    for (const ::MeshFace& face : f->meshFaceBounds) {
         ++axes[int(face.faceAxis)];
         EXPECT_EQ(face.myVectorList.size(), 4u);
         EXPECT_FLOAT_EQ(face.distanceFromCenter, 0.5f);
