@@ -9,6 +9,7 @@
 #include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_manager.hpp"
 #include "destruction/shardex_plane_mesh.hpp"
+#include "destruction/experimental_plane_mesh.hpp"
 #include "destruction/shardex_mesh_object.hpp"
 #include "destruction/shardex_fragmentor_mesh.hpp"
 #include "destruction/test_component_shooting_walls.hpp"
@@ -173,11 +174,41 @@ QM_REFLECT(QmShardexPlaneObject) {
         .Field("meshBoundScale", &T::meshBoundScale);
 }
 
+using QmExperimentalPlaneMesh = quelmark::destruction::ExperimentalPlaneMesh;
+QM_REFLECT(QmExperimentalPlaneMesh) {
+    using T = quelmark::destruction::ExperimentalPlaneMesh;
+    engine::reflect::Type<T>("ExperimentalPlaneMesh")
+        .Base<quelmark::destruction::ShardexObject>()
+        .Field("boundScaleX", &T::boundScaleX)
+        .Field("boundScaleY", &T::boundScaleY)
+        .Field("boundScaleZ", &T::boundScaleZ)
+        .Field("internalScaleX", &T::internalScaleX)
+        .Field("internalScaleY", &T::internalScaleY)
+        .Field("uvScale", &T::uvScale)
+        .Field("uvOffset", &T::uvOffset)
+        .Field("updateRealtimeUV", &T::updateRealtimeUV)
+        .Check([](T& m, engine::reflect::ReadContext& ctx) {
+            const auto within = [&ctx](auto& v, auto lo, auto hi, const char* name) {
+                if (!(v >= lo && v <= hi)) {
+                    ctx.Error(std::string(name) + " outside its range; clamped");
+                    v = !(v >= lo) ? lo : hi;
+                }
+            };
+            within(m.boundScaleX, 0.01f, 50.0f, "boundScaleX");
+            within(m.boundScaleY, 0.01f, 50.0f, "boundScaleY");
+            within(m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
+            within(m.internalScaleX, 2, 100, "internalScaleX");
+            within(m.internalScaleY, 2, 100, "internalScaleY");
+            within(m.uvScale, 0, 100, "uvScale");
+        });
+}
+
 namespace quelmark::destruction {
 void RegisterDestructionTypes() {
     QmReflect_QmShardexObject();
     QmReflect_QmShardexCustomMesh();
     QmReflect_QmShardexPlaneMesh();
+    QmReflect_QmExperimentalPlaneMesh();
     QmReflect_QmShardexMeshObject();
     QmReflect_QmShardexPlaneObject();
     QmReflect_QmShardexFragmentorMesh();
