@@ -18,6 +18,17 @@
 #include "engine/reflect.hpp"
 #include "net/replication/replication_registry.hpp"
 
+namespace {
+// Puts a value read from a file back in its range, with one error naming the field.
+template <class V, class L, class H>
+void Within(engine::reflect::ReadContext& ctx, V& v, L lo, H hi, const char* name) {
+    if (!(v >= V(lo) && v <= V(hi))) {
+        ctx.Error(std::string(name) + " outside its range; clamped");
+        v = !(v >= V(lo)) ? V(lo) : V(hi);
+    }
+}
+}  // namespace
+
 using QmShardexObject = quelmark::destruction::ShardexObject;
 QM_REFLECT(QmShardexObject) {
     using T = quelmark::destruction::ShardexObject;
@@ -55,21 +66,15 @@ QM_REFLECT(QmShardexCustomMesh) {
         .Field("showSubNodes", &T::showSubNodes)
         .Field("showAllLists", &T::showAllLists)
         .Check([](T& m, engine::reflect::ReadContext& ctx) {
-            const auto within = [&ctx](auto& v, auto lo, auto hi, const char* name) {
-                if (!(v >= lo && v <= hi)) {
-                    ctx.Error(std::string(name) + " outside its range; clamped");
-                    v = !(v >= lo) ? lo : hi;
-                }
-            };
-            within(m.boundScaleX, m.minBoundScale(), 50.0f, "boundScaleX");
-            within(m.boundScaleY, m.minBoundScale(), 50.0f, "boundScaleY");
+            Within(ctx, m.boundScaleX, m.minBoundScale(), 50.0f, "boundScaleX");
+            Within(ctx, m.boundScaleY, m.minBoundScale(), 50.0f, "boundScaleY");
             if (m.boundScaleZ == 0 && !m.keepsZeroThickness()) m.boundScaleZ = 0.05f;
-            if (m.boundScaleZ != 0 || !m.keepsZeroThickness()) within(m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
-            within(m.internalScaleX, 2, 100, "internalScaleX");
-            within(m.internalScaleY, 2, 100, "internalScaleY");
-            within(m.uvScale, 0, 100, "uvScale");
-            within(m.edgeRandomizationScale, 0.0f, 1.0f, "edgeRandomizationScale");
-            within(m.chunkLifetime, 0.0f, 300.0f, "chunkLifetime");
+            if (m.boundScaleZ != 0 || !m.keepsZeroThickness()) Within(ctx, m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
+            Within(ctx, m.internalScaleX, 2, 100, "internalScaleX");
+            Within(ctx, m.internalScaleY, 2, 100, "internalScaleY");
+            Within(ctx, m.uvScale, 0, 100, "uvScale");
+            Within(ctx, m.edgeRandomizationScale, 0.0f, 1.0f, "edgeRandomizationScale");
+            Within(ctx, m.chunkLifetime, 0.0f, 300.0f, "chunkLifetime");
         });
 }
 
@@ -102,15 +107,9 @@ QM_REFLECT(QmShardexFragmentorMesh) {
         .Field("distanceBetweenOthers", &T::distanceBetweenOthers)
         .Field("debugCircleScale", &T::debugCircleScale)
         .Check([](T& m, engine::reflect::ReadContext& ctx) {
-            const auto within = [&ctx](float& v, float lo, float hi, const char* name) {
-                if (!(v >= lo && v <= hi)) {
-                    ctx.Error(std::string(name) + " outside its range; clamped");
-                    v = !(v >= lo) ? lo : hi;
-                }
-            };
-            within(m.distanceBetween, 0, 1, "distanceBetween");
-            within(m.distanceBetweenOthers, -1, 1, "distanceBetweenOthers");
-            within(m.debugCircleScale, 0.01f, 1, "debugCircleScale");
+            Within(ctx, m.distanceBetween, 0, 1, "distanceBetween");
+            Within(ctx, m.distanceBetweenOthers, -1, 1, "distanceBetweenOthers");
+            Within(ctx, m.debugCircleScale, 0.01f, 1, "debugCircleScale");
         });
 }
 
@@ -126,15 +125,9 @@ QM_REFLECT(QmTestComponentShootingWalls) {
         .Field("radiousDebug", &T::radiousDebug)
         .Field("debugCamera", &T::debugCamera)
         .Check([](T& m, engine::reflect::ReadContext& ctx) {
-            const auto within = [&ctx](float& v, float lo, float hi, const char* name) {
-                if (!(v >= lo && v <= hi)) {
-                    ctx.Error(std::string(name) + " outside its range; clamped");
-                    v = !(v >= lo) ? lo : hi;
-                }
-            };
-            within(m.intensityDebug, 0, 2, "intensityDebug");
-            within(m.resolutionDebug, 0.1f, 1, "resolutionDebug");
-            within(m.radiousDebug, 0, 1, "radiousDebug");
+            Within(ctx, m.intensityDebug, 0, 2, "intensityDebug");
+            Within(ctx, m.resolutionDebug, 0.1f, 1, "resolutionDebug");
+            Within(ctx, m.radiousDebug, 0, 1, "radiousDebug");
         });
 }
 
@@ -154,15 +147,9 @@ QM_REFLECT(QmShardexMeshObject) {
         .Field("vertexRadius", &T::vertexRadius)
         .Field("facesToCycle", &T::facesToCycle)
         .Check([](T& m, engine::reflect::ReadContext& ctx) {
-            for (auto [v, name] : {std::pair{&m.internalScaleX, "internalScaleX"}, std::pair{&m.internalScaleY, "internalScaleY"}})
-                if (*v < 2 || *v > 100) {
-                    ctx.Error(std::string(name) + " outside its range; clamped");
-                    *v = std::clamp(*v, 2, 100);
-                }
-            if (!(m.vertexRadius >= 0 && m.vertexRadius <= 1)) {
-                ctx.Error("vertexRadius outside its range; clamped");
-                m.vertexRadius = !(m.vertexRadius >= 0) ? 0.0f : 1.0f;
-            }
+            Within(ctx, m.internalScaleX, 2, 100, "internalScaleX");
+            Within(ctx, m.internalScaleY, 2, 100, "internalScaleY");
+            Within(ctx, m.vertexRadius, 0, 1, "vertexRadius");
         });
 }
 
@@ -188,18 +175,12 @@ QM_REFLECT(QmExperimentalPlaneMesh) {
         .Field("uvOffset", &T::uvOffset)
         .Field("updateRealtimeUV", &T::updateRealtimeUV)
         .Check([](T& m, engine::reflect::ReadContext& ctx) {
-            const auto within = [&ctx](auto& v, auto lo, auto hi, const char* name) {
-                if (!(v >= lo && v <= hi)) {
-                    ctx.Error(std::string(name) + " outside its range; clamped");
-                    v = !(v >= lo) ? lo : hi;
-                }
-            };
-            within(m.boundScaleX, 0.01f, 50.0f, "boundScaleX");
-            within(m.boundScaleY, 0.01f, 50.0f, "boundScaleY");
-            within(m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
-            within(m.internalScaleX, 2, 100, "internalScaleX");
-            within(m.internalScaleY, 2, 100, "internalScaleY");
-            within(m.uvScale, 0, 100, "uvScale");
+            Within(ctx, m.boundScaleX, 0.01f, 50.0f, "boundScaleX");
+            Within(ctx, m.boundScaleY, 0.01f, 50.0f, "boundScaleY");
+            Within(ctx, m.boundScaleZ, 0.01f, 1.0f, "boundScaleZ");
+            Within(ctx, m.internalScaleX, 2, 100, "internalScaleX");
+            Within(ctx, m.internalScaleY, 2, 100, "internalScaleY");
+            Within(ctx, m.uvScale, 0, 100, "uvScale");
         });
 }
 

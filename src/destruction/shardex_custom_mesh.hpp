@@ -174,6 +174,9 @@ public:
     // shards with a standing neighbour), the manager's nuggets along them, and the damage outline
     // (at most 90 points; a larger rim merged into at most 90 clusters).
     virtual void WallDamagedShader();
+    // The rim of the last rebuild's edge shards (in range): nuggets spawned along it, or released
+    // when it is empty; the outline given its points or clusters, then its boundary points.
+    void PublishDamageRim(ShardexShaderOutline& outline);
     virtual void ResetShaderOutline();
     // Merges positions into at most maxCentroids clusters (x, y, z, radius): buckets of a size
     // that grows with the count, then pairwise merges of the closest pair.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "destruction/shardex_mesh_object.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
@@ -108,12 +109,8 @@ void TriangleSet3D::Clear() {
 // ---------------------------------------------------------------- component
 
 void ShardexFragmentorMesh::Awake() {
-    if (!referenceMesh && !referenceMeshPrimitive.empty()) {
-        referenceMesh = engine::Mesh::Primitive(referenceMeshPrimitive);
-        if (!referenceMesh)
-            engine::Debug::LogError(fmt::format("The fragmentor {0} has no primitive \"{1}\"", gameObject().GetName(),
-                                                referenceMeshPrimitive));
-    }
+    if (!referenceMesh && !referenceMeshPrimitive.empty())
+        referenceMesh = AuthoredPrimitive(referenceMeshPrimitive, gameObject());
     if (!meshFilter) meshFilter = GetComponent<engine::MeshFilter>();
     if (!meshCollider) meshCollider = GetComponent<engine::MeshCollider>();
     if (!shardexShaderOutline) shardexShaderOutline = GetComponent<ShardexShaderOutline>();

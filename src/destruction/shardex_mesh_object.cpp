@@ -13,14 +13,15 @@
 
 namespace quelmark::destruction {
 
+std::shared_ptr<engine::Mesh> AuthoredPrimitive(const std::string& name, const engine::GameObject& owner) {
+    std::shared_ptr<engine::Mesh> mesh = engine::Mesh::Primitive(name);
+    if (!mesh) engine::Debug::LogError(fmt::format("{0} names the mesh \"{1}\", which is no primitive", owner.GetName(), name));
+    return mesh;
+}
+
 void ShardexMeshObject::Awake() {
     ShardexObject::Awake();
-    if (!originalMesh && !originalMeshPrimitive.empty()) {
-        originalMesh = engine::Mesh::Primitive(originalMeshPrimitive);
-        if (!originalMesh)
-            engine::Debug::LogError(fmt::format("The mesh object {0} has no primitive \"{1}\"", gameObject().GetName(),
-                                                originalMeshPrimitive));
-    }
+    if (!originalMesh && !originalMeshPrimitive.empty()) originalMesh = AuthoredPrimitive(originalMeshPrimitive, gameObject());
     if (!meshFilter) meshFilter = GetComponent<engine::MeshFilter>();
 }
 

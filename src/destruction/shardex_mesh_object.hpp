@@ -21,6 +21,10 @@ class MeshFilter;
 
 namespace quelmark::destruction {
 
+// The engine's primitive of that name for an authored mesh field; one error naming the owner
+// and nothing when there is none.
+std::shared_ptr<engine::Mesh> AuthoredPrimitive(const std::string& name, const engine::GameObject& owner);
+
 // One mesh vertex of a face: its index in the mesh and its position.
 struct vertexBase {
     int vertexIndex = 0;

@@ -218,29 +218,7 @@ void ShardexPlaneMesh::UpdateMesh() {
 void ShardexPlaneMesh::WallDamagedShader() {
     if (!shardexShaderOutline) shardexShaderOutline = GetComponent<ShardexShaderOutline>();
     ShardexShaderOutline* outline = shardexShaderOutline.get();
-    if (!outline) return;
-    if (!_edgeShardIndices.empty())
-        ShardexManager::SpawnNuggets(debrisMaterial, _edgeShardIndices, cachedShards, this);
-    else
-        ShardexManager::ReleaseNuggets(this);
-    _edgePositions.clear();
-    for (int i : _edgeShardIndices)
-        if (i >= 0 && size_t(i) < cachedShards.size()) _edgePositions.push_back(cachedShards[size_t(i)].shardWorldPosition);
-    if (_edgePositions.empty()) {
-        outline->ResetShaderOutline();
-    } else {
-        const float r = boundScaleX / float(std::max(internalScaleX - 1, 1)) +
-                        boundScaleY / float(std::max(internalScaleY - 1, 1));
-        if (_edgePositions.size() <= size_t(kMaxOutlinePoints)) {
-            outline->ReplaceAllShards(_edgePositions, r);
-        } else {
-            _clusters = ClusterEdgeShardsIntoCentroids(_edgePositions, kMaxOutlinePoints, r);
-            outline->ClearShards();
-            outline->AddClusteredCentroids(_clusters);
-            outline->ExecuteShader();
-        }
-    }
-    outline->UpdateBoundaryEdgePoints(_edgePositions);
+    if (outline) PublishDamageRim(*outline);
 }
 
 // ---------------------------------------------------------------- queries
