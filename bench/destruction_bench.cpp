@@ -365,7 +365,7 @@ void BM_FragmentorTriangulation(benchmark::State& state) {
     alone.Triangulate(outline, {}, b);
     Clock::duration ours{}, theirs{};
     long ourAllocs = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const long before = benchsupport::allocations.load();
         const auto t0 = Clock::now();
         withHoles.Triangulate(outline, holes, a);

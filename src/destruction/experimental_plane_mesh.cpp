@@ -102,7 +102,10 @@ void ExperimentalPlaneMesh::GenerateShardPoints() {
     yPrevious = 0;
     for (int face = 0; face < 2; ++face)
         for (int y = 0; y < Y; ++y) {
-            for (int x = 0; x < X; ++x) CreateShardNodes(cachedShards[size_t(face * X * Y + y * X + x)], x, y, face);
+            for (int x = 0; x < X; ++x) {
+                const int index = face * X * Y + y * X + x;
+                CreateShardNodes(cachedShards[size_t(index)], x, y, face);
+            }
             yPrevious = yOffset;
         }
 }
@@ -193,12 +196,13 @@ bool ExperimentalPlaneMesh::GenerateMesh() {
         meshRef = std::make_shared<engine::Mesh>();
         if (engine::MeshFilter* filter = meshFilter.get()) filter->sharedMesh = meshRef;
     }
-    if (vertexs.size() != size_t(3 * S)) vertexs.assign(size_t(3 * S), engine::Vector3{});
+    if (vertexs.size() != size_t(3) * size_t(S)) vertexs.assign(size_t(3) * size_t(S), engine::Vector3{});
     for (int i = 0; i < S; ++i) {
         ShardType& s = cachedShards[size_t(i)];
         vertexs[size_t(i)] = s.shardLocalPosition;
-        vertexs[size_t(S + 2 * i)] = s.xEdgePosition;
-        vertexs[size_t(S + 2 * i + 1)] = s.yEdgePosition;
+        const int e = S + 2 * i;
+        vertexs[size_t(e)] = s.xEdgePosition;
+        vertexs[size_t(e) + 1] = s.yEdgePosition;
         s.xEdgeIndex = S + 2 * i;
         s.yEdgeIndex = S + 2 * i + 1;
     }
@@ -209,8 +213,9 @@ bool ExperimentalPlaneMesh::GenerateMesh() {
         for (int y = 0; y + 1 < Y; ++y)
             for (int x = 0; x + 1 < X; ++x) {
                 const int i = f * X * Y + y * X + x;
-                ShardexWorker::StructureShards(cachedShards[size_t(i)], cachedShards[size_t(i + 1)],
-                                               cachedShards[size_t(i + X)], cachedShards[size_t(i + X + 1)], f == 1);
+                const size_t a = size_t(i), up = size_t(X);
+                ShardexWorker::StructureShards(cachedShards[a], cachedShards[a + 1], cachedShards[a + up],
+                                               cachedShards[a + up + 1], f == 1);
             }
     ShardexWorker::SetTriangle(previous);
     return true;

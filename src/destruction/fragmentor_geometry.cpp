@@ -332,8 +332,8 @@ float PerlinNoise::Sample(float x, float y) const {
     const int xi = int(int64_t(fx) & 255), yi = int(int64_t(fy) & 255);
     const float xf = x - fx, yf = y - fy;
     const float u = Fade(xf), v = Fade(yf);
-    const uint8_t aa = perm_[size_t(perm_[size_t(xi)] + yi)], ab = perm_[size_t(perm_[size_t(xi)] + yi + 1)];
-    const uint8_t ba = perm_[size_t(perm_[size_t(xi + 1)] + yi)], bb = perm_[size_t(perm_[size_t(xi + 1)] + yi + 1)];
+    const size_t a = size_t(perm_[size_t(xi)]) + size_t(yi), b = size_t(perm_[size_t(xi) + 1]) + size_t(yi);
+    const uint8_t aa = perm_[a], ab = perm_[a + 1], ba = perm_[b], bb = perm_[b + 1];
     const float x1 = Gradient(aa, xf, yf) + u * (Gradient(ba, xf - 1, yf) - Gradient(aa, xf, yf));
     const float x2 = Gradient(ab, xf, yf - 1) + u * (Gradient(bb, xf - 1, yf - 1) - Gradient(ab, xf, yf - 1));
     const float value = x1 + v * (x2 - x1);  // about -1 to 1

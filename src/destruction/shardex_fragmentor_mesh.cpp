@@ -227,7 +227,7 @@ void ShardexFragmentorMesh::GetOuterHull() {
         for (int k = 0; k < v / 4; ++k) {
             ::MeshFace& face = meshFaceBounds.emplace_back();
             for (int i = 0; i < 4; ++i) {
-                const engine::Vector3 p = vertices[size_t(4 * k + i)];
+                const engine::Vector3 p = vertices[size_t(4) * size_t(k) + size_t(i)];
                 face.vectorWorldSpace.push_back(MultiplyVectorsByScale(p, meshScaleOffset));
                 face.vectorLocalSpace.push_back(p);
             }

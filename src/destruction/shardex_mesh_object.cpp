@@ -73,7 +73,10 @@ void ShardexMeshObject::GetAllObjectPoints() {
         MeshFace& face = facesInMesh.emplace_back();
         face.gradientValue = gradient;
         gradient += 1.0f / float(facesToCycle);
-        for (int i = 0; i < 4; ++i) face.vertexBase.push_back({4 * k + i, vertices[size_t(4 * k + i)]});
+        for (int i = 0; i < 4; ++i) {
+            const int v = 4 * k + i;
+            face.vertexBase.push_back({v, vertices[size_t(v)]});
+        }
         const engine::Vector3 q1 = face.vertexBase[1].vertexPoint, q2 = face.vertexBase[2].vertexPoint,
                               q3 = face.vertexBase[3].vertexPoint;
         const engine::Vector3 cross = engine::Vector3::Cross(q2 - q3, q1 - q3);
@@ -149,12 +152,13 @@ void ShardexMeshObject::GeneratePlane() {
             ++unlaid;
             continue;
         }
-        face.vertexShards.assign(size_t(3 * n), engine::Vector3{});
+        face.vertexShards.assign(size_t(3) * size_t(n), engine::Vector3{});
         for (int i = 0; i < n; ++i) {
             ShardType& s = face.cachedShards[size_t(i)];
             face.vertexShards[size_t(i)] = s.shardLocalPosition;
-            face.vertexShards[size_t(n + 2 * i)] = s.xEdgePosition;
-            face.vertexShards[size_t(n + 2 * i + 1)] = s.yEdgePosition;
+            const int e = n + 2 * i;
+            face.vertexShards[size_t(e)] = s.xEdgePosition;
+            face.vertexShards[size_t(e) + 1] = s.yEdgePosition;
             s.xEdgeIndex = n + 2 * i;
             s.yEdgeIndex = n + 2 * i + 1;
         }
@@ -164,8 +168,8 @@ void ShardexMeshObject::GeneratePlane() {
         for (int i = 0; i + X + 1 < n; ++i) {
             if (i % X >= X - 1) continue;
             const auto& s = face.cachedShards;
-            ShardexWorker::StructureShards(s[size_t(i)], s[size_t(i + 1)], s[size_t(swap ? i + X + 1 : i + X)],
-                                           s[size_t(swap ? i + X : i + X + 1)], false);
+            const int c = swap ? i + X + 1 : i + X, d = swap ? i + X : i + X + 1;
+            ShardexWorker::StructureShards(s[size_t(i)], s[size_t(i) + 1], s[size_t(c)], s[size_t(d)], false);
         }
     }
     ShardexWorker::SetTriangle(previous);

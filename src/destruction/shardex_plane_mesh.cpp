@@ -33,7 +33,8 @@ void ShardexPlaneMesh::OnValidate() {
 }
 
 void ShardexPlaneMesh::ObjectInstantiated(const NetworkHashtable& instantiationData) {
-    ShardexObject::ObjectInstantiated(instantiationData);
+    // The base binding only: the custom mesh's own instantiation would generate and apply shards.
+    ShardexObject::ObjectInstantiated(instantiationData);  // NOLINT(bugprone-parent-virtual-call)
     ReadSizes(instantiationData, minBoundScale());
 }
 

@@ -141,7 +141,7 @@ TEST_F(ExperimentalTest, AnEnclosedShardWithAStandingSisterSurvivesARefresh) {
     m->CompleteWork();
     EXPECT_FALSE(m->cachedShards[12].isDestroyed) << "joined through its sister on the back";
     // Its sister's ring broken too, the centre falls with its sister.
-    for (int i : Ring(5, 1, 3)) m->cachedShards[size_t(i + 25)].isDestroyed = true;
+    for (int i : Ring(5, 1, 3)) m->cachedShards[size_t(i) + 25].isDestroyed = true;
     m->RefreshMesh();
     m->CompleteWork();
     EXPECT_TRUE(m->cachedShards[12].isDestroyed);

@@ -118,7 +118,8 @@ TEST(FragmentorGeometry, HullNormaliserAndNoise) {
     const PerlinNoise noise(3);
     EXPECT_FLOAT_EQ(noise.Sample(0, 0), 0.5f);
     EXPECT_FLOAT_EQ(noise.Sample(4, 7), 0.5f) << "every lattice point";
-    for (float x = 0.05f; x < 5; x += 0.37f) {
+    for (int k = 0; k < 14; ++k) {
+        const float x = 0.05f + 0.37f * float(k);
         const float v = noise.Sample(x, x * 0.7f);
         EXPECT_GE(v, 0);
         EXPECT_LE(v, 1);
@@ -166,7 +167,8 @@ TEST_F(FragmentorTest, AHoleOutlineStepsRoundByItsResolution) {
     EXPECT_EQ(block.fragmentSpawnAxis, (engine::Vector3{1, 0, 0}));
     ASSERT_EQ(block.vectorWorldPoints.size(), block.vectorLocalPoints.size());
     const engine::Quaternion look = engine::Quaternion::LookRotation({1, 0, 0});
-    EXPECT_EQ(block.vectorWorldPoints[4], engine::Vector3(1, 2, 3) + look * block.vectorLocalPoints[4]);
+    const engine::Vector3 hit{1, 2, 3};
+    EXPECT_EQ(block.vectorWorldPoints[4], hit + look * block.vectorLocalPoints[4]);
     EXPECT_NEAR(block.vectorWorldPoints[4].x, 1, 1e-5f) << "the outline stands across the normal";
 }
 
