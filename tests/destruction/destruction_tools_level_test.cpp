@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/developer_build.hpp"
 #include "destruction/destructible_parent.hpp"
 #include "destruction/experimental_plane_mesh.hpp"
 #include "destruction/shardex_fragmentor_mesh.hpp"
@@ -109,12 +110,17 @@ TEST_F(ToolsLevel, AClickOnTheBoardRaisesAHoleThatTheFragmentorsRebuildCutsOut) 
     auto* camera = Find<engine::Camera>("Camera");
     ASSERT_TRUE(fragmentor && camera);
     const engine::Vector3 at = camera->WorldToScreenPoint({0.3f, 0.8f, -3});
+#if QM_DEVELOPER_BUILD
     engine::InputInjector::MouseMove({at.x, at.y});
     engine::InputInjector::MouseButtonDown(0);
     Frames(1);
     EXPECT_TRUE(fragmentor->fragmentList.empty()) << "the release shoots";
     engine::InputInjector::MouseButtonUp(0);
     Frames(1);
+#else
+    // Other builds read no click: the shot is taken straight away.
+    Find<TestComponentShootingWalls>("ShardexManager")->Shoot({at.x, at.y});
+#endif
     ASSERT_EQ(fragmentor->fragmentList.size(), 1u);
     const FragmentBlock& hole = fragmentor->fragmentList[0];
     EXPECT_NEAR(hole.vectorCenterPoints[0].x, 0.3f, 0.01f);  // the pointer stands on whole pixels
