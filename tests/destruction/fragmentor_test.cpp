@@ -90,6 +90,45 @@ TEST(FragmentorTriangulation, CoversTheOutlineMinusItsHolesAndKeepsEveryEdge) {
     }
 }
 
+TEST(FragmentorTriangulation, EdgesInsideTheDomainAreDelaunay) {
+    // Across every edge that two kept triangles share and no outline or hole holds, neither
+    // opposite corner lies inside the other triangle's circumcircle.
+    ConstrainedDelaunay cdt;
+    for (const Shape& s : Shapes()) {
+        SCOPED_TRACE(s.name);
+        std::vector<Triangle2D> out;
+        ASSERT_TRUE(cdt.Triangulate(s.outline, s.holes, out));
+        std::set<std::pair<std::pair<float, float>, std::pair<float, float>>> constraints;
+        const auto key = [](engine::Vector2 a, engine::Vector2 b) {
+            return std::make_pair(std::make_pair(a.x, a.y), std::make_pair(b.x, b.y));
+        };
+        std::vector<const Polygon2D*> all{&s.outline};
+        for (const Polygon2D& h : s.holes) all.push_back(&h);
+        for (const Polygon2D* p : all)
+            for (size_t i = 0; i < p->size(); ++i) {
+                constraints.insert(key((*p)[i], (*p)[(i + 1) % p->size()]));
+                constraints.insert(key((*p)[(i + 1) % p->size()], (*p)[i]));
+            }
+        int checked = 0;
+        for (size_t t = 0; t < out.size(); ++t)
+            for (size_t u = t + 1; u < out.size(); ++u)
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) {
+                        const engine::Vector2 a = out[t][size_t(i)], b = out[t][size_t((i + 1) % 3)];
+                        if (!(out[u][size_t(j)] == b && out[u][size_t((j + 1) % 3)] == a)) continue;
+                        if (constraints.count(key(a, b))) continue;
+                        const engine::Vector2 c = out[t][size_t((i + 2) % 3)], d = out[u][size_t((j + 2) % 3)];
+                        const double ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x,
+                                     cy = c.y - d.y;
+                        const double det = (ax * ax + ay * ay) * (bx * cy - cx * by) -
+                                           (bx * bx + by * by) * (ax * cy - cx * ay) + (cx * cx + cy * cy) * (ax * by - bx * ay);
+                        EXPECT_LE(det, 1e-6) << "edge (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
+                        ++checked;
+                    }
+        EXPECT_GT(checked, 0);
+    }
+}
+
 TEST(FragmentorTriangulation, DegenerateOutlinesAndHolesAreLoggedAndSkipped) {
     ConstrainedDelaunay cdt;
     std::vector<Triangle2D> out{{}};
