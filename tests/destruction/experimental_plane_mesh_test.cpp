@@ -62,6 +62,21 @@ TEST_F(ExperimentalTest, TwoByTwoGivesEightShardsAndTwentyFourVerticesUploadedOn
     }
 }
 
+TEST_F(ExperimentalTest, InstantiationDataSetsTheSizesAndBuildsNothing) {
+    ExperimentalPlaneMesh* m = Make(2, 2);
+    m->ObjectInstantiated(*Sizes(3, 2, 9, 7));
+    EXPECT_FLOAT_EQ(m->boundScaleX, 3);
+    EXPECT_EQ(m->internalScaleY, 7);
+    EXPECT_TRUE(m->cachedShards.empty());
+    EXPECT_EQ(m->pendingWork(), 0u);
+    testing_support::LogCapture log;
+    auto bad = std::make_shared<quelmark::NetworkHashtable>();
+    bad->Add("boundScaleX", 1.0f).Add("boundScaleY", 1.0f).Add("internalScaleX", 4.0f).Add("internalScaleY", int32_t(4));
+    m->ObjectInstantiated(*bad);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1) << "a float where an integer belongs";
+    EXPECT_EQ(m->internalScaleX, 9);
+}
+
 TEST_F(ExperimentalTest, TheBackgroundResultsEqualASingleThreadedComputation) {
     ExperimentalPlaneMesh* m = Built(7, 5);
     const auto normals = m->normals, vertices = m->vertexs;

@@ -60,6 +60,23 @@ TEST_F(PlaneTest, HitsFindNoShardAndNothingIsAskedOfTheNetwork) {
     EXPECT_FALSE(plane->rebuildPending());
 }
 
+TEST_F(PlaneTest, InstantiationDataSetsTheSizesAndBuildsNothing) {
+    ShardexPlaneMesh* plane = MakePlane(4, 4, 1, 1);
+    plane->boundScaleZ = 0;
+    Frames(1);
+    plane->ObjectInstantiated(*Sizes(0.5f, 0.4f, 11, 6));
+    EXPECT_FLOAT_EQ(plane->boundScaleX, 0.5f);
+    EXPECT_FLOAT_EQ(plane->boundScaleY, 0.4f);
+    EXPECT_EQ(plane->internalScaleX, 11);
+    EXPECT_EQ(plane->boundScaleZ, 0) << "a zero thickness stays";
+    EXPECT_FALSE(plane->detachIslands);
+    EXPECT_FALSE(plane->generating());
+    testing_support::LogCapture log;
+    plane->ObjectInstantiated(*Sizes(0.001f, 1, 4, 4));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1) << "a bound below the plane's range";
+    EXPECT_FLOAT_EQ(plane->boundScaleX, 0.5f);
+}
+
 TEST_F(PlaneTest, EveryVertexStaysInsideTheInsetBounds) {
     struct Case {
         float bx, by, epsilon, limitX, limitY;
