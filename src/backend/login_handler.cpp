@@ -256,7 +256,8 @@ engine::Routine LoginHandler::StartTutorial() {
         w->SetWaitingForText("Setting up account...")->Show(false);
     co_await HandleAuthenticationPlayFab();
     WindowManager::CloseWindow<WaitingWindowEntity>();
-    engine::Debug::Log("Loading into Tutorial...");
+    // A developer start searches its own match once signed in (the sequence does it).
+    if (!NetworkAPIManager::startMatchAfterSignIn()) engine::Debug::Log("Loading into Tutorial...");
     co_await NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::Tutorial, true, "Tutorial",
                                               "Loading into Tutorial...");
 }
