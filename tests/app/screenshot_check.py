@@ -12,8 +12,9 @@
   screenshot_check.py offline-match CLIENT ASSETS WORKDIR
       The developer start of a phone-shaped offline match: a fresh data folder, --platform
       Mobile, --window-size 1560x720, --frame-step 0.05, --auto-login Dev, --offline-match
-      FreeForAll Subway, 900 frames: exit code 0, the search for that match after the sign-in,
-      and a 1560x720 picture of the match scene (many colours, not the loading screen).
+      FreeForAll Subway, 450 frames (22.5 s of game time; the match scene is in place well
+      before): exit code 0, the search for that match after the sign-in, and a 1560x720
+      picture of the match scene (many colours, not the loading screen).
 """
 import os
 import shutil
@@ -140,7 +141,7 @@ def check_languages(client, assets, workdir):
 def check_offline_match(client, assets, workdir):
     extra = ["--platform", "Mobile", "--window-size", "1560x720", "--frame-step", "0.05", "--auto-login", "Dev",
              "--offline-match", "FreeForAll", "Subway", "--window"]
-    pixels = run(client, assets, workdir, "offline-match", 900, "C", extra, (1560, 720),
+    pixels = run(client, assets, workdir, "offline-match", 450, "C", extra, (1560, 720),
                  "Searching for the offline match FreeForAll on Subway after the sign-in")
     total = len(pixels)
     background = sum(near(p, BACKGROUND) for p in pixels)
