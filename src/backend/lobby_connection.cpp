@@ -9,6 +9,8 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/application.hpp"
 #include "engine/json_utility.hpp"
+#include "engine/log.hpp"
+#include "core/services/match_services.hpp"
 #include "engine/reflect.hpp"
 #include "engine/ui_controls.hpp"
 #include "net/session/lobby_handling.hpp"
@@ -103,6 +105,16 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
     co_await WaitForAuthentication();
     co_await engine::WaitSeconds{1.0f};
 
+    if (const std::optional<StartMatch> start = startMatchAfterSignIn()) {
+        SetStartMatchAfterSignIn(std::nullopt);  // once: later sequences go on as usual
+        engine::Debug::Logf("Searching for the offline match {} on {} after the sign-in",
+                            MatchGameModeTypeName(start->mode), start->map);
+        UpdateLoadingText("Searching for match...");
+        gameMode = start->mode;
+        matchType = MatchType::Custom;
+        if (StormvaleNetwork* network = Network()) network->SearchForMatch(MatchType::Custom, start->mode, start->map);
+        co_return;
+    }
     if (loadIntoTutorial->Value) {
         UpdateLoadingText(Localization::QuickFetch(341));
         if (StormvaleNetwork* network = Network()) network->SearchForMatch(matchType, MatchGameModeType::Tutorial, "Tutorial");
@@ -447,6 +459,17 @@ engine::Routine NetworkAPIManager::WaitForAuthentication() {
 }
 
 // ---------------------------------------------------------------- match search
+
+namespace {
+std::optional<NetworkAPIManager::StartMatch>& StartMatchSlot() {
+    static std::optional<NetworkAPIManager::StartMatch> slot;
+    return slot;
+}
+}  // namespace
+
+void NetworkAPIManager::SetStartMatchAfterSignIn(std::optional<StartMatch> match) { StartMatchSlot() = std::move(match); }
+
+const std::optional<NetworkAPIManager::StartMatch>& NetworkAPIManager::startMatchAfterSignIn() { return StartMatchSlot(); }
 
 engine::Routine NetworkAPIManager::LoadIntoMatch(MatchType matchType, MatchGameModeType gamemode, bool connectToServer,
                                                  std::string preferredMap, std::string customText) {

@@ -261,7 +261,8 @@ engine::Routine LoginHandler::StartTutorial() {
         popups->ShowWaitingWindow({.text = "Setting up account...", .duplicateCheck = false});
     co_await HandleAuthenticationPlayFab();
     if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
-    engine::Debug::Log("Loading into Tutorial...");
+    // A developer start searches its own match once signed in (the sequence does it).
+    if (!NetworkAPIManager::startMatchAfterSignIn()) engine::Debug::Log("Loading into Tutorial...");
     co_await NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::Tutorial, true, "Tutorial",
                                               "Loading into Tutorial...");
 }

@@ -1,3 +1,4 @@
+#include "player/fly_cam_trailer.hpp"
 #include "player/player_types.hpp"
 
 #include "core/services/fortify_services.hpp"
@@ -161,6 +162,7 @@ void RegisterPlayerTypes() {
     RegisterSecurityCameraTypes();
     RegisterTrainingDummyTypes();
     RegisterHudInputTypes();
+    RegisterFlyCamTrailerTypes();
     // The operator template's character mover is built from data; the engine's registration
     // wins when it has its own.
     namespace r = engine::reflect;

@@ -147,6 +147,7 @@ protected:
         engine::Application::ClearQuitRequest();
     }
     void TearDown() override {
+        NetworkAPIManager::SetStartMatchAfterSignIn(std::nullopt);
         RequestLogin::RemoveGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
         FrontendFx::Reset();
         testing_support::ResetWords();  // the word hook points at this test
@@ -299,6 +300,43 @@ TEST_F(SequenceTest, APlayerWhoHasNotPlayedTheTutorialIsSentIntoItAndTheMenuIsNo
         EXPECT_EQ(Fades(), (std::vector<std::string>{"in NetworkConfirmationUI"}));  // no fade-out here
         net->LeaveMatch(true, true);
     }
+}
+
+// The developer start: once signed in, the sequence searches the given offline match, for a
+// new player and for a returning one alike, instead of the tutorial or the hand-over to the
+// menu, and only once.
+TEST_F(SequenceTest, AStartMatchIsSearchedOnceInsteadOfTheTutorialOrTheMenu) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> tutorialPlayed;
+    };
+    for (const Case& c : {Case{"a new player", std::nullopt}, Case{"a returning player", "true"}}) {
+        SCOPED_TRACE(c.what);
+        modes.clear();
+        keys.clear();
+        server = nullptr;
+        authenticatedCalls = 0;
+        api->userData.erase("TutorialPlayed");
+        if (c.tutorialPlayed) api->userData["TutorialPlayed"] = *c.tutorialPlayed;
+        NetworkAPIManager::SetStartMatchAfterSignIn(NetworkAPIManager::StartMatch{MatchGameModeType::FreeForAll, "Subway"});
+        Offline();
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return server != nullptr; }, 600));
+        EXPECT_EQ(modes, (std::vector<MatchGameModeType>{MatchGameModeType::FreeForAll}));
+        EXPECT_EQ(StormvaleNetwork::instance()->lastSelectGamemode, MatchGameModeType::FreeForAll);
+        EXPECT_EQ(manager->gameMode, MatchGameModeType::FreeForAll);
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), 341), 0) << "no tutorial search";
+        EXPECT_EQ(authenticatedCalls, 0) << "no hand-over to the menu";
+        EXPECT_TRUE(log.ContainsSubstring("Searching for the offline match FreeForAll on Subway after the sign-in"));
+        EXPECT_FALSE(NetworkAPIManager::startMatchAfterSignIn()) << "used once";
+        net->LeaveMatch(true, true);
+    }
+    // The next sequence goes on as usual.
+    modes.clear();
+    Offline();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 600));
+    EXPECT_TRUE(modes.empty());
 }
 
 TEST_F(SequenceTest, TermsStoredWithoutANameOpensOnlyTheNameWindowAndReadsTheNameAgain) {
