@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_fortification_zone.hpp"
 #include "backend/item_model.hpp"
 #include "core/services/destruction_services.hpp"
 #include "core/services/gadget_services.hpp"
@@ -608,7 +609,7 @@ protected:
         auto table = std::make_shared<NetworkHashtable>();
         table->Add("constructed", constructed);
         table->Add("totalShards", int32_t{20});
-        return Spawn<player::Hitable, FortificationZone>("barricade", nullptr, {"OfflineFortification", "OfflineFortificationHitable"},
+        return Spawn<player::Hitable, testing_support::TestFortificationZone>("barricade", nullptr, {"OfflineFortification", "OfflineFortificationHitable"},
                                                           table);
     }
     HitObjectRequest Blow(NetworkView* v, TypeOfHit type = TypeOfHit::Melee) {
@@ -715,7 +716,7 @@ TEST_F(Fortifying, DeconstructingNeedsAConstructedFortificationAndTheServersModu
     NetworkView* down = Barricade(false);
     EXPECT_FALSE(Part<OfflineFortification>(down).AllowDeconstructing(me));
     EXPECT_FALSE(Part<OfflineFortification>(up).AllowDeconstructing(me)) << "the scripted server has no modules";
-    up->GetComponent<FortificationZone>()->fortification = Fortifications::HATCHBARRICADE;
+    up->GetComponent<testing_support::TestFortificationZone>()->fortification = Fortifications::HATCHBARRICADE;
     EXPECT_EQ(Part<OfflineFortification>(up).kind(), Fortifications::HATCHBARRICADE);
 }
 

@@ -1,0 +1,173 @@
+// The reinforced wall in an offline match behind the loopback. The in-process server spawns the
+// authored WallBarricadeZone from the map's fortification places; a defender's build gadget
+// (the authored BuildWallTest) reinforces it, committed when the reinforcement's animation
+// raises its placed event: the client shows it at once and the server keeps "constructed", so
+// a zone spawned from the server's record later comes built. A blast that takes out more than a
+// third of the cut mesh's cells unbuilds it: the client throws the debris and sets
+// "constructed" false, and the server takes it and publishes it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "backend/item_model.hpp"
+#include "core/pooling.hpp"
+#include "core/services/debris_services.hpp"
+#include "destruction/mesh_destruction_hitable.hpp"
+#include "destruction/shardex_cut_mesh.hpp"
+#include "destruction/shardex_object.hpp"
+#include "engine/assets.hpp"
+#include "engine/physics.hpp"
+#include "engine/prefab.hpp"
+#include "engine/scene_file.hpp"
+#include "gadgets/fortification/fortification_useable.hpp"
+#include "gadgets/gadget_types.hpp"
+#include "match/match_types.hpp"
+#include "offline_server/loopback_harness.hpp"
+#include "offline_server/offline_components.hpp"
+#include "player/player_types.hpp"
+#include "support/test_item_catalogue.hpp"
+#include "weapons/held_items_fixture.hpp"
+
+using namespace offline_test;
+using quelmark::destruction::MeshDestructionHitable;
+using quelmark::destruction::ShardexCutMesh;
+using quelmark::gadgets::FortificationUseable;
+using quelmark::gadgets::WallFortificationZone;
+
+namespace {
+
+// The zone stands 2 m ahead of the operator, facing it.
+constexpr const char* kWallPlace = R"({"destructibleObjects": [], "fortificationSpawns": [
+    {"fortificationID": "WallBarricadeZone", "fortifications": 1, "enableOnStartup": false,
+     "position": {"x": 0, "y": 1.25, "z": 2}, "rotation": {"x": 0, "y": 180, "z": 0},
+     "scale": {"x": 1, "y": 1, "z": 1},
+     "boundScaleX": 2, "boundScaleY": 2.5, "internalScaleX": 4, "internalScaleY": 4, "totalShards": 18}]})";
+
+class FortificationLoopback : public LoopbackHarness {
+protected:
+    testing_support::TestItemCatalogue catalogue;
+
+    void SetUp() override {
+        LoopbackHarness::SetUp();
+        player::RegisterPlayerTypes();
+        match::RegisterMatchTypes();
+        RegisterOfflineComponentTypes();
+        gadgets::RegisterGadgetTypes();
+        destruction::RegisterDestructionTypes();
+        engine::scene_file::Install();
+        PutMap("TestMap", std::string(kWallPlace));
+        UseAuthoredAssets();
+        engine::GameObject::Create("Pool")->AddComponent<PoolingManager>();
+        debris = engine::GameObject::Create("Debris")->AddComponent<DebrisSpawnerStandIn>();
+        zoneItem = std::dynamic_pointer_cast<ItemObject>(engine::LoadAssetNow<ItemObjectBase>("items/WallBarricadeZone"));
+        ASSERT_TRUE(zoneItem);
+        frag = std::make_shared<backend::ExplosiveObject>();
+        frag->SetItemId("frag_test");
+        frag->damageCurve = engine::AnimationCurve::Linear(0, 1, 4, 0);
+        frag->destructableDamageCurve = engine::AnimationCurve::Constant(0, 100, 1);
+        frag->maxDamage = 100;
+        frag->destructableDamageMult = 1;
+        catalogue.items = {zoneItem, frag};
+        configure = [](TestGamemode& s) {
+            s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 1},
+                        {MatchState::GamePhase, 60},
+                        {MatchState::MatchEndedPhase, 0, MatchStageRule::Infinite}};
+        };
+    }
+    void TearDown() override {
+        catalogue.items.clear();
+        LoopbackHarness::TearDown();
+    }
+
+    // The server's record of the zone and the "constructed" it keeps.
+    std::shared_ptr<NetworkedObject> ServerZone() const {
+        for (const auto& o : server->serverNetworkedObjects)
+            if (o && o->objectID == "WallBarricadeZone") return o;
+        return nullptr;
+    }
+    bool ServerConstructed() const {
+        bool value = false;
+        auto record = ServerZone();
+        if (record) record->instantiationData->TryGetValue("constructed", value);
+        return value;
+    }
+    // The defender: an operator 2 m before the zone with the authored wall build gadget.
+    FortificationUseable* Defender() {
+        const held_items::OperatorParts parts = held_items::MakeOperator();
+        parts.op->transform().SetPosition({0, 1.25f, 0});
+        auto* item = engine::Instantiate("prefabs/items/BuildWallTest");
+        if (!item) return nullptr;
+        auto* build = item->GetComponent<FortificationUseable>();
+        if (build) build->playerEntity = parts.entity;
+        return build;
+    }
+
+    DebrisSpawnerStandIn* debris = nullptr;
+    std::shared_ptr<ItemObject> zoneItem;
+    std::shared_ptr<backend::ExplosiveObject> frag;
+};
+
+TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPastAThirdUnbuildsIt) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_TRUE(server && server->match);
+    auto* zone = engine::FindObjectOfType<WallFortificationZone>();
+    ASSERT_TRUE(zone) << "the server's fortification place is spawned on the client";
+    ASSERT_TRUE(ServerZone());
+    EXPECT_FALSE(zone->constructed);
+    EXPECT_FALSE(zone->destructionObject->activeSelf());
+    auto* cut = zone->destructionObject->GetComponentInChildren<ShardexCutMesh>(true);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->cachedBaseShards().size(), 18u) << "built from the spawn's sizes";
+
+    // The build: the gadget turns and holds the defender; the reinforcement's animation commits it.
+    FortificationUseable* build = Defender();
+    ASSERT_TRUE(build);
+    EXPECT_EQ(build->fortificationKind(), Fortifications::WALLBARRICADE);
+    engine::Physics::SyncTransforms();
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({0, 1.25f, 0}, {0, 0, 1}, hit, 3));
+    ASSERT_EQ(hit.collider->GetComponentInParent<WallFortificationZone>(true), zone);
+    build->InteractFortification(hit);
+    ASSERT_TRUE(build->isBuilding);
+    RunSeconds(0.4);
+    EXPECT_FALSE(zone->constructed) << "not before the placed event";
+    EXPECT_FALSE(ServerConstructed());
+    RunSeconds(0.5);
+    EXPECT_TRUE(zone->constructed) << "built at the placed event";
+    EXPECT_TRUE(zone->destructionObject->activeSelf());
+    EXPECT_TRUE(zone->fortificationObject->activeSelf()) << "a wall shows its reinforcement";
+    EXPECT_TRUE(ServerConstructed()) << "the server keeps the build";
+    EXPECT_FALSE(build->allowCancellation);
+    EXPECT_TRUE(build->isBuilding) << "the defender is held until the build time passes";
+    RunSeconds(1.5);
+    EXPECT_FALSE(build->isBuilding);
+
+    // A zone spawned from the server's record now (a player joining late) comes built.
+    {
+        engine::GameObject* late = engine::Instantiate("prefabs/gadgets/WallBarricadeZone");
+        ASSERT_TRUE(late);
+        auto* copy = late->GetComponent<WallFortificationZone>();
+        copy->ObjectInstantiated(*ServerZone()->instantiationData);
+        EXPECT_TRUE(copy->constructed);
+        EXPECT_TRUE(copy->destructionObject->activeSelf());
+        engine::DestroyImmediate(late);
+    }
+
+    // The blast on the cut mesh: more than a third of its cells go, so the wall comes down.
+    auto* hitable = cut->GetComponent<MeshDestructionHitable>();
+    ASSERT_TRUE(hitable);
+    const int burstsBefore = zone->triggerDebris->bursts;
+    hitable->OnThrowableImpactLocal("frag_test", zone->transform().position() + engine::Vector3{0, 0, -0.5f}, 0, 0,
+                                    nullptr);
+    RunSeconds(0.2);
+    EXPECT_GT(cut->totalDestroyedShards, 6);
+    EXPECT_FALSE(zone->constructed);
+    EXPECT_FALSE(zone->destructionObject->activeSelf());
+    EXPECT_FALSE(zone->fortificationObject->activeSelf());
+    EXPECT_EQ(zone->triggerDebris->bursts, burstsBefore + 1) << "the broken reinforcement's debris, once";
+    EXPECT_FALSE(ServerConstructed()) << "the server takes the client's \"constructed\" false";
+}
+
+}  // namespace
