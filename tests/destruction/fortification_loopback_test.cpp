@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "backend/item_database.hpp"
+#include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
 #include "core/pooling.hpp"
 #include "core/services/debris_services.hpp"
@@ -27,12 +29,13 @@
 #include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
 #include "support/test_item_catalogue.hpp"
+#include "support/log_capture.hpp"
 #include "weapons/held_items_fixture.hpp"
 
 using namespace offline_test;
 using quelmark::destruction::MeshDestructionHitable;
 using quelmark::destruction::ShardexCutMesh;
-using quelmark::gadgets::FortificationUseable;
+using BuildGadget = quelmark::gadgets::FortificationUseable;
 using quelmark::gadgets::WallFortificationZone;
 
 namespace {
@@ -69,6 +72,11 @@ protected:
         frag->maxDamage = 100;
         frag->destructableDamageMult = 1;
         catalogue.items = {zoneItem, frag};
+        // The catalogue the client's spawns read.
+        auto db = std::make_shared<backend::ItemDatabase>();
+        db->globalClientDatabase = {zoneItem, frag};
+        db->throwableClientDatabase = {frag};
+        backend::ItemDatabaseManager::instance()->SetDatabase(db);
         configure = [](TestGamemode& s) {
             s.stages = {{MatchState::WaitingForPlayersToLoadIntoTheScenePhase, 1},
                         {MatchState::GamePhase, 60},
@@ -93,12 +101,17 @@ protected:
         return value;
     }
     // The defender: an operator 2 m before the zone with the authored wall build gadget.
-    FortificationUseable* Defender() {
+    BuildGadget* Defender() {
         const held_items::OperatorParts parts = held_items::MakeOperator();
         parts.op->transform().SetPosition({0, 1.25f, 0});
+        auto* view = parts.op->AddComponent<NetworkView>();
+        view->playerID = StormvaleNetwork::playfabId();
+        view->playerIDHash = 1;
+        view->objectID = Guid::NewGuid();
+        parts.entity->view = engine::Ref<NetworkView>(view);
         auto* item = engine::Instantiate("prefabs/items/BuildWallTest");
         if (!item) return nullptr;
-        auto* build = item->GetComponent<FortificationUseable>();
+        auto* build = item->GetComponent<BuildGadget>();
         if (build) build->playerEntity = parts.entity;
         return build;
     }
@@ -109,6 +122,7 @@ protected:
 };
 
 TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPastAThirdUnbuildsIt) {
+    testing_support::LogCapture log;
     Start();
     RunSeconds(1.6);
     ASSERT_TRUE(server && server->match);
@@ -122,7 +136,7 @@ TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPas
     EXPECT_EQ(cut->cachedBaseShards().size(), 18u) << "built from the spawn's sizes";
 
     // The build: the gadget turns and holds the defender; the reinforcement's animation commits it.
-    FortificationUseable* build = Defender();
+    BuildGadget* build = Defender();
     ASSERT_TRUE(build);
     EXPECT_EQ(build->fortificationKind(), Fortifications::WALLBARRICADE);
     engine::Physics::SyncTransforms();
@@ -159,15 +173,26 @@ TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPas
     auto* hitable = cut->GetComponent<MeshDestructionHitable>();
     ASSERT_TRUE(hitable);
     const int burstsBefore = zone->triggerDebris->bursts;
+    int brokenCells = -1;
+    // Counted when the zone comes down (the hidden surface's running count is cleared by then).
+    engine::Delegate<> onRemoved([&] {
+        if (brokenCells >= 0) return;
+        brokenCells = 0;
+        for (Shard* cell : cut->cachedBaseShards()) brokenCells += cell->isDestroyed;
+    });
+    zone->fortificationRemoved.AddListener(onRemoved);
     hitable->OnThrowableImpactLocal("frag_test", zone->transform().position() + engine::Vector3{0, 0, -0.5f}, 0, 0,
                                     nullptr);
     RunSeconds(0.2);
-    EXPECT_GT(cut->totalDestroyedShards, 6);
+    EXPECT_GT(brokenCells, 6) << "more than a third of the 18 cells broke";
     EXPECT_FALSE(zone->constructed);
     EXPECT_FALSE(zone->destructionObject->activeSelf());
     EXPECT_FALSE(zone->fortificationObject->activeSelf());
     EXPECT_EQ(zone->triggerDebris->bursts, burstsBefore + 1) << "the broken reinforcement's debris, once";
     EXPECT_FALSE(ServerConstructed()) << "the server takes the client's \"constructed\" false";
+    EXPECT_EQ(cut->totalDestroyedShards, 0) << "the server's reset of the surface goes with it";
+    zone->fortificationRemoved.RemoveListener(onRemoved);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
 }  // namespace

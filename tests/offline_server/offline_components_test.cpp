@@ -686,6 +686,31 @@ TEST_F(Fortifying, AClientsConstructedIsTakenAndEchoedAndAWrongKindIsIgnored) {
     EXPECT_TRUE(fort.shardIndexer->GetIndexes().empty()) << "the surface's reset goes with it";
 }
 
+TEST_F(Fortifying, ABuildGadgetsCommitIsKeptWithTheSurfacesResetAndAWrongArgumentIsIgnored) {
+    NetworkView* v = Barricade(false);
+    auto& fort = Part<OfflineFortification>(v);
+    fort.shardIndexer->SetIndex(3);
+    auto call = [&](std::vector<std::any> arguments) {
+        RPCEvent e;
+        e.methodName = "UpdateFortificationManually";
+        e.gameobjectID = v->objectID;
+        for (auto& a : arguments) e.itemValues.push_back(std::make_shared<NetworkedValue>(a));
+        return Record(v)->RPC(me, e);
+    };
+    {
+        testing_support::LogCapture log;
+        EXPECT_TRUE(call({int32_t{1}}));
+        EXPECT_TRUE(call({}));
+        EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+        EXPECT_FALSE(fort.constructed());
+        EXPECT_TRUE(sent.empty());
+    }
+    EXPECT_TRUE(call({true}));
+    EXPECT_TRUE(fort.constructed()) << "a player spawning the zone later gets it built";
+    EXPECT_EQ(SyncNames(), (std::vector<std::string>{"constructed", "shardIndexer"}));
+    EXPECT_TRUE(fort.shardIndexer->GetIndexes().empty()) << "a rebuilt surface starts whole";
+}
+
 TEST_F(Fortifying, TheReportedShardListIsTakenAndAWrongValueIsRefused) {
     NetworkView* v = Barricade();
     auto& fort = Part<OfflineFortification>(v);

@@ -24,7 +24,9 @@ void SetActive(engine::GameObject* o, bool value) {
 }  // namespace
 
 void FortificationZone::SetConstructed(bool value) {
-    const bool broken = constructed && !value;
+    // A received change sets the flag after its hook applied the state, so the hook notes a break.
+    const bool broken = brokenByChange_ || (constructed && !value);
+    brokenByChange_ = false;
     constructed = value;
     IShardexSurface* surface = shardex.get();
     if (!surface || !broken) return;
@@ -35,6 +37,7 @@ void FortificationZone::SetConstructed(bool value) {
 }
 
 void FortificationZone::UpdateConstructionState(bool value, bool handleDebris) {
+    const bool wasBuilt = constructed;
     engine::GameObject* object = fortificationObject.get();
     StatusEffectsManager* manager = StatusEffectsManager::instance();
     ObjectStatusEffects* receiver = statusEffectOperator.get();
@@ -52,12 +55,15 @@ void FortificationZone::UpdateConstructionState(bool value, bool handleDebris) {
     SetActive(object, false);
     SetActive(destructionObject.get(), false);
     fortificationRemoved.Invoke();
-    if (handleDebris)
+    // Only a standing barricade breaks: a repeated false (the blasting client's own report
+    // coming back) throws nothing more.
+    if (handleDebris && wasBuilt)
         if (TriggerDebrisComponent* d = triggerDebris.get()) d->CallBurst();
     if (manager && receiver) manager->ObjectCheckOut(receiver);
 }
 
-void FortificationZone::UpdateConstructionStateFromNetwork(bool /*oldValue*/, bool newValue) {
+void FortificationZone::UpdateConstructionStateFromNetwork(bool oldValue, bool newValue) {
+    brokenByChange_ = oldValue && !newValue;
     StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
     const MatchPtr& match = net ? net->currentMatch() : MatchPtr();
     if (match && match->matchState == MatchState::RoundEndedPhase) return;

@@ -96,7 +96,7 @@ public:
     }
 
     // The synchronised flag; a change from built to unbuilt (a broken barricade) throws metal
-    // debris from the surface's intact shards.
+    // debris from the surface's intact shards, a build or a repeated value none.
     bool constructedValue() const { return constructed; }
     void SetConstructed(bool value);
 
@@ -146,6 +146,8 @@ private:
     void PlayLooping(bool has, const GlobalFmodEvent& sound);
     void SetLayers(int layer);
     ViewLinks links_;
+    // The change hook saw a built zone become unbuilt; the setter that follows throws the debris.
+    bool brokenByChange_ = false;
 };
 
 class WallFortificationZone : public FortificationZone {
