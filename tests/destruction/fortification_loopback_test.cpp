@@ -21,7 +21,11 @@
 #include "engine/assets.hpp"
 #include "engine/physics.hpp"
 #include "engine/prefab.hpp"
+#include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/physics_layers.hpp"
+#include "core/animation_events.hpp"
+#include "destruction/shardex_custom_mesh.hpp"
 #include "gadgets/fortification/fortification_useable.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
@@ -192,6 +196,83 @@ TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPas
     EXPECT_FALSE(ServerConstructed()) << "the server takes the client's \"constructed\" false";
     EXPECT_EQ(cut->totalDestroyedShards, 0) << "the server's reset of the surface goes with it";
     zone->fortificationRemoved.RemoveListener(onRemoved);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(FortificationLoopback, TheAuthoredZonesBuildGadgetsAndTestLevelCarryTheirParts) {
+    testing_support::LogCapture log;
+    engine::GameObject* door = engine::Instantiate("prefabs/gadgets/DoorBarricadeZone");
+    ASSERT_TRUE(door);
+    auto* doorZone = door->GetComponent<gadgets::FortificationZone>();
+    ASSERT_TRUE(doorZone);
+    EXPECT_EQ(doorZone->fortification, Fortifications::DOORBARRICADE);
+    EXPECT_EQ(door->layer(), engine::PhysicsLayers::Barricade);
+    EXPECT_TRUE(door->GetComponent<engine::BoxCollider>()) << "the barricade layer's collider";
+    ASSERT_TRUE(doorZone->fortificationAnimator);
+    EXPECT_TRUE(doorZone->fortificationAnimator->GetComponent<FortificationAnimEventListeners>());
+    EXPECT_TRUE(doorZone->triggerDebris);
+    ASSERT_TRUE(doorZone->destructionObject);
+    EXPECT_TRUE(doorZone->destructionObject->GetComponent<destruction::ShardexCustomMesh>());
+    EXPECT_TRUE(doorZone->destructionObject->GetComponent<MeshDestructionHitable>());
+    EXPECT_EQ(doorZone->shardex.get(), doorZone->destructionObject->GetComponent<destruction::ShardexCustomMesh>());
+    bool interactable = false;
+    for (engine::Transform* t : door->transform().children())
+        if (t->gameObject().GetComponent<engine::BoxCollider>() && t->gameObject().layer() != door->layer()) interactable = true;
+    EXPECT_TRUE(interactable) << "a collider on the interaction layer";
+
+    engine::GameObject* wall = engine::Instantiate("prefabs/gadgets/WallBarricadeZone");
+    ASSERT_TRUE(wall);
+    auto* wallZone = wall->GetComponent<WallFortificationZone>();
+    ASSERT_TRUE(wallZone);
+    EXPECT_EQ(wallZone->fortification, Fortifications::WALLBARRICADE);
+    EXPECT_TRUE(wallZone->indestructible) << "the reinforcement's debris";
+    auto* cut = wallZone->destructionObject->GetComponent<ShardexCutMesh>();
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->internalScaleX, 4);
+    EXPECT_EQ(cut->internalScaleY, 4);
+    EXPECT_FLOAT_EQ(cut->boundScaleZ, 0.1f);
+    EXPECT_EQ(cut->uvScale, 5);
+
+    // The test catalogue's build gadgets and the shipped build items, each of its kind.
+    struct Build {
+        const char* item;
+        Fortifications kind;
+        bool hatch;
+    };
+    for (const Build& b : {Build{"BuildDoorTest", Fortifications::DOORBARRICADE, false},
+                           Build{"BuildWallTest", Fortifications::WALLBARRICADE, false},
+                           Build{"windowBarricadeWeapon", Fortifications::WINDOWBARRICADE, false},
+                           Build{"wallBarricadeWep", Fortifications::WALLBARRICADE, false},
+                           Build{"doorBarricadeWeapon", Fortifications::DOORBARRICADE, false},
+                           Build{"hatchBarricadeWep", Fortifications::HATCHBARRICADE, true}}) {
+        SCOPED_TRACE(b.item);
+        engine::GameObject* go = engine::Instantiate(std::string("prefabs/items/") + b.item);
+        ASSERT_TRUE(go);
+        auto* build = go->GetComponent<BuildGadget>();
+        ASSERT_TRUE(build);
+        EXPECT_EQ(build->fortificationKind(), b.kind);
+        EXPECT_EQ(dynamic_cast<gadgets::HatchUseable*>(build) != nullptr, b.hatch);
+        EXPECT_FLOAT_EQ(build->deploySpeed, 1);
+        EXPECT_GT(build->maxAmmoInClip(), 0) << "the holder may switch to it";
+    }
+    for (const char* id : {"BuildDoorTest", "BuildWallTest"}) {
+        auto item = engine::LoadAssetNow<ItemObjectBase>(std::string("items/") + id);
+        ASSERT_TRUE(item) << id;
+        EXPECT_EQ(std::dynamic_pointer_cast<ItemObject>(item)->itemType, ItemType::Fortification);
+    }
+
+    // The destruction test level holds an unbuilt zone of each.
+    engine::SceneManager::LoadScene("DestructionTestLevel", engine::LoadSceneMode::Additive);
+    Frames(1);
+    int doors = 0, walls = 0;
+    for (auto* z : engine::FindObjectsOfType<gadgets::FortificationZone>(true)) {
+        if (&z->gameObject() == door || &z->gameObject() == wall) continue;
+        doors += z->fortification == Fortifications::DOORBARRICADE;
+        walls += z->fortification == Fortifications::WALLBARRICADE && dynamic_cast<WallFortificationZone*>(z);
+        EXPECT_FALSE(z->constructed);
+    }
+    EXPECT_EQ(doors, 1);
+    EXPECT_EQ(walls, 1);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
