@@ -199,6 +199,37 @@ TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPas
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
+// A built door barricade is taken down at its removed event, which its own animation raises.
+TEST_F(FortificationLoopback, ABuiltDoorIsTakenDownAtItsBarricadesRemovedEvent) {
+    engine::GameObject* door = engine::Instantiate("prefabs/gadgets/DoorBarricadeZone");
+    ASSERT_TRUE(door);
+    door->transform().SetPosition({0, 1.25f, 2});
+    door->transform().SetRotation(engine::Quaternion::Euler(0, 180, 0));
+    auto* zone = door->GetComponent<gadgets::FortificationZone>();
+    NetworkHashtable built;
+    built.Add("constructed", true);
+    zone->ObjectInstantiated(built);
+    ASSERT_TRUE(zone->constructed);
+    const held_items::OperatorParts parts = held_items::MakeOperator();
+    parts.op->transform().SetPosition({0, 1.25f, 0});
+    auto* view = parts.op->AddComponent<NetworkView>();
+    parts.entity->view = engine::Ref<NetworkView>(view);
+    auto* build = engine::Instantiate("prefabs/items/BuildDoorTest")->GetComponent<BuildGadget>();
+    build->playerEntity = parts.entity;
+    engine::Physics::SyncTransforms();
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({0, 1.25f, 0}, {0, 0, 1}, hit, 3));
+    build->InteractFortification(hit);
+    RunSeconds(0.5);
+    EXPECT_TRUE(zone->constructed) << "not before the removed event";
+    RunSeconds(0.5);
+    EXPECT_FALSE(zone->constructed) << "taken down at the removed event";
+    EXPECT_FALSE(zone->destructionObject->activeSelf());
+    EXPECT_EQ(zone->triggerDebris->bursts, 0) << "a barricade taken down by its builder throws no debris";
+    RunSeconds(1.0);
+    EXPECT_FALSE(build->isBuilding);
+}
+
 TEST_F(FortificationLoopback, TheAuthoredZonesBuildGadgetsAndTestLevelCarryTheirParts) {
     testing_support::LogCapture log;
     engine::GameObject* door = engine::Instantiate("prefabs/gadgets/DoorBarricadeZone");
