@@ -60,46 +60,11 @@ void GadgetOf<Face>::OnBindingButtonSetup() {
     onAmmoChanged.Invoke(this->currentAmmo());
 }
 
-// ---------------------------------------------------------------- build item
-
 template <class Face>
 int32_t GadgetOf<Face>::takerPlayerIDHash() const {
     const player::PlayerEntity* e = this->playerEntity.get();
     const NetworkView* v = e ? e->view.get() : nullptr;
     return v ? v->currentPlayerIDHash() : 0;
-}
-
-void FortificationUseable::InteractFortification(const engine::RaycastHit& hit) {
-    if (isBuilding) return;
-    isBuilding = true;
-    // The zone the ray reached (on the collider or a parent); the collider when it has none.
-    FortificationZone* zone = hit.collider ? hit.collider->GetComponentInParent<FortificationZone>() : nullptr;
-    buildingZone = zone ? engine::Ref<engine::Component>(zone) : engine::Ref<engine::Component>(hit.collider);
-    engine::Ref<FortificationUseable> self(this);
-    buildRoutine_ = StartRoutine([](engine::Ref<FortificationUseable> item, float seconds) -> engine::Routine {
-        co_await engine::WaitSeconds{seconds};
-        if (FortificationUseable* f = item.get()) {
-            // Built up, or torn down when it stood; a bot's claim ends with the work.
-            if (auto* worked = dynamic_cast<FortificationZone*>(f->buildingZone.get())) {
-                worked->constructed = !worked->constructed;
-                worked->inAiUse = false;
-            }
-            f->isBuilding = false;
-            f->buildRoutine_ = {};
-            f->buildingZone.reset();
-            f->CompleteUse();
-        }
-    }(self, buildTime));
-}
-
-void FortificationUseable::CancelBuilding() {
-    if (!cancellable || !isBuilding) return;
-    if (buildRoutine_) StopRoutine(buildRoutine_);
-    buildRoutine_ = {};
-    isBuilding = false;
-    buildingZone.reset();
-    if (player::PlayerEntity* owner = playerEntity.get())
-        if (weapons::WeaponController* holder = owner->weaponController.get()) holder->CompletedBuilding();
 }
 
 }  // namespace quelmark::gadgets
@@ -127,10 +92,6 @@ engine::reflect::Type<T> GadgetType(const char* name) {
 void RegisterHeldGadgetTypes() {
     GadgetType<Gadget>("Gadget");
     RegisterThrowableTypes();
-    GadgetType<FortificationUseable>("FortificationUseable")
-        .Field("fortification", &FortificationUseable::fortification)
-        .Field("buildTime", &FortificationUseable::buildTime)
-        .Field("cancellable", &FortificationUseable::cancellable);
     RegisterUtilityGadgetTypes();
 }
 

@@ -2,7 +2,7 @@
 // The held gadget kinds: a gadget's per-instance events (made with the gadget and kept across
 // pooling, so listeners stay), the ammunition count for the HUD button bound to it, the
 // holder's arms animator, the refill when it goes back to the pool and a cancellation hook;
-// throwables and the build item (the utilities, the defuser and the grapple gadget are in
+// throwables (the build item is in gadgets/fortification/, the utilities, the defuser and the grapple gadget are in
 // gadgets/utilities/utility_gadgets.hpp). Each kind implements its face of
 // weapons/gadget_kinds.hpp, which the item holder calls; the base behaviour is shared through
 // GadgetOf, one per face.
@@ -62,27 +62,7 @@ public:
 
 // The throwables (ThrowableGadget and its family) are in gadgets/throwables/.
 
-// The build item: reinforces or tears down fortification zones.
-class FortificationUseable : public GadgetOf<quelmark::FortificationUseable> {
-public:
-    Fortifications fortification = Fortifications::WINDOWBARRICADE;
-    // Seconds a build takes.
-    float buildTime = 1;
-    bool cancellable = true;
-    bool isBuilding = false;
-    // The zone being worked on, or none.
-    engine::Ref<engine::Component> buildingZone;
-
-    Fortifications fortificationKind() const override { return fortification; }
-    // Starts building or tearing down the hit zone over the build time; useCompleted when done.
-    void InteractFortification(const engine::RaycastHit& hit) override;
-    // When cancellable: stops the build and tells the holder (CompletedBuilding).
-    void CancelBuilding() override;
-    const char* typeName() const override { return "FortificationUseable"; }
-
-private:
-    engine::RoutineHandle buildRoutine_;
-};
+// The build item is in gadgets/fortification/fortification_useable.hpp.
 
 extern template class GadgetOf<quelmark::Gadget>;
 extern template class GadgetOf<quelmark::ThrowableGadget>;

@@ -312,7 +312,7 @@ public:
 
 class OfflineFortification : public OfflineShardex {
 public:
-    engine::Ref<FortificationZone> fortificationZone;
+    engine::Ref<IFortificationZone> fortificationZone;
     engine::Ref<IShardexSurface> shardexCutMesh;  // the zone's cut-mesh surface
     engine::Ref<OfflineFortificationHitable> offlineFortificationHitable;
 
@@ -323,6 +323,11 @@ public:
     // Takes "constructed" from any client (a broken barricade's clients set it false) through
     // SetConstructed; a value that is not a boolean is logged and ignored. Else as the surface.
     bool OnSyncValue(const MatchPlayerPtr& sender, const std::string& name, const NetworkedValue& value) override;
+    // A build gadget's "UpdateFortificationManually" (a build or a take-down committed on its
+    // client): the state is kept through SetConstructed, so a late joiner spawns the zone as it
+    // stands and the surface starts whole; a non-boolean argument is logged and ignored.
+    bool RPCReceived(const MatchPlayerPtr& sender, const std::string& methodName,
+                     const std::vector<std::shared_ptr<NetworkedValue>>& arguments) override;
 
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     // Constructed, in a match, and the server's fortification module allows this zone's kind.

@@ -190,9 +190,22 @@ bool OfflineFortification::OnSyncValue(const MatchPlayerPtr& sender, const std::
     return true;
 }
 
+bool OfflineFortification::RPCReceived(const MatchPlayerPtr& sender, const std::string& methodName,
+                                       const std::vector<std::shared_ptr<NetworkedValue>>& arguments) {
+    if (methodName != "UpdateFortificationManually") return OfflineShardex::RPCReceived(sender, methodName, arguments);
+    bool state = false;
+    if (arguments.size() != 1 || !arguments[0] || !arguments[0]->TryGetValue(state)) {
+        engine::Debug::LogError("The build reported for the fortification " + gameObject().GetName() +
+                                " carries no boolean state; ignored");
+        return true;
+    }
+    SetConstructed(state);
+    return true;
+}
+
 void OfflineFortification::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineShardex::InitializeOfflineServerObject(record);
-    fortificationZone = GetComponent<FortificationZone>();
+    fortificationZone = GetComponent<IFortificationZone>();
     shardexCutMesh = nullptr;
     for (IShardexSurface* surface : GetComponentsInChildren<IShardexSurface>(true))
         if (dynamic_cast<ICutMeshSurface*>(surface)) {
@@ -203,8 +216,8 @@ void OfflineFortification::InitializeOfflineServerObject(const NetworkedObjectPt
 }
 
 Fortifications OfflineFortification::kind() const {
-    const FortificationZone* zone = fortificationZone.get();
-    return zone ? zone->fortification : Fortifications::WINDOWBARRICADE;
+    const IFortificationZone* zone = fortificationZone.get();
+    return zone ? zone->fortificationKind() : Fortifications::WINDOWBARRICADE;
 }
 
 bool OfflineFortification::AllowDeconstructing(const MatchPlayerPtr& /*sender*/) const {

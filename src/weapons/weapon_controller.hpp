@@ -39,7 +39,7 @@ class Weapon;
 class Gadget;
 class UtilityUseable;
 class FortificationUseable;
-class FortificationZone;
+class IFortificationZone;
 class MatchPlayer;
 class EmpUtilities;
 class Placeable;
@@ -246,13 +246,13 @@ public:
     // animations; false (nothing changes) without one or when the stance refuses it.
     bool SwitchToBuildGadget();
     // The first build item of the zone's kind; none is logged.
-    FortificationUseable* GetBuildGadget(const FortificationZone* zone);
+    FortificationUseable* GetBuildGadget(const IFortificationZone* zone);
     void StartBuilding(Useable* item);
     void CompletedBuilding();
     // A bot's build on the zone from the stand point on its side.
-    bool AIFortify(FortificationZone* zone);
+    bool AIFortify(IFortificationZone* zone);
     // The point 0.65 from the zone on the operator's side of it.
-    engine::Vector3 BuildFortificationPosOffset(const FortificationZone& zone);
+    engine::Vector3 BuildFortificationPosOffset(const IFortificationZone& zone);
     // Notices of the fortify control (the HUD shows the keyed ones in the player's language).
     static constexpr const char* kWrongDirectionText = "Wrong Direction";
     static constexpr int kWrongDirectionKey = 165;

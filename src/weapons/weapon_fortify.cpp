@@ -28,8 +28,8 @@ constexpr const char* kDroneButton = "SwitchToDrone";
 constexpr const char* kCameraButton = "SwitchToCCTV";
 
 // The zone on the collider or one of its parents.
-FortificationZone* ZoneOf(const engine::Collider* collider) {
-    return collider ? collider->GetComponentInParent<FortificationZone>() : nullptr;
+IFortificationZone* ZoneOf(const engine::Collider* collider) {
+    return collider ? collider->GetComponentInParent<IFortificationZone>() : nullptr;
 }
 
 bool Grappling(PlayerEntity* e) {
@@ -72,20 +72,20 @@ void WeaponController::FortifyFromInput() {
     const MatchPlayerPtr local = localMatchPlayer();
     const IFortifyRules* rules = CurrentFortifyRules();
     if (!local || !rules || !rules->SideMayFortify(static_cast<int32_t>(local->side))) return;
-    FortificationZone* zone = ZoneOf(hit.collider);
-    if (!zone || zone->inAiUse) return;
-    const Fortifications kind = zone->fortification;
+    IFortificationZone* zone = ZoneOf(hit.collider);
+    if (!zone || zone->isInAiUse()) return;
+    const Fortifications kind = zone->fortificationKind();
     const bool faced = kind == Fortifications::WINDOWBARRICADE || kind == Fortifications::WALLBARRICADE;
     const engine::Vector3 toZone = zone->transform().position() - transform().position();
     if (faced && engine::Vector3::Dot(toZone, zone->transform().forward()) > 0) {
         ShowFortifyNotice(kWrongDirectionText, kWrongDirectionKey);
         return;
     }
-    if (zone->constructed && (kind == Fortifications::WALLBARRICADE || kind == Fortifications::HATCHBARRICADE)) {
+    if (zone->isConstructed() && (kind == Fortifications::WALLBARRICADE || kind == Fortifications::HATCHBARRICADE)) {
         ShowFortifyNotice(kCannotTearDownText, kCannotTearDownKey);
         return;
     }
-    if (!zone->constructed && rules->FortificationsLeft(kind) <= 0) {
+    if (!zone->isConstructed() && rules->FortificationsLeft(kind) <= 0) {
         std::string words = Localization::QuickFetch(kNoneLeftKey);
         if (words.empty()) words = kNoneLeftText;
         ShowFortifyNotice(words + FortificationsName(kind), -1);
@@ -123,10 +123,10 @@ void WeaponController::EndFortifyWithoutBuild() {
     ShowFortifyButtons();
 }
 
-FortificationUseable* WeaponController::GetBuildGadget(const FortificationZone* zone) {
+FortificationUseable* WeaponController::GetBuildGadget(const IFortificationZone* zone) {
     if (zone)
         for (const engine::Ref<FortificationUseable>& f : fortifications)
-            if (FortificationUseable* build = f.get(); build && build->fortificationKind() == zone->fortification) return build;
+            if (FortificationUseable* build = f.get(); build && build->fortificationKind() == zone->fortificationKind()) return build;
     engine::Debug::Log("Build Gadget does not exist in Players Inventory");
     return nullptr;
 }
@@ -188,13 +188,13 @@ void WeaponController::AltClientFortify() {
     if (Grappling(e) || KnockedOut(e) || isFortifying) return;
     engine::RaycastHit hit;
     if (!FortifyRay(hit)) return;
-    FortificationZone* zone = ZoneOf(hit.collider);
-    if (!zone || zone->inAiUse || IsSwitching()) return;
+    IFortificationZone* zone = ZoneOf(hit.collider);
+    if (!zone || zone->isInAiUse() || IsSwitching()) return;
     KeepFortificationHit(hit);
     SwitchToBuildGadget();
 }
 
-engine::Vector3 WeaponController::BuildFortificationPosOffset(const FortificationZone& zone) {
+engine::Vector3 WeaponController::BuildFortificationPosOffset(const IFortificationZone& zone) {
     PlayerEntity* e = playerEntity();
     engine::GameObject* centre = e ? e->centerMass.get() : nullptr;
     const engine::Vector3 from = centre ? centre->transform().position() : transform().position();
@@ -205,15 +205,15 @@ engine::Vector3 WeaponController::BuildFortificationPosOffset(const Fortificatio
                                                  : zonePosition - forward * kBuildStandOffset;
 }
 
-bool WeaponController::AIFortify(FortificationZone* zone) {
+bool WeaponController::AIFortify(IFortificationZone* zone) {
     PlayerEntity* e = playerEntity();
     if (!IsBot(e) || Grappling(e) || KnockedOut(e) || isFortifying) return false;
-    if (zone && !zone->inAiUse) {
+    if (zone && !zone->isInAiUse()) {
         const engine::Vector3 stand = BuildFortificationPosOffset(*zone) + engine::Vector3::up();
         const engine::Vector3 target = zone->transform().position() + engine::Vector3::up();
         engine::RaycastHit hit;
         if (engine::Physics::Linecast(stand, target, hit, static_cast<uint32_t>(interactableLayer))) {
-            zone->inAiUse = true;
+            zone->SetInAiUse(true);
             if (IsSwitching()) return false;
             KeepFortificationHit(hit);
             if (SwitchToBuildGadget()) return true;

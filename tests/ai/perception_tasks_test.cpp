@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "support/test_fortification_zone.hpp"
 #include "ai/task_fixture.hpp"
 #include "ai/tasks/perception_tasks.hpp"
 #include "core/services/gadget_services.hpp"
@@ -275,7 +276,7 @@ protected:
         engine::NavMeshLink* link = nav_test::Link("door", {-2.6f, 0, 0}, {2.6f, 0, 0});
         auto* zoneObject = engine::GameObject::Create("doorway");
         link->transform().SetParent(&zoneObject->transform(), false);
-        zone = zoneObject->AddComponent<FortificationZone>();
+        zone = zoneObject->AddComponent<testing_support::TestFortificationZone>();
         zone->fortification = kind;
         zone->constructed = constructed;
         zone->inAiUse = inAiUse;
@@ -287,7 +288,7 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return agent->isOnOffMeshLink(); }, 600));
         return b;
     }
-    FortificationZone* zone = nullptr;
+    testing_support::TestFortificationZone* zone = nullptr;
 };
 
 TEST_F(LinkTest, AnOpenDoorLinkWarpsTheBotOffAndFails) {
@@ -316,7 +317,7 @@ TEST_F(PerceptionTest, CheckForBarricadesTurnsTheLookTowardABuiltDoorBarricadeAh
     Bot bot = Fighter("bot", match->players[0], {});
     engine::BoxCollider* door = nav_test::Solid("door", {0, 1, 0.8f}, {2, 2, 0.2f});
     door->gameObject().SetLayer(engine::PhysicsLayers::Barricade);
-    auto* zone = door->gameObject().AddComponent<FortificationZone>();
+    auto* zone = door->gameObject().AddComponent<testing_support::TestFortificationZone>();
     zone->fortification = Fortifications::DOORBARRICADE;
     auto* task = Node<ai::CheckForBarricades>("CheckForBarricades", R"({"barricadeLayer": ["Barricade"]})", bot.go);
     task->OnStart();

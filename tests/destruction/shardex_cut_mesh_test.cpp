@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/test_fortification_zone.hpp"
 #include "core/services/gadget_services.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
 #include "hit_fixture.hpp"
@@ -17,12 +18,7 @@ using quelmark::destruction::ShardexCutMesh;
 using quelmark::destruction::WindowDoorShard;
 
 // A zone that records the states shown.
-class RecordingZone : public engine::Component, public quelmark::IFortificationZone {
-public:
-    std::vector<std::pair<bool, bool>> shown;
-    void UpdateConstructionState(bool value, bool handleDebris) override { shown.emplace_back(value, handleDebris); }
-    const char* typeName() const override { return "RecordingZone"; }
-};
+using RecordingZone = testing_support::TestFortificationZone;
 
 class CutMeshTest : public HitTest {
 protected:

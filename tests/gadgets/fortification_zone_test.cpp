@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/services/debris_services.hpp"
+#include "engine/services.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
 #include "gadgets/placement_fixture.hpp"
 
@@ -55,6 +59,83 @@ TEST_F(FortificationZones, AReceivedFalseThrowsDebrisAndAManualFalseDoesNot) {
     z->UpdateConstructionStateFromNetwork(true, false);
     EXPECT_EQ(z->triggerDebris->bursts, 1);
     EXPECT_FALSE(z->constructed);
+}
+
+// A covered surface of two shards, one broken.
+class TwoShards : public IShardexSurface {
+public:
+    Shard intact, broken;
+    std::vector<Shard*> cachedBaseShards() const override {
+        return {const_cast<Shard*>(&intact), const_cast<Shard*>(&broken)};
+    }
+    void InitializeMesh() override {}
+    void RefreshMesh() override {}
+    const char* typeName() const override { return "TwoShards"; }
+};
+class CountingDebris : public IDebrisSpawner {
+public:
+    std::vector<size_t> bursts;  // positions per burst
+    void SpawnParticles(DebrisMaterial material, const std::vector<engine::Vector3>& positions, engine::Vector3,
+                        engine::Transform*, bool explosion, bool sound) override {
+        EXPECT_EQ(material, DebrisMaterial::METAL);
+        EXPECT_TRUE(explosion);
+        EXPECT_FALSE(sound);
+        bursts.push_back(positions.size());
+    }
+};
+
+TEST_F(FortificationZones, MetalDebrisFliesOnlyWhenABuiltBarricadeIsSetUnbuilt) {
+    CountingDebris debris;
+    engine::ServiceToken token = engine::RegisterService<IDebrisSpawner>(&debris);
+    auto* z = Zone<gadgets::FortificationZone>(Fortifications::WALLBARRICADE);
+    auto* surface = z->destructionObject->AddComponent<TwoShards>();
+    surface->broken.isDestroyed = true;
+    z->shardex = engine::Ref<IShardexSurface>(surface);
+    z->SetConstructed(false);  // at spawn
+    z->SetConstructed(true);   // a build
+    z->SetConstructed(true);
+    EXPECT_TRUE(debris.bursts.empty());
+    z->SetConstructed(false);  // broken
+    ASSERT_EQ(debris.bursts.size(), 1u);
+    EXPECT_EQ(debris.bursts[0], 1u) << "from the intact shard only";
+    token.Release();
+}
+
+TEST_F(FortificationZones, AReceivedChangeAtTheRoundsEndShowsNothing) {
+    match->matchState = MatchState::RoundEndedPhase;
+    auto* z = Zone<gadgets::FortificationZone>(Fortifications::WINDOWBARRICADE);
+    z->UpdateFortificationManually(true);
+    z->UpdateConstructionStateFromNetwork(true, false);
+    EXPECT_TRUE(z->destructionObject->activeSelf());
+    EXPECT_EQ(z->triggerDebris->bursts, 0);
+    match->matchState = MatchState::GamePhase;
+    z->UpdateConstructionStateFromNetwork(true, false);
+    EXPECT_FALSE(z->destructionObject->activeSelf());
+    EXPECT_EQ(z->triggerDebris->bursts, 1);
+}
+
+TEST_F(FortificationZones, TheNearestSurfaceOnTheDestructibleLayerIsTakenWhileNoneIsSet) {
+    auto* z = Zone<gadgets::FortificationZone>(Fortifications::WALLBARRICADE);
+    z->shardexLayerTest = 0;
+    auto surfaceAt = [](float x, int layer) {
+        auto* go = engine::GameObject::Create("surface");
+        go->transform().SetPosition({x, 0, 0});
+        go->SetLayer(layer);
+        go->AddComponent<engine::BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+        return go->AddComponent<TwoShards>();
+    };
+    surfaceAt(1.5f, 16);
+    TwoShards* near = surfaceAt(0.5f, 16);
+    surfaceAt(0.2f, 0);  // another layer
+    engine::Physics::SyncTransforms();
+    z->GrabNearestDestructable();
+    EXPECT_EQ(z->shardexLayerTest, 1u << 16);
+    EXPECT_EQ(z->destructibleObject.get(), near);
+    TwoShards* nearer = surfaceAt(0.1f, 16);
+    engine::Physics::SyncTransforms();
+    z->GrabNearestDestructable();
+    EXPECT_EQ(z->destructibleObject.get(), near) << "a set surface stays";
+    (void)nearer;
 }
 
 TEST_F(FortificationZones, ADoorSnapsItsRotationInTheFirstStepWhileItsPositionStillMoves) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_fortification_zone.hpp"
 #include "backend/item_model.hpp"
 #include "core/services/destruction_services.hpp"
 #include "core/services/gadget_services.hpp"
@@ -608,7 +609,7 @@ protected:
         auto table = std::make_shared<NetworkHashtable>();
         table->Add("constructed", constructed);
         table->Add("totalShards", int32_t{20});
-        return Spawn<player::Hitable, FortificationZone>("barricade", nullptr, {"OfflineFortification", "OfflineFortificationHitable"},
+        return Spawn<player::Hitable, testing_support::TestFortificationZone>("barricade", nullptr, {"OfflineFortification", "OfflineFortificationHitable"},
                                                           table);
     }
     HitObjectRequest Blow(NetworkView* v, TypeOfHit type = TypeOfHit::Melee) {
@@ -685,6 +686,31 @@ TEST_F(Fortifying, AClientsConstructedIsTakenAndEchoedAndAWrongKindIsIgnored) {
     EXPECT_TRUE(fort.shardIndexer->GetIndexes().empty()) << "the surface's reset goes with it";
 }
 
+TEST_F(Fortifying, ABuildGadgetsCommitIsKeptWithTheSurfacesResetAndAWrongArgumentIsIgnored) {
+    NetworkView* v = Barricade(false);
+    auto& fort = Part<OfflineFortification>(v);
+    fort.shardIndexer->SetIndex(3);
+    auto call = [&](std::vector<std::any> arguments) {
+        RPCEvent e;
+        e.methodName = "UpdateFortificationManually";
+        e.gameobjectID = v->objectID;
+        for (auto& a : arguments) e.itemValues.push_back(std::make_shared<NetworkedValue>(a));
+        return Record(v)->RPC(me, e);
+    };
+    {
+        testing_support::LogCapture log;
+        EXPECT_TRUE(call({int32_t{1}}));
+        EXPECT_TRUE(call({}));
+        EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+        EXPECT_FALSE(fort.constructed());
+        EXPECT_TRUE(sent.empty());
+    }
+    EXPECT_TRUE(call({true}));
+    EXPECT_TRUE(fort.constructed()) << "a player spawning the zone later gets it built";
+    EXPECT_EQ(SyncNames(), (std::vector<std::string>{"constructed", "shardIndexer"}));
+    EXPECT_TRUE(fort.shardIndexer->GetIndexes().empty()) << "a rebuilt surface starts whole";
+}
+
 TEST_F(Fortifying, TheReportedShardListIsTakenAndAWrongValueIsRefused) {
     NetworkView* v = Barricade();
     auto& fort = Part<OfflineFortification>(v);
@@ -715,7 +741,7 @@ TEST_F(Fortifying, DeconstructingNeedsAConstructedFortificationAndTheServersModu
     NetworkView* down = Barricade(false);
     EXPECT_FALSE(Part<OfflineFortification>(down).AllowDeconstructing(me));
     EXPECT_FALSE(Part<OfflineFortification>(up).AllowDeconstructing(me)) << "the scripted server has no modules";
-    up->GetComponent<FortificationZone>()->fortification = Fortifications::HATCHBARRICADE;
+    up->GetComponent<testing_support::TestFortificationZone>()->fortification = Fortifications::HATCHBARRICADE;
     EXPECT_EQ(Part<OfflineFortification>(up).kind(), Fortifications::HATCHBARRICADE);
 }
 

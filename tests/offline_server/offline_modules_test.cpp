@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_fortification_zone.hpp"
 #include "offline_server/offline_components.hpp"
 #include "offline_server/offline_modules.hpp"
 #include "offline_server_fixture.hpp"
@@ -40,7 +41,7 @@ protected:
     // A fortification place of the kind, its record's table holding "constructed".
     TestFortification* Place(Fortifications kind) {
         auto object = AddObject(nullptr, "fortification");
-        object->associatedView->gameObject().AddComponent<FortificationZone>()->fortification = kind;
+        object->associatedView->gameObject().AddComponent<testing_support::TestFortificationZone>()->fortification = kind;
         auto* f = Attach<TestFortification>(object);
         f->InitializeOfflineServerObject(object);
         return f;

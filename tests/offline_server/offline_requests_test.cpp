@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_fortification_zone.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/sync_values.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -300,7 +301,7 @@ TEST_F(DispatchTest, ALoadoutIsKeptWithTheExtrasAndEchoed) {
 
 TEST_F(DispatchTest, TheFortificationRequestGoesThroughTheModule) {
     auto place = AddObject(nullptr, "doorBarricade");
-    place->associatedView->gameObject().AddComponent<FortificationZone>()->fortification = Fortifications::DOORBARRICADE;
+    place->associatedView->gameObject().AddComponent<testing_support::TestFortificationZone>()->fortification = Fortifications::DOORBARRICADE;
     auto* fortification = Attach<OfflineFortification>(place);
     fortification->InitializeOfflineServerObject(place);
     ASSERT_EQ(fortification->kind(), Fortifications::DOORBARRICADE);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
+#include "gadgets/fortification/fortification_useable.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "weapons/weapon.hpp"
 #include "player/health_component.hpp"

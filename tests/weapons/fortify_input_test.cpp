@@ -1,6 +1,7 @@
 // The fortify control: its refusals and HUD notices, the build drawn without switch
 // animations and the way back with them, release cancelling, a watching client's repeat and the
-// bot's stand point. Virtual time; a zone 1.5 in front of the operator, which faces +z.
+// bot's stand point. Virtual time; a zone 1.5 in front of the operator, which faces +z; a build
+// commits when the zone's barricade raises its placed (or removed) event.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace held_items;
+using quelmark::gadgets::FortificationZone;
 
 struct TestRules : IFortifyRules {
     std::vector<int32_t> sides{static_cast<int32_t>(PlayerSide::Attacker)};
@@ -72,16 +74,28 @@ protected:
         go->transform().SetPosition({0, 0, 1.5f});
         if (!behind) go->transform().SetRotation(engine::Quaternion::Euler(0, 180, 0));
         go->AddComponent<engine::BoxCollider>()->SetSize({2, 4, 0.2f});
+        auto* barricade = engine::GameObject::Create("barricade");
+        barricade->transform().SetParent(&go->transform(), false);
+        barricade->AddComponent<FortificationAnimEventListeners>();
+        barricade->SetActive(false);
         auto* zone = go->AddComponent<FortificationZone>();
         zone->fortification = kind;
         zone->constructed = constructed;
+        zone->fortificationObject = barricade;
         engine::Physics::SyncTransforms();
         return zone;
+    }
+    // The barricade's animation reaching its placed (true) or removed (false) event.
+    static void Commit(FortificationZone& zone, bool placed) {
+        auto* relay = zone.fortificationObject->GetComponentInChildren<FortificationAnimEventListeners>(true);
+        if (placed) relay->FortificationPlaced();
+        else relay->FortificationRemoved();
     }
     quelmark::gadgets::FortificationUseable* BuildItem(Fortifications kind, float seconds = 2) {
         auto* build = Item<quelmark::gadgets::FortificationUseable>("build" + std::to_string(static_cast<int>(kind)));
         build->fortification = kind;
-        build->buildTime = seconds;
+        build->deploySpeed = seconds;
+        build->removeSpeed = seconds;
         build->playerEntity = entity;
         wc->fortifications.emplace_back(build);
         return build;
@@ -194,8 +208,11 @@ TEST_F(FortifyTest, BuildDrawsWithoutSwitchAnimationsAndComesBackWithThem) {
     wc->FortifyFromInput();
     EXPECT_EQ(completed, 0);
 
+    Frames(30);
+    Commit(*zone, true);
+    EXPECT_TRUE(zone->constructed) << "built at the placed event";
+    EXPECT_TRUE(wc->isFortifying) << "the holder stays until the build time passes";
     Frames(130);  // the build time passes
-    EXPECT_TRUE(zone->constructed);
     EXPECT_FALSE(wc->isFortifying);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(hud->buttonVisible("SwitchToDrone"), std::optional<bool>(true));
@@ -208,6 +225,8 @@ TEST_F(FortifyTest, BuildDrawsWithoutSwitchAnimationsAndComesBackWithThem) {
     rules.left[Fortifications::WINDOWBARRICADE] = 0;
     wc->FortifyFromInput();
     RunSwitch();
+    Frames(30);
+    Commit(*zone, false);
     Frames(130);
     EXPECT_FALSE(zone->constructed);
     EXPECT_EQ(completed, 2);
@@ -232,6 +251,8 @@ TEST_F(FortifyTest, ReleasingTheControlCancelsTheBuildAndBringsTheMainItemBack) 
     EXPECT_EQ(wc->currentUseable.get(), rifle);
     Frames(400);
     EXPECT_FALSE(zone->constructed) << "a cancelled build builds nothing";
+    Commit(*zone, true);
+    EXPECT_FALSE(zone->constructed) << "the cancelled build listens to the barricade no more";
 }
 
 TEST_F(FortifyTest, MissingBuildItemIsLoggedAndNothingChanges) {
@@ -377,6 +398,7 @@ TEST_F(FortifyTest, BotStandsOnItsSideOfTheZoneAndClaimsIt) {
     RunSwitch();
     EXPECT_TRUE(build->isBuilding);
     EXPECT_FALSE(wc->AIFortify(zone)) << "already fortifying";
+    Commit(*zone, true);
     Frames(130);
     EXPECT_TRUE(zone->constructed);
     EXPECT_FALSE(zone->inAiUse);

@@ -22,6 +22,7 @@
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
+#include "gadgets/fortification/fortification_useable.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "gadgets/throwables/throwable_gadgets.hpp"
 #include "gadgets/utilities/utility_gadgets.hpp"
@@ -560,30 +561,45 @@ protected:
     }
 };
 
-TEST_F(GadgetKindsTest, ABuildCompletesAfterItsBuildTimeAndACancelledOneNever) {
+TEST_F(GadgetKindsTest, ABuildCommitsAtThePlacedEventCompletesAfterItsTimeAndCancelsOnlyBeforeTheCommit) {
+    auto* zoneObject = engine::GameObject::Create("zone");
+    auto* collider = zoneObject->AddComponent<engine::BoxCollider>();
+    auto* barricade = engine::GameObject::Create("barricade");
+    barricade->transform().SetParent(&zoneObject->transform(), false);
+    auto* relay = barricade->AddComponent<FortificationAnimEventListeners>();
+    auto* zone = zoneObject->AddComponent<quelmark::gadgets::FortificationZone>();
+    zone->fortificationObject = barricade;
+    engine::RaycastHit hit;
+    hit.collider = collider;
+    hit.normal = {0, 0, -1};
+
     auto* build = engine::GameObject::Create("hammer")->AddComponent<quelmark::gadgets::FortificationUseable>();
-    build->buildTime = 0.5f;
+    build->deploySpeed = 0.5f;
     int completed = 0;
     build->useCompleted.AddListener([&] { ++completed; });
     build->InteractFortification(engine::RaycastHit{});
+    EXPECT_FALSE(build->isBuilding) << "a ray without a zone starts nothing";
+
+    build->InteractFortification(hit);
     EXPECT_TRUE(build->isBuilding);
+    relay->FortificationPlaced();
+    EXPECT_TRUE(zone->constructed);
+    EXPECT_FALSE(build->allowCancellation);
+    build->CancelBuilding();
+    EXPECT_TRUE(build->isBuilding) << "after the commit a cancel does nothing";
     Frames(40);
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(build->isBuilding);
 
-    build->InteractFortification(engine::RaycastHit{});
+    // A take-down cancelled before its removed event leaves the barricade standing.
+    build->removeSpeed = 0.5f;
+    build->InteractFortification(hit);
     build->CancelBuilding();
     EXPECT_FALSE(build->isBuilding);
+    relay->FortificationRemoved();
     Frames(40);
+    EXPECT_TRUE(zone->constructed);
     EXPECT_EQ(completed, 1);
-
-    // A build that may not be cancelled runs to its end.
-    build->cancellable = false;
-    build->InteractFortification(engine::RaycastHit{});
-    build->CancelBuilding();
-    EXPECT_TRUE(build->isBuilding);
-    Frames(40);
-    EXPECT_EQ(completed, 2);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
+#include "gadgets/fortification/fortification_useable.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "gadgets/throwables/throwable_gadgets.hpp"
 #include "gadgets/utilities/utility_gadgets.hpp"

@@ -15,7 +15,7 @@
 
 namespace quelmark {
 class Entity;
-class FortificationZone;
+class IFortificationZone;
 }  // namespace quelmark
 namespace quelmark::player {
 class PlayerEntity;
@@ -48,7 +48,7 @@ using SharedPingType = bt::Shared<PingType>;
 using SharedDestinationType = bt::Shared<DestinationType>;
 using SharedTargetOrientation = bt::Shared<TargetOrientation>;
 using SharedStanceState = bt::Shared<StanceState>;
-using SharedFortificationZone = bt::SharedComponent<quelmark::FortificationZone>;
+using SharedFortificationZone = bt::SharedComponent<quelmark::IFortificationZone>;
 using SharedDroneEntity = bt::SharedComponent<AIDroneController>;
 using SharedIdentityType = bt::Shared<std::shared_ptr<const quelmark::IdentityType>>;
 using SharedNavmeshAgent = bt::SharedComponent<engine::NavMeshAgent>;

@@ -353,10 +353,10 @@ TaskStatus CheckForBarricades::OnUpdate() {
                                   barricadeLayer))
         return TaskStatus::Failure;
     engine::GameObject* hitObject = hit.gameObject();
-    FortificationZone* zone = hitObject ? hitObject->GetComponent<FortificationZone>() : nullptr;
-    if (!zone || zone->fortification != Fortifications::DOORBARRICADE) return TaskStatus::Failure;
+    IFortificationZone* zone = hitObject ? hitObject->GetComponent<IFortificationZone>() : nullptr;
+    if (!zone || zone->fortificationKind() != Fortifications::DOORBARRICADE) return TaskStatus::Failure;
     barricadeTarget = zone;
-    if (!zone->constructed) return TaskStatus::Failure;
+    if (!zone->isConstructed()) return TaskStatus::Failure;
     const Vector3 v = zone->transform().position() - HeadPosition(*self);
     auto& random = engine::Random::Global();
     const float x = random.Range(v.x - xOffset, v.x + xOffset);
@@ -374,13 +374,13 @@ TaskStatus BlockingFortification::OnUpdate() {
     const engine::OffMeshLinkData link = agent->currentOffMeshLinkData();
     engine::GameObject* linkObject = link.owner();
     if (!linkObject) return TaskStatus::Failure;
-    FortificationZone* zone = linkObject->GetComponentInParent<FortificationZone>();
-    if (!zone || !zone->constructed) {
+    IFortificationZone* zone = linkObject->GetComponentInParent<IFortificationZone>();
+    if (!zone || !zone->isConstructed()) {
         agent->Warp(agent->transform().position());
         return TaskStatus::Failure;
     }
-    if (zone->inAiUse) return TaskStatus::Running;
-    if (zone->fortification != Fortifications::DOORBARRICADE) return TaskStatus::Failure;
+    if (zone->isInAiUse()) return TaskStatus::Running;
+    if (zone->fortificationKind() != Fortifications::DOORBARRICADE) return TaskStatus::Failure;
     fortificationZone.SetValue(zone);
     return TaskStatus::Success;
 }

@@ -201,7 +201,7 @@ public:
     SharedPlayerEntity owner;
     bt::SharedVector2 targetDirection;
     bt::SharedFloat targetSpeed;
-    engine::Ref<FortificationZone> barricadeTarget;
+    engine::Ref<IFortificationZone> barricadeTarget;
     uint32_t barricadeLayer = 0;
     float successCooldown = 1;
     float desiredSpeed = 2;

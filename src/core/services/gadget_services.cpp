@@ -3,13 +3,9 @@
 #include "core/services/destruction_services.hpp"
 #include "engine/reflect.hpp"
 
-using QmFortificationZone = quelmark::FortificationZone;
+using QmFortificationZone = quelmark::IFortificationZone;
 QM_REFLECT(QmFortificationZone) {
-    engine::reflect::Type<quelmark::FortificationZone>("FortificationZone")
-        .Base<engine::Component>()
-        .Field("fortification", &quelmark::FortificationZone::fortification)
-        .Field("constructed", &quelmark::FortificationZone::constructed)
-        .Field("inAiUse", &quelmark::FortificationZone::inAiUse);
+    engine::reflect::Type<quelmark::IFortificationZone>("IFortificationZone").Base<engine::Component>();
 }
 using QmShardexSurface = quelmark::IShardexSurface;
 QM_REFLECT(QmShardexSurface) {

@@ -1,7 +1,6 @@
 #pragma once
-// What the match records and the in-process server need of gadgets and fortifications until
-// that subsystem lands: the kinds of reinforceable spots and the fortification zone that names
-// its kind.
+// What the match records, the in-process server and the layers below the gadgets need of
+// gadgets and fortifications: the kinds of reinforceable spots and the fortification zone's face.
 
 #include <cstdint>
 #include <memory>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/offline_attach.hpp"
 #include "engine/gameobject.hpp"
 
 namespace quelmark {
@@ -18,29 +16,21 @@ class ItemObject;
 
 enum class Fortifications : int32_t { WINDOWBARRICADE = 0, WALLBARRICADE = 1, DOORBARRICADE = 2, HATCHBARRICADE = 3 };
 
-// A fortification zone: the network code files its view among the fortification objects.
-class IFortificationZone {
+// A fortification zone (the gadgets layer's zone implements it): the network code files its view
+// among the fortification objects, the fortify control and the bots read its kind and state and
+// claim it, the in-process server reads its kind and the blast's finishing step unbuilds it.
+class IFortificationZone : public engine::Component {
 public:
-    virtual ~IFortificationZone() = default;
+    // The kind of spot it reinforces.
+    virtual Fortifications fortificationKind() const = 0;
+    // Built up now; a build on a constructed zone tears it down.
+    virtual bool isConstructed() const = 0;
+    // A bot is working on it: players and other bots leave it alone.
+    virtual bool isInAiUse() const = 0;
+    virtual void SetInAiUse(bool value) = 0;
     // Shows the built (true) or unbuilt state on this client; handleDebris throws the
     // barricade's debris (a broken barricade, not one its builder took down).
     virtual void UpdateConstructionState(bool value, bool handleDebris) = 0;
-};
-
-// A reinforceable spot; offline it carries the fortification's authority and its health.
-class FortificationZone : public engine::Component, public IFortificationZone, public IAttachOfflineComponent {
-public:
-    Fortifications fortification = Fortifications::WINDOWBARRICADE;
-    // Built up now; a build on a constructed zone tears it down.
-    bool constructed = false;
-    // A bot is working on it: players and other bots leave it alone.
-    bool inAiUse = false;
-
-    void UpdateConstructionState(bool value, bool /*handleDebris*/) override { constructed = value; }
-    std::vector<std::string> GetTypesToAttach() override {
-        return {"OfflineFortification", "OfflineFortificationHitable"};
-    }
-    const char* typeName() const override { return "FortificationZone"; }
 };
 
 // The bomb mode as the objective item sees it: the local player starts or stops planting or
@@ -68,7 +58,7 @@ class OnEmpBombPlantedEvent : public EventManager<OnEmpBombPlantedEvent> {};
 // Raised by the objective item when the local player has disabled the defuser.
 class OnEmpBombDefusedEvent : public EventManager<OnEmpBombDefusedEvent> {};
 
-// Declares the stand-ins above to the type registry.
+// Declares the faces above to the type registry.
 void RegisterGadgetServiceTypes();
 
 }  // namespace quelmark

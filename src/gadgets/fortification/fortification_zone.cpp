@@ -1,7 +1,10 @@
 #include "gadgets/fortification/fortification_zone.hpp"
+#include "gadgets/fortification/fortification_useable.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/audio/fmod_extensions.hpp"
 #include "core/services/audio_services.hpp"
@@ -10,6 +13,7 @@
 #include "engine/time.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "net/replication/sync_values.hpp"
+#include "net/session/stormvale_network.hpp"
 
 namespace quelmark::gadgets {
 
@@ -20,9 +24,12 @@ void SetActive(engine::GameObject* o, bool value) {
 }  // namespace
 
 void FortificationZone::SetConstructed(bool value) {
+    // A received change sets the flag after its hook applied the state, so the hook notes a break.
+    const bool broken = brokenByChange_ || (constructed && !value);
+    brokenByChange_ = false;
     constructed = value;
     IShardexSurface* surface = shardex.get();
-    if (!surface) return;
+    if (!surface || !broken) return;
     std::vector<engine::Vector3> positions;
     for (Shard* s : surface->cachedBaseShards())
         if (s && !s->isDestroyed) positions.push_back(s->worldPosition());
@@ -30,6 +37,7 @@ void FortificationZone::SetConstructed(bool value) {
 }
 
 void FortificationZone::UpdateConstructionState(bool value, bool handleDebris) {
+    const bool wasBuilt = constructed;
     engine::GameObject* object = fortificationObject.get();
     StatusEffectsManager* manager = StatusEffectsManager::instance();
     ObjectStatusEffects* receiver = statusEffectOperator.get();
@@ -47,13 +55,36 @@ void FortificationZone::UpdateConstructionState(bool value, bool handleDebris) {
     SetActive(object, false);
     SetActive(destructionObject.get(), false);
     fortificationRemoved.Invoke();
-    if (handleDebris)
+    // Only a standing barricade breaks: a repeated false (the blasting client's own report
+    // coming back) throws nothing more.
+    if (handleDebris && wasBuilt)
         if (TriggerDebrisComponent* d = triggerDebris.get()) d->CallBurst();
     if (manager && receiver) manager->ObjectCheckOut(receiver);
 }
 
-void FortificationZone::UpdateConstructionStateFromNetwork(bool /*oldValue*/, bool newValue) {
+void FortificationZone::UpdateConstructionStateFromNetwork(bool oldValue, bool newValue) {
+    brokenByChange_ = oldValue && !newValue;
+    StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
+    const MatchPtr& match = net ? net->currentMatch() : MatchPtr();
+    if (match && match->matchState == MatchState::RoundEndedPhase) return;
     UpdateConstructionState(newValue, true);
+}
+
+void FortificationZone::GrabNearestDestructable() {
+    if (shardexLayerTest == 0) shardexLayerTest = kDestructibleLayerMask;
+    std::array<engine::Collider*, 64> found{};
+    const int count = engine::Physics::OverlapSphere(transform().position(), 2, found, shardexLayerTest);
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < count; ++i) {
+        engine::Collider* c = found[static_cast<size_t>(i)];
+        if (!c) continue;
+        const float distance = (c->transform().position() - transform().position()).magnitude();
+        if (distance >= nearest) continue;
+        nearest = distance;
+        if (destructibleObject) continue;
+        if (auto* surface = c->GetComponentInParent<IShardexSurface>(true))
+            destructibleObject = engine::Ref<IShardexSurface>(surface);
+    }
 }
 
 void FortificationZone::AudioCancel() {
@@ -234,13 +265,22 @@ namespace g = quelmark::gadgets;
 using QmFortZone = g::FortificationZone;
 QM_REFLECT(QmFortZone) {
     using T = g::FortificationZone;
-    quelmark::Replicated<T>(engine::reflect::Type<T>("GadgetFortificationZone")
-                                .Base<quelmark::FortificationZone>()
+    quelmark::Replicated<T>(engine::reflect::Type<T>("FortificationZone")
+                                .Base<quelmark::IFortificationZone>()
+                                .Field("fortification", &T::fortification)
+                                .Field("constructed", &T::constructed)
+                                .Field("inAiUse", &T::inAiUse)
                                 .Field("fortificationAnimator", &T::fortificationAnimator)
                                 .Field("lerpSpeed", &T::lerpSpeed)
                                 .Field("wallDestroyedAllowance", &T::wallDestroyedAllowance)
                                 .Field("fortificationObject", &T::fortificationObject)
                                 .Field("destructionObject", &T::destructionObject)
+                                .Field("shardex", &T::shardex)
+                                .Field("triggerDebris", &T::triggerDebris)
+                                .Field("shardexLayerTest", &T::shardexLayerTest)
+                                .Field("hasDeploySound", &T::hasDeploySound)
+                                .Field("hasRemoveSound", &T::hasRemoveSound)
+                                .Field("indestructible", &T::indestructible)
                                 .Field("defaultLayer", &T::defaultLayer)
                                 .Field("layerChange", &T::layerChange))
         .Hook("UpdateConstructionStateFromNetwork", &T::UpdateConstructionStateFromNetwork)
@@ -252,7 +292,14 @@ QM_REFLECT(QmFortZone) {
 }
 using QmWallFortZone = g::WallFortificationZone;
 QM_REFLECT(QmWallFortZone) {
-    engine::reflect::Type<g::WallFortificationZone>("WallFortificationZone").Base<g::FortificationZone>();
+    engine::reflect::Type<g::WallFortificationZone>("WallFortificationZone")
+        .Base<g::FortificationZone>()
+        .Field("screenSprite", &g::WallFortificationZone::screenSprite)
+        .Field("screenSpriteAnimator", &g::WallFortificationZone::screenSpriteAnimator);
+}
+using QmTriggerDebris = g::TriggerDebrisComponent;
+QM_REFLECT(QmTriggerDebris) {
+    engine::reflect::Type<g::TriggerDebrisComponent>("TriggerDebrisComponent").Base<engine::Component>();
 }
 using QmEntranceManager = g::EntranceManager;
 QM_REFLECT(QmEntranceManager) {
@@ -264,5 +311,7 @@ void RegisterFortificationTypes() {
     QmReflect_QmFortZone();
     QmReflect_QmWallFortZone();
     QmReflect_QmEntranceManager();
+    QmReflect_QmTriggerDebris();
+    RegisterFortificationUseableTypes();
 }
 }  // namespace quelmark::gadgets

@@ -5,6 +5,7 @@
 // debris only when a barricade was broken (a change that arrives through the synchronised value),
 // plays its looping build and removal sounds and returns the animated barricade to its rest pose.
 
+#include <string>
 #include <vector>
 
 #include "core/audio/global_fmod_event.hpp"
@@ -13,6 +14,7 @@
 #include "core/services/disposable_component.hpp"
 #include "core/services/gadget_services.hpp"
 #include "core/services/hud_services.hpp"
+#include "core/services/offline_attach.hpp"
 #include "engine/animator.hpp"
 #include "engine/routine.hpp"
 #include "gadgets/placeable.hpp"
@@ -35,7 +37,8 @@ public:
     const char* typeName() const override { return "TriggerDebrisComponent"; }
 };
 
-class FortificationZone : public quelmark::FortificationZone,
+class FortificationZone : public IFortificationZone,
+                          public IAttachOfflineComponent,
                           public IIndestructibleHandling,
                           public IDisposableComponent,
                           public IPoolable {
@@ -44,6 +47,11 @@ public:
     static constexpr int kBuildingLayer = 9;
     static constexpr uint32_t kDestructibleLayerMask = 1u << 16;
 
+    Fortifications fortification = Fortifications::WINDOWBARRICADE;
+    // Built up now (the synchronised "constructed").
+    bool constructed = false;
+    // A bot is working on it: players and other bots leave it alone.
+    bool inAiUse = false;
     engine::Ref<engine::Animator> fortificationAnimator;
     float lerpSpeed = 200;
     float wallDestroyedAllowance = 1;
@@ -79,7 +87,16 @@ public:
     int defaultLayer = 0;
     std::vector<engine::Ref<engine::Transform>> layerChange;
 
-    // The synchronised flag; setting it throws metal debris from the surface's intact shards.
+    Fortifications fortificationKind() const override { return fortification; }
+    bool isConstructed() const override { return constructed; }
+    bool isInAiUse() const override { return inAiUse; }
+    void SetInAiUse(bool value) override { inAiUse = value; }
+    std::vector<std::string> GetTypesToAttach() override {
+        return {"OfflineFortification", "OfflineFortificationHitable"};
+    }
+
+    // The synchronised flag; a change from built to unbuilt (a broken barricade) throws metal
+    // debris from the surface's intact shards, a build or a repeated value none.
     bool constructedValue() const { return constructed; }
     void SetConstructed(bool value);
 
@@ -89,8 +106,12 @@ public:
     void TriggerOnDeploy() { PlayLooping(hasDeploySound, deploySound); }
     void TriggerOnRemove() { PlayLooping(hasRemoveSound, removeSound); }
     void AudioCancel();
-    // The change hook of "constructed".
+    // The change hook of "constructed": applies the received state with debris, except while the
+    // match shows the end of a round.
     void UpdateConstructionStateFromNetwork(bool oldValue, bool newValue);
+    // Authoring aid: takes the destructible surface nearest the zone (within 2 on
+    // shardexLayerTest, layer 16 when empty) into destructibleObject while it is empty.
+    void GrabNearestDestructable();
 
     void Attach();
     void DeAttach();
@@ -125,6 +146,8 @@ private:
     void PlayLooping(bool has, const GlobalFmodEvent& sound);
     void SetLayers(int layer);
     ViewLinks links_;
+    // The change hook saw a built zone become unbuilt; the setter that follows throws the debris.
+    bool brokenByChange_ = false;
 };
 
 class WallFortificationZone : public FortificationZone {

@@ -111,8 +111,8 @@ engine::Collider* PlaceableFloorGadget::SnapTarget() const {
     for (int i = 0; i < n; ++i) {
         engine::Collider* c = scratch[static_cast<size_t>(i)];
         if (!c || c->gameObject().layer() != kDoorZoneLayer) continue;
-        auto* zone = c->GetComponent<FortificationZone>();
-        if (zone && zone->fortification == Fortifications::DOORBARRICADE && !zone->constructed) return c;
+        auto* zone = c->GetComponent<IFortificationZone>();
+        if (zone && zone->fortificationKind() == Fortifications::DOORBARRICADE && !zone->isConstructed()) return c;
     }
     return nullptr;
 }

@@ -107,10 +107,10 @@ int PlaceWallAndFloorGadget::isValid(const engine::RaycastHit& hit) {
             default: return kRefused;
         }
     }
-    FortificationZone* zone = collider->GetComponent<FortificationZone>();
-    if (!zone) zone = collider->GetComponentInParent<FortificationZone>(true);
+    IFortificationZone* zone = collider->GetComponent<IFortificationZone>();
+    if (!zone) zone = collider->GetComponentInParent<IFortificationZone>(true);
     if (zone) {
-        switch (zone->fortification) {
+        switch (zone->fortificationKind()) {
             case Fortifications::WINDOWBARRICADE:
             case Fortifications::WALLBARRICADE:
             case Fortifications::DOORBARRICADE: return kWall;
