@@ -253,7 +253,7 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return FromBasis(r, u, f);
 }
 
-Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
+[[gnu::flatten]] Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     const Vector3 a = from.normalized(), b = to.normalized();
     if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f) return identity();
     const float d = Vector3::Dot(a, b);
@@ -276,7 +276,7 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
+[[gnu::flatten]] Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     a = a.normalized();
     b = b.normalized();
     float cosTheta = Dot(a, b);
@@ -298,7 +298,7 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         .normalized();
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+[[gnu::flatten]] Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     return SlerpUnclamped(a, b, Mathf::Clamp01(t));
 }
 
