@@ -1147,7 +1147,10 @@ public:
     Vector3 Depenetrate(Collider& self, Vector3 position) {
         ColliderState& s = *self.state_;
         if (s.world != this) return position;
-        for (int iter = 0; iter < 4; ++iter) {
+        constexpr int kPasses = 4;
+        Vector3 reached[kPasses + 1];
+        reached[0] = position;
+        for (int iter = 0; iter < kPasses; ++iter) {
             Place(&self, position);
             PenetrationCallback cb;
             cb.w = this;
@@ -1157,6 +1160,14 @@ public:
             world_->contactTest(s.object.get(), cb);
             if (cb.push.sqrMagnitude() < 1e-10f) break;
             position += cb.push * 1.001f;
+            reached[iter + 1] = position;
+            // Back where it stood two passes ago: wedged between opposing surfaces, the mover
+            // would only swing between the same two places for the passes left, so it ends
+            // where they would leave it.
+            if (iter >= 1 && (position - reached[iter - 1]).sqrMagnitude() < 1e-10f) {
+                if ((kPasses - iter - 1) % 2 != 0) position = reached[iter];
+                break;
+            }
         }
         Place(&self, position);
         return position;
