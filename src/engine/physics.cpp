@@ -540,11 +540,9 @@ public:
             s.position = t.position();
             s.rotation = t.rotation();
         }
-        // Only colliders that move with a body or hang below another object can have moved
-        // by the write-back.
-        ForEachColliderSnapshot([this](Collider* c) {
-            if (c->state_->moving || c->transform().parent()) SyncOne(c);
-        });
+        // Only colliders at and below the transforms the write-back moved can have moved with
+        // them; those transforms wait in the changed list.
+        SyncChanged();
         syncedStamp_ = Transform::changeStamp();
         CollectAndSendEvents();
     }
