@@ -202,7 +202,7 @@ Vector4 Vector4::MoveTowards(Vector4 current, Vector4 target, float maxDistanceD
 // ---------------------------------------------------------------------------------------------
 // Quaternion
 
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+[[gnu::flatten]] Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     const Vector3 n = axis.normalized();
     if (n.sqrMagnitude() == 0.0f) return identity();
     const float half = degrees * Mathf::Deg2Rad * 0.5f;
@@ -210,7 +210,7 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-Quaternion Quaternion::Euler(Vector3 degrees) {
+[[gnu::flatten]] Quaternion Quaternion::Euler(Vector3 degrees) {
     const Quaternion qx = AngleAxis(degrees.x, Vector3::right());
     const Quaternion qy = AngleAxis(degrees.y, Vector3::up());
     const Quaternion qz = AngleAxis(degrees.z, Vector3::forward());
