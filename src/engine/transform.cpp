@@ -12,10 +12,27 @@ Transform::~Transform() {
     if (listedAt_ >= 0) changed_[size_t(listedAt_)] = nullptr;
 }
 
+namespace {
+
+// a * b for two placements (matrices whose last row is 0 0 0 1): the products with that row's
+// zeros are left out.
+Matrix4x4 PlacementProduct(const Matrix4x4& a, const Matrix4x4& b) {
+    Matrix4x4 r;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            r(row, col) = a(row, 0) * b(0, col) + a(row, 1) * b(1, col) + a(row, 2) * b(2, col);
+        r(row, 3) = a(row, 0) * b(0, 3) + a(row, 1) * b(1, 3) + a(row, 2) * b(2, 3) + a(row, 3);
+    }
+    r(3, 3) = 1.0f;
+    return r;
+}
+
+}  // namespace
+
 const Matrix4x4& Transform::WorldMatrix() const {
     if (worldMatrixDirty_) {
         Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        worldMatrix_ = parent_ ? PlacementProduct(parent_->WorldMatrix(), local) : local;
         worldMatrixDirty_ = false;
     }
     return worldMatrix_;

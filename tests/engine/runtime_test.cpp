@@ -679,3 +679,45 @@ TEST_F(RuntimeTest, EachPhaseRunsTheComponentsWithItsHookInFrameOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"base.Update", "meddler.Update", "added.LateUpdate",
                                                  "late1.LateUpdate"}));
 }
+
+// A component that is switched off (its own flag or its object's) waits for its first Start
+// through any number of frames, and starts in the first frame after it comes on, however it
+// comes on; a component that came on and started is not started again.
+TEST_F(RuntimeTest, ComponentsSwitchedOffStartInTheFrameAfterTheyComeOn) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&, Recorder&)> off, on;
+    };
+    const Case cases[] = {
+        {"own flag", [](GameObject&, Recorder& r) { r.SetEnabled(false); },
+         [](GameObject&, Recorder& r) { r.SetEnabled(true); }},
+        {"object", [](GameObject& go, Recorder&) { go.SetActive(false); },
+         [](GameObject& go, Recorder&) { go.SetActive(true); }},
+        {"parent", [](GameObject& go, Recorder&) { go.transform().parent()->gameObject().SetActive(false); },
+         [](GameObject& go, Recorder&) { go.transform().parent()->gameObject().SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        g_calls.clear();
+        auto* parent = GameObject::Create("parent");
+        auto* go = GameObject::Create("child");
+        go->transform().SetParent(&parent->transform());
+        auto* started = GameObject::Create("other")->AddComponent<Recorder>("other");
+        auto* r = go->AddComponent<Recorder>("r");
+        c.off(*go, *r);
+        Frames(3, 0.02);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.Start"), 0) << c.name;
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "other.Start"), 1) << c.name;
+        c.on(*go, *r);
+        Frames(1, 0.02);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.Start"), 1) << c.name;
+        c.off(*go, *r);
+        Frames(1, 0.02);
+        c.on(*go, *r);
+        Frames(2, 0.02);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.Start"), 1) << c.name;
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "other.Start"), 1) << c.name;
+        Destroy(parent);
+        Destroy(&started->gameObject());
+        Frames(1, 0.02);
+    }
+}
