@@ -24,9 +24,11 @@ To* CrossCast(From* from) {
     static thread_local std::vector<Seen> seen;
     const std::type_info* type = &typeid(*from);
     for (const Seen& s : seen)
-        if (s.type == type) return s.is ? reinterpret_cast<To*>(reinterpret_cast<Byte*>(from) + s.offset) : nullptr;
+        if (s.type == type)
+            return s.is ? reinterpret_cast<To*>(reinterpret_cast<Byte*>(from) + s.offset) : nullptr;
     To* to = dynamic_cast<To*>(from);
-    const std::ptrdiff_t offset = to ? reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from) : 0;
+    const std::ptrdiff_t offset =
+        to ? reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from) : 0;
     seen.push_back({type, offset, to != nullptr});
     return to;
 }

@@ -46,8 +46,9 @@ bool AncestorChain(const std::vector<IKBone>& bones) {
 
 // Aims the last bone's axis at target through the weighted chain, then blends every bone
 // from its animated local rotation by weight. False (nothing changed) on bad input.
-[[gnu::flatten]] bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animated, Vector3 axis, Vector3 target,
-              float clampWeight, float weight, int iterations, const char*& problem) {
+[[gnu::flatten]] bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animated, Vector3 axis,
+                               Vector3 target, float clampWeight, float weight, int iterations,
+                               const char*& problem) {
     if (bones.empty()) return problem = "has no bones", false;
     for (size_t i = 0; i < bones.size(); ++i) {
         if (!bones[i].transform) return problem = "has a missing bone", false;
@@ -115,7 +116,8 @@ bool AncestorChain(const std::vector<IKBone>& bones) {
 
 namespace ik {
 
-[[gnu::flatten]] bool SolveTwoBone(Transform& root, Transform& mid, Transform& tip, Vector3 target, const Vector3* hint, float weight) {
+[[gnu::flatten]] bool SolveTwoBone(Transform& root, Transform& mid, Transform& tip, Vector3 target,
+                                   const Vector3* hint, float weight) {
     if (!Finite(target) || (hint && !Finite(*hint)) || !std::isfinite(weight)) return false;
     Vector3 A = root.position(), B = mid.position(), C = tip.position();
     float a = Vector3::Distance(A, B), b = Vector3::Distance(B, C);
