@@ -1,6 +1,7 @@
 #include "engine/transform.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
@@ -74,8 +75,22 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
+// A placement's last row is (0, 0, 0, 1): its inverse is the inverse of the 3x3 part (adjugate
+// over determinant) applied after taking away the translation. Singular: the origin, as the
+// general inverse's zero matrix gives.
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
+    const Matrix4x4 m = localToWorldMatrix();
+    const float a = m(0, 0), b = m(0, 1), c = m(0, 2);
+    const float d = m(1, 0), e = m(1, 1), f = m(1, 2);
+    const float g = m(2, 0), h = m(2, 1), i = m(2, 2);
+    const float ca = e * i - f * h, cb = f * g - d * i, cc = d * h - e * g;
+    const float det = a * ca + b * cb + c * cc;
+    if (det == 0.0f || !std::isfinite(det)) return Vector3::zero();
+    const float k = 1.0f / det;
+    const Vector3 q = p - m.GetPosition();
+    return {k * (ca * q.x + (c * h - b * i) * q.y + (b * f - c * e) * q.z),
+            k * (cb * q.x + (a * i - c * g) * q.y + (c * d - a * f) * q.z),
+            k * (cc * q.x + (b * g - a * h) * q.y + (a * e - b * d) * q.z)};
 }
 
 void Transform::Translate(const Vector3& delta, bool relativeToSelf) {
