@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cross_cast.hpp"
 #include "engine/hash.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"
@@ -836,7 +837,7 @@ void Animator::RunIKPass() {
         // By index: a receiver may add components while it runs.
         for (size_t i = 0; i < gameObject().components().size(); ++i) {
             Component* c = gameObject().components()[i].get();
-            auto* receiver = dynamic_cast<AnimatorIKReceiver*>(c);
+            auto* receiver = CrossCast<AnimatorIKReceiver>(c);
             if (!receiver || !c->alive() || !c->isActiveAndEnabled()) continue;
             Guarded([&] { receiver->OnAnimatorIK(int(l)); });
             if (!alive() || !controller_) return;

@@ -108,6 +108,7 @@ void Component::SetEnabled(bool value) {
     if (!awoken_ || !gameObject_->activeInHierarchy()) return;
     if (value && !enabledHookActive_) {
         enabledHookActive_ = true;
+        detail::NoteStartDue();
         Guarded([&] { OnEnable(); });
     } else if (!value && enabledHookActive_) {
         enabledHookActive_ = false;

@@ -30,6 +30,10 @@ Vector3 ClampTarget(Vector3 pivot, Vector3 animatedDir, Vector3 target, float cl
 
 constexpr size_t kMaxChain = 16;
 
+// The squared sine of half the turn below which an aim counts as on its target (about 2e-6
+// radians: the rounding of the chain's own arithmetic).
+constexpr float kOnTarget = 1e-12f;
+
 // Whether the bones form one line of descent (each an ancestor of the next), short enough for
 // the solver's fixed scratch.
 bool AncestorChain(const std::vector<IKBone>& bones) {
@@ -42,8 +46,9 @@ bool AncestorChain(const std::vector<IKBone>& bones) {
 
 // Aims the last bone's axis at target through the weighted chain, then blends every bone
 // from its animated local rotation by weight. False (nothing changed) on bad input.
-bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animated, Vector3 axis, Vector3 target,
-              float clampWeight, float weight, int iterations, const char*& problem) {
+[[gnu::flatten]] bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animated, Vector3 axis,
+                               Vector3 target, float clampWeight, float weight, int iterations,
+                               const char*& problem) {
     if (bones.empty()) return problem = "has no bones", false;
     for (size_t i = 0; i < bones.size(); ++i) {
         if (!bones[i].transform) return problem = "has a missing bone", false;
@@ -80,11 +85,15 @@ bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animate
             pos[i] = bones[i].transform->position();
         }
         for (int it = 0; it < std::max(1, iterations); ++it) {
+            bool turned = false;
             for (size_t k = 0; k < n; ++k) {
-                Vector3 aim = rot[n - 1] * axis;
-                Quaternion q = Quaternion::FromToRotation(aim, target - pos[n - 1]);
                 float w = std::clamp(bones[k].weight, 0.0f, 1.0f);
                 if (w <= 0) continue;
+                Vector3 aim = rot[n - 1] * axis;
+                Quaternion q = Quaternion::FromToRotation(aim, target - pos[n - 1]);
+                // Already on target (a turn within rounding of none): this bone has nothing to add.
+                if (q.x * q.x + q.y * q.y + q.z * q.z < kOnTarget) continue;
+                turned = true;
                 Quaternion part = Quaternion::Slerp(Quaternion::identity(), q, w);
                 rot[k] = (part * rot[k]).normalized();
                 for (size_t j = k + 1; j < n; ++j) {
@@ -92,6 +101,8 @@ bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animate
                     pos[j] = pos[k] + part * (pos[j] - pos[k]);
                 }
             }
+            // A pass that turned no bone leaves the chain where it is: the later ones would too.
+            if (!turned) break;
         }
         for (size_t i = 0; i < n; ++i) bones[i].transform->SetRotation(rot[i]);
     }
@@ -105,7 +116,8 @@ bool AimChain(const std::vector<IKBone>& bones, std::vector<Quaternion>& animate
 
 namespace ik {
 
-bool SolveTwoBone(Transform& root, Transform& mid, Transform& tip, Vector3 target, const Vector3* hint, float weight) {
+[[gnu::flatten]] bool SolveTwoBone(Transform& root, Transform& mid, Transform& tip, Vector3 target,
+                                   const Vector3* hint, float weight) {
     if (!Finite(target) || (hint && !Finite(*hint)) || !std::isfinite(weight)) return false;
     Vector3 A = root.position(), B = mid.position(), C = tip.position();
     float a = Vector3::Distance(A, B), b = Vector3::Distance(B, C);

@@ -202,7 +202,7 @@ Vector4 Vector4::MoveTowards(Vector4 current, Vector4 target, float maxDistanceD
 // ---------------------------------------------------------------------------------------------
 // Quaternion
 
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+[[gnu::flatten]] Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     const Vector3 n = axis.normalized();
     if (n.sqrMagnitude() == 0.0f) return identity();
     const float half = degrees * Mathf::Deg2Rad * 0.5f;
@@ -210,7 +210,7 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-Quaternion Quaternion::Euler(Vector3 degrees) {
+[[gnu::flatten]] Quaternion Quaternion::Euler(Vector3 degrees) {
     const Quaternion qx = AngleAxis(degrees.x, Vector3::right());
     const Quaternion qy = AngleAxis(degrees.y, Vector3::up());
     const Quaternion qz = AngleAxis(degrees.z, Vector3::forward());
@@ -253,7 +253,7 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return FromBasis(r, u, f);
 }
 
-Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
+[[gnu::flatten]] Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     const Vector3 a = from.normalized(), b = to.normalized();
     if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f) return identity();
     const float d = Vector3::Dot(a, b);
@@ -276,7 +276,7 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
+[[gnu::flatten]] Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     a = a.normalized();
     b = b.normalized();
     float cosTheta = Dot(a, b);
@@ -298,7 +298,7 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         .normalized();
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+[[gnu::flatten]] Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     return SlerpUnclamped(a, b, Mathf::Clamp01(t));
 }
 

@@ -11,4 +11,9 @@ namespace engine {
 // True when the pointer names a live engine object.
 inline bool IsAlive(const Object* o) { return o && o->alive(); }
 
+namespace detail {
+// A component's enable step ran: the next start pass has a component to look at.
+void NoteStartDue();
+}  // namespace detail
+
 }  // namespace engine

@@ -47,6 +47,158 @@ Collider* ColliderOf(const btCollisionObject* o) {
 
 uint64_t gColliderSequence = 0;
 
+// Touching tests for the simple shapes, without a general narrow phase: a sphere is a point and
+// a capsule a segment, each grown by its radius; a box is its placed box.
+struct Primitive {
+    enum class Kind { None, Point, Segment, Box } kind = Kind::None;
+    btVector3 a, b;       // point, or the segment's ends
+    btScalar radius = 0;  // point, segment
+    btTransform box;      // box's placement
+    btVector3 half;       // box's half extents
+};
+
+Primitive PrimitiveOf(const btCollisionObject& o) {
+    Primitive p;
+    const btTransform& xf = o.getWorldTransform();
+    const btCollisionShape* shape = o.getCollisionShape();
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            p.kind = Primitive::Kind::Point;
+            p.a = xf.getOrigin();
+            p.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            btVector3 axis = xf.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+            p.kind = Primitive::Kind::Segment;
+            p.a = xf.getOrigin() - axis;
+            p.b = xf.getOrigin() + axis;
+            p.radius = c->getRadius();
+            break;
+        }
+        case BOX_SHAPE_PROXYTYPE:
+            p.kind = Primitive::Kind::Box;
+            p.box = xf;
+            p.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            break;
+        default:
+            break;
+    }
+    return p;
+}
+
+// Squared distance from a point in the box's frame to the box.
+btScalar SqrDistanceToBox(const btVector3& local, const btVector3& half) {
+    btScalar d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        btScalar over = std::fabs(local[i]) - half[i];
+        if (over > 0) d2 += over * over;
+    }
+    return d2;
+}
+
+// Squared distance between the segments p0-p1 and q0-q1 (either may be a point).
+btScalar SqrSegmentDistance(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    constexpr btScalar kTiny = btScalar(1e-12);
+    if (a <= kTiny && e <= kTiny) return r.length2();
+    if (a <= kTiny) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        btScalar c = d1.dot(r);
+        if (e <= kTiny) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > kTiny ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+}
+
+// Squared distance from the segment a-b (in the box's frame) to the box: 0 when the segment
+// passes through it, else the least of a convex function along the segment.
+btScalar SqrSegmentBoxDistance(const btVector3& a, const btVector3& b, const btVector3& half) {
+    btVector3 d = b - a;
+    btScalar lo = 0, hi = 1;
+    bool crosses = true;
+    for (int i = 0; i < 3 && crosses; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            crosses = std::fabs(a[i]) <= half[i];
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        crosses = lo <= hi;
+    }
+    if (crosses) return 0;
+    btScalar l = 0, r = 1;
+    for (int k = 0; k < 48; ++k) {
+        btScalar m1 = l + (r - l) / 3, m2 = r - (r - l) / 3;
+        if (SqrDistanceToBox(a + d * m1, half) <= SqrDistanceToBox(a + d * m2, half)) r = m2;
+        else l = m1;
+    }
+    return SqrDistanceToBox(a + d * ((l + r) / 2), half);
+}
+
+// Whether two placed boxes are apart by more than the gap on one of the separating axes.
+bool BoxesApart(const Primitive& x, const Primitive& y, btScalar gap) {
+    const btMatrix3x3& ra = x.box.getBasis();
+    const btMatrix3x3& rb = y.box.getBasis();
+    btVector3 axes[15];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) axes[n++] = ra.getColumn(i);
+    for (int i = 0; i < 3; ++i) axes[n++] = rb.getColumn(i);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            btVector3 c = ra.getColumn(i).cross(rb.getColumn(j));
+            btScalar len2 = c.length2();
+            if (len2 > btScalar(1e-10)) axes[n++] = c / std::sqrt(len2);
+        }
+    btVector3 between = y.box.getOrigin() - x.box.getOrigin();
+    for (int k = 0; k < n; ++k) {
+        const btVector3& l = axes[k];
+        btScalar ex = 0, ey = 0;
+        for (int i = 0; i < 3; ++i) {
+            ex += x.half[i] * std::fabs(ra.getColumn(i).dot(l));
+            ey += y.half[i] * std::fabs(rb.getColumn(i).dot(l));
+        }
+        if (std::fabs(between.dot(l)) - ex - ey > gap) return true;
+    }
+    return false;
+}
+
+// 1 touching, 0 apart, -1 a pair these tests do not cover.
+int PrimitivesTouch(const Primitive& x, const Primitive& y, btScalar gap) {
+    using K = Primitive::Kind;
+    if (x.kind == K::None || y.kind == K::None) return -1;
+    if (x.kind == K::Box && y.kind == K::Box) return BoxesApart(x, y, gap) ? 0 : 1;
+    if (y.kind == K::Box) return PrimitivesTouch(y, x, gap);
+    btVector3 ya = y.a, yb = y.kind == K::Segment ? y.b : y.a;
+    btScalar reach = y.radius + gap;
+    if (x.kind == K::Box) {
+        btTransform inv = x.box.inverse();
+        btVector3 la = inv(ya), lb = inv(yb);
+        btScalar d2 = y.kind == K::Point ? SqrDistanceToBox(la, x.half) : SqrSegmentBoxDistance(la, lb, x.half);
+        return d2 <= reach * reach ? 1 : 0;
+    }
+    btVector3 xa = x.a, xb = x.kind == K::Segment ? x.b : x.a;
+    reach += x.radius;
+    return SqrSegmentDistance(xa, xb, ya, yb) <= reach * reach ? 1 : 0;
+}
+
 // Distance from p to the segment a-b.
 float SegmentDistance(Vector3 p, Vector3 a, Vector3 b) {
     Vector3 ab = b - a;
@@ -541,11 +693,9 @@ public:
             s.position = t.position();
             s.rotation = t.rotation();
         }
-        // Only colliders that move with a body or hang below another object can have moved
-        // by the write-back.
-        ForEachColliderSnapshot([this](Collider* c) {
-            if (c->state_->moving || c->transform().parent()) SyncOne(c);
-        });
+        // Only colliders at and below the transforms the write-back moved can have moved with
+        // them; those transforms wait in the changed list.
+        SyncChanged();
         syncedStamp_ = Transform::changeStamp();
         CollectAndSendEvents();
     }
@@ -663,7 +813,7 @@ public:
             TriggerCallback cb(this, t);
             std::swap(cb.found, e.found);
             cb.found.clear();
-            world_->contactTest(t->state_->object.get(), cb);
+            TriggerOverlaps(*t->state_->object, cb);
             std::sort(cb.found.begin(), cb.found.end(),
                       [](Collider* x, Collider* y) { return x->creationOrder() < y->creationOrder(); });
             for (Collider* o : cb.found) {
@@ -755,6 +905,37 @@ public:
             return 0;
         }
     };
+
+    // What a contact test of the trigger would find: the colliders its box overlaps in the
+    // broadphase, each tested by shape (the simple shapes directly, others by Bullet's pair test).
+    struct TriggerBroadphase : btBroadphaseAabbCallback {
+        PhysicsWorld* w;
+        const btCollisionObject* self;
+        TriggerCallback* cb;
+        Primitive mine;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (other == self || !cb->needsCollision(other->getBroadphaseHandle())) return true;
+            int touch = PrimitivesTouch(mine, PrimitiveOf(*other), kTouch);
+            if (touch < 0) {
+                w->world_->contactPairTest(const_cast<btCollisionObject*>(self), other, *cb);
+            } else if (touch > 0) {
+                Collider* o = ColliderOf(other);
+                if (o && std::find(cb->found.begin(), cb->found.end(), o) == cb->found.end()) cb->found.push_back(o);
+            }
+            return true;
+        }
+    };
+    void TriggerOverlaps(const btCollisionObject& trigger, TriggerCallback& cb) {
+        btVector3 lo, hi;
+        trigger.getCollisionShape()->getAabb(trigger.getWorldTransform(), lo, hi);
+        TriggerBroadphase scan;
+        scan.w = this;
+        scan.self = &trigger;
+        scan.cb = &cb;
+        scan.mine = PrimitiveOf(trigger);
+        broadphase_->aabbTest(lo, hi, scan);
+    }
 
     // Pairs worth a narrow phase: layers that collide, at least one simulated body, no triggers.
     struct PairFilter : btOverlapFilterCallback {
@@ -1148,7 +1329,10 @@ public:
     Vector3 Depenetrate(Collider& self, Vector3 position) {
         ColliderState& s = *self.state_;
         if (s.world != this) return position;
-        for (int iter = 0; iter < 4; ++iter) {
+        constexpr int kPasses = 4;
+        Vector3 reached[kPasses + 1];
+        reached[0] = position;
+        for (int iter = 0; iter < kPasses; ++iter) {
             Place(&self, position);
             PenetrationCallback cb;
             cb.w = this;
@@ -1158,6 +1342,14 @@ public:
             world_->contactTest(s.object.get(), cb);
             if (cb.push.sqrMagnitude() < 1e-10f) break;
             position += cb.push * 1.001f;
+            reached[iter + 1] = position;
+            // Back where it stood two passes ago: wedged between opposing surfaces, the mover
+            // would only swing between the same two places for the passes left, so it ends
+            // where they would leave it.
+            if (iter >= 1 && (position - reached[iter - 1]).sqrMagnitude() < 1e-10f) {
+                if ((kPasses - iter - 1) % 2 != 0) position = reached[iter];
+                break;
+            }
         }
         Place(&self, position);
         return position;

@@ -164,6 +164,7 @@ void Runtime::RegisterComponent(Component* c) {
         Guarded([&] { c->Awake(); });
         if (c->alive() && c->enabled_ && !c->enabledHookActive_ && c->gameObject().activeInHierarchy()) {
             c->enabledHookActive_ = true;
+            detail::NoteStartDue();
             Guarded([&] { c->OnEnable(); });
         }
     }
@@ -182,6 +183,7 @@ void Runtime::ActivationChanged(GameObject* go, bool nowActive) {
             }
             if (c->alive() && c->enabled_ && !c->enabledHookActive_ && go->activeInHierarchy()) {
                 c->enabledHookActive_ = true;
+                detail::NoteStartDue();
                 Guarded([&] { c->OnEnable(); });
             }
         } else {
@@ -438,7 +440,20 @@ void Runtime::ForEachComponent(PhaseList which, F&& f) {
     --iterating_;
 }
 
+namespace detail {
+namespace {
+// Whether a component's enable step ran (or one was passed over) since the last start pass
+// began: only then can the start list hold a component due to start. Main thread only.
+bool startDue = true;
+}  // namespace
+void NoteStartDue() { startDue = true; }
+}  // namespace detail
+
 void Runtime::StartPass() {
+    // The list keeps every component not started yet, most of them switched off (pooled
+    // copies): looked through only when one may have become due.
+    if (!detail::startDue && pendingComponents_.empty()) return;
+    detail::startDue = false;
     ForEachComponent(kListStart, [this](Component* c, PhaseEntry& entry) {
         if (!c->started_) {
             c->started_ = true;
@@ -447,6 +462,8 @@ void Runtime::StartPass() {
             c->Start();
         }
     });
+    // A component passed over while its object waits to be destroyed is looked at again.
+    if (AnyDoomed()) detail::startDue = true;
 }
 
 // ---------------------------------------------------------------- frame

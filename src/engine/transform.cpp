@@ -1,6 +1,7 @@
 #include "engine/transform.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
@@ -12,10 +13,27 @@ Transform::~Transform() {
     if (listedAt_ >= 0) changed_[size_t(listedAt_)] = nullptr;
 }
 
+namespace {
+
+// a * b for two placements (matrices whose last row is 0 0 0 1): the products with that row's
+// zeros are left out.
+Matrix4x4 PlacementProduct(const Matrix4x4& a, const Matrix4x4& b) {
+    Matrix4x4 r;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            r(row, col) = a(row, 0) * b(0, col) + a(row, 1) * b(1, col) + a(row, 2) * b(2, col);
+        r(row, 3) = a(row, 0) * b(0, 3) + a(row, 1) * b(1, 3) + a(row, 2) * b(2, 3) + a(row, 3);
+    }
+    r(3, 3) = 1.0f;
+    return r;
+}
+
+}  // namespace
+
 const Matrix4x4& Transform::WorldMatrix() const {
     if (worldMatrixDirty_) {
         Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        worldMatrix_ = parent_ ? PlacementProduct(parent_->WorldMatrix(), local) : local;
         worldMatrixDirty_ = false;
     }
     return worldMatrix_;
@@ -57,8 +75,22 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
+// A placement's last row is (0, 0, 0, 1): its inverse is the inverse of the 3x3 part (adjugate
+// over determinant) applied after taking away the translation. Singular: the origin, as the
+// general inverse's zero matrix gives.
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
+    const Matrix4x4 m = localToWorldMatrix();
+    const float a = m(0, 0), b = m(0, 1), c = m(0, 2);
+    const float d = m(1, 0), e = m(1, 1), f = m(1, 2);
+    const float g = m(2, 0), h = m(2, 1), i = m(2, 2);
+    const float ca = e * i - f * h, cb = f * g - d * i, cc = d * h - e * g;
+    const float det = a * ca + b * cb + c * cc;
+    if (det == 0.0f || !std::isfinite(det)) return Vector3::zero();
+    const float k = 1.0f / det;
+    const Vector3 q = p - m.GetPosition();
+    return {k * (ca * q.x + (c * h - b * i) * q.y + (b * f - c * e) * q.z),
+            k * (cb * q.x + (a * i - c * g) * q.y + (c * d - a * f) * q.z),
+            k * (cc * q.x + (b * g - a * h) * q.y + (a * e - b * d) * q.z)};
 }
 
 void Transform::Translate(const Vector3& delta, bool relativeToSelf) {

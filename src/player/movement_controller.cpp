@@ -5,6 +5,7 @@
 
 #include "core/dynamic_settings.hpp"
 #include "core/platform_handler.hpp"
+#include "engine/cross_cast.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/time.hpp"
@@ -535,8 +536,11 @@ void MovementController::DefaultMovement(engine::Vector3 dir) {
     motion = smoothedDirection * currentMovementSpeed * dt;
     motion.y = -gravityMultiplier * dt;
     increasingFall = 1;
-    const auto* mantle = dynamic_cast<const IMantleSpaceTest*>(mantleComponent.get());
-    if (gravityLinecastFailed && onTopOfObject && _groundedHit.collider && !(mantle && mantle->isMantling())) {
+    const auto mantling = [&] {
+        const auto* mantle = engine::CrossCast<const IMantleSpaceTest>(mantleComponent.get());
+        return mantle && mantle->isMantling();
+    };
+    if (gravityLinecastFailed && onTopOfObject && _groundedHit.collider && !mantling()) {
         const engine::Vector3 n = _groundedHit.normal;
         motion.x += (1 - n.y) * n.x * (1 - gravitySlideFriction);
         motion.z += (1 - n.y) * n.z * (1 - gravitySlideFriction);
@@ -572,7 +576,7 @@ void MovementController::GroundCheck() {
         gravityLinecastFailed = true;
         groundRay = engine::Ray{transform().position() + engine::Vector3{0, 1, 0}, engine::Vector3::down()};
         // The mantle component's space test is the second probe; without one it finds nothing.
-        if (auto* mantle = dynamic_cast<IMantleSpaceTest*>(mantleComponent.get())) {
+        if (auto* mantle = engine::CrossCast<IMantleSpaceTest>(mantleComponent.get())) {
             engine::RaycastHit second;
             found = mantle->SpaceTest(from, gravitySphereCastLength, collidableGrounds, second);
             _groundedHit = second;

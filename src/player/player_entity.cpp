@@ -10,6 +10,7 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/item_catalogue.hpp"
 #include "hud/input/input_controls.hpp"
+#include "engine/cross_cast.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "net/replication/replication_registry.hpp"
@@ -143,7 +144,7 @@ void PlayerEntity::BindToView() {
 }
 
 ICharacterControllerNetwork* PlayerEntity::movementReplication() const {
-    return dynamic_cast<ICharacterControllerNetwork*>(characterControllerNetwork.get());
+    return engine::CrossCast<ICharacterControllerNetwork>(characterControllerNetwork.get());
 }
 
 bool PlayerEntity::isMine() const {

@@ -93,6 +93,10 @@ void UpperIKRotation::OnDisable() {
 void UpperIKRotation::TurnOnAimIK() {
     if (turnOnAimWeightCoroutine.running()) StopRoutine(turnOnAimWeightCoroutine);
     turnOnAimWeightCoroutine = engine::RoutineHandle();
+    // An aim already at its authored weight has nothing to fade in: the fade would end in its
+    // first step (it is asked every frame while the operator does not run).
+    const engine::AimSolver* aim = aimIK();
+    if (!aim || aim->weight >= aimIKInitialWeight) return;
     if (gameObject().activeInHierarchy() && enabled()) turnOnAimWeightCoroutine = StartRoutine(AimOn());
 }
 

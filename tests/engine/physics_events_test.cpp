@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,4 +177,93 @@ TEST_F(PhysicsEventsTest, AuthoredShapeAndBodyValuesOutOfRangeAreLoggedAndReplac
     EXPECT_FLOAT_EQ(crate->GetComponent<Rigidbody>()->drag(), 0);
     EXPECT_TRUE(crate->GetComponent<Rigidbody>()->isKinematic());
     EXPECT_EQ(log.Count(LogType::Error), 3) << testing::PrintToString(log.messages(LogType::Error));
+}
+
+namespace {
+
+// One trigger and one kinematic body placed by hand: the gap between their surfaces is known.
+struct ShapePairCase {
+    const char* name;
+    std::function<Collider*()> trigger, body;
+    Vector3 touching, apart;  // body positions 0.01 inside and 0.01 clear of the trigger
+};
+
+constexpr float kR2 = 0.70710678f;  // half a unit square's diagonal
+
+Collider* Capsule(const std::string& name, Vector3 pos, float radius, float height, int axis, Vector3 euler = {}) {
+    auto* go = Place(name, pos);
+    go->transform().SetEulerAngles(euler);
+    auto* c = go->AddComponent<CapsuleCollider>();
+    c->SetRadius(radius);
+    c->SetHeight(height);
+    c->SetDirection(axis);
+    return c;
+}
+
+Collider* Turned(Collider* c, Vector3 euler) {
+    c->transform().SetEulerAngles(euler);
+    return c;
+}
+
+// A unit cube as a convex mesh (a shape tested by the general narrow phase).
+Collider* CubeMesh(const std::string& name, Vector3 pos) {
+    auto mesh = std::make_shared<Mesh>(
+        std::vector<Vector3>{{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+                             {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}},
+        std::vector<int>{0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                         2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3});
+    auto* m = Place(name, pos)->AddComponent<MeshCollider>();
+    m->SetConvex(true);
+    m->SetSharedMesh(mesh);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(PhysicsEventsTest, TriggersTellTouchingShapesFromShapesJustClear) {
+    const float d = 0.01f;
+    std::vector<ShapePairCase> cases = {
+        {"turned box, ball at its corner", [] { return Turned(Box("zone", {}, {2, 2, 2}), {0, 45, 0}); },
+         [] { return Ball("body", {10, 0, 0}); }, {2 * kR2 + 0.5f - d, 0, 0}, {2 * kR2 + 0.5f + d, 0, 0}},
+        {"box, slanted capsule past its edge", [] { return Box("zone", {}); },
+         [] { return Capsule("body", {10, 0, 0}, 0.25f, 3, 1, {0, 0, 45}); },
+         {0.5f + (0.25f - d) * kR2, 0.5f + (0.25f - d) * kR2, 0},
+         {0.5f + (0.25f + d) * kR2, 0.5f + (0.25f + d) * kR2, 0}},
+        {"box, capsule end on", [] { return Box("zone", {}); },
+         [] { return Capsule("body", {10, 0, 0}, 0.25f, 2, 0); }, {1.5f - d, 0.3f, 0}, {1.5f + d, 0.3f, 0}},
+        {"scaled box, ball", [] {
+             auto* b = Box("zone", {});
+             b->transform().SetLocalScale({3, 1, 1});
+             return b;
+         },
+         [] { return Ball("body", {10, 0, 0}); }, {2 - d, 0, 0}, {2 + d, 0, 0}},
+        {"box edge across box edge", [] { return Turned(Box("zone", {}), {0, 0, 45}); },
+         [] { return Turned(Box("body", {10, 0, 0}), {0, 45, 0}); }, {2 * kR2 - d, 0, 0}, {2 * kR2 + d, 0, 0}},
+        {"ball, turned box's edge", [] { return Ball("zone", {}); },
+         [] { return Turned(Box("body", {10, 0, 0}), {0, 45, 0}); }, {0.5f + kR2 - d, 0, 0}, {0.5f + kR2 + d, 0, 0}},
+        {"side by side capsules", [] { return Capsule("zone", {}, 0.5f, 3, 1); },
+         [] { return Capsule("body", {10, 0, 0}, 0.5f, 3, 1); }, {1 - d, 0.7f, 0}, {1 + d, 0.7f, 0}},
+        {"crossed capsules", [] { return Capsule("zone", {}, 0.3f, 4, 0); },
+         [] { return Capsule("body", {10, 0, 0}, 0.2f, 4, 2); }, {0.4f, 0.5f - d, 0.9f}, {0.4f, 0.5f + d, 0.9f}},
+        {"box, convex mesh cube", [] { return Box("zone", {}); }, [] { return CubeMesh("body", {10, 0, 0}); },
+         {1 - d, 0.2f, 0}, {1 + d, 0.2f, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Collider* zone = c.trigger();
+        zone->SetIsTrigger(true);
+        zone->gameObject().AddComponent<EventLog>(&events);
+        Collider* body = c.body();
+        body->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+        Step();
+        EXPECT_EQ(Take(), Lines{});
+        body->transform().SetPosition(c.touching);
+        Step();
+        EXPECT_EQ(Take(), Lines{"zone.Enter:body"});
+        body->transform().SetPosition(c.apart);
+        Step();
+        EXPECT_EQ(Take(), Lines{"zone.Exit:body"});
+        DestroyImmediate(&zone->gameObject());
+        DestroyImmediate(&body->gameObject());
+    }
 }

@@ -271,3 +271,28 @@ TEST_F(PhysicsMotionTest, MoverFallsOntoTheFloorTeleportsAndRaisesTriggers) {
     EXPECT_EQ(events.front(), "mover.Enter:zone");
     EXPECT_EQ(log.Count(LogType::Error), 0);
 }
+
+// A mover standing where the ceiling is lower than it is tall is pushed out of the ceiling into
+// the floor and back: the push-out passes end where the mover stood, every frame, and moving on
+// out from under the ceiling still works.
+TEST_F(PhysicsMotionTest, AMoverWedgedUnderALowCeilingStaysWhereItStands) {
+    Floor();
+    Box("low ceiling", {0, 2.0f, 0}, {4, 1, 4});  // underside at 1.5, the mover is 2 m tall
+    auto* cc = Mover({0, 0.0f, 0});
+    const Vector3 start = cc->transform().position();
+    for (int i = 0; i < 5; ++i) {
+        cc->Move(Vector3::zero());
+        const Vector3 p = cc->transform().position();
+        EXPECT_NEAR(p.x, start.x, 1e-4f) << "frame " << i;
+        EXPECT_NEAR(p.y, start.y, 1e-3f) << "frame " << i;
+        EXPECT_NEAR(p.z, start.z, 1e-4f) << "frame " << i;
+        Frames(1, 0.02);
+    }
+    for (int i = 0; i < 60; ++i) {
+        cc->Move({0.1f, -0.05f, 0});
+        Frames(1, 0.02);
+    }
+    EXPECT_GT(cc->transform().position().x, 2.0f);  // out from under the ceiling
+    EXPECT_NEAR(cc->transform().position().y, cc->skinWidth(), 0.02f);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}

@@ -254,6 +254,33 @@ TEST_F(RuntimeTest, ReparentKeepsOrDropsWorldPose) {
     EXPECT_TRUE(log.ContainsSubstring("child of itself"));
 }
 
+TEST_F(RuntimeTest, InverseTransformPointUndoesTheWholePlacementAndAFlatOneGivesTheOrigin) {
+    auto* root = GameObject::Create("root");
+    root->transform().SetPosition({3, -2, 5});
+    root->transform().SetRotation(Quaternion::Euler(30, 45, 10));
+    root->transform().SetLocalScale({2, 0.5f, 3});
+    auto* child = GameObject::Create("child");
+    child->transform().SetParent(&root->transform(), false);
+    child->transform().SetLocalPosition({1, 2, -1});
+    child->transform().SetLocalRotation(Quaternion::Euler(-20, 70, 5));
+    const Transform& t = child->transform();
+    for (Vector3 local : {Vector3{0, 0, 0}, Vector3{1, -4, 2.5f}, Vector3{-30, 12, 7}}) {
+        SCOPED_TRACE(testing::Message() << local.x << "," << local.y << "," << local.z);
+        Vector3 back = t.InverseTransformPoint(t.TransformPoint(local));
+        EXPECT_NEAR(back.x, local.x, 1e-4f);
+        EXPECT_NEAR(back.y, local.y, 1e-4f);
+        EXPECT_NEAR(back.z, local.z, 1e-4f);
+        Vector3 world{local.z, local.x, local.y};
+        Vector3 viaMatrix = t.worldToLocalMatrix().MultiplyPoint3x4(world);
+        Vector3 direct = t.InverseTransformPoint(world);
+        EXPECT_NEAR(direct.x, viaMatrix.x, 1e-4f);
+        EXPECT_NEAR(direct.y, viaMatrix.y, 1e-4f);
+        EXPECT_NEAR(direct.z, viaMatrix.z, 1e-4f);
+    }
+    root->transform().SetLocalScale({1, 0, 1});
+    EXPECT_TRUE((t.InverseTransformPoint({4, 5, 6}) == Vector3::zero()));
+}
+
 // ---------------------------------------------------------------- routines
 
 namespace {
@@ -678,4 +705,46 @@ TEST_F(RuntimeTest, EachPhaseRunsTheComponentsWithItsHookInFrameOrder) {
     Frames(1, 0.001);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"base.Update", "meddler.Update", "added.LateUpdate",
                                                  "late1.LateUpdate"}));
+}
+
+// A component that is switched off (its own flag or its object's) waits for its first Start
+// through any number of frames, and starts in the first frame after it comes on, however it
+// comes on; a component that came on and started is not started again.
+TEST_F(RuntimeTest, ComponentsSwitchedOffStartInTheFrameAfterTheyComeOn) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&, Recorder&)> off, on;
+    };
+    const Case cases[] = {
+        {"own flag", [](GameObject&, Recorder& r) { r.SetEnabled(false); },
+         [](GameObject&, Recorder& r) { r.SetEnabled(true); }},
+        {"object", [](GameObject& go, Recorder&) { go.SetActive(false); },
+         [](GameObject& go, Recorder&) { go.SetActive(true); }},
+        {"parent", [](GameObject& go, Recorder&) { go.transform().parent()->gameObject().SetActive(false); },
+         [](GameObject& go, Recorder&) { go.transform().parent()->gameObject().SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        g_calls.clear();
+        auto* parent = GameObject::Create("parent");
+        auto* go = GameObject::Create("child");
+        go->transform().SetParent(&parent->transform());
+        auto* started = GameObject::Create("other")->AddComponent<Recorder>("other");
+        auto* r = go->AddComponent<Recorder>("r");
+        c.off(*go, *r);
+        Frames(3, 0.02);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.Start"), 0) << c.name;
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "other.Start"), 1) << c.name;
+        c.on(*go, *r);
+        Frames(1, 0.02);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.Start"), 1) << c.name;
+        c.off(*go, *r);
+        Frames(1, 0.02);
+        c.on(*go, *r);
+        Frames(2, 0.02);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.Start"), 1) << c.name;
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "other.Start"), 1) << c.name;
+        Destroy(parent);
+        Destroy(&started->gameObject());
+        Frames(1, 0.02);
+    }
 }
