@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "offline_client.hpp"
@@ -26,6 +27,7 @@ struct PressCase {
     PlatformType platform;
     bool touch;
 };
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowClick : public app_testing::OfflineClientTest, public testing::WithParamInterface<PressCase> {
 protected:
