@@ -673,12 +673,46 @@ InputEvent PosEv(InputEvent::Kind k, int id, Vector2 p) {
     e.v = {p.x, p.y, 0};
     return e;
 }
+
+}  // namespace
+
+namespace sdl_input {
+// The size of the window the picture is shown in, in SDL's window coordinates (those of its
+// pointer events); false without one. In input_sdl.cpp.
+bool WindowSize(Vector2& size);
+}  // namespace sdl_input
+
+namespace {
+// A pointer position in window pixels into screen pixels (the picture drawn at the screen's
+// resolution fills the window); unchanged without a window.
+Vector2 ScreenFromWindow(Vector2 p) {
+    Vector2 window{0, 0};
+    bool shown = false;
+    Guarded([&] { shown = sdl_input::WindowSize(window); });
+    if (!shown) return p;
+    const Vector2 screen = Input::WindowSize();
+    return {p.x * screen.x / window.x, p.y * screen.y / window.y};
+}
+
+bool IsWindowPosition(InputEvent::Kind k) {
+    using K = InputEvent::Kind;
+    return k == K::MouseMove || k == K::TouchBegin || k == K::TouchMove || k == K::TouchEnd;
+}
+
+// Injected and scripted events are queued as a device's would be.
+void QueueFromWindow(InputEvent e) {
+    if (IsWindowPosition(e.kind)) {
+        Vector2 p = ScreenFromWindow({e.v.x, e.v.y});
+        e.v = {p.x, p.y, 0};
+    }
+    Input::Queue(e);
+}
 }  // namespace
 
 void InputInjector::KeyDown(KeyCode k) { Input::Queue(KeyEv(InputEvent::Kind::KeyDown, k)); }
 void InputInjector::KeyUp(KeyCode k) { Input::Queue(KeyEv(InputEvent::Kind::KeyUp, k)); }
 void InputInjector::KeyPress(KeyCode k) { KeyDown(k), KeyUp(k); }
-void InputInjector::MouseMove(Vector2 p) { Input::Queue(PosEv(InputEvent::Kind::MouseMove, 0, p)); }
+void InputInjector::MouseMove(Vector2 p) { QueueFromWindow(PosEv(InputEvent::Kind::MouseMove, 0, p)); }
 void InputInjector::MouseMoveBy(Vector2 d) { Input::Queue(PosEv(InputEvent::Kind::MouseDelta, 0, d)); }
 void InputInjector::MouseButtonDown(int b) {
     if (b >= 0 && b <= 6) KeyDown(MouseButtonKey(b));
@@ -687,9 +721,9 @@ void InputInjector::MouseButtonUp(int b) {
     if (b >= 0 && b <= 6) KeyUp(MouseButtonKey(b));
 }
 void InputInjector::Scroll(Vector2 d) { Input::Queue(PosEv(InputEvent::Kind::Scroll, 0, d)); }
-void InputInjector::TouchBegin(int id, Vector2 p) { Input::Queue(PosEv(InputEvent::Kind::TouchBegin, id, p)); }
-void InputInjector::TouchMove(int id, Vector2 p) { Input::Queue(PosEv(InputEvent::Kind::TouchMove, id, p)); }
-void InputInjector::TouchEnd(int id, Vector2 p) { Input::Queue(PosEv(InputEvent::Kind::TouchEnd, id, p)); }
+void InputInjector::TouchBegin(int id, Vector2 p) { QueueFromWindow(PosEv(InputEvent::Kind::TouchBegin, id, p)); }
+void InputInjector::TouchMove(int id, Vector2 p) { QueueFromWindow(PosEv(InputEvent::Kind::TouchMove, id, p)); }
+void InputInjector::TouchEnd(int id, Vector2 p) { QueueFromWindow(PosEv(InputEvent::Kind::TouchEnd, id, p)); }
 void InputInjector::TouchCancel(int id) { Input::Queue(PosEv(InputEvent::Kind::TouchCancel, id, {0, 0})); }
 void InputInjector::GyroRate(Vector3 r) {
     InputEvent e = Ev(InputEvent::Kind::Gyro);
@@ -851,7 +885,7 @@ void Input::State::PlayScript(double now) {
                 Input::Queue(KeyEv(InputEvent::Kind::KeyUp, ev.e.key));
                 break;
             case 3: Input::QueueText(ev.text); break;
-            default: Input::Queue(ev.e); break;
+            default: QueueFromWindow(ev.e); break;
         }
     }
 }

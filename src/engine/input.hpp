@@ -9,8 +9,8 @@
 // a press and release inside one frame report both with held false, and an event that
 // arrives during a frame waits for the next. The interface event system is fed from the
 // same step.
-//
-// Positions are window pixels with the origin at the bottom left, as in the interface model.
+// Positions are screen pixels, origin bottom left, as in the interface model (the picture drawn at
+// the screen's resolution fills the window); devices and the injector give window pixels.
 
 #include <array>
 #include <climits>
@@ -188,7 +188,7 @@ public:
 // `dropped` is set when anything was removed.
 std::string SanitizeTypedText(std::string_view text, bool& dropped);
 
-// Headless input: every call queues an event applied at the next first step.
+// Headless input: every call queues an event for the next first step (positions in window pixels).
 class InputInjector {
 public:
     static void KeyDown(KeyCode key);

@@ -232,6 +232,17 @@ void SetEventObserver(EventObserver observer, void* user) {
     g_observerUser = observer ? user : nullptr;
 }
 
+bool WindowSize(Vector2& size) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    // The picture is drawn through the current OpenGL context; its window is the one shown.
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    int ww = 0, wh = 0;
+    if (w) SDL_GetWindowSize(w, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return false;
+    size = {float(ww), float(wh)};
+    return true;
+}
+
 bool Poll() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
     SDL_Event ev;

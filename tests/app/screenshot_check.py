@@ -15,7 +15,15 @@
       FreeForAll Subway, 450 frames (22.5 s of game time; the match scene is in place well
       before): exit code 0, the search for that match after the sign-in, and a 1560x720
       picture of the match scene (many colours, not the loading screen).
+  screenshot_check.py click-notice CLIENT ASSETS WORKDIR
+      Two runs of 400 frames from fresh data folders in a 1280x720 window (the screen's
+      resolution is larger), each with an input script of window pixels: a click beside the
+      first-start notice's "I UNDERSTAND" button leaves the notice (its blue button) in the
+      picture, a click on the button takes it away.
+  screenshot_check.py tap-notice CLIENT ASSETS WORKDIR
+      The same two runs on a phone (--platform Mobile), with taps instead of clicks.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -78,7 +86,7 @@ def near(p, q, tolerance=10):
     return all(abs(a - b) <= tolerance for a, b in zip(p, q))
 
 
-def run(client, assets, workdir, name, frames, lang, extra=(), size=(1280, 720), expect=None):
+def run(client, assets, workdir, name, frames, lang, extra=(), size=(1280, 720), expect=None, one_colour=False):
     data = os.path.join(workdir, name + "-data")
     png = os.path.join(workdir, name + ".png")
     shutil.rmtree(data, ignore_errors=True)
@@ -100,7 +108,7 @@ def run(client, assets, workdir, name, frames, lang, extra=(), size=(1280, 720),
     width, height, pixels = read_png(png)
     if (width, height) != size:
         raise SystemExit(f"{name}: the picture is {width}x{height}, expected {size[0]}x{size[1]}")
-    if len(set(pixels[::97])) < 2:
+    if not one_colour and len(set(pixels[::97])) < 2:
         raise SystemExit(f"{name}: the picture is one colour")
     print(f"{name}: {png} ({width}x{height}, LANG={lang})")
     return pixels
@@ -153,8 +161,52 @@ def check_offline_match(client, assets, workdir):
         raise SystemExit("too few colours for a drawn match scene")
 
 
+NOTICE_BUTTON = (56, 115, 217)
+# The notice's button in window pixels, origin bottom left (the scripts' convention): drawn over
+# x 567..714 and, from the top, y 394..431 of the 1280x720 window.
+NOTICE_BUTTON_AT = (640, 720 - 412)
+BESIDE_THE_BUTTON = (640, 720 - 300)  # on the notice's text
+
+
+def notice_buttons(pixels, width=1280):
+    return sum(near(pixels[y * width + x], NOTICE_BUTTON) for y in range(394, 432) for x in range(567, 715))
+
+
+def press_script(workdir, name, at, touch):
+    x, y = at
+    if touch:
+        events = [{"t": 3, "type": "touchBegin", "id": 0, "x": x, "y": y},
+                  {"t": 3.2, "type": "touchEnd", "id": 0, "x": x, "y": y}]
+    else:
+        events = [{"t": 3, "type": "mouseMove", "x": x, "y": y}, {"t": 3.1, "type": "mouseDown", "button": 0},
+                  {"t": 3.2, "type": "mouseUp", "button": 0}]
+    path = os.path.join(workdir, name + ".json")
+    with open(path, "w") as f:
+        json.dump(events, f)
+    return path
+
+
+def check_notice(client, assets, workdir, touch):
+    kind = "tap" if touch else "click"
+    extra = ["--window"] + (["--platform", "Mobile"] if touch else [])
+    beside = press_script(workdir, kind + "-beside", BESIDE_THE_BUTTON, touch)
+    pixels = run(client, assets, workdir, kind + "-beside", 400, "C", extra + ["--input-script", beside])
+    shown = notice_buttons(pixels)
+    print(f"{kind} beside the button: {shown} button pixels")
+    if shown < 3000:
+        raise SystemExit(f"no notice after a {kind} beside its button")
+    on = press_script(workdir, kind + "-on", NOTICE_BUTTON_AT, touch)
+    pixels = run(client, assets, workdir, kind + "-on", 400, "C", extra + ["--input-script", on], one_colour=True)
+    shown = notice_buttons(pixels)
+    print(f"{kind} on the button: {shown} button pixels")
+    if shown:
+        raise SystemExit(f"the notice stays after a {kind} on its button")
+
+
 def main():
-    checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match}
+    checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match,
+              "click-notice": lambda c, a, w: check_notice(c, a, w, False),
+              "tap-notice": lambda c, a, w: check_notice(c, a, w, True)}
     if len(sys.argv) != 5 or sys.argv[1] not in checks:
         raise SystemExit(__doc__)
     mode, client, assets, workdir = sys.argv[1:]

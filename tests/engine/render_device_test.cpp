@@ -5,6 +5,9 @@
 
 #include <epoxy/gl.h>
 
+#define SDL_DISABLE_IMMINTRIN_H
+#include <SDL.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 
 #include "engine/application.hpp"
 #include "engine/camera.hpp"
+#include "engine/input.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh.hpp"
 #include "engine/post_process.hpp"
@@ -361,6 +365,39 @@ TEST_F(RenderDeviceTest, EmptyWindowDrawsNothingAndTheGameKeepsStepping) {
     EXPECT_EQ(shot->width, 0);
     EXPECT_GT(runtime().clock.frameCount, before);
     EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST_F(RenderDeviceTest, PointerPositionsOnAWindowSmallerThanTheScreenAreScaledIntoScreenPixels) {
+    // A window kept at 64x64 shows a 128x96 picture: the same window point from SDL and from the
+    // injector is one screen point, y up.
+    device.reset();
+    RenderDeviceOptions fixed;
+    fixed.fixedWindowSize = true;
+    device = MakeDevice(fixed);
+    ASSERT_TRUE(device);
+    Frames(1);  // the window's own opening events
+    Screen::SetResolution(128, 96, false);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_TRUE(window);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = 16;
+    e.motion.y = 48;  // from the top
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    Frames(1);
+    EXPECT_EQ(Input::mousePosition(), (Vector2{32, 24}));
+    InputInjector::MouseMove({0, 0});
+    InputInjector::MouseMove({16, 16});
+    InputInjector::TouchBegin(0, {48, 32});
+    Frames(1);
+    EXPECT_EQ(Input::mousePosition(), (Vector2{32, 24}));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, (Vector2{96, 48}));
+    // Relative motion is not scaled.
+    InputInjector::MouseMoveBy({2, 3});
+    Frames(1);
+    EXPECT_EQ(Input::mouseDelta(), (Vector2{2, 3}));
 }
 
 TEST_F(RenderDeviceTest, ScreenshotIsWrittenTopRowFirstAndReadsBackThroughThePngDecoder) {
