@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/item_object.hpp"  // the codec of optional texts
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "frontend/localization_manager.hpp"

@@ -270,8 +270,8 @@ void PageContainer::GenerateNavigationButtons(ContainerPageObject& containerPage
     for (const PagePtr& sub : container->subPages) {
         auto page = std::dynamic_pointer_cast<ContainerPageObject>(sub);
         if (!page) continue;
-        auto* button = PoolingManager::GetFromPool<NavigateButton>(navigationButtonIdentityType, true, false,
-                                                                    std::nullopt, false, parent);
+        auto* button = PoolingManager::GetFromPool<NavigateButton>(navigationButtonIdentityType, true, false, false,
+                                                                    parent);
         if (!button) continue;
         button->AssignButtonData(page);
         button->ChangeDisplayName(page->itemDisplayName());

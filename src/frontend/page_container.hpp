@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/entity.hpp"
@@ -199,6 +200,7 @@ public:
     // ---- page-data cache
     static void RegisterCachedData(const std::string& nameCache, const std::string& dataCache);
     template <class T>
+        requires(!std::is_convertible_v<const T&, std::string>)
     static void RegisterCachedData(const std::string& nameCache, const T& dataObject) {
         RegisterCachedData(nameCache, engine::JsonUtility::ToJson(dataObject));
     }

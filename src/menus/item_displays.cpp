@@ -80,7 +80,7 @@ void CosmeticDisplayEntity::OnItemButtonClicked() {
 CosmeticPlaqueEntity* SpawnPlaqueWithSprite(const backend::ProfileCosmeticObject& cosmetic) {
     IdentityPtr plaque = cosmetic.plaqueID.get();
     if (!plaque) return nullptr;
-    auto* entity = PoolingManager::GetFromPool<CosmeticPlaqueEntity>(plaque, true, false, std::nullopt, true, nullptr);
+    auto* entity = PoolingManager::GetFromPool<CosmeticPlaqueEntity>(plaque, true, false, true, nullptr);
     if (!entity) return nullptr;
     if (engine::SpriteRenderer* r = entity->spriteRenderer.get())
         if (IdentityPtr self = cosmetic.SelfIdentity()) r->sprite = PoolingManager::GetAssetFromPool<engine::Sprite>(self);

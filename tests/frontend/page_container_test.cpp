@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/pooling.hpp"
+#include "engine/animator.hpp"
 #include "engine/camera.hpp"
 #include "engine/mesh.hpp"
 #include "engine/reflect.hpp"
@@ -31,7 +32,7 @@ std::vector<std::string>& Journal() {
 class RecordingPage : public PageModule {
 public:
     void Initialize() override { Journal().push_back("Initialize " + (linkedPageObject ? linkedPageObject->name : "")); }
-    void Clear() override { Journal().push_back("Clear " + gameObject().GetName()); }
+    void Clear() override { Journal().push_back("Clear " + (linkedPageObject ? linkedPageObject->name : "")); }
     const char* typeName() const override { return "RecordingPage"; }
 };
 }  // namespace
@@ -427,6 +428,8 @@ protected:
             body->AddComponent<engine::MeshRenderer>();
             if (underAnimator) root->AddComponent<engine::Animator>();
         }
+        // Filed with the pool, as a spawned model is (the clears destroy through the pool).
+        PoolingManager::AddToPool(identity, e, nullptr, false);
         return e;
     }
     static IdentityPtr Id(const char* name, int32_t number) {

@@ -13,7 +13,10 @@
 #include "backend/network_api.hpp"
 #include "backend/network_api_manager.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/transform.hpp"
 #include "engine/ui_controls.hpp"
+#include "frontend/page_container.hpp"
+#include "menus/item_displays.hpp"
 #include "menus/rank_visuals.hpp"
 #include "menus/stats_display.hpp"
 #include "support/engine_fixture.hpp"
@@ -365,6 +368,86 @@ TEST_F(AlertDotTest, TheMailDotShowsForOneUnreadMailWithoutTheWaitingWindow) {
     api->mails.reset();
     EXPECT_FALSE(Dot<MailNotification>()->activeSelf());
     EXPECT_TRUE(log.ContainsSubstring("mail refused"));
+}
+
+// ---------------------------------------------------------------- list entries
+
+class ItemDisplayTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        quelmark::frontend::RegisterPageContainerTypes();
+    }
+    ItemDisplay* Entry() {
+        engine::GameObject* go = engine::GameObject::Create("Entry");
+        go->SetActive(false);
+        auto* d = go->AddComponent<ItemDisplay>();
+        engine::GameObject* b = engine::GameObject::Create("Button");
+        b->transform().SetParent(&go->transform(), false);
+        d->itemButton = engine::Ref<engine::Button>(b->AddComponent<engine::Button>());
+        engine::GameObject* l = engine::GameObject::Create("Locked");
+        l->transform().SetParent(&go->transform(), false);
+        d->locked = engine::Ref<engine::GameObject>(l);
+        go->SetActive(true);
+        return d;
+    }
+};
+
+
+TEST_F(ItemDisplayTest, ATapRaisesTheEntrysEventUnlessAPreviewSpawnsAndADisabledEntryDropsItsListeners) {
+    ItemDisplay* d = Entry();
+    std::vector<ItemDisplay*> taps;
+    auto listener = [&](ItemDisplay* const& e) { taps.push_back(e); };
+    d->viewWeaponEvent = std::make_unique<ViewWeaponEvent>();
+    d->viewWeaponEvent->AddListener(engine::Delegate<ItemDisplay*>(listener));
+    d->itemButton->Press();
+    EXPECT_EQ(taps, (std::vector<ItemDisplay*>{d}));
+    auto* container = quelmark::frontend::PageContainer::instance();
+    container->destroyable = true;
+    container->spawningObject = true;
+    d->itemButton->Press();
+    EXPECT_EQ(taps.size(), 1u) << "ignored while a preview spawns";
+    container->spawningObject = false;
+    d->gameObject().SetActive(false);
+    d->gameObject().SetActive(true);
+    d->itemButton->Press();
+    EXPECT_EQ(taps.size(), 2u) << "re-enabled: one listener again, not two";
+    d->gameObject().SetActive(false);
+    d->itemButton->onClick.Invoke();
+    EXPECT_EQ(taps.size(), 2u) << "disabled: no listener";
+}
+
+TEST_F(ItemDisplayTest, TheLockedMarkerShowsExactlyForALockedAttachment) {
+    ItemDisplay* d = Entry();
+    auto locked = std::make_shared<backend::CosmeticInvData>();
+    d->AssignAttachment(nullptr, locked);
+    EXPECT_TRUE(d->locked->activeSelf());
+    auto open = std::make_shared<backend::CosmeticInvData>();
+    open->isUnlocked = true;
+    d->AssignAttachment(nullptr, open);
+    EXPECT_FALSE(d->locked->activeSelf());
+    EXPECT_EQ(d->GetAttachmentServerData().get(), open.get());
+}
+
+TEST_F(ItemDisplayTest, AnOperatorPortraitReportsItsIdAndShowsItsSelection) {
+    engine::GameObject* go = engine::GameObject::Create("Portrait");
+    auto* p = go->AddComponent<OperatorDisplay>();
+    engine::GameObject* b = engine::GameObject::Create("Button");
+    p->operatorButton = engine::Ref<engine::Button>(b->AddComponent<engine::Button>());
+    engine::GameObject* sel = engine::GameObject::Create("Selected");
+    sel->SetActive(false);
+    p->selected = engine::Ref<engine::GameObject>(sel);
+    p->displayID = Guid::NewGuid();
+    Frames(1);
+    std::vector<Guid> ids;
+    auto listener = [&](const Guid& g) { ids.push_back(g); };
+    p->viewOperatorEvent = std::make_unique<ViewOperatorEvent>();
+    p->viewOperatorEvent->AddListener(engine::Delegate<Guid>(listener));
+    p->operatorButton->Press();
+    EXPECT_EQ(ids, (std::vector<Guid>{p->displayID}));
+    EXPECT_TRUE(sel->activeSelf());
+    p->SetSelected(false);
+    EXPECT_FALSE(sel->activeSelf());
 }
 
 }  // namespace
