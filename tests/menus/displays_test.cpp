@@ -357,16 +357,18 @@ TEST_F(AlertDotTest, TheFriendDotShowsOnlyForAFirstTagReceiver) {
 }
 
 TEST_F(AlertDotTest, TheMailDotShowsForOneUnreadMailWithoutTheWaitingWindow) {
-    api->mails = R"([{"id":"1","isRead":true},{"id":"2","isRead":false}])";
+    api->mails = R"({"success":[{"id":"1","isRead":true},{"id":"2","isRead":false}]})";
     EXPECT_TRUE(Dot<MailNotification>()->activeSelf());
     EXPECT_EQ(api->functions, (std::vector<std::string>{"FetchMails"}));
-    api->mails = "[]";
+    api->mails = R"({"success":[]})";
     EXPECT_FALSE(Dot<MailNotification>()->activeSelf()) << "an empty mailbox";
     for (const std::string& call : testing_support::RecordingPopupWindows::instance()->calls())
         EXPECT_NE(call.rfind("ShowWaitingWindow", 0), 0u) << call;
     testing_support::LogCapture log;
     api->mails.reset();
-    EXPECT_FALSE(Dot<MailNotification>()->activeSelf());
+    engine::GameObject* dot = Dot<MailNotification>();
+    Frames(300);  // the backend's error window stays up for its seconds first
+    EXPECT_FALSE(dot->activeSelf());
     EXPECT_TRUE(log.ContainsSubstring("mail refused"));
 }
 
