@@ -45,7 +45,10 @@ void PageModule::OnDestroy() {
     Clear();
 }
 
-void PageModule::PopulateCustomButtons() { customButtons = GetComponentsInChildren<NavigateButton>(true); }
+void PageModule::PopulateCustomButtons() {
+    customButtons.clear();
+    for (NavigateButton* b : GetComponentsInChildren<NavigateButton>(true)) customButtons.emplace_back(b);
+}
 
 // ---------------------------------------------------------------- NavigateButton
 

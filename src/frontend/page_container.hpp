@@ -49,7 +49,7 @@ public:
     bool beginOnStart = false;
     // The identity the page was opened with; set before Initialize.
     PagePtr linkedPageObject;
-    std::vector<NavigateButton*> customButtons;
+    std::vector<engine::Ref<NavigateButton>> customButtons;
 
     // A page template names its page identity by address; it is read as a page identity.
     void Awake() override;
@@ -66,6 +66,13 @@ public:
     static void RemoveAllChildObjects(std::vector<T*>& listToDelete) {
         if (listToDelete.empty()) return;
         for (T* t : listToDelete)
+            if (t) engine::DestroyImmediate(&t->gameObject());
+        listToDelete.clear();
+    }
+    template <class T>
+    static void RemoveAllChildObjects(std::vector<engine::Ref<T>>& listToDelete) {
+        if (listToDelete.empty()) return;
+        for (auto& t : listToDelete)
             if (t) engine::DestroyImmediate(&t->gameObject());
         listToDelete.clear();
     }

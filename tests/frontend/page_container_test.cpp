@@ -321,6 +321,26 @@ TEST_F(PageContainerTest, ButtonLabelsAreUpperCasedUnlessCustomAndSelectionColou
     EXPECT_EQ(label->color, button->unselectedStateColor);
 }
 
+TEST(PageModuleTest, CustomButtonsIncludeInactiveOnesAndRemoveAllChildObjectsDestroysAtOnce) {
+    engine::GameObject* pageObject = engine::GameObject::Create("Page");
+    auto* page = pageObject->AddComponent<PageModule>();
+    engine::GameObject* a = engine::GameObject::Create("A");
+    a->transform().SetParent(&pageObject->transform(), false);
+    a->AddComponent<NavigateButton>();
+    engine::GameObject* b = engine::GameObject::Create("B");
+    b->transform().SetParent(&pageObject->transform(), false);
+    b->AddComponent<NavigateButton>();
+    b->SetActive(false);
+    page->PopulateCustomButtons();
+    ASSERT_EQ(page->customButtons.size(), 2u);
+    engine::Ref<NavigateButton> first = page->customButtons[0];
+    PageModule::RemoveAllChildObjects(page->customButtons);
+    EXPECT_TRUE(page->customButtons.empty());
+    EXPECT_FALSE(first);
+    EXPECT_EQ(pageObject->transform().childCount(), 0u);
+    engine::DestroyImmediate(pageObject);
+}
+
 TEST(SimpleIconHandlerTest, SelectionSetsAlphasKeepingColourAndColoursTheOthers) {
     engine::GameObject* a = engine::GameObject::Create("A");
     engine::GameObject* b = engine::GameObject::Create("B");

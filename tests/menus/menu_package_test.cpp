@@ -13,6 +13,9 @@
 #include "backend/item_model.hpp"
 #include "core/pooling.hpp"
 #include "engine/mesh.hpp"
+#include "engine/quality.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/texture.hpp"
 #include "engine/render_data.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
@@ -22,6 +25,8 @@
 #include "menus/stats_display.hpp"
 #include "presentation/presentation_types.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/reference_image.hpp"
+#include "support/render_fixture.hpp"
 
 namespace {
 
@@ -129,6 +134,31 @@ TEST_F(MenuPackageTest, TheMenuOpensItsStartPageNavigatesAndBackAndShowsAWeaponP
     row->UpdateStats();
     EXPECT_EQ(value->text, "660 <color=#00FF00>+60</color>");
     PageContainer::ClearAllUISpawnerOffsets();
+}
+
+// What the player sees of the start page: the header bar with its back button and title over
+// the menu's room, the welcome panel in the middle.
+TEST_F(MenuPackageTest, TheStartPageMatchesItsReferenceImage) {
+    std::unique_ptr<engine::RenderDevice> device;
+    engine::Camera* cam = nullptr;
+    engine::Canvas* canvas = nullptr;
+    const std::string why = testing_support::OpenOffscreenCanvas(640, 360, {0, 0, 0, 1}, device, cam, canvas);
+    if (!device) QM_SKIP_WITHOUT_GL(why);
+    Start();
+    Request(engine::LoadAssetNow<PackagedLevel>("levels/Menu"));
+    RunLoad();
+    Frames(60);
+    ASSERT_EQ(PageName(), "WelcomePage");
+    Frames(1);
+    auto shot = std::make_shared<engine::Texture2D>();
+    device->CaptureNextFrame(shot);
+    device->RenderFrame();
+    EXPECT_EQ(testing_support::CheckSceneImage(*shot, {0, 0, 0, 255}), "");
+    const auto r = testing_support::CompareWithReference(*shot, "tests/data/reference_images/Menu_start.png", "Menu_start");
+    EXPECT_TRUE(r.passed) << r.message;
+    device.reset();
+    engine::QualitySettings::ResetForTests();
+    engine::RenderSettings::ResetForTests();
 }
 
 }  // namespace
