@@ -166,10 +166,16 @@ void CurveUIElement::AddLine(engine::VertexHelper& vh, engine::Vector2 a, engine
 void CurveUIElement::BuildMesh(engine::VertexHelper& vh, engine::Rect r) const {
     vh.Clear();
     if (gridSpacing > 0) {
-        for (float x = r.xMin(); x <= r.xMax(); x += gridSpacing)
+        for (int i = 0;; ++i) {
+            const float x = r.xMin() + static_cast<float>(i) * gridSpacing;
+            if (x > r.xMax()) break;
             AddLine(vh, {x, r.yMin()}, {x, r.yMax()}, gridThickness, gridColor);
-        for (float y = r.yMin(); y <= r.yMax(); y += gridSpacing)
+        }
+        for (int i = 0;; ++i) {
+            const float y = r.yMin() + static_cast<float>(i) * gridSpacing;
+            if (y > r.yMax()) break;
             AddLine(vh, {r.xMin(), y}, {r.xMax(), y}, gridThickness, gridColor);
+        }
     }
     if (curve.keys.empty()) return;
     const int n = static_cast<int>(std::ceil(std::max(r.width, 0.0f)));
