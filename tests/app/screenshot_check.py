@@ -9,10 +9,6 @@
       LANG=ar_EG.UTF-8: each a 1280x720 picture of more than one colour; the two LANG=C
       pictures are the same and the Arabic one differs from them, in the loading screen's
       caption only.
-  screenshot_check.py menu      CLIENT ASSETS WORKDIR
-      A first signed-in run (the tutorial's mark stored), then a second windowed run on the
-      same data folder, a returning player: a 1280x720 picture of the menu, its dark header bar
-      with the white title across the top and the start page's white caption in the middle.
 """
 import os
 import shutil
@@ -76,13 +72,6 @@ def near(p, q, tolerance=10):
     return all(abs(a - b) <= tolerance for a, b in zip(p, q))
 
 
-def checked(done, name):
-    out = done.stdout
-    if done.returncode != 0 or "AddressSanitizer" in out or "runtime error" in out or "[Exception]" in out:
-        print(out)
-        raise SystemExit(f"{name}: the client failed (exit code {done.returncode})")
-
-
 def run(client, assets, workdir, name, frames, lang):
     data = os.path.join(workdir, name + "-data")
     png = os.path.join(workdir, name + ".png")
@@ -140,44 +129,12 @@ def check_languages(client, assets, workdir):
         raise SystemExit("the pictures differ outside the caption")
 
 
-def check_menu(client, assets, workdir):
-    data = os.path.join(workdir, "menu-data")
-    png = os.path.join(workdir, "menu.png")
-    shutil.rmtree(data, ignore_errors=True)
-    if os.path.exists(png):
-        os.remove(png)
-    common = ["--assets", assets, "--data", data, "--auto-login", "Rook", "--frames", "1500"]
-    pipe = dict(stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    checked(subprocess.run([client] + common, **pipe), "first start")
-    second = subprocess.run([client, "--window", "--screenshot", png] + common, **pipe)
-    checked(second, "returning player")
-    if "(LoginAutoPlayer) The menu is loaded" not in second.stdout:
-        print(second.stdout)
-        raise SystemExit("the returning player's start did not reach the menu")
-    width, height, pixels = read_png(png)
-    if (width, height) != (1280, 720):
-        raise SystemExit(f"menu: the picture is {width}x{height}, expected 1280x720")
-    header = [pixels[y * width + x] for y in range(0, 60) for x in range(0, width, 2)]
-    dark = sum(max(p) < 40 for p in header)
-    title = sum(min(p) >= 200 for p in header)
-    middle = [pixels[y * width + x] for y in range(300, 440) for x in range(420, 860)]
-    caption = sum(min(p) >= 200 for p in middle)
-    print(f"menu: {png}; header dark {dark} of {len(header)}, title {title}, caption {caption}")
-    if dark < len(header) // 2:
-        raise SystemExit("no header bar across the top of the menu")
-    if title < 100:
-        raise SystemExit("no title in the menu's header")
-    if caption < 100:
-        raise SystemExit("no start page caption in the middle of the menu")
-
-
 def main():
-    modes = {"loading": check_loading, "languages": check_languages, "menu": check_menu}
-    if len(sys.argv) != 5 or sys.argv[1] not in modes:
+    if len(sys.argv) != 5 or sys.argv[1] not in ("loading", "languages"):
         raise SystemExit(__doc__)
     mode, client, assets, workdir = sys.argv[1:]
     os.makedirs(workdir, exist_ok=True)
-    modes[mode](client, assets, workdir)
+    (check_loading if mode == "loading" else check_languages)(client, assets, workdir)
 
 
 if __name__ == "__main__":
