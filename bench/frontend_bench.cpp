@@ -3,7 +3,12 @@
 // run ("ratio": fade frame time over plain writes time), with allocations per steady-state
 // frame ("alloc_per_frame"). Windows: a cached window opened and closed 1000 times beside the
 // engine's activate/deactivate of the same template ("ratio"), with allocations per open and
-// close ("alloc_per_cycle").
+// close ("alloc_per_cycle"). Curve graph: the fall-off graph's mesh of a 400-unit-wide widget
+// rebuilt beside filling the same number of plain quads ("ratio"), with allocations per rebuild
+// once the buffers have grown ("alloc_per_rebuild"). Page change: the menu container changes to
+// a page holding 50 list entries (cover, spawn, Initialize, uncover) beside instantiating the
+// same page template and its entries directly ("ratio", frames per change "frames_per_change",
+// allocations per change "alloc_per_change").
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +29,10 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "frontend/gui_controller_manager.hpp"
+#include "frontend/page_container.hpp"
 #include "frontend/window_manager.hpp"
+#include "menus/item_displays.hpp"
+#include "menus/stats_display.hpp"
 #include "menus/windows/common_windows.hpp"
 
 namespace {
@@ -155,7 +163,107 @@ void BM_CachedWindowOverActivateDeactivate(benchmark::State& state) {
 
 }  // namespace
 
+void BM_CurveMeshOverPlainQuads(benchmark::State& state) {
+    Fresh();
+    quelmark::menus::CurveUIElement graph;
+    graph.curve = engine::AnimationCurve::Linear(0, 1, 1, 0);
+    const engine::Rect rect{0, 0, 400, 120};
+    engine::VertexHelper curveMesh, plainMesh;
+    graph.BuildMesh(curveMesh, rect);  // the buffers grow once
+    const int quads = curveMesh.currentVertCount() / 4;
+    Clock::duration curveTime{}, plainTime{};
+    long allocs = 0, rebuilds = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        const auto t0 = Clock::now();
+        graph.BuildMesh(curveMesh, rect);
+        const auto t1 = Clock::now();
+        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        plainMesh.Clear();
+        for (int i = 0; i < quads; ++i)
+            plainMesh.AddQuad({float(i), 0}, {float(i) + 1, 1}, {255, 255, 255, 255}, {0, 0}, {1, 1});
+        benchmark::DoNotOptimize(plainMesh.currentVertCount());
+        curveTime += t1 - t0;
+        plainTime += Clock::now() - t1;
+        ++rebuilds;
+    }
+    state.counters["ratio"] = double(curveTime.count()) / double(std::max<Clock::rep>(plainTime.count(), 1));
+    state.counters["alloc_per_rebuild"] = rebuilds ? double(allocs) / double(rebuilds) : 0.0;
+}
+
+void BM_PageChangeOverDirectInstantiation(benchmark::State& state) {
+    Fresh();
+    engine::Assets::SetRoot(QM_BENCH_ASSETS_DIR);
+    quelmark::frontend::RegisterPageContainerTypes();
+    quelmark::menus::RegisterItemDisplayTypes();
+    GUIControllerManager::instance();
+    engine::GameObject* area = engine::GameObject::Create("Pages");
+    area->AddComponent<engine::RectTransform>();
+    engine::GameObject* cover = engine::GameObject::Create("Cover");
+    cover->AddComponent<engine::Image>();
+    cover->SetActive(false);
+    engine::GameObject* host = engine::GameObject::Create("PageContainer");
+    host->SetActive(false);
+    auto* c = host->AddComponent<quelmark::frontend::PageContainer>();
+    c->destroyable = true;
+    c->menuBook = quelmark::frontend::LoadMenuBook("menu/MenuBook");
+    c->spawnPageTransform = engine::Ref<engine::RectTransform>(area->GetComponent<engine::RectTransform>());
+    c->fadeUIGameObject = engine::Ref<engine::GameObject>(cover);
+    c->fadeInCurve = engine::AnimationCurve::Linear(0, 0, 0.05f, 1);
+    c->fadeOutCurve = engine::AnimationCurve::Linear(0, 1, 0.05f, 0);
+    host->SetActive(true);
+    engine::Runtime& rt = engine::Runtime::Get();
+    for (int i = 0; i < 60; ++i) rt.Step(1.0 / 60.0);
+    quelmark::frontend::PagePtr pages[2];
+    for (const auto& p : c->menuBook->ownedIdentities) {
+        if (p->name == "WelcomePage") pages[0] = p;
+        if (p->name == "PlayPage") pages[1] = p;
+    }
+    // Each opened page gets the 50 entries (the shipped templates hold none).
+    auto fill = [](engine::Transform& page) {
+        for (int i = 0; i < 50; ++i) {
+            engine::GameObject* go = engine::GameObject::Create("Entry");
+            go->transform().SetParent(&page, false);
+            go->AddComponent<quelmark::menus::ItemDisplay>();
+        }
+    };
+    Clock::duration changeTime{}, plainTime{};
+    long allocs = 0, changes = 0, frames = 0;
+    int next = 1;
+    for ([[maybe_unused]] auto _ : state) {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        const auto t0 = Clock::now();
+        const uint64_t change = c->pageChangeNumber();
+        c->SearchMenuPage(pages[next]);
+        next = 1 - next;
+        int n = 0;
+        while (n < 120 && (c->pageChangeNumber() == change || area->transform().childCount() != 1)) {
+            rt.Step(1.0 / 60.0);
+            ++n;
+        }
+        if (area->transform().childCount() == 1) fill(*area->transform().GetChild(0));
+        for (int i = 0; i < 30; ++i, ++n) rt.Step(1.0 / 60.0);  // the 0.4 s and the uncover
+        const auto t1 = Clock::now();
+        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        changeTime += t1 - t0;
+        frames += n;
+        ++changes;
+        // The same page template and entries made directly, then destroyed.
+        auto* direct = quelmark::PoolingManager::GetFromPool(pages[next], true, true, std::nullopt, true, nullptr);
+        if (direct) {
+            fill(direct->transform());
+            engine::DestroyImmediate(&direct->gameObject());
+        }
+        plainTime += Clock::now() - t1;
+    }
+    state.counters["ratio"] = double(changeTime.count()) / double(std::max<Clock::rep>(plainTime.count(), 1));
+    state.counters["frames_per_change"] = changes ? double(frames) / double(changes) : 0.0;
+    state.counters["alloc_per_change"] = changes ? double(allocs) / double(changes) : 0.0;
+}
+
 BENCHMARK(BM_PageFadeOverPlainAlphaWrites);
 BENCHMARK(BM_CachedWindowOverActivateDeactivate);
+BENCHMARK(BM_CurveMeshOverPlainQuads);
+BENCHMARK(BM_PageChangeOverDirectInstantiation)->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -10,9 +10,13 @@
 #include "frontend/front_handlers.hpp"
 #include "frontend/gui_controller_manager.hpp"
 #include "frontend/localization_manager.hpp"
+#include "frontend/page_container.hpp"
 #include "frontend/scene_loading_manager.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
+#include "menus/item_displays.hpp"
+#include "menus/rank_visuals.hpp"
+#include "menus/stats_display.hpp"
 #include "menus/windows/common_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "net/net_types.hpp"
@@ -39,8 +43,12 @@ inline void RegisterProgramTypes() {
     frontend::RegisterSceneLoadingManagerType();
     frontend::RegisterFadeManagerTypes();
     frontend::RegisterFrontHandlerTypes();
+    frontend::RegisterPageContainerTypes();
     menus::RegisterCommonWindowTypes();
     menus::RegisterSignInWindowTypes();
+    menus::RegisterStatDisplayTypes();
+    menus::RegisterAlertDotTypes();
+    menus::RegisterItemDisplayTypes();
 }
 
 }  // namespace quelmark

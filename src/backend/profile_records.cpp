@@ -44,7 +44,12 @@ using QmMajorRankVisualData = MajorRankVisualData;
 QM_REFLECT(QmMajorRankVisualData) {
     using T = MajorRankVisualData;
     Type<T>("MajorRankVisualData") QM_FIELD(T, hasOnlyOneDivision) QM_FIELD(T, tierName) QM_FIELD(T, tier)
-        QM_FIELD(T, tierIcon) QM_FIELD(T, divisions);
+        QM_FIELD(T, tierColor) QM_FIELD(T, tierIcon) QM_FIELD(T, divisions);
+}
+using QmDivisionVisualData = DivisionVisualData;
+QM_REFLECT(QmDivisionVisualData) {
+    using T = DivisionVisualData;
+    Type<T>("DivisionVisualData") QM_FIELD(T, division) QM_FIELD(T, sprite);
 }
 using QmRankVisualDatabase = RankVisualDatabase;
 QM_REFLECT(QmRankVisualDatabase) {

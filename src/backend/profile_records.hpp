@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets.hpp"
+#include "engine/math.hpp"
 #include "net/protocol/match_records.hpp"  // RewardObject
 
 namespace quelmark::backend {
@@ -53,13 +54,24 @@ struct BattlePassPlayerObject {
     const BattlepassPlayerStage* HasActiveStage() const;
 };
 
+// Ranked tiers and their divisions.
+enum class RankTier : int32_t { Unranked = -1, Iron = 0, Gold = 1, Diamond = 2, Emerald = 3, Ruby = 4, Prime = 5 };
+enum class RankDivision : int32_t { I = 0, II = 1, III = 2 };
+
+// The icon of one division of a tier (authored).
+struct DivisionVisualData {
+    RankDivision division = RankDivision::I;
+    engine::AssetReference sprite;
+};
+
 // Icons of one ranked tier (authored).
 struct MajorRankVisualData {
     bool hasOnlyOneDivision = false;
     std::string tierName;
-    int32_t tier = 0;
+    RankTier tier = RankTier::Iron;
+    engine::Color tierColor = engine::Color::white();
     engine::AssetReference tierIcon;
-    std::vector<engine::AssetReference> divisions;
+    std::vector<DivisionVisualData> divisions;
 };
 
 // The rank visuals asset: the unranked icon and the icons per tier (authored).

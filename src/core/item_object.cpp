@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/camera.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect_json.hpp"
 
@@ -16,6 +17,15 @@ bool Stat::IsVisible() const {
 void Stat::SetIsVisible(bool value) {
     const auto t = static_cast<int32_t>(statType);
     m_isVisible = (t >= 0 && t <= 8) ? true : value;
+}
+
+engine::Vector3 UISpawnerOffsetScriptableObject::GetScreenPosition(const engine::Camera& camera) const {
+    return {xPercentage * static_cast<float>(camera.pixelWidth()), yPercentage * static_cast<float>(camera.pixelHeight()),
+            0};
+}
+
+engine::Vector3 UISpawnerOffsetScriptableObject::CameraScreenToWorldConverter(const engine::Camera& camera) const {
+    return camera.ScreenToWorldPoint(GetScreenPosition(camera)) + GetZPosition();
 }
 
 IdentityPtr ItemObjectBase::SelfIdentity() const {
@@ -137,9 +147,12 @@ using QmUISpawnerOffset = quelmark::UISpawnerOffsetScriptableObject;
 QM_REFLECT(QmUISpawnerOffset) {
     using quelmark::UISpawnerOffsetScriptableObject;
     engine::reflect::Type<UISpawnerOffsetScriptableObject>("UISpawnerOffsetScriptableObject")
-        .Field("positionOffset", &UISpawnerOffsetScriptableObject::positionOffset)
+        .Field("xPercentage", &UISpawnerOffsetScriptableObject::xPercentage)
+        .Field("yPercentage", &UISpawnerOffsetScriptableObject::yPercentage)
+        .Field("zPosition", &UISpawnerOffsetScriptableObject::zPosition)
+        .Field("scaleOffset", &UISpawnerOffsetScriptableObject::scaleOffset)
         .Field("rotationOffset", &UISpawnerOffsetScriptableObject::rotationOffset)
-        .Field("scaleOffset", &UISpawnerOffsetScriptableObject::scaleOffset);
+        .Field("objectPositionOffset", &UISpawnerOffsetScriptableObject::objectPositionOffset);
 }
 
 namespace {

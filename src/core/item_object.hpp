@@ -18,6 +18,10 @@
 #include "engine/assets.hpp"
 #include "engine/math.hpp"
 
+namespace engine {
+class Camera;
+}
+
 namespace quelmark {
 
 enum class ItemType : int32_t {
@@ -95,11 +99,22 @@ struct UniAttachmentOffsets {
     engine::Vector3 scaleOffset{1.0f, 1.0f, 1.0f};
 };
 
-// Placement of a menu model on one screen.
+// Placement of a menu model on one screen: the screen point as fractions of a camera's pixel
+// size, the depth added on world z, and the model's scale, turn and world offset.
 struct UISpawnerOffsetScriptableObject {
-    engine::Vector3 positionOffset{};
-    engine::Vector3 rotationOffset{};
+    float xPercentage = 0.5f;
+    float yPercentage = 0.5f;
+    float zPosition = 125.0f;
     engine::Vector3 scaleOffset{1.0f, 1.0f, 1.0f};
+    // Euler degrees, applied in the model's own space.
+    engine::Vector3 rotationOffset{};
+    engine::Vector3 objectPositionOffset{};
+
+    // (xPercentage x pixel width, yPercentage x pixel height, 0) of the camera.
+    engine::Vector3 GetScreenPosition(const engine::Camera& camera) const;
+    // The camera's world point of that screen position, plus zPosition on world z.
+    engine::Vector3 CameraScreenToWorldConverter(const engine::Camera& camera) const;
+    engine::Vector3 GetZPosition() const { return {0, 0, zPosition}; }
 };
 
 // A reference to another identity asset by its address ({"asset": "items/OP10_arms"} in data);

@@ -313,10 +313,10 @@ TEST_F(OperatorTest, VoiceLinesArriveOnceAndAFailedLoadGivesNothing) {
 TEST(ItemModel, MenuPlacementIsLookedUpInLowerCase) {
     testing_support::LogCapture log;
     ItemObject item;
-    item.displayUISpawnOffset["loadout"].positionOffset = {1.0f, 2.0f, 3.0f};
+    item.displayUISpawnOffset["loadout"].objectPositionOffset = {1.0f, 2.0f, 3.0f};
     const UISpawnerOffsetScriptableObject* found = item.GetUISpawnerOffset("Loadout");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->positionOffset, (engine::Vector3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(found->objectPositionOffset, (engine::Vector3{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(item.GetUISpawnerOffset("Store"), nullptr);
     EXPECT_EQ(log.CountMessage("UISpawnerOffsetScriptableObject not found for key: Store"), 1);
 }
