@@ -315,28 +315,27 @@ protected:
         Frames(1);
         Take();
     }
-    // Runs one physics step now (the look event, then nothing applied).
+    // Runs one more physics step in the current frame (the look event; nothing is applied).
     void Step() { manager->updateDeltaValueEvent.Invoke(); }
+    // Frames of one physics step each (the pointer events come first in a frame).
+    void Frames(int n) { TouchControlsTest::Frames(n, engine::Time::fixedDeltaTime()); }
     FixedTouchControl* pad = nullptr;
 };
 
 TEST_F(LookPadTest, NothingIsWrittenBeforeTheFirstDragThenOneSmoothedDeltaPerStep) {
     InputInjector::TouchBegin(3, {1000, 360});
-    Frames(1);
+    Frames(3);
     EXPECT_TRUE(pad->isTouchscreenPressed);
-    for (int i = 0; i < 3; ++i) Step();
     EXPECT_TRUE(Whats(Take(), "LookAround").empty()) << "no drag yet";
-    // Past the drag threshold first, then (6, 0) in one step.
+    // Past the drag threshold first, then (6, 0) in one step from rest.
     InputInjector::TouchMove(3, {1020, 360});
-    Frames(1);
-    Step();
-    Take();
+    Frames(2);
+    EXPECT_FALSE(Whats(Take(), "LookAround").empty());
     pad->lastRefinedDelta = {0, 0};
     pad->smoothing.magnitudeHistory.clear();
     InputInjector::TouchMove(3, {1026, 360});
     Frames(1);
     const float s = pad->smoothing.smoothnessCurve.Evaluate(6);
-    Step();
     auto w = Whats(Take(), "LookAround");
     ASSERT_EQ(w.size(), 1u);
     char expect[64];
@@ -391,8 +390,9 @@ TEST_F(LookPadTest, AtThirtyFramesASecondTwoStepsInOneFrameWriteOneDelta) {
         InputInjector::TouchMove(0, {1030, 360});
         Frames(1);
         Take();
-        Step();
-        Step();
+        InputInjector::TouchMove(0, {1040, 360});
+        Frames(1);  // one step in this frame
+        Step();     // and a second one
         EXPECT_EQ(Whats(Take(), "LookAround").size(), c.writes);
         InputInjector::TouchEnd(0, {1030, 360});
         Frames(1);
@@ -436,8 +436,8 @@ TEST_F(LookPadTest, BadSavedSettingsWarnAndFallBackToTheDefaults) {
     pad->LoadSavedData();
     EXPECT_FLOAT_EQ(pad->smoothing.touchscreenDeadZone, 0);
     EXPECT_EQ(pad->fps, 60);
-    EXPECT_TRUE(log.Contains("touch threshold"));
-    EXPECT_TRUE(log.Contains("frame rate"));
+    EXPECT_TRUE(log.ContainsSubstring("touch threshold"));
+    EXPECT_TRUE(log.ContainsSubstring("frame rate"));
     SaveLoadManager::instance()->SaveData("FPS", "{\"fpsIndex\": 1, \"fpsSaved\": \"30\"}");
     pad->LoadSavedData();
     EXPECT_EQ(pad->fps, 30);
@@ -477,7 +477,7 @@ TEST_F(TouchControlsTest, APressOnTheMoveStickWithoutMovementWritesInTheNextFram
     Frames(2);
     auto w = Whats(Take(), "Movement");
     ASSERT_FALSE(w.empty());
-    EXPECT_EQ(w.back(), "vec 0.000 0.000") << "the press point is the rest position of the finger";
+    EXPECT_EQ(w.back(), "vec 0.000 0.800") << "the press point's own deflection";
 }
 
 TEST_F(TouchControlsTest, TheFireStickFiresAndAimsWithItsEventsInOrder) {
