@@ -57,6 +57,9 @@ void BM_TouchControlsStep(benchmark::State& state) {
     auto* move = Make<touch::CustomJoystick>(canvas, "Movement", {250, 200});
     auto* fire = Make<touch::CustomJoystickWithInput>(canvas, "RightShoot", {1350, 150});
     engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+    // Every step in one frame is processed (a saved 30 frames-per-second setting would let the
+    // pad process one step per rendered frame only).
+    pad->fps = 60;
 
     engine::PointerEventData look, stick, shoot;
     look.pointerId = 0, look.position = {1100, 400};
