@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <variant>
@@ -155,7 +156,7 @@ TEST_F(TouchControlsTest, AHoldButtonWritesNothingUntilItsDelayPassed) {
         ReleaseEvent::Listener rl = [&](Names) { ++releases; };
         ReleaseEvent::AddGlobalListener(rl);
         InputInjector::TouchBegin(0, {300, 300});
-        Frames(int(c.held * 60 + 0.5));
+        Frames(int(std::lround(c.held * 60)));
         InputInjector::TouchEnd(0, {300, 300});
         Frames(1);
         EXPECT_EQ(Whats(Take(), "Reload"), c.writes);
