@@ -26,7 +26,6 @@ class TouchControlsRenderTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlatformHandler::SetPlatformType(PlatformType::Console);
         const std::string why = testing_support::OpenOffscreenCanvas(kWidth, kHeight, kClear, device, cam, canvas);
         if (!device) QM_SKIP_WITHOUT_GL(why);
     }
@@ -95,10 +94,15 @@ TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
     ASSERT_TRUE(ping->wheel->activeSelf());
     ASSERT_NEAR(gadget->coolDownImage->fillAmount(), 0.5f, 0.02f);
 
+    // The saved device settings, read when the controls first load theirs, set the screen to
+    // their own size: the drawn size is set again and laid out.
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+    Frames(1);
     auto shot = std::make_shared<engine::Texture2D>();
     device->CaptureNextFrame(shot);
     device->RenderFrame();
     ASSERT_EQ(shot->width, kWidth);
+    ASSERT_EQ(engine::Screen::width(), kWidth) << "the canvas is laid out for the drawn size";
     const std::string reference = std::string(QM_HUD_TEST_SOURCE_DIR) + "/../data/reference_images/touch_controls.png";
     const auto r = testing_support::CompareWithReference(*testing_support::ReduceImage(*shot, kReferenceScale), reference,
                                                          "touch_controls");
