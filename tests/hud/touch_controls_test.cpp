@@ -13,6 +13,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/input/global_input_manager.hpp"
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
@@ -617,6 +618,31 @@ TEST_F(TouchControlsTest, TheCounterBinderShowsTheRoundedAmountAndHidesZero) {
     }
     binder->Dispose();
     GlobalInputManager::input()->RemoveCustomInput(&shoot);
+}
+
+TEST_F(TouchControlsTest, TheHologramBinderHidesTheCountAndShowsTheHologramsTimeAsACooldown) {
+    auto* b = Control<FixedOnScreenButton>("Gadget", "Gadget", {300, 300});
+    auto* holder = engine::GameObject::Create("CountHolder");
+    holder->transform().SetParent(&b->transform(), false);
+    b->itemCountHolder = holder;
+    InputControlButton gadget("Gadget", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&gadget), &gadget);
+    b->FinishedSetup();
+    auto* go = engine::GameObject::Create("Hologram");
+    auto* binder = go->AddComponent<InputBinderForNopsGadget>();
+    binder->buttonName = "Gadget";
+    binder->OnAuxillaryCooldown();
+    EXPECT_FALSE(b->cooldownRunning()) << "nothing bound yet";
+    binder->nopGadget = go->AddComponent<gadgets::NopGadget>();
+    binder->nopGadget->hologramTimer = 4;
+    ControllerUICompletedEvent ev;
+    binder->Initialize();
+    ev.Invoke(StreamObjectType::Operator);
+    EXPECT_FALSE(holder->activeSelf());
+    binder->OnAuxillaryCooldown();
+    EXPECT_TRUE(b->cooldownRunning());
+    binder->Dispose();
+    GlobalInputManager::input()->RemoveCustomInput(&gadget);
 }
 
 // ---------------------------------------------------------------- ping wheel

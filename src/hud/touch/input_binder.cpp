@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/math.hpp"
+#include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/input/controller_input_manager.hpp"
 #include "hud/input/global_input_manager.hpp"
 
@@ -38,6 +39,15 @@ void InputBinderForCounterButton::SetCounter(float amount) {
     if (!button || !button->itemCountText) return;
     if (button->itemCountHolder) button->itemCountHolder->SetActive(amount != 0);
     button->itemCountText->SetText(std::to_string(engine::Mathf::RoundToInt(amount)));
+}
+
+void InputBinderForNopsGadget::ControllerUIComplete(StreamObjectType) {
+    SetupButton();
+    if (button && button->itemCountHolder) button->itemCountHolder->SetActive(false);
+}
+
+void InputBinderForNopsGadget::OnAuxillaryCooldown() {
+    if (button && nopGadget) button->ChangeButtonState(ButtonGlobalState::Cooldown, float(nopGadget->hologramTimer));
 }
 
 }  // namespace quelmark::touch

@@ -8,6 +8,10 @@
 #include "engine/ui.hpp"
 #include "hud/touch/on_screen_button.hpp"
 
+namespace quelmark::gadgets {
+class NopGadget;
+}
+
 namespace quelmark::touch {
 
 class InputBinder : public engine::Component {
@@ -36,6 +40,16 @@ public:
     // nearest whole number (halves to even).
     virtual void SetCounter(float amount);
     const char* typeName() const override { return "InputBinderForCounterButton"; }
+};
+
+// The hologram gadget's binder: its button shows no count, and the hologram's time (whole
+// seconds) as a cooldown when the gadget starts one.
+class InputBinderForNopsGadget : public InputBinderForCounterButton {
+public:
+    engine::Ref<gadgets::NopGadget> nopGadget;
+    void ControllerUIComplete(StreamObjectType category) override;
+    void OnAuxillaryCooldown();
+    const char* typeName() const override { return "InputBinderForNopsGadget"; }
 };
 
 }  // namespace quelmark::touch
