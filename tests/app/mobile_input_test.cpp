@@ -54,6 +54,17 @@ protected:
         player::PlayerEntity* me = Me();
         return me ? me->transform().position() : engine::Vector3{};
     }
+    // Boots to the menu and plays the test yard's free-for-all on a phone, in control.
+    void EnterTheTestYard() {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_EQ(PlatformHandler::platformType(), PlatformType::Mobile);
+    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
+    ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll"); }))
+        << Tail();
+    ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase; })) << Tail();
+    ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
+    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << Tail();
+    }
     template <class T>
     T* Control(engine::Canvas* canvas, const char* input, engine::Vector2 centre, engine::Vector2 size) {
         auto* go = engine::GameObject::Create(input);
@@ -76,14 +87,7 @@ protected:
 };
 
 TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
-    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
-    ASSERT_EQ(PlatformHandler::platformType(), PlatformType::Mobile);
-    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
-    ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll"); }))
-        << Tail();
-    ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase; })) << Tail();
-    ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
-    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << Tail();
+    ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
 
     // ---- walk: the stick's vector, held until it is released
     const float startZ = At().z;
@@ -125,13 +129,7 @@ TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
 // injected touches: one thumb on the move stick and one on the look pad at the same time, then
 // the fire stick, then the ping wheel's Defend choice.
 TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
-    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
-    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
-    ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll"); }))
-        << Tail();
-    ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase; })) << Tail();
-    ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
-    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << Tail();
+    ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
 
     engine::Screen::SetResolution(1560, 720, false);
     auto* canvas = engine::GameObject::Create("TouchHUD")->AddComponent<engine::Canvas>();
