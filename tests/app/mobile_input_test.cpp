@@ -1,15 +1,23 @@
 // On a phone the operator of the free-for-all test yard walks, looks and fires from named input
-// updates queued as the on-screen controls queue them ("Move", "LookAround", "Shoot").
+// updates queued as the on-screen controls queue them ("Move", "LookAround", "Shoot"), and
+// from the on-screen controls themselves driven by touches.
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "offline_client.hpp"
 
 #include "core/platform_type_override.hpp"
+#include "engine/input.hpp"
+#include "engine/ui.hpp"
 #include "hud/input/input_controls.hpp"
+#include "hud/touch/joysticks.hpp"
+#include "hud/touch/selection_wheel.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
@@ -17,6 +25,7 @@
 #include "weapons/weapon_controller.hpp"
 
 using namespace quelmark;
+using engine::InputInjector;
 
 namespace {
 
@@ -45,9 +54,8 @@ protected:
         player::PlayerEntity* me = Me();
         return me ? me->transform().position() : engine::Vector3{};
     }
-};
-
-TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
+    // Boots to the menu and plays the test yard's free-for-all on a phone, in control.
+    void EnterTheTestYard() {
     ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
     ASSERT_EQ(PlatformHandler::platformType(), PlatformType::Mobile);
     LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
@@ -56,6 +64,30 @@ TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
     ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase; })) << Tail();
     ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
     ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << Tail();
+    }
+    template <class T>
+    T* Control(engine::Canvas* canvas, const char* input, engine::Vector2 centre, engine::Vector2 size) {
+        auto* go = engine::GameObject::Create(input);
+        go->transform().SetParent(&canvas->transform(), false);
+        auto& rt = engine::EnsureRectTransform(*go);
+        rt.anchorMin = rt.anchorMax = {0, 0};
+        rt.sizeDelta = size;
+        rt.anchoredPosition = centre;
+        rt.Apply();
+        go->AddComponent<engine::Image>()->color = {1, 1, 1, 0.2f};
+        T* c = go->AddComponent<T>();
+        c->buttonMode = touch::ButtonMode::Play;
+        c->buttonHUDMatchObject = std::make_shared<touch::CustomHUDItem>();
+        c->buttonHUDMatchObject->inputName = input;
+        return c;
+    }
+    void Play(double seconds) {
+        PlayUntil([] { return false; }, seconds);
+    }
+};
+
+TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
 
     // ---- walk: the stick's vector, held until it is released
     const float startZ = At().z;
@@ -91,6 +123,91 @@ TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
     const float left = Gun()->currentAmmoInClip();
     PlayUntil([] { return false; }, 0.5);
     EXPECT_EQ(Gun()->currentAmmoInClip(), left) << "the released button stops the fire";
+}
+
+// The same from the on-screen controls alone, placed on a 1560 x 720 overlay and driven by
+// injected touches: one thumb on the move stick and one on the look pad at the same time, then
+// the fire stick, then the ping wheel's Defend choice.
+TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
+
+    engine::Screen::SetResolution(1560, 720, false);
+    auto* canvas = engine::GameObject::Create("TouchHUD")->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 1000;
+    auto* move = Control<touch::CustomJoystick>(canvas, "Move", {250, 200}, {300, 300});
+    move->movementRange = 100;
+    auto* pad = Control<touch::FixedTouchControl>(canvas, "LookAround", {1000, 470}, {700, 400});
+    pad->showDebugVisualization = false;
+    Control<touch::CustomJoystickWithInput>(canvas, "RightShoot", {1380, 160}, {240, 240});
+    auto* wheel = Control<touch::FixedSelectionWheelButton>(canvas, "Ping", {780, 120}, {90, 90});
+    for (auto t : {touch::WheelEntryType::DefaultPing, touch::WheelEntryType::Danger, touch::WheelEntryType::Defend,
+                   touch::WheelEntryType::Push})
+        wheel->entries.push_back({nullptr, {150, 150}, t});
+    Play(0.1);
+
+    // ---- walk and turn: two thumbs at once
+    player::PlayerEntity* me = Me();
+    ASSERT_TRUE(me);
+    const engine::Vector3 start = At();
+    const float yawBefore = me->transform().eulerAngles().y;
+    InputInjector::TouchBegin(0, {250, 200});
+    InputInjector::TouchBegin(1, {900, 470});
+    Play(0.05);
+    InputInjector::TouchMove(0, {250, 320});
+    for (int i = 1; i <= 80; ++i) {
+        InputInjector::TouchMove(1, {900 + 3.0f * float(i), 470});
+        Play(0.03);
+    }
+    const engine::Vector3 walked = At();
+    const float yawAfter = me->transform().eulerAngles().y;
+    InputInjector::TouchEnd(0, {250, 320});
+    InputInjector::TouchEnd(1, {1140, 470});
+    Play(0.6);
+    const float travelled = std::hypot(walked.x - start.x, walked.z - start.z);
+    EXPECT_GT(travelled, 0.5f) << "the move stick did not walk the operator: " << travelled << Tail();
+    float turned = std::fabs(yawAfter - yawBefore);
+    if (turned > 180) turned = 360 - turned;
+    EXPECT_GT(turned, 1.0f) << "the look pad did not turn the operator";
+    const engine::Vector3 rest = At();
+    Play(0.3);
+    EXPECT_NEAR(At().x, rest.x, 0.02f) << "the released stick stops the walk";
+    EXPECT_NEAR(At().z, rest.z, 0.02f);
+
+    // ---- fire: the fire stick held, then released
+    Weapon* gun = Gun();
+    ASSERT_TRUE(gun);
+    const float magazine = gun->currentAmmoInClip();
+    InputInjector::TouchBegin(2, {1380, 160});
+    const bool fired = PlayUntil([&] { return Gun() && Gun()->currentAmmoInClip() <= magazine - 3; }, 5);
+    InputInjector::TouchEnd(2, {1380, 160});
+    ASSERT_TRUE(fired) << "no shots: " << (Gun() ? Gun()->currentAmmoInClip() : -1) << Tail();
+    Play(0.5);
+    const float left = Gun()->currentAmmoInClip();
+    Play(0.5);
+    EXPECT_EQ(Gun()->currentAmmoInClip(), left) << "the released stick stops the fire";
+
+    // ---- ping: the wheel's Defend choice (straight down from its centre)
+    auto* ping = dynamic_cast<InputControlButton*>(GlobalInputManager::input()->GetInput("Ping"));
+    ASSERT_TRUE(ping);
+    std::vector<int> kinds;
+    int releases = 0;
+    auto onPress = InputControlButtonEvent::Listener([&](InputEventData d) {
+        kinds.push_back(d && d->CustomData.has_value() ? std::any_cast<int>(d->CustomData) : -99);
+    });
+    auto onRelease = InputControlButtonEvent::PlainListener([&] { ++releases; });
+    ping->performed += onPress;
+    ping->canceled += onRelease;
+    InputInjector::TouchBegin(3, {780, 120});
+    Play(0.05);
+    InputInjector::TouchMove(3, {780, 0});
+    Play(0.05);
+    EXPECT_EQ(wheel->currentSessionSelection, touch::WheelEntryType::Defend);
+    InputInjector::TouchEnd(3, {780, 0});
+    Play(0.1);
+    ping->performed -= onPress;
+    ping->canceled -= onRelease;
+    EXPECT_EQ(kinds, (std::vector<int>{2}));
+    EXPECT_EQ(releases, 1);
 }
 
 }  // namespace

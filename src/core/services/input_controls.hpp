@@ -1,6 +1,7 @@
 #pragma once
-// The on-screen button of a named input control, in the least form the input controls need
-// until the touch HUD replaces it: it records the colour changes asked of it.
+// What the named input controls and the layers below the touch HUD ask of an on-screen button:
+// recolour, reset and toggle it. The touch HUD's buttons (hud/touch) override these; the base
+// only records the calls (controls bound in tests without a HUD).
 
 #include <vector>
 
@@ -25,11 +26,11 @@ public:
     std::vector<bool> resets;
 
     // Applies the active or the neutral colour with the layout's transparency.
-    void ChangeButtonColor(bool active);
+    virtual void ChangeButtonColor(bool active);
     // Back to neutral; with invokeUpdate the button's control hears a release.
-    void ResetButton(bool invokeUpdate) { resets.push_back(invokeUpdate); }
+    virtual void ResetButton(bool invokeUpdate) { resets.push_back(invokeUpdate); }
     // Toggle behaviour (a tap presses, the next tap releases) or hold behaviour.
-    void Toggle(bool toggle) { toggleMode = toggle; }
+    virtual void Toggle(bool toggle) { toggleMode = toggle; }
     const char* typeName() const override { return "FixedOnScreenButton"; }
 };
 

@@ -1,0 +1,249 @@
+#pragma once
+// The on-screen controls of phones: their common base, the plain buttons, the axis buttons and
+// the hover buttons.
+//
+// A control never changes an input control itself: every value it produces is queued as a
+// named update with GlobalInputManager::WriteInput and reaches the control of that name in the
+// next physics step. The input control keeps a reference to its button (bound in
+// FinishedSetup), through which it resets, toggles and recolours it.
+//
+// Main thread only: pointer handlers, event listeners and the per-frame work of the hold delay
+// and the cooldown.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/event_manager.hpp"
+#include "core/services/hud_services.hpp"
+#include "core/services/input_controls.hpp"
+#include "engine/event.hpp"
+#include "engine/input.hpp"
+#include "engine/rich_text.hpp"
+#include "engine/ui.hpp"
+#include "hud/input/input_control.hpp"
+#include "net/protocol/lobby_records.hpp"
+#include "net/protocol/stream_contract.hpp"
+
+namespace quelmark {
+
+// A button became pressed / was reset: the names it stands for.
+class PressEvent : public EventManager<PressEvent, std::vector<std::string>> {};
+class ReleaseEvent : public EventManager<ReleaseEvent, std::vector<std::string>> {};
+// An axis button was pressed from rest.
+class AxisButtonHasBeenPressed : public EventManager<AxisButtonHasBeenPressed> {};
+
+namespace touch {
+
+enum class ButtonMode : int32_t { none = 0, Play = 1, Edit = 2 };
+enum class EditableLevel : int32_t { Position = 1, Scale = 2, Transparency = 4 };
+
+// The layout item a control was spawned from: its input, its HUD category, its saved
+// tap-to-toggle record, its transparency and its place and size on the screen.
+class CustomHUDItem {
+public:
+    std::string inputName;
+    std::string SAVE_KEY;
+    bool forceIsToggle = false;
+    StreamObjectType supportedControllers = StreamObjectType::NotBuildIn;
+    int supportedEditingLevels = static_cast<int>(EditableLevel::Position);
+    float transparencyValue = 1;
+    float defaultTransparency = 1;
+    // Position as a fraction of the screen, and its default.
+    engine::Vector2 position{0, 0};
+    engine::Vector2 defaultPosition{0, 0};
+    float scaleValue = 1;
+    float defaultScale = 1;
+    float minScaleValue = 0;
+    float maxScaleValue = 100;
+    std::shared_ptr<engine::Sprite> buttonIcon;
+
+    bool Supports(EditableLevel level) const { return (supportedEditingLevels & static_cast<int>(level)) != 0; }
+    void SetPosition(engine::Vector2 fraction) { position = fraction; }
+    void ResetPosition() { position = defaultPosition; }
+    void ResetScale() { scaleValue = defaultScale; }
+    void ResetTransparency() { transparencyValue = defaultTransparency; }
+    // A square of side (max - min) x scale.
+    engine::Vector2 GetScaleVector() const {
+        float side = (maxScaleValue - minScaleValue) * scaleValue;
+        return {side, side};
+    }
+    // The position in screen pixels.
+    engine::Vector2 GetPositionVector() const;
+};
+
+// The base of every on-screen control: its layout item, its mode, the layout editor's moving,
+// sizing and fading, and the operations every control answers.
+class FixedHUDBase : public quelmark::FixedOnScreenButton,
+                     public engine::IPointerDownHandler,
+                     public engine::IPointerUpHandler,
+                     public engine::IDragHandler {
+public:
+    static constexpr const char* kDestroyedError =
+        "Trying to change Alpha Values on button failed since button gameobject destroyed.";
+
+    bool isGenerated = true;
+    std::shared_ptr<CustomHUDItem> buttonHUDMatchObject;
+    std::string inputName;
+    engine::SerializableEvent<> finishedSetupEvent;
+    ButtonMode buttonMode = ButtonMode::none;
+    std::vector<engine::Ref<engine::Transform>> inputImages;
+
+    // The item's input name when generated, else the control's own.
+    const std::string& effectiveInputName() const;
+    engine::RectTransform& thisComp() const { return engine::EnsureRectTransform(gameObject()); }
+    float transparencyValue() const { return buttonHUDMatchObject ? buttonHUDMatchObject->transparencyValue : 1.0f; }
+
+    virtual void FinishedSetup();
+    virtual void SendValueToControl(const InputValue& value) { (void)value; }
+    virtual void ChangeButtonState(bool enable);
+    virtual void ChangeButtonState(ButtonGlobalState state, float timer) { (void)state, (void)timer; }
+    virtual void LoadSettingData() {}
+
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override { (void)e; }
+    void OnDrag(engine::PointerEventData& e) override;
+
+    // ---- layout editing
+    void UpdatePosition(engine::Vector2 screenPosition);
+    void UpdateSizeDeltas(float scale);
+    void UpdateAlphaValues(float alpha);
+    void UpdateAlphaValues(engine::Color colour, float alpha);
+    void SaveAlphaValue(float alpha);
+    void ResetToDefault();
+    void FetchChildObjects();
+    void UpDown(float pixels);
+    void LeftRight(float pixels);
+    void SetTransparancy(float alpha);
+
+    const char* typeName() const override { return "FixedHUDBase"; }
+
+private:
+    void ApplyAlpha(const engine::Color* colour, float alpha, bool rebuild);
+};
+
+// A control that is only a movable decoration.
+class FixedHUDItem : public FixedHUDBase {
+public:
+    void OnDrag(engine::PointerEventData& e) override;
+    const char* typeName() const override { return "FixedHUDItem"; }
+};
+
+// A button that turns touches into the pressed state of a named input control.
+class FixedOnScreenButton : public FixedHUDBase {
+public:
+    FixedOnScreenButton();
+    ~FixedOnScreenButton() override;
+
+    engine::Ref<engine::Image> buttonIcon;
+    engine::Ref<engine::GameObject> itemCountHolder;
+    engine::Ref<engine::RichText> itemCountText;
+    std::shared_ptr<engine::Sprite> cancelIcon;
+    engine::Ref<engine::RichText> cooldownCounterText;
+    engine::Ref<engine::Image> coolDownImage;
+    bool useStaticCooldown = false;
+    float staticCooldownTime = 0;
+    float holdInput = 0;
+    bool toggleWhenClicked = false;
+    bool canChangeColorOnDisable = true;
+    PressEvent pressEvent;
+    ReleaseEvent releaseEvent;
+    bool forceDisabled = false;
+    bool keepActive = false;
+    bool toggled = true;
+    bool delayCompleted = false;
+
+    bool isPressed() const { return m_isPressed; }
+    virtual void SetIsPressed(bool value);
+    void ResetButton(bool invokeUpdate) override;
+    void Toggle(bool toggle) override { toggled = toggle; }
+    void ResetPointer() { m_isPressed = false; }
+    void ChangeButtonColor(bool toggle) override;
+    virtual void OnPressEventOfAnyButton(const std::vector<std::string>& names) { (void)names; }
+    virtual void OnReleaseEventOfAnyButton(const std::vector<std::string>& names);
+    virtual void OnLocalPlayerDied(const MatchPlayerPtr& victim);
+    void ChangeButtonState(StreamObjectType category, bool enable);
+    using FixedHUDBase::ChangeButtonState;
+    void ChangeButtonState(bool enable) override;
+    void ChangeButtonState(ButtonGlobalState state, float timer) override;
+    void StartCooldown(float timer);
+    void StartCooldown() { StartCooldown(staticCooldownTime); }
+    bool cooldownRunning() const { return cooldownRunning_; }
+    bool holdRunning() const { return holdRunning_; }
+
+    void FinishedSetup() override;
+    void SendValueToControl(const InputValue& value) override;
+    void LoadSettingData() override;
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override;
+
+    void Update() override;
+    void OnDisable() override;
+    const char* typeName() const override { return "FixedOnScreenButton"; }
+
+protected:
+    // Writes a press value: a bool, or what an axis button makes of it.
+    virtual InputValue PressValue(bool pressed) const { return pressed; }
+    void RaisePress();
+    void WriteBool(bool pressed) { SendValueToControl(PressValue(pressed)); }
+    bool m_isPressed = false;
+
+private:
+    void OnUpdateButton(StreamObjectType category, bool enable) { ChangeButtonState(category, enable); }
+    void OnPlayerDied(MatchPlayerPtr victim, MatchPlayerPtr offender, std::string weapon, engine::Vector3 origin);
+    void OnAnyPress(std::vector<std::string> names) { OnPressEventOfAnyButton(names); }
+    void OnAnyRelease(std::vector<std::string> names) { OnReleaseEventOfAnyButton(names); }
+    void StopCooldown();
+    bool holdRunning_ = false;
+    float holdElapsed_ = 0;
+    bool cooldownRunning_ = false;
+    float cooldownStart_ = 0;
+    float cooldownRemaining_ = 0;
+    bool subscribed_ = false;
+};
+
+class FixedOnScreenCounterButton : public FixedOnScreenButton {
+public:
+    const char* typeName() const override { return "FixedOnScreenCounterButton"; }
+};
+class StanceButton : public FixedOnScreenButton {
+public:
+    const char* typeName() const override { return "StanceButton"; }
+};
+
+// One key of a one-dimensional axis, latched until tapped again or another axis button is
+// pressed (all axis buttons form one exclusive group).
+class Fixed1DAxisButton : public FixedOnScreenButton {
+public:
+    Fixed1DAxisButton();
+    ~Fixed1DAxisButton() override;
+    engine::KeyCode keyCode = engine::KeyCode::None;
+    bool newlyPressed = false;
+    AxisButtonHasBeenPressed axisButtonHasBeenPressed;
+
+    void ButtonHasBeenPressed();
+    void FinishedSetup() override;
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override;
+    const char* typeName() const override { return "Fixed1DAxisButton"; }
+
+protected:
+    InputValue PressValue(bool pressed) const override { return Axis1DUpdate(keyCode, pressed); }
+};
+
+// Pressed while a finger is over it.
+class FixedOnHoverButton : public FixedOnScreenButton,
+                           public engine::IPointerEnterHandler,
+                           public engine::IPointerExitHandler {
+public:
+    bool isHovered = false;
+    void OnPointerEnter(engine::PointerEventData& e) override;
+    void OnPointerExit(engine::PointerEventData& e) override;
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override;
+    void OnDisable() override;
+    const char* typeName() const override { return "FixedOnHoverButton"; }
+};
+
+}  // namespace touch
+}  // namespace quelmark

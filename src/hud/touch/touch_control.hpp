@@ -1,0 +1,127 @@
+#pragma once
+// The look pad and the buttons that also look while held.
+//
+// The pad follows one finger (the one whose press started the look; other fingers' presses,
+// drags and releases are ignored), measures its movement since the last physics step, smooths
+// it by its recent magnitude and writes one pointer-delta update to "LookAround" per physics
+// step, from the input singleton's UpdateDeltaValue event (applied in the same step). The
+// surfaces that can write the look input agree on its owner through ClaimTouchpad and
+// UnClaimTouchpad.
+
+#include <deque>
+#include <string>
+
+#include "engine/curve.hpp"
+#include "hud/touch/on_screen_button.hpp"
+
+namespace quelmark {
+namespace touch {
+class FixedTouchControl;
+}
+class ClaimTouchpad : public EventManager<ClaimTouchpad, touch::FixedTouchControl*> {};
+class UnClaimTouchpad : public EventManager<UnClaimTouchpad, touch::FixedTouchControl*> {};
+
+namespace touch {
+
+// The smoothing shared by the pad and the sticks that look.
+struct LookSmoothing {
+    engine::AnimationCurve smoothnessCurve;
+    engine::AnimationCurve precisionScaleCurve;
+    float maxMagnitudeForCurve = 10;
+    int magnitudeHistorySize = 3;
+    float touchscreenDeadZone = 0;
+    // The last magnitudes (at most magnitudeHistorySize + 1 entries while one is added).
+    std::deque<float> magnitudeHistory;
+    LookSmoothing();
+    // The smoothed delta: at or below the dead zone, deadZoneResult; else scaled by the
+    // precision curve and blended from `last` by the smoothness curve.
+    engine::Vector2 Apply(engine::Vector2 raw, engine::Vector2 last, engine::Vector2 deadZoneResult);
+};
+
+// Reads "TOUCHTHRESHOLD" (absent or invalid: 0) and "ALLOWMAGSMOOTHING" (absent: true).
+float LoadTouchThreshold();
+bool LoadAllowSmoothing(bool logLines);
+
+class FixedTouchControl : public FixedOnScreenButton {
+public:
+    static constexpr const char* kThresholdKey = "TOUCHTHRESHOLD";
+    static constexpr const char* kSmoothingKey = "ALLOWMAGSMOOTHING";
+    static constexpr const char* kFpsKey = "FPS";
+
+    FixedTouchControl();
+    ~FixedTouchControl() override;
+
+    engine::Vector2 oldPointerPosition{0, 0};
+    engine::Vector2 newPointerPosition{0, 0};
+    std::string touchpadInputName = "LookAround";
+    bool resetWhenLocalPlayerDied = false;
+    ClaimTouchpad claimTouchpad;
+    UnClaimTouchpad unClaimTouchpad;
+    bool isTouchscreenPressed = false;
+    int cachedPointerID = -1;
+    LookSmoothing smoothing;
+    engine::Vector2 cachedDelta{0, 0};
+    engine::Vector2 lastRefinedDelta{0, 0};
+    bool showDebugVisualization = true;
+    bool showGizmos = true;
+    bool showOnScreenDebug = true;
+    int fps = 60;
+    bool allowSmoothing = true;
+    int64_t lastProcessedFrame = -1;
+    int64_t lastDragFrame = -1;
+    // The followed finger's last drag event (absent: no drag since the press).
+    bool hasPointerEvent = false;
+    engine::PointerEventData pointerEvent;
+
+    void WriteValueFromTouchpad(engine::Vector2 delta);
+    engine::Vector2 ApplyMagnitudeBasedSmoothing(engine::Vector2 rawDelta) {
+        return smoothing.Apply(rawDelta, lastRefinedDelta, lastRefinedDelta * 0.7f);
+    }
+    void LoadSavedData();
+
+    virtual void UpdateTouchpadState(bool pointerDown);
+    virtual void DeltaUpdate();
+    virtual void TouchpadClaimed(FixedTouchControl* control);
+    virtual void TouchpadUnClaimed(FixedTouchControl* control) { (void)control; }
+
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override;
+    void OnDrag(engine::PointerEventData& e) override;
+    void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    void Start() override;
+    void OnDisable() override;
+    const char* typeName() const override { return "FixedTouchControl"; }
+
+protected:
+    void PadPress(engine::PointerEventData& e);
+    bool PadRelease(engine::PointerEventData& e);
+    void PadDisable();
+    void PadDeath(const MatchPlayerPtr& victim);
+
+private:
+    void OnClaim(FixedTouchControl* c) { TouchpadClaimed(c); }
+    void OnUnClaim(FixedTouchControl* c) { TouchpadUnClaimed(c); }
+    void OnLoad() { LoadSavedData(); }
+};
+
+// A button that also looks while held, unless another surface owns the look input.
+class FixedButtonUsingTouchpad : public FixedTouchControl {
+public:
+    bool isAnyTouchpadPressed = false;
+    void UpdateTouchpadState(bool pointerDown) override;
+    void TouchpadClaimed(FixedTouchControl* control) override;
+    void TouchpadUnClaimed(FixedTouchControl* control) override;
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override;
+    void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    void OnDisable() override;
+    const char* typeName() const override { return "FixedButtonUsingTouchpad"; }
+};
+
+class FixedExecuteActionButton : public FixedButtonUsingTouchpad {
+public:
+    const char* typeName() const override { return "FixedExecuteActionButton"; }
+};
+
+}  // namespace touch
+}  // namespace quelmark

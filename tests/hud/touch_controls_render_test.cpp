@@ -1,0 +1,113 @@
+// The phone's touch controls as a player sees them on a 1560 x 720 overlay: the move stick
+// with its knob pushed forward, the fire stick, the look pad's area, a gadget button half way
+// through its cooldown (radial fill) and the ping wheel opened under a finger on Defend (120 degrees counter-clockwise from up).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/platform_handler.hpp"
+#include "engine/input.hpp"
+#include "engine/transform.hpp"
+#include "hud/touch/joysticks.hpp"
+#include "hud/touch/selection_wheel.hpp"
+#include "support/engine_fixture.hpp"
+#include "support/reference_image.hpp"
+#include "support/render_fixture.hpp"
+
+namespace quelmark::touch {
+namespace {
+
+constexpr int kWidth = 1560, kHeight = 720, kReferenceScale = 2;
+const engine::Color kClear{0.12f, 0.14f, 0.12f, 1};
+
+class TouchControlsRenderTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        const std::string why = testing_support::OpenOffscreenCanvas(kWidth, kHeight, kClear, device, cam, canvas);
+        if (!device) QM_SKIP_WITHOUT_GL(why);
+    }
+    void TearDown() override {
+        device.reset();
+        PlatformHandler::SetPlatformType(PlatformType::PC);
+        EngineTest::TearDown();
+        engine::QualitySettings::ResetForTests();
+        engine::RenderSettings::ResetForTests();
+    }
+    engine::GameObject* Box(const char* name, engine::Transform& parent, engine::Vector2 pos, engine::Vector2 size,
+                            engine::Color colour, bool bottomLeft) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform().SetParent(&parent, false);
+        auto& rt = engine::EnsureRectTransform(*go);
+        if (bottomLeft) rt.anchorMin = rt.anchorMax = {0, 0};
+        rt.sizeDelta = size;
+        rt.anchoredPosition = pos;
+        rt.Apply();
+        go->AddComponent<engine::Image>()->color = colour;
+        return go;
+    }
+    template <class T>
+    T* Control(const char* input, engine::Vector2 centre, engine::Vector2 size, engine::Color colour) {
+        T* c = Box(input, canvas->transform(), centre, size, colour, true)->AddComponent<T>();
+        c->buttonMode = ButtonMode::Play;
+        c->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
+        c->buttonHUDMatchObject->inputName = input;
+        return c;
+    }
+
+    std::unique_ptr<engine::RenderDevice> device;
+    engine::Camera* cam = nullptr;
+    engine::Canvas* canvas = nullptr;
+};
+
+TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
+    Control<FixedTouchControl>("LookAround", {1100, 430}, {700, 420}, {1, 1, 1, 0.08f})->showDebugVisualization = false;
+    auto* move = Control<CustomJoystick>("Movement", {220, 200}, {260, 260}, {1, 1, 1, 0.25f});
+    move->stick = &engine::EnsureRectTransform(*Box("Knob", move->transform(), {0, 0}, {110, 110}, {1, 1, 1, 0.8f}, false));
+    // Held, the stick and its knob take the active colour at the item's transparency.
+    move->activeColor = {0.6f, 0.8f, 1, 1};
+    move->buttonHUDMatchObject->transparencyValue = 0.45f;
+    auto* fire = Control<CustomJoystickWithInput>("RightShoot", {1380, 170}, {220, 220}, {0.9f, 0.3f, 0.2f, 0.5f});
+    fire->stick = &engine::EnsureRectTransform(*Box("Knob", fire->transform(), {0, 0}, {90, 90}, {1, 0.5f, 0.4f, 0.9f}, false));
+    auto* gadget = Control<FixedOnScreenButton>("Gadget", {1180, 120}, {110, 110}, {0.3f, 0.5f, 0.9f, 0.8f});
+    gadget->coolDownImage = Box("Cooldown", gadget->transform(), {0, 0}, {110, 110}, {0, 0, 0, 0.6f}, false)->GetComponent<engine::Image>();
+    gadget->coolDownImage->type = engine::ImageType::Filled;
+    auto* ping = Control<FixedSelectionWheelButton>("Ping", {560, 400}, {90, 90}, {1, 0.85f, 0.2f, 0.9f});
+    ping->radiusInPixels = 360;
+    ping->defaultWheelColor = {0, 0, 0, 0.45f};
+    ping->defaultBorderColor = {1, 1, 1, 0.7f};
+    for (WheelEntryType t : {WheelEntryType::DefaultPing, WheelEntryType::Danger, WheelEntryType::Defend,
+                             WheelEntryType::Plant, WheelEntryType::Push, WheelEntryType::CheckHere})
+        ping->entries.push_back({nullptr, {70, 70}, t});
+    Frames(1);
+    gadget->StartCooldown(2);
+    // One finger pushes the move stick forward, one holds the wheel on Defend.
+    engine::InputInjector::TouchBegin(0, {220, 200});
+    engine::InputInjector::TouchBegin(1, {560, 400});
+    Frames(1);
+    engine::InputInjector::TouchMove(0, {240, 290});
+    engine::InputInjector::TouchMove(1, {447, 335});
+    Frames(60);
+    ASSERT_EQ(ping->currentSessionSelection, WheelEntryType::Defend);
+    ASSERT_TRUE(ping->wheel->activeSelf());
+    ASSERT_NEAR(gadget->coolDownImage->fillAmount(), 0.5f, 0.02f);
+
+    // The saved device settings, read when the controls first load theirs, set the screen to
+    // their own size: the drawn size is set again and laid out.
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+    Frames(1);
+    auto shot = std::make_shared<engine::Texture2D>();
+    device->CaptureNextFrame(shot);
+    device->RenderFrame();
+    ASSERT_EQ(shot->width, kWidth);
+    ASSERT_EQ(engine::Screen::width(), kWidth) << "the canvas is laid out for the drawn size";
+    const std::string reference = std::string(QM_HUD_TEST_SOURCE_DIR) + "/../data/reference_images/touch_controls.png";
+    const auto r = testing_support::CompareWithReference(*testing_support::ReduceImage(*shot, kReferenceScale), reference,
+                                                         "touch_controls");
+    EXPECT_TRUE(r.passed) << r.message;
+}
+
+}  // namespace
+}  // namespace quelmark::touch
