@@ -71,8 +71,12 @@ awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 }
           if (best == "") break; printf "%8.1f  %s\n", t[best], best; delete t[best] } }' "$build/.ninja_log"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-# Leaks inside the GL driver and SDL are suppressed by library name; none of ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
+# Leaks inside the GL driver and SDL are suppressed by library name; none of ours. The leak
+# check does not scan thread-local storage: its scan of the libraries the GL driver opens at run
+# time (dynamic TLS) reads a bogus slot under Debian 12's glibc and crashes the check at exit
+# ("Tracer caught signal 11") after every test passed; our thread-local caches free their memory
+# before the check runs, so they do not count as leaks.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:use_tls=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -19,46 +19,23 @@
 #include "net/replication/networked_objects.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/sync_values.hpp"
-#include "net/support/game_server_fixture.hpp"
-#include "net/support/relay_game_server.hpp"
+#include "net/support/relay_fixture.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
 #include "player/player_types.hpp"
 
 using namespace quelmark;
-using testing_support::RelayGameServer;
 
 namespace {
 
 using RQ = GameServerClientRequestTags;
 using RS = GameServerResponseTags;
 
-class FortificationRelay : public testing_support::GameServerTest {
+class FortificationRelay : public testing_support::RelayMatchTest {
 protected:
     void SetUp() override {
-        GameServerTest::SetUp();
-        RegisterNetTypes();
-        RegisterReplicationRecordClasses();
+        RelayMatchTest::SetUp();
         player::RegisterPlayerTypes();
         gadgets::RegisterGadgetTypes();
-        DarkRiftManager::Initialize();
-        bridge = std::make_unique<NetworkReplication>(*net);
-        bridge->Install();
-        AddPlayer("me");
-        AddPlayer("p2");
-        gs.match.players[0]->playerIDHash = 1;
-        gs.match.players[1]->playerIDHash = 2;
-        ASSERT_TRUE(JoinMatch());
-        log.Clear();
-    }
-    void TearDown() override {
-        bridge->Uninstall();
-        GameServerTest::TearDown();
-    }
-    bool RelayUntil(const std::function<bool()>& pred, int maxFrames = 600) {
-        return Pump([&] {
-            relay.Pump();
-            return pred();
-        }, maxFrames);
     }
     // The map's zone as this client spawned it: a window barricade with its relay and surface.
     gadgets::FortificationZone* Zone() {
@@ -85,8 +62,6 @@ protected:
         return zone;
     }
 
-    RelayGameServer relay{gs};
-    std::unique_ptr<NetworkReplication> bridge;
 };
 
 TEST_F(FortificationRelay, ABuildReachesTheOtherClientAndItsBlastReportUnbuildsTheZoneHereOnce) {

@@ -82,6 +82,11 @@ TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
                              WheelEntryType::Plant, WheelEntryType::Push, WheelEntryType::CheckHere})
         ping->entries.push_back({nullptr, {70, 70}, t});
     Frames(1);
+    // The saved device settings, read when the controls first load theirs, set the screen to
+    // their own size: the drawn size is set again, so that window and screen pixels agree for
+    // the touches below.
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+    Frames(1);
     gadget->StartCooldown(2);
     // One finger pushes the move stick forward, one holds the wheel on Defend.
     engine::InputInjector::TouchBegin(0, {220, 200});
