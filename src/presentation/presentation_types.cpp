@@ -29,6 +29,11 @@ QM_REFLECT_DECLARE(QmWallScreenSpriteController);
 QM_REFLECT_DECLARE(QmCinematicStarter);
 QM_REFLECT_DECLARE(QmInitializeTimelineToGamemode);
 QM_REFLECT_DECLARE(QmTriggerCameraMove);
+QM_REFLECT_DECLARE(QmTurnOffRigidbody);
+QM_REFLECT_DECLARE(QmCollisionParticleComponent);
+QM_REFLECT_DECLARE(QmDebrisManager);
+QM_REFLECT_DECLARE(QmImpactScript);
+QM_REFLECT_DECLARE(QmShowHit);
 
 namespace quelmark::presentation {
 
@@ -56,6 +61,11 @@ void RegisterPresentationTypes() {
     QmReflect_QmCinematicStarter();
     QmReflect_QmInitializeTimelineToGamemode();
     QmReflect_QmTriggerCameraMove();
+    QmReflect_QmTurnOffRigidbody();
+    QmReflect_QmCollisionParticleComponent();
+    QmReflect_QmDebrisManager();
+    QmReflect_QmImpactScript();
+    QmReflect_QmShowHit();
     RegisterTimelineSubtitlesTrack();
 }
 

@@ -6,6 +6,7 @@
 
 #include "gadgets/fortification/fortification_zone.hpp"
 #include "gadgets/placement_fixture.hpp"
+#include "support/recording_debris.hpp"
 
 using namespace quelmark;
 using namespace quelmark::gadgets;
@@ -14,6 +15,11 @@ namespace {
 
 class FortificationZones : public gadget_test::GadgetWorld {
 protected:
+    void SetUp() override {
+        GadgetWorld::SetUp();
+        debris = engine::GameObject::Create("Debris")->AddComponent<testing_support::RecordingDebris>();
+    }
+    testing_support::RecordingDebris* debris = nullptr;
     template <class Z>
     Z* Zone(Fortifications kind) {
         engine::GameObject* go = engine::GameObject::Create("zone");
@@ -50,10 +56,10 @@ TEST_F(FortificationZones, AReceivedFalseThrowsDebrisAndAManualFalseDoesNot) {
     auto* z = Zone<gadgets::FortificationZone>(Fortifications::WINDOWBARRICADE);
     z->UpdateFortificationManually(true);
     z->UpdateFortificationManually(false);
-    EXPECT_EQ(z->triggerDebris->bursts, 0);
+    EXPECT_EQ(debris->bursts.size(), 0u);
     z->UpdateFortificationManually(true);
     z->UpdateConstructionStateFromNetwork(true, false);
-    EXPECT_EQ(z->triggerDebris->bursts, 1);
+    EXPECT_EQ(debris->bursts.size(), 1u);
     EXPECT_FALSE(z->constructed);
 }
 
