@@ -34,6 +34,7 @@ QM_REFLECT_DECLARE(QmCollisionParticleComponent);
 QM_REFLECT_DECLARE(QmDebrisManager);
 QM_REFLECT_DECLARE(QmImpactScript);
 QM_REFLECT_DECLARE(QmShowHit);
+QM_REFLECT_DECLARE(QmWeaponDisplay);
 
 namespace quelmark::presentation {
 
@@ -66,6 +67,7 @@ void RegisterPresentationTypes() {
     QmReflect_QmDebrisManager();
     QmReflect_QmImpactScript();
     QmReflect_QmShowHit();
+    QmReflect_QmWeaponDisplay();
     RegisterTimelineSubtitlesTrack();
 }
 
