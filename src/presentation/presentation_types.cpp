@@ -35,6 +35,7 @@ QM_REFLECT_DECLARE(QmDebrisManager);
 QM_REFLECT_DECLARE(QmImpactScript);
 QM_REFLECT_DECLARE(QmShowHit);
 QM_REFLECT_DECLARE(QmWeaponDisplay);
+QM_REFLECT_DECLARE(QmConsoleToGUI);
 
 namespace quelmark::presentation {
 
@@ -68,6 +69,7 @@ void RegisterPresentationTypes() {
     QmReflect_QmImpactScript();
     QmReflect_QmShowHit();
     QmReflect_QmWeaponDisplay();
+    QmReflect_QmConsoleToGUI();
     RegisterTimelineSubtitlesTrack();
 }
 
