@@ -36,6 +36,16 @@ QM_REFLECT_DECLARE(QmImpactScript);
 QM_REFLECT_DECLARE(QmShowHit);
 QM_REFLECT_DECLARE(QmWeaponDisplay);
 QM_REFLECT_DECLARE(QmConsoleToGUI);
+QM_REFLECT_DECLARE(QmCharacterLOD);
+QM_REFLECT_DECLARE(QmConstantRotation);
+QM_REFLECT_DECLARE(QmLookAtCamera);
+QM_REFLECT_DECLARE(QmLookAtPlayer);
+QM_REFLECT_DECLARE(QmSimpleFollowTransform);
+QM_REFLECT_DECLARE(QmAlignGameObjects);
+QM_REFLECT_DECLARE(QmBlinkingInteractive);
+QM_REFLECT_DECLARE(QmSimpleCumulativeTrigger);
+QM_REFLECT_DECLARE(QmSimpleOnTrigger);
+QM_REFLECT_DECLARE(QmMaterialSwapper);
 
 namespace quelmark::presentation {
 
@@ -70,6 +80,16 @@ void RegisterPresentationTypes() {
     QmReflect_QmShowHit();
     QmReflect_QmWeaponDisplay();
     QmReflect_QmConsoleToGUI();
+    QmReflect_QmCharacterLOD();
+    QmReflect_QmConstantRotation();
+    QmReflect_QmLookAtCamera();
+    QmReflect_QmLookAtPlayer();
+    QmReflect_QmSimpleFollowTransform();
+    QmReflect_QmAlignGameObjects();
+    QmReflect_QmBlinkingInteractive();
+    QmReflect_QmSimpleCumulativeTrigger();
+    QmReflect_QmSimpleOnTrigger();
+    QmReflect_QmMaterialSwapper();
     RegisterTimelineSubtitlesTrack();
 }
 

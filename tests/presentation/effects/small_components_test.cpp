@@ -1,0 +1,140 @@
+// The small components: the character level of detail, the blinking wave, the counters and
+// the trigger that fires once, the followers.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/camera.hpp"
+#include "engine/physics.hpp"
+#include "engine/quality.hpp"
+#include "engine/transform.hpp"
+#include "presentation/effects/small_components.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace {
+
+using namespace quelmark::presentation;
+
+class SmallComponentsTest : public testing_support::EngineTest {
+protected:
+    CharacterLOD* Model() {
+        engine::GameObject* go = engine::GameObject::Create("Operator");
+        go->SetActive(false);
+        auto* renderer = go->AddComponent<engine::SkinnedMeshRenderer>();
+        auto* lod = go->AddComponent<CharacterLOD>();
+        lod->skinnedRenderer = renderer;
+        for (auto* list : {&lod->LOD_0_Materials, &lod->LOD_1_Materials, &lod->LOD_2_Materials, &lod->LOD_3_Materials})
+            list->push_back(std::make_shared<engine::Material>());
+        lod->LOD0 = std::make_shared<engine::Mesh>();
+        lod->LOD1 = std::make_shared<engine::Mesh>();
+        lod->LOD2 = std::make_shared<engine::Mesh>();
+        lod->LOD3 = std::make_shared<engine::Mesh>();
+        go->SetActive(true);
+        return lod;
+    }
+    engine::Camera* MainCamera() {
+        engine::GameObject* go = engine::GameObject::Create("Main Camera");
+        go->SetTag("MainCamera");
+        return go->AddComponent<engine::Camera>();
+    }
+};
+
+TEST_F(SmallComponentsTest, LevelsFollowTheDistanceTimesTheBiasAndStayBeyondTheLast) {
+    engine::QualitySettings::SetLodBias(1);
+    CharacterLOD* lod = Model();
+    struct Case {
+        float d;
+        int level;
+    };
+    for (const Case c : {Case{5, 0}, Case{15, 1}, Case{25, 2}, Case{45, 3}}) EXPECT_EQ(lod->LevelFor(c.d), c.level);
+    lod->currLOD = 2;
+    EXPECT_EQ(lod->LevelFor(60), 2) << "beyond the last distance the level stays";
+    engine::QualitySettings::SetLodBias(2);
+    EXPECT_EQ(lod->LevelFor(25), 1);
+    engine::QualitySettings::SetLodBias(1);
+}
+
+TEST_F(SmallComponentsTest, MeshFallsBackToTheNextMoreDetailedOneAndEmptyEntriesAreNeverApplied) {
+    CharacterLOD* lod = Model();
+    lod->LOD2 = nullptr;
+    lod->LOD3 = nullptr;
+    EXPECT_EQ(lod->MeshFor(3), lod->LOD1);
+    EXPECT_EQ(lod->MeshFor(7), lod->LOD1);
+    lod->LOD_3_Materials.clear();
+    lod->LOD_2_Materials.clear();
+    EXPECT_EQ(lod->BestMaterialLevel(3), 1);
+    EXPECT_EQ(lod->BestMaterialLevel(2), 1);
+    lod->LOD_1_Materials = {std::make_shared<engine::Material>(), nullptr};
+    const auto before = lod->skinnedRenderer->sharedMaterials;
+    lod->ApplyMaterials(1);
+    EXPECT_EQ(lod->skinnedRenderer->sharedMaterials, before);
+}
+
+TEST_F(SmallComponentsTest, TheModelIsReEvaluatedEveryThreeTenthsOfASecond) {
+    engine::QualitySettings::SetLodBias(1);
+    engine::Camera* cam = MainCamera();
+    CharacterLOD* lod = Model();
+    Frames(1, 0.1);
+    cam->transform().SetPosition({0, 0, 25});
+    Frames(2, 0.1);
+    EXPECT_EQ(lod->currLOD, 0) << "not yet re-evaluated";
+    Frames(2, 0.1);
+    EXPECT_EQ(lod->currLOD, 2);
+    EXPECT_EQ(lod->skinnedRenderer->sharedMesh, lod->LOD2);
+    EXPECT_EQ(lod->skinnedRenderer->sharedMaterials, lod->LOD_2_Materials);
+}
+
+TEST_F(SmallComponentsTest, TheBlinkIsATriangleWaveUpToMaxAlpha) {
+    EXPECT_FLOAT_EQ(BlinkingInteractive::AlphaAt(0, 0.8f), 0);
+    EXPECT_FLOAT_EQ(BlinkingInteractive::AlphaAt(0.4f, 0.8f), 0.4f);
+    EXPECT_FLOAT_EQ(BlinkingInteractive::AlphaAt(0.8f, 0.8f), 0.8f);
+    EXPECT_FLOAT_EQ(BlinkingInteractive::AlphaAt(1.2f, 0.8f), 0.4f);
+    EXPECT_NEAR(BlinkingInteractive::AlphaAt(1.6f, 0.8f), 0, 1e-5f);
+}
+
+TEST_F(SmallComponentsTest, ACumulativeTriggerFiresOnEveryThirdHit) {
+    auto* trigger = engine::GameObject::Create("Counter")->AddComponent<SimpleCumulativeTrigger>();
+    ASSERT_TRUE(trigger->onTriggerEvent);
+    std::vector<int> at;
+    for (int hit = 1; hit <= 9; ++hit) {
+        const int before = trigger->currentHitAmount;
+        trigger->Hit();
+        if (trigger->currentHitAmount == 0 && before == 2) at.push_back(hit);
+    }
+    EXPECT_EQ(at, (std::vector<int>{3, 6, 9}));
+    trigger->resetOnTrigger = false;
+    trigger->currentHitAmount = 2;
+    trigger->Hit();
+    trigger->Hit();
+    EXPECT_EQ(trigger->currentHitAmount, 4) << "without the reset every later hit raises again";
+}
+
+TEST_F(SmallComponentsTest, AnOnTriggerFiresOnceForItsLayerAndDisappears) {
+    engine::GameObject* zone = engine::GameObject::Create("Zone");
+    auto* box = zone->AddComponent<engine::BoxCollider>();
+    box->SetIsTrigger(true);
+    auto* trigger = zone->AddComponent<SimpleOnTrigger>();
+    engine::GameObject* other = engine::GameObject::Create("Other");
+    auto* otherBox = other->AddComponent<engine::BoxCollider>();
+    trigger->OnTriggerEnter(otherBox);
+    EXPECT_TRUE(zone->activeSelf()) << "another layer";
+    other->SetLayer(10);
+    trigger->OnTriggerEnter(otherBox);
+    EXPECT_FALSE(zone->activeSelf());
+}
+
+TEST_F(SmallComponentsTest, FollowersAndTheTurner) {
+    engine::GameObject* target = engine::GameObject::Create("Target");
+    target->transform().SetPosition({1, 2, 3});
+    auto* follow = engine::GameObject::Create("Follower")->AddComponent<SimpleFollowTransform>();
+    follow->physicsTransform = &target->transform();
+    auto* turn = engine::GameObject::Create("Turner")->AddComponent<ConstantRotation>();
+    turn->Speed = 90;
+    Frames(10, 0.1);
+    EXPECT_EQ(follow->transform().position(), (engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(turn->transform().forward(), (engine::Vector3{-1, 0, 0}));
+}
+
+}  // namespace
