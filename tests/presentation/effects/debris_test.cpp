@@ -174,7 +174,7 @@ TEST_F(DebrisTest, NonExplosiveBurstsPlaceFourPiecesAtTheFirstPositionSizedByThe
         Spawn(Line(c.positions, 2), false, true);
         EXPECT_EQ(burst->burstType, c.type);
         for (int i = 1; i <= 4; ++i) {
-            TurnOffRigidbody* p = Pieces()[static_cast<size_t>(before + i)];
+            TurnOffRigidbody* p = Pieces()[static_cast<size_t>(before) + static_cast<size_t>(i)];
             EXPECT_TRUE(p->gameObject().activeSelf());
             EXPECT_EQ(p->transform().position(), (engine::Vector3{0, 2.2f, 5})) << "0.2 above the first position";
             const float s = p->transform().localScale().x;
