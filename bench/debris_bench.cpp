@@ -55,7 +55,7 @@ struct DebrisWorld {
         manager->particles[DebrisMaterial::WOOD] = burst;
         go->SetActive(true);
         for (int i = 0; i < kPieces; ++i)
-            explosion.push_back({static_cast<float>(i % 25), static_cast<float>(i / 25) * 0.5f, 0});
+            explosion.push_back({static_cast<float>(i % 25), 0.5f * static_cast<float>(i - i % 25) / 25.0f, 0});
     }
     ~DebrisWorld() { engine::Runtime::Reset(); }
     // One explosion, run until its last batch is placed.

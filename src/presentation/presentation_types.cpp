@@ -46,6 +46,7 @@ QM_REFLECT_DECLARE(QmBlinkingInteractive);
 QM_REFLECT_DECLARE(QmSimpleCumulativeTrigger);
 QM_REFLECT_DECLARE(QmSimpleOnTrigger);
 QM_REFLECT_DECLARE(QmMaterialSwapper);
+QM_REFLECT_DECLARE(QmConvertBase64ToTexture);
 
 namespace quelmark::presentation {
 
@@ -90,6 +91,7 @@ void RegisterPresentationTypes() {
     QmReflect_QmSimpleCumulativeTrigger();
     QmReflect_QmSimpleOnTrigger();
     QmReflect_QmMaterialSwapper();
+    QmReflect_QmConvertBase64ToTexture();
     RegisterTimelineSubtitlesTrack();
 }
 

@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/camera.hpp"
 #include "engine/physics.hpp"
 #include "engine/quality.hpp"
 #include "engine/transform.hpp"
+#include "engine/texture.hpp"
+#include "presentation/effects/base64_texture.hpp"
 #include "presentation/effects/small_components.hpp"
+#include "support/log_capture.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -135,6 +140,53 @@ TEST_F(SmallComponentsTest, FollowersAndTheTurner) {
     Frames(10, 0.1);
     EXPECT_EQ(follow->transform().position(), (engine::Vector3{1, 2, 3}));
     EXPECT_EQ(turn->transform().forward(), (engine::Vector3{-1, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+using quelmark::presentation::ConvertBase64ToTexture;
+
+class Base64TextureTest : public testing_support::EngineTest {};
+
+TEST_F(Base64TextureTest, TheCodecMatchesKnownText) {
+    EXPECT_EQ(ConvertBase64ToTexture::EncodeBase64({'M', 'a', 'n'}), "TWFu");
+    EXPECT_EQ(ConvertBase64ToTexture::EncodeBase64({'M', 'a'}), "TWE=");
+    EXPECT_EQ(ConvertBase64ToTexture::EncodeBase64({'M'}), "TQ==");
+    EXPECT_EQ(ConvertBase64ToTexture::DecodeBase64("TWE="), (std::vector<uint8_t>{'M', 'a'}));
+    EXPECT_FALSE(ConvertBase64ToTexture::DecodeBase64("TW=E"));
+    EXPECT_FALSE(ConvertBase64ToTexture::DecodeBase64("TWE"));
+    EXPECT_FALSE(ConvertBase64ToTexture::DecodeBase64("T!E="));
+}
+
+TEST_F(Base64TextureTest, AnImageRoundTripsAndBadTextLogsOneError) {
+    auto* convert = engine::GameObject::Create("Converter")->AddComponent<ConvertBase64ToTexture>();
+    auto* image = engine::GameObject::Create("Image")->AddComponent<engine::Image>();
+    convert->image = image;
+    auto texture = std::make_shared<engine::Texture2D>(4, 2);
+    texture->SetPixel(1, 1, engine::Color{1, 0, 0, 1});
+    image->sprite = engine::Sprite::Create(texture, engine::Rect{0, 0, 4, 2}, {0.5f, 0.5f});
+    {
+        testing_support::LogCapture log;
+        convert->ConvertImageToBase64();
+        EXPECT_TRUE(log.Contains("Base64 Image: " + convert->_convertedImage));
+    }
+    image->sprite = nullptr;
+    convert->ConvertByteToImage();
+    ASSERT_TRUE(image->sprite);
+    EXPECT_EQ(image->sprite->rect.width, 4);
+    EXPECT_EQ(image->sprite->pivot, (engine::Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(image->sprite->sourceTexture->GetPixel(1, 1), (engine::Color{1, 0, 0, 1}));
+
+    const auto kept = image->sprite;
+    for (const char* bad : {"not base64!", "SGVsbG8="}) {
+        testing_support::LogCapture log;
+        convert->_convertedImage = bad;
+        convert->ConvertByteToImage();
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << bad;
+        EXPECT_EQ(image->sprite, kept);
+    }
 }
 
 }  // namespace
