@@ -312,5 +312,6 @@ QM_REFLECT(QmDebrisManager) {
     engine::reflect::Type<T>("DebrisManager")
         .Base<engine::Component>()
         .Field("objectsToInstantiate", &T::objectsToInstantiate)
+        .Field("particles", &T::particles)
         .Field("piecesToSpawn", &T::piecesToSpawn);
 }

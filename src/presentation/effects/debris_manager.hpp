@@ -107,6 +107,8 @@ public:
     // The pooled identity of each material's burst component (authored).
     std::map<DebrisMaterial, IdentityPtr> particlesToInstantiate;
     std::map<DebrisMaterial, DebrisHolder> debris;
+    // Each material's burst component: authored beside the templates, or else taken from the
+    // pool by particlesToInstantiate when the manager is first enabled.
     std::map<DebrisMaterial, engine::Ref<CollisionParticleComponent>> particles;
     float piecesToSpawn = 100;
 
