@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/effects/blood_decal.hpp"
+#include "core/services/hud_services.hpp"
+#include "engine/input.hpp"
 #include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "presentation/audio_world.hpp"
@@ -102,6 +104,35 @@ TEST_F(DecalImpactTest, AnImpactWithoutAudioAllowedIsSilent) {
     impact->allowAudio = false;
     go->SetActive(true);
     EXPECT_TRUE(audio->oneShots().empty());
+}
+
+// A left click shows the hit indicator from the offender's position toward the victim, once per
+// click; without the HUD, the victim or the offender nothing is shown.
+TEST_F(DecalImpactTest, AClickShowsTheHitFromTheOffenderOnce) {
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    engine::GameObject* victim = engine::GameObject::Create("Victim");
+    engine::GameObject* offender = engine::GameObject::Create("Offender");
+    offender->transform().SetPosition({4, 1, -2});
+    auto* show = engine::GameObject::Create("ShowHit")->AddComponent<ShowHit>();
+    show->uiManager = hud;
+    show->me = victim;
+    show->offender = offender;
+    Frames(2);
+    EXPECT_TRUE(hud->hitImages().empty());
+    engine::InputInjector::MouseButtonDown(0);
+    Frames(3);
+    ASSERT_EQ(hud->hitImages().size(), 1u);
+    EXPECT_EQ(hud->hitImages()[0].offenderPosition, (engine::Vector3{4, 1, -2}));
+    EXPECT_EQ(hud->hitImages()[0].victim.get(), victim);
+    engine::InputInjector::MouseButtonUp(0);
+    engine::InputInjector::MouseButtonDown(1);
+    Frames(2);
+    EXPECT_EQ(hud->hitImages().size(), 1u);
+    engine::InputInjector::MouseButtonUp(1);
+    show->offender = nullptr;
+    engine::InputInjector::MouseButtonDown(0);
+    Frames(2);
+    EXPECT_EQ(hud->hitImages().size(), 1u);
 }
 
 }  // namespace

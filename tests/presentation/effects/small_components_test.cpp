@@ -11,6 +11,7 @@
 #include "engine/camera.hpp"
 #include "engine/physics.hpp"
 #include "engine/quality.hpp"
+#include "engine/render_data.hpp"
 #include "engine/transform.hpp"
 #include "engine/texture.hpp"
 #include "presentation/effects/base64_texture.hpp"
@@ -140,6 +141,80 @@ TEST_F(SmallComponentsTest, FollowersAndTheTurner) {
     Frames(10, 0.1);
     EXPECT_EQ(follow->transform().position(), (engine::Vector3{1, 2, 3}));
     EXPECT_EQ(turn->transform().forward(), (engine::Vector3{-1, 0, 0}));
+}
+
+// The turners face their target each frame: the main camera or the object they are given.
+struct TurnerCase {
+    const char* name;
+    bool lookAtCamera;    // LookAtCamera, else LookAtPlayer
+    bool withTarget;      // a main camera, or LookAt set
+    engine::Vector3 forward;  // the turner's forward axis after a frame
+};
+
+class TurnerTest : public SmallComponentsTest, public testing::WithParamInterface<TurnerCase> {};
+
+TEST_P(TurnerTest, FacesItsTargetEveryFrame) {
+    const TurnerCase& c = GetParam();
+    engine::GameObject* target = engine::GameObject::Create("Target");
+    target->transform().SetPosition({3, 0, 0});
+    engine::GameObject* turnerObject = engine::GameObject::Create("Turner");
+    if (c.lookAtCamera) {
+        if (c.withTarget) {
+            target->SetTag("MainCamera");
+            target->AddComponent<engine::Camera>();
+        }
+        turnerObject->AddComponent<LookAtCamera>();
+    } else {
+        auto* turner = turnerObject->AddComponent<LookAtPlayer>();
+        if (c.withTarget) turner->LookAt = target;
+    }
+    Frames(1);
+    const engine::Vector3 f = turnerObject->transform().forward();
+    EXPECT_NEAR(f.x, c.forward.x, 1e-5f);
+    EXPECT_NEAR(f.y, c.forward.y, 1e-5f);
+    EXPECT_NEAR(f.z, c.forward.z, 1e-5f);
+    // The target moves; the turner follows it in the next frame.
+    if (c.withTarget) {
+        target->transform().SetPosition({0, 0, -2});
+        Frames(1);
+        const engine::Vector3 g = turnerObject->transform().forward();
+        EXPECT_NEAR(g.x, 0, 1e-5f);
+        EXPECT_NEAR(g.z, -1, 1e-5f);
+    }
+    // The camera's billboard is mirrored on x so its face reads the right way round.
+    if (c.lookAtCamera) {
+        EXPECT_EQ(turnerObject->transform().localScale(), (engine::Vector3{-1, 1, 1}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turners, TurnerTest,
+                         testing::Values(TurnerCase{"CameraTurner", true, true, {1, 0, 0}},
+                                         TurnerCase{"CameraTurnerWithoutACamera", true, false, {0, 0, 1}},
+                                         TurnerCase{"PlayerTurner", false, true, {1, 0, 0}},
+                                         TurnerCase{"PlayerTurnerWithoutATarget", false, false, {0, 0, 1}}),
+                         [](const testing::TestParamInfo<TurnerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SmallComponentsTest, TheSwapperGivesEveryRendererBelowItTheOneMaterial) {
+    engine::GameObject* root = engine::GameObject::Create("Model");
+    auto* own = root->AddComponent<engine::MeshRenderer>();
+    own->SetSharedMaterials({std::make_shared<engine::Material>("Lit"), std::make_shared<engine::Material>("Lit")});
+    engine::GameObject* child = engine::GameObject::Create("Arm");
+    child->transform().SetParent(&root->transform(), false);
+    auto* hidden = child->AddComponent<engine::MeshRenderer>();
+    child->SetActive(false);
+    engine::GameObject* other = engine::GameObject::Create("Other");
+    auto* untouched = other->AddComponent<engine::MeshRenderer>();
+    auto before = std::make_shared<engine::Material>("Lit");
+    untouched->SetSharedMaterial(before);
+
+    auto* swapper = root->AddComponent<MaterialSwapper>();
+    swapper->replacingMaterial = std::make_shared<engine::Material>("Unlit");
+    swapper->ReplaceMaterial();
+    for (engine::MeshRenderer* r : {own, hidden}) {
+        ASSERT_EQ(r->sharedMaterials.size(), 1u);
+        EXPECT_EQ(r->sharedMaterials[0], swapper->replacingMaterial);
+    }
+    EXPECT_EQ(untouched->sharedMaterial(), before);
 }
 
 }  // namespace
