@@ -77,7 +77,9 @@ TEST_F(AuthoredDebris, AnExplosionInTheTestSceneThrowsTheShippedPieces) {
     DebrisManager* manager = go->GetComponent<DebrisManager>();
     ASSERT_NE(manager, nullptr);
     std::vector<engine::Vector3> positions;
-    for (int i = 0; i < 25; ++i) positions.push_back({static_cast<float>(i % 5) * 0.4f, 1, static_cast<float>(i / 5) * 0.4f});
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column)
+            positions.push_back({static_cast<float>(column) * 0.4f, 1, static_cast<float>(row) * 0.4f});
     SpawnDebrisParticles(DebrisMaterial::METAL, positions, {0, 1, 0}, nullptr, true, false);
     Frames(3);
     int active = 0;
