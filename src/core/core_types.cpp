@@ -7,7 +7,8 @@
 #include "core/services/destruction_services.hpp"
 #include "core/services/drone_services.hpp"
 #include "core/services/gadget_services.hpp"
-#include "core/services/debris_services.hpp"
+#include "core/effects/screen_fx.hpp"
+#include "core/effects/trigger_debris_component.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
 #include "core/services/input_controls.hpp"
@@ -132,7 +133,8 @@ void RegisterCoreTypes() {
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();
     RegisterHitServiceTypes();
-    RegisterDebrisServiceTypes();
+    RegisterTriggerDebrisType();
+    RegisterScreenFXTypes();
     RegisterGadgetServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/effects/anim_vfx_entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/identity_type.hpp"
 #include "core/packaged_level.hpp"

@@ -29,6 +29,31 @@ QM_REFLECT_DECLARE(QmWallScreenSpriteController);
 QM_REFLECT_DECLARE(QmCinematicStarter);
 QM_REFLECT_DECLARE(QmInitializeTimelineToGamemode);
 QM_REFLECT_DECLARE(QmTriggerCameraMove);
+QM_REFLECT_DECLARE(QmTurnOffRigidbody);
+QM_REFLECT_DECLARE(QmCollisionParticleComponent);
+QM_REFLECT_DECLARE(QmDebrisManager);
+QM_REFLECT_DECLARE(QmImpactScript);
+QM_REFLECT_DECLARE(QmShowHit);
+QM_REFLECT_DECLARE(QmWeaponDisplay);
+QM_REFLECT_DECLARE(QmConsoleToGUI);
+QM_REFLECT_DECLARE(QmEditorSpawner);
+QM_REFLECT_DECLARE(QmTestAIEntity);
+QM_REFLECT_DECLARE(QmFindFarObjects);
+QM_REFLECT_DECLARE(QmDisableTest);
+QM_REFLECT_DECLARE(QmLerpBetweenRotations);
+QM_REFLECT_DECLARE(QmTestFrameDelay);
+QM_REFLECT_DECLARE(QmSimpleMovementController);
+QM_REFLECT_DECLARE(QmCharacterLOD);
+QM_REFLECT_DECLARE(QmConstantRotation);
+QM_REFLECT_DECLARE(QmLookAtCamera);
+QM_REFLECT_DECLARE(QmLookAtPlayer);
+QM_REFLECT_DECLARE(QmSimpleFollowTransform);
+QM_REFLECT_DECLARE(QmAlignGameObjects);
+QM_REFLECT_DECLARE(QmBlinkingInteractive);
+QM_REFLECT_DECLARE(QmSimpleCumulativeTrigger);
+QM_REFLECT_DECLARE(QmSimpleOnTrigger);
+QM_REFLECT_DECLARE(QmMaterialSwapper);
+QM_REFLECT_DECLARE(QmConvertBase64ToTexture);
 
 namespace quelmark::presentation {
 
@@ -56,6 +81,31 @@ void RegisterPresentationTypes() {
     QmReflect_QmCinematicStarter();
     QmReflect_QmInitializeTimelineToGamemode();
     QmReflect_QmTriggerCameraMove();
+    QmReflect_QmTurnOffRigidbody();
+    QmReflect_QmCollisionParticleComponent();
+    QmReflect_QmDebrisManager();
+    QmReflect_QmImpactScript();
+    QmReflect_QmShowHit();
+    QmReflect_QmWeaponDisplay();
+    QmReflect_QmConsoleToGUI();
+    QmReflect_QmEditorSpawner();
+    QmReflect_QmTestAIEntity();
+    QmReflect_QmFindFarObjects();
+    QmReflect_QmDisableTest();
+    QmReflect_QmLerpBetweenRotations();
+    QmReflect_QmTestFrameDelay();
+    QmReflect_QmSimpleMovementController();
+    QmReflect_QmCharacterLOD();
+    QmReflect_QmConstantRotation();
+    QmReflect_QmLookAtCamera();
+    QmReflect_QmLookAtPlayer();
+    QmReflect_QmSimpleFollowTransform();
+    QmReflect_QmAlignGameObjects();
+    QmReflect_QmBlinkingInteractive();
+    QmReflect_QmSimpleCumulativeTrigger();
+    QmReflect_QmSimpleOnTrigger();
+    QmReflect_QmMaterialSwapper();
+    QmReflect_QmConvertBase64ToTexture();
     RegisterTimelineSubtitlesTrack();
 }
 

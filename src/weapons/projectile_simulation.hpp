@@ -18,7 +18,7 @@
 
 #include "core/identity_type.hpp"
 #include "core/services/ballistics_services.hpp"
-#include "core/services/blood_decal.hpp"
+#include "core/effects/blood_decal.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"

@@ -26,7 +26,7 @@ class ManagersSceneTest : public testing_support::EngineTest {};
 // A scene-data line about a front-end component, or a reference into one.
 bool FrontEndComponentLine(const std::string& m) {
     for (const char* type : {"LocalizationManager", "SceneLoadingManager", "GUIControllerManager", "WindowManager",
-                             "LocalizationHandler"})
+                             "LocalizationHandler", "ConsoleToGUI"})
         if (m.find(std::string("unknown component type '") + type + "'") != std::string::npos) return true;
     return false;
 }

@@ -15,7 +15,7 @@
 #include "backend/item_database.hpp"
 #include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
-#include "core/services/debris_services.hpp"
+#include "support/recording_debris.hpp"
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_object.hpp"
@@ -59,7 +59,7 @@ protected:
         engine::scene_file::Install();
         UseAuthoredAssets();
         Put("maps/TestMap/destructibles.json", kWallMap);
-        debris = engine::GameObject::Create("Debris")->AddComponent<DebrisSpawnerStandIn>();
+        debris = engine::GameObject::Create("Debris")->AddComponent<testing_support::RecordingDebris>();
         // The wall's catalogue entry names its authored template; the frag breaks walls.
         auto wallItem = std::make_shared<ItemObject>();
         wallItem->SetItemId("TestWall");
@@ -144,7 +144,7 @@ protected:
     }
 
     std::shared_ptr<backend::ExplosiveObject> frag;
-    DebrisSpawnerStandIn* debris = nullptr;
+    testing_support::RecordingDebris* debris = nullptr;
     player::HitSphere* sphere = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "backend/item_model.hpp"
 #include "core/pooling.hpp"
 #include "core/services/debris_services.hpp"
+#include "support/recording_debris.hpp"
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
 #include "destruction/shardex_object.hpp"
@@ -44,6 +45,11 @@ using quelmark::gadgets::WallFortificationZone;
 
 namespace {
 
+// The bursts of a zone's debris part (it bursts from its own centre).
+inline int TriggerBursts(const testing_support::RecordingDebris& debris, const quelmark::TriggerDebrisComponent& part) {
+    return static_cast<int>(debris.BurstsFrom(part.transform().position() + part.explosionCenterOffset));
+}
+
 // The zone stands 2 m ahead of the operator, facing it.
 constexpr const char* kWallPlace = R"({"destructibleObjects": [], "fortificationSpawns": [
     {"fortificationID": "WallBarricadeZone", "fortifications": 1, "enableOnStartup": false,
@@ -66,7 +72,7 @@ protected:
         PutMap("TestMap", std::string(kWallPlace));
         UseAuthoredAssets();
         engine::GameObject::Create("Pool")->AddComponent<PoolingManager>();
-        debris = engine::GameObject::Create("Debris")->AddComponent<DebrisSpawnerStandIn>();
+        debris = engine::GameObject::Create("Debris")->AddComponent<testing_support::RecordingDebris>();
         zoneItem = std::dynamic_pointer_cast<ItemObject>(engine::LoadAssetNow<ItemObjectBase>("items/WallBarricadeZone"));
         ASSERT_TRUE(zoneItem);
         frag = std::make_shared<backend::ExplosiveObject>();
@@ -120,7 +126,7 @@ protected:
         return build;
     }
 
-    DebrisSpawnerStandIn* debris = nullptr;
+    testing_support::RecordingDebris* debris = nullptr;
     std::shared_ptr<ItemObject> zoneItem;
     std::shared_ptr<backend::ExplosiveObject> frag;
 };
@@ -176,7 +182,7 @@ TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPas
     // The blast on the cut mesh: more than a third of its cells go, so the wall comes down.
     auto* hitable = cut->GetComponent<MeshDestructionHitable>();
     ASSERT_TRUE(hitable);
-    const int burstsBefore = zone->triggerDebris->bursts;
+    const int burstsBefore = TriggerBursts(*debris, *zone->triggerDebris);
     int brokenCells = -1;
     // Counted when the zone comes down (the hidden surface's running count is cleared by then).
     engine::Delegate<> onRemoved([&] {
@@ -192,7 +198,7 @@ TEST_F(FortificationLoopback, ADefenderBuildsTheWallAtThePlacedEventAndABlastPas
     EXPECT_FALSE(zone->constructed);
     EXPECT_FALSE(zone->destructionObject->activeSelf());
     EXPECT_FALSE(zone->fortificationObject->activeSelf());
-    EXPECT_EQ(zone->triggerDebris->bursts, burstsBefore + 1) << "the broken reinforcement's debris, once";
+    EXPECT_EQ(TriggerBursts(*debris, *zone->triggerDebris), burstsBefore + 1) << "the broken reinforcement's debris, once";
     EXPECT_FALSE(ServerConstructed()) << "the server takes the client's \"constructed\" false";
     EXPECT_EQ(cut->totalDestroyedShards, 0) << "the server's reset of the surface goes with it";
     zone->fortificationRemoved.RemoveListener(onRemoved);
@@ -225,7 +231,7 @@ TEST_F(FortificationLoopback, ABuiltDoorIsTakenDownAtItsBarricadesRemovedEvent) 
     RunSeconds(0.5);
     EXPECT_FALSE(zone->constructed) << "taken down at the removed event";
     EXPECT_FALSE(zone->destructionObject->activeSelf());
-    EXPECT_EQ(zone->triggerDebris->bursts, 0) << "a barricade taken down by its builder throws no debris";
+    EXPECT_EQ(TriggerBursts(*debris, *zone->triggerDebris), 0) << "a barricade taken down by its builder throws no debris";
     RunSeconds(1.0);
     EXPECT_FALSE(build->isBuilding);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backend/item_model.hpp"
-#include "core/services/debris_services.hpp"
+#include "support/recording_debris.hpp"
 #include "core/services/hit_services.hpp"
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "engine/services.hpp"
@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override {
         WallTest::SetUp();
-        debris = engine::GameObject::Create("Debris")->AddComponent<quelmark::DebrisSpawnerStandIn>();
+        debris = engine::GameObject::Create("Debris")->AddComponent<testing_support::RecordingDebris>();
         MakeHoleRing(100);
         frag = std::make_shared<quelmark::backend::ExplosiveObject>();
         frag->SetItemId("frag");
@@ -99,7 +99,7 @@ protected:
         return WallOf(h).cachedShards[size_t(shard)].shardWorldPosition;
     }
 
-    quelmark::DebrisSpawnerStandIn* debris = nullptr;
+    testing_support::RecordingDebris* debris = nullptr;
     TestHoleRing ring;
     engine::ServiceToken ringToken;
     testing_support::TestItemCatalogue catalogue;

@@ -21,6 +21,7 @@
 #include "frontend/localization_components.hpp"
 #include "frontend/localization_manager.hpp"
 #include "net/net_types.hpp"
+#include "presentation/presentation_types.hpp"
 #include "support/asset_fixture.hpp"
 
 namespace {
@@ -231,6 +232,7 @@ namespace {
 TEST_F(LocalizationData, TheManagersSceneCarriesTheManager) {
     quelmark::RegisterCoreTypes();
     quelmark::RegisterNetTypes();
+    quelmark::presentation::RegisterPresentationTypes();
     engine::scene_file::Install();
     engine::SceneManager::RegisterSceneBuilder("Login", [](engine::Scene&) { return true; });
     engine::SceneManager::LoadScene("ManagerStartUp");

@@ -20,12 +20,18 @@
 #include "net/replication/rpc.hpp"
 #include "net/replication/sync_values.hpp"
 #include "net/support/relay_fixture.hpp"
+#include "support/recording_debris.hpp"
 #include "net/wire/unity_dark_rift_manager.hpp"
 #include "player/player_types.hpp"
 
 using namespace quelmark;
 
 namespace {
+
+// The bursts of a zone's debris part (it bursts from its own centre).
+inline int TriggerBursts(const testing_support::RecordingDebris& debris, const quelmark::TriggerDebrisComponent& part) {
+    return static_cast<int>(debris.BurstsFrom(part.transform().position() + part.explosionCenterOffset));
+}
 
 using RQ = GameServerClientRequestTags;
 using RS = GameServerResponseTags;
@@ -36,7 +42,9 @@ protected:
         RelayMatchTest::SetUp();
         player::RegisterPlayerTypes();
         gadgets::RegisterGadgetTypes();
+        debris = engine::GameObject::Create("Debris")->AddComponent<testing_support::RecordingDebris>();
     }
+    testing_support::RecordingDebris* debris = nullptr;
     // The map's zone as this client spawned it: a window barricade with its relay and surface.
     gadgets::FortificationZone* Zone() {
         auto* go = engine::GameObject::Create("zone");
@@ -52,7 +60,7 @@ protected:
         auto* zone = go->AddComponent<gadgets::FortificationZone>();
         zone->fortificationObject = barricade;
         zone->destructionObject = surface;
-        zone->triggerDebris = go->AddComponent<gadgets::TriggerDebrisComponent>();
+        zone->triggerDebris = go->AddComponent<TriggerDebrisComponent>();
         go->SetActive(true);
         auto data = std::make_shared<NetworkHashtable>();
         data->Add("constructed", false);
@@ -106,10 +114,10 @@ TEST_F(FortificationRelay, ABuildReachesTheOtherClientAndItsBlastReportUnbuildsT
     ASSERT_TRUE(report());
     ASSERT_TRUE(RelayUntil([&] { return !zone->constructed; }));
     EXPECT_FALSE(zone->destructionObject->activeSelf());
-    EXPECT_EQ(zone->triggerDebris->bursts, 1);
+    EXPECT_EQ(TriggerBursts(*debris, *zone->triggerDebris), 1);
     ASSERT_TRUE(report());
     RelayUntil([] { return false; }, 20);
-    EXPECT_EQ(zone->triggerDebris->bursts, 1) << "a barricade breaks once";
+    EXPECT_EQ(TriggerBursts(*debris, *zone->triggerDebris), 1) << "a barricade breaks once";
 }
 
 }  // namespace

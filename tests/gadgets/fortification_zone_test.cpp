@@ -10,14 +10,25 @@
 #include "engine/services.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
 #include "gadgets/placement_fixture.hpp"
+#include "support/recording_debris.hpp"
 
 using namespace quelmark;
 using namespace quelmark::gadgets;
 
 namespace {
 
+// The bursts of a zone's debris part (it bursts from its own centre).
+inline int TriggerBursts(const testing_support::RecordingDebris& debris, const quelmark::TriggerDebrisComponent& part) {
+    return static_cast<int>(debris.BurstsFrom(part.transform().position() + part.explosionCenterOffset));
+}
+
 class FortificationZones : public gadget_test::GadgetWorld {
 protected:
+    void SetUp() override {
+        GadgetWorld::SetUp();
+        debris = engine::GameObject::Create("Debris")->AddComponent<testing_support::RecordingDebris>();
+    }
+    testing_support::RecordingDebris* debris = nullptr;
     template <class Z>
     Z* Zone(Fortifications kind) {
         engine::GameObject* go = engine::GameObject::Create("zone");
@@ -54,10 +65,10 @@ TEST_F(FortificationZones, AReceivedFalseThrowsDebrisAndAManualFalseDoesNot) {
     auto* z = Zone<gadgets::FortificationZone>(Fortifications::WINDOWBARRICADE);
     z->UpdateFortificationManually(true);
     z->UpdateFortificationManually(false);
-    EXPECT_EQ(z->triggerDebris->bursts, 0);
+    EXPECT_EQ(debris->bursts.size(), 0u);
     z->UpdateFortificationManually(true);
     z->UpdateConstructionStateFromNetwork(true, false);
-    EXPECT_EQ(z->triggerDebris->bursts, 1);
+    EXPECT_EQ(debris->bursts.size(), 1u);
     EXPECT_FALSE(z->constructed);
 }
 
@@ -107,11 +118,11 @@ TEST_F(FortificationZones, AReceivedChangeAtTheRoundsEndShowsNothing) {
     z->UpdateFortificationManually(true);
     z->UpdateConstructionStateFromNetwork(true, false);
     EXPECT_TRUE(z->destructionObject->activeSelf());
-    EXPECT_EQ(z->triggerDebris->bursts, 0);
+    EXPECT_EQ(TriggerBursts(*debris, *z->triggerDebris), 0);
     match->matchState = MatchState::GamePhase;
     z->UpdateConstructionStateFromNetwork(true, false);
     EXPECT_FALSE(z->destructionObject->activeSelf());
-    EXPECT_EQ(z->triggerDebris->bursts, 1);
+    EXPECT_EQ(TriggerBursts(*debris, *z->triggerDebris), 1);
 }
 
 TEST_F(FortificationZones, TheNearestSurfaceOnTheDestructibleLayerIsTakenWhileNoneIsSet) {

@@ -36,7 +36,7 @@ void Text(std::vector<uint8_t>& out, const std::string& ascii) {
 // The login screen's components belong to the backend; here it is an empty scene. The
 // front end's loader is above this layer: the least loader carries the request out.
 // Lines about faulty scene data, leaving out the managers scene's components of the backend
-// layer and the front end, which this layer's tests do not know (the backend's boot test and
+// layer, the presentation and the front end, which this layer's tests do not know (the backend's boot test and
 // the program's suite read them).
 std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log) {
     std::vector<std::string> out;
@@ -50,7 +50,8 @@ std::vector<std::string> SceneDataErrors(const testing_support::LogCapture& log)
             m.find("unknown component type 'GUIControllerManager'") != std::string::npos ||
             m.find("unknown component type 'WindowManager'") != std::string::npos ||
             m.find("unknown component type 'LocalizationHandler'") != std::string::npos ||
-            m.find("unknown component type 'Slider'") != std::string::npos)
+            m.find("unknown component type 'Slider'") != std::string::npos ||
+            m.find("unknown component type 'ConsoleToGUI'") != std::string::npos)
             continue;
         out.push_back(m);
     }

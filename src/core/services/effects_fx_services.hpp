@@ -1,6 +1,6 @@
 #pragma once
-// What the core needs of the effects side: the animated overlay entity and the touch pop-up
-// kinds (the sound assets and voice-line types are core/audio's).
+// What the core needs of the effects side: the touch pop-up kinds (the sound assets and
+// voice-line types are core/audio's; the animated overlay entity is core/effects').
 
 #include <cstdint>
 #include <map>
@@ -15,14 +15,6 @@
 #include "engine/object.hpp"
 
 namespace quelmark {
-
-// An entity of an animated overlay effect; each of its animators gets the trigger "Start"
-// when the effect plays.
-class AnimVFXEntity : public Entity {
-public:
-    std::vector<engine::Ref<engine::Animator>> animators;
-    const char* typeName() const override { return "AnimVFXEntity"; }
-};
 
 enum class PopupType : int32_t {
     Pickup = 1,

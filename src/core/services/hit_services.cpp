@@ -1,6 +1,6 @@
 #include "core/services/hit_services.hpp"
 
-#include "core/services/blood_decal.hpp"
+#include "core/effects/blood_decal.hpp"
 #include "engine/random.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"

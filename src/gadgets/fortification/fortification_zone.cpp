@@ -297,10 +297,6 @@ QM_REFLECT(QmWallFortZone) {
         .Field("screenSprite", &g::WallFortificationZone::screenSprite)
         .Field("screenSpriteAnimator", &g::WallFortificationZone::screenSpriteAnimator);
 }
-using QmTriggerDebris = g::TriggerDebrisComponent;
-QM_REFLECT(QmTriggerDebris) {
-    engine::reflect::Type<g::TriggerDebrisComponent>("TriggerDebrisComponent").Base<engine::Component>();
-}
 using QmEntranceManager = g::EntranceManager;
 QM_REFLECT(QmEntranceManager) {
     engine::reflect::Type<g::EntranceManager>("EntranceManager").Base<engine::Component>();
@@ -311,7 +307,6 @@ void RegisterFortificationTypes() {
     QmReflect_QmFortZone();
     QmReflect_QmWallFortZone();
     QmReflect_QmEntranceManager();
-    QmReflect_QmTriggerDebris();
     RegisterFortificationUseableTypes();
 }
 }  // namespace quelmark::gadgets

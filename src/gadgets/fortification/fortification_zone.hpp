@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/audio/global_fmod_event.hpp"
+#include "core/effects/trigger_debris_component.hpp"
 #include "core/services/destruction_services.hpp"
 #include "core/services/detonation_services.hpp"
 #include "core/services/disposable_component.hpp"
@@ -28,14 +29,6 @@ namespace quelmark::gadgets {
 class FortificationBuilt : public EventManager<FortificationBuilt> {};
 class FortificationRemoved : public EventManager<FortificationRemoved> {};
 class FortificationCancelled : public EventManager<FortificationCancelled> {};
-
-// The debris burst of a broken barricade (counts its bursts).
-class TriggerDebrisComponent : public engine::Component {
-public:
-    int bursts = 0;
-    void CallBurst() { ++bursts; }
-    const char* typeName() const override { return "TriggerDebrisComponent"; }
-};
 
 class FortificationZone : public IFortificationZone,
                           public IAttachOfflineComponent,

@@ -1,4 +1,4 @@
-#include "core/services/effects_fx_services.hpp"
+#include "core/effects/anim_vfx_entity.hpp"
 
 #include "engine/reflect.hpp"
 

@@ -1,0 +1,163 @@
+// Debris bursts: a 500-position explosion and 10 simultaneous small bursts through the debris
+// manager, run until every piece is placed, beside placing the same number of pooled objects
+// 10 a frame without debris logic, in the same run; the allocations of a burst are counted
+// (only the burst's own position and piece lists and its routine may allocate).
+
+#include <benchmark/benchmark.h>
+
+#include "alloc_counter.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "core/services/debris_services.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/physics.hpp"
+#include "engine/prefab.hpp"
+#include "engine/runtime.hpp"
+#include "engine/transform.hpp"
+#include "presentation/effects/debris_manager.hpp"
+
+namespace {
+
+using namespace quelmark;
+using namespace quelmark::presentation;
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kPieces = 500;
+
+engine::GameObject* Template() {
+    engine::GameObject* root = engine::GameObject::Create("Piece");
+    root->AddComponent<TurnOffRigidbody>();
+    engine::GameObject* body = engine::GameObject::Create("Body");
+    body->transform().SetParent(&root->transform(), false);
+    body->AddComponent<engine::BoxCollider>();
+    body->AddComponent<engine::Rigidbody>();
+    root->SetActive(false);
+    return root;
+}
+
+struct DebrisWorld {
+    DebrisManager* manager = nullptr;
+    std::vector<engine::Vector3> explosion;
+    std::vector<engine::Vector3> small{{0, 1, 0}, {0.2f, 1, 0}};
+    DebrisWorld() {
+        engine::Runtime::Reset();
+        engine::GameObject* go = engine::GameObject::Create("DebrisManager");
+        go->SetActive(false);
+        manager = go->AddComponent<DebrisManager>();
+        manager->piecesToSpawn = kPieces;
+        manager->objectsToInstantiate[DebrisMaterial::WOOD] = {Template(), Template()};
+        auto* burst = engine::GameObject::Create("Burst")->AddComponent<CollisionParticleComponent>();
+        burst->debrisMaterial = DebrisMaterial::WOOD;
+        manager->particles[DebrisMaterial::WOOD] = burst;
+        go->SetActive(true);
+        for (int i = 0; i < kPieces; ++i)
+            explosion.push_back({static_cast<float>(i % 25), 0.5f * static_cast<float>(i - i % 25) / 25.0f, 0});
+    }
+    ~DebrisWorld() { engine::Runtime::Reset(); }
+    // One explosion, run until its last batch is placed.
+    long Explosion() {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        SpawnDebrisParticles(DebrisMaterial::WOOD, explosion, {0, 0, 0}, nullptr, true, false);
+        const long burst = benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        engine::Runtime::Get().RunFrames(kPieces / 10 + 1, kDt);
+        return burst;
+    }
+    long TenBursts() {
+        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+        for (int i = 0; i < 10; ++i) SpawnDebrisParticles(DebrisMaterial::WOOD, small, {0, 0, 0}, nullptr, false, false);
+        const long bursts = benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        engine::Runtime::Get().RunFrames(1, kDt);
+        return bursts;
+    }
+};
+
+// The same number of pooled objects placed 10 a frame, without debris logic.
+struct PlainWorld {
+    std::vector<engine::GameObject*> pool;
+    size_t next = 0;
+    PlainWorld() {
+        engine::Runtime::Reset();
+        for (int i = 0; i < kPieces; ++i) pool.push_back(engine::Instantiate(Template(), nullptr));
+    }
+    ~PlainWorld() { engine::Runtime::Reset(); }
+    void Place(int n, bool spread) {
+        for (int i = 0; i < n; ++i) {
+            engine::GameObject* go = pool[next];
+            next = (next + 1) % pool.size();
+            // Where the debris bursts put their pieces.
+            go->transform().SetPosition(spread ? engine::Vector3{static_cast<float>(i % 25), 0.2f, 0}
+                                               : engine::Vector3{(i / 4) % 2 == 0 ? 0.0f : 0.2f, 1.2f, 0});
+            go->SetActive(true);
+        }
+    }
+    long Explosion() {
+        for (int f = 0; f < kPieces / 10; ++f) {
+            Place(10, true);
+            engine::Runtime::Get().RunFrames(1, kDt);
+        }
+        engine::Runtime::Get().RunFrames(1, kDt);
+        return 0;
+    }
+    long TenBursts() {
+        Place(40, false);
+        engine::Runtime::Get().RunFrames(1, kDt);
+        return 0;
+    }
+};
+
+void BM_DebrisExplosion500(benchmark::State& state) {
+    DebrisWorld world;
+    long allocs = 0;
+    while (state.KeepRunning()) allocs += world.Explosion();
+    state.counters["alloc_per_burst"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+}
+
+void BM_DebrisTenBursts(benchmark::State& state) {
+    DebrisWorld world;
+    long allocs = 0;
+    while (state.KeepRunning()) allocs += world.TenBursts();
+    state.counters["alloc_per_burst"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()) * 10);
+}
+
+void BM_PlainPooledPlacement500(benchmark::State& state) {
+    PlainWorld world;
+    while (state.KeepRunning()) benchmark::DoNotOptimize(world.Explosion());
+}
+
+template <class F>
+double Seconds(F&& f, int calls) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i) benchmark::DoNotOptimize(f());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / calls;
+}
+
+}  // namespace
+
+BENCHMARK(BM_DebrisExplosion500);
+BENCHMARK(BM_DebrisTenBursts);
+BENCHMARK(BM_PlainPooledPlacement500);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    double explosion = 0, bursts = 0, plainExplosion = 0, plainBursts = 0;
+    {
+        DebrisWorld world;
+        explosion = Seconds([&] { return world.Explosion(); }, 20);
+        bursts = Seconds([&] { return world.TenBursts(); }, 200);
+    }
+    {
+        PlainWorld world;
+        plainExplosion = Seconds([&] { return world.Explosion(); }, 20);
+        plainBursts = Seconds([&] { return world.TenBursts(); }, 200);
+    }
+    std::printf("ratio debris explosion of 500 / plain pooled placement of 500: %.2f\n", explosion / plainExplosion);
+    std::printf("ratio ten debris bursts / plain pooled placement of 40: %.2f\n", bursts / plainBursts);
+    return 0;
+}
