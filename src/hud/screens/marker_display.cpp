@@ -10,6 +10,7 @@
 #include "engine/transform.hpp"
 #include "hud/screens/hud_geometry.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/match_hud_manager.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "player/controller_marker_maintainer.hpp"
 
@@ -127,9 +128,39 @@ QM_REFLECT(QmHudCompass) {
         .Field("updateDegrees", &quelmark::hud::HUDCompass::updateDegrees);
 }
 
+using QmHudKillFeedEntry = quelmark::hud::KillFeedEntryManager;
+QM_REFLECT(QmHudKillFeedEntry) {
+    using E = quelmark::hud::KillFeedEntryManager;
+    engine::reflect::Type<E>("KillFeedEntryManager")
+        .Base<engine::Component>()
+        .Field("offenderText", &E::offenderText)
+        .Field("victimText", &E::victimText)
+        .Field("basicKillImage", &E::basicKillImage)
+        .Field("weaponIconImage", &E::weaponIconImage)
+        .Field("fellDownImage", &E::fellDownImage);
+}
+using QmHudMatchManager = quelmark::hud::MatchGameplayUIManager;
+QM_REFLECT(QmHudMatchManager) {
+    using M = quelmark::hud::MatchGameplayUIManager;
+    engine::reflect::Type<M>("MatchGameplayUIManager")
+        .Base<quelmark::GameplayUIManager>()
+        .Field("timerText", &M::timerText)
+        .Field("hitMarkerImage", &M::hitMarkerImage)
+        .Field("hitPointerHolder", &M::hitPointerHolder)
+        .Field("nearHitPointerHolder", &M::nearHitPointerHolder)
+        .Field("killFeedEntryPrefab", &M::killFeedEntryPrefab)
+        .Field("killFeedPanel", &M::killFeedPanel)
+        .Field("killPopText", &M::killPopText)
+        .Field("killPopupAnim", &M::killPopupAnim)
+        .Field("markerManager", &M::markerManager)
+        .Field("hudCompass", &M::hudCompass);
+}
+
 namespace quelmark::hud {
 void RegisterHudScreenTypes() {
     QmReflect_QmHudMarkerDisplay();
     QmReflect_QmHudCompass();
+    QmReflect_QmHudKillFeedEntry();
+    QmReflect_QmHudMatchManager();
 }
 }  // namespace quelmark::hud

@@ -8,11 +8,14 @@
 
 #include <string>
 
+#include "core/core_types.hpp"
 #include "core/markers.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "engine/reflect.hpp"
+#include "hud/screens/hud_screen_types.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace quelmark::hud {
@@ -144,5 +147,18 @@ TEST_F(MarkerDisplayTest, CompassScrollsShowsTheHeadingAndPlacesIconsAtTheirBear
     EXPECT_NEAR(icon->markerImage->rectTransform().anchoredPosition.x, 0, 1e-3);
 }
 
+}  // namespace
+}  // namespace quelmark::hud
+
+namespace quelmark::hud {
+namespace {
+class HudScreenTypesTest : public testing_support::EngineTest {};
+
+TEST_F(HudScreenTypesTest, RegisteredForScenes) {
+    RegisterCoreTypes();
+    RegisterHudScreenTypes();
+    for (const char* name : {"MarkerDisplay", "HUDCompass", "KillFeedEntryManager", "MatchGameplayUIManager"})
+        EXPECT_NE(engine::reflect::Find(name), nullptr) << name;
+}
 }  // namespace
 }  // namespace quelmark::hud

@@ -1,0 +1,196 @@
+#include "hud/screens/match_hud_manager.hpp"
+
+#include <cmath>
+
+#include "core/audio/voice_lines.hpp"
+#include "core/services/controller_services.hpp"
+#include "core/services/match_services.hpp"
+#include "engine/log.hpp"
+#include "engine/prefab.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+#include "match/game_mode_events.hpp"
+#include "net/session/stormvale_network.hpp"
+#include "player/controller_lookup.hpp"
+#include "player/operator_controller.hpp"
+
+namespace quelmark::hud {
+
+namespace {
+using DiedDelegate = engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3>;
+using NearDelegate = engine::Delegate<ScreenEffects, engine::Vector3, engine::GameObject*>;
+
+std::optional<PointerVictim> PoseOf(const engine::Ref<engine::GameObject>& go) {
+    if (!go) return std::nullopt;
+    return PointerVictim{go->transform().position(), go->transform().forward()};
+}
+
+Match* CurrentMatch() {
+    if (!StormvaleNetwork::hasInstance()) return nullptr;
+    return StormvaleNetwork::instance()->currentMatch().get();
+}
+
+const std::string& LocalPlayerID() { return StormvaleNetwork::playfabId(); }
+
+MatchPlayerPtr FindPlayer(const Match* match, const std::string& id) {
+    if (!match || id.empty()) return nullptr;
+    for (const MatchPlayerPtr& p : match->players)
+        if (p && p->playerID == id) return p;
+    return nullptr;
+}
+}  // namespace
+
+void KillFeedEntryManager::Render(const KillFeed::Entry& entry) {
+    if (offenderText) offenderText->text = entry.offenderText;
+    if (victimText) victimText->text = entry.victimText;
+    if (basicKillImage) basicKillImage->gameObject().SetActive(!entry.fellDown);
+    if (weaponIconImage) weaponIconImage->gameObject().SetActive(!entry.fellDown);
+    if (fellDownImage) fellDownImage->gameObject().SetActive(entry.fellDown);
+}
+
+void MatchGameplayUIManager::OnEnable() {
+    GameplayUIManager::OnEnable();
+    match::OnPlayerDiedEvent::AddGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
+    NearMissEvent::AddGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
+}
+
+void MatchGameplayUIManager::OnDisable() {
+    match::OnPlayerDiedEvent::RemoveGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
+    NearMissEvent::RemoveGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
+    GameplayUIManager::OnDisable();
+}
+
+void MatchGameplayUIManager::AimHolder(engine::RectTransform* holder, float angle) {
+    if (holder) holder->transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, -angle));
+}
+
+void MatchGameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim) {
+    GameplayUIManager::RenderHitImage(offenderPosition, victim);
+    if (!victim) return;
+    hitVictim_ = engine::Ref<engine::GameObject>(victim);
+    pointers.RenderHitImage(offenderPosition, *PoseOf(hitVictim_));
+    AimHolder(hitPointerHolder.get(), pointers.hit.angle);
+    if (hitPointerHolder) hitPointerHolder->gameObject().SetActive(true);
+}
+
+void MatchGameplayUIManager::HandleNearHit(ScreenEffects effect, engine::Vector3 offenderPosition,
+                                           engine::GameObject* victim) {
+    ScreenEffectsEvent().Invoke(effect, true);
+    if (!victim) return;
+    nearVictim_ = engine::Ref<engine::GameObject>(victim);
+    pointers.HandleNearHit(offenderPosition, *PoseOf(nearVictim_));
+    AimHolder(nearHitPointerHolder.get(), pointers.nearHit.angle);
+    if (nearHitPointerHolder) nearHitPointerHolder->gameObject().SetActive(true);
+}
+
+void MatchGameplayUIManager::PulseHitMarker(bool criticalHit) {
+    GameplayUIManager::PulseHitMarker(criticalHit);
+    hitMarker.Pulse(criticalHit);
+}
+
+void MatchGameplayUIManager::SetTrigger(const char* trigger) {
+    if (popupTriggers_.size() >= 64) popupTriggers_.erase(popupTriggers_.begin());
+    popupTriggers_.emplace_back(trigger);
+    if (killPopupAnim) killPopupAnim->SetTrigger(trigger);
+}
+
+void MatchGameplayUIManager::OnLocalPlayerHasDied(MatchPlayerPtr victim, MatchPlayerPtr killer, std::string weaponID,
+                                                  engine::Vector3 /*origin*/) {
+    if (!victim) return;
+    std::optional<KillFeedPlayer> offender;
+    if (killer) offender = KillFeedPlayer{killer->playerName, killer->team};
+    killFeed.AddKill(offender, {victim->playerName, victim->team}, weaponID);
+    if (killFeedEntryPrefab) {
+        engine::GameObject* entry = engine::Instantiate(killFeedEntryPrefab.get(), killFeedPanel.get());
+        if (entry) {
+            entry->SetActive(true);
+            entry->transform().SetAsFirstSibling();
+            if (auto* m = entry->GetComponent<KillFeedEntryManager>()) m->Render(killFeed.entries().front());
+            engine::Destroy(entry, KillFeed::kEntryLife);
+        }
+    }
+    const std::string local = LocalPlayerID();
+    if (killer && !local.empty() && killer->playerID == local) {
+        killPopup.Show(victim->playerName);
+        if (killPopText) killPopText->text = killPopup.text;
+        if (killPopupAnim) {
+            killPopupAnim->gameObject().SetActive(true);
+            killPopupAnim->ResetTrigger("Outro");
+        }
+        SetTrigger("Intro");
+    }
+    if (markerManager && deathMarker) {
+        auto* controller =
+            player::GetController<player::OperatorController>(*victim, true, true, player::LookupMiss::Quiet);
+        if (controller) {
+            MarkerBase* marker = markerManager->DisplayCustomMarkerFromEntity(
+                deathMarker, controller->transform().position(), kDefaultPing);
+            if (marker && marker->mainImage) {
+                Match* match = CurrentMatch();
+                const MatchPlayerPtr me = FindPlayer(match, local);
+                const bool isLocal = !local.empty() && victim->playerID == local;
+                marker->mainImage->color =
+                    DeathMarkerColor(me ? me->side : PlayerSide::None, victim->side, isLocal);
+            }
+        }
+    }
+}
+
+void MatchGameplayUIManager::ApplyTime(float value) {
+    const float old = appliedTime_;
+    appliedTime_ = value;
+    timeApplied_ = true;
+    Match* match = CurrentMatch();
+    const bool gamePhase = match && match->matchState == MatchState::GamePhase;
+    const TimeVoiceLines lines = TimeVoiceLinesFor(gamePhase, old, value);
+    if (lines.oneMinuteRemaining)
+        VoiceLineManager::PlayVoiceLine(VoiceLineID::FromMatch(MatchVoiceLine::OneMinuteRemaining), false, "");
+    if (lines.thirtySecondsRemaining) {
+        VoiceLineManager::PlayVoiceLine(VoiceLineID::FromMatch(MatchVoiceLine::ThirtySecondsRemaining), true, "");
+        const std::optional<CurrentMatchInfo> info = CurrentMatchSource().CurrentMatch();
+        if (match && info && info->gamemode == MatchGameModeType::FreeForAll) {
+            std::vector<PlayerKills> kills;
+            for (const MatchPlayerPtr& p : match->players)
+                if (p) kills.push_back({p->playerID, p->kills()});
+            if (const std::optional<int> line = VictoryCheckLine(kills, LocalPlayerID()))
+                VoiceLineManager::PlayVoiceLine(VoiceLineID::FromMatch(static_cast<MatchVoiceLine>(*line)), true, "");
+        }
+    }
+    if (timerText) {
+        FormatOverlayTimer(value, timerScratch_);
+        if (timerText->text != timerScratch_) timerText->text = timerScratch_;
+    }
+    gamemodeOverlay.timerText = timerText ? timerText->text : gamemodeOverlay.timerText;
+}
+
+void MatchGameplayUIManager::Update() {
+    GameplayUIManager::Update();
+    const float dt = engine::Time::deltaTime();
+    if (!timeApplied_ || time != appliedTime_) ApplyTime(time);
+
+    const std::optional<PointerVictim> hitPose = PoseOf(hitVictim_);
+    const std::optional<PointerVictim> nearPose = PoseOf(nearVictim_);
+    pointers.hit.shown = hitPointerHolder ? hitPointerHolder->gameObject().activeSelf() && pointers.hit.shown
+                                          : pointers.hit.shown;
+    pointers.Update(dt, hitPose, nearPose);
+    if (hitPointerHolder) {
+        if (pointers.hit.shown) AimHolder(hitPointerHolder.get(), pointers.hit.angle);
+        else if (hitPointerHolder->gameObject().activeSelf()) hitPointerHolder->gameObject().SetActive(false);
+    }
+    if (nearHitPointerHolder) {
+        if (pointers.nearHit.shown) AimHolder(nearHitPointerHolder.get(), pointers.nearHit.angle);
+        else if (nearHitPointerHolder->gameObject().activeSelf()) nearHitPointerHolder->gameObject().SetActive(false);
+    }
+
+    if (engine::Image* image = hitMarkerImage.get()) {
+        const bool idle = hitMarker.timer() <= 0;
+        const HitMarker::Look look = hitMarker.Update(dt);
+        if (idle) image->color.a = 0;
+        else image->color = engine::Color{image->color.r, look.green, look.green, look.alpha};
+    }
+
+    killFeed.Update(dt);
+    for (int outros = killPopup.Update(dt); outros > 0; --outros) SetTrigger("Outro");
+}
+
+}  // namespace quelmark::hud
