@@ -36,7 +36,9 @@ MarkerLimits MarkerScreenLimits(float screenW, float screenH, float imageW, floa
 engine::Vector2 PlaceMarker(engine::Vector3 screenPoint, bool behindCamera, const MarkerLimits& limits,
                             int screenWidth) {
     float x = screenPoint.x;
-    if (behindCamera) x = x < static_cast<float>(screenWidth / 2) ? limits.maxX : limits.minX;
+    // The centre is the width halved as a whole number.
+    const int centre = screenWidth / 2;
+    if (behindCamera) x = x < static_cast<float>(centre) ? limits.maxX : limits.minX;
     // The limits can cross on a screen smaller than the image; the left and bottom ones win.
     const float px = std::max(std::min(x, limits.maxX), limits.minX);
     const float py = std::max(std::min(screenPoint.y, limits.maxY), limits.minY);

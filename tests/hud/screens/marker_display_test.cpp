@@ -64,7 +64,8 @@ TEST_F(MarkerDisplayTest, MarkersAreClampedToTheEdgesAndPinnedWhenBehind) {
     EXPECT_FLOAT_EQ(Placed(farRight).x, static_cast<float>(w - 40));
     for (MarkerBase* m : {behindLeft, behindRight}) {
         const engine::Vector3 s = cam->WorldToScreenPoint(m->position());
-        const float expected = s.x < static_cast<float>(w / 2) ? static_cast<float>(w - 40) : 30;
+        const int centre = w / 2;
+        const float expected = s.x < static_cast<float>(centre) ? static_cast<float>(w - 40) : 30;
         EXPECT_FLOAT_EQ(Placed(m).x, expected);
         EXPECT_GE(Placed(m).y, 30);
         EXPECT_LE(Placed(m).y, static_cast<float>(h - 40));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace quelmark::hud {
@@ -11,8 +12,8 @@ using Phase = SubtitleQueue::Phase;
 constexpr float kFrame = 0.0625f;  // exact in binary: the phase ends fall on frames
 
 void Advance(SubtitleQueue& q, float seconds) {
-    const int frames = static_cast<int>(seconds / kFrame + 0.5f);
-    for (int i = 0; i < frames; ++i) q.Update(kFrame);
+    const auto frames = std::lround(seconds / kFrame);
+    for (long i = 0; i < frames; ++i) q.Update(kFrame);
 }
 
 std::vector<int> ShowingIds(const SubtitleQueue& q) {
