@@ -4,6 +4,8 @@
 
 #include "core/audio/voice_lines.hpp"
 #include "core/services/controller_services.hpp"
+#include "core/audio/subtitle_events.hpp"
+#include "core/services/localization_services.hpp"
 #include "core/services/match_services.hpp"
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
@@ -19,6 +21,13 @@ namespace quelmark::hud {
 namespace {
 using DiedDelegate = engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::string, engine::Vector3>;
 using NearDelegate = engine::Delegate<ScreenEffects, engine::Vector3, engine::GameObject*>;
+using PlayDelegate = engine::Delegate<int, float>;
+using StopDelegate = engine::Delegate<int>;
+
+engine::CanvasGroup& GroupOf(engine::GameObject& go) {
+    auto* group = go.GetComponent<engine::CanvasGroup>();
+    return group ? *group : *go.AddComponent<engine::CanvasGroup>();
+}
 
 std::optional<PointerVictim> PoseOf(const engine::Ref<engine::GameObject>& go) {
     if (!go) return std::nullopt;
@@ -52,11 +61,21 @@ void MatchGameplayUIManager::OnEnable() {
     GameplayUIManager::OnEnable();
     match::OnPlayerDiedEvent::AddGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
     NearMissEvent::AddGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
+    PlaySubtitleEvent::AddGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
+    StopSubtitleEvent::AddGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
+    // The line containers start active and invisible.
+    for (engine::GameObject* line : {subtitle1GO.get(), subtitle2GO.get()}) {
+        if (!line) continue;
+        line->SetActive(true);
+        GroupOf(*line).alpha = 0;
+    }
 }
 
 void MatchGameplayUIManager::OnDisable() {
     match::OnPlayerDiedEvent::RemoveGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
     NearMissEvent::RemoveGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
+    PlaySubtitleEvent::RemoveGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
+    StopSubtitleEvent::RemoveGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
     GameplayUIManager::OnDisable();
 }
 
@@ -163,6 +182,54 @@ void MatchGameplayUIManager::ApplyTime(float value) {
     gamemodeOverlay.timerText = timerText ? timerText->text : gamemodeOverlay.timerText;
 }
 
+void MatchGameplayUIManager::HandlePlaySubtitle(int translationID, float duration) {
+    subtitles.Play(translationID, duration);
+    DrawSubtitles();
+}
+
+void MatchGameplayUIManager::HandleStopSubtitle(int translationID) {
+    subtitles.Stop(translationID);
+    DrawSubtitles();
+}
+
+void MatchGameplayUIManager::DrawSubtitles() {
+    engine::GameObject* lines[SubtitleQueue::kLines] = {subtitle1GO.get(), subtitle2GO.get()};
+    const bool started = subtitles.shownCount() != subtitlesShown_;
+    subtitlesShown_ = subtitles.shownCount();
+    if (started) {
+        // A line was handed a container: its text, and the stack with the newest at the bottom.
+        if (!subtitles.active().empty()) {
+            const size_t newest = subtitles.active().back();
+            if (engine::GameObject* go = lines[newest])
+                if (auto* text = go->GetComponentInChildren<engine::Text>(true))
+                    text->text = Localization::QuickFetch(subtitles.lines()[newest].translationID);
+        }
+        subtitleTextSizes_.clear();
+        for (size_t c : subtitles.active()) {
+            engine::GameObject* go = lines[c];
+            auto* text = go ? go->GetComponentInChildren<engine::Text>(true) : nullptr;
+            subtitleTextSizes_.push_back(text ? engine::Vector2{text->rectTransform().rect().width,
+                                                                text->rectTransform().rect().height}
+                                              : engine::Vector2{});
+        }
+        const float ownWidth = subtitleParentHolder ? subtitleParentHolder->rect().width : 0;
+        CalculateVerticalLayout(subtitleLayout, ownWidth, subtitleTextSizes_, subtitleLayoutResult_);
+        for (size_t i = 0; i < subtitles.active().size(); ++i)
+            if (engine::GameObject* go = lines[subtitles.active()[i]])
+                engine::EnsureRectTransform(*go).SetAnchoredPosition(subtitleLayoutResult_.targets[i]);
+    }
+    for (size_t c = 0; c < SubtitleQueue::kLines; ++c) {
+        engine::GameObject* go = lines[c];
+        if (!go) continue;
+        const SubtitleQueue::Line& line = subtitles.lines()[c];
+        GroupOf(*go).alpha = line.opacity;
+        if (auto* text = go->GetComponentInChildren<engine::Text>(true)) {
+            text->rectTransform().SetAnchoredPosition({0, line.textY});
+            if (!line.taken() && !text->text.empty()) text->text.clear();
+        }
+    }
+}
+
 void MatchGameplayUIManager::Update() {
     GameplayUIManager::Update();
     const float dt = engine::Time::deltaTime();
@@ -189,6 +256,8 @@ void MatchGameplayUIManager::Update() {
         else image->color = engine::Color{image->color.r, look.green, look.green, look.alpha};
     }
 
+    subtitles.Update(dt);
+    DrawSubtitles();
     killFeed.Update(dt);
     for (int outros = killPopup.Update(dt); outros > 0; --outros) SetTrigger("Outro");
 }

@@ -10,7 +10,10 @@
 // - the kill feed (a copy of `killFeedEntryPrefab` under `killFeedPanel` for every
 //   `OnPlayerDiedEvent`, newest on top, destroyed after 5 s), the kill popup at the local
 //   player's kills ("Intro", then "Outro" 2 s later) and the death marker (white for the local
-//   player's side or himself, red otherwise).
+//   player's side or himself, red otherwise);
+// - the subtitles of `PlaySubtitleEvent` / `StopSubtitleEvent` on the two line containers
+//   `subtitle1GO` and `subtitle2GO` (group opacity and the first text below each), stacked
+//   under `subtitleParentHolder` with the newest line at the bottom.
 // Frame work allocates nothing; a kill makes its entry.
 
 #include <map>
@@ -24,6 +27,7 @@
 #include "engine/ui.hpp"
 #include "hud/screens/hud_feedback.hpp"
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/subtitle_queue.hpp"
 #include "net/protocol/lobby_records.hpp"
 
 namespace quelmark::hud {
@@ -56,6 +60,12 @@ public:
     engine::Ref<HUDCompass> hudCompass;
     IdentityPtr deathMarker;
 
+    engine::Ref<engine::RectTransform> subtitleParentHolder;
+    engine::Ref<engine::GameObject> subtitle1GO;
+    engine::Ref<engine::GameObject> subtitle2GO;
+    VerticalLayoutSettings subtitleLayout;
+
+    SubtitleQueue subtitles;
     HitMarker hitMarker;
     DamagePointers pointers;
     KillFeed killFeed;
@@ -71,6 +81,8 @@ public:
                               engine::Vector3 origin);
     // The clock's new value: the timer text and the time voice lines.
     void ApplyTime(float value);
+    void HandlePlaySubtitle(int translationID, float duration);
+    void HandleStopSubtitle(int translationID);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -79,6 +91,7 @@ public:
 
 private:
     void SetTrigger(const char* trigger);
+    void DrawSubtitles();
     void AimHolder(engine::RectTransform* holder, float angle);
     engine::Ref<engine::GameObject> hitVictim_;
     engine::Ref<engine::GameObject> nearVictim_;
@@ -87,6 +100,9 @@ private:
     float appliedTime_ = 0;
     bool timeApplied_ = false;
     std::string timerScratch_;
+    int subtitlesShown_ = 0;
+    std::vector<engine::Vector2> subtitleTextSizes_;
+    VerticalLayoutResult subtitleLayoutResult_;
 };
 
 }  // namespace quelmark::hud

@@ -14,6 +14,7 @@
 #include "engine/transform.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/ui.hpp"
+#include "core/audio/subtitle_events.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
@@ -117,6 +118,39 @@ TEST_F(MatchHudManagerTest, KillPopupForTheLocalPlayersKillsIntroThenOutroEach) 
     Frames(60);
     EXPECT_EQ(hud->popupTriggers(), (std::vector<std::string>{"Intro", "Intro", "Outro", "Outro"}));
     StormvaleNetwork::SetPlayfabId("");
+}
+
+TEST_F(MatchHudManagerTest, SubtitleLinesFadeOnTheirContainersNewestAtTheBottom) {
+    auto* manager = engine::GameObject::Create("hud2");
+    manager->SetActive(false);
+    auto* m = manager->AddComponent<MatchGameplayUIManager>();
+    engine::GameObject* lines[2];
+    for (int i = 0; i < 2; ++i) {
+        lines[i] = engine::GameObject::Create(i == 0 ? "line1" : "line2");
+        auto* text = engine::GameObject::Create("text")->AddComponent<engine::Text>();
+        text->transform().SetParent(&lines[i]->transform(), false);
+        text->rectTransform().SetSizeDelta({200, 30});
+    }
+    m->subtitle1GO = engine::Ref<engine::GameObject>(lines[0]);
+    m->subtitle2GO = engine::Ref<engine::GameObject>(lines[1]);
+    manager->SetActive(true);
+    hud->gameObject().SetActive(false);  // one manager hears the events
+    ASSERT_NE(lines[0]->GetComponent<engine::CanvasGroup>(), nullptr);
+    EXPECT_FLOAT_EQ(lines[0]->GetComponent<engine::CanvasGroup>()->alpha, 0);
+
+    PlaySubtitleEvent().Invoke(1, 2.0f);
+    Frames(30);  // sized, then half way through the fade-in
+    const float first = lines[0]->GetComponent<engine::CanvasGroup>()->alpha;
+    EXPECT_GT(first, 0.5f);
+    PlaySubtitleEvent().Invoke(2, 2.0f);
+    EXPECT_FLOAT_EQ(engine::EnsureRectTransform(*lines[1]).anchoredPosition.y, -50);  // below the first
+    PlaySubtitleEvent().Invoke(3, 2.0f);  // queued; the oldest fades out at once
+    EXPECT_EQ(m->subtitles.queued().size(), 1u);
+    Frames(40);
+    EXPECT_EQ(m->subtitles.queued().size(), 0u);
+    EXPECT_EQ(m->subtitles.lines()[0].translationID, 3);
+    EXPECT_FLOAT_EQ(engine::EnsureRectTransform(*lines[0]).anchoredPosition.y, -50);  // now the bottom line
+    EXPECT_FLOAT_EQ(engine::EnsureRectTransform(*lines[1]).anchoredPosition.y, 0);
 }
 
 }  // namespace
