@@ -8,7 +8,8 @@
 // building the same shape from prepared arrays; the anchored island pass against the shard
 // count beside one plain pass over the same flags; the cut mesh's rebuild (vertices, hashed
 // position dedup, triangles, texture coordinates, upload with normals) at 4², 10² and 30² cells
-// per face beside copying the same arrays.
+// per face beside copying the same arrays; the fragmentor's constrained Delaunay triangulation of
+// a 200-point outline with 3 holes beside triangulating the outline alone.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -18,6 +19,7 @@
 #include <span>
 #include <utility>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
+#include "destruction/fragmentor_geometry.hpp"
 #include "engine/services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
@@ -331,8 +334,49 @@ void BM_ClusterEdgeShardsOverMean(benchmark::State& state) {
     state.counters["clusters"] = double(clusters);
 }
 
+// A wobbling ring of n points about (cx, cy).
+quelmark::destruction::Polygon2D Ring(float cx, float cy, float r, int n, bool clockwise) {
+    quelmark::destruction::Polygon2D out;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(clockwise ? n - i : i) / float(n);
+        const float rr = r * (1 + 0.1f * std::sin(7.0f * a));
+        out.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return out;
+}
+
+void BM_FragmentorTriangulation(benchmark::State& state) {
+    using quelmark::destruction::ConstrainedDelaunay;
+    const auto outline = Ring(0, 0, 10, 200, false);
+    const std::vector<quelmark::destruction::Polygon2D> holes{Ring(-4, 0, 2, 24, true), Ring(4, 1, 1.5f, 20, true),
+                                                                Ring(0, -6, 1, 12, true)};
+    ConstrainedDelaunay withHoles, alone;
+    std::vector<quelmark::destruction::Triangle2D> a, b;
+    withHoles.Triangulate(outline, holes, a);  // both have their room from here on
+    alone.Triangulate(outline, {}, b);
+    Clock::duration ours{}, theirs{};
+    long ourAllocs = 0;
+    while (state.KeepRunning()) {
+        const long before = benchsupport::allocations.load();
+        const auto t0 = Clock::now();
+        withHoles.Triangulate(outline, holes, a);
+        const auto t1 = Clock::now();
+        ourAllocs += benchsupport::allocations.load() - before;
+        alone.Triangulate(outline, {}, b);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+        ours += t1 - t0;
+        theirs += Clock::now() - t1;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["alloc_per_triangulation"] = double(ourAllocs) / n;
+    state.counters["ratio"] = double(ours.count()) / double(std::max<Clock::rep>(theirs.count(), 1));
+    state.counters["triangles"] = double(a.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_FragmentorTriangulation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShotHitOverNearestPass)->Arg(25)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExplosionBatchOverLineCasts)->Arg(16)->Arg(1001)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClusterEdgeShardsOverMean)->Arg(91)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,8 @@
 // (which implies the window) writes the last frame as PNG; with --frames such a run advances
 // 1/60 s of game time per frame, so it writes the same picture every time. --help lists the
 // options and the exit codes. --auto-login NAME plays the login screen as a stand-in player:
-// start, terms accepted, NAME typed as the user name.
+// start, terms accepted, NAME typed as the user name. In developer builds --offline-match
+// MODE MAP (with --auto-login) searches that offline match right after the sign-in.
 
 #include "program_types.hpp"
 
@@ -28,12 +29,15 @@
 #include "backend/backend_settings.hpp"
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
+#include "backend/network_api_manager.hpp"
 #include "backend/online_network_api.hpp"
 #include "core/core_types.hpp"
+#include "core/developer_build.hpp"
 #include "core/platform_type_override.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "core/packaged_level.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -45,10 +49,12 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "match/global_maps_asset.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_types.hpp"
 #include "menus/windows/popup_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
 #include "net/net_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -94,6 +100,11 @@ void Help() {
         "                         (Console has no input path)\n"
         "  --frame-step SECONDS   developer: every frame advances the clock by exactly SECONDS\n"
         "                         (runs and their screenshots repeat)\n"
+#ifdef QM_DEVELOPER_BUILD
+        "  --offline-match MODE MAP  developer: with --auto-login, play the offline match of MODE\n"
+        "                         (FreeForAll, BombDefuse, ...) on MAP (e.g. Subway) with its bots\n"
+        "                         right after the sign-in\n"
+#endif
         "  --help                 print this help and exit\n"
         "  --version              print the version and the build type and exit\n"
         "\n"
@@ -117,6 +128,39 @@ std::optional<long> ParseNumber(const char* text, long min, long max) {
     const long v = std::strtol(text, &end, 10);
     if (errno != 0 || !end || *end || v < min || v > max) return std::nullopt;
     return v;
+}
+
+// The game mode of that member name ("FreeForAll"), or nothing.
+[[maybe_unused]] std::optional<quelmark::MatchGameModeType> ModeFromName(const std::string& name) {
+    for (int i = 0; i <= static_cast<int>(quelmark::MatchGameModeType::Tutorial); ++i) {
+        const auto mode = static_cast<quelmark::MatchGameModeType>(i);
+        if (name == quelmark::MatchGameModeTypeName(mode)) return mode;
+    }
+    return std::nullopt;
+}
+
+// Every mode's name, separated by commas.
+[[maybe_unused]] std::string ModeNames() {
+    std::string out;
+    for (int i = 0; i <= static_cast<int>(quelmark::MatchGameModeType::Tutorial); ++i)
+        out += (i ? ", " : "") + quelmark::MatchGameModeTypeName(static_cast<quelmark::MatchGameModeType>(i));
+    return out;
+}
+
+// The maps of the shipped package that have scenes for the mode, comma-separated; whether
+// the named map is one of them.
+bool MapHasMode(const std::string& map, quelmark::MatchGameModeType mode, std::string& mapsWithMode) {
+    quelmark::match::RegisterGlobalMapsAsset();
+    const std::shared_ptr<quelmark::GlobalMapsPackage> package =
+        engine::LoadAssetNow<quelmark::GlobalMapsPackage>(quelmark::match::kGlobalMapsPackageAddress);
+    bool found = false;
+    if (!package) return false;
+    for (const auto& [name, entry] : package->maps) {
+        if (!entry.gamemodeScenes.contains(mode)) continue;
+        mapsWithMode += (mapsWithMode.empty() ? "" : ", ") + name;
+        found = found || name == map;
+    }
+    return found;
 }
 
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -176,6 +220,8 @@ int main(int argc, char** argv) {
     int windowHeight = 720;
     std::optional<quelmark::PlatformType> platformType;
     double frameStep = 0;
+    std::optional<quelmark::MatchGameModeType> offlineMatchMode;
+    std::string offlineMatchMap;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -196,6 +242,17 @@ int main(int argc, char** argv) {
             window = true;
             continue;
         }
+#ifdef QM_DEVELOPER_BUILD
+        if (a == "--offline-match") {
+            if (i + 2 >= argc) return CommandLineError("option '--offline-match' needs a mode and a map");
+            const std::string mode = argv[++i];
+            offlineMatchMap = argv[++i];
+            offlineMatchMode = ModeFromName(mode);
+            if (!offlineMatchMode) return CommandLineError("bad mode for --offline-match: '" + mode + "' (" + ModeNames() + ")");
+            if (offlineMatchMap.empty()) return CommandLineError("option '--offline-match' needs a map that is not empty");
+            continue;
+        }
+#endif
         const bool takesValue = a == "--frames" || a == "--assets" || a == "--data" || a == "--input-script" ||
                                 a == "--auto-login" || a == "--screenshot" || a == "--window-size" ||
                                 a == "--platform" || a == "--frame-step";
@@ -254,18 +311,31 @@ int main(int argc, char** argv) {
         return kExitAssets;
     }
 
+    if (offlineMatchMode && autoLogin.empty())
+        return CommandLineError("option '--offline-match' needs --auto-login NAME (the match starts after the sign-in)");
+
     // Every process-wide provider of this run registers here; it outlives the runtime.
     engine::Services services;
     const engine::ServiceToken networkAPIs = quelmark::backend::RegisterNetworkAPIs();
     const engine::ServiceToken accountWindows = quelmark::backend::RegisterAccountWindowBackend();
     quelmark::RegisterProgramTypes();
     if (platformType) quelmark::SetPlatformTypeOverride(platformType);
+    if (offlineMatchMode) {
+        std::string maps;
+        if (!MapHasMode(offlineMatchMap, *offlineMatchMode, maps))
+            return CommandLineError("bad map for --offline-match: '" + offlineMatchMap + "' has no " +
+                                    quelmark::MatchGameModeTypeName(*offlineMatchMode) + " match (maps that have one: " +
+                                    (maps.empty() ? std::string("none") : maps) + ")");
+        quelmark::backend::NetworkAPIManager::SetStartMatchAfterSignIn(
+            quelmark::backend::NetworkAPIManager::StartMatch{*offlineMatchMode, offlineMatchMap});
+    }
     const engine::ServiceToken leaderboardCache = quelmark::match::RegisterLocalLeaderboardCache();
     const engine::ServiceToken offlineServers =
         quelmark::offline_server::RegisterOfflineServers(quelmark::offline_server::BuiltInModeServers());
     const engine::ServiceToken offlineCustomMatch = quelmark::offline_server::RegisterOfflineCustomMatch();
     const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
     const engine::ServiceToken popupWindows = quelmark::menus::RegisterPopupWindows();
+    const engine::ServiceToken signInWindows = quelmark::menus::RegisterSignInWindows();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

@@ -14,6 +14,7 @@
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
 #include "menus/windows/common_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -41,6 +42,7 @@ inline void RegisterProgramTypes() {
     frontend::RegisterFadeManagerTypes();
     frontend::RegisterFrontHandlerTypes();
     menus::RegisterCommonWindowTypes();
+    menus::RegisterSignInWindowTypes();
 }
 
 }  // namespace quelmark

@@ -9,6 +9,8 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/application.hpp"
 #include "engine/json_utility.hpp"
+#include "engine/log.hpp"
+#include "core/services/match_services.hpp"
 #include "engine/reflect.hpp"
 #include "engine/ui_controls.hpp"
 #include "net/session/lobby_handling.hpp"
@@ -53,13 +55,13 @@ void NetworkAPIManager::StopSequence() {
 
 void NetworkAPIManager::WaitingWindowOwnership::Show() {
     if (ownsWaitingWindow) return;
-    if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, true)) w->Show(false);
+    if (IPopupWindows* popups = PopupWindows()) popups->ShowWaitingWindow({});
     ownsWaitingWindow = true;
 }
 
 void NetworkAPIManager::WaitingWindowOwnership::Close() {
     if (!ownsWaitingWindow) return;
-    WindowManager::CloseWindow<WaitingWindowEntity>();
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
     ownsWaitingWindow = false;
 }
 
@@ -103,6 +105,16 @@ engine::Routine NetworkAPIManager::DelayedConnection(bool showInfo, std::functio
     co_await WaitForAuthentication();
     co_await engine::WaitSeconds{1.0f};
 
+    if (const std::optional<StartMatch> start = startMatchAfterSignIn()) {
+        SetStartMatchAfterSignIn(std::nullopt);  // once: later sequences go on as usual
+        engine::Debug::Logf("Searching for the offline match {} on {} after the sign-in",
+                            MatchGameModeTypeName(start->mode), start->map);
+        UpdateLoadingText("Searching for match...");
+        gameMode = start->mode;
+        matchType = MatchType::Custom;
+        if (StormvaleNetwork* network = Network()) network->SearchForMatch(MatchType::Custom, start->mode, start->map);
+        co_return;
+    }
     if (loadIntoTutorial->Value) {
         UpdateLoadingText(Localization::QuickFetch(341));
         if (StormvaleNetwork* network = Network()) network->SearchForMatch(matchType, MatchGameModeType::Tutorial, "Tutorial");
@@ -196,21 +208,16 @@ void NetworkAPIManager::OnCombinedInfo(std::shared_ptr<DisplayPlayerInfoContext>
 }
 
 namespace {
-// Sets a sign-in window up (no cache, no duplicate check), shows it and calls onClosed once
-// it closes; false when no window could be made.
-template <class W>
-bool OpenChainWindow(std::function<void()> onClosed) {
-    W* window = WindowManager::SetupWindow<W>(false, false);
-    if (!window) return false;
-    window->onCloseWindowEvent.AddListener(engine::Delegate<>(std::move(onClosed)));
-    window->Show(false);
-    return true;
+// Opens a sign-in window and calls onClosed once it closes; false when no window could be made.
+bool OpenChainWindow(SignInWindowKind window, std::function<void()> onClosed) {
+    ISignInWindows* windows = SignInWindows();
+    return windows && windows->Open(window, std::move(onClosed));
 }
 }  // namespace
 
 void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
     engine::Ref<NetworkAPIManager> self(this);
-    if (!OpenChainWindow<TermsAndAgreementsWindow>([self, context] {
+    if (!OpenChainWindow(SignInWindowKind::TermsAndAgreements, [self, context] {
             if (NetworkAPIManager* m = self.get()) m->OnTermsWindowClosed(context);
         })) {
         context->IsError = true;
@@ -219,7 +226,7 @@ void NetworkAPIManager::OpenTermsWindow(std::shared_ptr<DisplayPlayerInfoContext
 
 void NetworkAPIManager::OpenUsernameWindow(std::shared_ptr<DisplayPlayerInfoContext> context) {
     engine::Ref<NetworkAPIManager> self(this);
-    if (!OpenChainWindow<UsernameWindow>([self, context] {
+    if (!OpenChainWindow(SignInWindowKind::Username, [self, context] {
             if (NetworkAPIManager* m = self.get()) m->OnUsernameWindowClosed(context);
         })) {
         context->IsError = true;
@@ -452,6 +459,17 @@ engine::Routine NetworkAPIManager::WaitForAuthentication() {
 }
 
 // ---------------------------------------------------------------- match search
+
+namespace {
+std::optional<NetworkAPIManager::StartMatch>& StartMatchSlot() {
+    static std::optional<NetworkAPIManager::StartMatch> slot;
+    return slot;
+}
+}  // namespace
+
+void NetworkAPIManager::SetStartMatchAfterSignIn(std::optional<StartMatch> match) { StartMatchSlot() = std::move(match); }
+
+const std::optional<NetworkAPIManager::StartMatch>& NetworkAPIManager::startMatchAfterSignIn() { return StartMatchSlot(); }
 
 engine::Routine NetworkAPIManager::LoadIntoMatch(MatchType matchType, MatchGameModeType gamemode, bool connectToServer,
                                                  std::string preferredMap, std::string customText) {

@@ -3,22 +3,13 @@
 #include "backend/login_handler.hpp"
 #include "backend/sign_in_providers.hpp"
 #include "core/services/scene_loading_services.hpp"
-#include "core/services/server_selection_window.hpp"
+#include "core/services/server_list_source.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark::backend {
-
-namespace {
-template <class W>
-W* ShownWindow() {
-    for (W* w : WindowManager::Windows<W>())
-        if (w->shown()) return w;
-    return nullptr;
-}
-}  // namespace
 
 void LoginAutoPlayer::Awake() {
     if (!gameObject().ParentObject()) engine::DontDestroyOnLoad(&gameObject());
@@ -27,18 +18,21 @@ void LoginAutoPlayer::Awake() {
 void LoginAutoPlayer::Update() {
     if (LoginHandler* login = engine::FindObjectOfType<LoginHandler>())
         if (!login->isLocked) login->OnSignInClicked();
-    if (auto* notice = ShownWindow<TestingAgreementWindow>()) notice->Close();
-    if (auto* terms = ShownWindow<TermsAndAgreementsWindow>()) terms->Accept();
-    if (auto* name = ShownWindow<UsernameWindow>()) name->Confirm(userName);
-    // The guest button of the sign-in window, pressed once per window shown.
-    if (auto* signIn = ShownWindow<AuthenticationWindowEntity>(); signIn && signInWindow_.get() != signIn) {
-        signInWindow_ = engine::Ref<engine::Component>(signIn);
-        if (engine::Component* old = guestSignIn_.get()) engine::Destroy(old);
-        auto* guest = gameObject().AddComponent<GuestAuthentication>();
-        guestSignIn_ = engine::Ref<engine::Component>(guest);
-        guest->StartManualAuthenticating();
+    if (ISignInWindows* windows = SignInWindows()) {
+        windows->Press(SignInWindowKind::TestingAgreement, {});
+        windows->Press(SignInWindowKind::TermsAndAgreements, {});
+        windows->Press(SignInWindowKind::Username, userName);
+        // The guest button of the sign-in window, pressed once per window shown.
+        if (engine::Component* signIn = windows->Shown(SignInWindowKind::Authentication);
+            signIn && signInWindow_.get() != signIn) {
+            signInWindow_ = engine::Ref<engine::Component>(signIn);
+            if (engine::Component* old = guestSignIn_.get()) engine::Destroy(old);
+            auto* guest = gameObject().AddComponent<GuestAuthentication>();
+            guestSignIn_ = engine::Ref<engine::Component>(guest);
+            guest->StartManualAuthenticating();
+        }
+        windows->Press(SignInWindowKind::ServerSelection, {});
     }
-    if (auto* servers = ShownWindow<ServerSelectionWindow>()) servers->ClickRow(0);
 
     if (!tutorialSearch_ && StormvaleNetwork::hasInstance()) {
         StormvaleNetwork* network = StormvaleNetwork::instance();

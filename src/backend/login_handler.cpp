@@ -8,7 +8,7 @@
 #include "core/developer_build.hpp"
 #include "core/dynamic_settings.hpp"
 #include "core/login_boot.hpp"
-#include "core/services/server_selection_window.hpp"
+#include "core/services/server_list_source.hpp"
 #include "core/services/windows.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -83,7 +83,7 @@ void LoginHandler::Awake() {
     if (!dynamicSettings)
         if (DynamicSettings* d = GetComponent<DynamicSettings>()) dynamicSettings = engine::Ref<engine::Component>(d);
 
-    if (TestingAgreementWindow* w = WindowManager::SetupWindow<TestingAgreementWindow>(false, false)) w->Show(false);
+    if (ISignInWindows* windows = SignInWindows()) windows->Open(SignInWindowKind::TestingAgreement, nullptr);
     if (engine::GameObject* go = startGameobject.get())
         if (auto* button = go->GetComponent<engine::Button>())
             button->onClick.AddListener(engine::Delegate<>::Bind<&LoginHandler::OnSignInClicked>(this));
@@ -101,7 +101,7 @@ void LoginHandler::Start() {
         if (auto* toggle = go->GetComponentInChildren<engine::Toggle>(true)) toggle->SetIsOnWithoutNotify(isOffline);
     if (engine::GameObject* go = startText.get()) go->SetActive(true);
     engine::Cursor::SetLockState(engine::CursorLockMode::None);
-    WindowManager::ForceWindowCanvasUpdate();
+    if (ISignInWindows* windows = SignInWindows()) windows->ForceWindowCanvasUpdate();
 }
 
 void LoginHandler::OnDestroy() {
@@ -123,7 +123,7 @@ void LoginHandler::OnSignInClicked() {
 }
 
 void LoginHandler::SignOut() {
-    if (LogoutWindowEntity* w = WindowManager::SetupWindow<LogoutWindowEntity>(false, false)) w->Show(false);
+    if (ISignInWindows* windows = SignInWindows()) windows->Open(SignInWindowKind::Logout, nullptr);
 }
 
 void LoginHandler::SignInForPlatform() {
@@ -136,7 +136,7 @@ void LoginHandler::SignInForPlatform() {
 }
 
 void LoginHandler::OnBackendReady() {
-    WindowManager::CloseWindow<WaitingWindowEntity>();
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
     AuthenticationInfo stored;
     const bool remembered = TryGetAuthenticationInfo(AuthenticationInfo::kPreferenceKey, stored);
     if (!isOffline) {
@@ -151,7 +151,7 @@ void LoginHandler::OnBackendReady() {
         InvokeStartGame();
         return;
     }
-    OpenWindowThen<TermsAndAgreementsWindow>(&LoginHandler::UsernameWindowOffline);
+    OpenWindowThen(SignInWindowKind::TermsAndAgreements, &LoginHandler::UsernameWindowOffline);
     authInfo = AuthenticationInfo{AuthenticationPlatform::Offline, ""};
     loginResult = LoginResult{};
     loginResult.NewlyCreated = true;
@@ -178,14 +178,17 @@ void LoginHandler::StartAutomaticSignIn(const AuthenticationInfo& stored) {
 }
 
 void LoginHandler::OpenSignInWindow() {
-    AuthenticationWindowEntity* w = WindowManager::SetupWindow<AuthenticationWindowEntity>(authenticationIdentityType);
-    if (!w) return;
-    w->SpawnPlatformButtons(authenticationLoginIdentities);
-    w->Show(false);
-    w->onCloseWindowEventWithNewAccount.AddListener(
-        engine::Delegate<>::Bind<&LoginHandler::OpenTermsAndAgreements>(this));
-    w->onCloseWindowEventAlreadyCreatedAccount.AddListener(
-        engine::Delegate<>::Bind<&LoginHandler::OpenTermsAndAgreementsForPlayerAlreadyCreated>(this));
+    ISignInWindows* windows = SignInWindows();
+    if (!windows) return;
+    engine::Ref<LoginHandler> self(this);
+    windows->OpenSignIn(
+        authenticationIdentityType, authenticationLoginIdentities,
+        [self] {
+            if (LoginHandler* h = self.get()) h->OpenTermsAndAgreements();
+        },
+        [self] {
+            if (LoginHandler* h = self.get()) h->OpenTermsAndAgreementsForPlayerAlreadyCreated();
+        });
 }
 
 void LoginHandler::OnAuthenticationComplete(const AuthenticationInfo& info, const LoginResult& result) {
@@ -217,32 +220,34 @@ bool LoginHandler::TryGetAuthenticationInfo(const std::string& key, Authenticati
 
 // ---------------------------------------------------------------- window chains
 
-template <class W>
-void LoginHandler::OpenWindowThen(void (LoginHandler::*next)()) {
-    W* w = WindowManager::SetupWindow<W>(false, false);
-    if (!w) return;
-    w->Show(false);
-    // Bound to this handler: not called once the login screen is gone.
-    w->onCloseWindowEvent.AddListener(engine::Delegate<>::Bind(this, [this, next] { (this->*next)(); }));
+void LoginHandler::OpenWindowThen(SignInWindowKind window, void (LoginHandler::*next)()) {
+    ISignInWindows* windows = SignInWindows();
+    if (!windows) return;
+    engine::Ref<LoginHandler> self(this);
+    windows->Open(window, [self, next] {
+        if (LoginHandler* h = self.get()) (h->*next)();
+    });
 }
 
 void LoginHandler::OpenTermsAndAgreements() {
-    OpenWindowThen<TermsAndAgreementsWindow>(&LoginHandler::UsernameWindow);
+    OpenWindowThen(SignInWindowKind::TermsAndAgreements, &LoginHandler::UsernameWindow);
     if (engine::Component* c = firebaseTokenReceiver.get())
         if (auto* registrar = dynamic_cast<IPushNotificationRegistrar*>(c)) registrar->AddPushNotificationToPlayerAccount();
 }
 
 void LoginHandler::OpenTermsAndAgreementsForPlayerAlreadyCreated() {
-    OpenWindowThen<TermsAndAgreementsWindow>(&LoginHandler::OpenServerList);
+    OpenWindowThen(SignInWindowKind::TermsAndAgreements, &LoginHandler::OpenServerList);
 }
 
-void LoginHandler::UsernameWindow() { OpenWindowThen<::quelmark::UsernameWindow>(&LoginHandler::OpenServerList); }
+void LoginHandler::UsernameWindow() { OpenWindowThen(SignInWindowKind::Username, &LoginHandler::OpenServerList); }
 
 void LoginHandler::UsernameWindowOffline() {
-    OpenWindowThen<::quelmark::UsernameWindow>(&LoginHandler::SaveAuthAndOpenTutorial);
+    OpenWindowThen(SignInWindowKind::Username, &LoginHandler::SaveAuthAndOpenTutorial);
 }
 
-void LoginHandler::OpenServerList() { OpenWindowThen<ServerSelectionWindow>(&LoginHandler::SaveAuthAndOpenTutorial); }
+void LoginHandler::OpenServerList() {
+    OpenWindowThen(SignInWindowKind::ServerSelection, &LoginHandler::SaveAuthAndOpenTutorial);
+}
 
 void LoginHandler::SaveAuthAndOpenTutorial() {
     engine::PlayerPrefs::SetString(AuthenticationInfo::kPreferenceKey, authInfo.ToJson());
@@ -252,11 +257,12 @@ void LoginHandler::SaveAuthAndOpenTutorial() {
 
 engine::Routine LoginHandler::StartTutorial() {
     loginFinished.Invoke();
-    if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, false))
-        w->SetWaitingForText("Setting up account...")->Show(false);
+    if (IPopupWindows* popups = PopupWindows())
+        popups->ShowWaitingWindow({.text = "Setting up account...", .duplicateCheck = false});
     co_await HandleAuthenticationPlayFab();
-    WindowManager::CloseWindow<WaitingWindowEntity>();
-    engine::Debug::Log("Loading into Tutorial...");
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
+    // A developer start searches its own match once signed in (the sequence does it).
+    if (!NetworkAPIManager::startMatchAfterSignIn()) engine::Debug::Log("Loading into Tutorial...");
     co_await NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::Tutorial, true, "Tutorial",
                                               "Loading into Tutorial...");
 }

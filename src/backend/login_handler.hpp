@@ -22,6 +22,7 @@
 #include "core/packaged_level.hpp"
 #include "core/platform_handler.hpp"
 #include "core/services/authentication.hpp"
+#include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/routine.hpp"
@@ -148,8 +149,8 @@ private:
     void OnBackendReady();
     void StartAutomaticSignIn(const AuthenticationInfo& stored);
     void OpenSignInWindow();
-    template <class W>
-    void OpenWindowThen(void (LoginHandler::*next)());
+    // Opens the window and calls next once it closes (not once the login screen is gone).
+    void OpenWindowThen(SignInWindowKind window, void (LoginHandler::*next)());
 };
 
 // Registers the login screen with the type registry (scene files name it).

@@ -82,7 +82,7 @@ void NetworkAPIManager::Update() {
 void NetworkAPIManager::InitalizeServerAndApi(bool isOffline, std::function<void()> onComplete) {
     StormvaleNetwork* network = StormvaleNetwork::instance();
     if (isOffline) {
-        if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, true)) w->Show(false);
+        if (IPopupWindows* popups = PopupWindows()) popups->ShowWaitingWindow({});
         if (network) network->InitializeLobbyClient<OfflineUnityClient>();
     } else if (network) {
         network->InitializeLobbyClient<UnityClient>();
@@ -178,15 +178,11 @@ void NetworkAPIManager::SendFunction(const std::string& functionName, const Func
 }
 
 void NetworkAPIManager::ShowWaitingWindow(const std::string& text) {
-    if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, true))
-        w->SetWaitingForText(text)->Show(false);
+    if (IPopupWindows* popups = PopupWindows()) popups->ShowWaitingWindow({text});
 }
 
 void NetworkAPIManager::ShowErrorWindow(const std::string& message, bool isServerError) {
-    if (PlayFabErrorWindow* w = WindowManager::SetupWindow<PlayFabErrorWindow>(false, false)) {
-        w->SetDescription(message, isServerError);
-        w->Show(false);
-    }
+    if (IPopupWindows* popups = PopupWindows()) popups->ShowErrorWindow(message, isServerError);
 }
 
 namespace {
@@ -227,7 +223,7 @@ bool NetworkAPIManager::HasSuccessMember(std::string_view text) {
 
 engine::Routine NetworkAPIManager::ClosePlayfabPanel() {
     co_await engine::WaitSecondsRealtime{3.0f};
-    WindowManager::CloseWindow<PlayFabErrorWindow>();
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseErrorWindow();
 }
 
 void NetworkAPIManager::DisplayError(const PlayFabError& error) {

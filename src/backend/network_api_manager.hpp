@@ -150,6 +150,15 @@ public:
     bool titlePlayerError() const { return titlePlayerError_; }
     void SetTitlePlayerError(bool value) { titlePlayerError_ = value; }
     RequestLogin requestLogin;
+    // A developer start: at the next sign-in the sequence searches this offline match (a
+    // custom match of the mode on the map, with its settings' bots) instead of the tutorial
+    // search or the hand-over to the menu, and forgets it. Set before the sign-in.
+    struct StartMatch {
+        MatchGameModeType mode = MatchGameModeType::FreeForAll;
+        std::string map;
+    };
+    static void SetStartMatchAfterSignIn(std::optional<StartMatch> match);
+    static const std::optional<StartMatch>& startMatchAfterSignIn();
     // The last match kind asked for through LoadIntoMatch.
     MatchType matchType = MatchType::Custom;
     MatchGameModeType gameMode = MatchGameModeType::FreeForAll;
@@ -503,7 +512,8 @@ engine::Routine NetworkAPIManager::ExecutePlayFabRequestRoutine(ExecutePlayfabRe
     // Follow-up routines run after failures too, before the window closes and any callback.
     for (const RoutineFactory& make : r.RoutinesAfterRequest)
         if (make) co_await make();
-    if (r.ShowWindow) WindowManager::CloseWindow<WaitingWindowEntity>();
+    if (r.ShowWindow)
+        if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
 
     constexpr bool kValuePayload = std::is_arithmetic_v<T> || std::is_enum_v<T>;
     if (context->IsSuccess && (kValuePayload || context->hasSuccessResult)) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/server_selection_window.hpp"
+#include "core/services/server_list_source.hpp"
 #include "core/singleton.hpp"
 #include "engine/assets.hpp"
 #include "engine/routine.hpp"

@@ -12,10 +12,12 @@ namespace quelmark::backend {
 // ---------------------------------------------------------------- shared steps
 
 void ShowSignInWaitingWindow() {
-    if (WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, false)) w->Show(false);
+    if (IPopupWindows* popups = PopupWindows()) popups->ShowWaitingWindow({.text = {}, .duplicateCheck = false});
 }
 
-void CloseSignInWaitingWindow() { WindowManager::CloseWindow<WaitingWindowEntity>(); }
+void CloseSignInWaitingWindow() {
+    if (IPopupWindows* popups = PopupWindows()) popups->CloseWaitingWindow();
+}
 
 LoginResult ToLoginResult(const SignInResult& result) {
     LoginResult r;

@@ -5,6 +5,7 @@
 
 #include "destruction/mesh_destruction_hitable.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_plane_mesh.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/reflect.hpp"
@@ -52,7 +53,9 @@ void DestructibleParent::SetMeshUseCase(MeshUseCaseEnum v) {
 }
 
 void DestructibleParent::DiscoverChildren(bool includeInactive) {
+    // A parent groups custom meshes only: plane meshes below it keep their own settings.
     auto meshes = gameObject().GetComponentsInChildren<ShardexCustomMesh>(includeInactive);
+    std::erase_if(meshes, [](ShardexCustomMesh* m) { return dynamic_cast<ShardexPlaneMesh*>(m) != nullptr; });
     if (!meshes.empty()) destructibles.assign(meshes.begin(), meshes.end());
     auto hitables = gameObject().GetComponentsInChildren<MeshDestructionHitable>(includeInactive);
     if (!hitables.empty()) destructionHitables.assign(hitables.begin(), hitables.end());
@@ -65,7 +68,7 @@ void DestructibleParent::FindClosestChildren() {
     float nearestD = std::numeric_limits<float>::infinity();
     float secondD = nearestD;
     for (ShardexCustomMesh* m : engine::FindObjectsOfType<ShardexCustomMesh>(true)) {
-        if (!m) continue;
+        if (!m || dynamic_cast<ShardexPlaneMesh*>(m)) continue;
         const float d = (m->transform().position() - here).sqrMagnitude();
         if (d < nearestD) {
             second = nearest;

@@ -18,7 +18,7 @@ namespace quelmark::destruction {
 
 namespace {
 
-constexpr float kMinBound = 1.0f, kMaxBound = 50.0f;
+constexpr float kMaxBound = 50.0f;
 constexpr int kMinPoints = 2, kMaxPoints = 100;
 
 std::string MeshName(int w, int h) {
@@ -98,7 +98,7 @@ engine::MeshCollider* ShardexCustomMesh::meshCollider() const {
 
 // ---------------------------------------------------------------- instantiation
 
-bool ShardexCustomMesh::ReadSizes(const NetworkHashtable& data) {
+bool ShardexCustomMesh::ReadSizes(const NetworkHashtable& data, float minBound) {
     const auto fail = [&](const char* key, const std::string& why) {
         engine::Debug::LogError(fmt::format("The destructible surface {0} cannot be built: \"{1}\" {2}",
                                             gameObject().GetName(), key, why));
@@ -109,8 +109,8 @@ bool ShardexCustomMesh::ReadSizes(const NetworkHashtable& data) {
     for (auto [key, out] : {std::pair{"boundScaleX", &bx}, std::pair{"boundScaleY", &by}}) {
         if (!data.HasKey(key)) return fail(key, "is missing from its instantiation data");
         if (!data.TryGetValue(key, *out)) return fail(key, "is not a float");
-        if (!(*out >= kMinBound && *out <= kMaxBound))
-            return fail(key, fmt::format("is {0}, outside {1} to {2}", *out, kMinBound, kMaxBound));
+        if (!(*out >= minBound && *out <= kMaxBound))
+            return fail(key, fmt::format("is {0}, outside {1} to {2}", *out, minBound, kMaxBound));
     }
     for (auto [key, out] : {std::pair{"internalScaleX", &ix}, std::pair{"internalScaleY", &iy}}) {
         if (!data.HasKey(key)) return fail(key, "is missing from its instantiation data");
@@ -227,7 +227,9 @@ void ShardexCustomMesh::GenerateShardPoints() {
                 ShardType& shard = cachedShards[size_t(index)];
                 shard.positionIndex = index;
                 shard.zSide = f;
-                shard.sisterIndex = !generateBackFace ? -1 : f == 0 ? index + W * H : index - W * H;
+                shard.sisterIndex = !generateBackFace && !sisterPastOneFace_ ? -1
+                                    : f == 0                                  ? index + W * H
+                                                                              : index - W * H;
                 CreateShardNodes(shard, x, y, zOffset);
                 ++index;
             }
@@ -238,7 +240,7 @@ void ShardexCustomMesh::GenerateShardPoints() {
 
 void ShardexCustomMesh::CreateShardNodes(ShardType& shard, int x, int y, float zOffset) {
     const int W = internalScaleX, H = internalScaleY;
-    const float cx = boundDivInerScalesX, cy = boundDivInerScalesY, s = edgeRandomizationScale;
+    const float cx = GridStepX(), cy = GridStepY(), s = edgeRandomizationScale;
     xSnapEdges = x == 0 ? -halfBoundScaleX : x == W - 1 ? halfBoundScaleX : 0.0f;
     ySnapEdges = y == 0 ? -halfBoundScaleY : y == H - 1 ? halfBoundScaleY : 0.0f;
     xOffPrevious = _xPrevious + cx;
@@ -255,8 +257,8 @@ void ShardexCustomMesh::CreateShardNodes(ShardType& shard, int x, int y, float z
     engine::Random& random = engine::Random::Global();
     const float r1 = random.Range(0.21f * cx * s, cx * s);
     const float r2 = random.Range(0.2f * cy * s, cy * s);
-    shard.xEdgePosition = p + engine::Vector3{r1 / 2, 0, 0};
-    shard.yEdgePosition = p + engine::Vector3{0, r2 / 2, 0};
+    shard.xEdgePosition = ClampToBounds(p + engine::Vector3{r1 / 2, 0, 0});
+    shard.yEdgePosition = ClampToBounds(p + engine::Vector3{0, r2 / 2, 0});
     engine::Vector3 inner = (shard.xEdgePosition + shard.yEdgePosition) * 0.5f;
     const float minX = std::min({p.x, shard.xEdgePosition.x, shard.yEdgePosition.x}) + 0.1f * cx;
     const float maxX = std::max({p.x, shard.xEdgePosition.x, shard.yEdgePosition.x}) - 0.1f * cx;
@@ -271,7 +273,9 @@ void ShardexCustomMesh::CreateShardNodes(ShardType& shard, int x, int y, float z
     else if (inner.y > maxY)
         inner.y = maxY;
     inner.z = p.z;
-    shard.yxEdgePosition = inner;
+    shard.yxEdgePosition = ClampToBounds(inner);
+    // The world position and the walk keep the unclamped point.
+    shard.shardLocalPosition = ClampToBounds(p);
     _xPrevious = xOffset;
 }
 

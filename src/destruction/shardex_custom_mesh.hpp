@@ -132,21 +132,21 @@ public:
     void GenerateThisWallCoroutine(bool withCompletion);
     void ClearAllCache();
     // The editor's rebuild: the mesh caches forgotten, then the mesh laid again from the grid.
-    void GenerateWallEditor() {
+    virtual void GenerateWallEditor() {
         CleanMeshCache();
         GenericMethods();
     }
-    void CleanMeshCache();
-    void GenerateShardPoints();
+    virtual void CleanMeshCache();
+    virtual void GenerateShardPoints();
     void CreateShardNodes(ShardType& shard, int x, int y, float zOffset);
     void GetNeighbors();
-    void GenericMethods();
-    void InitializeBaseGeometry();
+    virtual void GenericMethods();
+    virtual void InitializeBaseGeometry();
     void GenerateMesh();
     void GenerateUV();
     void GenerateNormals();
     void GenerateTangents();
-    void BuildShardNeighborLookup();
+    virtual void BuildShardNeighborLookup();
     static engine::Vector3 GetWorldPosition(engine::Vector3 world, engine::Vector3 local,
                                             engine::Quaternion rotation) {
         return world + rotation * local;
@@ -156,24 +156,27 @@ public:
 
     // ---- rebuild
     void RefreshMeshCoroutine();
-    void RebuildTopology();
+    virtual void RebuildTopology();
     void RegenerateTriangles();
     void ValidateAndFixWindingOrder();
     void ValidateAndFixWindingOrder(int triStart, int triEnd, engine::Vector3 expectedLocalNormal);
     void CullSliverTriangles();
-    void AppendRimWallsForMainPlane();
+    virtual void AppendRimWallsForMainPlane();
     void FindBoundaryEdges(int shardCount, EdgeKeySet& edgesFront) const;
     static void ToggleEdge(EdgeKeySet& set, int u, int v);
     int GetOtherFaceVertex(int vertexIndex, int shardCount) const;
-    void UpdateMesh();
+    virtual void UpdateMesh();
     static void SanitizeTrianglesInPlace(std::vector<int>& triangleList, int vertexCount);
-    float GetTriangleAreaEpsilon() const;
+    virtual float GetTriangleAreaEpsilon() const;
     float GetTriangleAreaEpsilonDynamic() const { return GetTriangleAreaEpsilon(); }
-    float GetScaleAwareEpsilon() const;
+    virtual float GetScaleAwareEpsilon() const;
     // The rim of the damage after every rebuild: the destroyed set and the edge shards (destroyed
     // shards with a standing neighbour), the manager's nuggets along them, and the damage outline
     // (at most 90 points; a larger rim merged into at most 90 clusters).
     virtual void WallDamagedShader();
+    // The rim of the last rebuild's edge shards (in range): nuggets spawned along it, or released
+    // when it is empty; the outline given its points or clusters, then its boundary points.
+    void PublishDamageRim(ShardexShaderOutline& outline);
     virtual void ResetShaderOutline();
     // Merges positions into at most maxCentroids clusters (x, y, z, radius): buckets of a size
     // that grows with the count, then pairwise merges of the closest pair.
@@ -218,13 +221,29 @@ public:
 
     const char* typeName() const override { return "ShardexCustomMesh"; }
 
-private:
-    engine::Routine GenerationRoutine(bool withCompletion);
-    engine::Routine RebuildRoutine();
+    // What the inspector and the loader allow of the bounds: a custom mesh spans 1 to 50 and has
+    // a thickness (0 reads as 0.05); a plane mesh may be smaller and keeps a zero thickness.
+    virtual float minBoundScale() const { return 1.0f; }
+    virtual bool keepsZeroThickness() const { return false; }
+
+protected:
+    virtual engine::Routine GenerationRoutine(bool withCompletion);
+    virtual engine::Routine RebuildRoutine();
+    // The grid step from one point to the next along x and y, and the bounds every laid point is
+    // kept within (the custom mesh steps by its current settings and keeps every point).
+    virtual float GridStepX() const { return boundDivInerScalesX; }
+    virtual float GridStepY() const { return boundDivInerScalesY; }
+    virtual engine::Vector3 ClampToBounds(engine::Vector3 p) const { return p; }
+    // Where the winding check and the sliver cull read positions (the custom mesh: its output
+    // array, which holds the base geometry between rebuilds).
+    virtual const std::vector<engine::Vector3>& positionSource() const { return vertexs; }
+    // Whether a one-faced grid still gives each shard the index its sister would have (past the
+    // array, so no consumer finds one); otherwise it has none (-1).
+    bool sisterPastOneFace_ = false;
     int shardCount() const { return static_cast<int>(cachedShards.size()); }
     bool hasBackFace() const { return generateBackFace; }
     // Reads and checks the size keys; false (with one error) when they do not make a surface.
-    bool ReadSizes(const NetworkHashtable& data);
+    bool ReadSizes(const NetworkHashtable& data, float minBound = 1.0f);
     void CountFloatingFill(bool connectSisters);
     // The authored materials, once the fields are read (the renderer's own list wins).
     void LoadAuthoredMaterials();

@@ -32,25 +32,30 @@ void ShardexCustomMesh::WallDamagedShader() {
             }
         }
     }
+    PublishDamageRim(*outline);
+}
+
+void ShardexCustomMesh::PublishDamageRim(ShardexShaderOutline& outline) {
     _edgePositions.clear();
-    for (int i : _edgeShardIndices) _edgePositions.push_back(cachedShards[size_t(i)].shardWorldPosition);
+    for (int i : _edgeShardIndices)
+        if (i >= 0 && size_t(i) < cachedShards.size()) _edgePositions.push_back(cachedShards[size_t(i)].shardWorldPosition);
     if (_edgeShardIndices.empty()) {
         ShardexManager::ReleaseNuggets(this);
-        outline->ResetShaderOutline();
+        outline.ResetShaderOutline();
     } else {
         ShardexManager::SpawnNuggets(debrisMaterial, _edgeShardIndices, cachedShards, this);
         const int W = internalScaleX, H = internalScaleY;
         const float r = boundScaleX / float(std::max(W - 1, 1)) + boundScaleY / float(std::max(H - 1, 1));
         if (_edgePositions.size() <= size_t(kMaxOutlinePoints)) {
-            outline->ReplaceAllShards(_edgePositions, r);
+            outline.ReplaceAllShards(_edgePositions, r);
         } else {
             _clusters = ClusterEdgeShardsIntoCentroids(_edgePositions, kMaxOutlinePoints, r);
-            outline->ClearShards();
-            outline->AddClusteredCentroids(_clusters);
-            outline->ExecuteShader();
+            outline.ClearShards();
+            outline.AddClusteredCentroids(_clusters);
+            outline.ExecuteShader();
         }
     }
-    outline->UpdateBoundaryEdgePoints(_edgePositions);
+    outline.UpdateBoundaryEdgePoints(_edgePositions);
 }
 
 std::vector<engine::Vector4> ShardexCustomMesh::ClusterEdgeShardsIntoCentroids(

@@ -177,13 +177,14 @@ void ShardexCustomMesh::ValidateAndFixWindingOrder() {
     int destroyed = 0;
     for (const ShardType& s : cachedShards) destroyed += s.isDestroyed ? 1 : 0;
     _lastDestroyedCount = destroyed;
-    if (vertexs.empty()) return;
-    const size_t n = vertexs.size();
+    const std::vector<engine::Vector3>& src = positionSource();
+    if (src.empty()) return;
+    const size_t n = src.size();
     int firstBack = -1;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         if (a < 0 || b < 0 || c < 0 || size_t(a) >= n || size_t(b) >= n || size_t(c) >= n) continue;
-        if ((vertexs[size_t(a)].z + vertexs[size_t(b)].z + vertexs[size_t(c)].z) / 3 < 0) {
+        if ((src[size_t(a)].z + src[size_t(b)].z + src[size_t(c)].z) / 3 < 0) {
             firstBack = int(t);
             break;
         }
@@ -199,14 +200,15 @@ void ShardexCustomMesh::ValidateAndFixWindingOrder() {
 
 void ShardexCustomMesh::ValidateAndFixWindingOrder(int triStart, int triEnd,
                                                    engine::Vector3 expectedLocalNormal) {
-    const size_t n = vertexs.size();
+    const std::vector<engine::Vector3>& src = positionSource();
+    const size_t n = src.size();
     const float eps = GetTriangleAreaEpsilon();
     const int end = std::min(triEnd, int(triangles.size()));
     for (int t = std::max(triStart, 0); t + 2 < end; t += 3) {
         const int a = triangles[size_t(t)], b = triangles[size_t(t) + 1], c = triangles[size_t(t) + 2];
         if (a < 0 || b < 0 || c < 0 || size_t(a) >= n || size_t(b) >= n || size_t(c) >= n) continue;
-        const engine::Vector3 pa = vertexs[size_t(a)];
-        const engine::Vector3 nrm = engine::Vector3::Cross(vertexs[size_t(b)] - pa, vertexs[size_t(c)] - pa);
+        const engine::Vector3 pa = src[size_t(a)];
+        const engine::Vector3 nrm = engine::Vector3::Cross(src[size_t(b)] - pa, src[size_t(c)] - pa);
         if (nrm.magnitude() / 2 <= eps) continue;
         if (engine::Vector3::Dot(Normalised(nrm), expectedLocalNormal) < 0)
             std::swap(triangles[size_t(t) + 1], triangles[size_t(t) + 2]);
@@ -214,15 +216,16 @@ void ShardexCustomMesh::ValidateAndFixWindingOrder(int triStart, int triEnd,
 }
 
 void ShardexCustomMesh::CullSliverTriangles() {
-    if (triangles.size() < 3 || vertexs.empty()) return;
-    const size_t n = vertexs.size();
+    const std::vector<engine::Vector3>& src = positionSource();
+    if (triangles.size() < 3 || src.empty()) return;
+    const size_t n = src.size();
     const float eps = GetTriangleAreaEpsilon();
     size_t kept = 0;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         if (a < 0 || b < 0 || c < 0 || size_t(a) >= n || size_t(b) >= n || size_t(c) >= n) continue;
-        const engine::Vector3 ab = vertexs[size_t(b)] - vertexs[size_t(a)];
-        const engine::Vector3 ac = vertexs[size_t(c)] - vertexs[size_t(a)];
+        const engine::Vector3 ab = src[size_t(b)] - src[size_t(a)];
+        const engine::Vector3 ac = src[size_t(c)] - src[size_t(a)];
         const float area = std::fabs(ab.x * ac.y - ab.y * ac.x) / 2;
         if (!(area > eps)) continue;
         triangles[kept] = a;

@@ -5,6 +5,7 @@
 #include "core/developer_build.hpp"
 #include "core/services/debris_services.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
+#include "destruction/shardex_plane_mesh.hpp"
 #include "destruction/shardex_shader_outline.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -138,7 +139,9 @@ void ShardexManager::GetShardexs() {
 
 void ShardexManager::GetShardexsONLYCUSTOM() {
     meshObjects.clear();
-    for (ShardexCustomMesh* s : engine::FindObjectsOfType<ShardexCustomMesh>(true)) meshObjects.emplace_back(s);
+    // The plane mesh shares the custom mesh's code but is a surface of its own kind.
+    for (ShardexCustomMesh* s : engine::FindObjectsOfType<ShardexCustomMesh>(true))
+        if (!dynamic_cast<ShardexPlaneMesh*>(s)) meshObjects.emplace_back(s);
 }
 
 void ShardexManager::SetAll() {
@@ -181,7 +184,9 @@ void ShardexManager::TestRemoveWalls(bool isDestroy) {
             continue;
         }
         auto* wall = dynamic_cast<ShardexCustomMesh*>(ref.get());
-        if (!wall) continue;  // a plane mesh paints with its own kind
+        if (!wall) continue;
+        // A plane mesh paints as a custom mesh does and runs its outline's shader at once.
+        const bool plane = dynamic_cast<ShardexPlaneMesh*>(wall) != nullptr;
         ShardexShaderOutline* outline = wall->GetComponent<ShardexShaderOutline>();
         if (!outline) continue;
         std::vector<engine::Vector3> local, world;
@@ -199,6 +204,7 @@ void ShardexManager::TestRemoveWalls(bool isDestroy) {
         float largest = 0;
         const engine::Vector3 centroid = ShardexShaderOutline::GenerateCentroid(local, largest);
         outline->AddCentroidResult(centroid, {wall->boundScaleX, wall->boundScaleY}, largest);
+        if (plane) outline->ExecuteShader();
         wall->RefreshMesh();
     }
 #else

@@ -13,6 +13,7 @@
 
 #include "engine/log.hpp"
 #include "engine/physics_detail.hpp"
+#include "engine/reflect.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -1630,3 +1631,101 @@ bool Physics::CheckBox(Vector3 c, Vector3 half, Quaternion rot, uint32_t mask, Q
 }
 
 }  // namespace engine
+
+namespace engine {
+
+// The fields scene files and templates set. They are read before the object wakes; a copy
+// read into an object already in the physics world takes its new shape at once.
+struct PhysicsFields {
+    static constexpr auto isTrigger = &Collider::isTrigger_;
+    static constexpr auto boxCenter = &BoxCollider::center_;
+    static constexpr auto boxSize = &BoxCollider::size_;
+    static constexpr auto sphereCenter = &SphereCollider::center_;
+    static constexpr auto sphereRadius = &SphereCollider::radius_;
+    static constexpr auto capsuleCenter = &CapsuleCollider::center_;
+    static constexpr auto capsuleRadius = &CapsuleCollider::radius_;
+    static constexpr auto capsuleHeight = &CapsuleCollider::height_;
+    static constexpr auto capsuleDirection = &CapsuleCollider::direction_;
+    static constexpr auto convex = &MeshCollider::convex_;
+    static constexpr auto mass = &Rigidbody::mass_;
+    static constexpr auto drag = &Rigidbody::drag_;
+    static constexpr auto angularDrag = &Rigidbody::angularDrag_;
+    static constexpr auto isKinematic = &Rigidbody::isKinematic_;
+    static constexpr auto useGravity = &Rigidbody::useGravity_;
+    static void CheckCollider(Collider& c, reflect::ReadContext&) {
+        if (c.inWorld()) c.ShapeChanged();
+    }
+    static void CheckCapsule(CapsuleCollider& c, reflect::ReadContext& ctx) {
+        if (c.direction_ >= 0 && c.direction_ <= 2) return;
+        ctx.Error(fmt::format("direction {} is not 0, 1 or 2; 1 (y) is used", c.direction_));
+        c.direction_ = 1;
+    }
+    static void CheckBody(Rigidbody& b, reflect::ReadContext& ctx) {
+        if (!std::isfinite(b.mass_) || b.mass_ <= 0) {
+            ctx.Error(fmt::format("mass {} must be positive and finite; 1 is used", b.mass_));
+            b.mass_ = 1;
+        }
+        for (float* drag : {&b.drag_, &b.angularDrag_})
+            if (!std::isfinite(*drag) || *drag < 0) {
+                ctx.Error(fmt::format("drag {} must be finite and not negative; 0 is used", *drag));
+                *drag = 0;
+            }
+        if (b.attached_) b.Rebuild();
+    }
+};
+
+}  // namespace engine
+
+using QmCollider = engine::Collider;
+QM_REFLECT(QmCollider) {
+    using F = engine::PhysicsFields;
+    engine::reflect::Type<engine::Collider>("Collider")
+        .Base<engine::Component>()
+        .Field("isTrigger", F::isTrigger)
+        .Check(&F::CheckCollider);
+}
+using QmBoxCollider = engine::BoxCollider;
+QM_REFLECT(QmBoxCollider) {
+    using F = engine::PhysicsFields;
+    engine::reflect::Type<engine::BoxCollider>("BoxCollider")
+        .Base<engine::Collider>()
+        .Field("center", F::boxCenter)
+        .Field("size", F::boxSize);
+}
+using QmSphereCollider = engine::SphereCollider;
+QM_REFLECT(QmSphereCollider) {
+    using F = engine::PhysicsFields;
+    engine::reflect::Type<engine::SphereCollider>("SphereCollider")
+        .Base<engine::Collider>()
+        .Field("center", F::sphereCenter)
+        .Field("radius", F::sphereRadius);
+}
+using QmCapsuleCollider = engine::CapsuleCollider;
+QM_REFLECT(QmCapsuleCollider) {
+    using F = engine::PhysicsFields;
+    engine::reflect::Type<engine::CapsuleCollider>("CapsuleCollider")
+        .Base<engine::Collider>()
+        .Field("center", F::capsuleCenter)
+        .Field("radius", F::capsuleRadius)
+        .Field("height", F::capsuleHeight)
+        .Field("direction", F::capsuleDirection)
+        .Check(&F::CheckCapsule);
+}
+using QmMeshCollider = engine::MeshCollider;
+QM_REFLECT(QmMeshCollider) {
+    engine::reflect::Type<engine::MeshCollider>("MeshCollider")
+        .Base<engine::Collider>()
+        .Field("convex", engine::PhysicsFields::convex);
+}
+using QmRigidbody = engine::Rigidbody;
+QM_REFLECT(QmRigidbody) {
+    using F = engine::PhysicsFields;
+    engine::reflect::Type<engine::Rigidbody>("Rigidbody")
+        .Base<engine::Component>()
+        .Field("mass", F::mass)
+        .Field("drag", F::drag)
+        .Field("angularDrag", F::angularDrag)
+        .Field("isKinematic", F::isKinematic)
+        .Field("useGravity", F::useGravity)
+        .Check(&F::CheckBody);
+}

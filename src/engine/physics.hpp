@@ -98,6 +98,9 @@ struct ShapeDesc {
     std::shared_ptr<const Mesh> mesh;
 };
 
+// Describes the colliders' and bodies' fields to the scene files (physics.cpp).
+struct PhysicsFields;
+
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -130,6 +133,7 @@ private:
     friend class detail::PhysicsWorld;
     friend class Rigidbody;
     friend class CharacterController;
+    friend struct PhysicsFields;
     bool isTrigger_ = false;
     uint64_t creationOrder_ = 0;
     std::unique_ptr<detail::ColliderState> state_;
@@ -145,6 +149,7 @@ public:
     const char* typeName() const override { return "BoxCollider"; }
 
 private:
+    friend struct PhysicsFields;
     Vector3 center_;
     Vector3 size_{1, 1, 1};
 };
@@ -159,6 +164,7 @@ public:
     const char* typeName() const override { return "SphereCollider"; }
 
 private:
+    friend struct PhysicsFields;
     Vector3 center_;
     float radius_ = 0.5f;
 };
@@ -179,6 +185,7 @@ public:
     const char* typeName() const override { return "CapsuleCollider"; }
 
 private:
+    friend struct PhysicsFields;
     Vector3 center_;
     float radius_ = 0.5f;
     float height_ = 2.0f;
@@ -197,6 +204,7 @@ public:
     const char* typeName() const override { return "MeshCollider"; }
 
 private:
+    friend struct PhysicsFields;
     std::shared_ptr<const Mesh> mesh_;
     bool convex_ = false;
     bool clearedByMesh_ = false;  // disabled because its mesh had no triangles
@@ -245,6 +253,7 @@ public:
 private:
     friend class detail::PhysicsWorld;
     friend class Collider;
+    friend struct PhysicsFields;
     void Rebuild();
 
     float mass_ = 1.0f;

@@ -67,6 +67,13 @@ QM_REFLECT(QmIndestructibleExplosion) {
         .Field("disableTimer", &T::disableTimer)
         .Method("CollectRigidBodies", &T::CollectRigidBodies);
 }
+namespace quelmark::gadgets {
+// The placeable's debris part, set from data under its own name.
+struct PlaceableFields {
+    static constexpr auto indestructible = &Placeable::indestructible_;
+};
+}  // namespace quelmark::gadgets
+
 using QmGadgetPlaceable = g::Placeable;
 QM_REFLECT(QmGadgetPlaceable) {
     using T = g::Placeable;
@@ -80,6 +87,7 @@ QM_REFLECT(QmGadgetPlaceable) {
                                 .Field("defaultLayer", &T::defaultLayer)
                                 .Field("grabbable", &T::grabbable)
                                 .Field("layerChange", &T::layerChange)
+                                .Field("indestructible", g::PlaceableFields::indestructible)
                                 .Method("LayerChangingObjects", &T::LayerChangingObjects))
         .RemoteMethod("Remove", &T::Remove)
         .RemoteMethod("GadgetEffect", &T::GadgetEffect)
@@ -165,11 +173,6 @@ void RegisterGadgetTypes() {
     QmReflect_QmStatusEffectEmitter();
     QmReflect_QmReverseElectricalEmitter();
     QmReflect_QmStatusEffectsManager();
-    // The thrown templates' sphere (sized by its object's scale) is built from data; the
-    // engine's registration wins when it has its own.
-    namespace r = engine::reflect;
-    if (!r::Find(typeid(engine::SphereCollider)))
-        r::Type<engine::SphereCollider>("SphereCollider").Base<engine::Component>();
 }
 
 }  // namespace quelmark::gadgets

@@ -110,6 +110,7 @@ public:
     const char* typeName() const override { return "Placeable"; }
 
 private:
+    friend struct PlaceableFields;
     void SetPartsLayer(int layer);
     engine::Ref<IndestructibleExplosion> indestructible_;
     ViewLinks links_;

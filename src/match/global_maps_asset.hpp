@@ -11,6 +11,9 @@
 
 namespace quelmark::match {
 
+// The shipped package's asset address.
+inline constexpr const char* kGlobalMapsPackageAddress = "levels/GlobalMapsPackage";
+
 // The package read from its text; none (with error set) when the text is no JSON object.
 std::shared_ptr<GlobalMapsPackage> ReadGlobalMapsPackage(const std::string& source, const std::string& text,
                                                          std::string& error);

@@ -206,10 +206,6 @@ const std::vector<engine::Ref<SpawnPointLogic>>& GameMode::spawnPoints() {
 void RegisterSpawnPointTypes() {
     static const bool once = [] {
         QmReflect_QmSpawnPointTypes();
-        // The areas' trigger boxes and the entrances are built from data; the engine's
-        // registrations win when it has its own.
-        namespace r = engine::reflect;
-        if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
         return true;
     }();
     (void)once;

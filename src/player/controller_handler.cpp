@@ -1,3 +1,5 @@
+#include "player/fly_cam_trailer.hpp"
+#include "player/operator_controller.hpp"
 #include "player/controller_handler.hpp"
 
 #include <algorithm>
@@ -66,11 +68,20 @@ struct LocalPlayerInputState final : IInputPlayerState {
     }
 };
 LocalPlayerInputState localPlayerInputState;
+
+// The developer key F1's switches: to the fly camera, or back to the operator (neither
+// ignores the cooldown or the fade).
+struct FlyCameraSwitch final : IInputControllerSwitch {
+    void SwitchToFlyCamera() override { ControllerHandler::TrySwitchController<FlyCamTrailer>(false, false); }
+    void SwitchToOperator() override { ControllerHandler::TrySwitchController<OperatorController>(false, false); }
+};
+FlyCameraSwitch flyCameraSwitch;
 }  // namespace
 
 void ControllerHandler::OnSingletonEnabled() {
     serviceToken_ = engine::RegisterService<IControllerHandler>(static_cast<IControllerHandler*>(this));
     playerStateToken_ = engine::RegisterService<IInputPlayerState>(&localPlayerInputState);
+    controllerSwitchToken_ = engine::RegisterService<IInputControllerSwitch>(&flyCameraSwitch);
     cameraProviderToken_ = RegisterCurrentCameraProvider();
 }
 
@@ -92,6 +103,7 @@ void ControllerHandler::OnDestroy() {
     serviceToken_ = {};
     cameraProviderToken_ = {};
     playerStateToken_ = {};
+    controllerSwitchToken_ = {};
 }
 
 // ---------------------------------------------------------------- registry

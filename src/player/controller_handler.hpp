@@ -187,6 +187,7 @@ private:
     // The billboards' camera: the current controllable's active camera, while the registry lives.
     engine::ServiceToken cameraProviderToken_;
     engine::ServiceToken playerStateToken_;
+    engine::ServiceToken controllerSwitchToken_;
     std::vector<ControllerRef> takenEarly_;
 };
 

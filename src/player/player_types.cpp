@@ -1,3 +1,4 @@
+#include "player/fly_cam_trailer.hpp"
 #include "player/player_types.hpp"
 
 #include "core/services/fortify_services.hpp"
@@ -161,15 +162,12 @@ void RegisterPlayerTypes() {
     RegisterSecurityCameraTypes();
     RegisterTrainingDummyTypes();
     RegisterHudInputTypes();
-    // The operator template's capsule and hit boxes (sized by their objects' scale) are built
-    // from data; the engine's registrations win when it has its own.
+    RegisterFlyCamTrailerTypes();
+    // The operator template's character mover is built from data; the engine's registration
+    // wins when it has its own.
     namespace r = engine::reflect;
-    if (!r::Find(typeid(engine::BoxCollider))) r::Type<engine::BoxCollider>("BoxCollider").Base<engine::Component>();
-    if (!r::Find(typeid(engine::CapsuleCollider)))
-        r::Type<engine::CapsuleCollider>("CapsuleCollider").Base<engine::Component>();
     if (!r::Find(typeid(engine::CharacterController)))
         r::Type<engine::CharacterController>("CharacterController").Base<engine::Component>();
-    if (!r::Find(typeid(engine::Rigidbody))) r::Type<engine::Rigidbody>("Rigidbody").Base<engine::Component>();
     RegisterOperatorStateData();
     RegisterDroneControllerTypes();
     RegisterRhinoDroneTypes();

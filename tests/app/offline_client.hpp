@@ -38,6 +38,7 @@
 #include "match/match_flow.hpp"
 #include "match/match_result_handler.hpp"
 #include "menus/windows/popup_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_components.hpp"
@@ -100,6 +101,7 @@ protected:
         tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
         tokens_.push_back(player::RegisterOperatorStateDataFactory());
         tokens_.push_back(menus::RegisterPopupWindows());
+        tokens_.push_back(menus::RegisterSignInWindows());
         tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
         engine::SceneManager::LoadScene("StartUp");
         match::CreateMatchFlow();

@@ -45,6 +45,7 @@
 #include "match/match_player_ops.hpp"
 #include "match/match_result_handler.hpp"
 #include "menus/windows/common_windows.hpp"
+#include "menus/windows/popup_windows.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
@@ -397,21 +398,18 @@ protected:
         // (The loader logs the name of each package it starts to load.)
         EXPECT_EQ(sequences, log.CountMessage("Menu")) << what;
         std::map<std::string, int> shown;
-        int allowed = 0, errorShows = 0;
         // Every modal the match or the network opens is a cached message box.
         for (const auto* modal : frontend::WindowManager::CachedWindows<menus::SimpleModalWindow>())
             ADD_FAILURE() << what << ": a modal window \"" << modal->titleText->text << "\"";
-        for (const WindowEvent& e : WindowManager::history()) {
-            if (e.window != PlayFabErrorWindow::kWindowName) continue;
-            if (e.action == "Show") ++errorShows;
-            if (e.action != "SetDescription") continue;
-            const bool known = ItemDataCall(e.text) != nullptr;
-            EXPECT_TRUE(known) << what << ": backend error window \"" << e.text << "\"";
+        // Every backend error window shown logs its description.
+        for (const std::string& line : log.messages()) {
+            if (!line.starts_with(menus::CommonPopupWindows::kErrorWindowLine)) continue;
+            const std::string text = line.substr(std::string_view(menus::CommonPopupWindows::kErrorWindowLine).size());
+            const bool known = ItemDataCall(text) != nullptr;
+            EXPECT_TRUE(known) << what << ": backend error window \"" << text << "\"";
             if (!known) continue;
-            ++shown[ItemDataCall(e.text)];
-            ++allowed;
+            ++shown[ItemDataCall(text)];
         }
-        EXPECT_EQ(errorShows, allowed) << what << ": a backend error window shown without an item-data description";
         for (const char* call : kItemDataCalls)
             EXPECT_EQ(shown[call], sequences) << what << ": " << call << " over " << sequences << " connection sequences";
     }

@@ -9,6 +9,12 @@
       LANG=ar_EG.UTF-8: each a 1280x720 picture of more than one colour; the two LANG=C
       pictures are the same and the Arabic one differs from them, in the loading screen's
       caption only.
+  screenshot_check.py offline-match CLIENT ASSETS WORKDIR
+      The developer start of a phone-shaped offline match: a fresh data folder, --platform
+      Mobile, --window-size 1560x720, --frame-step 0.05, --auto-login Dev, --offline-match
+      FreeForAll Subway, 450 frames (22.5 s of game time; the match scene is in place well
+      before): exit code 0, the search for that match after the sign-in, and a 1560x720
+      picture of the match scene (many colours, not the loading screen).
 """
 import os
 import shutil
@@ -72,7 +78,7 @@ def near(p, q, tolerance=10):
     return all(abs(a - b) <= tolerance for a, b in zip(p, q))
 
 
-def run(client, assets, workdir, name, frames, lang):
+def run(client, assets, workdir, name, frames, lang, extra=(), size=(1280, 720), expect=None):
     data = os.path.join(workdir, name + "-data")
     png = os.path.join(workdir, name + ".png")
     shutil.rmtree(data, ignore_errors=True)
@@ -82,15 +88,18 @@ def run(client, assets, workdir, name, frames, lang):
     for k in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
         env.pop(k, None)
     env["LANG"] = lang
-    done = subprocess.run([client, "--frames", str(frames), "--assets", assets, "--data", data, "--screenshot", png],
-                          env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    done = subprocess.run([client, "--frames", str(frames), "--assets", assets, "--data", data, "--screenshot", png,
+                           *extra], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     out = done.stdout
     if done.returncode != 0 or "AddressSanitizer" in out or "runtime error" in out or "[Exception]" in out:
         print(out)
         raise SystemExit(f"{name}: the client failed (exit code {done.returncode})")
+    if expect and expect not in out:
+        print(out)
+        raise SystemExit(f"{name}: the log does not say: {expect}")
     width, height, pixels = read_png(png)
-    if (width, height) != (1280, 720):
-        raise SystemExit(f"{name}: the picture is {width}x{height}, expected 1280x720")
+    if (width, height) != size:
+        raise SystemExit(f"{name}: the picture is {width}x{height}, expected {size[0]}x{size[1]}")
     if len(set(pixels[::97])) < 2:
         raise SystemExit(f"{name}: the picture is one colour")
     print(f"{name}: {png} ({width}x{height}, LANG={lang})")
@@ -129,12 +138,28 @@ def check_languages(client, assets, workdir):
         raise SystemExit("the pictures differ outside the caption")
 
 
+def check_offline_match(client, assets, workdir):
+    extra = ["--platform", "Mobile", "--window-size", "1560x720", "--frame-step", "0.05", "--auto-login", "Dev",
+             "--offline-match", "FreeForAll", "Subway", "--window"]
+    pixels = run(client, assets, workdir, "offline-match", 450, "C", extra, (1560, 720),
+                 "Searching for the offline match FreeForAll on Subway after the sign-in")
+    total = len(pixels)
+    background = sum(near(p, BACKGROUND) for p in pixels)
+    colours = len(set(pixels[::7]))
+    print(f"loading-screen background {background} of {total} pixels, {colours} colours sampled")
+    if background > total // 10:
+        raise SystemExit("the picture is still the loading screen")
+    if colours < 50:
+        raise SystemExit("too few colours for a drawn match scene")
+
+
 def main():
-    if len(sys.argv) != 5 or sys.argv[1] not in ("loading", "languages"):
+    checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match}
+    if len(sys.argv) != 5 or sys.argv[1] not in checks:
         raise SystemExit(__doc__)
     mode, client, assets, workdir = sys.argv[1:]
     os.makedirs(workdir, exist_ok=True)
-    (check_loading if mode == "loading" else check_languages)(client, assets, workdir)
+    checks[mode](client, assets, workdir)
 
 
 if __name__ == "__main__":

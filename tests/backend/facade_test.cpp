@@ -7,15 +7,21 @@
 #include "net/connection/offline_unity_client.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_popup_windows.hpp"
 
 namespace {
 
 using backend_testing::ScriptedAPI;
-using quelmark::WaitingWindowEntity;
-using quelmark::WindowManager;
+using testing_support::RecordingPopupWindows;
 using namespace quelmark::backend;
 
-class FacadeTest : public testing_support::EngineTest {};
+class FacadeTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
+    }
+};
 
 TEST_F(FacadeTest, OfflineStartMakesTheLoopbackLobbyAndTheOfflineImplementation) {
     NetworkAPIManager* manager = NetworkAPIManager::instance();
@@ -44,12 +50,12 @@ TEST_F(FacadeTest, OfflineStartMakesTheLoopbackLobbyAndTheOfflineImplementation)
     EXPECT_EQ(&api->gameObject(), &manager->gameObject());
     EXPECT_TRUE(dynamic_cast<quelmark::OfflineUnityClient*>(quelmark::StormvaleNetwork::instance()->localClient()));
     // The waiting window stays open (non-blocking) for the caller to close.
-    auto waiting = WindowManager::Windows<WaitingWindowEntity>();
-    ASSERT_EQ(waiting.size(), 1u);
-    EXPECT_TRUE(waiting[0]->shown());
-    EXPECT_FALSE(waiting[0]->blocking());
+    RecordingPopupWindows* popups = RecordingPopupWindows::instance();
+    EXPECT_EQ(popups->waitingWindowsShown(), 1);
+    EXPECT_TRUE(popups->waitingShown());
+    EXPECT_FALSE(popups->waitingBlocking());
     Frames(2);
-    EXPECT_TRUE(waiting[0]->shown());
+    EXPECT_TRUE(popups->waitingShown());
     EXPECT_NO_THROW((void)manager->IsConnected());
 
     // Starting again replaces the implementation.

@@ -12,7 +12,7 @@
 #include "backend/item_database.hpp"
 #include "backend/item_database_manager.hpp"
 #include "backend/network_api_manager.hpp"
-#include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
 #include "engine/routine.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -92,6 +92,7 @@ class ItemDatabaseLoadTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
         NetworkAPIManager* facade = NetworkAPIManager::instance();
         ASSERT_TRUE(facade);
         api = facade->Initialize<TableAPI>(nullptr);
@@ -283,7 +284,7 @@ TEST_F(ItemDatabaseLoadTest, SavingAnAttachmentTwiceWithReloadsLeavesOneEntryPer
     std::weak_ptr<ItemDatabase> weak = db;
     std::vector<bool> waitingOpenDuringReload;
     RefreshRoutine reload = [weak, &waitingOpenDuringReload]() -> engine::Routine {
-        waitingOpenDuringReload.push_back(!WindowManager::Windows<WaitingWindowEntity>().empty());
+        waitingOpenDuringReload.push_back(testing_support::RecordingPopupWindows::instance()->waitingShown());
         if (auto d = weak.lock()) return d->GetPlayerLoadoutDataRoutine(nullptr, nullptr);
         return {};
     };

@@ -11,7 +11,7 @@
 #include "backend/item_database_manager.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/offline_network_api.hpp"
-#include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/services.hpp"
 #include "support/asset_fixture.hpp"
@@ -22,7 +22,13 @@ using namespace quelmark::backend;
 
 namespace {
 
-using ItemDatabaseOfflineTest = testing_support::AuthoredAssetsTest;
+class ItemDatabaseOfflineTest : public testing_support::AuthoredAssetsTest {
+protected:
+    void SetUp() override {
+        AuthoredAssetsTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
+    }
+};
 
 TEST_F(ItemDatabaseOfflineTest, TheFullLoadJoinsTheNewPlayersItemsOntoTheAuthoredCatalogue) {
     engine::ServiceToken backend = RegisterOfflineBackend();
@@ -59,14 +65,13 @@ TEST_F(ItemDatabaseOfflineTest, TheFullLoadJoinsTheNewPlayersItemsOntoTheAuthore
     EXPECT_FALSE(succeeded);
     // Each was shown in the backend error window, which closed again before the next.
     std::vector<std::string> shown;
-    int closes = 0;
-    for (const WindowEvent& e : WindowManager::history()) {
-        if (e.window != PlayFabErrorWindow::kWindowName) continue;
-        if (e.action == "SetDescription") shown.push_back(e.text);
-        if (e.action == "Close") ++closes;
+    int open = 0;
+    for (const auto& e : testing_support::RecordingPopupWindows::instance()->errorWindows()) {
+        shown.push_back(e.description);
+        open += e.shown;
     }
     EXPECT_EQ(shown, errors);
-    EXPECT_EQ(closes, 3);
+    EXPECT_EQ(open, 0);
 
     // The joined operators are the in-production ones of the inventory, in the catalogue's order.
     ASSERT_TRUE(db->playerInventoryData);

@@ -12,7 +12,7 @@
 #include "backend_fixture.hpp"
 #include "core/frontend_services.hpp"
 #include "core/pooling.hpp"
-#include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/transform.hpp"
 #include "support/asset_fixture.hpp"
@@ -336,6 +336,7 @@ class SaveChoiceTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
         RegisterItemModel();
         manager = NetworkAPIManager::instance();
         ASSERT_TRUE(manager);
@@ -357,8 +358,7 @@ TEST_F(SaveChoiceTest, AttachmentsAndSkinsSendTheirRequestAndRefreshBeforeTheWin
     bool windowOpenAtRefresh = false;
     auto refresh = [&]() -> engine::Routine {
         ++refreshes;
-        for (const auto& e : WindowManager::history())
-            if (e.window == "WaitingWindowEntity") windowOpenAtRefresh = e.action != "Close";
+        windowOpenAtRefresh = testing_support::RecordingPopupWindows::instance()->waitingShown();
         co_return;
     };
     scope.SaveAttachment("OP10", "AR00", "SC01", refresh);
@@ -375,8 +375,8 @@ TEST_F(SaveChoiceTest, AttachmentsAndSkinsSendTheirRequestAndRefreshBeforeTheWin
     EXPECT_EQ(refreshes, 2);
     EXPECT_TRUE(windowOpenAtRefresh);
     std::vector<std::string> texts;
-    for (const auto& e : WindowManager::history())
-        if (e.action == "SetText") texts.push_back(e.text);
+    for (const std::string& call : testing_support::RecordingPopupWindows::instance()->calls())
+        if (call.starts_with("ShowWaitingWindow ")) texts.push_back(call.substr(18));
     EXPECT_EQ(texts, (std::vector<std::string>{"equipping attachment", "equipping cosmetic"}));
 }
 

@@ -27,6 +27,8 @@
 #include "core/services/authentication.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
+#include "support/recording_sign_in_windows.hpp"
 #include "engine/application.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -117,6 +119,8 @@ protected:
                 return server;
             });
         accountWindows = RegisterAccountWindowBackend();
+        testing_support::RecordingPopupWindows::instance();
+        testing_support::RecordingSignInWindows::instance();
         RequestLogin::AddGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
         manager = NetworkAPIManager::instance();
         api = manager->Initialize<SequenceAPI>({});
@@ -143,6 +147,7 @@ protected:
         engine::Application::ClearQuitRequest();
     }
     void TearDown() override {
+        NetworkAPIManager::SetStartMatchAfterSignIn(std::nullopt);
         RequestLogin::RemoveGlobalListener(engine::Delegate<>::Bind<&SequenceTest::OnRequestLogin>(this));
         FrontendFx::Reset();
         testing_support::ResetWords();  // the word hook points at this test
@@ -186,18 +191,24 @@ protected:
         }
         return pred();
     }
-    // The window actions of the given window type, as "<action>" in order.
-    static std::vector<std::string> Actions(const std::string& window) {
+    // The waiting window's shows and closes, as "Show" and "Close" in order.
+    static std::vector<std::string> WaitingActions() {
         std::vector<std::string> out;
-        for (const WindowEvent& e : WindowManager::history())
-            if (e.window == window) out.push_back(e.action);
+        for (const std::string& call : testing_support::RecordingPopupWindows::instance()->calls()) {
+            if (call.starts_with("ShowWaitingWindow")) out.emplace_back("Show");
+            if (call == "CloseWaitingWindow") out.emplace_back("Close");
+        }
         return out;
     }
+    // The sign-in windows opened, in order.
     static std::vector<std::string> WindowsSetUp() {
         std::vector<std::string> out;
-        for (const WindowEvent& e : WindowManager::history())
-            if (e.action == "Setup" && e.window != WaitingWindowEntity::kWindowName) out.push_back(e.window);
+        for (SignInWindowKind kind : testing_support::RecordingSignInWindows::instance()->opened())
+            out.emplace_back(SignInWindowName(kind));
         return out;
+    }
+    static testing_support::RecordedSignInWindow* OpenWindow(SignInWindowKind kind) {
+        return testing_support::RecordingSignInWindows::instance()->Find(kind);
     }
     static std::string Key(int key) { return "K" + std::to_string(key); }
     std::vector<std::string> Fades() const {
@@ -245,7 +256,7 @@ TEST_F(SequenceTest, AReturningPlayerGoesThroughWithoutWindowsAndTheOverlayFades
     EXPECT_TRUE(modes.empty());
     EXPECT_EQ(manager->currentConnectAttempts, 0);
     // The waiting window of the player-info step closed again.
-    const auto waiting = Actions(WaitingWindowEntity::kWindowName);
+    const auto waiting = WaitingActions();
     ASSERT_FALSE(waiting.empty());
     EXPECT_EQ(waiting.back(), "Close");
     // The player-info step asked for every part of the player's data, character inventories too.
@@ -291,21 +302,58 @@ TEST_F(SequenceTest, APlayerWhoHasNotPlayedTheTutorialIsSentIntoItAndTheMenuIsNo
     }
 }
 
+// The developer start: once signed in, the sequence searches the given offline match, for a
+// new player and for a returning one alike, instead of the tutorial or the hand-over to the
+// menu, and only once.
+TEST_F(SequenceTest, AStartMatchIsSearchedOnceInsteadOfTheTutorialOrTheMenu) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> tutorialPlayed;
+    };
+    for (const Case& c : {Case{"a new player", std::nullopt}, Case{"a returning player", "true"}}) {
+        SCOPED_TRACE(c.what);
+        modes.clear();
+        keys.clear();
+        server = nullptr;
+        authenticatedCalls = 0;
+        api->userData.erase("TutorialPlayed");
+        if (c.tutorialPlayed) api->userData["TutorialPlayed"] = *c.tutorialPlayed;
+        NetworkAPIManager::SetStartMatchAfterSignIn(NetworkAPIManager::StartMatch{MatchGameModeType::FreeForAll, "Subway"});
+        Offline();
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return server != nullptr; }, 600));
+        EXPECT_EQ(modes, (std::vector<MatchGameModeType>{MatchGameModeType::FreeForAll}));
+        EXPECT_EQ(StormvaleNetwork::instance()->lastSelectGamemode, MatchGameModeType::FreeForAll);
+        EXPECT_EQ(manager->gameMode, MatchGameModeType::FreeForAll);
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), 341), 0) << "no tutorial search";
+        EXPECT_EQ(authenticatedCalls, 0) << "no hand-over to the menu";
+        EXPECT_TRUE(log.ContainsSubstring("Searching for the offline match FreeForAll on Subway after the sign-in"));
+        EXPECT_FALSE(NetworkAPIManager::startMatchAfterSignIn()) << "used once";
+        net->LeaveMatch(true, true);
+    }
+    // The next sequence goes on as usual.
+    modes.clear();
+    Offline();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 600));
+    EXPECT_TRUE(modes.empty());
+}
+
 TEST_F(SequenceTest, TermsStoredWithoutANameOpensOnlyTheNameWindowAndReadsTheNameAgain) {
     api->displayName = "";
     Offline();
     Start();
     Step(5);
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{UsernameWindow::kWindowName}));
-    auto windows = WindowManager::Windows<UsernameWindow>();
-    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"UsernameWindow"}));
+    auto* name = OpenWindow(SignInWindowKind::Username);
+    ASSERT_TRUE(name);
     EXPECT_EQ(authenticatedCalls, 0);
     EXPECT_EQ(api->combinedCalls, 1);
-    windows[0]->Confirm("Trinity");
+    name->Confirm("Trinity");
     ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 600));
     EXPECT_EQ(api->combinedCalls, 2);
     EXPECT_EQ(StormvaleNetwork::playerName(), "Trinity");
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{UsernameWindow::kWindowName}));
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"UsernameWindow"}));
 }
 
 TEST_F(SequenceTest, NoTermsWithANameOpensTheTermsWindowAndTheWaitingWindowComesBackUntilTheItemsLoad) {
@@ -314,21 +362,21 @@ TEST_F(SequenceTest, NoTermsWithANameOpensTheTermsWindowAndTheWaitingWindowComes
     Offline();
     Start();
     Step(2);
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{TermsAndAgreementsWindow::kWindowName}));
-    auto terms = WindowManager::Windows<TermsAndAgreementsWindow>();
-    ASSERT_EQ(terms.size(), 1u);
-    const size_t before = Actions(WaitingWindowEntity::kWindowName).size();
-    terms[0]->Accept();
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"TermsAndAgreementsWindow"}));
+    auto* terms = OpenWindow(SignInWindowKind::TermsAndAgreements);
+    ASSERT_TRUE(terms);
+    const size_t before = WaitingActions().size();
+    terms->Accept();
     Step(2);
     EXPECT_EQ(api->userData["ToS20242708"], "true");
     // After the terms window closed, the sequence's waiting window is shown again.
-    std::vector<std::string> after = Actions(WaitingWindowEntity::kWindowName);
+    std::vector<std::string> after = WaitingActions();
     after.erase(after.begin(), after.begin() + std::ptrdiff_t(before));
     EXPECT_NE(std::find(after.begin(), after.end(), "Show"), after.end());
     EXPECT_EQ(authenticatedCalls, 0);
     ASSERT_TRUE(StepUntil([&] { return authenticatedCalls > 0; }, 2000));
-    EXPECT_EQ(Actions(WaitingWindowEntity::kWindowName).back(), "Close");
-    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{TermsAndAgreementsWindow::kWindowName}));
+    EXPECT_EQ(WaitingActions().back(), "Close");
+    EXPECT_EQ(WindowsSetUp(), (std::vector<std::string>{"TermsAndAgreementsWindow"}));
 }
 
 TEST_F(SequenceTest, AFailedCombinedInfoEndsThePlayerInfoStepAndTheSequenceGoesOn) {

@@ -19,6 +19,8 @@
 #include "net/net_types.hpp"
 #include "support/asset_fixture.hpp"
 #include "support/least_scene_loader.hpp"
+#include "support/recording_popup_windows.hpp"
+#include "support/recording_sign_in_windows.hpp"
 #include "test_files.hpp"
 
 using namespace quelmark;
@@ -42,6 +44,9 @@ protected:
         accountWindows_ = RegisterAccountWindowBackend();
         // The front end's loader is above this layer: the least one carries the requests out.
         testing_support::LeastSceneLoader::instance();
+        // The windows are above this layer too: their doubles stand in.
+        testing_support::RecordingPopupWindows::instance();
+        testing_support::RecordingSignInWindows::instance();
         engine::SceneManager::LoadScene("StartUp");
         auto* player = engine::GameObject::Create("Player")->AddComponent<LoginAutoPlayer>();
         player->userName = "Rook";
@@ -53,11 +58,7 @@ protected:
             if (i % 30 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    static int Shown(const char* window) {
-        int n = 0;
-        for (const WindowEvent& e : WindowManager::history()) n += e.window == window && e.action == "Show";
-        return n;
-    }
+    static int Shown(SignInWindowKind window) { return testing_support::RecordingSignInWindows::instance()->Opened(window); }
     engine::ServiceToken offline_, accountWindows_;
 };
 
@@ -67,8 +68,8 @@ TEST_F(LoginBootTest, AFreshStartSignsInOfflineIntoTheTutorialAndTheNextStartLoa
     ASSERT_TRUE(engine::SceneManager::GetSceneByName("Login"));
     RunUntil([&] { return player->reachedTutorialSearch(); });
     ASSERT_TRUE(player->reachedTutorialSearch());
-    EXPECT_EQ(Shown("TermsAndAgreementsWindow"), 1);
-    EXPECT_EQ(Shown("UsernameWindow"), 1);
+    EXPECT_EQ(Shown(SignInWindowKind::TermsAndAgreements), 1);
+    EXPECT_EQ(Shown(SignInWindowKind::Username), 1);
     EXPECT_FALSE(player->reachedMenu());
     EXPECT_TRUE(log.Contains(LoginAutoPlayer::kTutorialSearchLine));
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
@@ -88,8 +89,8 @@ TEST_F(LoginBootTest, AFreshStartSignsInOfflineIntoTheTutorialAndTheNextStartLoa
     RunUntil([&] { return player->reachedMenu(); });
     EXPECT_TRUE(player->reachedMenu());
     EXPECT_FALSE(player->reachedTutorialSearch());
-    EXPECT_EQ(Shown("TermsAndAgreementsWindow"), 0);
-    EXPECT_EQ(Shown("UsernameWindow"), 0);
+    EXPECT_EQ(Shown(SignInWindowKind::TermsAndAgreements), 0);
+    EXPECT_EQ(Shown(SignInWindowKind::Username), 0);
     EXPECT_TRUE(log.Contains("Entered Game and loading menu"));
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 }

@@ -10,7 +10,6 @@
 #include "fake_backend_service.hpp"
 #include "core/core_types.hpp"
 #include "core/services/frontend_fx_services.hpp"
-#include "core/services/server_selection_window.hpp"
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/player_prefs.hpp"
@@ -19,10 +18,16 @@
 #include "net/net_types.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "support/asset_fixture.hpp"
+#include "support/recording_popup_windows.hpp"
+#include "support/recording_sign_in_windows.hpp"
 #include "test_files.hpp"
 
 using namespace quelmark;
 using namespace quelmark::backend;
+using Kind = quelmark::SignInWindowKind;
+using testing_support::RecordedSignInWindow;
+using testing_support::RecordingPopupWindows;
+using testing_support::RecordingSignInWindows;
 
 namespace {
 
@@ -87,6 +92,9 @@ protected:
     }
     // The login scene's objects, made in code; started.
     LoginHandler* MakeHandler() {
+        // The windows' doubles (again after a reset of the runtime).
+        RecordingPopupWindows::instance();
+        RecordingSignInWindows::instance();
         auto* root = engine::GameObject::Create("Login");
         root->SetActive(false);
         handler = root->AddComponent<LoginHandler>();
@@ -115,22 +123,12 @@ protected:
             if (i % 30 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    template <class W>
-    static W* Open() {
-        for (W* w : WindowManager::Windows<W>())
-            if (w->shown()) return w;
-        return nullptr;
+    static RecordedSignInWindow* Open(Kind kind) { return RecordingSignInWindows::instance()->Find(kind); }
+    RecordedSignInWindow* WaitFor(Kind kind) {
+        RunFramesWhile([kind] { return Open(kind) == nullptr; });
+        return Open(kind);
     }
-    template <class W>
-    W* WaitFor() {
-        RunFramesWhile([] { return Open<W>() == nullptr; });
-        return Open<W>();
-    }
-    static int Count(const char* window, const char* action) {
-        int n = 0;
-        for (const WindowEvent& e : WindowManager::history()) n += e.window == window && e.action == action;
-        return n;
-    }
+    static int Opened(Kind kind) { return RecordingSignInWindows::instance()->Opened(kind); }
 
     // The sign-in's own cloud functions sent so far, in order (the connection sequence that
     // follows sends others).
@@ -152,8 +150,8 @@ protected:
 
 TEST_F(LoginFlowTest, TheScreenShowsTheTestingNoticeAndWithoutABackendStartsOfflineWithTheOfflineOption) {
     MakeHandler();
-    EXPECT_EQ(Count("TestingAgreementWindow", "Show"), 1);
-    EXPECT_EQ(Count("WindowManager", "ForceWindowCanvasUpdate"), 1);
+    EXPECT_EQ(Opened(Kind::TestingAgreement), 1);
+    EXPECT_EQ(RecordingSignInWindows::instance()->canvasUpdates(), 1);
     EXPECT_TRUE(handler->isOffline);
     EXPECT_TRUE(handler->offlineContainer.get()->activeSelf());  // no marker, shown all the same
     EXPECT_TRUE(handler->startText.get()->activeSelf());
@@ -163,7 +161,7 @@ TEST_F(LoginFlowTest, SigningOutShowsTheLogoutWindowWhichForgetsTheSignIn) {
     engine::PlayerPrefs::SetString("Authentication", R"({"signInPlatform":5,"identifier":""})");
     MakeHandler();
     handler->SignOut();
-    auto* logout = Open<LogoutWindowEntity>();
+    auto* logout = Open(Kind::Logout);
     ASSERT_TRUE(logout);
     logout->Confirm();
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("Authentication"));
@@ -193,7 +191,7 @@ TEST_F(LoginFlowTest, AFirstOnlineStartShowsTheSignInWindowWithTheSystemsButtons
     ConfigureBackend();
     MakeHandler();
     startButton->Press();
-    auto* signIn = WaitFor<AuthenticationWindowEntity>();
+    auto* signIn = WaitFor(Kind::Authentication);
     ASSERT_TRUE(signIn);
     ASSERT_EQ(signIn->spawnedButtons().size(), 2u);  // Linux's, not Android's
     EXPECT_EQ(signIn->spawnedButtons()[0]->name, "Discord");
@@ -202,14 +200,14 @@ TEST_F(LoginFlowTest, AFirstOnlineStartShowsTheSignInWindowWithTheSystemsButtons
     // A provider completes with a new account: terms, name, server list.
     TempAuthenticateComplete().Invoke(AuthenticationInfo{AuthenticationPlatform::Discord, "d-42"},
                                       LoginResult{"P1", true});
-    auto* terms = Open<TermsAndAgreementsWindow>();
+    auto* terms = Open(Kind::TermsAndAgreements);
     ASSERT_TRUE(terms);
     EXPECT_EQ(pushRegistrar->registered, 1);  // the new account gets the device's push token
     terms->Accept();
-    auto* name = WaitFor<UsernameWindow>();
+    auto* name = WaitFor(Kind::Username);
     ASSERT_TRUE(name);
     name->Confirm("Rook");
-    auto* servers = WaitFor<ServerSelectionWindow>();
+    auto* servers = WaitFor(Kind::ServerSelection);
     ASSERT_TRUE(servers);
     servers->Close();
     RunFramesWhile([&] { return SignInCalls().size() < 2; });
@@ -224,7 +222,7 @@ TEST_F(LoginFlowTest, TheStandInPlayerSignsInAsAGuestInTheSignInWindow) {
     engine::ServiceToken service = engine::RegisterService<IBackendService>(&backend);
     engine::GameObject::Create("Player")->AddComponent<LoginAutoPlayer>()->userName = "Rook";
     MakeHandler();
-    auto* servers = WaitFor<ServerSelectionWindow>();
+    auto* servers = WaitFor(Kind::ServerSelection);
     ASSERT_TRUE(servers);
     ASSERT_EQ(backend.devices.size(), 1u);
     EXPECT_FALSE(backend.devices[0].DeviceId.empty());
@@ -239,12 +237,12 @@ TEST_F(LoginFlowTest, AnExistingAccountSkipsTheNameAndOnlyLogsIn) {
     ConfigureBackend();
     MakeHandler();
     startButton->Press();
-    ASSERT_TRUE(WaitFor<AuthenticationWindowEntity>());
+    ASSERT_TRUE(WaitFor(Kind::Authentication));
     TempAuthenticateComplete().Invoke(AuthenticationInfo{AuthenticationPlatform::Guest, ""}, LoginResult{"P1", false});
-    Open<TermsAndAgreementsWindow>()->Accept();
-    auto* servers = WaitFor<ServerSelectionWindow>();
+    Open(Kind::TermsAndAgreements)->Accept();
+    auto* servers = WaitFor(Kind::ServerSelection);
     ASSERT_TRUE(servers);
-    EXPECT_EQ(Count("UsernameWindow", "Show"), 0);
+    EXPECT_EQ(Opened(Kind::Username), 0);
     EXPECT_EQ(pushRegistrar->registered, 0);
     servers->Close();
     RunFramesWhile([&] { return SignInCalls().empty(); });
@@ -260,28 +258,28 @@ TEST_F(LoginFlowTest, TwoPressesStartOneSignIn) {
     startButton->Press();
     EXPECT_TRUE(handler->isLocked);
     EXPECT_FALSE(startButton->interactable());
-    ASSERT_TRUE(WaitFor<AuthenticationWindowEntity>());
+    ASSERT_TRUE(WaitFor(Kind::Authentication));
     Frames(5);
     EXPECT_EQ(scripted->initializeCount, 1);
-    EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 1);
+    EXPECT_EQ(Opened(Kind::Authentication), 1);
 }
 
 TEST_F(LoginFlowTest, ARequestToSignInAgainRestartsTheSignInWithTheButtonStillLocked) {
     ConfigureBackend();
     MakeHandler();
     startButton->Press();
-    ASSERT_TRUE(WaitFor<AuthenticationWindowEntity>());
+    ASSERT_TRUE(WaitFor(Kind::Authentication));
     NetworkAPIManager::instance()->requestLogin.Invoke();
     Frames(5);
     EXPECT_EQ(scripted->initializeCount, 1);  // a new implementation, initialised once
-    EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 2);
+    EXPECT_EQ(Opened(Kind::Authentication), 2);
     EXPECT_TRUE(handler->isLocked);
     // Gone with the screen: no further sign-in.
     engine::Destroy(&handler->gameObject());
     Frames(1);
     NetworkAPIManager::instance()->requestLogin.Invoke();
     Frames(5);
-    EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 2);
+    EXPECT_EQ(Opened(Kind::Authentication), 2);
 }
 
 TEST_F(LoginFlowTest, ARememberedSignInStartsTheProviderByTypeNameAndItsCompletionStartsTheGame) {
@@ -293,7 +291,7 @@ TEST_F(LoginFlowTest, ARememberedSignInStartsTheProviderByTypeNameAndItsCompleti
     auto* provider = handler->GetComponent<TestGuestProvider>();
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->started, 1);
-    EXPECT_EQ(Count("AuthenticationWindowEntity", "Show"), 0);
+    EXPECT_EQ(Opened(Kind::Authentication), 0);
     EXPECT_EQ(loginsFinished, 0);
     provider->complete.Invoke(AuthenticationInfo{AuthenticationPlatform::Guest, "g-1"}, LoginResult{"P1", false});
     EXPECT_EQ(loginsFinished, 1);
@@ -319,7 +317,7 @@ TEST_F(LoginFlowTest, AStoredSignInThatDoesNotReadOrHasNoProviderIsLogged) {
         MakeHandler();
         startButton->Press();
         Frames(5);
-        EXPECT_EQ(Open<AuthenticationWindowEntity>() != nullptr, c.window);
+        EXPECT_EQ(Open(Kind::Authentication) != nullptr, c.window);
         EXPECT_EQ(log.Count(engine::LogType::Error), 1) << (log.messages().empty() ? "" : log.messages()[0]);
         if (c.error) {
             EXPECT_TRUE(log.Contains(c.error));
@@ -337,7 +335,7 @@ TEST_F(LoginFlowTest, ARememberedOfflineSignInOpensTheSignInWindowOnceABackendIs
     MakeHandler();
     ASSERT_FALSE(handler->isOffline);
     startButton->Press();
-    ASSERT_TRUE(WaitFor<AuthenticationWindowEntity>()) << "no sign-in window";
+    ASSERT_TRUE(WaitFor(Kind::Authentication)) << "no sign-in window";
     EXPECT_FALSE(log.ContainsSubstring("No sign-in provider is set up"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
@@ -349,24 +347,24 @@ TEST_F(LoginFlowTest, OfflineWithTheMarkerStartsTheGameAtOnce) {
     RunFramesWhile([&] { return loginsFinished == 0; });
     EXPECT_EQ(loginsFinished, 1);
     EXPECT_TRUE(NetworkAPIManager::instance()->cachedRoutine);
-    EXPECT_EQ(Count("TermsAndAgreementsWindow", "Setup"), 0);
-    EXPECT_EQ(Count("AuthenticationWindowEntity", "Setup"), 0);
+    EXPECT_EQ(Opened(Kind::TermsAndAgreements), 0);
+    EXPECT_EQ(Opened(Kind::Authentication), 0);
 }
 
 TEST_F(LoginFlowTest, AnOfflineFirstStartRunsTermsNameAndTheNewPlayerBeforeTheTutorial) {
     MakeHandler();
     startButton->Press();
-    auto* terms = WaitFor<TermsAndAgreementsWindow>();
+    auto* terms = WaitFor(Kind::TermsAndAgreements);
     ASSERT_TRUE(terms);
-    EXPECT_EQ(Count("AuthenticationWindowEntity", "Setup"), 0);
+    EXPECT_EQ(Opened(Kind::Authentication), 0);
     terms->Accept();
-    auto* name = WaitFor<UsernameWindow>();
+    auto* name = WaitFor(Kind::Username);
     ASSERT_TRUE(name);
     name->Confirm("Rook");
     StormvaleNetwork* network = StormvaleNetwork::instance();
     RunFramesWhile([&] { return network->lastSelectGamemode != MatchGameModeType::Tutorial; });
     EXPECT_EQ(network->lastSelectGamemode, MatchGameModeType::Tutorial);
-    EXPECT_EQ(Count("ServerSelectionWindow", "Setup"), 0);
+    EXPECT_EQ(Opened(Kind::ServerSelection), 0);
     // The offline marker record, with the largest 32-bit platform value.
     EXPECT_EQ(engine::PlayerPrefs::GetString("Authentication"), R"({"signInPlatform":2147483647,"identifier":""})");
     const auto& m = log.messages();

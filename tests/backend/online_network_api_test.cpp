@@ -29,7 +29,7 @@
 #include "backend_stand_in.hpp"
 #include "core/json_manager.hpp"
 #include "core/services/authentication.hpp"
-#include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
 #include "discovery_endpoint.hpp"
 #include "engine/player_prefs.hpp"
 #include "net/connection/unity_client.hpp"
@@ -47,6 +47,7 @@ class OnlineBackendTest : public testing_support::LobbyTest {
 protected:
     void SetUp() override {
         LobbyTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
         ASSERT_GT(standIn.Start(), 0);
         HttpBackendOptions o;
         o.baseAddress = standIn.address();
@@ -334,11 +335,13 @@ TEST_F(OnlineBackendTest, TheRunnerOverTheTransportReportsServerErrorsAndAMissin
     mail.ShowErrorWindow = false;
     mail.ErrorCallback = [&](const std::string& e) { mailError = e; };
     NetworkAPIManager::ExecutePlayFabRequest<EmptyResponse>(mail);
-    ASSERT_TRUE(Pump([&] { return !WindowManager::Windows<PlayFabErrorWindow>().empty() && mailError; }));
+    auto* popups = testing_support::RecordingPopupWindows::instance();
+    ASSERT_TRUE(Pump([&] { return !popups->errorWindows().empty() && mailError; }));
     EXPECT_EQ(*mailError, "(ReadMail) Couldnt parse FunctionResult");
-    PlayFabErrorWindow* window = WindowManager::Windows<PlayFabErrorWindow>().front();
-    EXPECT_TRUE(window->isServerError());  // IsServerError: the transport's failure
-    EXPECT_EQ(window->description(), "(OpenCase) Try later");
+    ASSERT_EQ(popups->errorWindows().size(), 1u);
+    const auto& window = popups->errorWindows().front();
+    EXPECT_TRUE(window.isServerError);  // IsServerError: the transport's failure
+    EXPECT_EQ(window.description, "(OpenCase) Try later");
     ASSERT_TRUE(Pump([&] { return caseError.has_value(); }));
     EXPECT_EQ(*caseError, "(OpenCase) Try later");
 }

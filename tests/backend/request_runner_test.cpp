@@ -9,6 +9,7 @@
 #include "backend_fixture.hpp"
 #include "engine/time.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_popup_windows.hpp"
 
 namespace runner_test {
 
@@ -31,8 +32,7 @@ namespace {
 
 using backend_testing::ScriptedAPI;
 using backend_testing::ScriptedReply;
-using quelmark::WindowEvent;
-using quelmark::WindowManager;
+using testing_support::RecordingPopupWindows;
 using runner_test::Loadout;
 using namespace quelmark::backend;
 
@@ -69,16 +69,14 @@ struct Case {
     bool errorWindowWaits = false;  // the error callback comes only after 3 s of real time
 };
 
-const std::vector<std::string> kOpen = {"Setup WaitingWindowEntity", "SetText WaitingWindowEntity F text",
-                                        "Show WaitingWindowEntity"};
+const std::vector<std::string> kOpen = {"ShowWaitingWindow F text"};
 std::vector<std::string> Opened(std::vector<std::string> rest) {
     std::vector<std::string> all = kOpen;
     all.insert(all.end(), rest.begin(), rest.end());
     return all;
 }
 std::vector<std::string> ErrorWindow(const std::string& message, bool server) {
-    return {"Setup PlayFabErrorWindow", "SetDescription PlayFabErrorWindow " + message + (server ? " server" : ""),
-            "Show PlayFabErrorWindow", "Close PlayFabErrorWindow", "error:" + message};
+    return {"ShowErrorWindow " + message + (server ? " server" : ""), "CloseErrorWindow", "error:" + message};
 }
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -88,65 +86,53 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 const Case kCases[] = {
     {"success, the dictionary of a plain reply stays empty", Payload::Plain,
      {R"({"success":{"name":"a","tags":{"k":"v"},"rank":3},"error":null})", {}, 2}, true, true,
-     Opened({"routine", "Close WaitingWindowEntity", "success:a|"})},
+     Opened({"routine", "CloseWaitingWindow", "success:a|"})},
     {"a ComplexList reply reads the dictionary", Payload::Extended,
      {R"({"success":[{"name":"a","tags":{"k":"v"}},{"name":"b"}]})", {}, 1}, true, false,
-     Opened({"Close WaitingWindowEntity", "success:[a|k=v;,b|,]"})},
+     Opened({"CloseWaitingWindow", "success:[a|k=v;,b|,]"})},
     {"error set: window for 3 s, then the callback", Payload::Plain, {R"({"error":"Not enough SC"})", {}, 0}, true,
-     true, Join(Opened({"routine", "Close WaitingWindowEntity"}), ErrorWindow("(F) Not enough SC", false)), true},
+     true, Join(Opened({"routine", "CloseWaitingWindow"}), ErrorWindow("(F) Not enough SC", false)), true},
     {"transport failure: the server-error form", Payload::Plain, {std::nullopt, Transport(), 1}, true, false,
-     Join(Opened({"Close WaitingWindowEntity"}),
+     Join(Opened({"CloseWaitingWindow"}),
           ErrorWindow("(F) /CloudScript/ExecuteFunction: Request timed out", true)),
      true},
     {"empty error and no success: a failure with an empty message", Payload::Plain, {R"({"error":""})", {}, 0}, true,
-     false, Join(Opened({"Close WaitingWindowEntity"}), ErrorWindow("", false)), true},
+     false, Join(Opened({"CloseWaitingWindow"}), ErrorWindow("", false)), true},
     {"a null success is no payload", Payload::Extended, {R"({"success":null})", {}, 0}, false, false,
-     Opened({"Close WaitingWindowEntity", "error:"})},
+     Opened({"CloseWaitingWindow", "error:"})},
     {"no function result", Payload::Plain, {std::nullopt, {}, 0}, false, true,
-     Opened({"routine", "Close WaitingWindowEntity", "error:(F) Couldnt parse FunctionResult"})},
+     Opened({"routine", "CloseWaitingWindow", "error:(F) Couldnt parse FunctionResult"})},
     {"an unparseable reply fails with the parse error and closes the window", Payload::Plain,
      {"{\"success\":", {}, 1}, false, true,
-     Opened({"routine", "Close WaitingWindowEntity",
+     Opened({"routine", "CloseWaitingWindow",
              "error:(F) [json.exception.parse_error.101] parse error at line 1, column 12: syntax error while parsing "
              "value - unexpected end of input; expected '[', '{', or a literal"})},
     {"a reply that is no object", Payload::Extended, {"[1]", {}, 0}, false, false,
-     Opened({"Close WaitingWindowEntity", "error:(F) expected a JSON object, got an array"})},
+     Opened({"CloseWaitingWindow", "error:(F) expected a JSON object, got an array"})},
     {"a value-type payload", Payload::Value, {R"({"success":42})", {}, 0}, true, false,
-     Opened({"Close WaitingWindowEntity", "success:42"})},
+     Opened({"CloseWaitingWindow", "success:42"})},
     {"a failed value-type payload never calls success", Payload::Value, {R"({"success":0,"error":"e"})", {}, 0},
-     false, false, Opened({"Close WaitingWindowEntity", "error:(F) e"})},
+     false, false, Opened({"CloseWaitingWindow", "error:(F) e"})},
     {"error window off: the callback at once, after the routine", Payload::Plain, {std::nullopt, Transport(), 0},
      false, true,
-     Opened({"routine", "Close WaitingWindowEntity", "error:(F) /CloudScript/ExecuteFunction: Request timed out"})},
+     Opened({"routine", "CloseWaitingWindow", "error:(F) /CloudScript/ExecuteFunction: Request timed out"})},
 };
 
 class RequestRunnerTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
         manager = NetworkAPIManager::instance();
         ASSERT_TRUE(manager);
         api = manager->Initialize<ScriptedAPI>({});
         quelmark::JsonManager::RegisterValueTypes<Loadout, std::map<std::string, std::string>>();
     }
 
-    static void Mark(const std::string& what) { WindowManager::instance()->Log("test", what); }
+    static void Mark(const std::string& what) { RecordingPopupWindows::instance()->Mark(what); }
 
-    // The window calls and marks, each as "<action> <window>[ <text>][ server]".
-    static std::vector<std::string> History() {
-        std::vector<std::string> out;
-        for (const WindowEvent& e : WindowManager::history()) {
-            if (e.window == "test") {
-                out.push_back(e.action);
-                continue;
-            }
-            std::string line = e.action + " " + e.window;
-            if (!e.text.empty() || e.action == "SetDescription") line += " " + e.text;
-            if (e.action == "SetDescription" && e.flag) line += " server";
-            out.push_back(line);
-        }
-        return out;
-    }
+    // The waiting and error window calls and the marks, in order.
+    static std::vector<std::string> History() { return RecordingPopupWindows::instance()->calls(); }
 
     template <class T>
     void Run(const Case& c) {
@@ -224,20 +210,20 @@ TEST_F(RequestRunnerTest, AnErrorMemberOfAnotherTypeFailsTheCallForBothReadersWi
         if (c.payload == Payload::Plain) Run<Loadout>(run);
         else Run<ComplexList<Loadout>>(run);
         Frames(20);
-        EXPECT_EQ(History(), Opened({"Close WaitingWindowEntity", std::string("error:") + c.message}));
+        EXPECT_EQ(History(), Opened({"CloseWaitingWindow", std::string("error:") + c.message}));
     }
 }
 
 TEST_F(RequestRunnerTest, AnEmptyLoadingTextHidesTheTextLine) {
     api->next = {R"({"success":1})", {}, 3};
     NetworkAPIManager::ExecutePlayFabRequest<int64_t>("F", nullptr, nullptr);
-    auto windows = WindowManager::Windows<quelmark::WaitingWindowEntity>();
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_TRUE(windows[0]->shown());
-    EXPECT_FALSE(windows[0]->textLineVisible());
-    EXPECT_FALSE(windows[0]->blocking());
+    RecordingPopupWindows* popups = RecordingPopupWindows::instance();
+    EXPECT_EQ(popups->waitingWindowsShown(), 1);
+    EXPECT_TRUE(popups->waitingShown());
+    EXPECT_EQ(popups->waitingText(), "");
+    EXPECT_FALSE(popups->waitingBlocking());
     Frames(5);
-    EXPECT_FALSE(windows[0]->shown());
+    EXPECT_FALSE(popups->waitingShown());
 }
 
 TEST_F(RequestRunnerTest, TheNestedFormResumesTheCallerWhenTheCallHasEnded) {
@@ -257,7 +243,7 @@ TEST_F(RequestRunnerTest, TheNestedFormResumesTheCallerWhenTheCallHasEnded) {
     ASSERT_EQ(api->calls.size(), 1u);
     EXPECT_EQ(*api->calls[0].FunctionParameter.As<int32_t>(), 5);
     // Without the waiting window nothing was shown.
-    EXPECT_TRUE(WindowManager::Windows<quelmark::WaitingWindowEntity>().empty());
+    EXPECT_EQ(RecordingPopupWindows::instance()->waitingWindowsShown(), 0);
 }
 
 TEST_F(RequestRunnerTest, ThePlainOperationsGoToTheActiveImplementation) {
@@ -301,7 +287,7 @@ TEST_F(RequestRunnerTest, ReplacingTheImplementationDuringACallFailsTheCallAndCl
     EXPECT_NE(ends[0].find(NetworkAPIManager::kImplementationGoneMessage), std::string::npos) << ends[0];
     EXPECT_EQ(ends[0].rfind("error:(F) ", 0), 0u) << ends[0];
     ASSERT_FALSE(History().empty());
-    EXPECT_EQ(History().back(), "Close WaitingWindowEntity");
+    EXPECT_EQ(History().back(), "CloseWaitingWindow");
 }
 
 TEST_F(RequestRunnerTest, WithoutAnImplementationACallFailsAsAServerError) {

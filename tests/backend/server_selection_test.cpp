@@ -9,7 +9,6 @@
 #include "backend/network_api_manager.hpp"
 #include "backend/server_selection.hpp"
 #include "core/services/frontend_fx_services.hpp"
-#include "core/services/server_selection_window.hpp"
 #include "engine/player_prefs.hpp"
 #include "engine/services.hpp"
 #include "engine/ui.hpp"
@@ -195,32 +194,6 @@ TEST_F(ServerListTest, AListThatFailsToLoadOrHoldsOnlyTestEntriesChoosesNothing)
         EXPECT_TRUE(asked.empty());
         EXPECT_EQ(Chosen(), "<none>");
     }
-}
-
-class ServerWindowTest : public ServerListTest {};
-
-TEST_F(ServerWindowTest, PingsChoosesAutomaticallyAndARowClickChoosesStoresAndCloses) {
-    auto data = std::make_shared<ServerSelectionData>();
-    data->serversListData = {Entry("Test", "10.0.6.9", true), Entry("Slow", "10.0.6.1"), Entry("Fast", "10.0.6.2")};
-    handler->serverSelectionData = data;
-    ServerSelectionWindow* w = WindowManager::SetupWindow<ServerSelectionWindow>(false, false);
-    ASSERT_TRUE(w);
-    bool closed = false;
-    w->onCloseWindowEvent.AddListener([&] { closed = true; });
-    w->Show(false);
-    EXPECT_EQ(asked, (std::vector<std::string>{"10.0.6.1", "10.0.6.2"}));
-    Answer("10.0.6.1", 400);
-    EXPECT_EQ(Chosen(), "<none>");  // above the bound: not chosen
-    Answer("10.0.6.2", 90);
-    EXPECT_EQ(Chosen(), "Fast");
-    ASSERT_EQ(w->rows().size(), 2u);
-    EXPECT_EQ(w->rows()[0].text, "400ms - Slow");
-    EXPECT_EQ(w->rows()[1].text, "90ms - Fast");
-
-    ASSERT_TRUE(w->ClickRow(0));
-    EXPECT_EQ(Chosen(), "Slow");
-    EXPECT_EQ(engine::PlayerPrefs::GetString("ServerSelection"), "Slow");
-    EXPECT_TRUE(closed);
 }
 
 }  // namespace

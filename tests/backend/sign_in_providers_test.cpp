@@ -14,7 +14,7 @@
 #include "backend/device_identity.hpp"
 #include "backend/discord_manager.hpp"
 #include "core/core_types.hpp"
-#include "core/services/windows.hpp"
+#include "support/recording_popup_windows.hpp"
 #include "engine/application.hpp"
 #include "engine/player_prefs.hpp"
 #include "engine/services.hpp"
@@ -137,6 +137,7 @@ class SignInProvidersTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        testing_support::RecordingPopupWindows::instance();
         RegisterCoreTypes();
         RegisterSignInTypes();
         backend_ = engine::RegisterService<IBackendService>(&backend);
@@ -157,16 +158,8 @@ protected:
     P* Add() {
         return engine::GameObject::Create("Provider")->AddComponent<P>();
     }
-    static bool WaitingWindowOpen() {
-        for (WaitingWindowEntity* w : WindowManager::Windows<WaitingWindowEntity>())
-            if (w->shown()) return true;
-        return false;
-    }
-    static int WaitingShows() {
-        int n = 0;
-        for (const WindowEvent& e : WindowManager::history()) n += e.window == "WaitingWindowEntity" && e.action == "Show";
-        return n;
-    }
+    static bool WaitingWindowOpen() { return testing_support::RecordingPopupWindows::instance()->waitingShown(); }
+    static int WaitingShows() { return testing_support::RecordingPopupWindows::instance()->waitingWindowsShown(); }
     void UseAccountClient() {
         accountFactory_ = engine::RegisterService<platform::AccountSignInFactory>(
             [this] { return std::make_unique<FakeAccountClient>(account); });

@@ -6,6 +6,7 @@
 
 #include "engine/physics.hpp"
 #include "engine/physics_helpers.hpp"
+#include "engine/prefab.hpp"
 #include "engine/transform.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -127,4 +128,52 @@ TEST_F(PhysicsEventsTest, IgnoredLayersLetBodiesPassThrough) {
     other->gameObject().AddComponent<Rigidbody>();
     for (int i = 0; i < 100; ++i) Step();
     EXPECT_NEAR(other->transform().position().y, 0.5f, 0.02f);
+}
+
+// A trap volume as a template authors it: the box's size, centre and trigger flag come from the
+// file (and from a copy of the object), and a body crossing it raises trigger events.
+TEST_F(PhysicsEventsTest, AnAuthoredTriggerBoxLoadsAsATriggerWithItsSizeAndCentre) {
+    auto prefab = Prefab::FromText(R"({"objects": [{"id": 1, "name": "trap", "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 0.5, 0], "size": [2, 1, 2]}}]}]})",
+                                   "trap.prefab.json");
+    ASSERT_TRUE(prefab);
+    GameObject* trap = Instantiate(*prefab, Vector3{0, 0, 0}, Quaternion::identity());
+    ASSERT_NE(trap, nullptr);
+    auto* box = trap->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isTrigger());
+    EXPECT_EQ(box->size(), (Vector3{2, 1, 2}));
+    EXPECT_EQ(box->center(), (Vector3{0, 0.5f, 0}));
+    trap->AddComponent<EventLog>(&events);
+    GameObject* copy = Instantiate(trap);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->GetComponent<BoxCollider>()->isTrigger());
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->size(), (Vector3{2, 1, 2}));
+    Destroy(copy);
+
+    auto* mover = Ball("mover", {0, 3, 0}, 0.2f);
+    auto* body = mover->gameObject().AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    Step();
+    EXPECT_TRUE(Take().empty()) << "above the box";
+    mover->transform().SetPosition({0.9f, 0.9f, 0});  // inside only through the raised centre
+    Step();
+    EXPECT_EQ(Take(), (Lines{"trap(Clone).Enter:mover"}));
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST_F(PhysicsEventsTest, AuthoredShapeAndBodyValuesOutOfRangeAreLoggedAndReplaced) {
+    auto prefab = Prefab::FromText(R"({"objects": [{"name": "crate", "components": [
+        {"type": "CapsuleCollider", "fields": {"direction": 5, "radius": 0.25}},
+        {"type": "Rigidbody", "fields": {"mass": -2, "drag": -1, "isKinematic": true}}]}]})",
+                                   "crate.prefab.json");
+    ASSERT_TRUE(prefab);
+    GameObject* crate = Instantiate(*prefab);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->GetComponent<CapsuleCollider>()->direction(), 1);
+    EXPECT_FLOAT_EQ(crate->GetComponent<CapsuleCollider>()->radius(), 0.25f);
+    EXPECT_FLOAT_EQ(crate->GetComponent<Rigidbody>()->mass(), 1);
+    EXPECT_FLOAT_EQ(crate->GetComponent<Rigidbody>()->drag(), 0);
+    EXPECT_TRUE(crate->GetComponent<Rigidbody>()->isKinematic());
+    EXPECT_EQ(log.Count(LogType::Error), 3) << testing::PrintToString(log.messages(LogType::Error));
 }

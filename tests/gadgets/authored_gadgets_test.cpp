@@ -161,11 +161,16 @@ TEST_F(AuthoredGadgets, ThePlacedTemplatesCarryTheirPlaceablesAndParts) {
     auto* debris = breach->GetComponentInChildren<IndestructibleExplosion>(true);
     ASSERT_NE(debris, nullptr);
     EXPECT_EQ(debris->rigidBodies.size(), 2u);
+    EXPECT_EQ(charge->indestructible(), debris) << "the charge's debris part is linked";
     EXPECT_NE(breach->GetComponent<CheckForLayerDespawn>(), nullptr);
 
     engine::GameObject* trap = engine::Instantiate("prefabs/gadgets/MagTrapTest");
     ASSERT_NE(trap, nullptr);
     EXPECT_NE(trap->GetComponent<MagTrapPlaceable>(), nullptr);
+    auto* volume = trap->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->isTrigger()) << "the trap's volume is a trigger";
+    EXPECT_EQ(volume->size(), (engine::Vector3{1.5f, 0.5f, 1.5f}));
     engine::GameObject* hologram = engine::Instantiate("prefabs/gadgets/HologramTest");
     ASSERT_NE(hologram, nullptr);
     auto* nop = hologram->GetComponent<NopPlaceable>();

@@ -10,6 +10,9 @@
 
 #include "core/animation_events.hpp"
 #include "core/services/hud_services.hpp"
+#include "engine/animator.hpp"
+#include "engine/assets.hpp"
+#include "engine/prefab.hpp"
 #include "engine/physics.hpp"
 #include "engine/random.hpp"
 #include "engine/transform.hpp"
@@ -290,6 +293,30 @@ TEST_F(SentinelTest, TheHideEventPlacesAndPublishesOnceThenTheHolderTakesTheSeco
     RunSwitch();
     EXPECT_EQ(wc->currentUseable.get(), pistol);
     EXPECT_FALSE(tp->gameObject().activeSelf()) << "the finish hides the third-person shield";
+}
+
+// The authored held shield's deploy clip raises the hide event: the placing runs off the clip.
+TEST_F(SentinelTest, TheAuthoredShieldsDeployClipRaisesTheHideThatPlacesItOnce) {
+    const char* root = std::getenv("QM_ASSETS_DIR");
+    engine::Assets::SetRoot(root ? root : "assets");
+    engine::Assets::ReloadManifest();
+    Floor();
+    engine::GameObject* held = engine::Instantiate("prefabs/gadgets/SentinelShieldPlaceableTest");
+    ASSERT_NE(held, nullptr);
+    auto* shield = held->GetComponent<SentinelShieldPlaceable>();
+    auto* animator = held->GetComponent<engine::Animator>();
+    ASSERT_TRUE(shield && animator);
+    gadget->SetPlaceable(shield);
+    entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = engine::Ref<engine::Animator>(animator);
+    int placed = 0;
+    shield->onPlace.AddListener(engine::Delegate<>([&] { ++placed; }));
+    gadget->Fire();
+    Frames(30);
+    EXPECT_EQ(placed, 0) << "the deploy clip still runs";
+    Frames(25);
+    EXPECT_EQ(placed, 1) << "the clip's hide event placed it, before the placing time is up";
+    EXPECT_EQ(Sent(1), 1) << "one spawn request";
+    EXPECT_EQ(shield->transform().parent(), nullptr);
 }
 
 TEST_F(SentinelTest, ReleasingTheAbilityBeforeTheHideCancelsEverywhere) {

@@ -10,6 +10,7 @@
 #include "core/dynamic_settings.hpp"
 #include "core/platform_handler.hpp"
 #include "core/save_load_manager.hpp"
+#include "core/services/hud_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
@@ -512,6 +513,43 @@ TEST_F(InputControlsTest, TheGlobalComponentHoldsItsControlsAndUnselectGameToggl
     EXPECT_FALSE(manager->isFreeMouseMacroActive);
     EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::Locked);
     EXPECT_EQ(state.frozen, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(InputControlsTest, F2HidesAndShowsTheGameplayHudWithTheOverlay) {
+    // Without a HUD manager the key does nothing.
+    InputInjector::KeyPress(KeyCode::F2);
+    Frames(1);
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    engine::GameObject* layer = engine::GameObject::Create("GameplayHUD");
+    engine::GameObject* overlay = engine::GameObject::Create("GamemodeOverlay");
+    hud->gameplayHUD = engine::Ref<engine::GameObject>(layer);
+    hud->gameUICanvas = engine::Ref<engine::GameObject>(overlay);
+    struct Case {
+        const char* what;
+        bool layerBefore, overlayBefore;
+        bool layerAfter, overlayAfter;
+    };
+    const std::vector<Case> cases = {
+        {"shown: both hidden", true, true, false, false},
+        {"hidden: both shown", false, false, true, true},
+        {"the layer decides: shown, so the hidden overlay is hidden too", true, false, false, false},
+        {"the layer decides: hidden, so the shown overlay is shown", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer->SetActive(c.layerBefore);
+        overlay->SetActive(c.overlayBefore);
+        InputInjector::KeyPress(KeyCode::F2);
+        Frames(1);
+        EXPECT_EQ(layer->activeSelf(), c.layerAfter);
+        EXPECT_EQ(overlay->activeSelf(), c.overlayAfter);
+    }
+    // Not on phones: the developer keys are desktop keys.
+    PlatformHandler::SetPlatformType(PlatformType::Mobile);
+    layer->SetActive(true);
+    InputInjector::KeyPress(KeyCode::F2);
+    Frames(1);
+    EXPECT_TRUE(layer->activeSelf());
 }
 
 TEST_F(InputControlsTest, TheSprintLockEndsWithTheSceneAndTheLocalPlayersDeath) {

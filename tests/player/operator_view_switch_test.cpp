@@ -16,7 +16,11 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/hud_services.hpp"
 #include "engine/input.hpp"
+#include "core/developer_build.hpp"
+#include "core/platform_handler.hpp"
+#include "hud/input/global_input_manager.hpp"
 #include "player/controller_handler.hpp"
+#include "player/fly_cam_trailer.hpp"
 #include "player/health_component.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
@@ -156,6 +160,64 @@ TEST_F(OperatorViewSwitchTest, TheHudGetsTheHealthAndThePromptsFollowTheView) {
     Settle();
     EXPECT_TRUE(popups->enabled());
 }
+
+#ifdef QM_DEVELOPER_BUILD
+// The developer key F1 on desktop: the first press makes the fly camera at the view in use and
+// switches to it, the second switches back to the operator, a third asks for the operator again
+// (the one fly camera is kept). A template that cannot be loaded makes nothing and switches nothing.
+TEST_F(OperatorViewSwitchTest, F1PressedThreeTimesGivesTheFlyCameraThenTheOperatorTwice) {
+    PlatformHandler::SetPlatformType(PlatformType::PC);  // keys and mouse
+    ControllerHandler::SetCurrentController(sceneCam);
+    PlayerEntity* e = SpawnLocal();
+    ASSERT_TRUE(e);
+    OperatorController* oc = e->operatorNetwork.get();
+    e->weaponController->SetWeaponsInitialized(true);
+    Settle();
+    ASSERT_EQ(Current(), static_cast<IController*>(oc));
+    GlobalInputManager* input = GlobalInputManager::instance();
+    ASSERT_TRUE(input);
+    auto press = [&] {
+        Frames(70);  // past the switch's cooldown
+        engine::InputInjector::KeyPress(engine::KeyCode::F1);
+        Frames(1);
+        Settle();
+    };
+
+    input->flyCameraPrefab = "prefabs/player/NoSuchFlyCamera";
+    press();
+    EXPECT_FALSE(input->currentFlyCamera);
+    EXPECT_EQ(Current(), static_cast<IController*>(oc));
+    EXPECT_TRUE(log.ContainsSubstring("NoSuchFlyCamera"));
+    input->flyCameraPrefab = "prefabs/player/FlyCamera";
+
+    const engine::Vector3 eye = oc->activeCamera()->transform().position();
+    press();
+    ASSERT_TRUE(input->currentFlyCamera);
+    auto* fly = input->currentFlyCamera->GetComponent<FlyCamTrailer>();
+    ASSERT_TRUE(fly);
+    EXPECT_EQ(Current(), static_cast<IController*>(fly));
+    engine::Vector3 offset = fly->transform().position() - eye;
+    offset.y = 0;  // this world has no floor: the operator's body falls meanwhile
+    EXPECT_LT(offset.magnitude(), 1e-3f) << "made where the player looked from";
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::Locked);
+    EXPECT_FALSE(engine::Cursor::visible());
+
+    // While in use it flies: W moves it forward at 10 units a second.
+    const engine::Vector3 start = fly->transform().position();
+    engine::InputInjector::KeyDown(engine::KeyCode::W);
+    Frames(60);
+    engine::InputInjector::KeyUp(engine::KeyCode::W);
+    const float walked = (fly->transform().position() - start).magnitude();
+    EXPECT_GT(walked, 5.0f);
+    EXPECT_LT(walked, 10.5f);
+
+    press();
+    EXPECT_EQ(Current(), static_cast<IController*>(oc)) << "the second press goes back to the operator";
+    press();
+    EXPECT_EQ(Current(), static_cast<IController*>(oc)) << "the third press asks for the operator again";
+    EXPECT_EQ(engine::FindObjectsOfType<FlyCamTrailer>(true).size(), 1u) << "one fly camera only";
+}
+#endif
 
 TEST_F(OperatorViewSwitchTest, ARemoteCopyFollowsTheOwnersStreamThroughTheViews) {
     PlayerEntity* mine = SpawnLocalReady();

@@ -1,8 +1,10 @@
 #pragma once
 // The popups for the suites below the front end: every message box, toast and
 // accept-or-decline toast asked for is kept (message boxes stay open until closed; a request
-// with cache or duplicate check reuses an open one, as the window manager does), and waiting
-// windows closed are counted. Serves IPopupWindows while it is the registered instance. Only
+// with cache or duplicate check reuses an open one, as the window manager does); the one cached
+// waiting window and every error window keep their state; every waiting and error window call
+// is kept in calls(), in order ("ShowWaitingWindow <text>", "CloseWaitingWindow",
+// "ShowErrorWindow <description>[ server]", "CloseErrorWindow", and the test's own marks). Serves IPopupWindows while it is the registered instance. Only
 // for tests (it includes core headers, so its users link core).
 
 #include <deque>
@@ -41,6 +43,11 @@ public:
         friend class RecordingPopupWindows;
         bool shown_ = true;
     };
+    struct ErrorWindow {
+        std::string description;
+        bool isServerError = false;
+        bool shown = true;
+    };
     struct Toast {
         std::string title, message;
         float duration = 0;
@@ -65,7 +72,32 @@ public:
                            const std::string& message, float duration) override {
         toasts_.push_back(Toast{title, message, duration, std::move(accept), std::move(decline)});
     }
-    void CloseWaitingWindow() override { ++waitingWindowsClosed_; }
+    void ShowWaitingWindow(const quelmark::WaitingWindowRequest& waiting) override {
+        calls_.push_back(waiting.text.empty() ? "ShowWaitingWindow" : "ShowWaitingWindow " + waiting.text);
+        waitingShown_ = true;
+        waitingText_ = waiting.text;
+        waitingBlocking_ = waiting.blocking;
+        ++waitingWindowsShown_;
+    }
+    void CloseWaitingWindow() override {
+        calls_.emplace_back("CloseWaitingWindow");
+        waitingShown_ = false;
+        ++waitingWindowsClosed_;
+    }
+    void ShowErrorWindow(const std::string& description, bool isServerError) override {
+        calls_.push_back("ShowErrorWindow " + description + (isServerError ? " server" : ""));
+        errorWindows_.push_back(ErrorWindow{description, isServerError, true});
+    }
+    void CloseErrorWindow() override {
+        calls_.emplace_back("CloseErrorWindow");
+        for (ErrorWindow& e : errorWindows_)
+            if (e.shown) {
+                e.shown = false;
+                return;
+            }
+    }
+    // A mark of the test's own, kept in calls() between the windows' calls.
+    void Mark(std::string what) { calls_.push_back(std::move(what)); }
 
     // The message boxes still open, oldest first.
     std::vector<Modal*> OpenModals() {
@@ -78,6 +110,14 @@ public:
     int modalRequests() const { return modalRequests_; }
     const std::vector<Toast>& toasts() const { return toasts_; }
     int waitingWindowsClosed() const { return waitingWindowsClosed_; }
+    int waitingWindowsShown() const { return waitingWindowsShown_; }
+    // The cached waiting window: open or not, and the text it was last given.
+    bool waitingShown() const { return waitingShown_; }
+    const std::string& waitingText() const { return waitingText_; }
+    bool waitingBlocking() const { return waitingBlocking_; }
+    // Every error window asked for, oldest first (shown until closed).
+    const std::deque<ErrorWindow>& errorWindows() const { return errorWindows_; }
+    const std::vector<std::string>& calls() const { return calls_; }
 
     void OnDestroy() override {
         SingletonMonoBehaviour<RecordingPopupWindows>::OnDestroy();
@@ -92,6 +132,12 @@ private:
     std::vector<Toast> toasts_;
     int modalRequests_ = 0;
     int waitingWindowsClosed_ = 0;
+    int waitingWindowsShown_ = 0;
+    bool waitingShown_ = false;
+    bool waitingBlocking_ = false;
+    std::string waitingText_;
+    std::deque<ErrorWindow> errorWindows_;
+    std::vector<std::string> calls_;
     engine::ServiceToken service_;
 };
 

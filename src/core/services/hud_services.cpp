@@ -72,6 +72,8 @@ QM_REFLECT(QmGameplayUIManager) {
     engine::reflect::Type<quelmark::GameplayUIManager>("GameplayUIManager")
         .Base<engine::Component>()
         .Field("mobileHUDEntity", &quelmark::GameplayUIManager::mobileHUDEntity)
+        .Field("gameplayHUD", &quelmark::GameplayUIManager::gameplayHUD)
+        .Field("gameUICanvas", &quelmark::GameplayUIManager::gameUICanvas)
         .Field("fadeSeconds", &quelmark::GameplayUIManager::fadeSeconds);
 }
 using QmFortificationPopupBinder = quelmark::FortificationPopupBinder;

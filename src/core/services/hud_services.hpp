@@ -74,6 +74,10 @@ public:
     float time = 0;
     // The touch HUD root (shown when the selection is done).
     engine::Ref<engine::GameObject> mobileHUDEntity;
+    // The gameplay HUD layer and the game-mode overlay's object (the developer key F2 hides
+    // and shows both).
+    engine::Ref<engine::GameObject> gameplayHUD;
+    engine::Ref<engine::GameObject> gameUICanvas;
     GamemodeOverlay gamemodeOverlay;
 
     struct HitImage {

@@ -1,16 +1,13 @@
 #pragma once
-// Stand-ins for the front end's window system as the backend calls it: WindowManager's
-// SetupWindow<T>/CloseWindow<T>, the waiting window, the backend error window and the sign-in
-// windows (terms, user name, sign-in, logout, testing notice).
-// They show nothing; each keeps what it was asked to show, and the manager keeps a history of
-// every call, until the front end's windows replace them. The sign-in windows have small
-// player operations (Accept, Decline, Confirm) that tests and the headless driver press.
+// What the layers below the front end ask of its windows: the popups (message box, toasts,
+// waiting indicator, backend error window), the sign-in windows of the login screen, and the
+// account calls those windows make of the backend. The front end's windows implement the
+// window faces; the backend implements IAccountWindowBackend.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "core/identity_type.hpp"
@@ -34,9 +31,18 @@ struct ModalWindowRequest {
     bool blocking = false;
 };
 
+// A waiting indicator to open: its text (the text line is hidden when empty). The window is
+// cached; with duplicateCheck an open one is reused.
+struct WaitingWindowRequest {
+    std::string text;
+    bool duplicateCheck = true;
+    bool blocking = false;
+};
+
 // The popups the layers below the front end open in its windows: the message box, a toast,
-// and an accept-or-decline toast. The front end registers it while its windows can be shown;
-// without it the requests are only logged by their callers.
+// an accept-or-decline toast, the waiting indicator and the backend error window. The front
+// end registers it while its windows can be shown; without it the message boxes are only
+// logged by their callers and the rest shows nothing.
 class IPopupWindows {
 public:
     virtual ~IPopupWindows() = default;
@@ -46,81 +52,18 @@ public:
     // A toast with accept and decline buttons; each runs its action and closes the toast.
     virtual void ShowAcceptDecline(std::function<void()> accept, std::function<void()> decline,
                                    const std::string& title, const std::string& message, float duration) = 0;
+    virtual void ShowWaitingWindow(const WaitingWindowRequest& waiting) = 0;
     // Closes the waiting indicator, when one is open.
     virtual void CloseWaitingWindow() = 0;
+    // The window of a failed backend request: the description, or the generic text for a server
+    // error; its copy button copies the description.
+    virtual void ShowErrorWindow(const std::string& description, bool isServerError) = 0;
+    // Closes the oldest error window still open, if any.
+    virtual void CloseErrorWindow() = 0;
 };
 
 // The registered popups, or none.
 inline IPopupWindows* PopupWindows() { return engine::GetService<IPopupWindows>(); }
-
-// One call made of the window system, in order.
-struct WindowEvent {
-    std::string window;  // the window type's name
-    std::string action;  // "Setup", "Show", "Close", "SetText", "SetDescription", "SetTitle", "Copy"
-    std::string text;    // what the call was given (texts; "blocking" for a blocking show)
-    bool flag = false;   // SetDescription: server error; Show: blocking
-};
-
-class WindowEntity : public engine::Component {
-public:
-    // Raised when the window closes.
-    engine::SerializableEvent<> onCloseWindowEvent;
-
-    virtual void Show(bool blocking = false);
-    void Close();
-    bool shown() const { return shown_; }
-    bool blocking() const { return blocking_; }
-    virtual const char* windowName() const = 0;
-
-protected:
-    void Record(std::string action, std::string text = {}, bool flag = false) const;
-
-private:
-    friend class WindowManager;
-    bool shown_ = false;
-    bool blocking_ = false;
-    bool cached_ = false;
-    bool closing_ = false;  // closed and going at the end of the frame
-};
-
-// The blocking "waiting for" popup.
-class WaitingWindowEntity : public WindowEntity {
-public:
-    WaitingWindowEntity* SetWaitingForText(const std::string& text);
-    // Brings the window to the front; the text line is hidden when the text is empty.
-    void Show(bool blocking = false) override;
-    const std::string& waitingForText() const { return text_; }
-    bool textLineVisible() const { return textLineVisible_; }
-    static constexpr const char* kWindowName = "WaitingWindowEntity";
-    const char* windowName() const override { return kWindowName; }
-
-private:
-    std::string text_;
-    bool textLineVisible_ = false;
-};
-
-// The backend error window.
-class PlayFabErrorWindow : public WindowEntity {
-public:
-    static constexpr const char* kServerErrorText =
-        "Internal Server Error, you can report this incident by copying the details";
-    // Shows the description, or the generic text for a server error; Copy offers the description.
-    void SetDescription(const std::string& description, bool isServerError);
-    // The "Copy" button: the description to the clipboard; the button then reads "Copied!".
-    void Copy();
-    const std::string& description() const { return description_; }
-    const std::string& shownText() const { return shownText_; }
-    const std::string& copyButtonText() const { return copyButtonText_; }
-    bool isServerError() const { return isServerError_; }
-    static constexpr const char* kWindowName = "PlayFabErrorWindow";
-    const char* windowName() const override { return kWindowName; }
-
-private:
-    std::string description_;
-    std::string shownText_;
-    std::string copyButtonText_ = "Copy";
-    bool isServerError_ = false;
-};
 
 // What the account windows ask of the backend; the backend registers it as a service.
 // Each call ends in done(ok, error text).
@@ -132,147 +75,55 @@ public:
     virtual void ChangeTitleUsername(const std::string& name, Done done) = 0;
 };
 
-// The terms popup. Accepting stores "ToS20242708" = "true" with the backend behind a waiting
-// window and closes on success (a failure is logged and the window stays); declining deletes
-// the remembered sign-in and quits the application.
-class TermsAndAgreementsWindow : public WindowEntity {
-public:
-    static constexpr const char* kTermsKey = "ToS20242708";
-    void Accept();
-    void Decline();
-    static constexpr const char* kWindowName = "TermsAndAgreementsWindow";
-    const char* windowName() const override { return kWindowName; }
+// The account steps of the sign-in windows, whatever draws them. Each account call shows the
+// waiting window (cached, no duplicate check, no text) and closes it when the answer comes,
+// before done runs; without a backend it logs "(<window>) No backend to send the answer to",
+// returns false and calls nothing.
+namespace account_steps {
+// The user-data key of the accepted terms.
+inline constexpr const char* kTermsKey = "ToS20242708";
+// Stores kTermsKey = "true".
+bool AcceptTerms(IAccountWindowBackend::Done done);
+// Sends the typed display name as it is.
+bool ChangeName(const std::string& typedName, IAccountWindowBackend::Done done);
+// Deletes the remembered sign-in and saves the preference store.
+void ForgetSignIn();
+}  // namespace account_steps
 
-private:
-    bool pending_ = false;
+// The windows of the login screen the backend's login handling opens.
+enum class SignInWindowKind {
+    TestingAgreement,    // the notice shown when the login screen is created
+    TermsAndAgreements,  // the terms; accepting stores them with the backend
+    Username,            // the display name; confirming sends it to the backend
+    ServerSelection,     // the server list; a row chooses a server
+    Logout,              // confirming forgets the remembered sign-in
+    Authentication,      // the sign-in buttons of the current operating system
+};
+const char* SignInWindowName(SignInWindowKind kind);
+
+class ISignInWindows {
+public:
+    virtual ~ISignInWindows() = default;
+    // Opens the window of that kind (not the sign-in window); onClosed runs once when it
+    // closes. False when no window could be opened.
+    virtual bool Open(SignInWindowKind kind, std::function<void()> onClosed) = 0;
+    // Opens the sign-in window spawned from identity with the buttons listed for the current
+    // operating system. When a sign-in completes anywhere it runs onNewAccount or
+    // onExistingAccount by the result's newly-created flag, closes the waiting window and closes.
+    virtual bool OpenSignIn(const IdentityPtr& identity,
+                            const std::map<OperatingSystemType, std::vector<IdentityPtr>>& buttons,
+                            std::function<void()> onNewAccount, std::function<void()> onExistingAccount) = 0;
+    // Aligns the window canvas with the scene's main canvas.
+    virtual void ForceWindowCanvasUpdate() = 0;
+    // The open window of that kind, or none.
+    virtual engine::Component* Shown(SignInWindowKind kind) = 0;
+    // Presses the open window's own button as the player would: the notice's "I understand",
+    // the terms' accept, the user name's submit with text, the server list's first row, the
+    // logout's confirm. False when no window of that kind is open or it has no such button.
+    virtual bool Press(SignInWindowKind kind, const std::string& text) = 0;
 };
 
-// The display-name popup. Confirming sends the typed name to the backend behind a waiting
-// window and closes on success (an empty name is refused, a failure is logged; the window stays).
-class UsernameWindow : public WindowEntity {
-public:
-    void Confirm(const std::string& typedName);
-    static constexpr const char* kWindowName = "UsernameWindow";
-    const char* windowName() const override { return kWindowName; }
-
-private:
-    bool pending_ = false;
-};
-
-// The sign-in window: the sign-in buttons of the current operating system. While shown it
-// listens to TempAuthenticateComplete and, on it, raises the new-account or the
-// existing-account event by the result's newly-created flag, closes the waiting window,
-// clears both events and closes itself.
-class AuthenticationWindowEntity : public WindowEntity {
-public:
-    engine::SerializableEvent<> onCloseWindowEventWithNewAccount;
-    engine::SerializableEvent<> onCloseWindowEventAlreadyCreatedAccount;
-
-    // Spawns (here: records) the buttons listed for the current operating system.
-    void SpawnPlatformButtons(const std::map<OperatingSystemType, std::vector<IdentityPtr>>& buttons);
-    const std::vector<IdentityPtr>& spawnedButtons() const { return buttons_; }
-
-    void Show(bool blocking = false) override;
-    void OnDisable() override;
-    static constexpr const char* kWindowName = "AuthenticationWindowEntity";
-    const char* windowName() const override { return kWindowName; }
-
-private:
-    void OnAuthenticated(const AuthenticationInfo& info, const LoginResult& result);
-    engine::Delegate<AuthenticationInfo, LoginResult> Listener();
-    std::vector<IdentityPtr> buttons_;
-};
-
-// The logout popup: confirming deletes the remembered sign-in and shows the restart objects.
-class LogoutWindowEntity : public WindowEntity {
-public:
-    std::vector<engine::Ref<engine::GameObject>> restartObjects;
-    void Confirm();
-    bool restartShown() const { return restartShown_; }
-    static constexpr const char* kWindowName = "LogoutWindowEntity";
-    const char* windowName() const override { return kWindowName; }
-
-private:
-    bool restartShown_ = false;
-};
-
-// The notice popup shown when the login screen is created.
-class TestingAgreementWindow : public WindowEntity {
-public:
-    static constexpr const char* kWindowName = "TestingAgreementWindow";
-    const char* windowName() const override { return kWindowName; }
-};
-
-class WindowManager : public SingletonMonoBehaviour<WindowManager> {
-public:
-    static constexpr const char* kTypeName = "Quelmark.UI.WindowManager";
-    const char* typeName() const override { return "WindowManager"; }
-
-    // With cache or duplicateCheck, the open (or cached) window of type T when there is one;
-    // otherwise a new window of type T, remembered for reuse when cache is set. Nothing (after
-    // an error) when no window can be made.
-    template <class T>
-    static T* SetupWindow(bool cache = false, bool duplicateCheck = false) {
-        WindowManager* m = instance();
-        if (!m) {
-            engine::Debug::LogError("(WindowManager) No window manager: the window cannot be set up");
-            return nullptr;
-        }
-        if (cache || duplicateCheck)
-            if (WindowEntity* w = m->Existing(typeid(T))) {
-                m->Log(w->windowName(), "Setup");
-                return static_cast<T*>(w);
-            }
-        engine::GameObject* go = engine::GameObject::Create(T::kWindowName);
-        engine::DontDestroyOnLoad(go);
-        T* w = go->AddComponent<T>();
-        m->Adopt(typeid(T), w, cache);
-        return w;
-    }
-    // The window spawned for an identity (here: a new window of type T, the identity's name
-    // in the history).
-    template <class T>
-    static T* SetupWindow(const IdentityPtr& identity) {
-        T* w = SetupWindow<T>(false, false);
-        if (w && hasInstance()) instance()->Log(w->windowName(), "SetupFromIdentity", identity ? identity->name : "");
-        return w;
-    }
-    // Closes the oldest open window of type T, if any.
-    template <class T>
-    static void CloseWindow() {
-        if (!hasInstance()) return;
-        if (WindowEntity* w = instance()->OldestShown(typeid(T))) w->Close();
-    }
-
-    // Refreshes the window canvas (here: recorded).
-    static void ForceWindowCanvasUpdate() {
-        if (WindowManager* m = instance()) m->Log("WindowManager", "ForceWindowCanvasUpdate");
-    }
-    // Every call made since the manager was created.
-    static const std::vector<WindowEvent>& history();
-    // The windows of type T still alive, oldest first.
-    template <class T>
-    static std::vector<T*> Windows() {
-        std::vector<T*> out;
-        if (!hasInstance()) return out;
-        for (WindowEntity* w : instance()->All(typeid(T))) out.push_back(static_cast<T*>(w));
-        return out;
-    }
-
-    void Log(std::string window, std::string action, std::string text = {}, bool flag = false);
-
-private:
-    WindowEntity* Existing(std::type_index type);
-    WindowEntity* OldestShown(std::type_index type);
-    std::vector<WindowEntity*> All(std::type_index type);
-    void Adopt(std::type_index type, WindowEntity* window, bool cache);
-
-    struct Entry {
-        std::type_index type;
-        engine::Ref<WindowEntity> window;
-    };
-    std::vector<Entry> windows_;
-    std::vector<WindowEvent> history_;
-};
+// The registered sign-in windows, or none.
+inline ISignInWindows* SignInWindows() { return engine::GetService<ISignInWindows>(); }
 
 }  // namespace quelmark

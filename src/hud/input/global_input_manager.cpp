@@ -4,7 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/developer_build.hpp"
 #include "core/dynamic_settings.hpp"
+#include "core/services/controller_interfaces.hpp"
+#include "core/services/hud_services.hpp"
+#include "engine/camera.hpp"
+#include "engine/prefab.hpp"
+#include "engine/transform.hpp"
 #include "core/platform_handler.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/log.hpp"
@@ -92,6 +98,36 @@ void GlobalInputManager::OnEndOfFrame() {
     if (PlatformHandler::platformType() != PlatformType::PC) return;
     ApplyBatch({});
     if (engine::Input::GetKeyDown(engine::KeyCode::Mouse2)) ToggleFreeMouseMacro();
+    if (engine::Input::GetKeyDown(engine::KeyCode::F1)) ToggleFlyCamera();
+    if (engine::Input::GetKeyDown(engine::KeyCode::F2)) ToggleGameplayHUD();
+}
+
+void GlobalInputManager::ToggleFlyCamera() {
+#ifdef QM_DEVELOPER_BUILD
+    IInputControllerSwitch* controllers = engine::GetService<IInputControllerSwitch>();
+    if (currentFlyCamera) {
+        if (controllers) controllers->SwitchToOperator();
+        return;
+    }
+    const IControllerHandler* handler = engine::GetService<IControllerHandler>();
+    IController* current = handler ? handler->currentControllable() : nullptr;
+    engine::Camera* view = current ? current->activeCamera() : nullptr;
+    engine::GameObject* made =
+        view ? engine::Instantiate(flyCameraPrefab, view->transform().position(), view->transform().rotation())
+             : engine::Instantiate(flyCameraPrefab);
+    if (!made) return;  // the template could not be loaded (logged)
+    currentFlyCamera = engine::Ref<engine::GameObject>(made);
+    if (controllers) controllers->SwitchToFlyCamera();
+#endif
+}
+
+void GlobalInputManager::ToggleGameplayHUD() {
+    GameplayUIManager* hud = GameplayUIManager::Find();
+    engine::GameObject* layer = hud ? hud->gameplayHUD.get() : nullptr;
+    if (!layer) return;
+    const bool show = !layer->activeSelf();
+    layer->SetActive(show);
+    if (engine::GameObject* overlay = hud->gameUICanvas.get()) overlay->SetActive(show);
 }
 
 void GlobalInputManager::PlayerDied(const std::string& victimId) {
@@ -189,7 +225,8 @@ QM_REFLECT(QmGlobalInputManager) {
         .Field("destroyable", &M::destroyable)
         .Field("defaultMobileSensitivity", &M::defaultMobileSensitivity)
         .Field("defaultMouseSensitivityPC", &M::defaultMouseSensitivityPC)
-        .Field("gyroSensitivity", &M::gyroSensitivity);
+        .Field("gyroSensitivity", &M::gyroSensitivity)
+        .Field("flyCameraPrefab", &M::flyCameraPrefab);
 }
 
 void quelmark::RegisterHudInputTypes() {

@@ -6,7 +6,9 @@
 // then); on phones it then applies the queue in queue order, runs the forced updates, raises
 // `UpdateDeltaValueOnMovementController` and empties the queue. On desktop every registered
 // control polls keys and mouse at the end of every frame, followed by the same event; the
-// middle mouse button toggles the free-mouse macro. The movement controller, the drone and the
+// middle mouse button toggles the free-mouse macro, F2 hides or shows the gameplay HUD and, in
+// developer builds, F1 switches to the developer fly camera (made once from its template) and
+// on later presses back to the operator. The movement controller, the drone and the
 // security camera read `lookAroundDelta()` in their `UpdateDeltaValueOnMovementController`
 // listeners.
 
@@ -37,6 +39,15 @@ public:
     virtual void SetLocalPlayerFrozen(bool frozen) = 0;
 };
 
+// What the developer key F1 asks of the controller switch (registered by the player layer's
+// controller registry): to the fly camera's controllable, or back to the operator.
+class IInputControllerSwitch {
+public:
+    virtual ~IInputControllerSwitch() = default;
+    virtual void SwitchToFlyCamera() = 0;
+    virtual void SwitchToOperator() = 0;
+};
+
 class GlobalInputManager : public SingletonMonoBehaviour<GlobalInputManager>, public IInputListener {
 public:
     static constexpr const char* kTypeName = "Quelmark.Input.GlobalInputManager";
@@ -60,6 +71,10 @@ public:
     bool previousCursorVisible = false;
     bool isGameUnfocused = false;
     float gyroSensitivity = 5;
+    // The developer fly camera's template (asset address) and the camera made from it (F1,
+    // developer builds only); a fly camera gone with its scene is made again on the next press.
+    std::string flyCameraPrefab = "prefabs/player/FlyCamera";
+    engine::Ref<engine::GameObject> currentFlyCamera;
 
     // The singleton's registry, or none when no instance exists (none is made for this).
     static ControllerInputManager* input();
@@ -79,6 +94,13 @@ public:
     void UnFocusGame(const InputEventData& data);
     // Desktop: frees the cursor and freezes the player, or restores both.
     void ToggleFreeMouseMacro();
+    // F1 (developer builds; elsewhere nothing): without a fly camera, makes one from
+    // flyCameraPrefab at the pose of the view in use and switches to it; with one, switches
+    // back to the operator.
+    void ToggleFlyCamera();
+    // F2: hides the scene's gameplay HUD layer and the overlay's object when the layer is
+    // shown, else shows both; nothing without a HUD manager or its layer.
+    void ToggleGameplayHUD();
     // A player died (the client game modes call it for every death): the sprint lock ends
     // when the victim is the local player.
     static void PlayerDied(const std::string& victimId);

@@ -32,7 +32,34 @@ void CommonPopupWindows::ShowAcceptDecline(std::function<void()> accept, std::fu
     w->Show(false);
 }
 
+void CommonPopupWindows::ShowWaitingWindow(const WaitingWindowRequest& waiting) {
+    WaitingWindowEntity* w = WindowManager::SetupWindow<WaitingWindowEntity>(true, waiting.duplicateCheck);
+    if (!w) return;
+    w->SetWaitingForText(waiting.text)->Show(waiting.blocking);
+}
+
 void CommonPopupWindows::CloseWaitingWindow() { WindowManager::CloseWindow<WaitingWindowEntity>(); }
+
+void CommonPopupWindows::ShowErrorWindow(const std::string& description, bool isServerError) {
+    PlayFabErrorWindow* w = WindowManager::SetupWindow<PlayFabErrorWindow>(false, false);
+    if (!w) return;
+    w->SetDescription(description, isServerError);
+    engine::Debug::Log(std::string(kErrorWindowLine) + description);
+    std::erase_if(errorWindows_, [](const engine::Ref<frontend::WindowEntityBase>& r) { return !r.alive(); });
+    errorWindows_.emplace_back(w);
+    w->Show(false);
+}
+
+void CommonPopupWindows::CloseErrorWindow() {
+    while (!errorWindows_.empty()) {
+        engine::Ref<frontend::WindowEntityBase> oldest = errorWindows_.front();
+        errorWindows_.erase(errorWindows_.begin());
+        frontend::WindowEntityBase* w = oldest.get();
+        if (!w || !w->gameObject().activeSelf()) continue;
+        w->Close(false);
+        return;
+    }
+}
 
 engine::ServiceToken RegisterPopupWindows() {
     static CommonPopupWindows popups;
