@@ -97,9 +97,11 @@ public:
     // Fades in a centred banner with the localized text of languageKey (0 or more) or text;
     // with duration 0 it fades out as soon as it is in, else after duration seconds, then
     // completed runs. Fading in and out take fadeSeconds each.
-    void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration, int languageKey);
+    virtual void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
+                                  int languageKey);
     void InitializeSelectionUI(bool enable);
-    void ResetFX();
+    // Clears the blood screen (counted; the match HUD also clears its blood screen).
+    virtual void ResetFX();
     // Shows the touch HUD root (when there is one).
     void ShowMobileHUD();
 

@@ -153,7 +153,22 @@ QM_REFLECT(QmHudMatchManager) {
         .Field("killPopText", &M::killPopText)
         .Field("killPopupAnim", &M::killPopupAnim)
         .Field("markerManager", &M::markerManager)
-        .Field("hudCompass", &M::hudCompass);
+        .Field("hudCompass", &M::hudCompass)
+        .Field("customInfoPopup", &M::customInfoPopup)
+        .Field("scoreFeedEntryPrefab", &M::scoreFeedEntryPrefab)
+        .Field("scoreFeedParent", &M::scoreFeedParent)
+        .Field("bloodScreenFX", &M::bloodScreenFX);
+}
+using QmHudBloodScreen = quelmark::hud::BloodScreenFX;
+QM_REFLECT(QmHudBloodScreen) {
+    using B = quelmark::hud::BloodScreenFX;
+    engine::reflect::Type<B>("BloodScreenFX")
+        .Base<engine::Component>()
+        .Field("image", &B::image)
+        .Field("fadeInStartAmount", &B::fadeInStartAmount)
+        .Field("maxOpacity", &B::maxOpacity)
+        .Field("control", &B::control)
+        .Field("opacity", &B::opacity);
 }
 
 namespace quelmark::hud {
@@ -162,5 +177,6 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudCompass();
     QmReflect_QmHudKillFeedEntry();
     QmReflect_QmHudMatchManager();
+    QmReflect_QmHudBloodScreen();
 }
 }  // namespace quelmark::hud

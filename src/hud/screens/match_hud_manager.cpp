@@ -1,9 +1,12 @@
 #include "hud/screens/match_hud_manager.hpp"
 
+#include <algorithm>
+#include <any>
 #include <cmath>
 
 #include "core/audio/voice_lines.hpp"
 #include "core/services/controller_services.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/audio/subtitle_events.hpp"
 #include "core/services/localization_services.hpp"
 #include "core/services/match_services.hpp"
@@ -13,8 +16,13 @@
 #include "engine/transform.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "engine/camera.hpp"
+#include "engine/physics.hpp"
 #include "player/controller_lookup.hpp"
+#include "player/health_component.hpp"
 #include "player/operator_controller.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/projectile_simulation.hpp"
 
 namespace quelmark::hud {
 
@@ -23,6 +31,7 @@ using DiedDelegate = engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::strin
 using NearDelegate = engine::Delegate<ScreenEffects, engine::Vector3, engine::GameObject*>;
 using PlayDelegate = engine::Delegate<int, float>;
 using StopDelegate = engine::Delegate<int>;
+using HealthDelegate = engine::Delegate<player::StatsPtr>;
 
 engine::CanvasGroup& GroupOf(engine::GameObject& go) {
     auto* group = go.GetComponent<engine::CanvasGroup>();
@@ -49,6 +58,45 @@ MatchPlayerPtr FindPlayer(const Match* match, const std::string& id) {
 }
 }  // namespace
 
+bool CutMessageText(std::string& text) {
+    if (text.size() <= kMaxMessageText) return false;
+    size_t end = kMaxMessageText;
+    // Back off continuation bytes so that no UTF-8 sequence is split.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return true;
+}
+
+void SplitScoreFeedText(std::string_view text, std::vector<std::string>& pieces) {
+    static constexpr std::string_view kSeparator = "_|_";
+    pieces.clear();
+    for (;;) {
+        const size_t at = text.find(kSeparator);
+        pieces.emplace_back(text.substr(0, at));
+        if (at == std::string_view::npos) return;
+        text.remove_prefix(at + kSeparator.size());
+    }
+}
+
+PingType PingTypeOf(const InputEventData& data) {
+    if (!data) return PingType::DefaultPing;
+    if (const auto* type = std::any_cast<PingType>(&data->CustomData)) return *type;
+    engine::Debug::LogError("The ping input's data is not a ping type; placing a default ping");
+    return PingType::DefaultPing;
+}
+
+void BloodScreenFX::UpdateOpacity(float updateAmount) {
+    if (!(updateAmount < fadeInStartAmount) || fadeInStartAmount == 0) {
+        ResetFX();
+        return;
+    }
+    if (engine::Image* i = image.get()) i->color.a = std::min(maxOpacity, control - updateAmount / fadeInStartAmount);
+}
+
+void BloodScreenFX::ResetFX() {
+    if (engine::Image* i = image.get()) i->color.a = 0;
+}
+
 void KillFeedEntryManager::Render(const KillFeed::Entry& entry) {
     if (offenderText) offenderText->text = entry.offenderText;
     if (victimText) victimText->text = entry.victimText;
@@ -63,6 +111,8 @@ void MatchGameplayUIManager::OnEnable() {
     NearMissEvent::AddGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
     PlaySubtitleEvent::AddGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
     StopSubtitleEvent::AddGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
+    player::LocalHealthUpdate::AddGlobalListener(HealthDelegate::Bind<&MatchGameplayUIManager::DecreaseHealth>(this));
+    listening_ = StormvaleNetwork::Listen(static_cast<INetworkMessageListener*>(&messages_));
     // The line containers start active and invisible.
     for (engine::GameObject* line : {subtitle1GO.get(), subtitle2GO.get()}) {
         if (!line) continue;
@@ -76,7 +126,132 @@ void MatchGameplayUIManager::OnDisable() {
     NearMissEvent::RemoveGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
     PlaySubtitleEvent::RemoveGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
     StopSubtitleEvent::RemoveGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
+    player::LocalHealthUpdate::RemoveGlobalListener(HealthDelegate::Bind<&MatchGameplayUIManager::DecreaseHealth>(this));
+    listening_.Release();
     GameplayUIManager::OnDisable();
+}
+
+void MatchGameplayUIManager::Messages::OnShowCustomInfo(const std::string& text, std::function<void()> completed,
+                                                        float duration, int languageKey) {
+    std::string cut = text;
+    if (CutMessageText(cut)) engine::Debug::LogWarning("A custom info popup text over 1 KiB was cut");
+    owner_.OnShowCustomInfo(cut, std::move(completed), duration, languageKey);
+}
+
+void MatchGameplayUIManager::Messages::OnDisplayScoreFeedEntry(const std::string& text) {
+    std::string cut = text;
+    if (CutMessageText(cut)) engine::Debug::LogWarning("A score feed text over 1 KiB was cut");
+    owner_.OnDisplayScoreFeedEntry(cut);
+}
+
+void MatchGameplayUIManager::Messages::OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position,
+                                                      PingType type, engine::Vector3 normal, int physicsLayer) {
+    std::string cut = fromPlayerID;
+    if (CutMessageText(cut)) engine::Debug::LogWarning("A ping's sender id over 1 KiB was cut");
+    owner_.OnPingPosition(cut, position, type, normal, physicsLayer);
+}
+
+void MatchGameplayUIManager::OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
+                                              int languageKey) {
+    engine::GameObject* popup = customInfoPopup.get();
+    if (!popup) return;
+    if (auto* label = popup->GetComponentInChildren<engine::Text>(true))
+        label->text = languageKey >= 0 ? Localization::QuickFetch(languageKey) : text;
+    engine::Ref<MatchGameplayUIManager> self(this);
+    FrontendFx::FadeIn(
+        popup,
+        [self, duration, completed = std::move(completed)]() mutable {
+            if (MatchGameplayUIManager* m = self.get()) m->PopupShown(duration, std::move(completed));
+        },
+        nullptr, 1.0f);
+}
+
+void MatchGameplayUIManager::PopupShown(float duration, std::function<void()> completed) {
+    if (duration == 0) {
+        FrontendFx::FadeOut(customInfoPopup.get(), std::move(completed), nullptr, 1.0f);
+        return;
+    }
+    if (showPopupDuration_.running()) StopRoutine(showPopupDuration_);
+    if (!gameObject().activeInHierarchy()) return;
+    showPopupDuration_ = StartRoutine(PopupWait(duration, std::move(completed)));
+}
+
+engine::Routine MatchGameplayUIManager::PopupWait(float duration, std::function<void()> completed) {
+    co_await engine::WaitSecondsRealtime{duration};
+    FrontendFx::FadeOut(customInfoPopup.get(), std::move(completed), nullptr, 1.0f);
+}
+
+void MatchGameplayUIManager::OnDisplayScoreFeedEntry(const std::string& text) {
+    if (!scoreFeedEntryPrefab) return;
+    engine::GameObject* entry = engine::Instantiate(scoreFeedEntryPrefab.get(), scoreFeedParent.get());
+    if (!entry) return;
+    entry->SetActive(false);
+    entry->transform().SetAsFirstSibling();
+    SplitScoreFeedText(text, scorePieces_);
+    const std::vector<engine::Text*> texts = entry->GetComponentsInChildren<engine::Text>(true);
+    for (size_t i = 0; i < texts.size() && i < scorePieces_.size(); ++i) texts[i]->text = scorePieces_[i];
+    engine::Ref<engine::GameObject> made(entry);
+    FrontendFx::FadeIn(
+        entry,
+        [made] {
+            if (!made) return;
+            FrontendFx::FadeOut(
+                made.get(),
+                [made] {
+                    if (made) engine::Destroy(made.get());
+                },
+                nullptr, 1.0f);
+        },
+        nullptr, 1.0f);
+}
+
+void MatchGameplayUIManager::OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position, PingType type,
+                                            engine::Vector3 /*normal*/, int /*physicsLayer*/) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+        engine::Debug::LogError("A ping at a position that is not finite is not shown");
+        return;
+    }
+    GlobalUIPingEvent().Invoke(type, position, fromPlayerID);
+    if (!markerManager) return;
+    if (MarkerBase* marker = markerManager->DisplayCustomMarkerFromEntity(pingMarkerID, position, type))
+        FrontendFx::FadeIn(&marker->gameObject(), nullptr, nullptr, 1.0f);
+}
+
+void MatchGameplayUIManager::PingPosition(const InputEventData& data) {
+    auto* handler = engine::GetService<IControllerHandler>();
+    IController* controller = handler ? handler->currentControllable() : nullptr;
+    engine::Camera* camera = controller ? controller->activeCamera() : nullptr;
+    if (!camera) return;
+    uint32_t mask = engine::Physics::AllLayers;
+    if (quelmark::SimulationHandler::hasInstance())
+        if (auto* sim = dynamic_cast<weapons::SimulationHandler*>(quelmark::SimulationHandler::instance()))
+            mask = sim->bulletCollisionMask;
+    engine::RaycastHit hit;
+    const engine::Transform& view = camera->transform();
+    if (!engine::Physics::Raycast(view.position(), view.forward(), hit, engine::Mathf::Infinity, mask,
+                                  engine::QueryTriggerInteraction::Ignore))
+        return;
+    const PingType type = PingTypeOf(data);
+    engine::GameObject* hitObject = hit.gameObject();
+    const int layer = hitObject ? hitObject->layer() : 0;
+    OnPingPosition(LocalPlayerID(), hit.point, type, hit.normal, layer);
+    if (StormvaleNetwork::hasInstance()) StormvaleNetwork::instance()->Ping(hit.point, hit.normal, layer, type);
+    player::UIPingEvent().Invoke(type);
+}
+
+void MatchGameplayUIManager::DecreaseHealth(player::StatsPtr stats) {
+    if (!stats) return;
+    BloodScreenFX* blood = bloodScreenFX.get();
+    if (blood) blood->UpdateOpacity(stats->currentAmount());
+    if (stats->currentAmount() <= 0) {
+        if (blood) blood->UpdateOpacity(100);
+        if (hitPointerHolder) hitPointerHolder->gameObject().SetActive(false);
+    }
+}
+
+void MatchGameplayUIManager::ResetFX() {
+    GameplayUIManager::ResetFX();
+    if (BloodScreenFX* blood = bloodScreenFX.get()) blood->ResetFX();
 }
 
 void MatchGameplayUIManager::AimHolder(engine::RectTransform* holder, float angle) {

@@ -14,11 +14,18 @@
 // - the subtitles of `PlaySubtitleEvent` / `StopSubtitleEvent` on the two line containers
 //   `subtitle1GO` and `subtitle2GO` (group opacity and the first text below each), stacked
 //   under `subtitleParentHolder` with the newest line at the bottom.
+// - the game server's messages while enabled (a network listener): the custom-info popup
+//   (response 24), the score feed (response 23) and the others' pings (response 26); texts
+//   over 1 KiB are cut with one warning;
+// - the local ping (`PingPosition`), the blood screen from `LocalHealthUpdate`.
 // Frame work allocates nothing; a kill makes its entry.
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/services/hud_services.hpp"
 #include "engine/animator.hpp"
@@ -28,7 +35,11 @@
 #include "hud/screens/hud_feedback.hpp"
 #include "hud/screens/marker_display.hpp"
 #include "hud/screens/subtitle_queue.hpp"
+#include "hud/input/input_control.hpp"
+#include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
+#include "net/session/network_listeners.hpp"
+#include "player/stats.hpp"
 
 namespace quelmark::hud {
 
@@ -46,8 +57,42 @@ public:
     const char* typeName() const override { return "KillFeedEntryManager"; }
 };
 
+// The full-screen blood overlay: transparent at health fadeInStartAmount or more, then
+// min(maxOpacity, control - health / fadeInStartAmount); its colour is kept.
+class BloodScreenFX : public engine::Component {
+public:
+    engine::Ref<engine::Image> image;
+    float fadeInStartAmount = 50;
+    float maxOpacity = 1;
+    float control = 1;
+    float opacity = 0;
+    void UpdateOpacity(float updateAmount);
+    void ResetFX();
+    const char* typeName() const override { return "BloodScreenFX"; }
+};
+
+// The others' pings a player shows the world marker for.
+class GlobalUIPingEvent : public EventManager<GlobalUIPingEvent, PingType, engine::Vector3, std::string> {};
+
+// Longest text of a popup, score-feed or ping message; a longer one is cut (at a character
+// boundary) with one warning naming the message.
+inline constexpr size_t kMaxMessageText = 1024;
+// Cuts text to at most kMaxMessageText bytes without splitting a UTF-8 sequence; true when cut.
+bool CutMessageText(std::string& text);
+// The pieces of a score-feed text between every "_|_" (empty pieces kept).
+void SplitScoreFeedText(std::string_view text, std::vector<std::string>& pieces);
+// The ping kind an input carries: none or anything but a PingType is DefaultPing (the latter
+// logged as an error).
+PingType PingTypeOf(const InputEventData& data);
+
 class MatchGameplayUIManager : public GameplayUIManager {
 public:
+    engine::Ref<engine::GameObject> customInfoPopup;
+    engine::Ref<engine::GameObject> scoreFeedEntryPrefab;
+    engine::Ref<engine::Transform> scoreFeedParent;
+    engine::Ref<BloodScreenFX> bloodScreenFX;
+    IdentityPtr pingMarkerID;
+
     engine::Ref<engine::Text> timerText;
     engine::Ref<engine::Image> hitMarkerImage;
     engine::Ref<engine::RectTransform> hitPointerHolder;
@@ -84,12 +129,50 @@ public:
     void HandlePlaySubtitle(int translationID, float duration);
     void HandleStopSubtitle(int translationID);
 
+    // The popup with the localized text of languageKey (0 or more) or text: faded in, then
+    // after duration seconds of real time (none for 0) faded out with completed as its end. A
+    // popup while one waits takes over (the waiting one's completion is dropped).
+    void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
+                          int languageKey) override;
+    // A fresh entry on top of the score feed, its rich texts given the text's pieces in order;
+    // faded in, out, then destroyed.
+    void OnDisplayScoreFeedEntry(const std::string& text);
+    // A ping shown: GlobalUIPingEvent, and the ping marker faded in (a non-finite position
+    // shows nothing).
+    void OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position, PingType type,
+                        engine::Vector3 normal, int physicsLayer);
+    // The local player's ping where the active camera looks (the bullet mask, triggers
+    // ignored): shown here, sent to the game server and raised as UIPingEvent.
+    void PingPosition(const InputEventData& data);
+    // The local health: the blood screen, and at 0 the full blood screen and no hit pointer.
+    void DecreaseHealth(player::StatsPtr stats);
+    void ResetFX() override;
+
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
     const char* typeName() const override { return "MatchGameplayUIManager"; }
 
 private:
+    // Hands the game server's gameplay messages to the manager, their texts cut first.
+    class Messages : public IGameplayMessageListener {
+    public:
+        explicit Messages(MatchGameplayUIManager& owner) : owner_(owner) {}
+        void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
+                              int languageKey) override;
+        void OnDisplayScoreFeedEntry(const std::string& text) override;
+        void OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position, PingType type,
+                            engine::Vector3 normal, int physicsLayer) override;
+
+    private:
+        MatchGameplayUIManager& owner_;
+    };
+    engine::Routine PopupWait(float duration, std::function<void()> completed);
+    void PopupShown(float duration, std::function<void()> completed);
+    Messages messages_{*this};
+    ListenerToken listening_;
+    engine::RoutineHandle showPopupDuration_;
+    std::vector<std::string> scorePieces_;
     void SetTrigger(const char* trigger);
     void DrawSubtitles();
     void AimHolder(engine::RectTransform* holder, float angle);
