@@ -157,7 +157,8 @@ QM_REFLECT(QmHudMatchManager) {
         .Field("customInfoPopup", &M::customInfoPopup)
         .Field("scoreFeedEntryPrefab", &M::scoreFeedEntryPrefab)
         .Field("scoreFeedParent", &M::scoreFeedParent)
-        .Field("bloodScreenFX", &M::bloodScreenFX);
+        .Field("bloodScreenFX", &M::bloodScreenFX)
+        .Field("hudPanel", &M::hudPanel);
 }
 using QmHudBloodScreen = quelmark::hud::BloodScreenFX;
 QM_REFLECT(QmHudBloodScreen) {

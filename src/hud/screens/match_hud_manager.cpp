@@ -11,6 +11,7 @@
 #include "core/services/localization_services.hpp"
 #include "core/services/match_services.hpp"
 #include "engine/log.hpp"
+#include "core/pooling.hpp"
 #include "engine/prefab.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -31,6 +32,8 @@ using DiedDelegate = engine::Delegate<MatchPlayerPtr, MatchPlayerPtr, std::strin
 using NearDelegate = engine::Delegate<ScreenEffects, engine::Vector3, engine::GameObject*>;
 using PlayDelegate = engine::Delegate<int, float>;
 using StopDelegate = engine::Delegate<int>;
+using CinematicDelegate = engine::Delegate<match::CinematicState>;
+using RoundEndedDelegate = engine::Delegate<NetworkHashtable>;
 using HealthDelegate = engine::Delegate<player::StatsPtr>;
 
 engine::CanvasGroup& GroupOf(engine::GameObject& go) {
@@ -112,6 +115,9 @@ void MatchGameplayUIManager::OnEnable() {
     PlaySubtitleEvent::AddGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
     StopSubtitleEvent::AddGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
     player::LocalHealthUpdate::AddGlobalListener(HealthDelegate::Bind<&MatchGameplayUIManager::DecreaseHealth>(this));
+    match::CinematicsStateChanged::AddGlobalListener(
+        CinematicDelegate::Bind<&MatchGameplayUIManager::CinematicsChanged>(this));
+    match::RoundEndedPhase::AddGlobalListener(RoundEndedDelegate::Bind<&MatchGameplayUIManager::RoundEnded>(this));
     listening_ = StormvaleNetwork::Listen(static_cast<INetworkMessageListener*>(&messages_));
     // The line containers start active and invisible.
     for (engine::GameObject* line : {subtitle1GO.get(), subtitle2GO.get()}) {
@@ -127,6 +133,9 @@ void MatchGameplayUIManager::OnDisable() {
     PlaySubtitleEvent::RemoveGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
     StopSubtitleEvent::RemoveGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
     player::LocalHealthUpdate::RemoveGlobalListener(HealthDelegate::Bind<&MatchGameplayUIManager::DecreaseHealth>(this));
+    match::CinematicsStateChanged::RemoveGlobalListener(
+        CinematicDelegate::Bind<&MatchGameplayUIManager::CinematicsChanged>(this));
+    match::RoundEndedPhase::RemoveGlobalListener(RoundEndedDelegate::Bind<&MatchGameplayUIManager::RoundEnded>(this));
     listening_.Release();
     GameplayUIManager::OnDisable();
 }
@@ -252,6 +261,45 @@ void MatchGameplayUIManager::DecreaseHealth(player::StatsPtr stats) {
 void MatchGameplayUIManager::ResetFX() {
     GameplayUIManager::ResetFX();
     if (BloodScreenFX* blood = bloodScreenFX.get()) blood->ResetFX();
+}
+
+void MatchGameplayUIManager::Start() {
+    GameplayUIManager::Start();
+    Match* match = CurrentMatch();
+    if (match && match->matchState > MatchState::MatchCinematicsPhase && hudPanel) hudPanel->SetActive(true);
+    LoadGamemodeOverlay();
+}
+
+Entity* MatchGameplayUIManager::LoadGamemodeOverlay() {
+    const auto find = [this](MatchGameModeType mode) -> const GamemodeUIOverlay* {
+        for (const GamemodeUIOverlay& o : gamemodeUIOverlays)
+            if (o.gamemode == mode && o.overlay) return &o;
+        return nullptr;
+    };
+    const GamemodeUIOverlay* entry = nullptr;
+    if (const Match* match = CurrentMatch()) {
+        entry = find(match->gamemode);
+        if (!entry) engine::Debug::LogError(kMissingOverlayError);
+    }
+    if (!entry) entry = find(MatchGameModeType::FreeForAll);
+    if (!entry) return nullptr;
+    Entity* overlay = PoolingManager::GetFromPool(entry->overlay, true, false, std::nullopt, false, &transform());
+    if (!overlay) return nullptr;
+    overlayEntity = engine::Ref<Entity>(overlay);
+    gameUICanvas = engine::Ref<engine::GameObject>(&overlay->gameObject());
+    return overlay;
+}
+
+void MatchGameplayUIManager::CinematicsChanged(match::CinematicState state) {
+    if (state != match::CinematicState::Start && state != match::CinematicState::End) return;
+    const bool shown = state == match::CinematicState::End;
+    for (engine::GameObject* go : {hudPanel.get(), mobileHUDEntity.get(), gameplayHUD.get(), gameUICanvas.get()})
+        if (go) go->SetActive(shown);
+}
+
+void MatchGameplayUIManager::RoundEnded(NetworkHashtable /*data*/) {
+    for (const ControllerOverlay& o : controllerOverlays)
+        if (engine::GameObject* layer = o.layer.get()) layer->SetActive(false);
 }
 
 void MatchGameplayUIManager::AimHolder(engine::RectTransform* holder, float angle) {

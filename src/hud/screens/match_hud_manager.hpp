@@ -36,6 +36,8 @@
 #include "hud/screens/marker_display.hpp"
 #include "hud/screens/subtitle_queue.hpp"
 #include "hud/input/input_control.hpp"
+#include "match/game_mode_events.hpp"
+#include "net/protocol/stream_contract.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/session/network_listeners.hpp"
@@ -85,8 +87,27 @@ void SplitScoreFeedText(std::string_view text, std::vector<std::string>& pieces)
 // logged as an error).
 PingType PingTypeOf(const InputEventData& data);
 
+// The overlay template of a game mode.
+struct GamemodeUIOverlay {
+    MatchGameModeType gamemode = MatchGameModeType::FreeForAll;
+    IdentityPtr overlay;
+};
+// The HUD layer shown while the local player controls a controllable of that kind.
+struct ControllerOverlay {
+    StreamObjectType objectType{};
+    engine::Ref<engine::GameObject> layer;
+};
+
 class MatchGameplayUIManager : public GameplayUIManager {
 public:
+    static constexpr const char* kMissingOverlayError =
+        "Gamemode doesn't exist in the UI plugins, falling back to the FFA UI plugin!";
+    // The HUD root, shown once the match cinematics are over.
+    engine::Ref<engine::GameObject> hudPanel;
+    std::vector<GamemodeUIOverlay> gamemodeUIOverlays;
+    std::vector<ControllerOverlay> controllerOverlays;
+    // The loaded overlay (its object is gameUICanvas), or none.
+    engine::Ref<Entity> overlayEntity;
     engine::Ref<engine::GameObject> customInfoPopup;
     engine::Ref<engine::GameObject> scoreFeedEntryPrefab;
     engine::Ref<engine::Transform> scoreFeedParent;
@@ -146,6 +167,15 @@ public:
     void PingPosition(const InputEventData& data);
     // The local health: the blood screen, and at 0 the full blood screen and no hit pointer.
     void DecreaseHealth(player::StatsPtr stats);
+    // The overlay of the current match's mode from the pool (activated, under the manager;
+    // its object becomes gameUICanvas). A mode without an entry logs kMissingOverlayError and
+    // takes the FreeForAll one, as does no match.
+    Entity* LoadGamemodeOverlay();
+    // While a cinematic plays the HUD root, the mobile HUD, gameplayHUD and the overlay hide.
+    void CinematicsChanged(match::CinematicState state);
+    // At round end every controller layer hides.
+    void RoundEnded(NetworkHashtable data);
+    void Start() override;
     void ResetFX() override;
 
     void OnEnable() override;

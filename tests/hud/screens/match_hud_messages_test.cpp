@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pooling.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/time.hpp"
@@ -293,6 +294,83 @@ TEST_F(MatchHudMessagesTest, LocalHealthToTheBloodScreenAtZeroFullOnceMoreAndThe
     image->color.a = 0.5f;
     hud->ResetFX();
     EXPECT_FLOAT_EQ(image->color.a, 0);
+}
+
+TEST_F(MatchHudMessagesTest, CinematicHidesTheHudRootMobileHudGameplayHudAndOverlayItsEndShowsThem) {
+    std::vector<engine::GameObject*> shown;
+    for (const char* name : {"root", "mobile", "gameplay", "overlay"}) shown.push_back(engine::GameObject::Create(name));
+    hud->hudPanel = engine::Ref<engine::GameObject>(shown[0]);
+    hud->mobileHUDEntity = engine::Ref<engine::GameObject>(shown[1]);
+    hud->gameplayHUD = engine::Ref<engine::GameObject>(shown[2]);
+    hud->gameUICanvas = engine::Ref<engine::GameObject>(shown[3]);
+    struct Case {
+        int state;
+        bool active;
+    };
+    for (const Case& c : {Case{0, false}, Case{7, false}, Case{1, true}, Case{7, true}}) {
+        match::CinematicsStateChanged().Invoke(static_cast<match::CinematicState>(c.state));
+        for (engine::GameObject* go : shown) EXPECT_EQ(go->activeSelf(), c.active) << c.state;
+    }
+}
+
+TEST_F(MatchHudMessagesTest, RoundEndHidesEveryControllerLayer) {
+    auto* drone = engine::GameObject::Create("drone");
+    auto* op = engine::GameObject::Create("operator");
+    hud->controllerOverlays = {{StreamObjectType::NotBuildIn, engine::Ref<engine::GameObject>(op)},
+                               {static_cast<StreamObjectType>(2), engine::Ref<engine::GameObject>(drone)}};
+    match::RoundEndedPhase().Invoke(NetworkHashtable{});
+    EXPECT_FALSE(drone->activeSelf());
+    EXPECT_FALSE(op->activeSelf());
+}
+
+class MatchHudOverlayTest : public replication_world::WorldTest {
+protected:
+    IdentityPtr Overlay(const char* name) {
+        auto identity = std::make_shared<IdentityType>();
+        identity->name = name;
+        identity->addressablePath = name;
+        identity->OnValidate();
+        auto* go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        auto* e = go->AddComponent<Entity>();
+        e->identityType = identity;
+        e->SetAllowPooling(true);
+        PoolingManager::AddToPool(identity, e, nullptr, false);
+        return identity;
+    }
+};
+
+TEST_F(MatchHudOverlayTest, TheMatchModesOverlayOrTheFreeForAllOneWithTheErrorWhenTheModeHasNone) {
+    struct Case {
+        bool withMatch;
+        MatchGameModeType mode;
+        const char* loaded;
+        int errors;
+    };
+    const Case cases[] = {
+        {true, MatchGameModeType::BombDefuse, "overlays/bomb", 0},
+        {true, MatchGameModeType::SecureTheArea, "overlays/ffa", 1},
+        {false, MatchGameModeType::BombDefuse, "overlays/ffa", 0},
+    };
+    const IdentityPtr ffa = Overlay("overlays/ffa");
+    const IdentityPtr bomb = Overlay("overlays/bomb");
+    for (const Case& c : cases) {
+        match->gamemode = c.mode;
+        net->SetCurrentMatch(c.withMatch ? match : nullptr);
+        auto* hud = engine::GameObject::Create("hud")->AddComponent<MatchGameplayUIManager>();
+        hud->gamemodeUIOverlays = {{MatchGameModeType::FreeForAll, ffa}, {MatchGameModeType::BombDefuse, bomb}};
+        log.Clear();
+        Entity* overlay = hud->LoadGamemodeOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->identityType->name, c.loaded);
+        EXPECT_EQ(hud->gameUICanvas.get(), &overlay->gameObject());
+        EXPECT_EQ(overlay->transform().parent(), &hud->transform());
+        EXPECT_TRUE(overlay->gameObject().activeSelf());
+        EXPECT_EQ(log.CountMessage(MatchGameplayUIManager::kMissingOverlayError), c.errors);
+        overlay->transform().SetParent(nullptr, false);
+        overlay->gameObject().SetActive(false);  // free in its pool again
+        engine::DestroyImmediate(&hud->gameObject());
+    }
 }
 
 }  // namespace
