@@ -110,6 +110,8 @@ void KillFeedEntryManager::Render(const KillFeed::Entry& entry) {
 
 void MatchGameplayUIManager::OnEnable() {
     GameplayUIManager::OnEnable();
+    // Torn down once, the manager stays deaf (a disabled HUD does not come back).
+    if (tornDown_) return;
     match::OnPlayerDiedEvent::AddGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
     NearMissEvent::AddGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
     PlaySubtitleEvent::AddGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
@@ -137,6 +139,7 @@ void MatchGameplayUIManager::OnDisable() {
         CinematicDelegate::Bind<&MatchGameplayUIManager::CinematicsChanged>(this));
     match::RoundEndedPhase::RemoveGlobalListener(RoundEndedDelegate::Bind<&MatchGameplayUIManager::RoundEnded>(this));
     listening_.Release();
+    tornDown_ = true;
     GameplayUIManager::OnDisable();
 }
 

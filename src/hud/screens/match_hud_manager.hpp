@@ -18,6 +18,8 @@
 //   (response 24), the score feed (response 23) and the others' pings (response 26); texts
 //   over 1 KiB are cut with one warning;
 // - the local ping (`PingPosition`), the blood screen from `LocalHealthUpdate`.
+// Its listeners (events and messages) end when it is disabled, and a manager once disabled does
+// not listen again.
 // Frame work allocates nothing; a kill makes its entry.
 
 #include <cstddef>
@@ -201,6 +203,7 @@ private:
     void PopupShown(float duration, std::function<void()> completed);
     Messages messages_{*this};
     ListenerToken listening_;
+    bool tornDown_ = false;
     engine::RoutineHandle showPopupDuration_;
     std::vector<std::string> scorePieces_;
     void SetTrigger(const char* trigger);

@@ -255,7 +255,7 @@ TEST(BloodScreenTest, OpacityFromHealthBelowTheStartLimitedByTheMaximum) {
 
 class MatchHudNetworkTest : public replication_world::WorldTest {};
 
-TEST_F(MatchHudNetworkTest, ServerPopupAndScoreFeedTextsOverOneKibibyteCutWithOneWarning) {
+TEST_F(MatchHudNetworkTest, ServerPopupTextOverOneKibibyteCutWithOneWarningAndADisabledManagerHearsNoMore) {
     auto* hud = engine::GameObject::Create("hud")->AddComponent<MatchGameplayUIManager>();
     auto* popup = engine::GameObject::Create("popup");
     auto* labelObject = engine::GameObject::Create("label");
@@ -268,10 +268,16 @@ TEST_F(MatchHudNetworkTest, ServerPopupAndScoreFeedTextsOverOneKibibyteCutWithOn
     EXPECT_EQ(label->text.size(), kMaxMessageText);
     EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
 
-    hud->gameObject().SetActive(false);  // no longer listening
+    hud->gameObject().SetActive(false);  // no longer listening, not even once enabled again
+    hud->gameObject().SetActive(true);
     net->ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(
         [&](IGameplayMessageListener& l) { l.OnShowCustomInfo("short", nullptr, 2.0f, -1); });
     EXPECT_EQ(label->text.size(), kMaxMessageText);
+    int deaths = 0;
+    hud->killFeedEntryPrefab = engine::Ref<engine::GameObject>(engine::GameObject::Create("entry"));
+    match::OnPlayerDiedEvent().Invoke(Player("p2", 2), nullptr, "", engine::Vector3{});
+    deaths += static_cast<int>(hud->killFeed.entries().size());
+    EXPECT_EQ(deaths, 0);
 }
 
 TEST_F(MatchHudMessagesTest, LocalHealthToTheBloodScreenAtZeroFullOnceMoreAndTheHitPointerHidden) {
