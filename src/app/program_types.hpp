@@ -23,6 +23,7 @@
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
+#include "hud/screens/hud_screen_types.hpp"
 #include "presentation/presentation_types.hpp"
 
 namespace quelmark {
@@ -39,6 +40,7 @@ inline void RegisterProgramTypes() {
     destruction::RegisterDestructionTypes();
     ai::RegisterAITypes();
     presentation::RegisterPresentationTypes();
+    hud::RegisterHudScreenTypes();
     frontend::RegisterLocalizationTypes();
     frontend::RegisterSceneLoadingManagerType();
     frontend::RegisterFadeManagerTypes();

@@ -91,14 +91,17 @@ public:
         bool completed = false;
     };
 
-    // The hit-direction indicator from the offender toward the victim.
-    void RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim);
+    // The hit-direction indicator from the offender toward the victim (recorded; the match
+    // HUD, hud/screens/match_hud_manager.hpp, also aims its pointer).
+    virtual void RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim);
     // Fades in a centred banner with the localized text of languageKey (0 or more) or text;
     // with duration 0 it fades out as soon as it is in, else after duration seconds, then
     // completed runs. Fading in and out take fadeSeconds each.
-    void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration, int languageKey);
+    virtual void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
+                                  int languageKey);
     void InitializeSelectionUI(bool enable);
-    void ResetFX();
+    // Clears the blood screen (counted; the match HUD also clears its blood screen).
+    virtual void ResetFX();
     // Shows the touch HUD root (when there is one).
     void ShowMobileHUD();
 
@@ -140,8 +143,8 @@ public:
     const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
     int resetFXCalls() const { return resetFX_; }
 
-    // Flashes the hit marker (critical: a head hit); counted.
-    void PulseHitMarker(bool criticalHit) {
+    // Flashes the hit marker (critical: a head hit); counted (the match HUD also flashes it).
+    virtual void PulseHitMarker(bool criticalHit) {
         ++hitMarkerPulses;
         if (criticalHit) ++criticalHitMarkerPulses;
     }

@@ -1,10 +1,11 @@
 #pragma once
-// The HUD's world-marker display and the compass in their least form, until the HUD lands.
-// `MarkerManager` registers a maintainer's marker on `AddToMarkerManagerEvent` (parents it to
+// The HUD's world-marker display and the compass as the layers below the HUD see them; the
+// match HUD's `MarkerDisplay` and `HUDCompass` (hud/screens/marker_display.hpp) derive from them
+// and place the markers, the strip and the icons on screen. `MarkerManager` registers a maintainer's marker on `AddToMarkerManagerEvent` (parents it to
 // the marker canvas with identity rotation and calls its `Init`) and unregisters it on
 // `RemoveFromMarkerManagerEvent`; it sets or clears a maintainer's hover when asked (the camera
-// ray of the HUD will ask); it shows free markers (pings, spotted enemies) from the pool. It
-// places nothing on screen. `Compass` keeps every compass twin `AddCompassMarkerEvent` hands it.
+// ray of the HUD asks); it shows free markers (pings, spotted enemies) from the pool. `Compass`
+// keeps every compass twin `AddCompassMarkerEvent` hands it, each once.
 
 #include <vector>
 
@@ -44,12 +45,14 @@ public:
     void OnDisable() override;
     const char* typeName() const override { return "MarkerManager"; }
 
+protected:
+    std::vector<engine::Ref<MarkerBase>> markers_;
+    engine::Ref<MarkerMaintainer> hovered_;
+
 private:
     void OnAdd(MarkerMaintainer* maintainer);
     void OnRemove(MarkerMaintainer* maintainer);
     void Register(MarkerBase& marker);
-    std::vector<engine::Ref<MarkerBase>> markers_;
-    engine::Ref<MarkerMaintainer> hovered_;
 };
 
 class Compass : public engine::Component {
@@ -60,9 +63,11 @@ public:
     void OnDisable() override;
     const char* typeName() const override { return "Compass"; }
 
+protected:
+    std::vector<engine::Ref<CompassMarker>> markers_;
+
 private:
     void OnAddCompassMarker(CompassMarker* marker);
-    std::vector<engine::Ref<CompassMarker>> markers_;
 };
 
 }  // namespace quelmark
