@@ -14,7 +14,7 @@ export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export XDG_RUNTIME_DIR="$build/xdg-runtime"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:use_tls=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:use_tls=0:print_suppressions=0"
 cd "$root"
 export QM_WRITE_REFERENCE_IMAGES=1
 if [ $# -gt 0 ]; then

@@ -76,7 +76,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 # time (dynamic TLS) reads a bogus slot under Debian 12's glibc and crashes the check at exit
 # ("Tracer caught signal 11") after every test passed; our thread-local caches free their memory
 # before the check runs, so they do not count as leaks.
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:use_tls=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:use_tls=0:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -86,8 +86,13 @@ TEST_F(ConsoleToGUITest, OnePostPerErrorOrExceptionAndNothingForOtherEntries) {
     Frames(3);
     const auto sent = Posts();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].rfind("myLog \n first & failed | ", 0), 0u);
-    EXPECT_NE(sent[1].find("second"), std::string::npos);
+    // Each post is a request of its own: they may reach the server in either order.
+    const bool firstFirst = sent[0].rfind("myLog \n first & failed | ", 0) == 0;
+    const std::string& error = firstFirst ? sent[0] : sent[1];
+    const std::string& exception = firstFirst ? sent[1] : sent[0];
+    EXPECT_EQ(error.rfind("myLog \n first & failed | ", 0), 0u);
+    EXPECT_NE(exception.find("second"), std::string::npos);
+    EXPECT_EQ(exception.find("first & failed"), std::string::npos);
     EXPECT_EQ(contentTypes[0], "application/x-www-form-urlencoded");
     EXPECT_EQ(log.CountMessage("Send request"), 2) << "and the answers are not uploaded again";
     EXPECT_NE(console->shownLog().find("second"), std::string::npos) << "the last message is kept";
