@@ -29,7 +29,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$out/$t" "$root/fuzz/corpus/$t/found"
     (
         cd "$out/$t"
-        ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ALSOFT_DRIVERS=null \
+        ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ALSOFT_DRIVERS=null \
             "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
             -artifact_prefix="$out/$t/" -print_final_stats=1 "$root/fuzz/corpus/$t/found" "$root/fuzz/corpus/$t" >log 2>&1
     ) &
