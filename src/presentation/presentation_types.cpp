@@ -43,6 +43,20 @@ QM_REFLECT_DECLARE(QmDisableTest);
 QM_REFLECT_DECLARE(QmLerpBetweenRotations);
 QM_REFLECT_DECLARE(QmTestFrameDelay);
 QM_REFLECT_DECLARE(QmSimpleMovementController);
+QM_REFLECT_DECLARE(QmWebScript);
+QM_REFLECT_DECLARE(QmBezierCurveTest);
+QM_REFLECT_DECLARE(QmSceneLikeCamera);
+QM_REFLECT_DECLARE(QmTestScript);
+QM_REFLECT_DECLARE(QmFmodLoopTest);
+QM_REFLECT_DECLARE(QmFmodOneShotTest);
+QM_REFLECT_DECLARE(QmTestAddressableAnimationClip);
+QM_REFLECT_DECLARE(QmTestBankModifying);
+QM_REFLECT_DECLARE(QmTestDroneBounce);
+QM_REFLECT_DECLARE(QmTestShaderSettings);
+QM_REFLECT_DECLARE(QmPositionGizmo);
+QM_REFLECT_DECLARE(QmTestRaygun);
+QM_REFLECT_DECLARE(QmrotTemp);
+QM_REFLECT_DECLARE(QmPlayerModelIdentityType);
 QM_REFLECT_DECLARE(QmCharacterLOD);
 QM_REFLECT_DECLARE(QmConstantRotation);
 QM_REFLECT_DECLARE(QmLookAtCamera);
@@ -54,6 +68,17 @@ QM_REFLECT_DECLARE(QmSimpleCumulativeTrigger);
 QM_REFLECT_DECLARE(QmSimpleOnTrigger);
 QM_REFLECT_DECLARE(QmMaterialSwapper);
 QM_REFLECT_DECLARE(QmConvertBase64ToTexture);
+QM_REFLECT_DECLARE(QmVFXAnimationClip);
+QM_REFLECT_DECLARE(QmAnimationClipToPlayProperties);
+QM_REFLECT_DECLARE(QmVFXAnimationHandler);
+QM_REFLECT_DECLARE(QmMatchFoundVFX);
+QM_REFLECT_DECLARE(QmMatchEndScreenSetting);
+QM_REFLECT_DECLARE(QmMatchStatusVFX);
+QM_REFLECT_DECLARE(QmMatchTimerVFX);
+QM_REFLECT_DECLARE(QmVideoSwapper);
+QM_REFLECT_DECLARE(QmBackgroundAdjuster);
+QM_REFLECT_DECLARE(QmBackgroundPanning);
+QM_REFLECT_DECLARE(QmVFXButton);
 
 namespace quelmark::presentation {
 
@@ -95,6 +120,20 @@ void RegisterPresentationTypes() {
     QmReflect_QmLerpBetweenRotations();
     QmReflect_QmTestFrameDelay();
     QmReflect_QmSimpleMovementController();
+    QmReflect_QmWebScript();
+    QmReflect_QmBezierCurveTest();
+    QmReflect_QmSceneLikeCamera();
+    QmReflect_QmTestScript();
+    QmReflect_QmFmodLoopTest();
+    QmReflect_QmFmodOneShotTest();
+    QmReflect_QmTestAddressableAnimationClip();
+    QmReflect_QmTestBankModifying();
+    QmReflect_QmTestDroneBounce();
+    QmReflect_QmTestShaderSettings();
+    QmReflect_QmPositionGizmo();
+    QmReflect_QmTestRaygun();
+    QmReflect_QmrotTemp();
+    QmReflect_QmPlayerModelIdentityType();
     QmReflect_QmCharacterLOD();
     QmReflect_QmConstantRotation();
     QmReflect_QmLookAtCamera();
@@ -106,6 +145,17 @@ void RegisterPresentationTypes() {
     QmReflect_QmSimpleOnTrigger();
     QmReflect_QmMaterialSwapper();
     QmReflect_QmConvertBase64ToTexture();
+    QmReflect_QmVFXAnimationClip();
+    QmReflect_QmAnimationClipToPlayProperties();
+    QmReflect_QmVFXAnimationHandler();
+    QmReflect_QmMatchFoundVFX();
+    QmReflect_QmMatchEndScreenSetting();
+    QmReflect_QmMatchStatusVFX();
+    QmReflect_QmMatchTimerVFX();
+    QmReflect_QmVideoSwapper();
+    QmReflect_QmBackgroundAdjuster();
+    QmReflect_QmBackgroundPanning();
+    QmReflect_QmVFXButton();
     RegisterTimelineSubtitlesTrack();
 }
 
