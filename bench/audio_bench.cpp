@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -89,14 +89,9 @@ struct Plain {
 
 void BM_AudioUpdate64(benchmark::State& state) {
     Scene scene;
-    long allocs = 0;
     int frame = 0;
-    for (auto _ : state) {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        scene.Step(++frame);
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-    }
-    state.counters["alloc_per_update"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+    const benchsupport::LoopFigures run = benchsupport::RunCounted(state, [&] { scene.Step(++frame); });
+    state.counters["alloc_per_update"] = run.allocationsPerIteration();
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 

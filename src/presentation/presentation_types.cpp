@@ -1,10 +1,14 @@
 #include "presentation/presentation_types.hpp"
 
+#include "engine/gameobject.hpp"
+#include "engine/log.hpp"
+#include "engine/prefab.hpp"
 #include "engine/reflect.hpp"
 #include "presentation/audio/audio_components.hpp"
 #include "presentation/audio/audio_manager.hpp"
 #include "presentation/audio/voice_line_manager.hpp"
 #include "presentation/cutscene/cutscene_pieces.hpp"
+#include "presentation/effects/debris_manager.hpp"
 
 QM_REFLECT_DECLARE(QmAudioSpatializerJobs);
 QM_REFLECT_DECLARE(QmPresentationAudioManager);
@@ -81,6 +85,10 @@ QM_REFLECT_DECLARE(QmBackgroundPanning);
 QM_REFLECT_DECLARE(QmVFXButton);
 
 namespace quelmark::presentation {
+
+namespace {
+constexpr const char* kDebrisSetAddress = "prefabs/effects/DebrisManager";
+}  // namespace
 
 void RegisterPresentationTypes() {
     QmReflect_QmAudioSpatializerJobs();
@@ -165,6 +173,17 @@ void CreateAudioManagers() {
     AudioManager* audio = AudioManager::instance();
     if (audio && audio->impactMaterials.empty()) audio->ResetImpactMaterials();
     VoiceLineManager::instance();
+}
+
+void CreateDebrisSet() {
+    if (DebrisManager::instance()) return;
+    engine::GameObject* go = engine::Instantiate(std::string(kDebrisSetAddress));
+    if (!go || !go->GetComponent<DebrisManager>()) {
+        engine::Debug::LogErrorf("The debris set {} could not be made", kDebrisSetAddress);
+        if (go) engine::Destroy(go);
+        return;
+    }
+    engine::DontDestroyOnLoad(go);
 }
 
 }  // namespace quelmark::presentation

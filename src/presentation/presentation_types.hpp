@@ -7,5 +7,8 @@ namespace quelmark::presentation {
 
 void RegisterPresentationTypes();
 void CreateAudioManagers();
+// The debris set every level bursts into (prefabs/effects/DebrisManager): made once and kept
+// across level loads; an error when its template cannot be made.
+void CreateDebrisSet();
 
 }  // namespace quelmark::presentation
