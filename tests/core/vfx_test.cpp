@@ -134,6 +134,23 @@ TEST_F(VfxTest, SecondPlayClipOnOneImageStopsTheFirstWithoutItsCallback) {
     EXPECT_TRUE(manager->cachedCoroutineForImage.empty());
 }
 
+TEST_F(VfxTest, AClipStartedWhenTheLastEndsIsTheImagesPlaybackAndResetStopsIt) {
+    Run(manager->PreloadVideoPlayers({{"a", Clip("video/intro")}, {"b", Clip("video/intro")}}));
+    manager->PlayClip("a", image, [&] { manager->PlayClip("b", image, nullptr, false, 0); }, false, 0);
+    Frames(200);  // the 2 s clip ends and starts the next one
+    auto& next = manager->videoPlayers["b"];
+    EXPECT_TRUE(next->isPlaying());
+    EXPECT_TRUE(manager->PlaybackOf(image).running());
+    manager->ResetVFX({"b"}, {image});
+    EXPECT_FALSE(manager->PlaybackOf(image).running());
+    EXPECT_FALSE(next->isPlaying());
+
+    // The same clip again from its own end plays on.
+    manager->PlayClip("a", image, [&] { manager->PlayClip("a", image, nullptr, false, 0); }, false, 0);
+    Frames(200);
+    EXPECT_TRUE(manager->videoPlayers["a"]->isPlaying());
+}
+
 TEST_F(VfxTest, ResetsStopPlaybacks) {
     Run(manager->PreloadVideoPlayers({{"intro", Clip("video/intro")}}));
     manager->PlayClip("intro", image, nullptr, true, 0);

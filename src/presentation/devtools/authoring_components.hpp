@@ -201,7 +201,7 @@ public:
     float maxDistance = 50;
     float fireSpread = 0;
     uint32_t hitTargets = 0xFFFFFFFFu;
-    NetworkView* view = nullptr;
+    engine::Ref<NetworkView> view;
     PreviewLine lastRay;
     float lastRayUntil = -1;  // scaled time the drawn ray ends
     bool lastHit = false;

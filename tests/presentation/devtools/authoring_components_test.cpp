@@ -52,10 +52,12 @@ TEST_F(AuthoringComponentsTest, TheDronePathEndsAboveTheFloorItLandsOn) {
     ASSERT_EQ(drone->lines.size(), drone->path.size() - 1);
     EXPECT_EQ(drone->lines.front().color, engine::Color::red());
 
-    // A start inside the floor gives no path.
-    TestDroneBounce* buried = Drone({0, -0.5f, 0});
-    buried->TestDroneBounceFunction();
-    EXPECT_TRUE(buried->path.empty());
+    // A ledge between the drone and its start gives no path.
+    Box("Ledge", {5, 0.35f, 0.075f}, {1, 0.1f, 0.05f});
+    TestDroneBounce* blocked = Drone({5, 0.2f, 0});
+    Frames(1);
+    blocked->TestDroneBounceFunction();
+    EXPECT_TRUE(blocked->path.empty());
 }
 
 TEST_F(AuthoringComponentsTest, AWallReflectsTheDroneBack) {

@@ -223,18 +223,19 @@ TEST_F(MatchVfxTest, TheFlipBookShowsEachSpriteInTurnAndEndsOnTheLast) {
     const auto& sprites = timer->listOfSprites;
     timer->PlayImages();
     EXPECT_EQ(timer->currentImage->sprite, sprites[0]);
-    // 1/64 s frames: exact sums, so each 0.1 s step lands between frames 6 and 7.
+    // 1/64 s frames: exact sums. Each 0.1 s wait ends in the 7th frame after it began.
     const double dt = 1.0 / 64.0;
     struct Step {
         int frames;
         size_t sprite;
     };
-    for (const Step s : {Step{7, 0}, Step{6, 1}, Step{7, 2}, Step{60, 2}}) {
+    for (const Step s : {Step{13, 0}, Step{1, 1}, Step{6, 1}, Step{1, 2}, Step{60, 2}}) {
         Frames(s.frames, dt);
         EXPECT_EQ(timer->currentImage->sprite, sprites[s.sprite]) << s.frames;
     }
     timer->PlayImages();
-    Frames(13, dt);
+    EXPECT_EQ(timer->currentImage->sprite, sprites[0]) << "from the first sprite again";
+    Frames(14, dt);
     timer->StopImages();
     Frames(30, dt);
     EXPECT_EQ(timer->currentImage->sprite, sprites[1]) << "stopped on the second sprite";

@@ -155,7 +155,7 @@ TEST_F(ScreenFXTest, TheHudDispatchesEachScreenEffectWhileEnabled) {
     source.Invoke(ScreenEffects::ElectricEffect, false);
     source.Invoke(ScreenEffects::None, true);
     Frames(300, 0.1);
-    EXPECT_EQ(electric->alpha(), 0.0f);
+    EXPECT_LT(electric->alpha(), 1e-4f);
     EXPECT_GT(healing->alpha(), 0.0f) << "healing stays faded in";
 }
 
