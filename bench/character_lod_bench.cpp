@@ -34,7 +34,8 @@ void BM_FiftyCharacterLods(benchmark::State& state) {
     for (int i = 0; i < kModels; ++i) {
         engine::GameObject* go = engine::GameObject::Create("Operator");
         go->SetActive(false);
-        go->transform().SetPosition({float(i % 10) * 2.0f, 0, float(i / 10) * 12.0f});
+        const int row = i / 10;
+        go->transform().SetPosition({float(i % 10) * 2.0f, 0, float(row) * 12.0f});
         auto* renderer = go->AddComponent<engine::SkinnedMeshRenderer>();
         auto* lod = go->AddComponent<CharacterLOD>();
         lod->skinnedRenderer = renderer;

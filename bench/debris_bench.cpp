@@ -116,11 +116,12 @@ struct PlainWorld {
         engine::Runtime::Get().RunFrames(1, kDt);
         return 0;
     }
+    // Gives the placement's allocations (the bodies made again as the objects come back on).
     long TenBursts() {
         HandBack();
-        Place(40, false);
+        const long placed = benchsupport::CountAllocations([&] { Place(40, false); });
         engine::Runtime::Get().RunFrames(1, kDt);
-        return 0;
+        return placed;
     }
 };
 
@@ -128,7 +129,7 @@ struct PlainWorld {
 void BM_DebrisExplosion500(benchmark::State& state) {
     DebrisWorld world;
     benchsupport::LoopFigures run;
-    for (auto _ : state) run.allocations += world.Explosion();
+    while (state.KeepRunning()) run.allocations += world.Explosion();
     run.iterations = state.iterations();
     state.counters["alloc_per_burst"] = run.allocationsPerIteration();
 }
@@ -136,7 +137,7 @@ void BM_DebrisExplosion500(benchmark::State& state) {
 void BM_DebrisTenBursts(benchmark::State& state) {
     DebrisWorld world;
     benchsupport::LoopFigures run;
-    for (auto _ : state) run.allocations += world.TenBursts();
+    while (state.KeepRunning()) run.allocations += world.TenBursts();
     run.iterations = state.iterations();
     state.counters["alloc_per_burst"] = run.allocationsPerIteration(10);
 }
@@ -146,11 +147,21 @@ void BM_PlainPooledPlacement500(benchmark::State& state) {
     while (state.KeepRunning()) benchmark::DoNotOptimize(world.Explosion());
 }
 
+// What placing a burst's four pooled objects allocates without debris logic.
+void BM_PlainPooledPlacement40(benchmark::State& state) {
+    PlainWorld world;
+    benchsupport::LoopFigures run;
+    while (state.KeepRunning()) run.allocations += world.TenBursts();
+    run.iterations = state.iterations();
+    state.counters["alloc_per_burst"] = run.allocationsPerIteration(10);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DebrisExplosion500);
 BENCHMARK(BM_DebrisTenBursts);
 BENCHMARK(BM_PlainPooledPlacement500);
+BENCHMARK(BM_PlainPooledPlacement40);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

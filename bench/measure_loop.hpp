@@ -68,7 +68,7 @@ LoopFigures RunPaired(benchmark::State& state, Step&& step, Baseline&& baseline)
 template <class Step>
 LoopFigures RunCounted(benchmark::State& state, Step&& step) {
     LoopFigures figures;
-    for (auto _ : state) figures.allocations += CountAllocations(step);
+    while (state.KeepRunning()) figures.allocations += CountAllocations(step);
     figures.iterations = state.iterations();
     return figures;
 }

@@ -21,7 +21,6 @@
 namespace {
 
 using namespace quelmark;
-using engine::Vector3;
 using quelmark::testing::RecordingImpacts;
 using quelmark::weapons::ProjectileBody;
 using quelmark::weapons::SimulationHandler;
