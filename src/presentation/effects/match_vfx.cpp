@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/reflect.hpp"
+#include "engine/texture.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -195,6 +196,22 @@ void MatchStatusVFX::OnDisable() {
 
 // ---- MatchTimerVFX
 
+void MatchTimerVFX::Awake() {
+    if (!listOfSprites.empty() || spriteSheet.empty()) return;
+    std::shared_ptr<engine::Texture2D> sheet = engine::LoadAssetNow<engine::Texture2D>(spriteSheet.address);
+    if (!sheet) return;  // its error is logged
+    if (spriteSheetFrames <= 0 || sheet->width < spriteSheetFrames) {
+        engine::Debug::LogErrorf("MatchTimerVFX: the sheet {} ({} pixels wide) cannot hold {} frames", spriteSheet.address,
+                                 sheet->width, spriteSheetFrames);
+        return;
+    }
+    const int cellWidth = sheet->width / spriteSheetFrames;
+    const float cell = static_cast<float>(cellWidth);
+    for (int32_t i = 0; i < spriteSheetFrames; ++i)
+        listOfSprites.push_back(engine::Sprite::Create(
+            sheet, engine::Rect{cell * static_cast<float>(i), 0, cell, static_cast<float>(sheet->height)}, {0.5f, 0.5f}));
+}
+
 void MatchTimerVFX::PlayImages() {
     StopRoutine(routine_);
     routine_ = StartRoutine(Flip());
@@ -374,7 +391,9 @@ QM_REFLECT(QmMatchTimerVFX) {
     engine::reflect::Type<T>("MatchTimerVFX")
         .Base<engine::Component>()
         .Field("currentImage", &T::currentImage)
-        .Field("_timer", &T::_timer);
+        .Field("_timer", &T::_timer)
+        .Field("spriteSheet", &T::spriteSheet)
+        .Field("spriteSheetFrames", &T::spriteSheetFrames);
 }
 using QmVideoSwapper = quelmark::presentation::VideoSwapper;
 QM_REFLECT(QmVideoSwapper) {

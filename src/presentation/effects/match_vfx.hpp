@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
@@ -119,7 +120,12 @@ public:
     engine::Ref<engine::Image> currentImage;
     float _timer = 0.1f;
     std::vector<std::shared_ptr<engine::Sprite>> listOfSprites;
+    // In data files the sprites come from a sheet: a texture of spriteSheetFrames equal cells
+    // side by side, cut left to right into an empty listOfSprites when the component wakes.
+    engine::AssetReference spriteSheet;
+    int32_t spriteSheetFrames = 0;
 
+    void Awake() override;
     void PlayImages();
     void StopImages();
     const char* typeName() const override { return "MatchTimerVFX"; }

@@ -1,7 +1,8 @@
 // The debris and the HUD weapon display as a player sees them, drawn offscreen at the window's
 // 1280 x 720: the shipped debris set bursting on the debris stage (an explosion of metal and a
 // wood burst), and the HUD test canvas's weapon panel filled for the local player (health,
-// armour, both guns) with its dust overlay flashed through the HUD's screen-effect dispatch.
+// armour, both guns) with its dust overlay flashed through the HUD's screen-effect dispatch and
+// its flip-book, cut from its sprite sheet, on its second frame.
 // The picture is written beside the build (debris_hud.png): the sky keeps under half of it and
 // it has at least 64 colours.
 
@@ -24,6 +25,7 @@
 #include "net/session/stormvale_network.hpp"
 #include "player/health_component.hpp"
 #include "presentation/effects/debris_manager.hpp"
+#include "presentation/effects/match_vfx.hpp"
 #include "presentation/effects/weapon_display.hpp"
 #include "presentation/presentation_types.hpp"
 #include "support/asset_fixture.hpp"
@@ -101,7 +103,14 @@ TEST_F(DebrisHudRender, TheDebrisAndTheWeaponPanelAreDrawnAtTheWindowSize) {
     SpawnDebrisParticles(DebrisMaterial::WOOD, {{1.5f, 1.2f, 0.5f}, {1.6f, 1.2f, 0.4f}}, {1.5f, 1.2f, 0.5f}, nullptr,
                          false, false);
     ScreenEffectsEvent().Invoke(ScreenEffects::DustEffect, true);
-    Frames(12);
+    // The flip-book's four frames come from its sheet; 16 frames in, the second one shows.
+    auto* flipBook = hudGo->GetComponentInChildren<MatchTimerVFX>();
+    ASSERT_NE(flipBook, nullptr);
+    ASSERT_EQ(flipBook->listOfSprites.size(), 4u);
+    EXPECT_FLOAT_EQ(flipBook->listOfSprites[3]->rect.x, 192);
+    flipBook->PlayImages();
+    Frames(16);
+    EXPECT_EQ(flipBook->currentImage->sprite, flipBook->listOfSprites[1]);
     int flying = 0;
     for (DebrisMaterial m : {DebrisMaterial::METAL, DebrisMaterial::WOOD})
         for (const auto& p : DebrisManager::instance()->debris[m].debrisRigidBodies)
