@@ -3,10 +3,13 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/core_types.hpp"
 #include "core/vfx_manager.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
+#include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -59,6 +62,17 @@ protected:
     VFXManager* manager = nullptr;
     engine::RawImage* image = nullptr;
 };
+
+TEST_F(VfxTest, AVideoClipRecordIsReadFromItsFields) {
+    const engine::reflect::TypeInfo* type = engine::reflect::Find("VFXVideoClip");
+    ASSERT_NE(type, nullptr);
+    VFXVideoClip clip;
+    EXPECT_FLOAT_EQ(clip.playSpeed, 1);
+    engine::reflect::ReadContext ctx;
+    EXPECT_TRUE(engine::reflect::ReadFields(*type, &clip, nlohmann::json::parse(R"({"videoClipPath": "video/intro", "playSpeed": 2})"), ctx));
+    EXPECT_EQ(clip.videoClipPath, "video/intro");
+    EXPECT_FLOAT_EQ(clip.playSpeed, 2);
+}
 
 TEST_F(VfxTest, LevelWithoutVideosFinishesAtOnce) {
     int raised = 0;
