@@ -20,6 +20,7 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "engine/video.hpp"
+#include "support/asset_fixture.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -326,6 +327,36 @@ TEST_F(MatchVfxTest, TheSlideShowShrinksTheSlideAndWrapsAroundAfterTheLast) {
     const engine::Vector2 held = panning->currentImage->rectTransform().sizeDelta;
     runtime().RunFrames(20, step);
     EXPECT_EQ(panning->currentImage->rectTransform().sizeDelta, held) << "its routines stop with it";
+}
+
+// The shipped test clip (a clip the time-keeping video layer plays without decoding).
+class MatchVfxAuthored : public testing_support::AuthoredAssetsTest {};
+
+TEST_F(MatchVfxAuthored, TheShippedTestClipIsPreparedPlayedAndEnds) {
+    engine::Assets::ReloadManifest();
+    RegisterCoreTypes();
+    auto clip = std::make_shared<VFXVideoClip>();
+    clip->videoClipPath = "video/TestClip";
+    VFXManager* manager = VFXManager::instance();
+    auto h = manager->StartRoutine(manager->PreloadVideoPlayers({{"test", clip}}));
+    runtime().RunUntil([&] { return !h.running(); }, 600);
+    ASSERT_TRUE(manager->finishedLoadingVFX());
+    auto* go = engine::GameObject::Create("Handler");
+    auto* image = go->AddComponent<engine::RawImage>();
+    go->SetActive(false);
+    auto* handler = go->AddComponent<VFXAnimationHandler>();
+    AnimationClipToPlayProperties entry;
+    entry.mainClip.animationClipID = "test";
+    handler->animationClipsToPlay = {entry};
+    handler->startFirstClipOnAwake = true;
+    handler->image = image;
+    go->SetActive(true);
+    EXPECT_TRUE(handler->isPlaying);
+    Frames(60);
+    EXPECT_TRUE(handler->isPlaying);
+    Frames(60);  // 2 s: the 1.5 s clip has ended
+    EXPECT_FALSE(handler->isPlaying);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
 }  // namespace
