@@ -35,11 +35,19 @@ namespace {
 weapons::WeaponController* WeaponsOf(const player::PlayerEntity* p) { return p ? p->weaponController.get() : nullptr; }
 
 // Ticks without a switch or a use after a request before the request counts as ended without
-// effect (the switch starts on the request's own tick, the use when the switch completes).
+// effect: the switch starts on the request's own tick; the use starts when the switch completes,
+// the defuser's timed use from the next frame on, so a defuser in hand is given longer.
 constexpr int kRequestGraceTicks = 2;
+constexpr int kHeldRequestGraceTicks = 30;
 
 // The request of a use is still being worked on: a switch runs, the defuser is in use.
 bool RequestBusy(const weapons::WeaponController& wc) { return wc.IsSwitching() || wc.IsDefusing(); }
+
+int RequestGrace(const weapons::WeaponController& wc) {
+    const Useable* held = wc.currentUseable.get();
+    const bool defuserInHand = held && held == static_cast<const Useable*>(wc.empdefuserUseableCache.get());
+    return defuserInHand ? kHeldRequestGraceTicks : kRequestGraceTicks;
+}
 
 player::UpperIKRotation* IkOf(const player::PlayerEntity& p) {
     const player::PlayerModelEntity* model = p.playerModelEntity.get();
@@ -146,7 +154,7 @@ TaskStatus DefuseTheBomb::OnUpdate() {
             idleTicks_ = 0;
             return TaskStatus::Running;
         }
-        if (++idleTicks_ <= kRequestGraceTicks) return TaskStatus::Running;
+        if (++idleTicks_ <= RequestGrace(*wc)) return TaskStatus::Running;
         requested_ = false;
     }
     requested_ = true;
@@ -192,12 +200,13 @@ TaskStatus PlantDefuser::OnUpdate() {
     if (placedObjective) return TaskStatus::Success;
     // One request; another only once the last has ended without a plant under way.
     if (requested_ && !RequestBusy(*wc)) {
-        if (++idleTicks_ > kRequestGraceTicks) requested_ = false;
+        if (++idleTicks_ > RequestGrace(*wc)) requested_ = false;
     } else {
         idleTicks_ = 0;
     }
     if (!requested_) {
         requested_ = true;
+        idleTicks_ = 0;
         ++useRequests;
         SwitchToDefuserAndUse(*wc);
     }
