@@ -56,6 +56,20 @@ TEST_F(CoverTest, AScanOfThirtySixRaysThatAllMissFailsOnTheThirtySeventhTick) {
     EXPECT_EQ(t->scan.rayIterator, 0) << "the search resets";
 }
 
+TEST_F(CoverTest, SevenRaysAreWholeDegreesApartSoTheTurnStaysOpenWhileTheSecondScanDividesExactly) {
+    Bot self = Fighter("self", match->players[0], {0, 0, 0});
+    auto* first = Cover(self, nullptr);
+    first->raycasts = 7;
+    auto* second = Node<ai::GetCoverPosV2>("GetCoverPosV2", R"({"validLayers": ["Default"], "raycasts": 7})", self.go);
+    second->owner.SetValue(self.entity);
+    for (int i = 0; i < 7; ++i) {
+        first->OnUpdate();
+        second->OnUpdate();
+    }
+    EXPECT_FLOAT_EQ(first->scan.currentAngle, 357) << "the last ray at 306 degrees";
+    EXPECT_NEAR(second->scan.currentAngle, 360, 1e-3f);
+}
+
 // One qualifying hit succeeds with it; hits that all fail the threat test find no cover.
 TEST_F(CoverTest, OneQualifyingHitIsCoverAndOnlyExposedHitsAreNone) {
     Bot self = Fighter("self", match->players[0], {0, 0, 0});

@@ -55,6 +55,14 @@ bool PassesLineTest(Vector3 candidate, Vector3 threat, uint32_t blockers, bool r
     return reverse ? !blocked : blocked;
 }
 
+// The angle between the rays of the first cover scans: whole degrees, so a count that does not
+// divide 360 leaves the turn open.
+float WholeDegreeStep(int32_t raycasts) {
+    if (raycasts <= 0) return 0.0f;
+    const int32_t whole = 360 / raycasts;
+    return static_cast<float>(whole);
+}
+
 engine::GameObject* OwnObject(const bt::Task& task, const bt::SharedGameObject& owner) {
     if (engine::GameObject* go = owner.Value().get()) return go;
     return task.tree() ? task.tree()->gameObject() : nullptr;
@@ -84,7 +92,7 @@ TaskStatus GetCoverPositions::OnUpdate() {
         scan.Reset();
         return result;
     }
-    const float step = raycasts > 0 ? static_cast<float>(360 / raycasts) : 0.0f;
+    const float step = WholeDegreeStep(raycasts);
     const player::PlayerEntity* threat = targetPlayerEntity.Value();
     for (int i = 0; i < batchRays; ++i) {
         Vector3 p, point;
@@ -129,7 +137,7 @@ TaskStatus GetCoverPositionsVector::OnUpdate() {
         scan.Reset();
         return found ? TaskStatus::Success : TaskStatus::Failure;
     }
-    const float step = raycasts > 0 ? static_cast<float>(360 / raycasts) : 0.0f;
+    const float step = WholeDegreeStep(raycasts);
     const Vector3 centre = targetPos.Value() + offset;
     for (int i = 0; i < batchRays; ++i) {
         Vector3 p, point;
