@@ -11,7 +11,16 @@
 #include "ai/bt/behavior_tree_component.hpp"
 #include "ai/bt/task_factory.hpp"
 #include "ai/bt/tree_asset.hpp"
+#include "backend/item_model.hpp"
+#include "core/core_types.hpp"
+#include "engine/assets.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/prefab.hpp"
+#include "gadgets/gadget_types.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
+#include "match/match_types.hpp"
+#include "net/net_types.hpp"
+#include "player/player_types.hpp"
 #include "support/asset_fixture.hpp"
 
 namespace {
@@ -78,6 +87,34 @@ TEST_F(BotTreesTest, TheTreeComponentTakesTheTreeOfTheMatchAndTheSide) {
     tree->UseTreeFor(true, PlayerSide::None);
     EXPECT_EQ(tree->tree(), before) << "an empty choice keeps the tree";
     engine::Destroy(go);
+}
+
+// The objective items a bot plants and defuses with are the defuser utility, one per side.
+TEST_F(BotTreesTest, TheAttackersAndDefendersObjectiveItemsAreTheDefuserUtility) {
+    engine::Assets::ReloadManifest();
+    RegisterCoreTypes();
+    RegisterNetTypes();
+    backend::RegisterItemModel();
+    match::RegisterMatchTypes();
+    player::RegisterPlayerTypes();
+    gadgets::RegisterGadgetTypes();
+    struct Case {
+        const char* prefab;
+        PlayerSide side;
+    };
+    for (const Case& c : {Case{"prefabs/items/EMPBomb", PlayerSide::Attacker},
+                          Case{"prefabs/items/EMPDefuser", PlayerSide::Defender}}) {
+        SCOPED_TRACE(c.prefab);
+        log.Clear();
+        engine::GameObject* item = engine::Instantiate(c.prefab);
+        ASSERT_NE(item, nullptr);
+        auto* defuser = item->GetComponent<gadgets::EmpUtilities>();
+        ASSERT_NE(defuser, nullptr);
+        EXPECT_EQ(defuser->utilitySide, c.side);
+        EXPECT_GT(defuser->utilityUseTime, 0);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+        engine::Destroy(item);
+    }
 }
 
 }  // namespace
