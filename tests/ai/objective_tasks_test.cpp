@@ -201,6 +201,23 @@ TEST_F(ObjectiveTest, ADefusalWaitsForTheAlignmentOnceThenAsksOnceWhileTheContro
     EXPECT_FLOAT_EQ(task->waitTimer, 0);
 }
 
+TEST_F(ObjectiveTest, APickUpTurnsTheHeadToTheDroppedDefuserAndSpendsItsWaitOncePerTreeRun) {
+    Bot bot = Fighter("bot", match->players[0], {0, 0, 0});
+    HeadAtRoot(bot);
+    BombMode({-2, 0, 2});
+    auto* task = Node<ai::PickUpDefuser>("PickUpDefuser", R"({"maxTimeToWait": 0.5, "headRotationLerpSpeed": 4})", bot.go);
+    task->owner.SetValue(bot.entity);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(Step(task), TaskStatus::Running) << "neither task succeeds by itself";
+    const Vector3 forward = bot.entity->headCamera->forward();
+    EXPECT_LT(Vector3::Angle(forward, Vector3{-2, 0, 2}), 3) << "the head is on the defuser";
+    EXPECT_GT(task->waitTimer, 0.5f) << "the wait is spent";
+    const float spent = task->waitTimer;
+    Step(task);
+    EXPECT_FLOAT_EQ(task->waitTimer, spent) << "no second wait in this tree run";
+    task->OnBehaviorRestart();
+    EXPECT_FLOAT_EQ(task->waitTimer, 0);
+}
+
 // ---------------------------------------------------------------- the Plant ping
 
 TEST_F(ObjectiveTest, MoveToPlacementRefusesAFloorHitAndAcceptsAWallOrUnplaceableOne) {
