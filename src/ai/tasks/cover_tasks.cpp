@@ -28,12 +28,6 @@ using engine::Vector3;
 
 namespace {
 
-weapons::WeaponController* WeaponsOf(const player::PlayerEntity* p) { return p ? p->weaponController.get() : nullptr; }
-
-Quaternion Nlerp(Quaternion from, Quaternion to, float t) {
-    return Quaternion::Lerp(from, to, engine::Mathf::Clamp01(t)).normalized();
-}
-
 // One level ray of a scan from `origin` along the scan's current angle; the angle advances by
 // `step`. True with the candidate point on a hit.
 bool ScanRay(CoverScan& scan, Vector3 origin, float step, float distance, uint32_t mask, float normalOffset,
@@ -72,7 +66,7 @@ engine::GameObject* OwnObject(const bt::Task& task, const bt::SharedGameObject& 
 
 // ---------------------------------------------------------------- cover scans
 
-void GetCoverPositions::OnAwake() { WarnEmptyMask(*this, "validLayers", validLayers); }
+void CoverScanTask::OnAwake() { WarnEmptyMask(*this, "validLayers", validLayers); }
 
 void GetCoverPositions::OnStart() { FillOwner(owner, *this, targetObject); }
 
@@ -122,8 +116,6 @@ TaskStatus GetCoverPositions::OnUpdate() {
     }
     return TaskStatus::Running;
 }
-
-void GetCoverPositionsVector::OnAwake() { WarnEmptyMask(*this, "validLayers", validLayers); }
 
 TaskStatus GetCoverPositionsVector::OnUpdate() {
     if (scan.rayIterator >= raycasts) {
@@ -376,8 +368,6 @@ void SequenceWithEvent::OnStart() {
 
 // ---------------------------------------------------------------- cover, hiding, camping
 
-void GetCoverPosV2::OnAwake() { WarnEmptyMask(*this, "validLayers", validLayers); }
-
 void GetCoverPosV2::OnStart() {
     if (AIEntity* bot = owner.Value()) agent_ = bot->aiAgent();
 }
@@ -625,32 +615,35 @@ void Campv2::OnEnd() {
 
 // ---------------------------------------------------------------- registration
 
+namespace {
+template <class T>
+void ScanFields(bt::TaskFactory::Registration<T>& r) {
+    r.Field("bestPosition", As<T>(&CoverScanTask::bestPosition))
+        .LayerMaskField("validLayers", As<T>(&CoverScanTask::validLayers))
+        .LayerMaskField("blockingLayers", As<T>(&CoverScanTask::blockingLayers))
+        .Field("randomizeValidPoints", As<T>(&CoverScanTask::randomizeValidPoints))
+        .Field("raycasts", As<T>(&CoverScanTask::raycasts))
+        .Field("batchRays", As<T>(&CoverScanTask::batchRays))
+        .Field("raycastDistance", As<T>(&CoverScanTask::raycastDistance))
+        .Field("positionNormalOffset", As<T>(&CoverScanTask::positionNormalOffset));
+}
+}  // namespace
+
 void RegisterCoverTasks(bt::TaskFactory& f) {
-    f.Register<GetCoverPositions>("GetCoverPositions")
-        .Field("targetObject", &GetCoverPositions::targetObject)
-        .Field("targetPlayerEntity", &GetCoverPositions::targetPlayerEntity)
-        .Field("owner", &GetCoverPositions::owner)
-        .Field("bestPosition", &GetCoverPositions::bestPosition)
-        .LayerMaskField("validLayers", &GetCoverPositions::validLayers)
-        .LayerMaskField("blockingLayers", &GetCoverPositions::blockingLayers)
-        .Field("randomizeValidPoints", &GetCoverPositions::randomizeValidPoints)
-        .Field("ignoreTargets", &GetCoverPositions::ignoreTargets)
-        .Field("reverseLOSCheck", &GetCoverPositions::reverseLOSCheck)
-        .Field("raycasts", &GetCoverPositions::raycasts)
-        .Field("batchRays", &GetCoverPositions::batchRays)
-        .Field("raycastDistance", &GetCoverPositions::raycastDistance)
-        .Field("positionNormalOffset", &GetCoverPositions::positionNormalOffset);
-    f.Register<GetCoverPositionsVector>("GetCoverPositionsVector")
-        .Field("targetPos", &GetCoverPositionsVector::targetPos)
-        .Field("bestPosition", &GetCoverPositionsVector::bestPosition)
-        .Field("offset", &GetCoverPositionsVector::offset)
-        .LayerMaskField("validLayers", &GetCoverPositionsVector::validLayers)
-        .LayerMaskField("blockingLayers", &GetCoverPositionsVector::blockingLayers)
-        .Field("randomizeValidPoints", &GetCoverPositionsVector::randomizeValidPoints)
-        .Field("raycasts", &GetCoverPositionsVector::raycasts)
-        .Field("batchRays", &GetCoverPositionsVector::batchRays)
-        .Field("raycastDistance", &GetCoverPositionsVector::raycastDistance)
-        .Field("positionNormalOffset", &GetCoverPositionsVector::positionNormalOffset);
+    {
+        auto r = f.Register<GetCoverPositions>("GetCoverPositions");
+        ScanFields(r);
+        r.Field("targetObject", &GetCoverPositions::targetObject)
+            .Field("targetPlayerEntity", &GetCoverPositions::targetPlayerEntity)
+            .Field("owner", &GetCoverPositions::owner)
+            .Field("ignoreTargets", &GetCoverPositions::ignoreTargets)
+            .Field("reverseLOSCheck", &GetCoverPositions::reverseLOSCheck);
+    }
+    {
+        auto r = f.Register<GetCoverPositionsVector>("GetCoverPositionsVector");
+        ScanFields(r);
+        r.Field("targetPos", &GetCoverPositionsVector::targetPos).Field("offset", &GetCoverPositionsVector::offset);
+    }
     f.Register<GetClosestCover>("GetClosestCover")
         .Field("nearbyCover", &GetClosestCover::nearbyCover)
         .Field("beingShotAt", &GetClosestCover::beingShotAt)
@@ -707,20 +700,15 @@ void RegisterCoverTasks(bt::TaskFactory& f) {
         .Field("headRotationLerpSpeed", &TutorialMoveToLocationAndShoot::headRotationLerpSpeed)
         .Field("moveToPosition", &TutorialMoveToLocationAndShoot::moveToPosition);
     f.Register<SequenceWithEvent>("SequenceWithEvent");
-    f.Register<GetCoverPosV2>("GetCoverPosV2")
-        .Field("owner", &GetCoverPosV2::owner)
-        .Field("targetPosition", &GetCoverPosV2::targetPosition)
-        .Field("bestPosition", &GetCoverPosV2::bestPosition)
-        .LayerMaskField("validLayers", &GetCoverPosV2::validLayers)
-        .LayerMaskField("blockingLayers", &GetCoverPosV2::blockingLayers)
-        .Field("randomizeValidPoints", &GetCoverPosV2::randomizeValidPoints)
-        .Field("ignoreTargets", &GetCoverPosV2::ignoreTargets)
-        .Field("reverseLOSCheck", &GetCoverPosV2::reverseLOSCheck)
-        .Field("raycasts", &GetCoverPosV2::raycasts)
-        .Field("batchRays", &GetCoverPosV2::batchRays)
-        .Field("raycastDistance", &GetCoverPosV2::raycastDistance)
-        .Field("positionNormalOffset", &GetCoverPosV2::positionNormalOffset)
-        .Field("headRotationLerpSpeed", &GetCoverPosV2::headRotationLerpSpeed);
+    {
+        auto r = f.Register<GetCoverPosV2>("GetCoverPosV2");
+        ScanFields(r);
+        r.Field("owner", &GetCoverPosV2::owner)
+            .Field("targetPosition", &GetCoverPosV2::targetPosition)
+            .Field("ignoreTargets", &GetCoverPosV2::ignoreTargets)
+            .Field("reverseLOSCheck", &GetCoverPosV2::reverseLOSCheck)
+            .Field("headRotationLerpSpeed", &GetCoverPosV2::headRotationLerpSpeed);
+    }
     f.Register<Hide>("Hide")
         .Field("owner", &Hide::owner)
         .Field("target", &Hide::target)

@@ -49,46 +49,41 @@ struct CoverScan {
     }
 };
 
-class GetCoverPositions : public bt::Action {
+// The designer fields the three cover scans share, and their ray progress.
+class CoverScanTask : public bt::Action {
+public:
+    bt::SharedVector3 bestPosition;
+    uint32_t validLayers = 0;
+    uint32_t blockingLayers = 0;
+    bool randomizeValidPoints = false;
+    int32_t raycasts = 36;
+    int32_t batchRays = 1;
+    float raycastDistance = 10;
+    float positionNormalOffset = 0.5f;
+
+    CoverScan scan;
+
+    void OnAwake() override;
+};
+
+class GetCoverPositions : public CoverScanTask {
 public:
     bt::SharedGameObject targetObject;
     SharedPlayerEntity targetPlayerEntity;
     SharedPlayerEntity owner;
-    bt::SharedVector3 bestPosition;
-    uint32_t validLayers = 0;
-    uint32_t blockingLayers = 0;
-    bool randomizeValidPoints = false;
     bool ignoreTargets = false;
     bool reverseLOSCheck = false;
-    int32_t raycasts = 36;
-    int32_t batchRays = 1;
-    float raycastDistance = 10;
-    float positionNormalOffset = 0.5f;
 
-    CoverScan scan;
-
-    void OnAwake() override;
     void OnStart() override;
     bt::TaskStatus OnUpdate() override;
 };
 
-class GetCoverPositionsVector : public bt::Action {
+class GetCoverPositionsVector : public CoverScanTask {
 public:
     bt::SharedVector3 targetPos;
-    bt::SharedVector3 bestPosition;
     engine::Vector3 offset;
-    uint32_t validLayers = 0;
-    uint32_t blockingLayers = 0;
-    bool randomizeValidPoints = false;
-    int32_t raycasts = 36;
-    int32_t batchRays = 1;
-    float raycastDistance = 10;
-    float positionNormalOffset = 0.5f;
-
-    CoverScan scan;
     std::vector<engine::Vector3> gizmosPositions;
 
-    void OnAwake() override;
     bt::TaskStatus OnUpdate() override;
 };
 
@@ -250,26 +245,16 @@ public:
 
 // ---------------------------------------------------------------- cover and hiding
 
-class GetCoverPosV2 : public bt::Action {
+class GetCoverPosV2 : public CoverScanTask {
 public:
     SharedAIEntity owner;
     bt::SharedVector3 targetPosition;
-    bt::SharedVector3 bestPosition;
-    uint32_t validLayers = 0;
-    uint32_t blockingLayers = 0;
-    bool randomizeValidPoints = false;
     bool ignoreTargets = false;
     bool reverseLOSCheck = false;
-    int32_t raycasts = 36;
-    int32_t batchRays = 1;
-    float raycastDistance = 10;
-    float positionNormalOffset = 0.5f;
     float headRotationLerpSpeed = 2;
 
-    CoverScan scan;
     engine::Quaternion targetHeadRotation = engine::Quaternion::identity();
 
-    void OnAwake() override;
     void OnStart() override;
     bt::TaskStatus OnUpdate() override;
 

@@ -32,8 +32,6 @@ using engine::Vector3;
 
 namespace {
 
-weapons::WeaponController* WeaponsOf(const player::PlayerEntity* p) { return p ? p->weaponController.get() : nullptr; }
-
 // Ticks without a switch or a use after a request before the request counts as ended without
 // effect: the switch starts on the request's own tick; the use starts when the switch completes,
 // the defuser's timed use from the next frame on, so a defuser in hand is given longer.
@@ -62,11 +60,6 @@ bool KnockedOut(const player::PlayerEntity& p) {
 gadgets::PlaceWallAndFloorGadget* FirstWallGadget(const weapons::WeaponController& wc) {
     if (wc.gadgets.empty()) return nullptr;
     return dynamic_cast<gadgets::PlaceWallAndFloorGadget*>(wc.gadgets.front().get());
-}
-
-// The rotation of `from` moved toward `to` by normalised interpolation.
-Quaternion Nlerp(Quaternion from, Quaternion to, float t) {
-    return Quaternion::Lerp(from, to, engine::Mathf::Clamp01(t)).normalized();
 }
 
 }  // namespace
@@ -238,17 +231,20 @@ void PingFollower::Negative(AIEntity& bot) {
     bot.PlayVoiceLineOperator(VoiceLineID::FromOperatorStatus(OperatorStatusVoiceLine::Negative));
 }
 
+bool PingFollower::RefusedLayer(AIEntity& bot) {
+    if (pingLayer.Value() == kDestructibleWallLayer) return false;
+    performingPingCommand.SetValue(false);
+    Negative(bot);
+    return true;
+}
+
 void MoveToPlacement::OnAwake() { WarnEmptyMask(*this, "groundMask", groundMask); }
 
 TaskStatus MoveToPlacement::OnUpdate() {
     AIEntity* bot = owner.Value();
     if (!bot || teamAllegiance.Value() != PlayerSide::Attacker || pingType.Value() != PingType::Plant)
         return TaskStatus::Failure;
-    if (pingLayer.Value() != kDestructibleWallLayer) {
-        performingPingCommand.SetValue(false);
-        Negative(*bot);
-        return TaskStatus::Failure;
-    }
+    if (RefusedLayer(*bot)) return TaskStatus::Failure;
     weapons::WeaponController* wc = WeaponsOf(bot);
     gadgets::PlaceWallAndFloorGadget* gadget = wc ? FirstWallGadget(*wc) : nullptr;
     if (!gadget || gadget->currentAmmo() <= 0) {
@@ -295,11 +291,7 @@ TaskStatus PlaceGenericGadget::OnUpdate() {
         if (!bot || KnockedOut(*bot) || teamAllegiance.Value() != PlayerSide::Attacker ||
             pingType.Value() != PingType::Plant)
             return TaskStatus::Failure;
-        if (pingLayer.Value() != kDestructibleWallLayer) {
-            performingPingCommand.SetValue(false);
-            Negative(*bot);
-            return TaskStatus::Failure;
-        }
+        if (RefusedLayer(*bot)) return TaskStatus::Failure;
         weapons::WeaponController* wc = WeaponsOf(bot);
         if (!wc || !FirstWallGadget(*wc)) return TaskStatus::Failure;
         RemoveSwitchHandler();

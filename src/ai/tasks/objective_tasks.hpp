@@ -130,6 +130,8 @@ public:
 
 protected:
     void Negative(AIEntity& bot);
+    // A Plant ping on a surface that takes no charge ends the command with Negative (true).
+    bool RefusedLayer(AIEntity& bot);
 };
 
 class MoveToPlacement : public PingFollower {
