@@ -6,6 +6,7 @@
 #include "ai/navigation/ai_manager.hpp"
 #include "ai/navigation/ai_movement_controller.hpp"
 #include "ai/navigation/cell.hpp"
+#include "ai/navigation/heap_sort.hpp"
 #include "ai/navigation/procedural_influence_grid.hpp"
 #include "ai/tasks/head_aiming.hpp"
 #include "ai/tasks/seeking_tasks.hpp"
@@ -445,9 +446,14 @@ void Hide::SearchHidePosition(AIEntity& bot) {
     const Vector3 threat = targetPosition.Value();
     grid->AssignValuesToCellsByVisibility(threat, radius, visibilityMask, 350, 0.5f);
     grid->GetCellsByRadius(bot.transform().position(), radius, cells_);
-    heap_ = cells_.empty() ? HeapSort<Cell>()
-                           : grid->SortCellsByDistance(bot.transform().position(), threat, cells_, yHeightMultiplier,
-                                                       distanceDemodifier);
+    sortedCells_.clear();
+    nextCell_ = 0;
+    if (!cells_.empty()) {
+        HeapSort<Cell> heap = grid->SortCellsByDistance(bot.transform().position(), threat, cells_, yHeightMultiplier,
+                                                        distanceDemodifier);
+        while (heap.Count() > 0)
+            if (const Cell* c = heap.RemoveFirst()) sortedCells_.push_back(c->position);
+    }
     checkingLOS = true;
 }
 
@@ -455,18 +461,17 @@ void Hide::LineOfSightBatch() {
     const Vector3 threat = targetPosition.Value();
     bool done = false;
     Vector3 chosen;
-    if (heap_.Count() == 0) {
+    if (nextCell_ >= sortedCells_.size()) {
         done = true;
     } else {
         for (int i = 0; i < losBatchAmount; ++i) {
-            Cell* c = heap_.RemoveFirst();
-            lastProbe_ = c->position + Vector3{0, 0.5f, 0};
+            lastProbe_ = sortedCells_[nextCell_++] + Vector3{0, 0.5f, 0};
             if (engine::Physics::Linecast(lastProbe_, threat, visibilityMask)) {
                 chosen = lastProbe_;
                 done = true;
                 break;
             }
-            if (heap_.Count() == 0) {
+            if (nextCell_ >= sortedCells_.size()) {
                 chosen = lastProbe_;
                 done = true;
                 break;

@@ -18,7 +18,6 @@
 #include "ai/bt/system_variables.hpp"
 #include "ai/bt/task.hpp"
 #include "ai/bt/task_factory.hpp"
-#include "ai/navigation/heap_sort.hpp"
 #include "core/audio/voice_lines.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/math.hpp"
@@ -303,7 +302,10 @@ private:
     void HandlePendingCalculation();
     engine::Ref<engine::NavMeshAgent> agent_;
     engine::NavMeshPath navPath_;
-    HeapSort<Cell> heap_;
+    // The cells best first, as positions: the heap is drained when it is made, since the
+    // grid's cells (and their heap slots) are shared by every bot's searches.
+    std::vector<engine::Vector3> sortedCells_;
+    size_t nextCell_ = 0;
     std::vector<Cell*> cells_;
     engine::Vector3 lastProbe_;
 };
