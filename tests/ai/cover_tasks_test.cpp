@@ -186,6 +186,33 @@ TEST_F(CoverTest, HideWalksToACellTheThreatCannotSeeAndSucceedsOnArrival) {
     EXPECT_EQ(t->tree()->HandlerCount(ai::kImpactEvent), 0);
 }
 
+// The grid's cells are shared: two bots searching at once each find a hidden spot.
+TEST_F(CoverTest, TwoBotsHidingAtOnceFromOneThreatEachReachAHiddenCell) {
+    TwoRooms();
+    const Vector3 threat{-5, 1, 6};
+    Bot a = Walker("a", match->players[0], {-2, 0, 0});
+    Bot b = Walker("b", match->players[1], {-3, 0, -2});
+    ai::Hide* hide[2];
+    Bot* bots[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        hide[i] = Node<ai::Hide>("Hide", R"({"visibilityMask": ["Default"], "losBatchAmount": 5})", bots[i]->go);
+        hide[i]->owner.SetValue(bots[i]->entity);
+        hide[i]->targetPosition.SetValue(threat);
+        hide[i]->OnStart();
+    }
+    TaskStatus s[2] = {TaskStatus::Running, TaskStatus::Running};
+    for (int frame = 0; frame < 1200 && (s[0] == TaskStatus::Running || s[1] == TaskStatus::Running); ++frame) {
+        Frames(1);
+        for (int i = 0; i < 2; ++i)
+            if (s[i] == TaskStatus::Running) s[i] = hide[i]->OnUpdate();
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i], TaskStatus::Success);
+        EXPECT_TRUE(engine::Physics::Linecast(hide[i]->hidePosition.Value(), threat, kWalls));
+    }
+}
+
 TEST_F(CoverTest, CampWithTheCooldownAimsFiresAndSucceedsAtOnceCrouchingOnlyOnTheFirstActivation) {
     TwoRooms();
     Bot bot = Walker("bot", match->players[0], {-2, 0, 0});
