@@ -5,6 +5,7 @@
 #include "ai/bot_fixture.hpp"
 #include "engine/nav_helpers.hpp"
 #include "engine/physics.hpp"
+#include "engine/physics_layers.hpp"
 #include "engine/runtime.hpp"
 
 namespace {
@@ -196,6 +197,28 @@ TEST_F(BotMovementTest, TestPositionsAreDrawnInsideTheVolumeAndZeroWithoutOne) {
         EXPECT_GE(p.z, -8);
         EXPECT_LE(p.z, -2);
     }
+}
+
+// Each objective the directory lists gets one trigger zone that tells a bot it is at the site.
+TEST_F(BotMovementTest, EveryListedObjectiveGetsOneBotZoneThatSightAndShotsLeaveAlone) {
+    auto* mode = MakeMode<PlainMode>();
+    auto* site = engine::GameObject::Create("site")->AddComponent<Entity>();
+    site->transform().SetPosition({4, 0, 2});
+    mode->objectives.emplace_back(site);
+    ASSERT_EQ(Directory()->GetObjectives(false).size(), 1u);
+    Directory()->GetObjectives(false);
+    ASSERT_EQ(site->transform().children().size(), 1u) << "one zone however often the sites are listed";
+    engine::GameObject& zone = site->transform().children()[0]->gameObject();
+    EXPECT_EQ(zone.GetName(), ai::AIManager::kObjectiveZoneName);
+    EXPECT_EQ(zone.layer(), ai::AIManager::kObjectiveZoneLayer);
+    auto* box = zone.GetComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isTrigger());
+    EXPECT_NE(zone.GetComponent<ai::AiInObjectiveZone>(), nullptr);
+    EXPECT_EQ(zone.transform().position(), (Vector3{4, 1, 2}));
+    const uint32_t sight = engine::PhysicsLayers::MaskOf(engine::PhysicsLayers::StaticWorld) |
+                           engine::PhysicsLayers::MaskOf(engine::PhysicsLayers::Barricade);
+    EXPECT_EQ(sight & engine::PhysicsLayers::MaskOf(ai::AIManager::kObjectiveZoneLayer), 0u);
 }
 
 }  // namespace

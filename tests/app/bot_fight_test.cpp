@@ -70,7 +70,8 @@ protected:
     std::vector<std::pair<std::shared_ptr<backend::OperatorObject>, std::optional<backend::OperatorInvData>>> saved_;
 
     // The first run signs the guest in; a later one starts the same folder straight to the menu.
-    void Play(Run& run, int killsWanted, int frames, bool firstStart = true) {
+    // With `shippedTree` the bots play the shipped free-for-all tree.
+    void Play(Run& run, int killsWanted, int frames, bool firstStart = true, bool shippedTree = false) {
         if (firstStart) {
             BootReturningPlayerToTheMenu();
         } else {
@@ -99,11 +100,16 @@ protected:
             ASSERT_NE(bot, nullptr);
             ai::BehaviorTree* tree = bot->behaviorTree();
             ASSERT_NE(tree, nullptr);
-            std::unique_ptr<ai::bt::Tree> fight = ai::bt::LoadTree(text, "bot_fight.tree.json");
-            ASSERT_NE(fight, nullptr) << Tail();
-            tree->SetTree(std::move(fight));
             // The push walks cell by cell: each cell is reached within half a metre.
             if (engine::NavMeshAgent* agent = bot->aiAgent()) agent->stoppingDistance = 0.5f;
+            if (shippedTree) {
+                tree->UseTreeAsset("ai/trees/FreeForAll.tree.json");
+                ASSERT_NE(tree->tree(), nullptr) << Tail();
+            } else {
+                std::unique_ptr<ai::bt::Tree> fight = ai::bt::LoadTree(text, "bot_fight.tree.json");
+                ASSERT_NE(fight, nullptr) << Tail();
+                tree->SetTree(std::move(fight));
+            }
             tree->SetVariableValue(ai::kSelfEntityVariable, bot);
             tree->SetVariableValue(ai::kTeamVariable, bot->aiView->currentPlayer()->side);
             botIds.push_back(bot->aiView->playerID);
@@ -160,6 +166,15 @@ TEST_F(BotFight, FiveBotsOnSubwayFindOneAnotherAndKillThroughTheServerTheSameWay
     Play(second, static_cast<int>(first.kills.size()), 2400, false);
     if (HasFatalFailure()) return;
     EXPECT_EQ(second.kills, first.kills);
+}
+
+// The shipped free-for-all tree (combat, hiding, roaming).
+TEST_F(BotFight, FiveBotsOnSubwayOnTheShippedFreeForAllTreeKillOneAnother) {
+    Run run;
+    Play(run, 3, 2400, true, true);  // up to 120 s of play
+    if (HasFatalFailure()) return;
+    EXPECT_GT(run.farthest, 5.0f) << "the bots leave their spawns";
+    EXPECT_GE(run.kills.size(), 3u) << "deaths " << run.deaths << Tail();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The bots of an offline free-for-all on "Subway" run on this client: each bot's tree loads
-// from the bot template's asset, the directory lists the five bots as run here, the one-node
-// patrol tree walks every bot along the navigation mesh to the directory's patrol points in
-// turn (at least one across the hall's east window link, carried by the bot's link mover), and
-// each bot's object stream, its position among it, goes to the in-process server.
+// from the bot template's free-for-all asset, the directory lists the five bots as run here, the
+// one-node patrol tree put in its place walks every bot along the navigation mesh to the
+// directory's patrol points in turn (at least one across the hall's east window link, carried
+// by the bot's link mover), and each bot's object stream, its position among it, goes to the
+// in-process server.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "offline_client.hpp"
 
 #include "ai/bt/behavior_tree_component.hpp"
+#include "ai/bt/system_variables.hpp"
 #include "ai/navigation/ai_entity.hpp"
 #include "ai/navigation/ai_manager.hpp"
 #include "ai/navigation/ai_movement_controller.hpp"
@@ -70,8 +72,12 @@ TEST_F(BotPatrol, FiveBotsOfAnOfflineFreeForAllOnSubwayRunHereAndWalkTheirPatrol
         ai::BehaviorTree* tree = bot->behaviorTree();
         ASSERT_NE(tree, nullptr);
         ASSERT_NE(tree->tree(), nullptr) << "the tree loads from its asset";
-        EXPECT_EQ(tree->tree()->assetName(), "ai/trees/patrol_test.tree.json");
+        EXPECT_EQ(tree->tree()->assetName(), "ai/trees/FreeForAll.tree.json") << "a free-for-all bot's tree";
         EXPECT_TRUE(tree->enabled());
+        // The walk along the patrol is this test's: the one-node patrol tree in the shipped one's place.
+        tree->UseTreeAsset("ai/trees/patrol_test.tree.json");
+        ASSERT_NE(tree->tree(), nullptr) << "the patrol tree loads from its asset";
+        tree->SetVariableValue(ai::kSelfEntityVariable, bot);
         ASSERT_NE(bot->aiAgent(), nullptr);
         EXPECT_TRUE(bot->aiAgent()->enabled());
         EXPECT_TRUE(directory->IsAIControlledByLocalClient(bot->view->playerID));

@@ -27,6 +27,27 @@ void BehaviorTree::SetTree(std::unique_ptr<bt::Tree> tree) {
     if (tree_) tree_->SetGameObject(&gameObject());
 }
 
+void BehaviorTree::UseTreeAsset(const std::string& asset) {
+    if (asset.empty()) return;
+    if (tree_ && tree_->assetName() == asset) return;
+    treeAsset = asset;
+    tree_.reset();
+    loadTried_ = false;
+    EnsureLoaded();
+}
+
+void BehaviorTree::UseTreeFor(bool tutorial, PlayerSide side) {
+    if (tutorial) {
+        UseTreeAsset(tutorialTreeAsset);
+    } else if (side == PlayerSide::Attacker) {
+        UseTreeAsset(attackerTreeAsset);
+    } else if (side == PlayerSide::Defender) {
+        UseTreeAsset(defenderTreeAsset);
+    } else {
+        UseTreeAsset(freeForAllTreeAsset);
+    }
+}
+
 void BehaviorTree::Awake() { EnsureLoaded(); }
 
 void BehaviorTree::EnableBehavior() {
@@ -56,5 +77,9 @@ void RegisterBehaviorTreeType() {
 
 QM_REFLECT(QmAIBehaviorTree) {
     using T = quelmark::ai::BehaviorTree;
-    engine::reflect::Type<T>("BehaviorTree").Base<engine::Component>().Field("treeAsset", &T::treeAsset);
+    engine::reflect::Type<T>("BehaviorTree").Base<engine::Component>().Field("treeAsset", &T::treeAsset)
+        .Field("tutorialTreeAsset", &T::tutorialTreeAsset)
+        .Field("attackerTreeAsset", &T::attackerTreeAsset)
+        .Field("defenderTreeAsset", &T::defenderTreeAsset)
+        .Field("freeForAllTreeAsset", &T::freeForAllTreeAsset);
 }

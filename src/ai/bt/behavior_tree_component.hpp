@@ -11,6 +11,7 @@
 
 #include "ai/bt/behavior_tree.hpp"
 #include "core/services/hit_services.hpp"
+#include "net/protocol/match_records.hpp"
 
 namespace quelmark::ai {
 
@@ -18,6 +19,12 @@ class BehaviorTree : public quelmark::BehaviorTree {
 public:
     // The tree asset (path from the asset root, e.g. "ai/trees/patrol.tree.json").
     std::string treeAsset;
+    // The trees a spawned bot plays by match and side (each empty: treeAsset stays): the
+    // tutorial's, an attacker's, a defender's and that of a bot without a side (free-for-all).
+    std::string tutorialTreeAsset;
+    std::string attackerTreeAsset;
+    std::string defenderTreeAsset;
+    std::string freeForAllTreeAsset;
 
     BehaviorTree();
     ~BehaviorTree() override;
@@ -26,6 +33,11 @@ public:
     bt::Tree* tree() const { return tree_.get(); }
     // Loads the asset now when it has not been tried yet (Awake does the same).
     bt::Tree* EnsureLoaded();
+    // Makes `asset` the tree asset; a tree loaded from another asset is replaced by this one's
+    // (none when it does not load, and the component is disabled). An empty asset changes nothing.
+    void UseTreeAsset(const std::string& asset);
+    // The asset of the match and side (the tutorial's in the tutorial) through UseTreeAsset.
+    void UseTreeFor(bool tutorial, PlayerSide side);
     // Uses this tree in place of the asset's (tests and tools).
     void SetTree(std::unique_ptr<bt::Tree> tree);
 

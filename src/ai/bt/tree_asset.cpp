@@ -81,6 +81,12 @@ constexpr std::pair<std::string_view, int> kLayerNames[] = {
     {"Default", engine::PhysicsLayers::StaticWorld},
     {"StaticWorld", engine::PhysicsLayers::StaticWorld},
     {"Barricade", engine::PhysicsLayers::Barricade},
+    // The map scenes' further layers the bots cast against.
+    {"WallChargeSurface", 6},
+    {"OperatorCapsule", 10},
+    {"DestructibleWall", 16},
+    {"BodyModel", 17},
+    {"HitBox", 23},
 };
 
 bool ParseEnum(const json& j, const std::vector<EnumName>& names, int32_t& out) {

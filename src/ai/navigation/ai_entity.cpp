@@ -12,6 +12,7 @@
 #include "engine/random.hpp"
 #include "engine/time.hpp"
 #include "match/game_mode.hpp"
+#include "match/tutorial_gamemode.hpp"
 #include "player/character_arms_entity.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_model_entity.hpp"
@@ -102,6 +103,13 @@ void AIEntity::ObjectInstantiateOverrides() {
     if (weapons::WeaponController* wc = weaponController.get()) wc->SetEnabled(true);
     BehaviorTree* tree = behaviorTree();
     if (!tree) return;
+    {
+        const AINetworkView* v = aiView.get();
+        const MatchPlayerPtr& player = v ? v->currentPlayer() : MatchPlayerPtr();
+        match::GameMode* mode = match::GameMode::instance();
+        tree->UseTreeFor(dynamic_cast<match::TutorialGamemode*>(mode) != nullptr,
+                         player ? player->side : PlayerSide::None);
+    }
     try {
         tree->SetVariableValue(kSelfEntityVariable, this);
     } catch (const std::exception& ex) {

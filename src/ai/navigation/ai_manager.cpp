@@ -7,8 +7,10 @@
 #include "ai/navigation/ai_movement_controller.hpp"
 #include "core/audio/voice_lines.hpp"
 #include "core/services/controller_interfaces.hpp"
+#include "engine/physics.hpp"
 #include "engine/random.hpp"
 #include "engine/reflect.hpp"
+#include "engine/transform.hpp"
 #include "match/game_mode.hpp"
 #include "match/game_mode_events.hpp"
 #include "match/objective_entity.hpp"
@@ -283,8 +285,24 @@ engine::Routine AIManager::CalloutCooldown(VoiceCalloutType type, float seconds)
 
 // ---------------------------------------------------------------- questions
 
+void AIManager::EnsureObjectiveZone(Entity& objective) {
+    for (engine::Transform* child : objective.transform().children())
+        if (child && child->gameObject().GetComponent<AiInObjectiveZone>()) return;
+    engine::GameObject* zone = engine::GameObject::Create(kObjectiveZoneName);
+    zone->SetLayer(kObjectiveZoneLayer);
+    zone->transform().SetParent(&objective.transform(), false);
+    zone->transform().SetLocalPosition({0, kObjectiveZoneHeight, 0});
+    auto* box = zone->AddComponent<engine::BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetSize({kObjectiveZoneSize, 2 * kObjectiveZoneHeight, kObjectiveZoneSize});
+    zone->AddComponent<AiInObjectiveZone>();
+}
+
 const std::vector<engine::Ref<Entity>>& AIManager::GetObjectives(bool onlyDetected) {
     match::GameMode* mode = match::GameMode::instance();
+    if (mode)
+        for (const engine::Ref<Entity>& ref : mode->objectives)
+            if (Entity* e = ref.get()) EnsureObjectiveZone(*e);
     if (!onlyDetected) return mode ? mode->objectives : NoObjectives();
     _validObjectives.clear();
     if (mode)

@@ -89,7 +89,17 @@ public:
     void VoiceCallout(VoiceCalloutType type, engine::Component* agent, std::shared_ptr<MatchPlayer> player) override;
     // onlyDetected: the reused list, refilled with the game mode's detected objectives in order;
     // otherwise the game mode's objectives list itself (an empty list without a game mode).
+    // The mode's objectives (only the detected ones when asked); each objective gets its bot
+    // zone the first time it is listed (EnsureObjectiveZone).
     const std::vector<engine::Ref<Entity>>& GetObjectives(bool onlyDetected);
+    // A site's bot zone: a trigger box of kObjectiveZoneSize centred kObjectiveZoneHeight above
+    // the objective, on kObjectiveZoneLayer (which the bots' sight and the shots leave alone),
+    // carrying AiInObjectiveZone, so a bot standing at the site knows it.
+    static constexpr const char* kObjectiveZoneName = "AiObjectiveZone";
+    static constexpr int kObjectiveZoneLayer = 2;
+    static constexpr float kObjectiveZoneSize = 4;
+    static constexpr float kObjectiveZoneHeight = 1;
+    static void EnsureObjectiveZone(Entity& objective);
     player::PlayerEntity* GetDefuserCarrier() const;
     engine::Vector3 GetTestPosition() const;
     engine::Vector3 GetPatrolPositionSequential();

@@ -27,10 +27,6 @@ ProceduralInfluenceGrid* Grid() {
     return directory ? directory->grid() : nullptr;
 }
 
-weapons::WeaponController* WeaponsOf(const player::PlayerEntity* p) {
-    return p ? p->weaponController.get() : nullptr;
-}
-
 // One angle of the head step: the shorter way round, by t of the difference.
 float StepAngle(float from, float to, float t) {
     float delta = engine::Mathf::Clamp(engine::Mathf::Repeat(to - from, 360.0f), 0.0f, 360.0f);

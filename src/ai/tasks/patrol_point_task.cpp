@@ -3,7 +3,9 @@
 #include "ai/navigation/ai_entity.hpp"
 #include "ai/navigation/ai_manager.hpp"
 #include "ai/tasks/combat_tasks.hpp"
+#include "ai/tasks/cover_tasks.hpp"
 #include "ai/tasks/head_aiming.hpp"
+#include "ai/tasks/objective_tasks.hpp"
 #include "ai/tasks/perception_tasks.hpp"
 #include "ai/tasks/seeking_tasks.hpp"
 
@@ -35,6 +37,8 @@ void RegisterBotTasks(bt::TaskFactory& factory) {
     RegisterPerceptionTasks(factory);
     RegisterCombatTasks(factory);
     RegisterSeekingTasks(factory);
+    RegisterObjectiveTasks(factory);
+    RegisterCoverTasks(factory);
 }
 
 }  // namespace quelmark::ai

@@ -10,6 +10,7 @@
 #include "player/camera_bridge.hpp"
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
+#include "weapons/weapon_controller.hpp"
 
 namespace quelmark::ai {
 
@@ -90,6 +91,14 @@ bool RejectNonFinite(std::string_view event, engine::Vector3 position) {
 engine::Vector2 LookAngles(engine::Vector3 direction) {
     const engine::Vector3 e = engine::Quaternion::LookRotation(direction, engine::Vector3::up()).eulerAngles();
     return {e.x, e.y};
+}
+
+weapons::WeaponController* WeaponsOf(const player::PlayerEntity* entity) {
+    return entity ? entity->weaponController.get() : nullptr;
+}
+
+engine::Quaternion Nlerp(engine::Quaternion from, engine::Quaternion to, float t) {
+    return engine::Quaternion::Lerp(from, to, engine::Mathf::Clamp01(t)).normalized();
 }
 
 }  // namespace quelmark::ai

@@ -19,6 +19,9 @@ class Transform;
 namespace quelmark::player {
 class PlayerEntity;
 }
+namespace quelmark::weapons {
+class WeaponController;
+}
 
 namespace quelmark::ai {
 
@@ -71,6 +74,12 @@ template <class T, class F, class B>
 constexpr F T::*As(F B::*member) {
     return static_cast<F T::*>(member);
 }
+
+// A player entity's item holder, or none.
+weapons::WeaponController* WeaponsOf(const player::PlayerEntity* entity);
+
+// `from` moved toward `to` by normalised quaternion interpolation with clamp01(t).
+engine::Quaternion Nlerp(engine::Quaternion from, engine::Quaternion to, float t);
 
 // The pitch and yaw (degrees in [0, 360)) of the look rotation along a direction.
 engine::Vector2 LookAngles(engine::Vector3 direction);
