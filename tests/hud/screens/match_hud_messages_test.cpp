@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/effects/screen_fx.hpp"
+#include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
+#include "core/services/controller_interfaces.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/time.hpp"
@@ -209,8 +212,12 @@ TEST_F(MatchHudMessagesTest, PingWithoutAControllableShowsSendsAndRaisesNothing)
     engine::Delegate<PingType> onPing([&](const PingType&) { ++raised; });
     player::UIPingEvent::AddGlobalListener(onPing);
     hud->PingPosition(std::nullopt);
+    // The weapons' touch ping takes the same way (recorded for the layers below).
+    hud->PingPosition(true, 3, engine::Vector2{10, 20});
     player::UIPingEvent::RemoveGlobalListener(onPing);
     EXPECT_EQ(raised, 0);
+    ASSERT_EQ(hud->pingRequests.size(), 1u);
+    EXPECT_EQ(hud->pingRequests[0].fingerId, 3);
 }
 
 TEST(MessageTextCutTest, LongerThanOneKibibyteCutAtACharacterBoundary) {
@@ -329,6 +336,142 @@ TEST_F(MatchHudMessagesTest, RoundEndHidesEveryControllerLayer) {
     EXPECT_FALSE(op->activeSelf());
 }
 
+// A selection screen in the scene (no stage lists).
+match::SelectionUIManager* SelectionScreen() {
+    auto* go = engine::GameObject::Create("selection");
+    go->SetActive(false);
+    auto* screen = go->AddComponent<match::SelectionUIManager>();
+    screen->stageListsAsset = {};
+    go->SetActive(true);
+    return screen;
+}
+
+// A controllable of a kind, standing at a transform.
+class KindController : public IController {
+public:
+    KindController(StreamObjectType kind, engine::Transform* at) : kind_(kind), at_(at) {}
+    engine::Camera* activeCamera() override { return nullptr; }
+    platform::StudioListener* audioListener() override { return nullptr; }
+    engine::Transform* transformRef() const override { return at_; }
+    bool isCurrentlyUsed() const override { return true; }
+    StreamObjectType objectType() const override { return kind_; }
+    const std::vector<std::string>& buttonsToShowWhileSpectating() const override { return buttons_; }
+    bool canBeControlledWhileSpectating() const override { return false; }
+    bool spectatingObject() const override { return false; }
+    void SetSpectatingObject(bool) override {}
+    bool disableMarker() const override { return false; }
+    void SetDisableMarker(bool) override {}
+    bool isMine() const override { return true; }
+    bool isSelectable() const override { return true; }
+    engine::Routine Select(bool) override { co_return; }
+    engine::Routine Deselect(bool) override { co_return; }
+    engine::SerializableEvent<>& controllerSelectedEvent() override { return selected_; }
+    engine::SerializableEvent<>& controllerUnselectedEvent() override { return unselected_; }
+
+private:
+    StreamObjectType kind_;
+    engine::Transform* at_;
+    std::vector<std::string> buttons_;
+    engine::SerializableEvent<> selected_, unselected_;
+};
+
+TEST_F(MatchHudMessagesTest, AControllerChangeShowsItsKindsLayerAimsTheCompassAndCompletesOffPhones) {
+    auto* op = engine::GameObject::Create("operatorLayer");
+    auto* drone = engine::GameObject::Create("droneLayer");
+    hud->controllerOverlays = {{static_cast<StreamObjectType>(1), engine::Ref<engine::GameObject>(op)},
+                               {static_cast<StreamObjectType>(2), engine::Ref<engine::GameObject>(drone)}};
+    hud->hudCompass = engine::Ref<HUDCompass>(engine::GameObject::Create("compass")->AddComponent<HUDCompass>());
+    auto* body = engine::GameObject::Create("drone");
+    KindController controller(static_cast<StreamObjectType>(2), &body->transform());
+    std::vector<StreamObjectType> completed;
+    engine::Delegate<StreamObjectType> onDone([&](const StreamObjectType& t) { completed.push_back(t); });
+    hud->controllerUICompletedEvent.AddListener(onDone);
+    const PlatformType before = PlatformHandler::platformType();
+    for (PlatformType platform : {PlatformType::PC, PlatformType::Mobile}) {
+        SCOPED_TRACE(static_cast<int>(platform));
+        PlatformHandler::SetPlatformType(platform);
+        completed.clear();
+        log.Clear();
+        ChangeUIForController().Invoke(&controller);
+        EXPECT_FALSE(op->activeSelf());
+        EXPECT_TRUE(drone->activeSelf());
+        EXPECT_EQ(hud->hudCompass->controllerTransform.get(), &body->transform());
+        const bool phone = platform == PlatformType::Mobile;
+        EXPECT_EQ(completed.size(), phone ? 0u : 1u);
+        EXPECT_EQ(log.CountMessage(MatchGameplayUIManager::kMobileControllerLine), phone ? 1 : 0);
+    }
+    PlatformHandler::SetPlatformType(before);
+    hud->controllerUICompletedEvent.RemoveListener(onDone);
+}
+
+TEST_F(MatchHudMessagesTest, ScreenEffectsFlashOrFadeTheirOverlays) {
+    auto overlay = [](const char* name) {
+        auto* image = engine::GameObject::Create(name)->AddComponent<engine::Image>();
+        image->color.a = 0;
+        return engine::Ref<engine::Image>(image);
+    };
+    auto flash = [&](const char* name) {
+        auto* fx = engine::GameObject::Create(name)->AddComponent<ScreenFX>();
+        fx->image = overlay(name);
+        return engine::Ref<ScreenFX>(fx);
+    };
+    auto fade = [&](const char* name) {
+        auto* fx = engine::GameObject::Create(name)->AddComponent<quelmark::ScreenFXTrigger>();
+        fx->image = overlay(name);
+        fx->fadeInInstant = true;
+        return engine::Ref<quelmark::ScreenFXTrigger>(fx);
+    };
+    hud->dustScreenFX = flash("dust");
+    hud->nearHitScreenFX = flash("nearHit");
+    hud->ElectricScreenFX = fade("electric");
+    hud->HealingScreenFX = fade("healing");
+    struct Case {
+        ScreenEffects effect;
+        bool modifier;
+        engine::Image* lit;
+    };
+    const Case cases[] = {
+        {ScreenEffects::None, true, nullptr},
+        {ScreenEffects::DustEffect, false, hud->dustScreenFX->image.get()},
+        {ScreenEffects::NearHitEffect, true, hud->nearHitScreenFX->image.get()},
+        {ScreenEffects::ElectricEffect, true, hud->ElectricScreenFX->image.get()},
+        {ScreenEffects::Healing, true, hud->HealingScreenFX->image.get()},
+    };
+    engine::Image* all[] = {hud->dustScreenFX->image.get(), hud->nearHitScreenFX->image.get(),
+                            hud->ElectricScreenFX->image.get(), hud->HealingScreenFX->image.get()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.effect));
+        for (engine::Image* i : all) i->color.a = 0;
+        ScreenEffectsEvent().Invoke(c.effect, c.modifier);
+        Frames(2);
+        for (engine::Image* i : all) EXPECT_EQ(i->color.a > 0, i == c.lit);
+    }
+}
+
+TEST_F(MatchHudMessagesTest, TheSelectionSwapsTheGameplayHudAndOverlayOutAndTheMobileHudHidesWhileOpen) {
+    auto* gameplay = engine::GameObject::Create("gameplayHUD");
+    auto* overlay = engine::GameObject::Create("overlay");
+    auto* mobile = engine::GameObject::Create("mobile");
+    hud->gameplayHUD = engine::Ref<engine::GameObject>(gameplay);
+    hud->gameUICanvas = engine::Ref<engine::GameObject>(overlay);
+    hud->mobileHUDEntity = engine::Ref<engine::GameObject>(mobile);
+    hud->InitializeSelectionUI(true);  // no screen in the scenes: the HUD stays
+    EXPECT_TRUE(gameplay->activeSelf());
+    EXPECT_TRUE(mobile->activeSelf());
+    hud->InitializeSelectionUI(false);
+    SelectionScreen();
+    hud->InitializeSelectionUI(true);
+    EXPECT_TRUE(hud->selectionOpen());
+    EXPECT_FALSE(gameplay->activeSelf());
+    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(mobile->activeSelf());
+    hud->InitializeSelectionUI(false);
+    EXPECT_TRUE(gameplay->activeSelf());
+    EXPECT_TRUE(overlay->activeSelf());
+    EXPECT_TRUE(mobile->activeSelf());
+    EXPECT_EQ(hud->selectionUICalls(), (std::vector<bool>{true, false, true, false}));
+}
+
 class MatchHudOverlayTest : public replication_world::WorldTest {
 protected:
     IdentityPtr Overlay(const char* name) {
@@ -375,6 +518,35 @@ TEST_F(MatchHudOverlayTest, TheMatchModesOverlayOrTheFreeForAllOneWithTheErrorWh
         EXPECT_EQ(log.CountMessage(MatchGameplayUIManager::kMissingOverlayError), c.errors);
         overlay->transform().SetParent(nullptr, false);
         overlay->gameObject().SetActive(false);  // free in its pool again
+        engine::DestroyImmediate(&hud->gameObject());
+    }
+}
+
+TEST_F(MatchHudOverlayTest, TheCloseQuartersModesKeepTheGameplayHudAndOverlayWhileTheSelectionIsOpen) {
+    struct Case {
+        MatchGameModeType mode;
+        bool swapped;
+    };
+    const Case cases[] = {{MatchGameModeType::BombDefuse, false},
+                          {MatchGameModeType::SecureTheArea, false},
+                          {MatchGameModeType::IntelGather, false},
+                          {MatchGameModeType::FreeForAll, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        match->gamemode = c.mode;
+        net->SetCurrentMatch(match);
+        auto* hud = engine::GameObject::Create("hud")->AddComponent<MatchGameplayUIManager>();
+        auto* gameplay = engine::GameObject::Create("gameplayHUD");
+        auto* mobile = engine::GameObject::Create("mobile");
+        hud->gameplayHUD = engine::Ref<engine::GameObject>(gameplay);
+        hud->mobileHUDEntity = engine::Ref<engine::GameObject>(mobile);
+        hud->selectionScreen = engine::Ref<match::SelectionUIManager>(SelectionScreen());
+        hud->InitializeSelectionUI(true);
+        EXPECT_EQ(gameplay->activeSelf(), !c.swapped);
+        EXPECT_FALSE(mobile->activeSelf()) << "hidden in every mode";
+        hud->InitializeSelectionUI(false);
+        EXPECT_TRUE(gameplay->activeSelf());
+        EXPECT_TRUE(mobile->activeSelf());
         engine::DestroyImmediate(&hud->gameObject());
     }
 }
