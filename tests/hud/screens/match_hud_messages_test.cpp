@@ -14,6 +14,7 @@
 #include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
 #include "core/services/controller_interfaces.hpp"
+#include "support/controller_stubs.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/time.hpp"
@@ -347,32 +348,15 @@ match::SelectionUIManager* SelectionScreen() {
 }
 
 // A controllable of a kind, standing at a transform.
-class KindController : public IController {
+class KindController : public quelmark::testing::StubNetworkedController {
 public:
     KindController(StreamObjectType kind, engine::Transform* at) : kind_(kind), at_(at) {}
-    engine::Camera* activeCamera() override { return nullptr; }
-    platform::StudioListener* audioListener() override { return nullptr; }
     engine::Transform* transformRef() const override { return at_; }
-    bool isCurrentlyUsed() const override { return true; }
     StreamObjectType objectType() const override { return kind_; }
-    const std::vector<std::string>& buttonsToShowWhileSpectating() const override { return buttons_; }
-    bool canBeControlledWhileSpectating() const override { return false; }
-    bool spectatingObject() const override { return false; }
-    void SetSpectatingObject(bool) override {}
-    bool disableMarker() const override { return false; }
-    void SetDisableMarker(bool) override {}
-    bool isMine() const override { return true; }
-    bool isSelectable() const override { return true; }
-    engine::Routine Select(bool) override { co_return; }
-    engine::Routine Deselect(bool) override { co_return; }
-    engine::SerializableEvent<>& controllerSelectedEvent() override { return selected_; }
-    engine::SerializableEvent<>& controllerUnselectedEvent() override { return unselected_; }
 
 private:
     StreamObjectType kind_;
     engine::Transform* at_;
-    std::vector<std::string> buttons_;
-    engine::SerializableEvent<> selected_, unselected_;
 };
 
 TEST_F(MatchHudMessagesTest, AControllerChangeShowsItsKindsLayerAimsTheCompassAndCompletesOffPhones) {
