@@ -145,7 +145,7 @@ def hud_objects():
     inactive templates of the kill-feed and score-feed entries."""
     settings = OrderedDict([
         ("hudPanel", {"ref": 701}), ("gameplayHUD", {"ref": 702}),
-        ("timerText", {"ref": 7100}), ("hitMarkerImage", {"ref": 7200}),
+        ("hitMarkerImage", {"ref": 7200}),
         ("hitPointerHolder", {"ref": 7210}), ("nearHitPointerHolder", {"ref": 7230}),
         ("killFeedPanel", {"ref": 730}), ("killFeedEntryTemplate", {"ref": 790}),
         ("killFeedOffenderText", {"ref": 7910}), ("killFeedVictimText", {"ref": 7940}),
@@ -190,8 +190,7 @@ def hud_objects():
                                                                            ("impulseFading", True)])}]),
         obj(750, "Markers", 701, FULL, active=False),
         obj(702, "GameplayHUD", 701, FULL),
-        # The clock and the compass at the top.
-        obj(710, "TimerText", 702, rect((0.5, 1), (0, -34), (240, 48)), [text(7100, "00:00", 36)]),
+        # The compass at the top (the clock is the mode overlay's "TimerText").
         obj(711, "Compass", 702, rect((0.5, 1), (0, -84), (720, 32)),
             [{"type": "RawImage", "id": 7110,
               "fields": OrderedDict([("color", WHITE), ("raycastTarget", False),

@@ -400,6 +400,13 @@ Entity* MatchGameplayUIManager::LoadGamemodeOverlay() {
     if (!overlay) return nullptr;
     overlayEntity = engine::Ref<Entity>(overlay);
     gameUICanvas = engine::Ref<engine::GameObject>(&overlay->gameObject());
+    if (!timerText)
+        for (engine::Text* text : overlay->GetComponentsInChildren<engine::Text>(true))
+            if (text->gameObject().GetName() == kOverlayTimerName) {
+                timerText = engine::Ref<engine::Text>(text);
+                timeApplied_ = false;
+                break;
+            }
     return overlay;
 }
 

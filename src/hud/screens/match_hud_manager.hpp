@@ -193,8 +193,10 @@ public:
     // The local health: the blood screen, and at 0 the full blood screen and no hit pointer.
     void DecreaseHealth(player::StatsPtr stats);
     // The overlay of the current match's mode from the pool (activated, under the manager;
-    // its object becomes gameUICanvas). A mode without an entry logs kMissingOverlayError and
-    // takes the FreeForAll one, as does no match.
+    // its object becomes gameUICanvas, its text object kOverlayTimerName the timer text when
+    // none is set). A mode without an entry logs kMissingOverlayError and takes the FreeForAll
+    // one, as does no match.
+    static constexpr const char* kOverlayTimerName = "TimerText";
     Entity* LoadGamemodeOverlay();
     // While a cinematic plays the HUD root, the mobile HUD, gameplayHUD and the overlay hide.
     void CinematicsChanged(match::CinematicState state);

@@ -76,7 +76,10 @@ TEST_F(MatchHudSceneTest, EveryModeSceneCarriesTheHudWiredToItsManagerDisplayAnd
             ASSERT_TRUE(hud->hudPanel);
             EXPECT_FALSE(hud->hudPanel->activeSelf()) << "hidden until the match is past its cinematics";
             EXPECT_TRUE(hud->gameplayHUD);
+            // The clock is the loaded overlay's (the free-for-all one without a match).
+            ASSERT_TRUE(hud->gameUICanvas);
             ASSERT_TRUE(hud->timerText);
+            EXPECT_EQ(&hud->timerText->transform().parent()->gameObject(), hud->gameUICanvas.get());
             EXPECT_EQ(hud->timerText->text, "00:00");
             EXPECT_TRUE(hud->hitMarkerImage);
             EXPECT_TRUE(hud->hitPointerHolder);
