@@ -423,6 +423,15 @@ void MatchGameplayUIManager::CinematicsChanged(match::CinematicState state) {
 void MatchGameplayUIManager::RoundEnded(NetworkHashtable /*data*/) {
     for (const ControllerOverlay& o : controllerOverlays)
         if (engine::GameObject* layer = o.layer.get()) layer->SetActive(false);
+    RebuildMobileHUDForPlay();
+}
+
+void MatchGameplayUIManager::RebuildMobileHUDForPlay() {
+    engine::GameObject* mobile = mobileHUDEntity.get();
+    if (!mobile) return;
+    if (!mobileHUDHandle) mobileHUDHandle = engine::Ref<MobileHUDHandle>(mobile->GetComponent<MobileHUDHandle>());
+    if (MobileHUDHandle* handle = mobileHUDHandle.get())
+        handle->UpdateHUDCategory(StreamObjectType::NotBuildIn, PlayerSide::None, HudButtonMode::Play, nullptr);
 }
 
 void MatchGameplayUIManager::OnInitializeSelection() { InitializeSelectionUI(true); }
@@ -549,6 +558,7 @@ void MatchGameplayUIManager::OnLocalPlayerHasDied(MatchPlayerPtr victim, MatchPl
         }
     }
     const std::string local = LocalPlayerID();
+    if (!local.empty() && victim->playerID == local) RebuildMobileHUDForPlay();
     if (killer && !local.empty() && killer->playerID == local) {
         killPopup.Show(victim->playerName);
         if (killPopText) killPopText->text = killPopup.text;

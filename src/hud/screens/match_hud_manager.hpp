@@ -32,6 +32,7 @@
 #include "core/audio/global_fmod_event.hpp"
 #include "core/effects/screen_fx.hpp"
 #include "core/services/hud_services.hpp"
+#include "core/services/mobile_hud_services.hpp"
 #include "core/services/match_hud_settings.hpp"
 #include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
@@ -200,8 +201,12 @@ public:
     Entity* LoadGamemodeOverlay();
     // While a cinematic plays the HUD root, the mobile HUD, gameplayHUD and the overlay hide.
     void CinematicsChanged(match::CinematicState state);
-    // At round end every controller layer hides.
+    // At round end every controller layer hides and the mobile HUD is rebuilt for play.
     void RoundEnded(NetworkHashtable data);
+    // The touch HUD's controller (the mobile HUD's own when none is set).
+    engine::Ref<MobileHUDHandle> mobileHUDHandle;
+    // Rebuilds the mobile HUD (when there is one) with no controllable kind, no side, for play.
+    void RebuildMobileHUDForPlay();
     // The selection screen the HUD hosts (none: the first one of the loaded scenes when a
     // selection opens). While it is open the mobile HUD hides and the clock goes to its timer.
     engine::Ref<match::SelectionUIManager> selectionScreen;

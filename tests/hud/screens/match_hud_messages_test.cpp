@@ -21,6 +21,7 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "net/support/replication_world.hpp"
 #include "player/health_component.hpp"
 #include "player/player_entity.hpp"
@@ -386,6 +387,31 @@ TEST_F(MatchHudMessagesTest, AControllerChangeShowsItsKindsLayerAimsTheCompassAn
     }
     PlatformHandler::SetPlatformType(before);
     hud->controllerUICompletedEvent.RemoveListener(onDone);
+}
+
+TEST_F(MatchHudMessagesTest, TheRoundsEndAndTheLocalPlayersDeathRebuildTheMobileHudForPlay) {
+    auto* mobile = engine::GameObject::Create("mobile");
+    auto* handle = mobile->AddComponent<MobileHUDHandle>();
+    hud->mobileHUDEntity = engine::Ref<engine::GameObject>(mobile);
+    StormvaleNetwork::SetPlayfabId("me");
+    auto player = [](const char* id) {
+        auto p = std::make_shared<MatchPlayer>();
+        p->playerID = id;
+        p->playerName = id;
+        return p;
+    };
+    match::OnPlayerDiedEvent().Invoke(player("other"), player("me"), "rifle", engine::Vector3{});  // not mine
+    EXPECT_TRUE(handle->rebuilds().empty());
+    match::OnPlayerDiedEvent().Invoke(player("me"), nullptr, "", engine::Vector3{});
+    match::RoundEndedPhase().Invoke(NetworkHashtable{});
+    ASSERT_EQ(handle->rebuilds().size(), 2u);
+    for (const MobileHUDHandle::Rebuild& r : handle->rebuilds()) {
+        EXPECT_EQ(r.category, StreamObjectType::NotBuildIn);
+        EXPECT_EQ(r.side, PlayerSide::None);
+        EXPECT_EQ(r.mode, HudButtonMode::Play);
+        EXPECT_EQ(r.controller, nullptr);
+    }
+    StormvaleNetwork::SetPlayfabId("");
 }
 
 TEST_F(MatchHudMessagesTest, ScreenEffectsFlashOrFadeTheirOverlays) {
