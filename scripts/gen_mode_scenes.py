@@ -18,6 +18,8 @@ import os
 import sys
 from collections import OrderedDict
 
+from gen_hud_assets import hud_objects
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -256,6 +258,8 @@ def mode_scene(map_name, mode):
         fields["spawnPointTOPRenderCam"] = {"ref": TOP_CAM_ID}
         fields["operatorShowcasePosTrans"] = {"ref": SHOWCASE_OBJECT_ID}
         objects += selection_screen(map_name)
+    # The match HUD (scripts/gen_hud_assets.py).
+    objects += hud_objects()
     return {"objects": objects}
 
 

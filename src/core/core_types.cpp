@@ -12,6 +12,7 @@
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
 #include "core/services/input_controls.hpp"
+#include "core/services/match_hud_settings.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -140,6 +141,7 @@ void RegisterCoreTypes() {
     RegisterGadgetServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
+    RegisterMatchHUDSettingsType();
     RegisterInputControlTypes();
 }
 

@@ -1047,6 +1047,7 @@ QM_REFLECT(QmRawImage) {
         .Base<engine::Component>()
         .Field("color", &T::color)
         .Field("raycastTarget", &T::raycastTarget)
+        .Field("texture", &T::textureAsset)
         .Field("uvRect", &T::uvRect);
 }
 using QmText = engine::Text;

@@ -274,7 +274,10 @@ private:
 class RawImage : public Graphic {
 public:
     std::shared_ptr<Texture> texture;
+    // The texture's asset (loaded when the image wakes without a texture).
+    AssetReference textureAsset;
     Rect uvRect{0, 0, 1, 1};
+    void Awake() override;
     void SetNativeSize();
     void OnPopulateMesh(VertexHelper& vh) override;
     uint64_t geometryKey() const override;

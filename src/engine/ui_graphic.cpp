@@ -469,6 +469,11 @@ void Image::Awake() {
 
 // ---------------------------------------------------------------- raw image and text
 
+void RawImage::Awake() {
+    Graphic::Awake();
+    if (!texture && !textureAsset.empty()) texture = LoadAssetNow<Texture2D>(textureAsset.address);
+}
+
 void RawImage::SetNativeSize() {
     if (!texture) return;
     RectTransform& rt = rectTransform();

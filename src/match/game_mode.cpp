@@ -16,6 +16,7 @@
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
 #include "engine/reflect.hpp"
+#include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "match/in_world_ads.hpp"
 #include "match/match_player_ops.hpp"
@@ -362,9 +363,18 @@ void GameMode::OnMatchCanceled() {
     startLoadingScenesWithActionsEvent.Invoke(MenuScene.get(), actions);
 }
 
+GameplayUIManager* GameMode::StreamUiManager() {
+    if (uiManager_) return uiManager_.get();
+    // A miss searches the scene again at most once a frame (the stream comes many times a frame).
+    const int64_t frame = engine::Time::frameCount();
+    if (uiLookupFrame_ == frame) return nullptr;
+    uiLookupFrame_ = frame;
+    uiManager_ = GameplayUIManager::Find();
+    return uiManager_.get();
+}
+
 void GameMode::OnMatchStreamReceived() {
-    if (!uiManager_) uiManager_ = GameplayUIManager::Find();
-    GameplayUIManager* ui = uiManager_.get();
+    GameplayUIManager* ui = StreamUiManager();
     Match* m = match();
     if (ui && m) ui->time = static_cast<float>(m->matchTimer);
 }

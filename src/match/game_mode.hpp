@@ -277,6 +277,9 @@ private:
     void Unsubscribe();
     void StopTension();
     engine::Ref<GameplayUIManager> uiManager_;
+    // The frame of the last search for the HUD manager that found none.
+    int64_t uiLookupFrame_ = -1;
+    GameplayUIManager* StreamUiManager();
     std::vector<engine::Ref<SpawnPointLogic>> _spawnPoints;
     bool spawnPointsFound_ = false;
     bool setUp_ = false;

@@ -6,7 +6,10 @@
 
 #include "core/pooling.hpp"
 #include "core/services/localization_services.hpp"
+#include "core/services/audio_services.hpp"
 #include "engine/camera.hpp"
+#include "engine/input.hpp"
+#include "platform/audio_components.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "match/game_mode.hpp"
@@ -24,6 +27,10 @@ std::optional<MatchGameModeType> ModeFromName(const std::string& name) {
     for (int32_t i = 0; i <= static_cast<int32_t>(MatchGameModeType::Tutorial); ++i)
         if (MatchGameModeTypeName(static_cast<MatchGameModeType>(i)) == name) return static_cast<MatchGameModeType>(i);
     return std::nullopt;
+}
+
+void HidePreview(OperatorSelectionStage& stage) {
+    if (Entity* preview = stage.currentOperatorShowcase.get()) preview->gameObject().SetActive(false);
 }
 
 IdentityPtr LoadIdentity(const std::string& address) {
@@ -70,7 +77,7 @@ bool SelectionUIManager::LoadStageLists(const std::string& jsonText, const std::
                         stage.actionsToTake.AddListener(
                             engine::Delegate<>::Bind<&SelectionUIManager::SendSelectionResult>(this));
                     else if (name == kCloseSelection)
-                        stage.actionsToTake.AddListener(engine::Delegate<>::Bind<&SelectionUIManager::CloseSelection>(this));
+                        stage.actionsToTake.AddListener(engine::Delegate<>::Bind<&SelectionUIManager::DeInitialize>(this));
                     else
                         engine::Debug::LogError(sourceName + ": unknown selection action " + action.dump());
                 }
@@ -84,6 +91,7 @@ bool SelectionUIManager::LoadStageLists(const std::string& jsonText, const std::
 }
 
 void SelectionUIManager::Awake() {
+    NetworkStaticBehaviour::Awake();
     if (!stagesPerMode.empty() || stageListsAsset.empty()) return;
     auto text = engine::LoadAssetNow<engine::TextAsset>(stageListsAsset.address);
     if (!text) {
@@ -97,8 +105,11 @@ void SelectionUIManager::OnEnable() {
     if (listening_) return;
     listening_ = true;
     OnMoveByIndexSelectionScreen::AddGlobalListener(engine::Delegate<int32_t>::Bind<&SelectionUIManager::OnMove>(this));
-    InitializeSelection::AddGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::OpenSelection>(this));
-    DeInitializeSelection::AddGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::CloseSelection>(this));
+    InitializeSelection::AddGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::OnInitializeSelection>(this));
+    DeInitializeSelection::AddGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::OnDeInitializeSelection>(this));
+    PlayerSelectedLoadout::AddGlobalListener(
+        engine::Delegate<std::string, std::shared_ptr<SelectionResult>>::Bind<&SelectionUIManager::OnPlayerSelectedLoadout>(
+            this));
 }
 
 void SelectionUIManager::OnDisable() {
@@ -106,8 +117,25 @@ void SelectionUIManager::OnDisable() {
     listening_ = false;
     OnMoveByIndexSelectionScreen::RemoveGlobalListener(
         engine::Delegate<int32_t>::Bind<&SelectionUIManager::OnMove>(this));
-    InitializeSelection::RemoveGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::OpenSelection>(this));
-    DeInitializeSelection::RemoveGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::CloseSelection>(this));
+    InitializeSelection::RemoveGlobalListener(engine::Delegate<>::Bind<&SelectionUIManager::OnInitializeSelection>(this));
+    DeInitializeSelection::RemoveGlobalListener(
+        engine::Delegate<>::Bind<&SelectionUIManager::OnDeInitializeSelection>(this));
+    PlayerSelectedLoadout::RemoveGlobalListener(
+        engine::Delegate<std::string, std::shared_ptr<SelectionResult>>::Bind<&SelectionUIManager::OnPlayerSelectedLoadout>(
+            this));
+    // Disabled while the mode and its HUD are up: the HUD shows the screen again 1 s of real
+    // time later.
+    if (GameMode* mode = GameMode::instance(); mode && !destroying_)
+        if (GameplayUIManager* ui = mode->uiManager(); ui && ui->gameObject().activeInHierarchy()) {
+            reactivator_ = engine::Ref<GameplayUIManager>(ui);
+            cachedEnableUIManagerRoutine = ui->ActivateAfterRealSeconds(&gameObject(), kReactivationSeconds);
+        }
+}
+
+void SelectionUIManager::OnDestroy() {
+    destroying_ = true;
+    if (GameplayUIManager* ui = reactivator_.get()) ui->StopRoutine(cachedEnableUIManagerRoutine);
+    NetworkStaticBehaviour::OnDestroy();
 }
 
 std::vector<SelectionStageHUD>* SelectionUIManager::StagesForCurrentMode() {
@@ -133,12 +161,14 @@ void SelectionUIManager::CloseCurrentStage() {
 
 void SelectionUIManager::MoveToSpecificStage(int32_t index) {
     std::vector<SelectionStageHUD>* stages = StagesForCurrentMode();
-    if (!stages || index < 0 || static_cast<size_t>(index) >= stages->size()) {
+    if (!stages || (index > 0 && static_cast<size_t>(index) > stages->size())) {
         engine::Debug::LogError(fmt::format("Selection stage {} is beyond the {} stages of the mode; ignored", index,
                                             stages ? stages->size() : 0));
         return;
     }
     CloseCurrentStage();
+    // The step after the last (a lock-in of the last step) or before the first: none entered.
+    if (index < 0 || static_cast<size_t>(index) == stages->size()) return;
     currentStageIndex = index;
     SelectionStageHUD& entry = (*stages)[static_cast<size_t>(index)];
     entry.actionsToTake.Invoke();
@@ -150,6 +180,8 @@ void SelectionUIManager::MoveToSpecificStage(int32_t index) {
         return;
     }
     if (!stage->gameObject().activeSelf()) stage->gameObject().SetActive(true);
+    stage->transform().SetLocalPosition(engine::Vector3{0, 0, 0});
+    stage->transform().SetLocalScale(engine::Vector3{1, 1, 1});
     currentStage_ = stage;
     if (headerText)
         headerText->text = stage->stageNameID > 0 ? Localization::QuickFetch(stage->stageNameID) : stage->stageHeaderName;
@@ -157,12 +189,20 @@ void SelectionUIManager::MoveToSpecificStage(int32_t index) {
     stage->Initialize();
 }
 
-void SelectionUIManager::OnBack() {
-    if (!dynamic_cast<LoadoutSelectionStage*>(currentStage_.get())) return;
-    if (StormvaleNetwork::hasInstance())
-        if (IUnityClient* client = StormvaleNetwork::instance()->localMatchClient())
-            client->SendMessage(GameServerClientRequestTags::DeselectOperator, true, 0);
-    if (currentStageIndex > 0) MoveToSpecificStage(currentStageIndex - 1);
+void SelectionUIManager::HandleBackInput() {
+    if (OperatorShowcaseEntity* showcase = selectedOperatorShowcase.get()) showcase->gameObject().SetActive(false);
+    if (dynamic_cast<LoadoutSelectionStage*>(currentStage_.get())) {
+        if (StormvaleNetwork::hasInstance())
+            if (IUnityClient* client = StormvaleNetwork::instance()->localMatchClient())
+                client->SendMessage(GameServerClientRequestTags::DeselectOperator, true, 0);
+    } else if (auto* operators = dynamic_cast<OperatorSelectionStage*>(currentStage_.get())) {
+        HidePreview(*operators);
+    }
+    MoveToSpecificStage(currentStageIndex - 1);
+}
+
+void SelectionUIManager::ToggleBackButton(bool toggle) {
+    if (engine::Button* button = backButton.get()) button->gameObject().SetActive(toggle);
 }
 
 void SelectionUIManager::SetSpawnCameraPosition(engine::Transform* target) {
@@ -171,20 +211,164 @@ void SelectionUIManager::SetSpawnCameraPosition(engine::Transform* target) {
     mode->spawnPointSelectionCam->transform().SetPositionAndRotation(target->position(), target->rotation());
 }
 
-void SelectionUIManager::OpenSelection() {
+void SelectionUIManager::DisableSpawnCamera(bool state) {
+    GameMode* mode = GameMode::instance();
+    engine::Camera* camera = mode ? mode->spawnPointSelectionCam.get() : nullptr;
+    if (!camera) return;
+    camera->gameObject().SetActive(state);
+    if (auto* listener = camera->GetComponent<platform::StudioListener>()) AudioManager::UpdateAudioListener(listener);
+}
+
+MatchPlayerPtr SelectionUIManager::LocalPlayer() const {
+    if (!currentMatch) return localPlayer();
+    const std::string& me = StormvaleNetwork::playfabId();
+    for (const MatchPlayerPtr& p : currentMatch->players)
+        if (p && p->playerID == me) return p;
+    return nullptr;
+}
+
+bool SelectionUIManager::HostedByHud() {
+    const GameplayUIManager* ui = GameplayUIManager::Find();
+    return ui && ui->hostsSelectionScreen();
+}
+
+void SelectionUIManager::OnInitializeSelection() {
+    if (!HostedByHud()) Initialize();
+}
+
+void SelectionUIManager::OnDeInitializeSelection() {
+    if (!HostedByHud()) DeInitialize();
+}
+
+void SelectionUIManager::Initialize() {
+    if (!StormvaleNetwork::hasInstance() || !StormvaleNetwork::instance()->currentMatch()) return;
+    engine::Cursor::SetLockState(engine::CursorLockMode::None);
+    currentMatch = StormvaleNetwork::instance()->currentMatch();
+    // Every opening starts a fresh pick at the first step (a pooled screen keeps neither the
+    // last round's step nor its pick).
     CloseCurrentStage();
     selectionResult = std::make_shared<SelectionResult>(SelectionResult::Empty());
     selectedOperatorShowcase = nullptr;
-    currentStageIndex = -1;
-    MoveToSpecificStage(0);
+    currentStageIndex = 0;
+    const MatchPlayerPtr me = LocalPlayer();
+    const PlayerSide side = me ? me->side : PlayerSide::None;
+    if (side != PlayerSide::None) {
+        if (teamNameText)
+            teamNameText->text = Localization::QuickFetch(side == PlayerSide::Defender ? kDefenderWord : kAttackerWord);
+        const PlayerSide enemy = side == PlayerSide::Attacker ? PlayerSide::Defender : PlayerSide::Attacker;
+        if (auto it = teamIcons.find(side); it != teamIcons.end() && teamImage) teamImage->sprite = it->second;
+        if (auto it = teamIcons.find(enemy); it != teamIcons.end() && enemyImage) enemyImage->sprite = it->second;
+    } else {
+        if (teamGameObject) teamGameObject->SetActive(false);
+        if (enemyGameObject) enemyGameObject->SetActive(false);
+    }
+    MoveToSpecificStage(currentStageIndex);
+    for (const engine::Ref<EnemyStatusEntry>& row : enemyTeamOverview)
+        if (row) row->Disable();
+    for (const engine::Ref<TeamStatusEntry>& row : teamOverviewEntries)
+        if (row) row->Empty();
+    // Filled at every opening (the rows of a pooled screen would stay empty otherwise).
+    ShowEnemyTeamStatus();
+    ShowTeamStatus();
 }
 
-void SelectionUIManager::CloseSelection() {
-    CloseCurrentStage();
+void SelectionUIManager::DeInitialize() {
+    if (SelectionStage* stage = currentStage_.get()) {
+        if (auto* operators = dynamic_cast<OperatorSelectionStage*>(stage)) HidePreview(*operators);
+        CloseCurrentStage();
+    } else {
+        for (SelectionStage* child : GetComponentsInChildren<SelectionStage>(false)) child->gameObject().SetActive(false);
+    }
+    if (OperatorShowcaseEntity* showcase = selectedOperatorShowcase.get()) showcase->gameObject().SetActive(false);
     currentStageIndex = -1;
+    deInitializeSelection.Invoke();
+}
+
+int32_t SelectionUIManager::rowsPerTeam() const { return currentMatch ? currentMatch->maxPlayers() / 2 : 0; }
+
+void SelectionUIManager::ShowTeamStatus() {
+    const MatchPlayerPtr me = LocalPlayer();
+    if (!currentMatch || !me) return;
+    std::vector<MatchPlayerPtr> mates;
+    for (const MatchPlayerPtr& p : currentMatch->players)
+        if (p && p->team == me->team) mates.push_back(p);
+    for (int32_t i = 0; i < rowsPerTeam(); ++i) {
+        const auto at = static_cast<size_t>(i);
+        TeamStatusEntry* row = at < teamOverviewEntries.size() ? teamOverviewEntries[at].get() : nullptr;
+        if (!row) continue;
+        if (at < mates.size()) row->Setup(*mates[at]);
+        else row->Empty();
+    }
+}
+
+void SelectionUIManager::ShowEnemyTeamStatus() {
+    const MatchPlayerPtr me = LocalPlayer();
+    if (!currentMatch) return;
+    const PlayerSide enemySide = me && me->side == PlayerSide::Attacker ? PlayerSide::Defender : PlayerSide::Attacker;
+    std::vector<MatchPlayerPtr> enemies;
+    for (const MatchPlayerPtr& p : currentMatch->players)
+        if (p && p->side == enemySide) enemies.push_back(p);
+    const auto colour = enemyTeamOverviewColor.find(enemySide);
+    const engine::Color statusColor = colour != enemyTeamOverviewColor.end() ? colour->second : engine::Color::white();
+    for (int32_t i = 0; i < rowsPerTeam(); ++i) {
+        const auto at = static_cast<size_t>(i);
+        EnemyStatusEntry* row = at < enemyTeamOverview.size() ? enemyTeamOverview[at].get() : nullptr;
+        if (!row) continue;
+        if (at < enemies.size()) row->Setup(*enemies[at], statusColor);
+        else row->Disable();
+    }
+}
+
+void SelectionUIManager::OnPlayerSelectedLoadout(std::string playerID, std::shared_ptr<SelectionResult> result) {
+    if (!currentMatch) return;
+    MatchPlayerPtr player;
+    for (const MatchPlayerPtr& p : currentMatch->players)
+        if (p && p->playerID == playerID) player = p;
+    if (!player) return;
+    const MatchPlayerPtr me = LocalPlayer();
+    if (me && player->side == me->side) {
+        for (const engine::Ref<TeamStatusEntry>& row : teamOverviewEntries)
+            if (row && row->associatedPlayerID == playerID) row->SetReady(result);
+        return;
+    }
+    for (const engine::Ref<EnemyStatusEntry>& row : enemyTeamOverview)
+        if (row && row->associatedPlayerID == playerID) row->SetReadyState();
+}
+
+void SelectionUIManager::OnNewPlayerJoinedMatch(const MatchPlayerPtr& player) {
+    if (!player) return;
+    const MatchPlayerPtr me = LocalPlayer();
+    if (me && player->side == me->side) {
+        for (const engine::Ref<TeamStatusEntry>& row : teamOverviewEntries)
+            if (row && row->associatedPlayerID.empty()) {
+                row->Setup(*player);
+                return;
+            }
+        return;
+    }
+    const auto colour = enemyTeamOverviewColor.find(player->side);
+    const engine::Color statusColor = colour != enemyTeamOverviewColor.end() ? colour->second : engine::Color::white();
+    for (const engine::Ref<EnemyStatusEntry>& row : enemyTeamOverview)
+        if (row && row->associatedPlayerID.empty()) {
+            row->Setup(*player, statusColor);
+            return;
+        }
+}
+
+void SelectionUIManager::OnOldPlayerLeftMatch(const MatchPlayerPtr& player) {
+    if (!player) return;
+    const MatchPlayerPtr me = LocalPlayer();
+    if (me && player->side == me->side) {
+        for (const engine::Ref<TeamStatusEntry>& row : teamOverviewEntries)
+            if (row && row->associatedPlayerID == player->playerID) row->Empty();
+        return;
+    }
+    for (const engine::Ref<EnemyStatusEntry>& row : enemyTeamOverview)
+        if (row && row->associatedPlayerID == player->playerID) row->Disable();
 }
 
 void SelectionUIManager::SendSelectionResult() {
+    if (OperatorShowcaseEntity* showcase = selectedOperatorShowcase.get()) showcase->gameObject().SetActive(false);
     OnSelectionResult event;
     event.Invoke(std::make_shared<SelectionResult>(*selectionResult));
 }

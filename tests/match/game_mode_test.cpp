@@ -402,3 +402,18 @@ TEST_F(GameModeTest, TheNetworkManagersNoticeReachesTheHudAndCompletesAfterItsDu
     FrontendFx::Reset();
     testing_support::ResetWords();
 }
+
+TEST_F(GameModeTest, TheStreamLooksForTheHudManagerAtMostOnceAFrameAndKeepsTheOneFound) {
+    TracingMode* mode = MakeMode();
+    match->matchTimer = 75;
+    mode->OnMatchStreamReceived();  // no manager: a miss this frame
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    mode->OnMatchStreamReceived();  // the same frame: not searched again
+    EXPECT_EQ(hud->time, 0.0f);
+    Frames(1);
+    mode->OnMatchStreamReceived();
+    EXPECT_EQ(hud->time, 75.0f);
+    match->matchTimer = 74;
+    mode->OnMatchStreamReceived();
+    EXPECT_EQ(hud->time, 74.0f);
+}

@@ -5,12 +5,15 @@
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/camera.hpp"
 #include "match/game_mode.hpp"
+#include "match/ffa_gamemode.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/mode_test_support.hpp"
 #include "match/selection_fixture.hpp"
 #include "match/spawn_point_logic.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/rpc.hpp"
+#include "support/word_lookup.hpp"
 
 using namespace selection_test;
 
@@ -288,22 +291,41 @@ TEST_F(ScreenTest, AnIndexBeyondTheListGivesOneErrorAndChangesNothing) {
     log.Clear();
     OnMoveByIndexSelectionScreen move;
     move.Invoke(5);
-    screen->MoveToSpecificStage(-1);
+    screen->MoveToSpecificStage(2);
     EXPECT_EQ(log.Count(engine::LogType::Error), 2);
     EXPECT_EQ(screen->currentStage(), open);
     EXPECT_EQ(screen->currentStageIndex, 0);
+}
+
+TEST_F(ScreenTest, TheStepAfterTheLastOrBeforeTheFirstOnlyClosesTheOpenStage) {
+    match->gamemode = MatchGameModeType::BombDefuse;
+    Lists({{MatchGameModeType::BombDefuse, {waitIdentity, loadoutIdentity}}});
+    for (int32_t outside : {2, -1}) {
+        SCOPED_TRACE(outside);
+        screen->MoveToSpecificStage(1);
+        SelectionStage* open = screen->currentStage();
+        ASSERT_NE(open, nullptr);
+        log.Clear();
+        screen->MoveToSpecificStage(outside);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+        EXPECT_EQ(screen->currentStage(), nullptr);
+        EXPECT_FALSE(open->gameObject().activeSelf());
+        EXPECT_EQ(screen->currentStageIndex, 1);
+    }
 }
 
 TEST_F(ScreenTest, BackFromTheLoadoutStageSendsTheDeselectRequest) {
     match->gamemode = MatchGameModeType::BombDefuse;
     Lists({{MatchGameModeType::BombDefuse, {waitIdentity, loadoutIdentity}}});
     screen->MoveToSpecificStage(0);
-    screen->OnBack();  // the waiting screen: nothing
+    screen->HandleBackInput();  // the waiting screen: closed, nothing sent
     EXPECT_EQ(server->Count(GameServerClientRequestTags::DeselectOperator), 0);
+    EXPECT_EQ(screen->currentStage(), nullptr);
     screen->MoveToSpecificStage(1);
-    screen->OnBack();
+    screen->HandleBackInput();
     EXPECT_EQ(server->Count(GameServerClientRequestTags::DeselectOperator), 1);
     EXPECT_EQ(screen->currentStageIndex, 0);
+    EXPECT_NE(dynamic_cast<ProfileWaitScreenStage*>(screen->currentStage()), nullptr);
 }
 
 TEST_F(ScreenTest, TheSendActionHandsTheFinishedPickToTheMode) {
@@ -437,6 +459,159 @@ TEST_F(ScreenTest, TheFreeForAllWalkHandsOneCompletePickToTheMode) {
     EXPECT_EQ(screen->currentStage(), nullptr);
     EXPECT_FALSE(opStage->gameObject().activeSelf());
     EXPECT_FALSE(loadout->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The status rows of a 10-player match: 5 a panel; "me" with two teammates, p2 and one more
+// on the enemy side.
+class RowsTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        match->settings->maxPlayers = 10;
+        match->gamemode = MatchGameModeType::BombDefuse;
+        Lists({{MatchGameModeType::BombDefuse, {waitIdentity}}});
+        match->players[1]->side = PlayerSide::Defender;
+        match->players[1]->team = PlayerTeam::LastOrder;
+        Add("mate1", PlayerSide::Attacker, PlayerTeam::Resistance);
+        Add("enemy2", PlayerSide::Defender, PlayerTeam::LastOrder);
+        Add("mate2", PlayerSide::Attacker, PlayerTeam::Resistance);
+        screen->teamGameObject = Child(*screen, "team", true);
+        screen->enemyGameObject = Child(*screen, "enemy", true);
+        screen->teamNameText = Child(*screen, "teamName", true)->AddComponent<engine::Text>();
+        for (int i = 0; i < 6; ++i) {
+            screen->teamOverviewEntries.emplace_back(Child(*screen, "row", true)->AddComponent<TeamStatusEntry>());
+            screen->teamOverviewEntries.back()->transform().SetParent(&screen->teamGameObject->transform(), false);
+            auto* enemy = Child(*screen, "enemyRow", true)->AddComponent<EnemyStatusEntry>();
+            enemy->transform().SetParent(&screen->enemyGameObject->transform(), false);
+            enemy->tickGO = Child(*enemy, "tick", false);
+            screen->enemyTeamOverview.emplace_back(enemy);
+        }
+        screen->enemyTeamOverviewColor[PlayerSide::Defender] = engine::Color{1, 0, 0, 1};
+        testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
+    }
+    void TearDown() override {
+        testing_support::ResetWords();
+        ScreenTest::TearDown();
+    }
+    MatchPlayerPtr Add(const std::string& id, PlayerSide side, PlayerTeam team) {
+        auto p = std::make_shared<MatchPlayer>();
+        p->playerID = id;
+        p->side = side;
+        p->team = team;
+        match->players.push_back(p);
+        return p;
+    }
+    std::vector<std::string> TeamRows() const {
+        std::vector<std::string> ids;
+        for (const auto& row : screen->teamOverviewEntries) ids.push_back(row->associatedPlayerID);
+        return ids;
+    }
+    std::vector<std::string> EnemyRows() const {
+        std::vector<std::string> ids;
+        for (const auto& row : screen->enemyTeamOverview)
+            ids.push_back(row->gameObject().activeSelf() ? row->associatedPlayerID : "-");
+        return ids;
+    }
+};
+
+TEST_F(RowsTest, TenPlayersGiveFiveRowsAPanelTheTeamFirstThenEmptyRowsTheEnemiesThenDisabledOnes) {
+    screen->enemyTeamOverview[5]->gameObject().SetActive(true);
+    InitializeSelection open;
+    open.Invoke();
+    EXPECT_EQ(screen->rowsPerTeam(), 5);
+    EXPECT_EQ(screen->teamNameText->text, "word 8");
+    EXPECT_TRUE(screen->teamGameObject->activeSelf());
+    EXPECT_EQ(TeamRows(), (std::vector<std::string>{"me", "mate1", "mate2", "", "", ""}));
+    EXPECT_EQ(EnemyRows(), (std::vector<std::string>{"p2", "enemy2", "-", "-", "-", "-"}));
+}
+
+TEST_F(RowsTest, ASideOfNoneHidesBothPanels) {
+    match->players[0]->side = PlayerSide::None;
+    InitializeSelection open;
+    open.Invoke();
+    EXPECT_FALSE(screen->teamGameObject->activeSelf());
+    EXPECT_FALSE(screen->enemyGameObject->activeSelf());
+    EXPECT_TRUE(screen->teamNameText->text.empty());
+}
+
+TEST_F(RowsTest, ReadyMarksJoinsAndLeavesChangeOnlyTheirRows) {
+    InitializeSelection open;
+    open.Invoke();
+    auto result = std::make_shared<SelectionResult>();
+    PlayerSelectedLoadout ready;
+    ready.Invoke("enemy2", result);
+    EXPECT_TRUE(screen->enemyTeamOverview[1]->tickGO->activeSelf());
+    EXPECT_FALSE(screen->enemyTeamOverview[0]->tickGO->activeSelf());
+    ready.Invoke("stranger", result);  // not in the match: nothing
+
+    MatchPlayerPtr late = Add("late", PlayerSide::Attacker, PlayerTeam::Resistance);
+    screen->OnNewPlayerJoinedMatch(late);
+    EXPECT_EQ(TeamRows()[3], "late");
+    MatchPlayerPtr lateEnemy = Add("lateEnemy", PlayerSide::Defender, PlayerTeam::LastOrder);
+    screen->OnNewPlayerJoinedMatch(lateEnemy);
+    EXPECT_EQ(EnemyRows()[2], "lateEnemy");
+    screen->OnOldPlayerLeftMatch(match->players[2]);  // mate1
+    EXPECT_EQ(TeamRows(), (std::vector<std::string>{"me", "", "mate2", "late", "", ""}));
+    screen->OnOldPlayerLeftMatch(lateEnemy);
+    EXPECT_EQ(EnemyRows()[2], "-");
+}
+
+TEST_F(RowsTest, ASecondRoundOpensOnTheFirstStepWithAFreshPickAndFullRows) {
+    Lists({{MatchGameModeType::BombDefuse, {waitIdentity, loadoutIdentity}}});
+    InitializeSelection open;
+    DeInitializeSelection close;
+    open.Invoke();
+    screen->MoveToSpecificStage(1);
+    screen->selectionResult->SetOperator("OP");
+    close.Invoke();
+    EXPECT_EQ(screen->currentStage(), nullptr);
+    open.Invoke();
+    EXPECT_EQ(screen->currentStageIndex, 0);
+    EXPECT_NE(dynamic_cast<ProfileWaitScreenStage*>(screen->currentStage()), nullptr);
+    EXPECT_TRUE(screen->selectionResult->selectedOperator.empty());
+    EXPECT_EQ(TeamRows(), (std::vector<std::string>{"me", "mate1", "mate2", "", "", ""}));
+    EXPECT_EQ(EnemyRows(), (std::vector<std::string>{"p2", "enemy2", "-", "-", "-", "-"}));
+}
+
+TEST_F(RowsTest, DeInitializeHidesThePreviewAndRaisesItsEvent) {
+    InitializeSelection open;
+    open.Invoke();
+    auto* preview = Child(*screen, "preview", true)->AddComponent<OperatorShowcaseEntity>();
+    screen->selectedOperatorShowcase = preview;
+    int raised = 0;
+    engine::Delegate<> counter{[&] { ++raised; }};
+    screen->deInitializeSelection.AddListener(counter);
+    DeInitializeSelection close;
+    close.Invoke();
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(preview->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, ADisabledScreenComesBackAfterOneSecondOfRealTimeWhileTheModeAndItsHudAreUp) {
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    engine::Ref<engine::GameObject> waiting;
+    auto* mode = mode_test::MakeModeObject<FFAGamemode>(std::make_shared<PackagedLevel>(), waiting);
+    ASSERT_EQ(mode->uiManager(), hud);
+    engine::GameObject& go = screen->gameObject();
+    go.SetActive(false);
+    Frames(54);  // 0.9 s
+    EXPECT_FALSE(go.activeSelf());
+    Frames(12);
+    EXPECT_TRUE(go.activeSelf());
+
+    // Destroyed while a re-activation waits: it is cancelled.
+    go.SetActive(false);
+    engine::Destroy(&go);
+    Frames(70);
+    EXPECT_TRUE(hud->gameObject().activeSelf());
 }
 
 }  // namespace

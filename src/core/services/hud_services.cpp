@@ -52,6 +52,16 @@ engine::Routine GameplayUIManager::BannerRoutine(size_t index, std::function<voi
 }
 
 void GameplayUIManager::InitializeSelectionUI(bool enable) { selectionUI_.push_back(enable); }
+
+engine::RoutineHandle GameplayUIManager::ActivateAfterRealSeconds(engine::GameObject* target, float seconds) {
+    if (!target || !gameObject().activeInHierarchy()) return {};
+    return StartRoutine(ActivateLater(engine::Ref<engine::GameObject>(target), seconds));
+}
+
+engine::Routine GameplayUIManager::ActivateLater(engine::Ref<engine::GameObject> target, float seconds) {
+    co_await engine::WaitSecondsRealtime{seconds};
+    if (engine::GameObject* go = target.get()) go->SetActive(true);
+}
 void GameplayUIManager::ResetFX() { ++resetFX_; }
 void GameplayUIManager::ShowMobileHUD() {
     if (engine::GameObject* hud = mobileHUDEntity.get()) hud->SetActive(true);

@@ -111,11 +111,19 @@ public:
     // completed runs. Fading in and out take fadeSeconds each.
     virtual void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
                                   int languageKey);
-    void InitializeSelectionUI(bool enable);
+    // Opens (true) or closes the pre-round selection screen (recorded; the match HUD hosts the
+    // screen and swaps the gameplay HUD out or in).
+    virtual void InitializeSelectionUI(bool enable);
+    // Whether this manager opens and closes the selection screen (else the screen follows the
+    // selection events itself).
+    virtual bool hostsSelectionScreen() const { return false; }
     // Clears the blood screen (counted; the match HUD also clears its blood screen).
     virtual void ResetFX();
     // Shows the touch HUD root (when there is one).
     void ShowMobileHUD();
+    // Activates target after that many seconds of real time (a routine of this manager, ended
+    // with it; nothing when target has gone by then).
+    engine::RoutineHandle ActivateAfterRealSeconds(engine::GameObject* target, float seconds);
 
     float fadeSeconds = 0.25f;
 
@@ -125,7 +133,7 @@ public:
     ControllerUICompletedEvent controllerUICompletedEvent;
     void OnEnable() override;
     void OnDisable() override;
-    void OnChangeUIForController(IController* controller);
+    virtual void OnChangeUIForController(IController* controller);
     // The kinds whose layout was shown, in order.
     const std::vector<StreamObjectType>& controllerLayouts() const { return layouts_; }
     // The compass target (the last controllable's transformRef).
@@ -180,7 +188,7 @@ public:
         engine::Vector2 position{0, 0};
     };
     std::vector<PingAsked> pingRequests;
-    void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) {
+    virtual void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) {
         pingRequests.push_back({hasTouch, fingerId, position});
     }
 
@@ -209,6 +217,7 @@ private:
     std::vector<Subtitle> activeSubtitles_;
     std::vector<Subtitle> queuedSubtitles_;
     engine::Routine BannerRoutine(size_t index, std::function<void()> completed, float duration);
+    engine::Routine ActivateLater(engine::Ref<engine::GameObject> target, float seconds);
     void OnEnableButton(std::string name);
     void OnHideButton(std::string name);
     void RecordButton(std::string name, bool visible);

@@ -5,6 +5,7 @@
 #include "core/services/controller_interfaces.hpp"
 #include "engine/application.hpp"
 #include "engine/camera.hpp"
+#include "engine/physics.hpp"
 #include "engine/reflect.hpp"
 #include "engine/services.hpp"
 #include "engine/transform.hpp"
@@ -70,9 +71,24 @@ void MarkerDisplay::Update() {
     IController* controller = handler ? handler->currentControllable() : nullptr;
     if (!controller) return;
     engine::Camera* camera = controller->activeCamera();
+    if (!camera) {
+        HoverRequest(nullptr, controller);
+        return;
+    }
     engine::Transform* at = controller->transformRef();
-    if (!camera || !at) return;
+    if (!at) return;
     RenderMarkers(*camera, at->position(), engine::Screen::width(), engine::Screen::height());
+    CheckHoveredObject(*camera, controller);
+}
+
+void MarkerDisplay::CheckHoveredObject(const engine::Camera& camera, IController* viewer) {
+    engine::RaycastHit hit;
+    const engine::Transform& view = camera.transform();
+    MarkerMaintainer* target = nullptr;
+    if (engine::Physics::Raycast(view.position(), view.forward(), hit, engine::Mathf::Infinity, hoveredValidLayers,
+                                 engine::QueryTriggerInteraction::Ignore))
+        if (engine::GameObject* go = hit.gameObject()) target = go->GetComponent<MarkerMaintainer>();
+    HoverRequest(target, viewer);
 }
 
 void HUDCompass::Start() {
@@ -115,7 +131,8 @@ using QmHudMarkerDisplay = quelmark::hud::MarkerDisplay;
 QM_REFLECT(QmHudMarkerDisplay) {
     engine::reflect::Type<quelmark::hud::MarkerDisplay>("MarkerDisplay")
         .Base<quelmark::MarkerManager>()
-        .Field("showMarkerCanvas", &quelmark::hud::MarkerDisplay::showMarkerCanvas);
+        .Field("showMarkerCanvas", &quelmark::hud::MarkerDisplay::showMarkerCanvas)
+        .Field("hoveredValidLayers", &quelmark::hud::MarkerDisplay::hoveredValidLayers);
 }
 using QmHudCompass = quelmark::hud::HUDCompass;
 QM_REFLECT(QmHudCompass) {

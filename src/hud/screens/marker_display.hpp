@@ -14,6 +14,7 @@
 // even), and each listed compass icon sits at its marker's bearing times `compassUnit`. While
 // the view looks straight up or down the strip still scrolls, the degrees and icons hold.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -46,7 +47,16 @@ public:
     void RenderMarkerOnScreen(MarkerBase& marker, const engine::Camera& camera, engine::Vector3 controllerPosition,
                               int screenWidth, int screenHeight);
 
-    // Follows the current match's state and draws for the current controllable.
+    // What the hover ray can hit.
+    uint32_t hoveredValidLayers = 0xFFFFFFFFu;
+    // The ray from the camera along its view (triggers ignored): the maintainer of the hit
+    // collider's object is hovered (when it allows the viewer), anything else releases the
+    // hovered one.
+    void CheckHoveredObject(const engine::Camera& camera, IController* viewer);
+    MarkerMaintainer* currentHoveredMaintainer() const { return hovered_.get(); }
+
+    // Follows the current match's state, draws for the current controllable and runs the
+    // hover ray (a controllable without a camera releases the hover).
     void Update() override;
     const char* typeName() const override { return "MarkerDisplay"; }
 

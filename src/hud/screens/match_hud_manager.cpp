@@ -10,7 +10,13 @@
 #include "core/audio/subtitle_events.hpp"
 #include "core/services/localization_services.hpp"
 #include "core/services/match_services.hpp"
+#include "backend/item_database_manager.hpp"
+#include "core/identity_type.hpp"
+#include "core/item_object.hpp"
+#include "engine/assets.hpp"
 #include "engine/log.hpp"
+#include "net/replication/modifiers.hpp"
+#include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
 #include "engine/prefab.hpp"
 #include "engine/time.hpp"
@@ -35,6 +41,7 @@ using StopDelegate = engine::Delegate<int>;
 using CinematicDelegate = engine::Delegate<match::CinematicState>;
 using RoundEndedDelegate = engine::Delegate<NetworkHashtable>;
 using HealthDelegate = engine::Delegate<player::StatsPtr>;
+using EffectDelegate = engine::Delegate<ScreenEffects, bool>;
 
 engine::CanvasGroup& GroupOf(engine::GameObject& go) {
     auto* group = go.GetComponent<engine::CanvasGroup>();
@@ -52,6 +59,11 @@ Match* CurrentMatch() {
 }
 
 const std::string& LocalPlayerID() { return StormvaleNetwork::playfabId(); }
+
+// A sound the scene left unset plays nothing.
+void Play(GlobalFmodEvent& sound) {
+    if (!sound.eventPath.empty()) sound.PlayAudio();
+}
 
 MatchPlayerPtr FindPlayer(const Match* match, const std::string& id) {
     if (!match || id.empty()) return nullptr;
@@ -108,18 +120,33 @@ void KillFeedEntryManager::Render(const KillFeed::Entry& entry) {
     if (fellDownImage) fellDownImage->gameObject().SetActive(entry.fellDown);
 }
 
+void KillFeedEntryManager::ShowWeaponIcon(const std::string& weaponID) {
+    engine::Image* image = weaponIconImage.get();
+    if (!image || weaponID.empty()) return;
+    const std::shared_ptr<ItemObject> item = backend::ItemDatabaseManager::GetItemFromIDSync(weaponID);
+    if (!item) return;
+    const engine::AssetReference& icon = item->itemIcon();
+    if (icon.empty() || engine::Assets::PathOf(icon.address).empty()) return;
+    Modifiers::ResizeImageAndAssignSprite(image, engine::LoadAssetNow<engine::Sprite>(icon.address));
+}
+
 void MatchGameplayUIManager::OnEnable() {
     GameplayUIManager::OnEnable();
     // Torn down once, the manager stays deaf (a disabled HUD does not come back).
     if (tornDown_) return;
     match::OnPlayerDiedEvent::AddGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
     NearMissEvent::AddGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
+    ScreenEffectsEvent::AddGlobalListener(EffectDelegate::Bind<&MatchGameplayUIManager::ScreenFXTrigger>(this));
     PlaySubtitleEvent::AddGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
     StopSubtitleEvent::AddGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
     player::LocalHealthUpdate::AddGlobalListener(HealthDelegate::Bind<&MatchGameplayUIManager::DecreaseHealth>(this));
     match::CinematicsStateChanged::AddGlobalListener(
         CinematicDelegate::Bind<&MatchGameplayUIManager::CinematicsChanged>(this));
     match::RoundEndedPhase::AddGlobalListener(RoundEndedDelegate::Bind<&MatchGameplayUIManager::RoundEnded>(this));
+    match::InitializeSelection::AddGlobalListener(
+        engine::Delegate<>::Bind<&MatchGameplayUIManager::OnInitializeSelection>(this));
+    match::DeInitializeSelection::AddGlobalListener(
+        engine::Delegate<>::Bind<&MatchGameplayUIManager::OnDeInitializeSelection>(this));
     listening_ = StormvaleNetwork::Listen(static_cast<INetworkMessageListener*>(&messages_));
     // The line containers start active and invisible.
     for (engine::GameObject* line : {subtitle1GO.get(), subtitle2GO.get()}) {
@@ -132,12 +159,17 @@ void MatchGameplayUIManager::OnEnable() {
 void MatchGameplayUIManager::OnDisable() {
     match::OnPlayerDiedEvent::RemoveGlobalListener(DiedDelegate::Bind<&MatchGameplayUIManager::OnLocalPlayerHasDied>(this));
     NearMissEvent::RemoveGlobalListener(NearDelegate::Bind<&MatchGameplayUIManager::HandleNearHit>(this));
+    ScreenEffectsEvent::RemoveGlobalListener(EffectDelegate::Bind<&MatchGameplayUIManager::ScreenFXTrigger>(this));
     PlaySubtitleEvent::RemoveGlobalListener(PlayDelegate::Bind<&MatchGameplayUIManager::HandlePlaySubtitle>(this));
     StopSubtitleEvent::RemoveGlobalListener(StopDelegate::Bind<&MatchGameplayUIManager::HandleStopSubtitle>(this));
     player::LocalHealthUpdate::RemoveGlobalListener(HealthDelegate::Bind<&MatchGameplayUIManager::DecreaseHealth>(this));
     match::CinematicsStateChanged::RemoveGlobalListener(
         CinematicDelegate::Bind<&MatchGameplayUIManager::CinematicsChanged>(this));
     match::RoundEndedPhase::RemoveGlobalListener(RoundEndedDelegate::Bind<&MatchGameplayUIManager::RoundEnded>(this));
+    match::InitializeSelection::RemoveGlobalListener(
+        engine::Delegate<>::Bind<&MatchGameplayUIManager::OnInitializeSelection>(this));
+    match::DeInitializeSelection::RemoveGlobalListener(
+        engine::Delegate<>::Bind<&MatchGameplayUIManager::OnDeInitializeSelection>(this));
     listening_.Release();
     tornDown_ = true;
     GameplayUIManager::OnDisable();
@@ -251,6 +283,11 @@ void MatchGameplayUIManager::PingPosition(const InputEventData& data) {
     player::UIPingEvent().Invoke(type);
 }
 
+void MatchGameplayUIManager::PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) {
+    GameplayUIManager::PingPosition(hasTouch, fingerId, position);
+    PingPosition(InputEventData{});
+}
+
 void MatchGameplayUIManager::DecreaseHealth(player::StatsPtr stats) {
     if (!stats) return;
     BloodScreenFX* blood = bloodScreenFX.get();
@@ -266,11 +303,84 @@ void MatchGameplayUIManager::ResetFX() {
     if (BloodScreenFX* blood = bloodScreenFX.get()) blood->ResetFX();
 }
 
+void MatchGameplayUIManager::Awake() {
+    GameplayUIManager::Awake();
+    if (const MatchHUDSettings* settings = GetComponent<MatchHUDSettings>()) TakeSettings(*settings);
+}
+
+void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
+    hudPanel = s.hudPanel;
+    gameplayHUD = s.gameplayHUD;
+    mobileHUDEntity = s.mobileHUDEntity;
+    timerText = s.timerText;
+    hitMarkerImage = s.hitMarkerImage;
+    hitPointerHolder = s.hitPointerHolder;
+    nearHitPointerHolder = s.nearHitPointerHolder;
+    killFeedPanel = s.killFeedPanel;
+    killFeedEntryPrefab = s.killFeedEntryTemplate;
+    killPopText = s.killPopText;
+    customInfoPopup = s.customInfoPopup;
+    scoreFeedEntryPrefab = s.scoreFeedEntryTemplate;
+    scoreFeedParent = s.scoreFeedParent;
+    pingMarkerID = LoadAuthoredIdentity(s.pingMarker, "MatchGameplayUIManager", "ping marker");
+    deathMarker = LoadAuthoredIdentity(s.deathMarker, "MatchGameplayUIManager", "death marker");
+    subtitleParentHolder = s.subtitleParentHolder;
+    subtitle1GO = s.subtitleLine1;
+    subtitle2GO = s.subtitleLine2;
+    dustScreenFX = s.dustScreenFX;
+    nearHitScreenFX = s.nearHitScreenFX;
+    ElectricScreenFX = s.electricScreenFX;
+    HealingScreenFX = s.healingScreenFX;
+    gamemodeUIOverlays.clear();
+    for (size_t mode = 0; mode < s.gamemodeUIOverlays.size(); ++mode)
+        if (IdentityPtr overlay = LoadAuthoredIdentity(s.gamemodeUIOverlays[mode], "MatchGameplayUIManager", "overlay"))
+            gamemodeUIOverlays.push_back({static_cast<MatchGameModeType>(mode), std::move(overlay)});
+    if (engine::GameObject* entry = s.killFeedEntryTemplate.get()) {
+        auto* parts = entry->GetComponent<KillFeedEntryManager>();
+        if (!parts) parts = entry->AddComponent<KillFeedEntryManager>();
+        parts->offenderText = s.killFeedOffenderText;
+        parts->victimText = s.killFeedVictimText;
+        parts->basicKillImage = s.killFeedKillImage;
+        parts->weaponIconImage = s.killFeedWeaponIconImage;
+        parts->fellDownImage = s.killFeedFellDownImage;
+    }
+    if (engine::Image* blood = s.bloodScreenImage.get()) {
+        auto* fx = blood->gameObject().GetComponent<BloodScreenFX>();
+        if (!fx) fx = blood->gameObject().AddComponent<BloodScreenFX>();
+        fx->image = s.bloodScreenImage;
+        bloodScreenFX = engine::Ref<BloodScreenFX>(fx);
+    }
+    // The display and compass hang beside the manager: the marker layer they show and hide
+    // is a child of the HUD.
+    if (s.markerCanvas) {
+        auto* display = GetComponent<MarkerDisplay>();
+        if (!display) display = gameObject().AddComponent<MarkerDisplay>();
+        display->showMarkerCanvas = s.markerCanvas;
+        display->markerCanvas = engine::Ref<engine::Transform>(&s.markerCanvas->transform());
+        markerManager = engine::Ref<MarkerDisplay>(display);
+    }
+    if (s.compassImage) {
+        auto* compass = GetComponent<HUDCompass>();
+        if (!compass) compass = gameObject().AddComponent<HUDCompass>();
+        compass->compassImage = s.compassImage;
+        compass->compassDegreesText = s.compassDegreesText;
+        compass->compassRoomText = s.compassRoomText;
+        hudCompass = engine::Ref<HUDCompass>(compass);
+    }
+}
+
 void MatchGameplayUIManager::Start() {
     GameplayUIManager::Start();
-    Match* match = CurrentMatch();
-    if (match && match->matchState > MatchState::MatchCinematicsPhase && hudPanel) hudPanel->SetActive(true);
+    ShowHudPastCinematics();
     LoadGamemodeOverlay();
+}
+
+void MatchGameplayUIManager::ShowHudPastCinematics() {
+    if (hudShown_) return;
+    Match* match = CurrentMatch();
+    if (!match || match->matchState <= MatchState::MatchCinematicsPhase) return;
+    hudShown_ = true;
+    if (hudPanel) hudPanel->SetActive(true);
 }
 
 Entity* MatchGameplayUIManager::LoadGamemodeOverlay() {
@@ -290,6 +400,13 @@ Entity* MatchGameplayUIManager::LoadGamemodeOverlay() {
     if (!overlay) return nullptr;
     overlayEntity = engine::Ref<Entity>(overlay);
     gameUICanvas = engine::Ref<engine::GameObject>(&overlay->gameObject());
+    if (!timerText)
+        for (engine::Text* text : overlay->GetComponentsInChildren<engine::Text>(true))
+            if (text->gameObject().GetName() == kOverlayTimerName) {
+                timerText = engine::Ref<engine::Text>(text);
+                timeApplied_ = false;
+                break;
+            }
     return overlay;
 }
 
@@ -298,11 +415,74 @@ void MatchGameplayUIManager::CinematicsChanged(match::CinematicState state) {
     const bool shown = state == match::CinematicState::End;
     for (engine::GameObject* go : {hudPanel.get(), mobileHUDEntity.get(), gameplayHUD.get(), gameUICanvas.get()})
         if (go) go->SetActive(shown);
+    // A cinematic's end shows the HUD; one that starts before the match state has moved on
+    // does not leave it to be shown again past the cinematics.
+    hudShown_ = true;
 }
 
 void MatchGameplayUIManager::RoundEnded(NetworkHashtable /*data*/) {
     for (const ControllerOverlay& o : controllerOverlays)
         if (engine::GameObject* layer = o.layer.get()) layer->SetActive(false);
+    RebuildMobileHUDForPlay();
+}
+
+void MatchGameplayUIManager::RebuildMobileHUDForPlay() {
+    engine::GameObject* mobile = mobileHUDEntity.get();
+    if (!mobile) return;
+    if (!mobileHUDHandle) mobileHUDHandle = engine::Ref<MobileHUDHandle>(mobile->GetComponent<MobileHUDHandle>());
+    if (MobileHUDHandle* handle = mobileHUDHandle.get())
+        handle->UpdateHUDCategory(StreamObjectType::NotBuildIn, PlayerSide::None, HudButtonMode::Play, nullptr);
+}
+
+void MatchGameplayUIManager::OnInitializeSelection() { InitializeSelectionUI(true); }
+
+void MatchGameplayUIManager::OnDeInitializeSelection() {
+    if (selectionOpen_ && selectionScreen && selectionScreen->isActiveAndEnabled()) InitializeSelectionUI(false);
+}
+
+void MatchGameplayUIManager::InitializeSelectionUI(bool enable) {
+    GameplayUIManager::InitializeSelectionUI(enable);
+    if (enable) {
+        if (!selectionScreen)
+            selectionScreen =
+                engine::Ref<match::SelectionUIManager>(engine::FindObjectOfType<match::SelectionUIManager>(false));
+        if (match::SelectionUIManager* screen = selectionScreen.get()) {
+            if (!screen->gameObject().activeSelf()) screen->gameObject().SetActive(true);
+            screen->Initialize();
+        }
+    } else if (match::SelectionUIManager* screen = selectionScreen.get()) {
+        screen->DeInitialize();
+    }
+    const bool wasOpen = selectionOpen_;
+    selectionOpen_ = enable && selectionScreen;
+    timeApplied_ = false;  // the clock's next frame writes the right timer
+    // Without a screen to show (a scene without one) the HUD stays as it is.
+    if (!selectionOpen_ && !wasOpen) return;
+    const bool visible = !enable;
+    const Match* match = CurrentMatch();
+    const MatchGameModeType mode = match ? match->gamemode : MatchGameModeType::FreeForAll;
+    const bool closeQuarters = mode == MatchGameModeType::BombDefuse || mode == MatchGameModeType::SecureTheArea ||
+                               mode == MatchGameModeType::IntelGather;
+    if (!closeQuarters)
+        for (engine::GameObject* go : {gameplayHUD.get(), gameUICanvas.get()})
+            if (go) go->SetActive(visible);
+    if (engine::GameObject* mobile = mobileHUDEntity.get()) mobile->SetActive(visible);
+}
+
+void MatchGameplayUIManager::OnChangeUIForController(IController* controller) {
+    if (!controller) return;
+    const StreamObjectType type = controller->objectType();
+    for (const ControllerOverlay& o : controllerOverlays)
+        if (engine::GameObject* layer = o.layer.get(); layer && layer->activeSelf()) layer->SetActive(false);
+    for (const ControllerOverlay& o : controllerOverlays)
+        if (engine::GameObject* layer = o.layer.get(); layer && o.objectType == type) layer->SetActive(true);
+    compassTarget = controller->transformRef();
+    if (HUDCompass* compass = hudCompass.get()) compass->controllerTransform = compassTarget;
+    if (PlatformHandler::platformType() == PlatformType::Mobile) {
+        engine::Debug::Log(kMobileControllerLine);
+        return;
+    }
+    GameplayUIManager::OnChangeUIForController(controller);
 }
 
 void MatchGameplayUIManager::AimHolder(engine::RectTransform* holder, float angle) {
@@ -328,9 +508,29 @@ void MatchGameplayUIManager::HandleNearHit(ScreenEffects effect, engine::Vector3
     if (nearHitPointerHolder) nearHitPointerHolder->gameObject().SetActive(true);
 }
 
+void MatchGameplayUIManager::ScreenFXTrigger(ScreenEffects effect, bool modifier) {
+    switch (effect) {
+        case ScreenEffects::DustEffect:
+            if (ScreenFX* fx = dustScreenFX.get()) fx->TriggerFX();
+            break;
+        case ScreenEffects::ElectricEffect:
+            if (quelmark::ScreenFXTrigger* fx = ElectricScreenFX.get()) fx->TriggerGeneric(modifier);
+            break;
+        case ScreenEffects::Healing:
+            if (quelmark::ScreenFXTrigger* fx = HealingScreenFX.get()) fx->TriggerFXIn();
+            break;
+        case ScreenEffects::NearHitEffect:
+            if (ScreenFX* fx = nearHitScreenFX.get()) fx->TriggerFX();
+            break;
+        case ScreenEffects::None:
+            break;
+    }
+}
+
 void MatchGameplayUIManager::PulseHitMarker(bool criticalHit) {
     GameplayUIManager::PulseHitMarker(criticalHit);
     hitMarker.Pulse(criticalHit);
+    Play(criticalHit ? critMarkerSound : hitMarkerSound);
 }
 
 void MatchGameplayUIManager::SetTrigger(const char* trigger) {
@@ -350,11 +550,15 @@ void MatchGameplayUIManager::OnLocalPlayerHasDied(MatchPlayerPtr victim, MatchPl
         if (entry) {
             entry->SetActive(true);
             entry->transform().SetAsFirstSibling();
-            if (auto* m = entry->GetComponent<KillFeedEntryManager>()) m->Render(killFeed.entries().front());
+            if (auto* m = entry->GetComponent<KillFeedEntryManager>()) {
+                m->Render(killFeed.entries().front());
+                if (killer) m->ShowWeaponIcon(weaponID);
+            }
             engine::Destroy(entry, KillFeed::kEntryLife);
         }
     }
     const std::string local = LocalPlayerID();
+    if (!local.empty() && victim->playerID == local) RebuildMobileHUDForPlay();
     if (killer && !local.empty() && killer->playerID == local) {
         killPopup.Show(victim->playerName);
         if (killPopText) killPopText->text = killPopup.text;
@@ -363,6 +567,7 @@ void MatchGameplayUIManager::OnLocalPlayerHasDied(MatchPlayerPtr victim, MatchPl
             killPopupAnim->ResetTrigger("Outro");
         }
         SetTrigger("Intro");
+        Play(victim->killedByHeadshot ? headShotKillSound : KillShotSound);
     }
     if (markerManager && deathMarker) {
         auto* controller =
@@ -401,7 +606,11 @@ void MatchGameplayUIManager::ApplyTime(float value) {
                 VoiceLineManager::PlayVoiceLine(VoiceLineID::FromMatch(static_cast<MatchVoiceLine>(*line)), true, "");
         }
     }
-    if (timerText) {
+    engine::Text* selectionTimer = selectionOpen_ && selectionScreen ? selectionScreen->timerText.get() : nullptr;
+    if (selectionTimer && selectionTimer->gameObject().activeInHierarchy()) {
+        FormatSelectionTimer(value, timerScratch_);
+        if (selectionTimer->text != timerScratch_) selectionTimer->text = timerScratch_;
+    } else if (timerText) {
         FormatOverlayTimer(value, timerScratch_);
         if (timerText->text != timerScratch_) timerText->text = timerScratch_;
     }
@@ -459,6 +668,13 @@ void MatchGameplayUIManager::DrawSubtitles() {
 void MatchGameplayUIManager::Update() {
     GameplayUIManager::Update();
     const float dt = engine::Time::deltaTime();
+    ShowHudPastCinematics();
+    if (HUDCompass* compass = hudCompass.get()) {
+        if (compass->controllerTransform != compassTarget) compass->controllerTransform = compassTarget;
+        // The room the audio rooms last named.
+        if (engine::Text* room = compass->compassRoomText.get(); room && room->text != compassRoomText)
+            room->text = compassRoomText;
+    }
     if (!timeApplied_ || time != appliedTime_) ApplyTime(time);
 
     const std::optional<PointerVictim> hitPose = PoseOf(hitVictim_);

@@ -29,7 +29,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/audio/global_fmod_event.hpp"
+#include "core/effects/screen_fx.hpp"
 #include "core/services/hud_services.hpp"
+#include "core/services/mobile_hud_services.hpp"
+#include "core/services/match_hud_settings.hpp"
 #include "engine/animator.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/object.hpp"
@@ -39,6 +43,7 @@
 #include "hud/screens/subtitle_queue.hpp"
 #include "hud/input/input_control.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/selection_ui_manager.hpp"
 #include "net/protocol/stream_contract.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/protocol/lobby_records.hpp"
@@ -58,6 +63,9 @@ public:
     // Writes the entry's texts; a death without a killer shows the fell-down image instead of
     // the kill and weapon images.
     void Render(const KillFeed::Entry& entry);
+    // The weapon's icon from the item database, fitted into weaponIconImage; a weapon the
+    // database does not hold leaves the icon as it is.
+    void ShowWeaponIcon(const std::string& weaponID);
     const char* typeName() const override { return "KillFeedEntryManager"; }
 };
 
@@ -124,6 +132,12 @@ public:
     engine::Ref<engine::Transform> killFeedPanel;
     engine::Ref<engine::Text> killPopText;
     engine::Ref<engine::Animator> killPopupAnim;
+    // The hit marker's sounds (a head hit: critMarkerSound) and the kill popup's (a head-shot
+    // kill: headShotKillSound).
+    GlobalFmodEvent hitMarkerSound;
+    GlobalFmodEvent critMarkerSound;
+    GlobalFmodEvent KillShotSound;
+    GlobalFmodEvent headShotKillSound;
     engine::Ref<MarkerDisplay> markerManager;
     engine::Ref<HUDCompass> hudCompass;
     IdentityPtr deathMarker;
@@ -144,6 +158,14 @@ public:
     void RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim) override;
     void PulseHitMarker(bool criticalHit) override;
     void HandleNearHit(ScreenEffects effect, engine::Vector3 offenderPosition, engine::GameObject* victim);
+    // The full-screen effects: the dust and near-hit flashes, the electric and healing fades.
+    engine::Ref<ScreenFX> dustScreenFX;
+    engine::Ref<ScreenFX> nearHitScreenFX;
+    engine::Ref<quelmark::ScreenFXTrigger> ElectricScreenFX;
+    engine::Ref<quelmark::ScreenFXTrigger> HealingScreenFX;
+    // ScreenEffectsEvent: DustEffect and NearHitEffect flash, ElectricEffect fades in (true) or
+    // out, Healing fades in; None does nothing.
+    void ScreenFXTrigger(ScreenEffects effect, bool modifier);
     // A death in the match (killer none: a suicide or a fall).
     void OnLocalPlayerHasDied(MatchPlayerPtr victim, MatchPlayerPtr killer, std::string weaponID,
                               engine::Vector3 origin);
@@ -167,16 +189,45 @@ public:
     // The local player's ping where the active camera looks (the bullet mask, triggers
     // ignored): shown here, sent to the game server and raised as UIPingEvent.
     void PingPosition(const InputEventData& data);
+    // The weapons' ping input (a touch or a key): a default ping where the active camera looks.
+    void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) override;
     // The local health: the blood screen, and at 0 the full blood screen and no hit pointer.
     void DecreaseHealth(player::StatsPtr stats);
     // The overlay of the current match's mode from the pool (activated, under the manager;
-    // its object becomes gameUICanvas). A mode without an entry logs kMissingOverlayError and
-    // takes the FreeForAll one, as does no match.
+    // its object becomes gameUICanvas, its text object kOverlayTimerName the timer text when
+    // none is set). A mode without an entry logs kMissingOverlayError and takes the FreeForAll
+    // one, as does no match.
+    static constexpr const char* kOverlayTimerName = "TimerText";
     Entity* LoadGamemodeOverlay();
     // While a cinematic plays the HUD root, the mobile HUD, gameplayHUD and the overlay hide.
     void CinematicsChanged(match::CinematicState state);
-    // At round end every controller layer hides.
+    // At round end every controller layer hides and the mobile HUD is rebuilt for play.
     void RoundEnded(NetworkHashtable data);
+    // The touch HUD's controller (the mobile HUD's own when none is set).
+    engine::Ref<MobileHUDHandle> mobileHUDHandle;
+    // Rebuilds the mobile HUD (when there is one) with no controllable kind, no side, for play.
+    void RebuildMobileHUDForPlay();
+    // The selection screen the HUD hosts (none: the first one of the loaded scenes when a
+    // selection opens). While it is open the mobile HUD hides and the clock goes to its timer.
+    engine::Ref<match::SelectionUIManager> selectionScreen;
+    void OnInitializeSelection();
+    void OnDeInitializeSelection();
+    bool selectionOpen() const { return selectionOpen_; }
+    // Opens (Initialize) or closes (DeInitialize) the selection screen; the gameplay HUD and
+    // the overlay swap out while it is open (the close-quarters modes leave them), the mobile
+    // HUD hides while it is open and shows after. With no screen to open the HUD stays.
+    void InitializeSelectionUI(bool enable) override;
+    bool hostsSelectionScreen() const override { return true; }
+    // Shows the controller layer of the controllable's kind (the others hidden) and points the
+    // compass at it; off phones the layout counts as done at once.
+    void OnChangeUIForController(IController* controller) override;
+    static constexpr const char* kMobileControllerLine =
+        "returning in gameplay ui manager controllerchanged because we are mobile";
+    // Takes the objects a mode scene's MatchHUDSettings names: the manager's own references, the
+    // blood screen and kill-feed entry parts on their objects, and the marker display and compass
+    // beside the manager.
+    void TakeSettings(const MatchHUDSettings& settings);
+    void Awake() override;
     void Start() override;
     void ResetFX() override;
 
@@ -204,6 +255,10 @@ private:
     Messages messages_{*this};
     ListenerToken listening_;
     bool tornDown_ = false;
+    // The HUD root has been shown once the match was past its cinematics.
+    bool hudShown_ = false;
+    bool selectionOpen_ = false;
+    void ShowHudPastCinematics();
     engine::RoutineHandle showPopupDuration_;
     std::vector<std::string> scorePieces_;
     void SetTrigger(const char* trigger);

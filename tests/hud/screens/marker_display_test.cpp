@@ -11,6 +11,7 @@
 #include "core/core_types.hpp"
 #include "core/markers.hpp"
 #include "engine/camera.hpp"
+#include "engine/physics.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -91,6 +92,36 @@ TEST_F(MarkerDisplayTest, DistanceTextInWholeMetresAndGoneMarkersLeaveTheList) {
     EXPECT_EQ(near->distanceText->text, "12m");
     ASSERT_EQ(display->markers().size(), 1u);
     EXPECT_EQ(display->markers()[0].get(), near);
+}
+
+TEST_F(MarkerDisplayTest, TheHoverRayHoversTheMaintainerItHitsAndReleasesItWhenItLeaves) {
+    auto* display = engine::GameObject::Create("hud")->AddComponent<ListedDisplay>();
+    engine::Camera* cam = Camera();
+    auto* target = engine::GameObject::Create("target");
+    target->transform().SetPosition({0, 0, 5});
+    target->AddComponent<engine::BoxCollider>();
+    auto* maintainer = target->AddComponent<MarkerMaintainer>();
+    maintainer->showOnHover = true;
+    auto* plain = engine::GameObject::Create("wall");
+    plain->transform().SetPosition({30, 0, 5});
+    plain->AddComponent<engine::BoxCollider>();
+    engine::Physics::SyncTransforms();
+
+    display->CheckHoveredObject(*cam, nullptr);
+    EXPECT_TRUE(maintainer->isHovered());
+    EXPECT_EQ(display->currentHoveredMaintainer(), maintainer);
+    display->CheckHoveredObject(*cam, nullptr);  // still on it
+    EXPECT_TRUE(maintainer->isHovered());
+
+    // The ray on a collider without a maintainer, then on nothing.
+    cam->transform().SetPosition({30, 0, 0});
+    display->CheckHoveredObject(*cam, nullptr);
+    EXPECT_FALSE(maintainer->isHovered());
+    EXPECT_EQ(display->currentHoveredMaintainer(), nullptr);
+    cam->transform().SetPosition({0, 0, 0});
+    display->hoveredValidLayers = 0;
+    display->CheckHoveredObject(*cam, nullptr);
+    EXPECT_FALSE(maintainer->isHovered());
 }
 
 TEST_F(MarkerDisplayTest, CanvasShownOnlyInPreparationAndGamePhaseOthersClear) {

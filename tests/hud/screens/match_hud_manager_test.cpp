@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gameobject.hpp"
+#include "platform/audio_studio.hpp"
 #include "engine/transform.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/ui.hpp"
@@ -45,6 +46,46 @@ TEST_F(MatchHudManagerTest, TimerTextFollowsTheClock) {
     hud->time = 7.2f;
     Frames(1);
     EXPECT_EQ(hud->timerText->text, "00:07");
+}
+
+TEST_F(MatchHudManagerTest, AnOpenSelectionHidesTheMobileHudAndTakesTheClockOnItsTimer) {
+    hud->timerText = engine::Ref<engine::Text>(engine::GameObject::Create("timer")->AddComponent<engine::Text>());
+    hud->mobileHUDEntity = engine::Ref<engine::GameObject>(engine::GameObject::Create("mobile"));
+    auto* go = engine::GameObject::Create("selection");
+    go->SetActive(false);
+    auto* screen = go->AddComponent<match::SelectionUIManager>();
+    screen->stageListsAsset = {};
+    screen->timerText = engine::Ref<engine::Text>(engine::GameObject::Create("selectionTimer")->AddComponent<engine::Text>());
+    go->SetActive(true);
+    hud->time = 75.4f;
+    Frames(1);
+    match::InitializeSelection open;
+    open.Invoke();
+    EXPECT_EQ(hud->selectionScreen.get(), screen);
+    EXPECT_FALSE(hud->mobileHUDEntity->activeSelf());
+    Frames(1);
+    EXPECT_EQ(screen->timerText->text, "75");
+    hud->time = 7.2f;
+    Frames(1);
+    EXPECT_EQ(screen->timerText->text, "07");
+    EXPECT_EQ(hud->timerText->text, "01:15");
+    match::DeInitializeSelection close;
+    close.Invoke();
+    Frames(1);
+    EXPECT_EQ(hud->timerText->text, "00:07");
+    EXPECT_EQ(screen->timerText->text, "07");
+}
+
+TEST_F(MatchHudManagerTest, TheCompassShowsTheRoomTheAudioRoomsNamed) {
+    auto* compass = engine::GameObject::Create("compass")->AddComponent<HUDCompass>();
+    compass->compassRoomText = engine::Ref<engine::Text>(engine::GameObject::Create("room")->AddComponent<engine::Text>());
+    hud->hudCompass = engine::Ref<HUDCompass>(compass);
+    hud->compassRoomText = "Ticket Hall";
+    Frames(1);
+    EXPECT_EQ(compass->compassRoomText->text, "Ticket Hall");
+    hud->compassRoomText.clear();
+    Frames(1);
+    EXPECT_TRUE(compass->compassRoomText->text.empty());
 }
 
 TEST_F(MatchHudManagerTest, HitMarkerRedOnAHeadHitWhiteOnABodyHitThenGone) {
@@ -117,6 +158,37 @@ TEST_F(MatchHudManagerTest, KillPopupForTheLocalPlayersKillsIntroThenOutroEach) 
     EXPECT_EQ(hud->popupTriggers(), (std::vector<std::string>{"Intro", "Intro", "Outro"}));
     Frames(60);
     EXPECT_EQ(hud->popupTriggers(), (std::vector<std::string>{"Intro", "Intro", "Outro", "Outro"}));
+    StormvaleNetwork::SetPlayfabId("");
+}
+
+TEST_F(MatchHudManagerTest, AWeaponTheItemDatabaseDoesNotHoldLeavesTheIconAsItIs) {
+    auto* entry = engine::GameObject::Create("entry")->AddComponent<KillFeedEntryManager>();
+    auto* icon = engine::GameObject::Create("icon")->AddComponent<engine::Image>();
+    icon->sprite = std::make_shared<engine::Sprite>();
+    const auto before = icon->sprite;
+    entry->weaponIconImage = engine::Ref<engine::Image>(icon);
+    entry->ShowWeaponIcon("no-such-weapon");
+    entry->ShowWeaponIcon("");
+    EXPECT_EQ(icon->sprite, before);
+}
+
+TEST_F(MatchHudManagerTest, HitAndKillSoundsCriticalOnAHeadHitAndAHeadShotKill) {
+    platform::RecordingAudioService& audio = platform::UseRecordingAudio();
+    StormvaleNetwork::SetPlayfabId("me");
+    hud->hitMarkerSound.eventPath = "event:/hit";
+    hud->critMarkerSound.eventPath = "event:/crit";
+    hud->KillShotSound.eventPath = "event:/kill";
+    hud->headShotKillSound.eventPath = "event:/headshot";
+    hud->PulseHitMarker(false);
+    hud->PulseHitMarker(true);
+    MatchPlayerPtr head = Player("b", "bob");
+    head->killedByHeadshot = true;
+    match::OnPlayerDiedEvent().Invoke(head, Player("me", "me"), "rifle", engine::Vector3{});
+    match::OnPlayerDiedEvent().Invoke(Player("c", "carol"), Player("me", "me"), "rifle", engine::Vector3{});
+    match::OnPlayerDiedEvent().Invoke(Player("d", "dave"), Player("x", "x"), "rifle", engine::Vector3{});  // not mine
+    std::vector<std::string> played;
+    for (const auto& shot : audio.oneShots()) played.push_back(shot.eventPath);
+    EXPECT_EQ(played, (std::vector<std::string>{"event:/hit", "event:/crit", "event:/headshot", "event:/kill"}));
     StormvaleNetwork::SetPlayfabId("");
 }
 

@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "core/effects/screen_fx.hpp"
+#include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
+#include "core/services/controller_interfaces.hpp"
+#include "support/controller_stubs.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "net/support/replication_world.hpp"
 #include "player/health_component.hpp"
 #include "player/player_entity.hpp"
@@ -209,8 +214,12 @@ TEST_F(MatchHudMessagesTest, PingWithoutAControllableShowsSendsAndRaisesNothing)
     engine::Delegate<PingType> onPing([&](const PingType&) { ++raised; });
     player::UIPingEvent::AddGlobalListener(onPing);
     hud->PingPosition(std::nullopt);
+    // The weapons' touch ping takes the same way (recorded for the layers below).
+    hud->PingPosition(true, 3, engine::Vector2{10, 20});
     player::UIPingEvent::RemoveGlobalListener(onPing);
     EXPECT_EQ(raised, 0);
+    ASSERT_EQ(hud->pingRequests.size(), 1u);
+    EXPECT_EQ(hud->pingRequests[0].fingerId, 3);
 }
 
 TEST(MessageTextCutTest, LongerThanOneKibibyteCutAtACharacterBoundary) {
@@ -329,6 +338,150 @@ TEST_F(MatchHudMessagesTest, RoundEndHidesEveryControllerLayer) {
     EXPECT_FALSE(op->activeSelf());
 }
 
+// A selection screen in the scene (no stage lists).
+match::SelectionUIManager* SelectionScreen() {
+    auto* go = engine::GameObject::Create("selection");
+    go->SetActive(false);
+    auto* screen = go->AddComponent<match::SelectionUIManager>();
+    screen->stageListsAsset = {};
+    go->SetActive(true);
+    return screen;
+}
+
+// A controllable of a kind, standing at a transform.
+class KindController : public quelmark::testing::StubNetworkedController {
+public:
+    KindController(StreamObjectType kind, engine::Transform* at) : kind_(kind), at_(at) {}
+    engine::Transform* transformRef() const override { return at_; }
+    StreamObjectType objectType() const override { return kind_; }
+
+private:
+    StreamObjectType kind_;
+    engine::Transform* at_;
+};
+
+TEST_F(MatchHudMessagesTest, AControllerChangeShowsItsKindsLayerAimsTheCompassAndCompletesOffPhones) {
+    auto* op = engine::GameObject::Create("operatorLayer");
+    auto* drone = engine::GameObject::Create("droneLayer");
+    hud->controllerOverlays = {{static_cast<StreamObjectType>(1), engine::Ref<engine::GameObject>(op)},
+                               {static_cast<StreamObjectType>(2), engine::Ref<engine::GameObject>(drone)}};
+    hud->hudCompass = engine::Ref<HUDCompass>(engine::GameObject::Create("compass")->AddComponent<HUDCompass>());
+    auto* body = engine::GameObject::Create("drone");
+    KindController controller(static_cast<StreamObjectType>(2), &body->transform());
+    std::vector<StreamObjectType> completed;
+    engine::Delegate<StreamObjectType> onDone([&](const StreamObjectType& t) { completed.push_back(t); });
+    hud->controllerUICompletedEvent.AddListener(onDone);
+    const PlatformType before = PlatformHandler::platformType();
+    for (PlatformType platform : {PlatformType::PC, PlatformType::Mobile}) {
+        SCOPED_TRACE(static_cast<int>(platform));
+        PlatformHandler::SetPlatformType(platform);
+        completed.clear();
+        log.Clear();
+        ChangeUIForController().Invoke(&controller);
+        EXPECT_FALSE(op->activeSelf());
+        EXPECT_TRUE(drone->activeSelf());
+        EXPECT_EQ(hud->hudCompass->controllerTransform.get(), &body->transform());
+        const bool phone = platform == PlatformType::Mobile;
+        EXPECT_EQ(completed.size(), phone ? 0u : 1u);
+        EXPECT_EQ(log.CountMessage(MatchGameplayUIManager::kMobileControllerLine), phone ? 1 : 0);
+    }
+    PlatformHandler::SetPlatformType(before);
+    hud->controllerUICompletedEvent.RemoveListener(onDone);
+}
+
+TEST_F(MatchHudMessagesTest, TheRoundsEndAndTheLocalPlayersDeathRebuildTheMobileHudForPlay) {
+    auto* mobile = engine::GameObject::Create("mobile");
+    auto* handle = mobile->AddComponent<MobileHUDHandle>();
+    hud->mobileHUDEntity = engine::Ref<engine::GameObject>(mobile);
+    StormvaleNetwork::SetPlayfabId("me");
+    auto player = [](const char* id) {
+        auto p = std::make_shared<MatchPlayer>();
+        p->playerID = id;
+        p->playerName = id;
+        return p;
+    };
+    match::OnPlayerDiedEvent().Invoke(player("other"), player("me"), "rifle", engine::Vector3{});  // not mine
+    EXPECT_TRUE(handle->rebuilds().empty());
+    match::OnPlayerDiedEvent().Invoke(player("me"), nullptr, "", engine::Vector3{});
+    match::RoundEndedPhase().Invoke(NetworkHashtable{});
+    ASSERT_EQ(handle->rebuilds().size(), 2u);
+    for (const MobileHUDHandle::Rebuild& r : handle->rebuilds()) {
+        EXPECT_EQ(r.category, StreamObjectType::NotBuildIn);
+        EXPECT_EQ(r.side, PlayerSide::None);
+        EXPECT_EQ(r.mode, HudButtonMode::Play);
+        EXPECT_EQ(r.controller, nullptr);
+    }
+    StormvaleNetwork::SetPlayfabId("");
+}
+
+TEST_F(MatchHudMessagesTest, ScreenEffectsFlashOrFadeTheirOverlays) {
+    auto overlay = [](const char* name) {
+        auto* image = engine::GameObject::Create(name)->AddComponent<engine::Image>();
+        image->color.a = 0;
+        return engine::Ref<engine::Image>(image);
+    };
+    auto flash = [&](const char* name) {
+        auto* fx = engine::GameObject::Create(name)->AddComponent<ScreenFX>();
+        fx->image = overlay(name);
+        return engine::Ref<ScreenFX>(fx);
+    };
+    auto fade = [&](const char* name) {
+        auto* fx = engine::GameObject::Create(name)->AddComponent<quelmark::ScreenFXTrigger>();
+        fx->image = overlay(name);
+        fx->fadeInInstant = true;
+        return engine::Ref<quelmark::ScreenFXTrigger>(fx);
+    };
+    hud->dustScreenFX = flash("dust");
+    hud->nearHitScreenFX = flash("nearHit");
+    hud->ElectricScreenFX = fade("electric");
+    hud->HealingScreenFX = fade("healing");
+    struct Case {
+        ScreenEffects effect;
+        bool modifier;
+        engine::Image* lit;
+    };
+    const Case cases[] = {
+        {ScreenEffects::None, true, nullptr},
+        {ScreenEffects::DustEffect, false, hud->dustScreenFX->image.get()},
+        {ScreenEffects::NearHitEffect, true, hud->nearHitScreenFX->image.get()},
+        {ScreenEffects::ElectricEffect, true, hud->ElectricScreenFX->image.get()},
+        {ScreenEffects::Healing, true, hud->HealingScreenFX->image.get()},
+    };
+    engine::Image* all[] = {hud->dustScreenFX->image.get(), hud->nearHitScreenFX->image.get(),
+                            hud->ElectricScreenFX->image.get(), hud->HealingScreenFX->image.get()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.effect));
+        for (engine::Image* i : all) i->color.a = 0;
+        ScreenEffectsEvent().Invoke(c.effect, c.modifier);
+        Frames(2);
+        for (engine::Image* i : all) EXPECT_EQ(i->color.a > 0, i == c.lit);
+    }
+}
+
+TEST_F(MatchHudMessagesTest, TheSelectionSwapsTheGameplayHudAndOverlayOutAndTheMobileHudHidesWhileOpen) {
+    auto* gameplay = engine::GameObject::Create("gameplayHUD");
+    auto* overlay = engine::GameObject::Create("overlay");
+    auto* mobile = engine::GameObject::Create("mobile");
+    hud->gameplayHUD = engine::Ref<engine::GameObject>(gameplay);
+    hud->gameUICanvas = engine::Ref<engine::GameObject>(overlay);
+    hud->mobileHUDEntity = engine::Ref<engine::GameObject>(mobile);
+    hud->InitializeSelectionUI(true);  // no screen in the scenes: the HUD stays
+    EXPECT_TRUE(gameplay->activeSelf());
+    EXPECT_TRUE(mobile->activeSelf());
+    hud->InitializeSelectionUI(false);
+    SelectionScreen();
+    hud->InitializeSelectionUI(true);
+    EXPECT_TRUE(hud->selectionOpen());
+    EXPECT_FALSE(gameplay->activeSelf());
+    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(mobile->activeSelf());
+    hud->InitializeSelectionUI(false);
+    EXPECT_TRUE(gameplay->activeSelf());
+    EXPECT_TRUE(overlay->activeSelf());
+    EXPECT_TRUE(mobile->activeSelf());
+    EXPECT_EQ(hud->selectionUICalls(), (std::vector<bool>{true, false, true, false}));
+}
+
 class MatchHudOverlayTest : public replication_world::WorldTest {
 protected:
     IdentityPtr Overlay(const char* name) {
@@ -375,6 +528,35 @@ TEST_F(MatchHudOverlayTest, TheMatchModesOverlayOrTheFreeForAllOneWithTheErrorWh
         EXPECT_EQ(log.CountMessage(MatchGameplayUIManager::kMissingOverlayError), c.errors);
         overlay->transform().SetParent(nullptr, false);
         overlay->gameObject().SetActive(false);  // free in its pool again
+        engine::DestroyImmediate(&hud->gameObject());
+    }
+}
+
+TEST_F(MatchHudOverlayTest, TheCloseQuartersModesKeepTheGameplayHudAndOverlayWhileTheSelectionIsOpen) {
+    struct Case {
+        MatchGameModeType mode;
+        bool swapped;
+    };
+    const Case cases[] = {{MatchGameModeType::BombDefuse, false},
+                          {MatchGameModeType::SecureTheArea, false},
+                          {MatchGameModeType::IntelGather, false},
+                          {MatchGameModeType::FreeForAll, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        match->gamemode = c.mode;
+        net->SetCurrentMatch(match);
+        auto* hud = engine::GameObject::Create("hud")->AddComponent<MatchGameplayUIManager>();
+        auto* gameplay = engine::GameObject::Create("gameplayHUD");
+        auto* mobile = engine::GameObject::Create("mobile");
+        hud->gameplayHUD = engine::Ref<engine::GameObject>(gameplay);
+        hud->mobileHUDEntity = engine::Ref<engine::GameObject>(mobile);
+        hud->selectionScreen = engine::Ref<match::SelectionUIManager>(SelectionScreen());
+        hud->InitializeSelectionUI(true);
+        EXPECT_EQ(gameplay->activeSelf(), !c.swapped);
+        EXPECT_FALSE(mobile->activeSelf()) << "hidden in every mode";
+        hud->InitializeSelectionUI(false);
+        EXPECT_TRUE(gameplay->activeSelf());
+        EXPECT_TRUE(mobile->activeSelf());
         engine::DestroyImmediate(&hud->gameObject());
     }
 }

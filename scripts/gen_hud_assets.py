@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""The match HUD that every mode scene carries (hud_objects(), used by scripts/gen_mode_scenes.py)
+and the HUD's generated picture: the compass strip (assets/textures/hud/CompassStrip.png, with its
+manifest entry). The output is deterministic; run it again after changing a setting below, and
+commit what it writes.
+
+    scripts/gen_hud_assets.py [--check]
+
+--check writes nothing and fails when a file differs from what this script gives."""
+import os
+import struct
+import sys
+import zlib
+from collections import OrderedDict
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+
+STRIP_ADDRESS = "textures/hud/CompassStrip"
+# The strip spans a whole turn: STRIP_PX_PER_DEGREE pixels a degree; heading h is drawn at
+# u = h / 360 + 0.5 (the compass centres the strip's u = yaw / 360 + 0.5).
+STRIP_PX_PER_DEGREE = 2
+STRIP_WIDTH = 360 * STRIP_PX_PER_DEGREE
+STRIP_HEIGHT = 32
+
+# 5 x 7 letters of the four cardinal points (rows top down, "#" lit).
+LETTERS = {
+    "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
+}
+LETTER_SCALE = 2
+
+
+def compass_strip():
+    """RGBA pixels, rows top down: ticks every 5 degrees (taller every 15), the cardinal letters."""
+    clear = (0, 0, 0, 0)
+    ink = (255, 255, 255, 230)
+    pixels = [clear] * (STRIP_WIDTH * STRIP_HEIGHT)
+
+    def put(x, y, c):
+        if 0 <= y < STRIP_HEIGHT:
+            pixels[y * STRIP_WIDTH + x % STRIP_WIDTH] = c
+
+    for heading in range(0, 360, 5):
+        x = (heading * STRIP_PX_PER_DEGREE + STRIP_WIDTH // 2) % STRIP_WIDTH
+        length = 10 if heading % 15 == 0 else 5
+        for y in range(STRIP_HEIGHT - length, STRIP_HEIGHT):
+            put(x, y, ink)
+    for letter, heading in (("N", 0), ("E", 90), ("S", 180), ("W", 270)):
+        centre = (heading * STRIP_PX_PER_DEGREE + STRIP_WIDTH // 2) % STRIP_WIDTH
+        rows = LETTERS[letter]
+        left = centre - len(rows[0]) * LETTER_SCALE // 2
+        colour = (255, 200, 60, 255) if letter == "N" else ink
+        for ry, row in enumerate(rows):
+            for rx, lit in enumerate(row):
+                if lit != "#":
+                    continue
+                for dy in range(LETTER_SCALE):
+                    for dx in range(LETTER_SCALE):
+                        put(left + rx * LETTER_SCALE + dx, 2 + ry * LETTER_SCALE + dy, colour)
+    return pixels
+
+
+def png_rgba(pixels, width, height):
+    """An 8-bit RGBA PNG (no filter) of rows given top down."""
+    raw = b"".join(b"\0" + bytes(c for p in pixels[y * width:(y + 1) * width] for c in p) for y in range(height))
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---- the HUD canvas of a mode scene
+# Object ids from 700 and component ids from 7000 (the mode scenes' other objects stay below).
+SCREEN_SPACE_OVERLAY = 0
+# TextAnchor: MiddleLeft 3, MiddleCenter 4, MiddleRight 5.
+MIDDLE_LEFT, MIDDLE_CENTER, MIDDLE_RIGHT = 3, 4, 5
+WHITE = [1, 1, 1, 1]
+
+
+def rect(anchor, position, size, pivot=(0.5, 0.5), anchor_max=None):
+    return OrderedDict([("anchorMin", list(anchor)), ("anchorMax", list(anchor_max or anchor)),
+                        ("anchoredPosition", list(position)), ("sizeDelta", list(size)), ("pivot", list(pivot))])
+
+
+FULL = rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))
+
+
+def obj(oid, name, parent, rect_fields, components=(), active=True, rect_id=None):
+    rt = OrderedDict([("type", "RectTransform")])
+    if rect_id is not None:
+        rt["id"] = rect_id
+    rt["fields"] = rect_fields
+    out = OrderedDict([("id", oid), ("name", name)])
+    if parent is not None:
+        out["parent"] = parent
+    if not active:
+        out["active"] = False
+    out["components"] = [rt] + list(components)
+    return out
+
+
+def image(cid, colour, **extra):
+    fields = OrderedDict([("color", colour), ("raycastTarget", False)])
+    fields.update(extra)
+    out = OrderedDict([("type", "Image")])
+    if cid is not None:
+        out["id"] = cid
+    out["fields"] = fields
+    return out
+
+
+def text(cid, value, size, alignment=MIDDLE_CENTER, colour=WHITE, rich=False):
+    fields = OrderedDict([("text", value), ("fontSize", size), ("alignment", alignment), ("color", colour),
+                          ("raycastTarget", False)])
+    if rich:
+        fields["supportRichText"] = True
+    out = OrderedDict([("type", "Text")])
+    if cid is not None:
+        out["id"] = cid
+    out["fields"] = fields
+    return out
+
+
+def vertical_layout(spacing, alignment):
+    return OrderedDict([("type", "VerticalLayoutGroup"),
+                        ("fields", OrderedDict([("spacing", spacing), ("childAlignment", alignment),
+                                                ("childForceExpandWidth", False),
+                                                ("childForceExpandHeight", False)]))])
+
+
+# The overlay of each game mode at the mode's number (MatchGameModeType: FreeForAll 0,
+# BombDefuse 1, Practice 2, SecureTheArea 3, TeamDeathmatch 4 (not served), IntelGather 5).
+OVERLAY_MODES = ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", None, "IntelGather"]
+
+
+def hud_objects():
+    """The HUD canvas: the manager's settings on its root, the HUD panel (shown past the match
+    cinematics) with the timer, compass, hit marker, damage pointers, kill feed, kill popup,
+    custom-info popup, score feed, blood screen, marker layer and subtitle lines, and the
+    inactive templates of the kill-feed and score-feed entries."""
+    settings = OrderedDict([
+        ("hudPanel", {"ref": 701}), ("gameplayHUD", {"ref": 702}),
+        ("hitMarkerImage", {"ref": 7200}),
+        ("hitPointerHolder", {"ref": 7210}), ("nearHitPointerHolder", {"ref": 7230}),
+        ("killFeedPanel", {"ref": 730}), ("killFeedEntryTemplate", {"ref": 790}),
+        ("killFeedOffenderText", {"ref": 7910}), ("killFeedVictimText", {"ref": 7940}),
+        ("killFeedKillImage", {"ref": 7920}), ("killFeedWeaponIconImage", {"ref": 7930}),
+        ("killFeedFellDownImage", {"ref": 7950}), ("killPopText", {"ref": 7400}),
+        ("customInfoPopup", {"ref": 741}), ("scoreFeedEntryTemplate", {"ref": 796}),
+        ("scoreFeedParent", {"ref": 742}), ("bloodScreenImage", {"ref": 7030}),
+        ("dustScreenFX", {"ref": 7041}), ("nearHitScreenFX", {"ref": 7051}),
+        ("electricScreenFX", {"ref": 7061}), ("healingScreenFX", {"ref": 7071}),
+        ("markerCanvas", {"ref": 750}), ("pingMarker", {"asset": "identities/markers/PingMarker"}),
+        ("deathMarker", {"asset": "identities/markers/DeathMarker"}),
+        ("compassImage", {"ref": 7110}), ("compassDegreesText", {"ref": 7120}),
+        ("compassRoomText", {"ref": 7130}),
+        ("gamemodeUIOverlays", [{"asset": "identities/hud/overlays/" + mode} if mode else None
+                                for mode in OVERLAY_MODES]),
+        ("subtitleParentHolder", {"ref": 7600}), ("subtitleLine1", {"ref": 761}), ("subtitleLine2", {"ref": 763}),
+    ])
+    dark = [0, 0, 0, 0.45]
+    return [
+        OrderedDict([("id", 700), ("name", "MatchHUD"),
+                     ("components", [{"type": "Canvas", "id": 7000,
+                                      "fields": {"renderMode": SCREEN_SPACE_OVERLAY, "sortingOrder": 5}},
+                                     {"type": "MatchHUDSettings", "id": 7001, "fields": settings}])]),
+        obj(701, "HUDPanel", 700, FULL, active=False),
+        obj(703, "BloodScreen", 701, FULL, [image(7030, [0.55, 0, 0, 0])]),
+        obj(704, "DustScreen", 701, FULL,
+            [image(7040, [0.55, 0.5, 0.42, 0]),
+             {"type": "ScreenFX", "id": 7041, "fields": OrderedDict([("image", {"ref": 7040}), ("maxOpacity", 0.6),
+                                                                    ("lingerTime", 0.5)])}]),
+        obj(705, "NearHitScreen", 701, FULL,
+            [image(7050, [1, 1, 1, 0]),
+             {"type": "ScreenFX", "id": 7051, "fields": OrderedDict([("image", {"ref": 7050}), ("maxOpacity", 0.25),
+                                                                    ("lingerTime", 0.1)])}]),
+        obj(706, "ElectricScreen", 701, FULL,
+            [image(7060, [0.45, 0.7, 1, 0]),
+             {"type": "ScreenFXTrigger", "id": 7061, "fields": OrderedDict([("image", {"ref": 7060}),
+                                                                           ("maxOpacity", 0.5)])}]),
+        obj(707, "HealingScreen", 701, FULL,
+            [image(7070, [0.3, 1, 0.45, 0]),
+             {"type": "ScreenFXTrigger", "id": 7071, "fields": OrderedDict([("image", {"ref": 7070}),
+                                                                           ("maxOpacity", 0.35),
+                                                                           ("impulseFading", True)])}]),
+        obj(750, "Markers", 701, FULL, active=False),
+        obj(702, "GameplayHUD", 701, FULL),
+        # The compass at the top (the clock is the mode overlay's "TimerText").
+        obj(711, "Compass", 702, rect((0.5, 1), (0, -84), (720, 32)),
+            [{"type": "RawImage", "id": 7110,
+              "fields": OrderedDict([("color", WHITE), ("raycastTarget", False),
+                                     ("texture", {"asset": STRIP_ADDRESS})])}]),
+        obj(714, "CompassCentre", 711, rect((0.5, 0.5), (0, 0), (2, 36)), [image(None, [1, 0.78, 0.24, 1])]),
+        obj(712, "CompassDegrees", 702, rect((0.5, 1), (0, -118), (120, 28)), [text(7120, "0", 20)]),
+        obj(713, "RoomText", 702, rect((0.5, 1), (0, -142), (400, 24)), [text(7130, "", 16)]),
+        # The crosshair's hit marker and the damage-direction pointers around it.
+        obj(720, "HitMarker", 702, rect((0.5, 0.5), (0, 0), (40, 40)), [image(7200, [1, 1, 1, 0])]),
+        obj(721, "HitPointerHolder", 702, rect((0.5, 0.5), (0, 0), (260, 260)), active=False, rect_id=7210),
+        obj(722, "HitPointer", 721, rect((0.5, 0.5), (0, 150), (18, 44)), [image(None, [0.9, 0.1, 0.1, 0.85])]),
+        obj(723, "NearHitPointerHolder", 702, rect((0.5, 0.5), (0, 0), (260, 260)), active=False, rect_id=7230),
+        obj(724, "NearHitPointer", 723, rect((0.5, 0.5), (0, 150), (18, 44)), [image(None, [1, 0.8, 0.2, 0.85])]),
+        # The kill feed at the top right, newest on top.
+        obj(730, "KillFeedPanel", 702, rect((1, 1), (-20, -20), (440, 240), pivot=(1, 1)),
+            [vertical_layout(4, 2)]),
+        obj(740, "KillPopup", 702, rect((0.5, 0.5), (0, -110), (600, 40)),
+            [text(7400, "", 26, rich=True)]),
+        obj(741, "CustomInfoPopup", 702, rect((0.5, 1), (0, -200), (820, 56)), [image(None, dark)], active=False),
+        obj(744, "CustomInfoText", 741, FULL, [text(None, "", 24)]),
+        obj(742, "ScoreFeed", 702, rect((0.5, 0.5), (0, -170), (500, 120), pivot=(0.5, 1)),
+            [vertical_layout(2, 1)]),
+        # The subtitle lines at the bottom.
+        obj(760, "Subtitles", 702, rect((0.5, 0), (0, 170), (1000, 120)), rect_id=7600),
+        obj(761, "SubtitleLine1", 760, rect((0.5, 1), (0, 0), (1000, 40), pivot=(0.5, 1)),
+            [{"type": "CanvasGroup", "fields": {"alpha": 0}}]),
+        obj(762, "SubtitleText1", 761, FULL, [text(None, "", 22)]),
+        obj(763, "SubtitleLine2", 760, rect((0.5, 1), (0, 0), (1000, 40), pivot=(0.5, 1)),
+            [{"type": "CanvasGroup", "fields": {"alpha": 0}}]),
+        obj(764, "SubtitleText2", 763, FULL, [text(None, "", 22)]),
+        # Templates, copied under their panels.
+        obj(780, "HUDTemplates", 700, FULL, active=False),
+        obj(790, "KillFeedEntry", 780, rect((1, 1), (0, 0), (440, 32), pivot=(1, 1)), [image(None, dark)]),
+        obj(791, "Offender", 790, rect((0, 0.5), (8, 0), (180, 30), pivot=(0, 0.5)),
+            [text(7910, "", 18, MIDDLE_RIGHT, rich=True)]),
+        obj(792, "KillIcon", 790, rect((0.5, 0.5), (8, 0), (22, 22)), [image(7920, WHITE)]),
+        obj(793, "WeaponIcon", 790, rect((0.5, 0.5), (-20, 0), (28, 18)), [image(7930, [1, 1, 1, 0.6])]),
+        obj(795, "FellDown", 790, rect((0.5, 0.5), (8, 0), (22, 22)), [image(7950, [0.8, 0.8, 0.8, 1])],
+            active=False),
+        obj(794, "Victim", 790, rect((1, 0.5), (-8, 0), (180, 30), pivot=(1, 0.5)),
+            [text(7940, "", 18, MIDDLE_LEFT, rich=True)]),
+        obj(796, "ScoreFeedEntry", 780, rect((0.5, 1), (0, 0), (500, 28), pivot=(0.5, 1))),
+        obj(797, "ScoreText", 796, rect((0, 0), (0, 0), (0, 0), anchor_max=(0.5, 1)),
+            [text(None, "", 18, MIDDLE_RIGHT, colour=[1, 0.85, 0.3, 1], rich=True)]),
+        obj(798, "ScoreValue", 796, rect((0.5, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+            [text(None, "", 18, MIDDLE_LEFT, colour=[1, 0.85, 0.3, 1], rich=True)]),
+    ]
+
+
+def manifest(text_):
+    entry = '    "%s": {"file": "%s.png", "type": "texture"},\n' % (STRIP_ADDRESS, STRIP_ADDRESS)
+    if '"' + STRIP_ADDRESS + '"' in text_:
+        return text_
+    anchor = text_.rfind('"textures/')
+    if anchor < 0:
+        raise SystemExit("manifest: no texture entry to add " + STRIP_ADDRESS + " after")
+    end = text_.index("\n", anchor) + 1
+    if text_[end - 2] != ",":
+        text_ = text_[:end - 1] + ",\n" + text_[end:]
+        end += 1
+        entry = entry.rstrip(",\n") + "\n"
+    return text_[:end] + entry + text_[end:]
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    outputs = OrderedDict()
+    outputs[STRIP_ADDRESS + ".png"] = png_rgba(compass_strip(), STRIP_WIDTH, STRIP_HEIGHT)
+    with open(os.path.join(ASSETS, "manifest.json")) as f:
+        outputs["manifest.json"] = manifest(f.read()).encode()
+    differs = 0
+    for rel, data in outputs.items():
+        path = os.path.join(ASSETS, rel)
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old == data:
+            continue
+        if check:
+            print("differs: assets/" + rel)
+            differs += 1
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            print("written: assets/" + rel)
+    return 1 if differs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,43 @@
+#pragma once
+// What the match HUD needs of the touch HUD's controller until the touch HUD's own lands: the
+// rebuild of the on-screen layout for a controllable kind, a side and a button mode (at a round's
+// end and at the local player's death the HUD asks for the plain play layout). The stand-in
+// records what it is asked; the touch HUD's controller derives from it.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/object.hpp"
+
+namespace quelmark {
+
+// Kinds and sides are the net layer's (net/protocol/stream_contract.hpp, match_records.hpp).
+enum class StreamObjectType : int32_t;
+enum class PlayerSide : int32_t;
+class IController;
+
+// The touch buttons' mode (the touch HUD's ButtonMode has the same values).
+enum class HudButtonMode : int32_t { none = 0, Play = 1, Edit = 2 };
+
+class MobileHUDHandle : public engine::Component {
+public:
+    struct Rebuild {
+        StreamObjectType category;
+        PlayerSide side;
+        HudButtonMode mode = HudButtonMode::none;
+        IController* controller = nullptr;
+    };
+    virtual void UpdateHUDCategory(StreamObjectType category, PlayerSide side, HudButtonMode mode,
+                                   IController* controller) {
+        if (rebuilds_.size() >= 64) rebuilds_.erase(rebuilds_.begin());
+        rebuilds_.push_back({category, side, mode, controller});
+    }
+    // The rebuilds asked for, in order (the latest 64).
+    const std::vector<Rebuild>& rebuilds() const { return rebuilds_; }
+    const char* typeName() const override { return "MobileHUDHandle"; }
+
+private:
+    std::vector<Rebuild> rebuilds_;
+};
+
+}  // namespace quelmark
