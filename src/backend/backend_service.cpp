@@ -64,19 +64,6 @@ void UnavailableBackendService::RegisterForPush(const PushRegistrationRequest&, 
     Fail(error);
 }
 
-void IBackendService::GetAdPlacements(const GetAdPlacementsRequest&, SuccessCallback<GetAdPlacementsResult>,
-                                      ErrorCallback error) {
-    Fail(error);
-}
-void IBackendService::ReportAdActivity(const ReportAdActivityRequest&, SuccessCallback<EmptyResponse>,
-                                       ErrorCallback error) {
-    Fail(error);
-}
-void IBackendService::RewardAdActivity(const RewardAdActivityRequest&, SuccessCallback<EmptyResponse>,
-                                       ErrorCallback error) {
-    Fail(error);
-}
-
 IBackendService& Backend() {
     static UnavailableBackendService unavailable;
     IBackendService* installed = engine::GetService<IBackendService>();

@@ -140,13 +140,6 @@ public:
                                 ErrorCallback error) = 0;
     virtual void RegisterForPush(const PushRegistrationRequest& request, SuccessCallback<EmptyResponse> success,
                                  ErrorCallback error) = 0;
-    // ---- rewarded ads (a service without them fails each call as unavailable) ----
-    virtual void GetAdPlacements(const GetAdPlacementsRequest& request, SuccessCallback<GetAdPlacementsResult> success,
-                                 ErrorCallback error);
-    virtual void ReportAdActivity(const ReportAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
-                                  ErrorCallback error);
-    virtual void RewardAdActivity(const RewardAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
-                                  ErrorCallback error);
 
     // ---- state ----
     // Whether a sign-in succeeded (and the service holds its session).
@@ -156,6 +149,14 @@ public:
     virtual EntityKey SignedInEntity() const = 0;
     // Main thread, once per frame: runs the callbacks of the calls that have finished.
     virtual void Poll() {}
+
+    // ---- rewarded ads (a service without them fails each call as unavailable) ----
+    virtual void GetAdPlacements(const GetAdPlacementsRequest& request, SuccessCallback<GetAdPlacementsResult> success,
+                                 ErrorCallback error);
+    virtual void ReportAdActivity(const ReportAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                                  ErrorCallback error);
+    virtual void RewardAdActivity(const RewardAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                                  ErrorCallback error);
 };
 
 // The service that is never reachable: every call fails at once (inside the call) with the
@@ -192,6 +193,19 @@ public:
 
 // The installed service, or the unavailable stand-in when none is registered.
 IBackendService& Backend();
+
+inline void IBackendService::GetAdPlacements(const GetAdPlacementsRequest&, SuccessCallback<GetAdPlacementsResult>,
+                                             ErrorCallback error) {
+    if (error) error(UnavailableBackendService::Report());
+}
+inline void IBackendService::ReportAdActivity(const ReportAdActivityRequest&, SuccessCallback<EmptyResponse>,
+                                              ErrorCallback error) {
+    if (error) error(UnavailableBackendService::Report());
+}
+inline void IBackendService::RewardAdActivity(const RewardAdActivityRequest&, SuccessCallback<EmptyResponse>,
+                                              ErrorCallback error) {
+    if (error) error(UnavailableBackendService::Report());
+}
 
 // The service the settings ask for: UnavailableBackendService when backendAddress is empty,
 // else HttpBackendService on that address (an address it refuses is logged once and gives the
