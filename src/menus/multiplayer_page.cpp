@@ -1,5 +1,11 @@
 #include "menus/multiplayer_page.hpp"
 
+#include "menus/ad_button.hpp"
+#include "menus/custom_lobby_page.hpp"
+#include "menus/profile_window.hpp"
+#include "menus/social.hpp"
+#include "menus/search_match_page.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include "core/pooling.hpp"
@@ -208,5 +214,16 @@ void RegisterMultiplayerTypes() {
     QmReflect_QmSearchMatchButton();
     QmReflect_QmCustomMatchPanel();
     QmReflect_QmMultiplayerPageModule();
+}
+}  // namespace quelmark::menus
+
+namespace quelmark::menus {
+void RegisterPlayPageTypes() {
+    RegisterMultiplayerTypes();
+    RegisterSearchMatchTypes();
+    RegisterCustomLobbyTypes();
+    RegisterAdButtonTypes();
+    RegisterProfileWindowTypes();
+    RegisterSocialTypes();
 }
 }  // namespace quelmark::menus

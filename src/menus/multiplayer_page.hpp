@@ -124,5 +124,8 @@ private:
 };
 
 void RegisterMultiplayerTypes();
+// The play section's pages and the ad button: the multiplayer page, the search page, the
+// custom lobby and the rewarded-ad button.
+void RegisterPlayPageTypes();
 
 }  // namespace quelmark::menus
