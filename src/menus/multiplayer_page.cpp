@@ -4,6 +4,7 @@
 #include "menus/custom_lobby_page.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/social.hpp"
+#include "menus/welcome_page.hpp"
 #include "menus/search_match_page.hpp"
 
 #include <nlohmann/json.hpp>
@@ -225,5 +226,6 @@ void RegisterPlayPageTypes() {
     RegisterAdButtonTypes();
     RegisterProfileWindowTypes();
     RegisterSocialTypes();
+    RegisterWelcomePageTypes();
 }
 }  // namespace quelmark::menus
