@@ -27,6 +27,10 @@
       screen (the notice's button, the START button, the title's white text); a second run
       signs in offline with the mouse and the keyboard alone (the notice, START, the terms'
       ACCEPT, the name field, "Rook" typed, CONFIRM) and goes on to the tutorial.
+  screenshot_check.py sign-in-window CLIENT ASSETS WORKDIR
+      With a backend address set (a copy of the assets whose backend settings name an
+      unreachable loopback port), the notice then START show the sign-in window with the
+      Linux buttons: the blue guest button (and, in developer builds, the developer sign-in).
 """
 import json
 import os
@@ -238,11 +242,40 @@ def check_sign_in_by_mouse(client, assets, workdir):
         expect="Loading into Tutorial...")
 
 
+GUEST_BUTTON_ROWS = (313, 355)
+GUEST_BUTTON_COLUMNS = (527, 754)
+
+
+def check_sign_in_window(client, assets, workdir):
+    online = os.path.join(workdir, "assets-online")
+    shutil.rmtree(online, ignore_errors=True)
+    shutil.copytree(assets, online)
+    settings_path = os.path.join(online, "backend", "backend_settings.json")
+    with open(settings_path) as f:
+        settings = json.load(f)
+    settings["backendAddress"] = "http://127.0.0.1:9"
+    with open(settings_path, "w") as f:
+        json.dump(settings, f)
+    events = []
+    for t, (x, y) in SIGN_IN_CLICKS[:2]:
+        events += [{"t": t, "type": "mouseMove", "x": x, "y": y}, {"t": t + 0.1, "type": "mouseDown", "button": 0},
+                   {"t": t + 0.2, "type": "mouseUp", "button": 0}]
+    script = os.path.join(workdir, "to-sign-in.json")
+    with open(script, "w") as f:
+        json.dump(events, f)
+    pixels = run(client, online, workdir, "sign-in-window", 450, "C", ["--window", "--input-script", script])
+    guest = sum(near(pixels[y * 1280 + x], NOTICE_BUTTON) for y in range(*GUEST_BUTTON_ROWS)
+                for x in range(*GUEST_BUTTON_COLUMNS))
+    print(f"guest button {guest} pixels")
+    if guest < 5000:
+        raise SystemExit("no guest button in the sign-in window")
+
+
 def main():
     checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match,
               "click-notice": lambda c, a, w: check_notice(c, a, w, False),
               "tap-notice": lambda c, a, w: check_notice(c, a, w, True),
-              "sign-in-by-mouse": check_sign_in_by_mouse}
+              "sign-in-by-mouse": check_sign_in_by_mouse, "sign-in-window": check_sign_in_window}
     if len(sys.argv) != 5 or sys.argv[1] not in checks:
         raise SystemExit(__doc__)
     mode, client, assets, workdir = sys.argv[1:]
