@@ -15,9 +15,8 @@
 #include "menus/windows/common_windows.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/game_server_tags.hpp"
-#include "net/support/scripted_lobby.hpp"
 #include "offline_server/gamemode_settings.hpp"
-#include "window_fixture.hpp"
+#include "lobby_window_fixture.hpp"
 
 namespace menus_test {
 
@@ -113,14 +112,10 @@ struct RecordingServer : IServer {
     }
 };
 
-class CustomLobbyTest : public testing_support::LobbyTest {
+class CustomLobbyTest : public LobbyWindowsTest {
 protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        PoolingManager::ResetForTests();
-        CommonWindowsScene scene;
-        scene.Build();
-        manager = scene.manager;
+        LobbyWindowsTest::SetUp();
         RegisterCustomLobbyTypes();
         net->InitializeLobbyClient<OfflineUnityClient>();
         auto* client = net->InitializeMatchClient<OfflineUnityClient>();
@@ -130,8 +125,7 @@ protected:
     void TearDown() override {
         if (page) engine::Destroy(&page->gameObject());
         Frames(1);
-        PoolingManager::ResetForTests();
-        LobbyTest::TearDown();
+        LobbyWindowsTest::TearDown();
     }
     static MatchPlayerPtr Player(const std::string& id, PlayerSide side) {
         auto p = std::make_shared<MatchPlayer>();
@@ -195,7 +189,6 @@ protected:
     }
 
     RecordingServer server;
-    frontend::WindowManager* manager = nullptr;
     std::shared_ptr<CustomLobby> room;
     CustomLobbyPageModule* page = nullptr;
 };

@@ -15,8 +15,7 @@
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/lobby_tags.hpp"
 #include "net/session/stormvale_network.hpp"
-#include "net/support/scripted_lobby.hpp"
-#include "window_fixture.hpp"
+#include "lobby_window_fixture.hpp"
 
 namespace menus_test {
 
@@ -24,14 +23,10 @@ using namespace quelmark;
 using namespace quelmark::menus;
 using frontend::WindowManager;
 
-class MultiplayerTest : public testing_support::LobbyTest {
+class MultiplayerTest : public LobbyWindowsTest {
 protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        PoolingManager::ResetForTests();
-        CommonWindowsScene scene;
-        scene.Build();
-        manager = scene.manager;
+        LobbyWindowsTest::SetUp();
         RegisterMultiplayerTypes();
         RegisterSignInWindowTypes();
         manager->windows["JoinRoomWindow"] = LoadAuthoredIdentity(
@@ -40,8 +35,7 @@ protected:
     }
     void TearDown() override {
         frontend::PageContainer::RemoveCachedData(kGameModeCacheKey);
-        PoolingManager::ResetForTests();
-        LobbyTest::TearDown();
+        LobbyWindowsTest::TearDown();
     }
     // A party of the players with the host.
     void Party(std::vector<std::string> ids, const std::string& host) {
@@ -67,7 +61,6 @@ protected:
         return tile;
     }
 
-    frontend::WindowManager* manager = nullptr;
     engine::GameObject* lock = nullptr;
 };
 

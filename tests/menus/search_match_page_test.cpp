@@ -11,8 +11,7 @@
 #include "menus/search_match_page.hpp"
 #include "menus/windows/common_windows.hpp"
 #include "net/protocol/lobby_tags.hpp"
-#include "net/support/scripted_lobby.hpp"
-#include "window_fixture.hpp"
+#include "lobby_window_fixture.hpp"
 
 namespace menus_test {
 
@@ -21,13 +20,10 @@ using namespace quelmark::menus;
 using frontend::WindowManager;
 using Req = quelmark::ClientLobbyRequestTags;
 
-class SearchPageTest : public testing_support::LobbyTest {
+class SearchPageTest : public LobbyWindowsTest {
 protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        PoolingManager::ResetForTests();
-        CommonWindowsScene scene;
-        scene.Build();
+        LobbyWindowsTest::SetUp();
         RegisterSearchMatchTypes();
         ASSERT_TRUE(ConnectOnline());
         backend::NetworkAPIManager::instance();
@@ -36,8 +32,7 @@ protected:
         if (page) engine::Destroy(&page->gameObject());
         Frames(1);
         frontend::PageContainer::RemoveCachedData(kGameModeCacheKey);
-        PoolingManager::ResetForTests();
-        LobbyTest::TearDown();
+        LobbyWindowsTest::TearDown();
     }
     void Open(const GameModesItems& item) {
         frontend::PageContainer::RegisterCachedData(kGameModeCacheKey, GameModeCacheText(item));

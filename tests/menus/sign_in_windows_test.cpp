@@ -391,15 +391,20 @@ struct ScriptedPing : platform::IPing {
     int32_t time() const override { return done ? ms : -1; }
 };
 
-TEST_F(SignInWindowTest, TheServerListPingsChoosesAutomaticallyAndARowClickChoosesStoresAndCloses) {
-    std::map<std::string, ScriptedPing*> pings;
-    std::vector<std::string> asked;
-    tokens.push_back(engine::RegisterService<platform::PingFactory>([&](const std::string& address) {
+// Pings answered by the test: each address asked is kept with its ping.
+engine::ServiceToken ScriptPings(std::map<std::string, ScriptedPing*>& pings, std::vector<std::string>& asked) {
+    return engine::RegisterService<platform::PingFactory>([&pings, &asked](const std::string& address) {
         auto p = std::make_unique<ScriptedPing>();
         pings[address] = p.get();
         asked.push_back(address);
         return std::unique_ptr<platform::IPing>(std::move(p));
-    }));
+    });
+}
+
+TEST_F(SignInWindowTest, TheServerListPingsChoosesAutomaticallyAndARowClickChoosesStoresAndCloses) {
+    std::map<std::string, ScriptedPing*> pings;
+    std::vector<std::string> asked;
+    tokens.push_back(ScriptPings(pings, asked));
     backend::ServerSelectionHandler* handler = backend::ServerSelectionHandler::instance();
     Frames(2);  // the shipped list has loaded
     handler->currentSelectedData.reset();
@@ -447,12 +452,7 @@ TEST_F(SignInWindowTest, TheServerListPingsChoosesAutomaticallyAndARowClickChoos
 TEST_F(SignInWindowTest, TheFastestAnswerWithin150MsIsPreselectedAndASilentServerGetsADashRowAfterTwoSeconds) {
     std::map<std::string, ScriptedPing*> pings;
     std::vector<std::string> asked;
-    tokens.push_back(engine::RegisterService<platform::PingFactory>([&](const std::string& address) {
-        auto p = std::make_unique<ScriptedPing>();
-        pings[address] = p.get();
-        asked.push_back(address);
-        return std::unique_ptr<platform::IPing>(std::move(p));
-    }));
+    tokens.push_back(ScriptPings(pings, asked));
     backend::ServerSelectionHandler* handler = backend::ServerSelectionHandler::instance();
     Frames(2);
     auto entry = [](const std::string& name, const std::string& address, bool test = false) {
