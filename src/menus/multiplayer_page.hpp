@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/entity.hpp"
+#include "core/event_manager.hpp"
 #include "core/identity_type.hpp"
 #include "core/services/match_services.hpp"
 #include "engine/routine.hpp"
@@ -38,6 +39,9 @@ struct GameModesItems {
     GameModesItems(MatchType type, MatchGameModeType mode, std::string map)
         : mapName(std::move(map)), matchType(type), matchGameMode(mode) {}
 };
+
+// Declared for the party's look on the play pages; nothing raises or hears it yet.
+class PartyUIUpdaterEvent : public EventManager<PartyUIUpdaterEvent> {};
 
 // The page-data cache's key of the chosen mode.
 inline constexpr const char* kGameModeCacheKey = "GAMEMODE";
