@@ -2,7 +2,8 @@
 // The hosted game-backend service as the client calls it: four sign-ins that create the
 // account when it is missing (device, custom id with tags, identity token, server auth code),
 // cloud functions for the signed-in player's entity, the combined player info, the display
-// name, user data and read-only data, the friends list and push registration.
+// name, user data and read-only data, the friends list, push registration and the rewarded
+// ads' placements, activity reports and rewards.
 //
 // Every call is asynchronous and made on the main thread; exactly one of its two callbacks
 // runs later, on the main thread, from Poll (the backend facade polls the installed service
@@ -18,7 +19,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/network_api.hpp"
 #include "backend/playfab_records.hpp"
@@ -70,6 +73,35 @@ struct PushRegistrationRequest {
     std::string ConfirmationMessage;
 };
 
+// ---------------------------------------------------------------- rewarded ads
+
+// The kinds of an ad's activity as the service numbers them.
+enum class AdActivity : int32_t { Opened = 0, Closed = 1, Start = 2, End = 3 };
+
+struct GetAdPlacementsRequest {
+    std::string AppId;
+};
+struct AdPlacementDetails {
+    std::string PlacementName;
+    std::string PlacementId;
+    std::string RewardId;
+    // How many more views the player has; none when the service sets no limit.
+    std::optional<int32_t> PlacementViewsRemaining;
+};
+struct GetAdPlacementsResult {
+    std::vector<AdPlacementDetails> AdPlacements;
+};
+struct ReportAdActivityRequest {
+    std::string PlacementId;
+    std::string RewardId;
+    AdActivity Activity = AdActivity::Opened;
+};
+// The service grants the placement's reward (its decision).
+struct RewardAdActivityRequest {
+    std::string PlacementId;
+    std::string RewardId;
+};
+
 // The error name and message of the unavailable service.
 inline constexpr const char* kBackendUnavailableName = "ServiceUnavailable";
 inline constexpr const char* kBackendUnavailableMessage = "Backend unavailable";
@@ -117,6 +149,14 @@ public:
     virtual EntityKey SignedInEntity() const = 0;
     // Main thread, once per frame: runs the callbacks of the calls that have finished.
     virtual void Poll() {}
+
+    // ---- rewarded ads (a service without them fails each call as unavailable) ----
+    virtual void GetAdPlacements(const GetAdPlacementsRequest& request, SuccessCallback<GetAdPlacementsResult> success,
+                                 ErrorCallback error);
+    virtual void ReportAdActivity(const ReportAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                                  ErrorCallback error);
+    virtual void RewardAdActivity(const RewardAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                                  ErrorCallback error);
 };
 
 // The service that is never reachable: every call fails at once (inside the call) with the
@@ -153,6 +193,19 @@ public:
 
 // The installed service, or the unavailable stand-in when none is registered.
 IBackendService& Backend();
+
+inline void IBackendService::GetAdPlacements(const GetAdPlacementsRequest&, SuccessCallback<GetAdPlacementsResult>,
+                                             ErrorCallback error) {
+    if (error) error(UnavailableBackendService::Report());
+}
+inline void IBackendService::ReportAdActivity(const ReportAdActivityRequest&, SuccessCallback<EmptyResponse>,
+                                              ErrorCallback error) {
+    if (error) error(UnavailableBackendService::Report());
+}
+inline void IBackendService::RewardAdActivity(const RewardAdActivityRequest&, SuccessCallback<EmptyResponse>,
+                                              ErrorCallback error) {
+    if (error) error(UnavailableBackendService::Report());
+}
 
 // The service the settings ask for: UnavailableBackendService when backendAddress is empty,
 // else HttpBackendService on that address (an address it refuses is logged once and gives the

@@ -51,5 +51,8 @@ QM_REFLECT(QmBackendSettings) {
         .Field("backendMaxReplyBytes", &S::backendMaxReplyBytes)
         .Field("backendCaFile", &S::backendCaFile)
         .Field("lobbyDiscoveryUrl", &S::lobbyDiscoveryUrl)
-        .Field("discoveryCaFile", &S::discoveryCaFile);
+        .Field("discoveryCaFile", &S::discoveryCaFile)
+        .Field("termsOfServiceUrl", &S::termsOfServiceUrl)
+        .Field("privacyPolicyUrl", &S::privacyPolicyUrl)
+        .Field("chatInvitationUrl", &S::chatInvitationUrl);
 }

@@ -32,6 +32,12 @@ public:
     // A CA file (PEM) that discovery over HTTPS trusts instead of the system store; empty:
     // the system store.
     std::string discoveryCaFile;
+    // The pages the sign-in windows open in the system browser: the terms, the privacy
+    // policy and the players' chat-server invitation; empty (the default): the buttons do
+    // nothing.
+    std::string termsOfServiceUrl;
+    std::string privacyPolicyUrl;
+    std::string chatInvitationUrl;
 
     // Loads the asset now. A missing or broken asset is logged once and gives the defaults; a
     // port outside 1..65535, a timeout or reply cap not above 0 is logged and replaced by its

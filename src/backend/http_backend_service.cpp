@@ -475,4 +475,42 @@ void HttpBackendService::RegisterForPush(const PushRegistrationRequest& request,
          Deliver<EmptyResponse>(std::move(success), std::move(error), [](const json&) { return EmptyResponse{}; }));
 }
 
+void HttpBackendService::GetAdPlacements(const GetAdPlacementsRequest& request,
+                                         SuccessCallback<GetAdPlacementsResult> success, ErrorCallback error) {
+    Send("POST", "/v1/ads/placements", Dump(json{{"appId", request.AppId}}),
+         Deliver<GetAdPlacementsResult>(std::move(success), std::move(error), [](const json& reply) {
+             const json& placements = Required(reply, "placements", "");
+             if (!placements.is_array()) WrongType("placements", "an array", placements);
+             GetAdPlacementsResult r;
+             for (size_t i = 0; i < placements.size(); ++i) {
+                 const std::string at = "placements[" + std::to_string(i) + "]";
+                 const json& entry = AsObject(placements[i], at);
+                 AdPlacementDetails details;
+                 details.PlacementName = String(entry, "placementName", at);
+                 details.PlacementId = String(entry, "placementId", at);
+                 details.RewardId = String(entry, "rewardId", at);
+                 if (const json* views = Optional(entry, "viewsRemaining"))
+                     details.PlacementViewsRemaining = AsInt32(*views, Where(at, "viewsRemaining"));
+                 r.AdPlacements.push_back(std::move(details));
+             }
+             return r;
+         }));
+}
+
+void HttpBackendService::ReportAdActivity(const ReportAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                                          ErrorCallback error) {
+    const json body{{"placementId", request.PlacementId},
+                    {"rewardId", request.RewardId},
+                    {"activity", static_cast<int32_t>(request.Activity)}};
+    Send("POST", "/v1/ads/activity", Dump(body),
+         Deliver<EmptyResponse>(std::move(success), std::move(error), [](const json&) { return EmptyResponse{}; }));
+}
+
+void HttpBackendService::RewardAdActivity(const RewardAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                                          ErrorCallback error) {
+    const json body{{"placementId", request.PlacementId}, {"rewardId", request.RewardId}};
+    Send("POST", "/v1/ads/reward", Dump(body),
+         Deliver<EmptyResponse>(std::move(success), std::move(error), [](const json&) { return EmptyResponse{}; }));
+}
+
 }  // namespace quelmark::backend

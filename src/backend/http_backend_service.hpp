@@ -16,6 +16,10 @@
 //   POST /v1/player/read-only-data  {keys: [...]}                     -> {data: {key: {value}}}
 //   GET  /v1/friends                                                  -> {friends: [{playerId, displayName}]}
 //   POST /v1/push/register          {deviceToken, sendConfirmation, confirmationMessage} -> {}
+//   POST /v1/ads/placements         {appId}  -> {placements: [{placementName, placementId, rewardId,
+//                                               viewsRemaining (optional)}]}
+//   POST /v1/ads/activity           {placementId, rewardId, activity (0 opened, 1 closed, 2 start, 3 end)} -> {}
+//   POST /v1/ads/reward             {placementId, rewardId}           -> {}
 //   SignIn = {playerId, sessionTicket, newlyCreated, entity: {id, type}}
 //
 // Any status outside 2xx fails the call with the body {errorCode, error, errorMessage}: the
@@ -76,6 +80,12 @@ public:
                         ErrorCallback error) override;
     void RegisterForPush(const PushRegistrationRequest& request, SuccessCallback<EmptyResponse> success,
                          ErrorCallback error) override;
+    void GetAdPlacements(const GetAdPlacementsRequest& request, SuccessCallback<GetAdPlacementsResult> success,
+                         ErrorCallback error) override;
+    void ReportAdActivity(const ReportAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                          ErrorCallback error) override;
+    void RewardAdActivity(const RewardAdActivityRequest& request, SuccessCallback<EmptyResponse> success,
+                          ErrorCallback error) override;
 
     bool IsSignedIn() const override { return !sessionTicket_.empty(); }
     std::string SignedInPlayerId() const override { return playerId_; }

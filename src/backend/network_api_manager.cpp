@@ -255,7 +255,18 @@ void NetworkAPIManager::LoadImageFromAssetServer(ImageCategory category, const s
         engine::Debug::LogError("ImageKey is null or empty");
         return;
     }
+    if (!ImageKeyFitsAHeader(imageKey)) return;
     StartImageLoad(ImageServerUrl(), ImageHeaders(category, imageKey), std::move(onImageLoaded));
+}
+
+bool NetworkAPIManager::ImageKeyFitsAHeader(const std::string& imageKey) {
+    for (unsigned char c : imageKey)
+        if (c < 0x20 || c == 0x7F) {
+            engine::Debug::LogError(
+                "(NetworkAPIManager - LoadImageFromAssetServer) The image key holds control characters; nothing is requested");
+            return false;
+        }
+    return true;
 }
 
 void NetworkAPIManager::LoadImageFromURL(const std::string& url, SpriteCallback onImageLoaded, Headers headers) {

@@ -346,8 +346,12 @@ public:
     using Headers = std::map<std::string, std::string>;
     using SpriteCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
 
+    // The key goes in the request's "Key" header: a key holding control characters (CR and LF
+    // among them, which would start another header) is refused with one error, and nothing is
+    // requested.
     static void LoadImageFromAssetServer(ImageCategory category, const std::string& imageKey,
                                          SpriteCallback onImageLoaded);
+    static bool ImageKeyFitsAHeader(const std::string& imageKey);
     template <class P>
     static void LoadImageFromAssetServer(ImageCategory category, const std::string& imageKey,
                                          std::function<void(std::shared_ptr<engine::Sprite>, P)> onImageLoaded,
@@ -356,6 +360,7 @@ public:
             engine::Debug::LogError("(NetworkAPIManager - LoadImageFromAssetServer) ImageKey is null or empty");
             return;
         }
+        if (!ImageKeyFitsAHeader(imageKey)) return;
         StartImageLoad(ImageServerUrl(), ImageHeaders(category, imageKey), BindParameter(std::move(onImageLoaded), std::move(parameter)));
     }
     static void LoadImageFromURL(const std::string& url, SpriteCallback onImageLoaded, Headers headers = {});

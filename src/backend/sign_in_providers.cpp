@@ -311,7 +311,14 @@ void FirebaseTokenReceiver::AddPushNotificationToPlayerAccount() {
     using Qm##Class = quelmark::backend::Class;                                        \
     QM_REFLECT(Qm##Class) { engine::reflect::Type<quelmark::backend::Class>(#Class).Base<BaseClass>(); }
 #define QM_SIGN_IN_COMPONENT(Class) QM_SIGN_IN_TYPE(Class, engine::Component)
-#define QM_SIGN_IN_BUTTON(Class) QM_SIGN_IN_TYPE(Class, quelmark::Entity)
+// A button's press (its Button's onClick in the templates) starts its sign-in.
+#define QM_SIGN_IN_BUTTON(Class)                                                       \
+    using Qm##Class = quelmark::backend::Class;                                        \
+    QM_REFLECT(Qm##Class) {                                                            \
+        engine::reflect::Type<quelmark::backend::Class>(#Class)                        \
+            .Base<quelmark::Entity>()                                                  \
+            .Method("StartAuthenticating", &quelmark::backend::Class::StartAuthenticating); \
+    }
 
 QM_SIGN_IN_COMPONENT(AppleAuthentication)
 QM_SIGN_IN_COMPONENT(GooglePlayGamesAuthentication)
@@ -331,7 +338,10 @@ QM_SIGN_IN_COMPONENT(DebugAuthentication)
 using QmDebugSignInButton = quelmark::backend::DebugSignInButton;
 QM_REFLECT(QmDebugSignInButton) {
     using B = quelmark::backend::DebugSignInButton;
-    engine::reflect::Type<B>("DebugSignInButton").Base<quelmark::Entity>().Field("usernameField", &B::usernameField);
+    engine::reflect::Type<B>("DebugSignInButton")
+        .Base<quelmark::Entity>()
+        .Field("usernameField", &B::usernameField)
+        .Method("StartAuthenticating", &B::StartAuthenticating);
 }
 #endif
 

@@ -22,6 +22,15 @@
       picture, a click on the button takes it away.
   screenshot_check.py tap-notice CLIENT ASSETS WORKDIR
       The same two runs on a phone (--platform Mobile), with taps instead of clicks.
+  screenshot_check.py sign-in-by-mouse CLIENT ASSETS WORKDIR
+      A fresh data folder's windowed start: the picture shows the notice over the login
+      screen (the notice's button, the START button, the title's white text); a second run
+      signs in offline with the mouse and the keyboard alone (the notice, START, the terms'
+      ACCEPT, the name field, "Rook" typed, CONFIRM) and goes on to the tutorial.
+  screenshot_check.py sign-in-window CLIENT ASSETS WORKDIR
+      With a backend address set (a copy of the assets whose backend settings name an
+      unreachable loopback port), the notice then START show the sign-in window with the
+      Linux buttons: the blue guest button (and, in developer builds, the developer sign-in).
 """
 import json
 import os
@@ -203,10 +212,70 @@ def check_notice(client, assets, workdir, touch):
         raise SystemExit(f"the notice stays after a {kind} on its button")
 
 
+START_BUTTON = (242, 158, 41)
+# Window pixels, origin bottom left: the notice's button, START, the terms' ACCEPT, the name
+# field and the name window's CONFIRM of the 1280x720 window.
+SIGN_IN_CLICKS = [(3, (640, 308)), (4, (640, 207)), (5, (553, 273)), (6, (640, 370)), (7.5, (640, 293))]
+
+
+def check_sign_in_by_mouse(client, assets, workdir):
+    pixels = run(client, assets, workdir, "login-screen", 300, "C", ["--window"])
+    notice = notice_buttons(pixels)
+    start = sum(near(pixels[y * 1280 + x], START_BUTTON) for y in range(481, 545) for x in range(500, 780))
+    title = sum(min(p) >= 230 for p in pixels[150 * 1280:225 * 1280])
+    print(f"notice button {notice}, START {start}, title {title} pixels")
+    if notice < 3000:
+        raise SystemExit("no notice over the login screen")
+    if start < 10000:
+        raise SystemExit("no START button on the login screen")
+    if title < 2000:
+        raise SystemExit("no title on the login screen")
+    events = []
+    for t, (x, y) in SIGN_IN_CLICKS:
+        events += [{"t": t, "type": "mouseMove", "x": x, "y": y}, {"t": t + 0.1, "type": "mouseDown", "button": 0},
+                   {"t": t + 0.2, "type": "mouseUp", "button": 0}]
+    events.append({"t": 6.6, "type": "text", "text": "Rook"})
+    script = os.path.join(workdir, "sign-in.json")
+    with open(script, "w") as f:
+        json.dump(events, f)
+    run(client, assets, workdir, "signed-in", 600, "C", ["--window", "--input-script", script],
+        expect="Loading into Tutorial...")
+
+
+GUEST_BUTTON_ROWS = (313, 355)
+GUEST_BUTTON_COLUMNS = (527, 754)
+
+
+def check_sign_in_window(client, assets, workdir):
+    online = os.path.join(workdir, "assets-online")
+    shutil.rmtree(online, ignore_errors=True)
+    shutil.copytree(assets, online)
+    settings_path = os.path.join(online, "backend", "backend_settings.json")
+    with open(settings_path) as f:
+        settings = json.load(f)
+    settings["backendAddress"] = "http://127.0.0.1:9"
+    with open(settings_path, "w") as f:
+        json.dump(settings, f)
+    events = []
+    for t, (x, y) in SIGN_IN_CLICKS[:2]:
+        events += [{"t": t, "type": "mouseMove", "x": x, "y": y}, {"t": t + 0.1, "type": "mouseDown", "button": 0},
+                   {"t": t + 0.2, "type": "mouseUp", "button": 0}]
+    script = os.path.join(workdir, "to-sign-in.json")
+    with open(script, "w") as f:
+        json.dump(events, f)
+    pixels = run(client, online, workdir, "sign-in-window", 450, "C", ["--window", "--input-script", script])
+    guest = sum(near(pixels[y * 1280 + x], NOTICE_BUTTON) for y in range(*GUEST_BUTTON_ROWS)
+                for x in range(*GUEST_BUTTON_COLUMNS))
+    print(f"guest button {guest} pixels")
+    if guest < 5000:
+        raise SystemExit("no guest button in the sign-in window")
+
+
 def main():
     checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match,
               "click-notice": lambda c, a, w: check_notice(c, a, w, False),
-              "tap-notice": lambda c, a, w: check_notice(c, a, w, True)}
+              "tap-notice": lambda c, a, w: check_notice(c, a, w, True),
+              "sign-in-by-mouse": check_sign_in_by_mouse, "sign-in-window": check_sign_in_window}
     if len(sys.argv) != 5 or sys.argv[1] not in checks:
         raise SystemExit(__doc__)
     mode, client, assets, workdir = sys.argv[1:]

@@ -227,6 +227,29 @@ TEST_F(HttpBackendTest, NameDataReadOnlyDataFriendsAndPushFollowTheContract) {
     EXPECT_FALSE(log.ContainsSubstring("secret"));
 }
 
+TEST_F(HttpBackendTest, TheRewardedAdCallsFollowTheContract) {
+    standIn.Set("POST /v1/ads/placements",
+                {200, R"({"placements":[{"placementName":"MenuReward","placementId":"PL-1","rewardId":"RW-1",
+                                          "viewsRemaining":0},{"placementName":"Other","placementId":"PL-2",
+                                          "rewardId":"RW-2"}]})"});
+    standIn.Set("POST /v1/ads/activity", {200, "{}"});
+    standIn.Set("POST /v1/ads/reward", {200, "{}"});
+    auto placements =
+        Run<GetAdPlacementsResult>([&](auto ok, auto err) { service->GetAdPlacements({"app-1"}, ok, err); });
+    ASSERT_TRUE(placements);
+    ASSERT_EQ(placements->AdPlacements.size(), 2u);
+    EXPECT_EQ(placements->AdPlacements[0].PlacementId, "PL-1");
+    EXPECT_EQ(placements->AdPlacements[0].PlacementViewsRemaining, 0);
+    EXPECT_FALSE(placements->AdPlacements[1].PlacementViewsRemaining) << "no limit given";
+    EXPECT_TRUE(Run<EmptyResponse>(
+        [&](auto ok, auto err) { service->ReportAdActivity({"PL-1", "RW-1", AdActivity::End}, ok, err); }));
+    EXPECT_TRUE(Run<EmptyResponse>([&](auto ok, auto err) { service->RewardAdActivity({"PL-1", "RW-1"}, ok, err); }));
+    EXPECT_EQ(Body(standIn.seen("/v1/ads/placements").at(0)), json::parse(R"({"appId":"app-1"})"));
+    EXPECT_EQ(Body(standIn.seen("/v1/ads/activity").at(0)),
+              json::parse(R"({"placementId":"PL-1","rewardId":"RW-1","activity":3})"));
+    EXPECT_EQ(Body(standIn.seen("/v1/ads/reward").at(0)), json::parse(R"({"placementId":"PL-1","rewardId":"RW-1"})"));
+}
+
 TEST_F(HttpBackendTest, FailuresAndRepliesAgainstTheContractGiveOneReport) {
     service = MakeService(standIn.address(), 300, 1024);
     struct Case {
@@ -317,7 +340,10 @@ TEST_F(HttpBackendTest, NoAddressOrARefusedOneGivesTheUnavailableServiceWhoseCal
     none->GetUserReadOnlyData({}, nullptr, fail);
     none->GetFriendsList({}, nullptr, fail);
     none->RegisterForPush({}, nullptr, fail);
-    EXPECT_EQ(failures, 11);
+    none->GetAdPlacements({}, nullptr, fail);
+    none->ReportAdActivity({}, nullptr, fail);
+    none->RewardAdActivity({}, nullptr, fail);
+    EXPECT_EQ(failures, 14);
     EXPECT_FALSE(none->IsSignedIn());
 
     // With nothing registered, Backend() is the unavailable service; a registration serves.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/server_selection.hpp"
+#include "backend/sign_in_providers.hpp"
 #include "engine/application.hpp"
 #include "engine/player_prefs.hpp"
 #include "engine/services.hpp"
@@ -125,19 +126,31 @@ TEST_F(SignInWindowTest, DecliningTheTermsForgetsTheSignInAndQuits) {
     EXPECT_EQ(closed, 0);  // the chain does not go on
 }
 
-TEST_F(SignInWindowTest, TheNameWindowSendsTheTypedNameAndRefusesAnEmptyOne) {
+TEST_F(SignInWindowTest, TheNameWindowSendsTheNameAsTypedAndARejectionShowsTheErrorLine) {
     int closed = 0;
     auto* name = Open<UsernameWindow>(SignInWindowKind::Username, &closed);
     ASSERT_TRUE(name);
-    name->Confirm("");
-    EXPECT_TRUE(backend.calls.empty());
+    ASSERT_TRUE(name->usernameErrorMessage) << "the template's error line";
+    EXPECT_FALSE(name->errorShown());
+    // Empty or padded, the backend decides.
+    for (const char* typed : {"", "  Rook "}) {
+        SCOPED_TRACE(typed);
+        name->Confirm(typed);
+        ASSERT_FALSE(backend.calls.empty());
+        EXPECT_EQ(backend.calls.back().what, "ChangeTitleUsername");
+        EXPECT_EQ(backend.calls.back().value, typed);
+        backend.calls.back().done(false, "The display name is not available");
+        EXPECT_FALSE(WaitingShown());
+        EXPECT_TRUE(name->errorShown());
+        EXPECT_TRUE(name->shown());
+        EXPECT_EQ(closed, 0);
+    }
     name->Confirm("Rook");
-    ASSERT_EQ(backend.calls.size(), 1u);
-    EXPECT_EQ(backend.calls[0].what, "ChangeTitleUsername");
-    EXPECT_EQ(backend.calls[0].value, "Rook");
-    EXPECT_TRUE(WaitingShown());
-    backend.calls[0].done(true, "");
+    ASSERT_EQ(backend.calls.size(), 3u);
+    EXPECT_EQ(backend.calls[2].value, "Rook");
+    backend.calls[2].done(true, "");
     EXPECT_FALSE(WaitingShown());
+    EXPECT_FALSE(name->errorShown());
     EXPECT_EQ(closed, 1);
 }
 
@@ -239,12 +252,59 @@ TEST_F(SignInWindowTest, ConfirmingTheLogoutForgetsTheSignInAndShowsTheRestartOb
     int closed = 0;
     auto* w = Open<LogoutWindowEntity>(SignInWindowKind::Logout, &closed);
     ASSERT_TRUE(w);
+    ASSERT_TRUE(w->theButtons) << "the template's button group";
+    ASSERT_EQ(w->restartObjects.size(), 1u) << "the template's restart content";
+    engine::GameObject* authored = w->restartObjects[0].get();
+    ASSERT_TRUE(authored);
+    EXPECT_FALSE(authored->activeSelf());
     w->restartObjects.emplace_back(restart);
     EXPECT_TRUE(Windows().Press(SignInWindowKind::Logout, {}));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("Authentication"));
     EXPECT_TRUE(restart->activeSelf());
+    EXPECT_TRUE(authored->activeSelf());
+    EXPECT_FALSE(w->theButtons->activeSelf());
     EXPECT_TRUE(w->restartShown());
     EXPECT_EQ(closed, 0);  // the window stays, asking for the restart
+}
+
+TEST_F(SignInWindowTest, ConfirmingTheLogoutWithoutASavedSignInOnlyCloses) {
+    engine::PlayerPrefs::DeleteKey("Authentication");
+    int closed = 0;
+    auto* w = Open<LogoutWindowEntity>(SignInWindowKind::Logout, &closed);
+    ASSERT_TRUE(w);
+    w->Confirm();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(w->restartShown());
+    EXPECT_FALSE(w->restartObjects[0]->activeSelf());
+}
+
+TEST_F(SignInWindowTest, OnLinuxTheSignInWindowSpawnsTheGuestButtonWhichStartsTheGuestSignIn) {
+    backend::RegisterSignInTypes();
+    const IdentityPtr identity = LoadAuthoredIdentity(engine::AssetReference{"identities/signin/AuthenticationWindow"},
+                                                      "SignInWindowTest", "AuthenticationWindow");
+    const IdentityPtr guest = LoadAuthoredIdentity(engine::AssetReference{"identities/signin/GuestSignInButton"},
+                                                   "SignInWindowTest", "GuestSignInButton");
+    ASSERT_TRUE(identity && guest);
+    PlatformHandler::SetOperatingSystemType(OperatingSystemType::Linux);
+    ASSERT_TRUE(Windows().OpenSignIn(identity, {{OperatingSystemType::Linux, {guest}}}, nullptr, nullptr));
+    auto* w = Opened<AuthenticationWindowEntity>(SignInWindowKind::Authentication);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->authenticationPlatformsList);
+    ASSERT_EQ(w->authenticationOptions.size(), 1u);
+    Entity* button = w->authenticationOptions[0].get();
+    ASSERT_TRUE(button);
+    EXPECT_STREQ(button->typeName(), "GuestSignInButton");
+    EXPECT_TRUE(button->gameObject().activeInHierarchy());
+    EXPECT_EQ(button->gameObject().transform().parent(), &w->authenticationPlatformsList->gameObject().transform());
+    Frames(1);  // the button adds its provider when it starts
+    EXPECT_TRUE(button->gameObject().GetComponent<backend::GuestAuthentication>());
+    // Its press starts the guest sign-in (here without a backend service, so it fails at once).
+    auto* press = button->gameObject().GetComponent<engine::Button>();
+    ASSERT_TRUE(press);
+    log.Clear();
+    press->Press();
+    EXPECT_TRUE(log.ContainsSubstring("Guest sign-in failed: ")) << testing::PrintToString(log.messages());
+    PlatformHandler::RefreshCurrentPlatform();
 }
 
 TEST_F(SignInWindowTest, TheLoginWindowsQueueOneAfterTheOtherAndThePressesCloseThemInTurn) {
@@ -331,15 +391,20 @@ struct ScriptedPing : platform::IPing {
     int32_t time() const override { return done ? ms : -1; }
 };
 
-TEST_F(SignInWindowTest, TheServerListPingsChoosesAutomaticallyAndARowClickChoosesStoresAndCloses) {
-    std::map<std::string, ScriptedPing*> pings;
-    std::vector<std::string> asked;
-    tokens.push_back(engine::RegisterService<platform::PingFactory>([&](const std::string& address) {
+// Pings answered by the test: each address asked is kept with its ping.
+engine::ServiceToken ScriptPings(std::map<std::string, ScriptedPing*>& pings, std::vector<std::string>& asked) {
+    return engine::RegisterService<platform::PingFactory>([&pings, &asked](const std::string& address) {
         auto p = std::make_unique<ScriptedPing>();
         pings[address] = p.get();
         asked.push_back(address);
         return std::unique_ptr<platform::IPing>(std::move(p));
-    }));
+    });
+}
+
+TEST_F(SignInWindowTest, TheServerListPingsChoosesAutomaticallyAndARowClickChoosesStoresAndCloses) {
+    std::map<std::string, ScriptedPing*> pings;
+    std::vector<std::string> asked;
+    tokens.push_back(ScriptPings(pings, asked));
     backend::ServerSelectionHandler* handler = backend::ServerSelectionHandler::instance();
     Frames(2);  // the shipped list has loaded
     handler->currentSelectedData.reset();
@@ -368,13 +433,119 @@ TEST_F(SignInWindowTest, TheServerListPingsChoosesAutomaticallyAndARowClickChoos
     answer("10.0.6.2", 90);
     EXPECT_EQ(chosen(), "Fast");
     ASSERT_EQ(w->rows().size(), 2u);
-    EXPECT_EQ(w->rows()[0].text, "400ms - Slow");
-    EXPECT_EQ(w->rows()[1].text, "90ms - Fast");
+    EXPECT_EQ(w->rows()[0]->text, "400ms - Slow");
+    EXPECT_EQ(w->rows()[1]->text, "90ms - Fast");
+    // The rows are the template's, under its content, with the name and the time.
+    ASSERT_TRUE(w->content);
+    EXPECT_EQ(w->rows()[1]->gameObject().transform().parent(), &w->content->gameObject().transform());
+    ASSERT_TRUE(w->rows()[1]->nameText && w->rows()[1]->pingText);
+    EXPECT_EQ(w->rows()[1]->nameText->text, "Fast");
+    EXPECT_EQ(w->rows()[1]->pingText->text, "90ms");
 
     ASSERT_TRUE(Windows().Press(SignInWindowKind::ServerSelection, {}));  // the first row
     EXPECT_EQ(chosen(), "Slow");
     EXPECT_EQ(engine::PlayerPrefs::GetString("ServerSelection"), "Slow");
     EXPECT_EQ(closed, 1);
+}
+
+// The preselection by the answers' times, in both orders and alone; a silent server's row.
+TEST_F(SignInWindowTest, TheFastestAnswerWithin150MsIsPreselectedAndASilentServerGetsADashRowAfterTwoSeconds) {
+    std::map<std::string, ScriptedPing*> pings;
+    std::vector<std::string> asked;
+    tokens.push_back(ScriptPings(pings, asked));
+    backend::ServerSelectionHandler* handler = backend::ServerSelectionHandler::instance();
+    Frames(2);
+    auto entry = [](const std::string& name, const std::string& address, bool test = false) {
+        return backend::ServerDataSet{name, address, "https://" + name + ".example/lobby", test};
+    };
+    auto chosen = [&] {
+        return handler->currentSelectedData ? handler->currentSelectedData->ServerName : std::string("<none>");
+    };
+    struct Case {
+        std::vector<std::pair<std::string, int32_t>> answers;  // address, ms, in answer order
+        std::string chosen;
+    };
+    const Case cases[] = {{{{"10.0.7.1", 90}, {"10.0.7.2", 120}}, "A"},
+                          {{{"10.0.7.2", 120}, {"10.0.7.1", 90}}, "A"},
+                          {{{"10.0.7.2", 151}}, "<none>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.front().first + " first");
+        pings.clear();
+        asked.clear();
+        handler->currentSelectedData.reset();
+        auto data = std::make_shared<backend::ServerSelectionData>();
+        data->serversListData = {entry("A", "10.0.7.1"), entry("T", "10.0.7.9", true), entry("B", "10.0.7.2")};
+        handler->serverSelectionData = data;
+        int closed = 0;
+        auto* w = Open<ServerSelectionWindow>(SignInWindowKind::ServerSelection, &closed);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(asked, (std::vector<std::string>{"10.0.7.1", "10.0.7.2"})) << "test servers are never pinged";
+        for (const auto& [address, ms] : c.answers) {
+            pings.at(address)->ms = ms;
+            pings.at(address)->done = true;
+            Frames(1);
+        }
+        EXPECT_EQ(chosen(), c.chosen);
+        EXPECT_EQ(w->rows().size(), c.answers.size());
+        Frames(100);  // 1.7 s: nothing yet for the silent one
+        EXPECT_EQ(w->rows().size(), c.answers.size());
+        Frames(24);  // past 2 s: a server that never answered gets its row with a dash
+        std::vector<std::string> texts;
+        for (const auto& row : w->rows()) texts.push_back(row->text);
+        if (c.answers.size() == 1)
+            EXPECT_EQ(texts, (std::vector<std::string>{"151ms - B", "\u2014 - A"}));
+        else
+            EXPECT_EQ(texts.size(), 2u);
+        EXPECT_EQ(chosen(), c.chosen) << "a silent server is never preselected";
+        w->Continue();
+        EXPECT_EQ(closed, 1);
+    }
+}
+
+// ---------------------------------------------------------------- join room
+
+TEST_F(SignInWindowTest, AJoinWithNoRoomShowsCouldntFindMatchAfterThreeSecondsAndTheFieldIsEmptiedOnClose) {
+    manager->windows["JoinRoomWindow"] = LoadAuthoredIdentity(engine::AssetReference{"identities/windows/JoinRoomWindow"},
+                                                              "SignInWindowTest", "JoinRoomWindow");
+    for (bool found : {false, true}) {
+        SCOPED_TRACE(found ? "found" : "closed by the player");
+        auto* w = WindowManager::SetupWindow<JoinRoomWindow>(false, false);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->roomIDInput);
+        EXPECT_FALSE(w->listening());
+        w->Show(false);
+        EXPECT_TRUE(w->listening()) << "a network listener while shown";
+        w->roomIDInput->SetText(" 12 34 ");
+        w->JoinRoom();
+        auto waiting = WindowManager::CachedWindows<WaitingWindowEntity>();
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_EQ(waiting[0]->shownText(), "Joining match...");
+        // The waiting window waits behind the join window (one window in view); its count
+        // starts when it comes into view.
+        EXPECT_TRUE(waiting[0]->hasPendingAutoClose());
+        if (found)
+            w->OnFoundCustomMatch();
+        else
+            w->Close(false);
+        EXPECT_FALSE(w->gameObject().activeSelf());
+        EXPECT_FALSE(w->listening());
+        EXPECT_EQ(w->roomIDInput->text(), "") << "the field is emptied on close";
+        if (found) {
+            // The custom lobby's page closes the waiting window when it opens.
+            WindowManager::CloseWindow<WaitingWindowEntity>();
+            EXPECT_FALSE(waiting[0]->gameObject().activeSelf());
+            continue;
+        }
+        EXPECT_EQ(manager->activeWindow(), waiting[0]);
+        Frames(174);  // 2.9 s
+        EXPECT_EQ(waiting[0]->shownText(), "Joining match...");
+        Frames(12);  // 3.1 s
+        EXPECT_EQ(waiting[0]->shownText(), "Couldn't find match");
+        Frames(78);  // 4.4 s
+        EXPECT_TRUE(waiting[0]->gameObject().activeSelf());
+        Frames(12);  // 4.6 s: 1.5 s after the close text
+        EXPECT_FALSE(waiting[0]->gameObject().activeSelf());
+    }
 }
 
 }  // namespace menus_test

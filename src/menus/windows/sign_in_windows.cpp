@@ -1,9 +1,16 @@
 #include "menus/windows/sign_in_windows.hpp"
 
+#include "backend/backend_settings.hpp"
+#include "core/audio/fmod_extensions.hpp"
+#include "core/pooling.hpp"
 #include "engine/application.hpp"
 #include "engine/log.hpp"
 #include "engine/player_prefs.hpp"
+#include "engine/prefab.hpp"
 #include "engine/reflect.hpp"
+#include "engine/transform.hpp"
+#include "menus/windows/common_windows.hpp"
+#include "net/session/stormvale_network.hpp"
 
 namespace quelmark::menus {
 
@@ -13,11 +20,28 @@ IWindow* SignInWindowBase::Show(bool) { return WindowEntity::Show(false); }
 
 bool SignInWindowBase::shown() const { return gameObject().activeSelf(); }
 
+void SignInWindowBase::PlayWindowClick() {
+    if (!WindowManager::hasInstance()) return;
+    WindowManager* m = WindowManager::instance();
+    if (!m || m->windowUiClick.empty()) return;
+    GlobalFmodEvent click;
+    click.eventPath = m->windowUiClick;
+    FmodExtensions::PlayOneShot(click, engine::Vector3{0, 0, 0});
+}
+
+void SignInWindowBase::OpenPage(const std::string& address) {
+    if (!address.empty()) engine::Application::OpenURL(address);
+}
+
 // ---------------------------------------------------------------- notice
 
 void TestingAgreementWindow::IUnderstand() {
-    if (shown()) Close(false);
+    if (!shown()) return;
+    PlayWindowClick();
+    Close(false);
 }
+
+void TestingAgreementWindow::DiscordLink() { OpenPage(backend::BackendSettings::Load()->chatInvitationUrl); }
 
 // ---------------------------------------------------------------- account windows
 
@@ -47,7 +71,12 @@ void TermsAndAgreementsWindow::Accept() {
             if (TermsAndAgreementsWindow* w = self.get()) w->pending_ = false;
         })))
         pending_ = false;
+    PlayWindowClick();
 }
+
+void TermsAndAgreementsWindow::OpenTermsOfService() { OpenPage(backend::BackendSettings::Load()->termsOfServiceUrl); }
+
+void TermsAndAgreementsWindow::OpenPrivacyPolicy() { OpenPage(backend::BackendSettings::Load()->privacyPolicyUrl); }
 
 void TermsAndAgreementsWindow::Decline() {
     if (!shown()) return;
@@ -57,16 +86,25 @@ void TermsAndAgreementsWindow::Decline() {
 
 void UsernameWindow::Confirm(const std::string& typedName) {
     if (pending_ || !shown()) return;
-    if (typedName.empty()) {
-        engine::Debug::LogWarning("(UsernameWindow) The name is empty");
-        return;
-    }
     engine::Ref<UsernameWindow> self(this);
     pending_ = true;
-    if (!account_steps::ChangeName(typedName, AccountDone(this, kWindowName, [self] {
-            if (UsernameWindow* w = self.get()) w->pending_ = false;
-        })))
-        pending_ = false;
+    // The name goes as typed: the backend decides what it accepts.
+    const bool sent = account_steps::ChangeName(typedName, [self](bool ok, const std::string& error) {
+        UsernameWindow* w = self.get();
+        if (!w) return;
+        w->pending_ = false;
+        if (engine::GameObject* line = w->usernameErrorMessage.get()) line->SetActive(!ok);
+        if (ok)
+            w->Close(false);
+        else
+            engine::Debug::LogWarningf("({}) The name was rejected: {}", kWindowName, error);
+    });
+    if (!sent) pending_ = false;
+}
+
+bool UsernameWindow::errorShown() const {
+    const engine::GameObject* line = usernameErrorMessage.get();
+    return line && line->activeSelf();
 }
 
 void UsernameWindow::AuthenticateUsername() {
@@ -81,8 +119,23 @@ void AuthenticationWindowEntity::SpawnPlatformButtons(
     buttons_.clear();
     auto it = buttons.find(PlatformHandler::operatingSystemType());
     if (it == buttons.end()) return;
-    for (const IdentityPtr& identity : it->second)
-        if (identity) buttons_.push_back(identity);
+    engine::RectTransform* list = authenticationPlatformsList.get();
+    for (const IdentityPtr& identity : it->second) {
+        if (!identity) continue;
+        buttons_.push_back(identity);
+        // Buttons without a template stay data (the tests' identities).
+        if (!identity->addressablePath || identity->addressablePath->empty()) continue;
+        Entity* button = PoolingManager::GetFromPool(identity, true, false, std::nullopt, false,
+                                                     list ? &list->gameObject().transform() : nullptr);
+        if (!button) continue;
+        button->gameObject().SetActive(true);
+        authenticationOptions.emplace_back(button);
+    }
+}
+
+IWindow* AuthenticationWindowEntity::UsePopupInfo(const WindowInfo&) {
+    engine::Debug::LogErrorf("({}) UsePopupInfo is not offered by this window", kWindowName);
+    return nullptr;
 }
 
 engine::Delegate<AuthenticationInfo, LoginResult> AuthenticationWindowEntity::Listener() {
@@ -119,11 +172,18 @@ void AuthenticationWindowEntity::OnAuthenticated(const AuthenticationInfo&, cons
 
 void LogoutWindowEntity::Confirm() {
     if (!shown()) return;
+    if (!engine::PlayerPrefs::HasKey(AuthenticationInfo::kPreferenceKey)) {
+        Close(false);
+        return;
+    }
     account_steps::ForgetSignIn();
     for (auto& o : restartObjects)
         if (engine::GameObject* go = o.get()) go->SetActive(true);
+    if (engine::GameObject* go = theButtons.get()) go->SetActive(false);
     restartShown_ = true;
 }
+
+void LogoutWindowEntity::QuitApp() { engine::Application::Quit(); }
 
 void LogoutWindowEntity::Cancel() {
     if (shown()) Close(false);
@@ -138,35 +198,77 @@ IServerSelectionSource* Source() {
 }
 }  // namespace
 
+void ServerWindowObjects::SetData(size_t entry, const std::string& name, std::optional<int32_t> pingMs) {
+    entryIndex = entry;
+    serverName = name;
+    const std::string ping = pingMs ? std::to_string(*pingMs) + "ms" : std::string("\u2014");
+    text = ping + " - " + name;
+    if (engine::Text* t = nameText.get()) t->text = name;
+    if (engine::Text* t = pingText.get()) t->text = ping;
+}
+
 void ServerWindowObjects::OnClick() const {
     if (ServerSelectionWindow* w = window.get()) w->Choose(entryIndex);
 }
 
 IWindow* ServerSelectionWindow::Show(bool blocking) {
-    IWindow* shownWindow = SignInWindowBase::Show(blocking);
+    // A window taken from the pool again starts afresh.
     rows_.clear();
+    lowestPing = kNoPingYet;
+    if (engine::RectTransform* parent = content.get())
+        for (engine::Transform* child : parent->gameObject().transform().children())
+            if (child->gameObject().GetComponent<ServerWindowObjects>()) engine::Destroy(&child->gameObject());
     IServerSelectionSource* source = Source();
     entries_ = source ? source->ServerEntries() : std::vector<ServerListEntry>{};
+    answered_.assign(entries_.size(), false);
     if (!source) engine::Debug::LogError("(ServerSelectionWindow) No server list is available");
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].isTest) continue;
+        engine::Debug::Logf("{} - {}", entries_[i].name, entries_[i].address);
         engine::Ref<ServerSelectionWindow> self(this);
         // The window may be gone when the answer comes.
         source->PingServer(entries_[i].address, [self, i](int32_t ms) {
             if (ServerSelectionWindow* w = self.get()) w->OnPing(i, ms);
         });
     }
+    IWindow* shownWindow = SignInWindowBase::Show(blocking);
+    StopRoutine(silent_);
+    silent_ = StartRoutine(SilentServers());
     return shownWindow;
 }
 
+engine::Routine ServerSelectionWindow::SilentServers() {
+    co_await engine::WaitSecondsRealtime{kSilentServerSeconds};
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].isTest && !answered_[i]) AddRow(i, std::nullopt);
+}
+
 void ServerSelectionWindow::OnPing(size_t entryIndex, int32_t ms) {
-    if (entryIndex >= entries_.size()) return;
+    if (entryIndex >= entries_.size() || answered_[entryIndex]) return;
     if (ms < lowestPing && ms <= minCheckPing) {
         lowestPing = ms;
         if (IServerSelectionSource* source = Source()) source->ChooseServer(entryIndex);
     }
-    rows_.push_back({entryIndex, std::to_string(ms) + "ms - " + entries_[entryIndex].name,
-                     engine::Ref<ServerSelectionWindow>(this)});
+    AddRow(entryIndex, ms);
+}
+
+void ServerSelectionWindow::AddRow(size_t entryIndex, std::optional<int32_t> ms) {
+    answered_[entryIndex] = true;
+    ServerWindowObjects* row = nullptr;
+    engine::GameObject* made = nullptr;
+    if (engine::GameObject* prefab = serverObjectPrefab.get()) {
+        engine::RectTransform* parent = content.get();
+        made = engine::Instantiate(prefab, parent ? &parent->gameObject().transform() : &gameObject().transform());
+        made->SetActive(true);
+        row = made->GetComponent<ServerWindowObjects>();
+    }
+    if (!row) {
+        if (made) engine::Destroy(made);
+        row = gameObject().AddComponent<ServerWindowObjects>();
+    }
+    row->window = engine::Ref<ServerSelectionWindow>(this);
+    row->SetData(entryIndex, entries_[entryIndex].name, ms);
+    rows_.emplace_back(row);
 }
 
 void ServerSelectionWindow::Choose(size_t entryIndex) {
@@ -178,14 +280,57 @@ void ServerSelectionWindow::Choose(size_t entryIndex) {
 }
 
 bool ServerSelectionWindow::ClickRow(size_t i) {
-    if (i >= rows_.size()) return false;
-    rows_[i].OnClick();
+    if (i >= rows_.size() || !rows_[i]) return false;
+    rows_[i]->OnClick();
     return true;
 }
 
 void ServerSelectionWindow::Continue() {
     if (!shown() || ClickRow(0)) return;
     Close(false);
+}
+
+// ---------------------------------------------------------------- join room
+
+IWindow* JoinRoomWindow::Show(bool blocking) {
+    IWindow* shownWindow = WindowEntity::Show(false);
+    (void)blocking;
+    if (!listening_) {
+        StormvaleNetwork::AddNetworkListener(static_cast<INetworkMessageListener*>(this));
+        listening_ = true;
+    }
+    return shownWindow;
+}
+
+void JoinRoomWindow::StopListening() {
+    if (!listening_) return;
+    StormvaleNetwork::RemoveNetworkListener(static_cast<INetworkMessageListener*>(this));
+    listening_ = false;
+}
+
+void JoinRoomWindow::JoinRoom() {
+    if (auto* waiting = WindowManager::SetupWindow<WaitingWindowEntity>(true, true)) {
+        waiting->SetWaitingForText("Joining match...");
+        waiting->SetAutoClose(kFindSeconds, "Couldn't find match");
+        waiting->Show(false);
+    }
+    engine::InputField* input = roomIDInput.get();
+    // The code goes as typed; the lobby decides.
+    if (!StormvaleNetwork::hasInstance()) return;
+    if (StormvaleNetwork* network = StormvaleNetwork::instance()) network->JoinMatch(input ? input->text() : std::string());
+}
+
+void JoinRoomWindow::OnFoundCustomMatch() { Close(false); }
+
+void JoinRoomWindow::Close(bool destroy) {
+    StopListening();
+    if (engine::InputField* input = roomIDInput.get()) input->SetText("");
+    WindowEntity::Close(destroy);
+}
+
+void JoinRoomWindow::OnDisable() {
+    StopListening();
+    WindowEntity::OnDisable();
 }
 
 // ---------------------------------------------------------------- the backend's face
@@ -286,7 +431,10 @@ QM_REFLECT(QmSignInWindowBase) {
 using QmTestingAgreementWindow = qms::TestingAgreementWindow;
 QM_REFLECT(QmTestingAgreementWindow) {
     using W = qms::TestingAgreementWindow;
-    engine::reflect::Type<W>("TestingAgreementWindow").Base<qms::SignInWindowBase>().Method("IUnderstand", &W::IUnderstand);
+    engine::reflect::Type<W>("TestingAgreementWindow")
+        .Base<qms::SignInWindowBase>()
+        .Method("IUnderstand", &W::IUnderstand)
+        .Method("DiscordLink", &W::DiscordLink);
 }
 using QmTermsAndAgreementsWindow = qms::TermsAndAgreementsWindow;
 QM_REFLECT(QmTermsAndAgreementsWindow) {
@@ -294,7 +442,9 @@ QM_REFLECT(QmTermsAndAgreementsWindow) {
     engine::reflect::Type<W>("TermsAndAgreementsWindow")
         .Base<qms::SignInWindowBase>()
         .Method("AcceptAll", &W::Accept)
-        .Method("DeclinedAll", &W::Decline);
+        .Method("DeclinedAll", &W::Decline)
+        .Method("OpenTermsOfService", &W::OpenTermsOfService)
+        .Method("OpenPrivacyPolicy", &W::OpenPrivacyPolicy);
 }
 using QmUsernameWindow = qms::UsernameWindow;
 QM_REFLECT(QmUsernameWindow) {
@@ -302,11 +452,15 @@ QM_REFLECT(QmUsernameWindow) {
     engine::reflect::Type<W>("UsernameWindow")
         .Base<qms::SignInWindowBase>()
         .Field("usernameInput", &W::usernameInput)
+        .Field("usernameErrorMessage", &W::usernameErrorMessage)
         .Method("AuthenticateUsername", &W::AuthenticateUsername);
 }
 using QmAuthenticationWindowEntity = qms::AuthenticationWindowEntity;
 QM_REFLECT(QmAuthenticationWindowEntity) {
-    engine::reflect::Type<qms::AuthenticationWindowEntity>("AuthenticationWindowEntity").Base<qms::SignInWindowBase>();
+    using W = qms::AuthenticationWindowEntity;
+    engine::reflect::Type<W>("AuthenticationWindowEntity")
+        .Base<qms::SignInWindowBase>()
+        .Field("authenticationPlatformsList", &W::authenticationPlatformsList);
 }
 using QmLogoutWindowEntity = qms::LogoutWindowEntity;
 QM_REFLECT(QmLogoutWindowEntity) {
@@ -314,8 +468,10 @@ QM_REFLECT(QmLogoutWindowEntity) {
     engine::reflect::Type<W>("LogoutWindowEntity")
         .Base<qms::SignInWindowBase>()
         .Field("restartObjects", &W::restartObjects)
+        .Field("theButtons", &W::theButtons)
         .Method("Confirm", &W::Confirm)
-        .Method("Cancel", &W::Cancel);
+        .Method("Cancel", &W::Cancel)
+        .Method("QuitApp", &W::QuitApp);
 }
 using QmServerSelectionWindow = qms::ServerSelectionWindow;
 QM_REFLECT(QmServerSelectionWindow) {
@@ -323,7 +479,27 @@ QM_REFLECT(QmServerSelectionWindow) {
     engine::reflect::Type<W>("ServerSelectionWindow")
         .Base<qms::SignInWindowBase>()
         .Field("minCheckPing", &W::minCheckPing)
+        .Field("content", &W::content)
+        .Field("serverObjectPrefab", &W::serverObjectPrefab)
         .Method("Continue", &W::Continue);
+}
+using QmServerWindowObjects = qms::ServerWindowObjects;
+QM_REFLECT(QmServerWindowObjects) {
+    using R = qms::ServerWindowObjects;
+    engine::reflect::Type<R>("ServerWindowObjects")
+        .Base<engine::Component>()
+        .Field("nameText", &R::nameText)
+        .Field("pingText", &R::pingText)
+        .Method("OnClick", &R::OnClick);
+}
+using QmJoinRoomWindow = qms::JoinRoomWindow;
+QM_REFLECT(QmJoinRoomWindow) {
+    using W = qms::JoinRoomWindow;
+    engine::reflect::Type<W>("JoinRoomWindow")
+        .Base<quelmark::frontend::WindowEntityBase>()
+        .Field("roomIDInput", &W::roomIDInput)
+        .Field("joinRoomButton", &W::joinRoomButton)
+        .Method("JoinRoom", &W::JoinRoom);
 }
 
 namespace quelmark::menus {
@@ -336,5 +512,7 @@ void RegisterSignInWindowTypes() {
     QmReflect_QmAuthenticationWindowEntity();
     QmReflect_QmLogoutWindowEntity();
     QmReflect_QmServerSelectionWindow();
+    QmReflect_QmServerWindowObjects();
+    QmReflect_QmJoinRoomWindow();
 }
 }  // namespace quelmark::menus

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/event.hpp"
 #include "engine/services.hpp"
 #include "engine/ui_input_field.hpp"
+#include "net/session/network_listeners.hpp"
 #include "frontend/window_manager.hpp"
 
 namespace quelmark::menus {
@@ -34,6 +36,12 @@ public:
     // Always shown non-blocking.
     IWindow* Show(bool blocking) override;
     bool shown() const;
+
+protected:
+    // The window manager's click sound, once at the world origin.
+    static void PlayWindowClick();
+    // Opens the page in the system browser; an empty address does nothing.
+    static void OpenPage(const std::string& address);
 };
 
 // The notice popup shown when the login screen is created.
@@ -42,8 +50,10 @@ public:
     static constexpr const char* kWindowName = "TestingAgreementWindow";
     const char* windowClassName() const override { return kWindowName; }
     const char* typeName() const override { return kWindowName; }
-    // The "I understand" button: closes the notice.
+    // The "I understand" button: the click sound, then closes the notice.
     void IUnderstand();
+    // Opens the players' chat-server invitation (backend settings; none by default).
+    void DiscordLink();
 };
 
 // The terms popup. Accepting stores the terms with the backend behind a waiting window and
@@ -52,17 +62,25 @@ public:
 class TermsAndAgreementsWindow : public SignInWindowBase {
 public:
     static constexpr const char* kWindowName = "TermsAndAgreementsWindow";
+    // The user-data key of the current terms version.
+    static constexpr const char* tosVersion = "ToS20242708";
     const char* windowClassName() const override { return kWindowName; }
     const char* typeName() const override { return kWindowName; }
+    // AcceptAll: sends the agreement, then the click sound.
     void Accept();
+    // DeclinedAll.
     void Decline();
+    // The makers' pages (backend settings; none by default).
+    void OpenTermsOfService();
+    void OpenPrivacyPolicy();
 
 private:
     bool pending_ = false;
 };
 
-// The display-name popup. Confirming sends the typed name to the backend behind a waiting
-// window and closes on success (an empty name is refused, a failure is logged; the window stays).
+// The display-name popup. Confirming sends the name as typed to the backend behind a waiting
+// window (the backend decides what it accepts) and closes on success; a rejection shows the
+// error line and the window stays.
 class UsernameWindow : public SignInWindowBase {
 public:
     static constexpr const char* kWindowName = "UsernameWindow";
@@ -70,7 +88,10 @@ public:
     const char* typeName() const override { return kWindowName; }
     // Where the player types the name (authored).
     engine::Ref<engine::InputField> usernameInput;
+    // The error line, hidden until a name is rejected (authored).
+    engine::Ref<engine::GameObject> usernameErrorMessage;
     void Confirm(const std::string& typedName);
+    bool errorShown() const;
     // The submit button: confirms the typed name.
     void AuthenticateUsername();
 
@@ -90,10 +111,17 @@ public:
 
     engine::SerializableEvent<> onCloseWindowEventWithNewAccount;
     engine::SerializableEvent<> onCloseWindowEventAlreadyCreatedAccount;
+    // Where the platform buttons go (authored).
+    engine::Ref<engine::RectTransform> authenticationPlatformsList;
+    // The buttons spawned.
+    std::vector<engine::Ref<Entity>> authenticationOptions;
 
-    // Keeps the buttons listed for the current operating system.
+    // Takes the button of every identity listed for the current operating system from the
+    // pool, in order, under authenticationPlatformsList.
     void SpawnPlatformButtons(const std::map<OperatingSystemType, std::vector<IdentityPtr>>& buttons);
     const std::vector<IdentityPtr>& spawnedButtons() const { return buttons_; }
+    // Not offered by this window: logs an error and gives none.
+    IWindow* UsePopupInfo(const WindowInfo&) override;
 
     IWindow* Show(bool blocking) override;
     void OnDisable() override;
@@ -104,16 +132,20 @@ private:
     std::vector<IdentityPtr> buttons_;
 };
 
-// The logout popup: confirming deletes the remembered sign-in and shows the restart objects.
+// The logout popup, asking (its buttons shown) or asking for a restart (the restart objects
+// shown, the buttons hidden): confirming deletes the remembered sign-in and asks for the
+// restart; without a remembered sign-in it only closes.
 class LogoutWindowEntity : public SignInWindowBase {
 public:
     static constexpr const char* kWindowName = "LogoutWindowEntity";
     const char* windowClassName() const override { return kWindowName; }
     const char* typeName() const override { return kWindowName; }
     std::vector<engine::Ref<engine::GameObject>> restartObjects;
+    engine::Ref<engine::GameObject> theButtons;
     void Confirm();
     // The cancel button: closes the window.
     void Cancel();
+    void QuitApp();
     bool restartShown() const { return restartShown_; }
 
 private:
@@ -122,19 +154,28 @@ private:
 
 class ServerSelectionWindow;
 
-// One row of the server list.
-struct ServerWindowObjects {
+// One row of the server list (a component of the row template).
+class ServerWindowObjects : public engine::Component {
+public:
+    const char* typeName() const override { return "ServerWindowObjects"; }
+    engine::Ref<engine::Text> nameText;
+    engine::Ref<engine::Text> pingText;
     size_t entryIndex = 0;  // into IServerSelectionSource::ServerEntries()
+    std::string serverName;
     std::string text;       // "<ms>ms - <name>"
     engine::Ref<ServerSelectionWindow> window;
+    // The name and the ping ("<ms>ms"; "—" for a server that gave no answer).
+    void SetData(size_t entry, const std::string& name, std::optional<int32_t> pingMs);
     // Chooses the row's entry, stores its name under "ServerSelection" and closes the window.
     void OnClick() const;
 };
 
 // The server list: showing it pings every server of the list (test entries excluded); each
 // that answers gets a row "<ms>ms - <name>"; the answering entry below the lowest time seen
-// (starting at 1000 ms) and at most minCheckPing is chosen automatically. A click on a row
-// chooses its entry, writes its name to the preference "ServerSelection", saves and closes.
+// (starting at 1000 ms) and at most minCheckPing is chosen automatically. A server that has
+// not answered after kSilentServerSeconds gets its row with "—" (never chosen automatically),
+// so the list can always be left. A click on a row chooses its entry, writes its name to the
+// preference "ServerSelection", saves and closes.
 class ServerSelectionWindow : public SignInWindowBase {
 public:
     static constexpr const char* kWindowName = "ServerSelectionWindow";
@@ -142,12 +183,18 @@ public:
     const char* windowClassName() const override { return kWindowName; }
     const char* typeName() const override { return kWindowName; }
 
+    static constexpr float kSilentServerSeconds = 2.0f;
     int32_t minCheckPing = 150;
-    int32_t lowestPing = 1000;
+    static constexpr int32_t kNoPingYet = 1000;
+    // The best time preselected so far (from kNoPingYet at every showing).
+    int32_t lowestPing = kNoPingYet;
+    // The rows' parent and template (authored; without a template the rows are data only).
+    engine::Ref<engine::RectTransform> content;
+    engine::Ref<engine::GameObject> serverObjectPrefab;
 
     IWindow* Show(bool blocking) override;
     // The rows in the order the answers arrived.
-    const std::vector<ServerWindowObjects>& rows() const { return rows_; }
+    const std::vector<engine::Ref<ServerWindowObjects>>& rows() const { return rows_; }
     // The player clicks row i (false when there is no such row).
     bool ClickRow(size_t i);
     // The continue button: the first row, or, before any server answered, closes with the
@@ -157,9 +204,38 @@ public:
 private:
     friend struct ServerWindowObjects;
     void OnPing(size_t entryIndex, int32_t ms);
+    void AddRow(size_t entryIndex, std::optional<int32_t> ms);
     void Choose(size_t entryIndex);
-    std::vector<ServerWindowObjects> rows_;
+    engine::Routine SilentServers();
+    std::vector<engine::Ref<ServerWindowObjects>> rows_;
     std::vector<ServerListEntry> entries_;
+    std::vector<bool> answered_;
+    engine::RoutineHandle silent_;
+};
+
+// The room-code window of the custom matches: joining sends the code as typed behind a
+// waiting window that gives up after 3 s with "Couldn't find match"; the window listens to
+// the network only while shown and closes itself when the lobby reports the found match.
+class JoinRoomWindow : public WindowEntity<WindowInfo>, public IFoundCustomMatchListener {
+public:
+    static constexpr const char* kWindowName = "JoinRoomWindow";
+    static constexpr float kFindSeconds = 3.0f;
+    const char* windowClassName() const override { return kWindowName; }
+    const char* typeName() const override { return kWindowName; }
+    engine::Ref<engine::InputField> roomIDInput;
+    engine::Ref<engine::GameObject> joinRoomButton;
+
+    IWindow* Show(bool blocking) override;
+    IWindow* UsePopupInfo(const WindowInfo&) override { return this; }
+    void Close(bool destroy) override;
+    void OnDisable() override;
+    void JoinRoom();
+    void OnFoundCustomMatch() override;
+    bool listening() const { return listening_; }
+
+private:
+    void StopListening();
+    bool listening_ = false;
 };
 
 // Opens the login screen's windows through the window manager for the backend.

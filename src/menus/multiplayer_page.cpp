@@ -1,0 +1,231 @@
+#include "menus/multiplayer_page.hpp"
+
+#include "menus/ad_button.hpp"
+#include "menus/custom_lobby_page.hpp"
+#include "menus/profile_window.hpp"
+#include "menus/social.hpp"
+#include "menus/welcome_page.hpp"
+#include "menus/search_match_page.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/pooling.hpp"
+#include "core/services/localization_services.hpp"
+#include "engine/log.hpp"
+#include "engine/reflect.hpp"
+#include "engine/text.hpp"
+#include "engine/transform.hpp"
+#include "frontend/window_manager.hpp"
+#include "menus/windows/common_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
+#include "net/session/stormvale_network.hpp"
+
+namespace quelmark::menus {
+
+using frontend::WindowManager;
+
+namespace {
+StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
+}  // namespace
+
+// ---------------------------------------------------------------- the cached mode
+
+std::string GameModeCacheText(const GameModesItems& item) {
+    nlohmann::json modes = nlohmann::json::array();
+    for (MatchGameModeType m : item.matchGameModes) modes.push_back(static_cast<int32_t>(m));
+    return nlohmann::json{{"matchType", static_cast<int32_t>(item.matchType)},
+                          {"matchGameMode", static_cast<int32_t>(item.matchGameMode)},
+                          {"matchGameModes", std::move(modes)},
+                          {"rotatingGamemode", item.rotatingGamemode},
+                          {"mapName", item.mapName}}
+        .dump();
+}
+
+bool ReadGameModeCache(const std::string& text, GameModesItems& out) {
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object()) return false;
+    GameModesItems item;
+    auto integer = [&](const char* key, int32_t& v) {
+        auto it = j.find(key);
+        if (it == j.end()) return true;
+        if (!it->is_number_integer()) return false;
+        v = it->get<int32_t>();
+        return true;
+    };
+    int32_t type = 0, mode = 0;
+    if (!integer("matchType", type) || !integer("matchGameMode", mode)) return false;
+    item.matchType = static_cast<MatchType>(type);
+    item.matchGameMode = static_cast<MatchGameModeType>(mode);
+    if (auto it = j.find("matchGameModes"); it != j.end()) {
+        if (!it->is_array()) return false;
+        for (const auto& m : *it) {
+            if (!m.is_number_integer()) return false;
+            item.matchGameModes.push_back(static_cast<MatchGameModeType>(m.get<int32_t>()));
+        }
+    }
+    if (auto it = j.find("rotatingGamemode"); it != j.end()) {
+        if (!it->is_boolean()) return false;
+        item.rotatingGamemode = it->get<bool>();
+    }
+    if (auto it = j.find("mapName"); it != j.end()) {
+        if (!it->is_string()) return false;
+        item.mapName = it->get<std::string>();
+    }
+    out = std::move(item);
+    return true;
+}
+
+// ---------------------------------------------------------------- tiles
+
+bool MatchPanel::CanSearchForMatch() {
+    StormvaleNetwork* net = Network();
+    if (!net || !net->party) return true;
+    const Party& party = *net->party;
+    return party.players.size() <= 1 || party.IsHost();
+}
+
+void MatchPanel::ChangeLockState() {
+    if (engine::GameObject* go = lockGo.get()) go->SetActive(!CanSearchForMatch());
+}
+
+void MatchPanel::OnEnable() {
+    if (!listening_) {
+        StormvaleNetwork::AddNetworkListener(static_cast<IPartyMessageListener*>(this));
+        listening_ = true;
+    }
+    ChangeLockState();
+}
+
+void MatchPanel::OnDisable() {
+    if (listening_ && StormvaleNetwork::hasInstance())
+        StormvaleNetwork::RemoveNetworkListener(static_cast<IPartyMessageListener*>(this));
+    listening_ = false;
+    StopAllRoutines();
+}
+
+void SearchMatchButton::AssignMatchSearchInfo(const GameModesItems& item) {
+    gameModeRef = item;
+    if (engine::Text* t = gameModeNameText.get())
+        t->text = engine::ToUpperInvariant(item.nameID > 0 ? Localization::QuickFetch(item.nameID) : item.gameModeName);
+    if (engine::Image* i = gameModeIconImage.get()) i->sprite = item.gameModeIconImage;
+    if (engine::Image* i = gameModeBackgroundImage.get()) i->sprite = item.gameModeBackgroundImage;
+}
+
+void SearchMatchButton::OnPointerClick(engine::PointerEventData&) { Choose(); }
+
+void SearchMatchButton::Choose() {
+    if (!CanSearchForMatch()) return;
+    const GameModesItems chosen = isCustomMatch ? GameModesItems(matchType, matchGameMode, {}) : gameModeRef;
+    frontend::PageContainer::RegisterCachedData(kGameModeCacheKey, GameModeCacheText(chosen));
+    openNewPageEvent.Invoke(pageSearchMatchLink);
+}
+
+void CustomMatchPanel::OnEnable() {
+    MatchPanel::OnEnable();
+    if (engine::Text* t = createMatchText.get()) t->text = Localization::QuickFetch(createTranslationID);
+    if (engine::Text* t = joinMatchText.get()) t->text = Localization::QuickFetch(joinTranslationID);
+}
+
+void CustomMatchPanel::CreateNewMatch() {
+    if (!CanSearchForMatch()) return;
+    if (StormvaleNetwork* net = Network()) net->CreateMatch();
+    if (auto* waiting = WindowManager::SetupWindow<WaitingWindowEntity>(true, false)) {
+        waiting->SetWaitingForText(Localization::QuickFetch(kCreateWaitWord));
+        waiting->SetAutoClose(kCreateWaitSeconds, "Couldn't connect to custom match");
+        waiting->Show(false);
+    }
+}
+
+void CustomMatchPanel::JoinMatch() {
+    if (!CanSearchForMatch()) return;
+    if (auto* w = WindowManager::SetupWindow<JoinRoomWindow>(true, false)) w->Show(false);
+}
+
+// ---------------------------------------------------------------- the page
+
+void MultiplayerPageModule::Initialize() {
+    if (gameModesList.empty()) return;
+    if (engine::RectTransform* parent = spawnGameModeTransform.get())
+        for (engine::Transform* child : std::vector<engine::Transform*>(parent->gameObject().transform().children()))
+            engine::Destroy(&child->gameObject());
+    gameModeUIObjects.clear();
+    if (spawning_.running()) StopRoutine(spawning_);
+    spawning_ = StartRoutine(SpawnTiles());
+}
+
+engine::Routine MultiplayerPageModule::SpawnTiles() {
+    for (size_t i = 0; i < gameModesList.size(); ++i) {
+        const GameModesItems& item = gameModesList[i];
+        engine::RectTransform* parent = spawnGameModeTransform.get();
+        Entity* tile = item.gameModeIdentityType
+                           ? PoolingManager::GetFromPool(item.gameModeIdentityType, true, false, std::nullopt, false,
+                                                         parent ? &parent->gameObject().transform() : nullptr)
+                           : nullptr;
+        ICreateMatchPanel* panel = tile ? tile->gameObject().GetComponent<ICreateMatchPanel>() : nullptr;
+        if (panel) {
+            panel->AssignMatchSearchInfo(item);
+            gameModeUIObjects.emplace_back(tile);
+        }
+        co_await engine::WaitSeconds{timeBetweenGameModeSpawns};
+    }
+}
+
+void MultiplayerPageModule::OnDisable() {
+    if (spawning_.running()) StopRoutine(spawning_);
+    PageModule::OnDisable();
+}
+
+}  // namespace quelmark::menus
+
+using QmSearchMatchButton = quelmark::menus::SearchMatchButton;
+QM_REFLECT(QmSearchMatchButton) {
+    using B = quelmark::menus::SearchMatchButton;
+    engine::reflect::Type<B>("SearchMatchButton")
+        .Base<quelmark::Entity>()
+        .Field("lockGo", &B::lockGo)
+        .Field("isCustomMatch", &B::isCustomMatch)
+        .Field("gameModeNameText", &B::gameModeNameText)
+        .Field("gameModeIconImage", &B::gameModeIconImage)
+        .Field("gameModeBackgroundImage", &B::gameModeBackgroundImage);
+}
+using QmCustomMatchPanel = quelmark::menus::CustomMatchPanel;
+QM_REFLECT(QmCustomMatchPanel) {
+    using P = quelmark::menus::CustomMatchPanel;
+    engine::reflect::Type<P>("CustomMatchPanel")
+        .Base<quelmark::Entity>()
+        .Field("lockGo", &P::lockGo)
+        .Field("createMatchText", &P::createMatchText)
+        .Field("joinMatchText", &P::joinMatchText)
+        .Field("createTranslationID", &P::createTranslationID)
+        .Field("joinTranslationID", &P::joinTranslationID)
+        .Method("CreateNewMatch", &P::CreateNewMatch)
+        .Method("JoinMatch", &P::JoinMatch);
+}
+using QmMultiplayerPageModule = quelmark::menus::MultiplayerPageModule;
+QM_REFLECT(QmMultiplayerPageModule) {
+    using P = quelmark::menus::MultiplayerPageModule;
+    engine::reflect::Type<P>("MultiplayerPageModule")
+        .Base<quelmark::frontend::PageModule>()
+        .Field("spawnGameModeTransform", &P::spawnGameModeTransform)
+        .Field("timeBetweenGameModeSpawns", &P::timeBetweenGameModeSpawns);
+}
+
+namespace quelmark::menus {
+void RegisterMultiplayerTypes() {
+    QmReflect_QmSearchMatchButton();
+    QmReflect_QmCustomMatchPanel();
+    QmReflect_QmMultiplayerPageModule();
+}
+}  // namespace quelmark::menus
+
+namespace quelmark::menus {
+void RegisterPlayPageTypes() {
+    RegisterMultiplayerTypes();
+    RegisterSearchMatchTypes();
+    RegisterCustomLobbyTypes();
+    RegisterAdButtonTypes();
+    RegisterProfileWindowTypes();
+    RegisterSocialTypes();
+    RegisterWelcomePageTypes();
+}
+}  // namespace quelmark::menus

@@ -1,0 +1,168 @@
+// The multiplayer page's tiles: the lock of a party member who is not the host, the chosen
+// mode in the page-data cache and the search page opened, the custom-match tile's create and
+// join, and the page spawning one tile every quarter second.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/page_container.hpp"
+#include "menus/multiplayer_page.hpp"
+#include "menus/windows/common_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
+#include "net/connection/offline_unity_client.hpp"
+#include "net/protocol/lobby_tags.hpp"
+#include "net/session/stormvale_network.hpp"
+#include "lobby_window_fixture.hpp"
+
+namespace menus_test {
+
+using namespace quelmark;
+using namespace quelmark::menus;
+using frontend::WindowManager;
+
+class MultiplayerTest : public LobbyWindowsTest {
+protected:
+    void SetUp() override {
+        LobbyWindowsTest::SetUp();
+        RegisterMultiplayerTypes();
+        RegisterSignInWindowTypes();
+        manager->windows["JoinRoomWindow"] = LoadAuthoredIdentity(
+            engine::AssetReference{"identities/windows/JoinRoomWindow"}, "MultiplayerTest", "JoinRoomWindow");
+        StormvaleNetwork::localPlayer().playerID = "P-me";
+    }
+    void TearDown() override {
+        frontend::PageContainer::RemoveCachedData(kGameModeCacheKey);
+        LobbyWindowsTest::TearDown();
+    }
+    // A party of the players with the host.
+    void Party(std::vector<std::string> ids, const std::string& host) {
+        auto party = std::make_shared<quelmark::Party>();
+        party->SetPartyID("party-1");
+        for (const auto& id : ids) {
+            auto p = std::make_shared<LobbyPlayer>();
+            p->playerID = id;
+            party->players.push_back(p);
+        }
+        party->UpdateHost(host);
+        net->party = party;
+    }
+    template <class T>
+    T* Tile() {
+        engine::GameObject* go = engine::GameObject::Create("Tile");
+        lock = engine::GameObject::Create("Lock");
+        lock->transform().SetParent(&go->transform(), false);
+        go->SetActive(false);
+        T* tile = go->AddComponent<T>();
+        tile->lockGo = engine::Ref<engine::GameObject>(lock);
+        go->SetActive(true);
+        return tile;
+    }
+
+    engine::GameObject* lock = nullptr;
+};
+
+TEST_F(MultiplayerTest, ATileIsLockedForAPartyMemberWhoIsNotTheHostAndItsClickDoesNothing) {
+    struct Case {
+        std::vector<std::string> party;
+        std::string host;
+        bool locked;
+    };
+    const Case cases[] = {{{}, "", false},
+                          {{"P-me"}, "P-other", false},
+                          {{"P-me", "P-2", "P-3"}, "P-me", false},
+                          {{"P-me", "P-2"}, "P-2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.party.size());
+        if (c.party.empty())
+            net->party = nullptr;
+        else
+            Party(c.party, c.host);
+        auto* tile = Tile<SearchMatchButton>();
+        EXPECT_EQ(lock->activeSelf(), c.locked);
+        auto page = std::make_shared<IdentityType>();
+        page->name = "SearchPage";
+        tile->pageSearchMatchLink = page;
+        tile->AssignMatchSearchInfo(GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, "TestYard"));
+        std::vector<IdentityPtr> opened;
+        tile->openNewPageEvent.AddListener(engine::Delegate<IdentityPtr>([&](const IdentityPtr& p) { opened.push_back(p); }));
+        frontend::PageContainer::RemoveCachedData(kGameModeCacheKey);
+        tile->Choose();
+        std::optional<std::string> cached = frontend::PageContainer::GetRegisteredCachedData(kGameModeCacheKey);
+        if (c.locked) {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_FALSE(cached);
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], page);
+        ASSERT_TRUE(cached);
+        GameModesItems read;
+        ASSERT_TRUE(ReadGameModeCache(*cached, read));
+        EXPECT_EQ(read.matchType, MatchType::UnRanked);
+        EXPECT_EQ(read.mapName, "TestYard");
+    }
+    // The lock follows the party's messages.
+    Party({"P-me", "P-2"}, "P-me");
+    auto* tile = Tile<SearchMatchButton>();
+    EXPECT_FALSE(lock->activeSelf());
+    net->party->UpdateHost("P-2");
+    tile->PartyOwnershipChanged();
+    EXPECT_TRUE(lock->activeSelf());
+}
+
+TEST_F(MultiplayerTest, ACustomTileStoresItsOwnModeWithoutAMap) {
+    auto* tile = Tile<SearchMatchButton>();
+    tile->isCustomMatch = true;
+    tile->matchType = MatchType::Custom;
+    tile->matchGameMode = MatchGameModeType::BombDefuse;
+    tile->AssignMatchSearchInfo(GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, "Subway"));
+    tile->Choose();
+    GameModesItems read;
+    ASSERT_TRUE(ReadGameModeCache(*frontend::PageContainer::GetRegisteredCachedData(kGameModeCacheKey), read));
+    EXPECT_EQ(read.matchGameMode, MatchGameModeType::BombDefuse);
+    EXPECT_EQ(read.matchType, MatchType::Custom);
+    EXPECT_EQ(read.mapName, "");
+}
+
+TEST_F(MultiplayerTest, CreatingARoomWaitsEightSecondsForItAndJoiningOpensTheRoomCodeWindow) {
+    auto* tile = Tile<CustomMatchPanel>();
+    tile->CreateNewMatch();
+    auto waiting = WindowManager::CachedWindows<WaitingWindowEntity>();
+    ASSERT_EQ(waiting.size(), 1u);
+    Frames(474);  // 7.9 s
+    EXPECT_TRUE(waiting[0]->gameObject().activeSelf());
+    EXPECT_NE(waiting[0]->shownText(), "Couldn't connect to custom match");
+    Frames(12);
+    EXPECT_EQ(waiting[0]->shownText(), "Couldn't connect to custom match");
+    Frames(120);
+    EXPECT_FALSE(waiting[0]->gameObject().activeSelf());
+    tile->JoinMatch();
+    auto joins = WindowManager::CachedWindows<JoinRoomWindow>();
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_TRUE(joins[0]->gameObject().activeSelf());
+    EXPECT_TRUE(joins[0]->listening());
+    // Locked: neither does anything.
+    joins[0]->Close(false);
+    Party({"P-me", "P-2"}, "P-2");
+    tile->JoinMatch();
+    EXPECT_FALSE(joins[0]->gameObject().activeSelf());
+}
+
+TEST_F(MultiplayerTest, ThePageClearsItsOldTilesAndSkipsRecordsWithoutATemplate) {
+    engine::GameObject* go = engine::GameObject::Create("MultiplayerPage");
+    auto* page = go->AddComponent<MultiplayerPageModule>();
+    engine::GameObject* area = engine::GameObject::Create("Tiles");
+    page->spawnGameModeTransform = engine::Ref<engine::RectTransform>(area->AddComponent<engine::RectTransform>());
+    engine::GameObject::Create("Old")->transform().SetParent(&area->transform(), false);
+    page->gameModesList = {GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, "Subway"),
+                           GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, "TestYard")};
+    page->Initialize();
+    Frames(1);
+    EXPECT_TRUE(area->transform().children().empty()) << "the old tiles are destroyed";
+    EXPECT_TRUE(page->gameModeUIObjects.empty());
+}
+
+}  // namespace menus_test
