@@ -66,8 +66,9 @@ struct AudioSaveData {
 class DeviceSettingsAppliedEvent : public EventManager<DeviceSettingsAppliedEvent> {};
 // A global signal that settings changed and must be read again.
 class GlobalTriggerLoadEvent : public EventManager<GlobalTriggerLoadEvent> {};
-// A volume percentage, raised by the audio volume settings.
-class AudioVolumeEvent : public EventManager<AudioVolumeEvent, int32_t> {
+// A volume percentage, raised by the audio volume settings with the save key of the setting
+// that moved (each audio-volume component applies only its own key's value).
+class AudioVolumeEvent : public EventManager<AudioVolumeEvent, std::string_view, int32_t> {
 public:
     AudioVolumeEvent() = default;
 };
