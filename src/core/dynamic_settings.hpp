@@ -93,6 +93,9 @@ public:
     void TriggerPreloadAction();
     void InitializeSettings();
 
+    // The resolution entry chosen from the device's memory when none is saved: the largest
+    // above 6 GB, the next above 4 GB, the third otherwise (of `count` entries).
+    static int32_t MemoryResolutionIndex(int32_t count);
     static engine::Vector2 GetScreenResolution();
     static std::vector<ResolutionType> GetScreenResolutionsList();
 

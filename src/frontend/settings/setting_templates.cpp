@@ -158,7 +158,8 @@ GameObject* TierTile(engine::Transform* parent) {
     GameObject* mark = Part("Selected", &go->transform(), {0, 0}, {1, 0.12f}, 3);
     tile->selectedTier = Fill(mark, kAccent);
     mark->SetActive(false);
-    tile->nameTier = Label(Part("Name", &go->transform(), {0, 0}, {1, 1}), "", 26, engine::TextAnchor::MiddleCenter);
+    tile->nameTier = Label(Part("Name", &go->transform(), {0, 0}, {1, 1}), "", 20, engine::TextAnchor::MiddleCenter);
+    tile->nameTier->wrapping = false;
     return go;
 }
 

@@ -360,16 +360,6 @@ void SetScreenTo(const ResolutionType& entry) {
     const engine::Resolution r = entry.GetResolutionRaw();
     engine::Screen::SetResolution(r.width, r.height, engine::Screen::fullScreen());
 }
-// The index the device settings choose from the device's memory at start-up.
-int32_t MemoryIndex(size_t count) {
-    const float m = float(engine::SystemInfo::systemMemorySize()) / 1000.0f;
-    int32_t index = 0;
-    if (count >= 3)
-        index = m > 6 ? 0 : m > 4 ? 1 : 2;
-    else if (count == 2)
-        index = m > 4 ? 0 : 1;
-    return index;
-}
 }  // namespace
 
 void ResolutionSetting::Initialize() {
@@ -382,7 +372,7 @@ void ResolutionSetting::Initialize() {
         index = rec->resolutionIndex;
         if (index < 0 || size_t(index) >= list.size()) index = InRange(index, list.size(), SAVE_KEY);
     } else {
-        index = MemoryIndex(list.size());
+        index = DynamicSettings::MemoryResolutionIndex(int32_t(list.size()));
     }
     currentResolutionIndex = index;
     ShowOptions(shown, index);
