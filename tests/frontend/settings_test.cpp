@@ -10,6 +10,7 @@
 
 #include "../core/save_test_support.hpp"
 #include "backend/network_api_manager.hpp"
+#include "backend/playfab_records.hpp"
 #include "core/audio_load_data.hpp"
 #include "core/save_data.hpp"
 #include "engine/assets.hpp"
@@ -631,6 +632,49 @@ TEST_F(SettingsTest, ALanguageOptionBeyondTheListGivesEnglish) {
     lang.Save();
     EXPECT_EQ(lm->currentLanguage(), engine::SystemLanguage::English);
     EXPECT_EQ(Line("LOCALIZATION"), R"({"savedData":10})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TheTextExportWritesEveryTitleAndDescriptionInTheCurrentLanguage) {
+    StartManagers();
+    SettingData* empty = Keep(SettingData::FromJson(R"({"settingsListed":[]})", "test"));
+    empty->SaveTextExternally();
+    EXPECT_EQ(empty->savedPath, (dataDir() / "languageData.txt").string());
+    EXPECT_EQ(ReadFile(empty->savedPath), "");
+    Words();
+    SettingData* data = Keep(SettingData::FromJson(R"({"settingsListed":[
+        {"nameTranslation":701,"settingsSubCategoryList":[
+          {"class":"MasterAudioSetting","settingTypeEnum":3,"SAVE_KEY":"M","nameTranslation":705,"descriptionTranslation":743},
+          {"nameTranslation":740,"descriptionTranslation":744,"settingsTypeList":[
+            {"class":"InputSensitivitySetting","settingTypeEnum":3,"SAVE_KEY":"I","nameTranslation":709}]}]},
+        {"settingsSubCategoryList":[]}]})",
+                                                   "test"));
+    data->SaveTextExternally();
+    EXPECT_EQ(ReadFile(data->savedPath),
+              "> Audio\n"
+              "\t>- Master volume - The level of every sound of the game.\n"
+              "\t>- Sensitivity - How fast the view turns.\n"
+              "\t\t>-- Look sensitivity - \n"
+              "\n\n"
+              "> \n"
+              "\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, ErrorsAreLoggedWithTheirPrefixes) {
+    SettingType::OnError(std::string("name taken"));
+    backend::PlayFabError error;
+    error.ErrorMessage = "throttled";
+    SettingType::OnError(error);
+    EXPECT_TRUE(log.ContainsSubstring("String Error: name taken"));
+    EXPECT_TRUE(log.ContainsSubstring("PlayfabErrorClass Error: "));
+    EXPECT_TRUE(log.ContainsSubstring("throttled"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/playfab_records.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
@@ -39,8 +40,8 @@ void SettingType::SwitchState(bool state) {
 }
 
 void SettingType::OnError(const std::string& error) { engine::Debug::LogError("String Error: " + error); }
-void SettingType::OnBackendError(const std::string& report) {
-    engine::Debug::LogError("PlayfabErrorClass Error: " + report);
+void SettingType::OnError(const backend::PlayFabError& error) {
+    engine::Debug::LogError("PlayfabErrorClass Error: " + error.GenerateErrorReport());
 }
 
 void SettingTypeHandler::SetSettingTypeEnum(SettingTypeEnum kind) {

@@ -27,6 +27,10 @@
 #include "engine/object.hpp"
 #include "engine/services.hpp"
 
+namespace quelmark::backend {
+struct PlayFabError;
+}
+
 namespace quelmark::frontend {
 
 enum class SettingTypeEnum : int32_t {
@@ -94,7 +98,7 @@ public:
     // Logs "String Error: " and the error.
     static void OnError(const std::string& error);
     // Logs "PlayfabErrorClass Error: " and the backend error's full report.
-    static void OnBackendError(const std::string& report);
+    static void OnError(const backend::PlayFabError& error);
 
     // The row, or nullptr.
     SettingTypeTemplate* row() const { return tiedSettingType.get(); }

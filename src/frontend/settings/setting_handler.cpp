@@ -10,7 +10,6 @@ namespace quelmark::frontend {
 
 using engine::Delegate;
 using engine::GameObject;
-using engine::Vector2;
 
 // ---------------------------------------------------------------- row
 
