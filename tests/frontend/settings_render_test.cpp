@@ -10,7 +10,9 @@
 
 #include "core/dynamic_settings.hpp"
 #include "core/save_load_manager.hpp"
+#include "engine/prefab.hpp"
 #include "engine/quality.hpp"
+#include "engine/ui_layout.hpp"
 #include "engine/texture.hpp"
 #include "frontend/localization_manager.hpp"
 #include "frontend/settings/setting_handler.hpp"
@@ -139,6 +141,33 @@ TEST_F(SettingsRenderTest, TheAudioPageIsDrawnAndItsSliderRowsFollowTheVolume) {
     }
     for (const std::string& path : written) EXPECT_GT(std::ifstream(path, std::ios::ate).tellg(), 1000) << path;
     h->gameObject().SetActive(false);
+}
+
+// The menu book's settings page as authored: the prefab's screen under a 1920 x 1080 canvas.
+TEST_F(SettingsRenderTest, TheMenuPageFromItsPrefabShowsTheSideBarAndTheFirstCategory) {
+    RegisterSettingsTypes();
+    engine::Display::SetSystemSize(kWidth, kHeight);
+    auto* managers = GameObject::Create("Managers");
+    managers->AddComponent<LocalizationManager>();
+    managers->AddComponent<SaveLoadManager>();
+    managers->AddComponent<DynamicSettings>();
+    Frames(10);
+    auto* scaler = canvas->gameObject().AddComponent<engine::CanvasScaler>();
+    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1920, 1080};
+    scaler->matchWidthOrHeight = 1;
+    const int errors = log.Count(engine::LogType::Error);  // a first start's own
+    GameObject* page = engine::Instantiate(std::string("prefabs/pages/SettingsPage"), &canvas->transform());
+    ASSERT_NE(page, nullptr);
+    auto* h = page->GetComponentInChildren<SettingHandler>();
+    ASSERT_NE(h, nullptr);
+    Frames(80);
+    EXPECT_EQ(h->cachedCategoryObjects.size(), 4u);
+    EXPECT_EQ(h->cachedTypeObjects.size(), 4u);
+    auto shot = Draw("settings_page");
+    EXPECT_GT(Differing(*shot, engine::Texture2D(kWidth, kHeight)), 10000);
+    EXPECT_EQ(log.Count(engine::LogType::Error), errors);
+    engine::DestroyImmediate(page);
 }
 
 }  // namespace

@@ -430,3 +430,30 @@ float SettingsGeneratorPageModule::CreateSettingTemplates(SettingTypeHandler& en
 }
 
 }  // namespace quelmark::frontend
+
+// ---- type registrations
+
+using QmSettingHandler = quelmark::frontend::SettingHandler;
+QM_REFLECT(QmSettingHandler) {
+    using H = quelmark::frontend::SettingHandler;
+    using P = quelmark::frontend::SettingsGeneratorPageModule;
+    engine::reflect::Type<H>("SettingHandler")
+        .Base<engine::Component>()
+        .Field("destroyable", &H::destroyable)
+        .Field("inGame", &H::inGame)
+        .Field("infoDisplay", &H::infoDisplay)
+        .Field("infoDisplayText", &H::infoDisplayText)
+        .Field("categorySideBarContent", &H::categorySideBarContent)
+        .Field("typeMiddleBarContent", &H::typeMiddleBarContent)
+        .Field("transformObjectsPlacement", &H::transformObjectsPlacement)
+        .Field("scrollRectRef", &H::scrollRectRef);
+    engine::reflect::Type<P>("SettingsGeneratorPageModule")
+        .Base<quelmark::frontend::PageModule>()
+        .Field("typeMiddleBarContent", &P::typeMiddleBarContent)
+        .Field("categoryAddress", &P::categoryAddress);
+}
+
+void quelmark::frontend::RegisterSettingsTypes() {
+    RegisterPageContainerTypes();
+    QmReflect_QmSettingHandler();
+}

@@ -221,4 +221,8 @@ private:
 // The default tab, block, row and tile templates, built from the engine's widgets.
 void UseDefaultTemplates(SettingData& data);
 
+// Registers the screen and the page module with the type registry (scene and prefab files
+// place them). Idempotent.
+void RegisterSettingsTypes();
+
 }  // namespace quelmark::frontend
