@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "alloc_counter.hpp"
 #include "core/save_data.hpp"
@@ -57,6 +58,8 @@ void BM_StartUpPassOverFortySettings(benchmark::State& state) {
     engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
     auto data = SettingData::FromJson(Rows(40), "bench");
     data->TriggerSaveAll();  // every record present from here on
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back(std::string("K").append(std::to_string(i)));
     double pass = 0, plain = 0;
     long allocs = 0;
     while (state.KeepRunning()) {
@@ -66,7 +69,7 @@ void BM_StartUpPassOverFortySettings(benchmark::State& state) {
         pass += Seconds(t0);
         allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
         t0 = Clock::now();
-        for (int i = 0; i < 40; ++i) quelmark::SaveLoadManager::SaveStatic("K" + std::to_string(i), quelmark::InputSaveData{5});
+        for (const std::string& key : keys) quelmark::SaveLoadManager::SaveStatic(key, quelmark::InputSaveData{5});
         plain += Seconds(t0);
     }
     state.counters["pass_us"] = state.iterations() ? pass * 1e6 / double(state.iterations()) : 0;
