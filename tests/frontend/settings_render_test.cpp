@@ -1,5 +1,6 @@
 // The settings screen drawn offscreen at 1280 x 720: the side bar and the first category's rows
-// from the tree's settings asset and words; the slider rows differ between two volumes.
+// from the tree's settings asset and words; the slider rows differ between two volumes. The
+// screenshots land in the build's reference_images folder (QM_SCREENSHOT_DIR names another).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "frontend/localization_manager.hpp"
 #include "frontend/settings/setting_handler.hpp"
 #include "support/asset_fixture.hpp"
+#include "support/reference_image.hpp"
 #include "support/render_fixture.hpp"
 
 namespace {
@@ -81,10 +83,8 @@ protected:
         device->CaptureNextFrame(shot);
         device->RenderFrame();
         const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-        const std::string path = (dir ? std::string(dir) : dataDir().string()) + "/" + name + ".png";
-        const auto png = shot->EncodeToPNG();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        const std::string path = (dir ? std::string(dir) : testing_support::ReferenceOutputDir()) + "/" + name + ".png";
+        EXPECT_TRUE(testing_support::WritePng(*shot, path)) << path;
         written.push_back(path);
         return shot;
     }

@@ -517,10 +517,65 @@ TEST_F(SettingsTest, AKindWithoutATemplateEndsTheRowsAndKeepsTheBuiltOnes) {
     StartManagers();
     SettingData* data = Asset(Row("FOVSetting", 3, "A", R"("maxSliderValue":90)") + "," + Row("FOVSetting", 8, "B") + "," +
                       Row("FOVSetting", 3, "C", R"("maxSliderValue":90)"));
+    data->settingTemplateType[int(SettingTypeEnum::TextOnly)] = nullptr;  // an asset authored without one
     SettingHandler* h = Screen(*data, false);
     Frames(5);
     EXPECT_EQ(Rows(*h).size(), 1u);
     EXPECT_TRUE(log.ContainsSubstring("No row template for settings of kind 8"));
+}
+
+TEST_F(SettingsTest, EveryKindButNoneHasARowTemplateWithItsControls) {
+    SettingData* data = Asset("");
+    EXPECT_EQ(data->TemplateFor(SettingTypeEnum::None), nullptr);
+    struct Case {
+        SettingTypeEnum kind;
+        bool (*controls)(const SettingTypeTemplate&);
+    } cases[] = {
+        {SettingTypeEnum::Image, [](const SettingTypeTemplate& r) { return r.contentImageTier && bool(r.templateImageTier); }},
+        {SettingTypeEnum::OnOff, [](const SettingTypeTemplate& r) { return r.onButton && r.offButton && r.onButtonText && r.offButtonText; }},
+        {SettingTypeEnum::Slider, [](const SettingTypeTemplate& r) { return r.sliderValues && r.valueText; }},
+        {SettingTypeEnum::Dropdown, [](const SettingTypeTemplate& r) { return bool(r.dropDownValue); }},
+        {SettingTypeEnum::ButtonSpawn, [](const SettingTypeTemplate& r) { return r.buttonSpawn && r.buttonSpawnText; }},
+        {SettingTypeEnum::InputSolo, [](const SettingTypeTemplate& r) { return r.inputFieldSolo && !r.inputButton; }},
+        {SettingTypeEnum::InputButton, [](const SettingTypeTemplate& r) { return r.inputFieldButton && r.inputButton; }},
+        {SettingTypeEnum::TextOnly, [](const SettingTypeTemplate& r) {
+             return !r.sliderValues && !r.onButton && !r.dropDownValue && !r.buttonSpawn && !r.inputFieldSolo &&
+                    !r.inputFieldButton && !r.contentImageTier;
+         }},
+    };
+    auto* parent = engine::GameObject::Create("Parent");
+    engine::EnsureRectTransform(*parent).SetSizeDelta({1200, 600});
+    for (const Case& c : cases) {
+        const ObjectTemplate* t = data->TemplateFor(c.kind);
+        ASSERT_NE(t, nullptr) << int(c.kind);
+        engine::GameObject* go = SettingTypeTemplate::Creator(*t, &parent->transform());
+        ASSERT_NE(go, nullptr) << int(c.kind);
+        auto* row = go->GetComponent<SettingTypeTemplate>();
+        ASSERT_NE(row, nullptr) << int(c.kind);
+        EXPECT_TRUE(row->typeNameText) << int(c.kind);
+        EXPECT_TRUE(c.controls(*row)) << int(c.kind);
+        EXPECT_FLOAT_EQ(engine::EnsureRectTransform(*go).rect().height, 90) << int(c.kind);
+    }
+}
+
+TEST_F(SettingsTest, ATextFieldRowAndATextRowAreBuiltAndTheFieldSavesItsSetting) {
+    StartManagers();
+    Words();
+    SettingData* data = Asset(Row("BoolTypeSetting", 6, "SOLO", R"("nameTranslation":701,"defaultOffOnValue":true)") +
+                              "," + Row("BoolTypeSetting", 8, "TEXT", R"("nameTranslation":702)"));
+    SettingHandler* h = Screen(*data, false);
+    Frames(4);
+    const auto rows = Rows(*h);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->settingTypeEnum, SettingTypeEnum::InputSolo);
+    EXPECT_EQ(rows[1]->settingTypeEnum, SettingTypeEnum::TextOnly);
+    EXPECT_EQ(rows[0]->typeNameText->text, SettingText(701));
+    EXPECT_EQ(rows[1]->typeNameText->text, SettingText(702));
+    EXPECT_EQ(rows[0]->typeComparison->SAVE_KEY, "SOLO");
+    EXPECT_EQ(Line("SOLO"), "<none>");
+    rows[0]->inputFieldSolo->SetText("typed");
+    EXPECT_EQ(Line("SOLO"), R"({"savedData":true})");
+    EXPECT_FALSE(log.ContainsSubstring("No row template"));
 }
 
 // ---------------------------------------------------------------- tiers

@@ -1,6 +1,6 @@
 // The default tab, sub-category block, row and tile templates of the settings screen, built from
-// the engine's widgets. Rows span their parent's width and are 90 high; a block's header is 70
-// high and grows by its rows; tabs are 80 high.
+// the engine's widgets; every row kind but None has one. Rows span their parent's width and are
+// 90 high; a block's header is 70 high and grows by its rows; tabs are 80 high.
 
 #include "engine/transform.hpp"
 #include "engine/ui_layout.hpp"
@@ -63,16 +63,27 @@ GameObject* TopBlock(const char* name, engine::Transform* parent, float height) 
     return go;
 }
 
-// The row's frame: background, title on the left, the row component; the control's area.
-SettingTypeTemplate* RowFrame(engine::Transform* parent, GameObject*& control) {
+// The row's frame: background, title on the left, the row component; the control's area
+// (none for a row of text only, whose title spans the row).
+SettingTypeTemplate* RowFrame(engine::Transform* parent, GameObject*& control, bool withControl = true) {
     GameObject* go = TopBlock("SettingRow", parent, kRowHeight);
     auto* row = go->AddComponent<SettingTypeTemplate>();
     row->imageList.emplace_back(Fill(Part("Background", &go->transform(), {0, 0}, {1, 1}, 4), kRowColor));
-    row->typeNameText = Label(Part("Title", &go->transform(), {0.02f, 0}, {0.45f, 1}), "", 30,
+    row->typeNameText = Label(Part("Title", &go->transform(), {0.02f, 0}, {withControl ? 0.45f : 0.98f, 1}), "", 30,
                               engine::TextAnchor::MiddleLeft);
     row->imageList.emplace_back(row->typeNameText.get());
-    control = Part("Control", &go->transform(), {0.47f, 0.15f}, {0.85f, 0.85f});
+    control = withControl ? Part("Control", &go->transform(), {0.47f, 0.15f}, {0.85f, 0.85f}) : nullptr;
     return row;
+}
+
+// A one-line text field filling the area; its text widget is the field's.
+engine::InputField* TextField(GameObject* area) {
+    Fill(area, kControlColor);
+    auto* text = Label(Part("Text", &area->transform(), {0, 0}, {1, 1}, 6), "", 28, engine::TextAnchor::MiddleLeft);
+    auto* f = area->AddComponent<engine::InputField>();
+    f->textComponent = text;
+    f->characterLimit = 24;
+    return f;
 }
 
 engine::Button* MakeButton(GameObject* go, engine::Image* target) {
@@ -185,17 +196,23 @@ GameObject* ButtonRow(engine::Transform* parent) {
 GameObject* InputButtonRow(engine::Transform* parent) {
     GameObject* control = nullptr;
     SettingTypeTemplate* row = RowFrame(parent, control);
-    GameObject* field = Part("Field", &control->transform(), {0, 0}, {0.68f, 1});
-    Fill(field, kControlColor);
-    auto* text = Label(Part("Text", &field->transform(), {0, 0}, {1, 1}, 6), "", 28, engine::TextAnchor::MiddleLeft);
-    auto* f = field->AddComponent<engine::InputField>();
-    f->textComponent = text;
-    f->characterLimit = 24;
-    row->inputFieldButton = f;
+    row->inputFieldButton = TextField(Part("Field", &control->transform(), {0, 0}, {0.68f, 1}));
     GameObject* confirm = Part("Confirm", &control->transform(), {0.72f, 0}, {1, 1});
     row->inputButton = MakeButton(confirm, Fill(confirm, kAccent));
     Label(Part("Label", &confirm->transform(), {0, 0}, {1, 1}), "OK", 28, engine::TextAnchor::MiddleCenter);
     return &row->gameObject();
+}
+
+GameObject* InputSoloRow(engine::Transform* parent) {
+    GameObject* control = nullptr;
+    SettingTypeTemplate* row = RowFrame(parent, control);
+    row->inputFieldSolo = TextField(Part("Field", &control->transform(), {0, 0}, {1, 1}));
+    return &row->gameObject();
+}
+
+GameObject* TextOnlyRow(engine::Transform* parent) {
+    GameObject* control = nullptr;
+    return &RowFrame(parent, control, false)->gameObject();
 }
 
 GameObject* CategoryTab(engine::Transform* parent) {
@@ -235,7 +252,9 @@ void UseDefaultTemplates(SettingData& data) {
     data.settingTemplateType[int(SettingTypeEnum::Slider)] = &SliderRow;
     data.settingTemplateType[int(SettingTypeEnum::Dropdown)] = &DropdownRow;
     data.settingTemplateType[int(SettingTypeEnum::ButtonSpawn)] = &ButtonRow;
+    data.settingTemplateType[int(SettingTypeEnum::InputSolo)] = &InputSoloRow;
     data.settingTemplateType[int(SettingTypeEnum::InputButton)] = &InputButtonRow;
+    data.settingTemplateType[int(SettingTypeEnum::TextOnly)] = &TextOnlyRow;
 }
 
 }  // namespace quelmark::frontend
