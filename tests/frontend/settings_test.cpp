@@ -22,6 +22,7 @@
 #include "frontend/settings/setting_handler.hpp"
 #include "frontend/settings/settings.hpp"
 #include "platform/audio_studio.hpp"
+#include "player/movement_controller.hpp"
 
 using namespace quelmark;
 using namespace quelmark::frontend;
@@ -311,6 +312,46 @@ TEST_F(SettingsTest, FrameRateAntiAliasingFieldOfViewAndResolutionMappings) {
     EXPECT_EQ(engine::Screen::width(), 1920);
     EXPECT_TRUE(log.ContainsSubstring("RESOLUTION SET TO 1920x1080"));
     EXPECT_EQ(log.CountSubstring("is not among its 3 options"), 1);
+}
+
+TEST_F(SettingsTest, ASavedOptionOutsideItsListGivesOptionZeroLoggedOnce) {
+    StartManagers();
+    SaveLoadManager::SaveStatic("FPS", FPSSaveData{9, "240"});
+    SaveLoadManager::SaveStatic("ANTIALIASING", AntiAliasingSaveData{-2, ""});
+    SaveLoadManager::SaveStatic("TEXTURERESOLUTION", TextureResolutionSaveData{4, ""});
+    FPSSetting fps;
+    AntiAliasingSetting aa;
+    TextureResolutionSetting texture;
+    struct Case {
+        DropdownSetting* setting;
+        const char* key;
+    } cases[] = {{&fps, "FPS"}, {&aa, "ANTIALIASING"}, {&texture, "TEXTURERESOLUTION"}};
+    for (const Case& c : cases) {
+        log.Clear();
+        c.setting->SAVE_KEY = c.key;
+        c.setting->currentDropdownValue = 2;
+        c.setting->DefaultLoadSave();
+        EXPECT_EQ(c.setting->currentDropdownValue, 0) << c.key;
+        EXPECT_EQ(log.CountSubstring("is not among its"), 1) << c.key;
+        EXPECT_EQ(log.CountSubstring(c.key), 1) << c.key;
+    }
+}
+
+// The smoothing slider's value reaches the movement controller as its camera sharpness.
+TEST_F(SettingsTest, TheSmoothingSliderBecomesTheMovementControllersSharpness) {
+    StartManagers();
+    struct Case {
+        float slider, sharpness;
+    } cases[] = {{0.5f, 1.51f}, {0, 2}, {2.5f, 0.01f}};
+    for (const Case& c : cases) {
+        InputSmoothingSetting smoothing;
+        smoothing.SAVE_KEY = "TOUCHSMOOTHING";
+        smoothing.currentSliderValue = c.slider;
+        smoothing.Save();
+        player::MovementController reader;
+        reader.LoadSavedData();
+        EXPECT_NEAR(reader.cameraLerpSharpnessMult, c.sharpness, 1e-5f) << c.slider;
+    }
 }
 
 TEST_F(SettingsTest, ThePassKeepsASavedResolutionAndAnAntiAliasingChoiceWithoutARow) {
