@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../core/save_test_support.hpp"
+#include "backend/backend_fixture.hpp"
 #include "backend/network_api_manager.hpp"
 #include "backend/playfab_records.hpp"
 #include "core/audio_load_data.hpp"
@@ -410,6 +411,29 @@ TEST_F(SettingsTest, OnOffEffectsApplyOnLoadAndThePressedStateIsStored) {
     screenGo->SetActive(false);
     EXPECT_EQ(Line("VSYNC"), R"({"vSyncStatus":false})");
     EXPECT_EQ(h->cachedTypeObjects.size(), 0u);
+}
+
+TEST_F(SettingsTest, AConfirmedPlayerNameIsSentAndTheFieldEmptiedAndTheButtonGreyedAtOnce) {
+    StartManagers();
+    auto* api = backend::NetworkAPIManager::instance()->Initialize<backend_testing::ScriptedAPI>({});
+    ASSERT_NE(api, nullptr);
+    api->next = {R"({})", {}, 3};
+    SettingData* data = Asset(Row("PlayerNameSetting", 7, "", R"("skipPreload":true)"));
+    SettingHandler* h = Screen(*data, false);
+    Frames(2);
+    auto rows = Rows(*h);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0]->inputFieldButton->SetText("Ada");
+    rows[0]->inputButton->Press();
+    ASSERT_EQ(api->calls.size(), 1u);
+    EXPECT_EQ(api->calls[0].FunctionName, "ChangeUsername");
+    ASSERT_NE(api->calls[0].FunctionParameter.As<std::string>(), nullptr);
+    EXPECT_EQ(*api->calls[0].FunctionParameter.As<std::string>(), "Ada");
+    // Before any answer: the field is empty and the button grey.
+    EXPECT_EQ(rows[0]->inputFieldButton->text(), "");
+    EXPECT_FALSE(rows[0]->inputButton->interactable());
+    Frames(5);
+    EXPECT_EQ(api->calls.size(), 1u);
 }
 
 TEST_F(SettingsTest, AnEmptyPlayerNameSendsNothing) {
