@@ -13,6 +13,7 @@
 #include "backend/network_api_manager.hpp"
 #include "backend/playfab_records.hpp"
 #include "core/audio_load_data.hpp"
+#include "core/lighting_load_data.hpp"
 #include "core/save_data.hpp"
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
@@ -434,6 +435,33 @@ TEST_F(SettingsTest, AConfirmedPlayerNameIsSentAndTheFieldEmptiedAndTheButtonGre
     EXPECT_FALSE(rows[0]->inputButton->interactable());
     Frames(5);
     EXPECT_EQ(api->calls.size(), 1u);
+}
+
+// The realtime-lights switch of the screen is what the scene's lighting component applies.
+TEST_F(SettingsTest, TheRealtimeLightsSwitchIsAppliedByTheScenesLightingComponent) {
+    StartManagers();
+    SettingData* data = Asset(Row("BoolTypeSetting", 2, "REALTIMELIGHTS", R"("defaultOffOnValue":true)"));
+    SettingHandler* h = Screen(*data, false);
+    Frames(2);
+    auto rows = Rows(*h);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0]->offButton->Press();
+    EXPECT_EQ(Line("REALTIMELIGHTS"), R"({"savedData":false})");
+
+    auto* lights = engine::GameObject::Create("RealtimeLights");
+    auto* sun = engine::GameObject::Create("Sun")->AddComponent<engine::Light>();
+    sun->shadows = engine::LightShadows::Soft;
+    auto* applier = engine::GameObject::Create("Lighting")->AddComponent<RealtimeLightingLoadData>();
+    applier->toggleGameobject = lights;
+    applier->realtimeSun = sun;
+    Frames(1);
+    EXPECT_FALSE(lights->activeSelf());
+    EXPECT_EQ(sun->shadows, engine::LightShadows::None);
+
+    rows[0]->onButton->Press();
+    engine::GameObject::Create("Trigger")->AddComponent<GlobalTriggerLoad>()->TriggerGlobalLoadEvent();
+    EXPECT_TRUE(lights->activeSelf());
+    EXPECT_EQ(sun->shadows, engine::LightShadows::Soft);
 }
 
 TEST_F(SettingsTest, AnEmptyPlayerNameSendsNothing) {
