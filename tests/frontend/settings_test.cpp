@@ -15,10 +15,12 @@
 #include "core/audio_load_data.hpp"
 #include "core/lighting_load_data.hpp"
 #include "core/save_data.hpp"
+#include "core/services/settings_hooks.hpp"
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
 #include "engine/quality.hpp"
 #include "engine/render_data.hpp"
+#include "engine/services.hpp"
 #include "engine/transform.hpp"
 #include "frontend/localization_manager.hpp"
 #include "frontend/settings/setting_handler.hpp"
@@ -435,6 +437,34 @@ TEST_F(SettingsTest, AConfirmedPlayerNameIsSentAndTheFieldEmptiedAndTheButtonGre
     EXPECT_FALSE(rows[0]->inputButton->interactable());
     Frames(5);
     EXPECT_EQ(api->calls.size(), 1u);
+}
+
+TEST_F(SettingsTest, TheHudEditorButtonOpensTheEditorUnderTheScreenAlsoWithoutAPauseMenu) {
+    struct Hooks final : ISettingsHudHooks {
+        int hides = 0;
+        std::vector<engine::Transform*> opened;
+        bool HidePauseMenu() override { return ++hides, false; }
+        bool OpenHudEditor(engine::Transform* parent) override { return opened.push_back(parent), true; }
+    };
+    StartManagers();
+    Words();
+    SettingData* data = Asset(Row("HUDEditorSetting", 5, "", R"("skipPreload":true)"));
+    SettingHandler* h = Screen(*data, false);
+    auto* placement = engine::GameObject::Create("Placement");
+    h->transformObjectsPlacement = &placement->transform();
+    Frames(2);
+    auto rows = Rows(*h);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->buttonSpawnText->text, LocalizationManager::QuickFetch(367));
+    // Without the HUD's hooks: one warning, nothing opened.
+    rows[0]->buttonSpawn->Press();
+    EXPECT_EQ(log.CountMessage("The HUD layout editor is not available in this build"), 1);
+    Hooks hooks;
+    const engine::ServiceToken token = engine::RegisterService<ISettingsHudHooks>(&hooks);
+    rows[0]->buttonSpawn->Press();
+    EXPECT_EQ(hooks.hides, 1);
+    ASSERT_EQ(hooks.opened.size(), 1u);
+    EXPECT_EQ(hooks.opened[0], &placement->transform());
 }
 
 // The realtime-lights switch of the screen is what the scene's lighting component applies.
