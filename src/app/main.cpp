@@ -49,6 +49,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "frontend/settings/setting_data.hpp"
 #include "match/global_maps_asset.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
     const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
     const engine::ServiceToken popupWindows = quelmark::menus::RegisterPopupWindows();
     const engine::ServiceToken signInWindows = quelmark::menus::RegisterSignInWindows();
+    const engine::ServiceToken settingData = quelmark::frontend::RegisterSettingData();
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

@@ -12,6 +12,7 @@
 #include "frontend/localization_manager.hpp"
 #include "frontend/page_container.hpp"
 #include "frontend/scene_loading_manager.hpp"
+#include "frontend/settings/setting_handler.hpp"
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
 #include "menus/item_displays.hpp"
@@ -47,6 +48,7 @@ inline void RegisterProgramTypes() {
     frontend::RegisterFadeManagerTypes();
     frontend::RegisterFrontHandlerTypes();
     frontend::RegisterPageContainerTypes();
+    frontend::RegisterSettingsTypes();
     menus::RegisterCommonWindowTypes();
     menus::RegisterSignInWindowTypes();
     menus::RegisterStatDisplayTypes();

@@ -18,17 +18,21 @@ void AudioLoadData::UpdateVolume(int32_t volume) {
     if (engine::AudioSource* s = audioSource.get()) s->volume = authoredVolume_ * float(volume) * 0.01f;
 }
 
+void AudioLoadData::OnVolumeEvent(std::string_view key, int32_t volume) {
+    if (key == SAVE_KEY) UpdateVolume(volume);
+}
+
 void AudioLoadData::Start() {
     if (!audioSource) audioSource = GetComponent<engine::AudioSource>();
     if (engine::AudioSource* s = audioSource.get()) authoredVolume_ = s->volume;
     LoadSavedData();
-    AudioVolumeEvent::AddGlobalListener(engine::Delegate<int32_t>::Bind<&AudioLoadData::UpdateVolume>(this));
+    AudioVolumeEvent::AddGlobalListener(engine::Delegate<std::string_view, int32_t>::Bind<&AudioLoadData::OnVolumeEvent>(this));
     listening_ = true;
 }
 
 void AudioLoadData::OnDestroy() {
     if (listening_)
-        AudioVolumeEvent::RemoveGlobalListener(engine::Delegate<int32_t>::Bind<&AudioLoadData::UpdateVolume>(this));
+        AudioVolumeEvent::RemoveGlobalListener(engine::Delegate<std::string_view, int32_t>::Bind<&AudioLoadData::OnVolumeEvent>(this));
     listening_ = false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // AudioLoadData: scales an audio source's volume by the stored master percentage on its first
-// frame and by every AudioVolumeEvent percentage after that. The scaling always applies to
+// frame and by every AudioVolumeEvent percentage of its own save key after that. The scaling always applies to
 // the volume the source had when the component started, so repeated events do not compound.
 
 #include <string>
+#include <string_view>
 
 #include "engine/audio.hpp"
 #include "engine/gameobject.hpp"
@@ -20,6 +21,8 @@ public:
     void LoadSavedData();
     // Sets the source's volume to its authored volume × volume × 0.01.
     void UpdateVolume(int32_t volume);
+    // The listener of AudioVolumeEvent: a value raised under another key is not this source's.
+    void OnVolumeEvent(std::string_view key, int32_t volume);
     float authoredVolume() const { return authoredVolume_; }
 
     void Start() override;

@@ -69,6 +69,13 @@ void DynamicSettings::GenerateResolutions() {
     }
 }
 
+int32_t DynamicSettings::MemoryResolutionIndex(int32_t count) {
+    const float m = float(engine::SystemInfo::systemMemorySize()) / 1000.0f;
+    if (count >= 3) return m > 6 ? 0 : m > 4 ? 1 : 2;
+    if (count == 2) return m > 4 ? 0 : 1;
+    return 0;
+}
+
 engine::Vector2 DynamicSettings::GetScreenResolution() {
     DynamicSettings* d = instance();
     return d ? d->currentResolution : engine::Vector2{};
@@ -93,11 +100,7 @@ void DynamicSettings::InitializeSettings() {
     if (resolutionsList.empty()) GenerateResolutions();
     const float m = float(engine::SystemInfo::systemMemorySize()) / 1000.0f;
 
-    int32_t index = 0;
-    if (resolutionsToGenerate >= 3)
-        index = m > 6 ? 0 : m > 4 ? 1 : 2;
-    else if (resolutionsToGenerate == 2)
-        index = m > 4 ? 0 : 1;
+    const int32_t index = MemoryResolutionIndex(resolutionsToGenerate);
 
     int32_t tier;
     float renderScale;

@@ -66,8 +66,9 @@ struct AudioSaveData {
 class DeviceSettingsAppliedEvent : public EventManager<DeviceSettingsAppliedEvent> {};
 // A global signal that settings changed and must be read again.
 class GlobalTriggerLoadEvent : public EventManager<GlobalTriggerLoadEvent> {};
-// A volume percentage, raised by the audio volume settings.
-class AudioVolumeEvent : public EventManager<AudioVolumeEvent, int32_t> {
+// A volume percentage, raised by the audio volume settings with the save key of the setting
+// that moved (each audio-volume component applies only its own key's value).
+class AudioVolumeEvent : public EventManager<AudioVolumeEvent, std::string_view, int32_t> {
 public:
     AudioVolumeEvent() = default;
 };
@@ -92,6 +93,9 @@ public:
     void TriggerPreloadAction();
     void InitializeSettings();
 
+    // The resolution entry chosen from the device's memory when none is saved: the largest
+    // above 6 GB, the next above 4 GB, the third otherwise (of `count` entries).
+    static int32_t MemoryResolutionIndex(int32_t count);
     static engine::Vector2 GetScreenResolution();
     static std::vector<ResolutionType> GetScreenResolutionsList();
 

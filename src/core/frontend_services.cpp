@@ -1,5 +1,7 @@
 #include "core/frontend_services.hpp"
 
+#include "engine/services.hpp"
+
 namespace quelmark {
 
 namespace {
@@ -9,8 +11,10 @@ int& SaveAllRequests() {
 }
 }  // namespace
 
-void SettingData::TriggerSaveAll() { ++SaveAllRequests(); }
+void SettingData::TriggerSaveAll() {
+    ++SaveAllRequests();
+    if (ISettingData* s = engine::Services::Current().Get<ISettingData>()) s->TriggerSaveAll();
+}
 int SettingData::saveAllCount() { return SaveAllRequests(); }
 
 }  // namespace quelmark
-

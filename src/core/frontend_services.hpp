@@ -1,15 +1,24 @@
 #pragma once
-// The settings service the core calls at start-up: a placeholder with the interface the core
-// relies on; the front end replaces it with the full version. (The localisation manager's face
-// is core/services/localization_services.hpp.)
+// The settings service the core calls at start-up: the device settings ask for every setting to
+// be loaded, applied and stored once the save store is ready (and again after the save file
+// was deleted). The front end's settings asset registers itself as the ISettingData service;
+// without it the request does nothing but count. (The localisation manager's face is
+// core/services/localization_services.hpp.)
 
 namespace quelmark {
 
+class ISettingData {
+public:
+    virtual ~ISettingData() = default;
+    // Loads, applies and stores every setting not left out of the start-up pass.
+    virtual void TriggerSaveAll() = 0;
+};
+
 class SettingData {
 public:
-    // Stores every preloaded setting through the save store. There are no settings yet, so
-    // this only counts the requests.
+    // Runs the registered settings' start-up pass (and counts the request).
     static void TriggerSaveAll();
+    // Requests so far in this process.
     static int saveAllCount();
 };
 

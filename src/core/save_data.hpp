@@ -28,6 +28,20 @@ struct FOVSaveData {
 struct InputSmoothnessSaveData {
     float smoothnessValue = 0.0f;
 };
+// The touch dead zone of the look pad.
+struct InputTouchThreshold {
+    float thresholdValue = 0.0f;
+};
+struct AntiAliasingSaveData {
+    int32_t aAliasingIndex = 0;
+    std::string aAliasingStatus;
+};
+struct DynamicAmbientOcclusionSaveData {
+    bool dynamicAmbientOcclusionState = false;
+};
+struct VSyncSaveData {
+    bool vSyncStatus = false;
+};
 // The post-processing switch of the camera set-up.
 struct PostProcessingSaveData {
     bool postProcessingState = false;

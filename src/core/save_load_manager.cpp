@@ -356,6 +356,19 @@ QM_REFLECT(QmPostProcessingSaveData) {
         .Field("postProcessingState", &quelmark::PostProcessingSaveData::postProcessingState);
 }
 
+using QmSettingRecords = quelmark::InputTouchThreshold;
+QM_REFLECT(QmSettingRecords) {
+    namespace r = engine::reflect;
+    using namespace quelmark;
+    r::Type<InputTouchThreshold>("InputTouchThreshold").Field("thresholdValue", &InputTouchThreshold::thresholdValue);
+    r::Type<AntiAliasingSaveData>("AntiAliasingSaveData")
+        .Field("aAliasingIndex", &AntiAliasingSaveData::aAliasingIndex)
+        .Field("aAliasingStatus", &AntiAliasingSaveData::aAliasingStatus);
+    r::Type<DynamicAmbientOcclusionSaveData>("DynamicAmbientOcclusionSaveData")
+        .Field("dynamicAmbientOcclusionState", &DynamicAmbientOcclusionSaveData::dynamicAmbientOcclusionState);
+    r::Type<VSyncSaveData>("VSyncSaveData").Field("vSyncStatus", &VSyncSaveData::vSyncStatus);
+}
+
 using QmBoolSaveData = quelmark::BoolSaveData;
 QM_REFLECT(QmBoolSaveData) {
     engine::reflect::Type<quelmark::BoolSaveData>("BoolSaveData").Field("savedData", &quelmark::BoolSaveData::savedData);

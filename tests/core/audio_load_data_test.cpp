@@ -25,18 +25,18 @@ TEST_F(AudioLoadDataTest, StoredPercentageScalesTheAuthoredVolumeAndEventsDoNotC
     auto* load = s->gameObject().AddComponent<AudioLoadData>();  // the source on its own object
     Frames(1);
     EXPECT_FLOAT_EQ(s->volume, 0.4f);
-    AudioVolumeEvent().Invoke(25);
+    AudioVolumeEvent().Invoke("MASTERVOLUME", 25);
     EXPECT_FLOAT_EQ(s->volume, 0.2f);
-    AudioVolumeEvent().Invoke(25);
+    AudioVolumeEvent().Invoke("MASTERVOLUME", 25);
     EXPECT_FLOAT_EQ(s->volume, 0.2f);  // not 0.05
-    AudioVolumeEvent().Invoke(100);
+    AudioVolumeEvent().Invoke("MASTERVOLUME", 100);
     EXPECT_FLOAT_EQ(s->volume, 0.8f);
     EXPECT_FLOAT_EQ(load->authoredVolume(), 0.8f);
 
     // Destroyed: no longer listening.
     engine::Destroy(load);
     Frames(1);
-    AudioVolumeEvent().Invoke(10);
+    AudioVolumeEvent().Invoke("MASTERVOLUME", 10);
     EXPECT_FLOAT_EQ(s->volume, 0.8f);
 }
 
@@ -48,13 +48,13 @@ TEST_F(AudioLoadDataTest, WithoutAStoredKeyTheVolumeStaysAndAnExplicitSourceIsUs
     load->audioSource = s;
     Frames(1);
     EXPECT_FLOAT_EQ(s->volume, 0.6f);
-    AudioVolumeEvent().Invoke(50);
+    AudioVolumeEvent().Invoke("OTHERVOLUME", 50);
     EXPECT_FLOAT_EQ(s->volume, 0.3f);
     // No source at all: nothing to scale, nothing breaks.
     const int errors = log.Count(engine::LogType::Error);
     engine::GameObject::Create("Empty")->AddComponent<AudioLoadData>();
     Frames(1);
-    AudioVolumeEvent().Invoke(50);
+    AudioVolumeEvent().Invoke("MASTERVOLUME", 50);
     EXPECT_EQ(log.Count(engine::LogType::Error), errors);
 }
 

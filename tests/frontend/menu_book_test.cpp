@@ -173,7 +173,7 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(book, nullptr);
     ASSERT_NE(book->currentDefaultPage, nullptr);
     EXPECT_EQ(book->currentDefaultPage->name, "WelcomePage");
-    ASSERT_EQ(book->pageList.size(), 2u);
+    ASSERT_EQ(book->pageList.size(), 3u);
     auto container = std::dynamic_pointer_cast<ContainerObject>(book->pageList[0]);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->subPages.size(), 2u);
@@ -185,7 +185,12 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     EXPECT_EQ(armory->pageLayout(), PageLayout::TemplatePage);
     EXPECT_EQ(armory->specifyPageToGoBack.lock(), play) << "one identity object per address";
     EXPECT_NE(play->addressableHashTableID, 0);
-    EXPECT_EQ(book->allBookPagesList.size(), 4u);
+    // The settings container with its one page, the settings screen.
+    auto settings = std::dynamic_pointer_cast<ContainerObject>(book->pageList[1]);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->subPages.size(), 1u);
+    EXPECT_EQ(settings->subPages[0]->name, "SettingsPage");
+    EXPECT_EQ(book->allBookPagesList.size(), 6u);
 }
 
 TEST_F(ShippedBookTest, AMissingBookOrPageIsOneErrorNamingTheAsset) {

@@ -16,6 +16,7 @@
 #include "engine/transform.hpp"
 #include "frontend/gui_controller_manager.hpp"
 #include "frontend/page_container.hpp"
+#include "frontend/settings/setting_handler.hpp"
 #include "support/asset_fixture.hpp"
 #include "support/log_capture.hpp"
 
@@ -208,6 +209,26 @@ TEST_F(PageContainerTest, AContainerIdentityOpensItsStartPage) {
     ASSERT_NE(menu.Page(), nullptr);
     EXPECT_EQ(menu.Page()->linkedPageObject->name, "PlayPage");
     EXPECT_EQ(menu.Tabs(), (std::vector<std::string>{"PLAY*", "ARMORY"}));
+}
+
+TEST_F(PageContainerTest, TheSettingsContainerOpensTheSettingsScreen) {
+    RegisterSettingsTypes();
+    book = LoadMenuBook("menu/MenuBook");
+    menu.Build(book);
+    Settle();
+    Open("SettingsContainer");
+    Settle();
+    ASSERT_NE(menu.Page(), nullptr);
+    EXPECT_EQ(menu.Page()->linkedPageObject->name, "SettingsPage");
+    EXPECT_EQ(menu.Tabs(), (std::vector<std::string>{"SETTINGS*"}));
+    auto* screen = menu.Page()->GetComponentInChildren<SettingHandler>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->cachedCategoryObjects.size(), 4u);
+    EXPECT_FALSE(screen->cachedTypeObjects.empty());
+    Open("WelcomePage");
+    Settle();
+    EXPECT_FALSE(SettingHandler::hasInstance()) << "the screen goes with its page";
+    ResetSharedSettingDataForTests();
 }
 
 TEST_F(PageContainerTest, TwoChangesInOneFrameLeaveOnlyTheSecondPage) {
