@@ -54,6 +54,8 @@ QM_REFLECT_DECLARE(QmSimpleCumulativeTrigger);
 QM_REFLECT_DECLARE(QmSimpleOnTrigger);
 QM_REFLECT_DECLARE(QmMaterialSwapper);
 QM_REFLECT_DECLARE(QmConvertBase64ToTexture);
+QM_REFLECT_DECLARE(QmGenericDissolveUtility);
+QM_REFLECT_DECLARE(QmDissolveWithSpriteUtility);
 
 namespace quelmark::presentation {
 
@@ -106,6 +108,8 @@ void RegisterPresentationTypes() {
     QmReflect_QmSimpleOnTrigger();
     QmReflect_QmMaterialSwapper();
     QmReflect_QmConvertBase64ToTexture();
+    QmReflect_QmGenericDissolveUtility();
+    QmReflect_QmDissolveWithSpriteUtility();
     RegisterTimelineSubtitlesTrack();
 }
 
