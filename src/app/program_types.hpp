@@ -15,6 +15,8 @@
 #include "gadgets/gadget_types.hpp"
 #include "match/match_types.hpp"
 #include "menus/item_displays.hpp"
+#include "menus/loadout_editor.hpp"
+#include "menus/operator_page.hpp"
 #include "menus/rank_visuals.hpp"
 #include "menus/stats_display.hpp"
 #include "menus/windows/common_windows.hpp"
@@ -51,6 +53,8 @@ inline void RegisterProgramTypes() {
     menus::RegisterStatDisplayTypes();
     menus::RegisterAlertDotTypes();
     menus::RegisterItemDisplayTypes();
+    menus::RegisterOperatorPageTypes();
+    menus::RegisterLoadoutEditorTypes();
 }
 
 }  // namespace quelmark
