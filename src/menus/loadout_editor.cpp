@@ -18,6 +18,7 @@
 #include "engine/ui_layout.hpp"
 #include "player/character_arms_entity.hpp"
 #include "weapons/useable.hpp"
+#include "weapons/weapon.hpp"
 
 namespace quelmark::menus {
 
@@ -572,7 +573,7 @@ void LoadoutEditorHandler::ShowAnim(ItemDisplay& entry) {
 
 void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject>& anim) {
     engine::GameObject* holder = engine::GameObject::Create("AnimObject");
-    auto* rig = holder->AddComponent<AnimationEntity>();
+    auto* rig = holder->AddComponent<player::AnimationEntity>();
     rig->identityType = anim;
     auto* arms = PoolingManager::GetFromPool<player::CharacterArmsEntity>(anim->armatureID.get(), &holder->transform());
     if (arms) {
@@ -580,7 +581,7 @@ void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject
         arms->transform().SetLocalPosition({});
         arms->transform().SetLocalRotation(engine::Quaternion::identity());
         engine::Transform* attach = arms->weaponAttach ? arms->weaponAttach.get() : &arms->transform();
-        if (auto* weapon = PoolingManager::GetFromPool<HeldItem>(anim->weaponID.get(), attach)) {
+        if (auto* weapon = PoolingManager::GetFromPool<Weapon>(anim->weaponID.get(), attach)) {
             weapon->transform().SetParent(attach, false);
             if (auto item = std::dynamic_pointer_cast<ItemObject>(anim->weaponID.get()))
                 weapon->transform().SetLocalEulerAngles(item->itemPrefabRotation);
@@ -610,11 +611,11 @@ void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject
 }
 
 void LoadoutEditorHandler::SwapClips(const std::shared_ptr<backend::WepAnimObject>& anim) {
-    AnimationEntity* rig = currentAnimEntity.get();
+    player::AnimationEntity* rig = currentAnimEntity.get();
     if (!rig) return;
     const bool swapping = rig->identityType != anim;
     rig->identityType = anim;
-    auto* weapon = dynamic_cast<Useable*>(rig->weaponEntity.get());
+    Weapon* weapon = rig->weaponEntity.get();
     engine::Animator* armsAnimator = rig->armEntity ? rig->armEntity->armsAnimator.get() : nullptr;
     engine::Animator* weaponAnimator = weapon ? weapon->wepAnimator.get() : nullptr;
     const std::vector<std::shared_ptr<engine::AnimationClip>> clips =
@@ -634,8 +635,10 @@ void LoadoutEditorHandler::SwapClips(const std::shared_ptr<backend::WepAnimObjec
         weaponOverride->Set("ADeagleReload", clips[1]);
         if (armsAnimator) armsAnimator->SetController(armsOverride);
         if (weaponAnimator) weaponAnimator->SetController(weaponOverride);
-        rig->armAnimationClip = clips[0];
-        rig->weaponAnimationClip = clips[1];
+        currentArmClip = clips[0];
+        currentWeaponClip = clips[1];
+        rig->armAnimationClip = {clips[0]->name};
+        rig->weaponAnimationClip = {clips[1]->name};
     }
     if (swapping) StopLoopAudio();
 }
@@ -646,29 +649,29 @@ void LoadoutEditorHandler::StopLoopAudio() {
 }
 
 void LoadoutEditorHandler::DestroyRig() {
-    AnimationEntity* rig = currentAnimEntity.get();
+    player::AnimationEntity* rig = currentAnimEntity.get();
     if (rig) {
-        if (HeldItem* w = rig->weaponEntity.get()) PoolingManager::DestroyPooledObject(w);
+        if (Weapon* w = rig->weaponEntity.get()) PoolingManager::DestroyPooledObject(w);
         if (player::CharacterArmsEntity* a = rig->armEntity.get()) PoolingManager::DestroyPooledObject(a);
         engine::Destroy(&rig->gameObject());
     }
     currentAnimEntity = nullptr;
+    currentArmClip = nullptr;
+    currentWeaponClip = nullptr;
     if (PageContainer::hasInstance())
         if (engine::Camera* cam = PageContainer::instance()->overlayPerspectiveCamera.get()) cam->gameObject().SetActive(false);
 }
 
 engine::Routine LoadoutEditorHandler::AnimationLoop() {
-    AnimationEntity* rig = currentAnimEntity.get();
+    player::AnimationEntity* rig = currentAnimEntity.get();
     float length = 0;
-    if (rig) {
-        if (rig->armAnimationClip) length = std::max(length, rig->armAnimationClip->length);
-        if (rig->weaponAnimationClip) length = std::max(length, rig->weaponAnimationClip->length);
-    }
-    engine::Ref<AnimationEntity> rigRef(rig);
+    if (currentArmClip) length = std::max(length, currentArmClip->length);
+    if (currentWeaponClip) length = std::max(length, currentWeaponClip->length);
+    engine::Ref<player::AnimationEntity> rigRef(rig);
     for (;;) {
-        AnimationEntity* r = rigRef.get();
+        player::AnimationEntity* r = rigRef.get();
         if (!r) co_return;
-        if (auto* weapon = dynamic_cast<Useable*>(r->weaponEntity.get()))
+        if (Weapon* weapon = r->weaponEntity.get())
             if (engine::Animator* a = weapon->wepAnimator.get()) a->SetTrigger("Trigger");
         if (r->armEntity)
             if (engine::Animator* a = r->armEntity->armsAnimator.get()) a->SetTrigger("Trigger");
@@ -686,10 +689,6 @@ engine::Routine LoadoutEditorHandler::AnimationLoop() {
 
 }  // namespace quelmark::menus
 
-using QmAnimationEntity = quelmark::menus::AnimationEntity;
-QM_REFLECT(QmAnimationEntity) {
-    engine::reflect::Type<QmAnimationEntity>("AnimationEntity").Base<quelmark::Entity>();
-}
 using QmLoadoutEditorHandler = quelmark::menus::LoadoutEditorHandler;
 QM_REFLECT(QmLoadoutEditorHandler) {
     using T = QmLoadoutEditorHandler;
@@ -726,7 +725,6 @@ QM_REFLECT(QmLoadoutEditorHandler) {
 namespace quelmark::menus {
 void RegisterLoadoutEditorTypes() {
     RegisterLoadoutRecords();
-    QmReflect_QmAnimationEntity();
     QmReflect_QmLoadoutEditorHandler();
 }
 }  // namespace quelmark::menus

@@ -27,12 +27,10 @@
 #include "menus/loadout_records.hpp"
 #include "menus/stats_display.hpp"
 #include "platform/audio.hpp"
+#include "player/character_arms_entity.hpp"
 
 namespace quelmark {
 class HeldItem;
-namespace player {
-class CharacterArmsEntity;
-}
 }  // namespace quelmark
 
 namespace quelmark::menus {
@@ -42,16 +40,6 @@ enum class LoadoutEditorState : int32_t { EditWeapon = 0, EditAttachment = 1, Ed
 struct ItemCategory {
     engine::Ref<ItemDisplayCategory> categoryDisplay;
     std::vector<engine::Ref<ItemDisplay>> spawnedItems;
-};
-
-// The animation preview's rig: pooled arms holding a pooled weapon.
-class AnimationEntity : public Entity {
-public:
-    engine::Ref<player::CharacterArmsEntity> armEntity;
-    engine::Ref<HeldItem> weaponEntity;
-    std::shared_ptr<const engine::AnimationClip> armAnimationClip;
-    std::shared_ptr<const engine::AnimationClip> weaponAnimationClip;
-    const char* typeName() const override { return "AnimationEntity"; }
 };
 
 class LoadoutEditorHandler : public frontend::PageModule {
@@ -91,7 +79,9 @@ public:
     std::shared_ptr<backend::OperatorObject> currentOperatorObject;
     std::shared_ptr<backend::WeaponObject> currentWeaponObject;
     std::shared_ptr<backend::IAttachmentObject> currentAttachmentObject;
-    engine::Ref<AnimationEntity> currentAnimEntity;
+    // The animation rig (the arms and their weapon) and the two clips it plays.
+    engine::Ref<player::AnimationEntity> currentAnimEntity;
+    std::shared_ptr<const engine::AnimationClip> currentArmClip, currentWeaponClip;
     engine::Ref<ItemDisplay> currentItemDisplay;
     engine::RoutineHandle animationLoopCoroutine;
     platform::EventInstance audioInstance{};
