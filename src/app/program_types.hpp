@@ -17,6 +17,7 @@
 #include "menus/item_displays.hpp"
 #include "menus/loadout_editor.hpp"
 #include "menus/operator_page.hpp"
+#include "menus/store_pages.hpp"
 #include "menus/rank_visuals.hpp"
 #include "menus/stats_display.hpp"
 #include "menus/windows/common_windows.hpp"
@@ -55,6 +56,7 @@ inline void RegisterProgramTypes() {
     menus::RegisterItemDisplayTypes();
     menus::RegisterOperatorPageTypes();
     menus::RegisterLoadoutEditorTypes();
+    menus::RegisterStoreTypes();
 }
 
 }  // namespace quelmark

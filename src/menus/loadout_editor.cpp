@@ -164,23 +164,8 @@ void LoadoutEditorHandler::ReturnToOperatorPage(const std::string& why) {
 }
 
 void LoadoutEditorHandler::SetUpBackgroundCanvas() {
-    engine::Canvas* canvas = backgroundCanvasRender.get();
-    PageContainer* c = PageContainer::hasInstance() ? PageContainer::instance() : nullptr;
-    if (!canvas) return;
-    canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
-    canvas->transform().SetParent(nullptr, true);
-    if (c) canvas->worldCamera = c->debugCamera;
-    engine::CanvasScaler* scaler = canvas->GetComponent<engine::CanvasScaler>();
-    if (!scaler) scaler = canvas->gameObject().AddComponent<engine::CanvasScaler>();
-    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1920, 1080};
-    scaler->matchWidthOrHeight = 1;
-    scaler->referencePixelsPerUnit = 1;
-    for (engine::Image* image : {blackBackgroundImage.get(), backgroundImage.get()})
-        if (image) image->transform().SetParent(&canvas->transform(), true);
-    detachedCanvas_ = engine::Ref<engine::GameObject>(&canvas->gameObject());
-    if (c && c->canvasRectTransform)
-        if (auto* own = c->canvasRectTransform->GetComponent<engine::Canvas>()) own->worldCamera = c->overlayOrthographicCamera;
+    detachedCanvas_ = engine::Ref<engine::GameObject>(
+        MoveToOwnCanvas(backgroundCanvasRender.get(), {blackBackgroundImage.get(), backgroundImage.get()}));
 }
 
 void LoadoutEditorHandler::Clear() {
@@ -571,7 +556,7 @@ void LoadoutEditorHandler::ShowAnim(ItemDisplay& entry) {
     animationLoopCoroutine = StartRoutine(AnimationLoop());
 }
 
-void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject>& anim) {
+player::AnimationEntity* MakeAnimationRig(const std::shared_ptr<backend::WepAnimObject>& anim, const engine::Vector3& scale) {
     engine::GameObject* holder = engine::GameObject::Create("AnimObject");
     auto* rig = holder->AddComponent<player::AnimationEntity>();
     rig->identityType = anim;
@@ -589,15 +574,13 @@ void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject
         }
         rig->armEntity = arms;
     }
-    currentAnimEntity = rig;
-    SwapClips(anim);
     PageContainer* c = PageContainer::hasInstance() ? PageContainer::instance() : nullptr;
     if (c && c->spawnObjectRotParent) {
         engine::Transform& table = c->spawnObjectRotParent->transform();
         holder->transform().SetParent(&table, false);
         holder->transform().SetLocalPosition({});
         holder->transform().SetLocalRotation(engine::Quaternion::identity());
-        holder->transform().SetLocalScale({1000, 1000, 1000});
+        holder->transform().SetLocalScale(scale);
         table.SetRotation(engine::Quaternion::identity());
     }
     if (c && c->overlayPerspectiveCamera) {
@@ -608,38 +591,81 @@ void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject
         }
         cam->gameObject().SetActive(true);
     }
+    return rig;
+}
+
+bool SetRigClips(player::AnimationEntity& rig, const std::shared_ptr<backend::WepAnimObject>& anim,
+                 const std::shared_ptr<const engine::AnimatorController>& baseController,
+                 std::shared_ptr<const engine::AnimationClip>& armClip, std::shared_ptr<const engine::AnimationClip>& weaponClip) {
+    rig.identityType = anim;
+    Weapon* weapon = rig.weaponEntity.get();
+    engine::Animator* armsAnimator = rig.armEntity ? rig.armEntity->armsAnimator.get() : nullptr;
+    engine::Animator* weaponAnimator = weapon ? weapon->wepAnimator.get() : nullptr;
+    const std::vector<std::shared_ptr<engine::AnimationClip>> clips =
+        PoolingManager::GetAnimObjectFromPool<engine::AnimationClip>(anim);
+    if (clips.size() < 2) {
+        engine::Debug::LogWarning("Not enough animation clips found for " + anim->itemName() + ". Expected at least 2 clips.");
+        return false;
+    }
+    if (!baseController) return false;
+    auto armsOverride = std::make_shared<engine::AnimatorOverrideController>(baseController, "New Override");
+    auto weaponOverride = std::make_shared<engine::AnimatorOverrideController>(baseController, "New Override");
+    std::shared_ptr<const engine::RuntimeAnimatorController> armSource =
+        weapon ? std::shared_ptr<const engine::RuntimeAnimatorController>(weapon->armOverrideController) : nullptr;
+    std::shared_ptr<const engine::RuntimeAnimatorController> weaponSource =
+        weaponAnimator ? weaponAnimator->runtimeAnimatorController() : nullptr;
+    armsOverride->Set("ADeagleIdle", IdleClipOf(armSource));
+    armsOverride->Set("ADeagleReload", clips[0]);
+    weaponOverride->Set("ADeagleIdle", IdleClipOf(weaponSource));
+    weaponOverride->Set("ADeagleReload", clips[1]);
+    if (armsAnimator) armsAnimator->SetController(armsOverride);
+    if (weaponAnimator) weaponAnimator->SetController(weaponOverride);
+    armClip = clips[0];
+    weaponClip = clips[1];
+    rig.armAnimationClip = {clips[0]->name};
+    rig.weaponAnimationClip = {clips[1]->name};
+    return true;
+}
+
+void ReleaseAnimationRig(player::AnimationEntity* rig) {
+    if (rig) {
+        if (Weapon* w = rig->weaponEntity.get()) PoolingManager::DestroyPooledObject(w);
+        if (player::CharacterArmsEntity* a = rig->armEntity.get()) PoolingManager::DestroyPooledObject(a);
+        engine::Destroy(&rig->gameObject());
+    }
+    if (PageContainer::hasInstance())
+        if (engine::Camera* cam = PageContainer::instance()->overlayPerspectiveCamera.get()) cam->gameObject().SetActive(false);
+}
+
+engine::GameObject* MoveToOwnCanvas(engine::Canvas* canvas, std::initializer_list<engine::Image*> images) {
+    PageContainer* c = PageContainer::hasInstance() ? PageContainer::instance() : nullptr;
+    if (!canvas) return nullptr;
+    canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    canvas->transform().SetParent(nullptr, true);
+    if (c) canvas->worldCamera = c->debugCamera;
+    engine::CanvasScaler* scaler = canvas->GetComponent<engine::CanvasScaler>();
+    if (!scaler) scaler = canvas->gameObject().AddComponent<engine::CanvasScaler>();
+    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1920, 1080};
+    scaler->matchWidthOrHeight = 1;
+    scaler->referencePixelsPerUnit = 1;
+    for (engine::Image* image : images)
+        if (image) image->transform().SetParent(&canvas->transform(), true);
+    if (c && c->canvasRectTransform)
+        if (auto* own = c->canvasRectTransform->GetComponent<engine::Canvas>()) own->worldCamera = c->overlayOrthographicCamera;
+    return &canvas->gameObject();
+}
+
+void LoadoutEditorHandler::BuildRig(const std::shared_ptr<backend::WepAnimObject>& anim) {
+    currentAnimEntity = MakeAnimationRig(anim, {1000, 1000, 1000});
+    SwapClips(anim);
 }
 
 void LoadoutEditorHandler::SwapClips(const std::shared_ptr<backend::WepAnimObject>& anim) {
     player::AnimationEntity* rig = currentAnimEntity.get();
     if (!rig) return;
     const bool swapping = rig->identityType != anim;
-    rig->identityType = anim;
-    Weapon* weapon = rig->weaponEntity.get();
-    engine::Animator* armsAnimator = rig->armEntity ? rig->armEntity->armsAnimator.get() : nullptr;
-    engine::Animator* weaponAnimator = weapon ? weapon->wepAnimator.get() : nullptr;
-    const std::vector<std::shared_ptr<engine::AnimationClip>> clips =
-        PoolingManager::GetAnimObjectFromPool<engine::AnimationClip>(anim);
-    if (clips.size() < 2) {
-        engine::Debug::LogWarning("Not enough animation clips found for " + anim->itemName() + ". Expected at least 2 clips.");
-    } else if (animatorController) {
-        auto armsOverride = std::make_shared<engine::AnimatorOverrideController>(animatorController, "New Override");
-        auto weaponOverride = std::make_shared<engine::AnimatorOverrideController>(animatorController, "New Override");
-        std::shared_ptr<const engine::RuntimeAnimatorController> armSource =
-            weapon ? std::shared_ptr<const engine::RuntimeAnimatorController>(weapon->armOverrideController) : nullptr;
-        std::shared_ptr<const engine::RuntimeAnimatorController> weaponSource =
-            weaponAnimator ? weaponAnimator->runtimeAnimatorController() : nullptr;
-        armsOverride->Set("ADeagleIdle", IdleClipOf(armSource));
-        armsOverride->Set("ADeagleReload", clips[0]);
-        weaponOverride->Set("ADeagleIdle", IdleClipOf(weaponSource));
-        weaponOverride->Set("ADeagleReload", clips[1]);
-        if (armsAnimator) armsAnimator->SetController(armsOverride);
-        if (weaponAnimator) weaponAnimator->SetController(weaponOverride);
-        currentArmClip = clips[0];
-        currentWeaponClip = clips[1];
-        rig->armAnimationClip = {clips[0]->name};
-        rig->weaponAnimationClip = {clips[1]->name};
-    }
+    SetRigClips(*rig, anim, animatorController, currentArmClip, currentWeaponClip);
     if (swapping) StopLoopAudio();
 }
 
@@ -649,17 +675,10 @@ void LoadoutEditorHandler::StopLoopAudio() {
 }
 
 void LoadoutEditorHandler::DestroyRig() {
-    player::AnimationEntity* rig = currentAnimEntity.get();
-    if (rig) {
-        if (Weapon* w = rig->weaponEntity.get()) PoolingManager::DestroyPooledObject(w);
-        if (player::CharacterArmsEntity* a = rig->armEntity.get()) PoolingManager::DestroyPooledObject(a);
-        engine::Destroy(&rig->gameObject());
-    }
+    ReleaseAnimationRig(currentAnimEntity.get());
     currentAnimEntity = nullptr;
     currentArmClip = nullptr;
     currentWeaponClip = nullptr;
-    if (PageContainer::hasInstance())
-        if (engine::Camera* cam = PageContainer::instance()->overlayPerspectiveCamera.get()) cam->gameObject().SetActive(false);
 }
 
 engine::Routine LoadoutEditorHandler::AnimationLoop() {

@@ -9,6 +9,7 @@
 // is the backend's.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,22 @@ struct ItemCategory {
     engine::Ref<ItemDisplayCategory> categoryDisplay;
     std::vector<engine::Ref<ItemDisplay>> spawnedItems;
 };
+
+// The animation rig of a weapon-animation cosmetic: an "AnimObject" holding the pooled arms with
+// the pooled weapon, under the page container's turntable at the given scale, the perspective
+// overlay camera at the arms' camera holder and shown.
+player::AnimationEntity* MakeAnimationRig(const std::shared_ptr<backend::WepAnimObject>& anim, const engine::Vector3& scale);
+// The rig plays the cosmetic: two "New Override" controllers of the base with "ADeagleIdle" the
+// idle clip and "ADeagleReload" the cosmetic's clip; false (with the warning, the animators
+// unchanged) with fewer than two clips.
+bool SetRigClips(player::AnimationEntity& rig, const std::shared_ptr<backend::WepAnimObject>& anim,
+                 const std::shared_ptr<const engine::AnimatorController>& baseController,
+                 std::shared_ptr<const engine::AnimationClip>& armClip, std::shared_ptr<const engine::AnimationClip>& weaponClip);
+// The arms and weapon back to the pool, the rig destroyed, the perspective overlay camera hidden.
+void ReleaseAnimationRig(player::AnimationEntity* rig);
+// A page's background moved to a canvas of its own drawn by the container's camera (1920 x 1080,
+// matching height); the container's canvas is drawn by the orthographic overlay camera.
+engine::GameObject* MoveToOwnCanvas(engine::Canvas* canvas, std::initializer_list<engine::Image*> images);
 
 class LoadoutEditorHandler : public frontend::PageModule {
 public:
