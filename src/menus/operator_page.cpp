@@ -157,8 +157,9 @@ void OperatorPageModule::SwitchOperatorSides(OperatorType operatorType) {
             display->SetSelected(false);
             display->displayID = Guid::NewGuid();
             cachedOperatorDisplayList.emplace_back(display->displayID, engine::Ref<OperatorDisplay>(display));
-            if (currentOperatorEditorData && currentOperatorEditorData->operatorID == op->itemId()) chosen = display;
-            else if (!lastCachedOperatorId.empty() && lastCachedOperatorId == op->itemId()) chosen = display;
+            const bool edited = currentOperatorEditorData && currentOperatorEditorData->operatorID == op->itemId();
+            const bool remembered = !lastCachedOperatorId.empty() && lastCachedOperatorId == op->itemId();
+            if (edited || remembered) chosen = display;
         }
     }
     if (!chosen && !cachedOperatorDisplayList.empty()) chosen = cachedOperatorDisplayList.front().second.get();
