@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backend/item_model.hpp"
+#include "backend/offline_network_api.hpp"
 #include "core/date_time.hpp"
 #include "core/services/localization_services.hpp"
 #include "menus/item_displays.hpp"
@@ -307,6 +309,38 @@ TEST_F(DragRotationTest, TheTouchRotationTurnsTheNewestPreviewsParentInWorldSpac
     EXPECT_NEAR(holder->transform().eulerAngles().y, 354, 1e-3);
     EXPECT_TRUE(log.ContainsSubstring("touchY: "));
     EXPECT_EQ(model->transform().localRotation(), engine::Quaternion::identity());
+}
+
+}  // namespace
+
+namespace {
+
+// Offline, the device's own backend has no purchase function: the purchase ends in the error
+// window and the operator stays locked.
+TEST_F(OperatorPageTest, OfflineAPurchaseEndsInTheErrorWindowAndChangesNothing) {
+    Open();
+    Tap("OP11");
+    bool ready = false;
+    backend::NetworkAPIManager::instance()->Initialize<backend::OfflineNetworkAPI>([&ready] { ready = true; });
+    RunUntil([&ready] { return ready; });
+    ASSERT_TRUE(ready);
+    popups->Mark("offline");
+    page->buyOperatorStormGoldButton->Press();
+    ASSERT_NE(Confirmation(), nullptr);
+    Confirmation()->Confirm();
+    Frames(60 * 5);
+    Settle();
+    std::vector<std::string> after;
+    bool seen = false;
+    for (const std::string& c : popups->calls()) {
+        if (c == "offline") seen = true;
+        else if (seen && c.rfind("ShowErrorWindow ", 0) == 0) after.push_back(c.substr(16));
+    }
+    // The refresh runs before the purchase's own error window (its offline reads have theirs).
+    EXPECT_NE(std::find(after.begin(), after.end(), "(PurchaseOperator) Couldnt parse FunctionResult"), after.end())
+        << ::testing::PrintToString(after);
+    std::shared_ptr<backend::OperatorObject> op11 = db->GetOperatorFromID("OP11");
+    EXPECT_TRUE(!op11 || !op11->operatorServerData || !op11->operatorServerData->isUnlocked) << "nothing was bought";
 }
 
 }  // namespace
