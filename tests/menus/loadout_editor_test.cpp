@@ -105,32 +105,7 @@ protected:
             {"weaponID":"TestPistol","typeOfWeapon":1,"assignableOperators":["OP10"],"assignableAttachments":["TestGrip"],
              "assignedAttachments":{}}])");
     }
-    void BuildPage() {
-        engine::GameObject* go = menus_test::Widget("LoadoutEditor", &container->spawnPageTransform->transform());
-        go->SetActive(false);
-        page = go->AddComponent<LoadoutEditorHandler>();
-        engine::Transform* t = &go->transform();
-        page->operatorName = Add<engine::Text>("Operator", t);
-        page->itemName = Add<engine::Text>("ItemName", t);
-        page->itemDescription = Add<engine::Text>("ItemDescription", t);
-        page->itemType = Add<engine::Text>("ItemType", t);
-        page->operatorIcon = Add<engine::Image>("OperatorIcon", t);
-        page->inspectToggle = Add<engine::Toggle>("Perspective", t);
-        page->weaponEditButton = Add<engine::Button>("Edit", t);
-        page->equipAttachmentButton = Add<engine::Button>("Equip", t);
-        page->backUpButton = Add<engine::Button>("Back", t);
-        page->equipAnimButton = Add<engine::Button>("Animations", t);
-        page->skinButtonLock = engine::Ref<engine::GameObject>(menus_test::Widget("Lock", t));
-        page->itemListParent = Add<engine::RectTransform>("Items", t);
-        page->statsListParent = Add<engine::RectTransform>("Stats", t);
-        page->bonusStatsListParent = Add<engine::RectTransform>("Bonus", t);
-        page->itemStatsIdentityAsset = {"identities/menu/StatsDisplay"};
-        page->fallOffCurveStatIdentityAsset = {"identities/menu/FallOffCurveStatDisplay"};
-        page->categoryDisplayIdentityAsset = {"identities/menu/ItemDisplayCategory"};
-        page->itemDisplayIdentityAsset = {"identities/menu/ItemDisplay"};
-        page->attachmentDisplayIdentityAsset = {"identities/menu/AttachmentDisplay"};
-        go->SetActive(true);
-    }
+    void BuildPage() { page = menus_test::BuildLoadoutEditor(&container->spawnPageTransform->transform()); }
     void Open(const std::string& operatorId = "OP10") {
         OperatorEditorData data;
         data.operatorID = operatorId;

@@ -21,6 +21,9 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "frontend/page_container.hpp"
+#include "menus/loadout_editor.hpp"
+#include "menus/operator_page.hpp"
+#include "menus/store_pages.hpp"
 #include "menus/window_fixture.hpp"
 #include "support/log_capture.hpp"
 #include "support/recording_popup_windows.hpp"
@@ -109,6 +112,89 @@ inline engine::GameObject* Widget(const char* name, engine::Transform* parent) {
 template <class T>
 engine::Ref<T> Add(const char* name, engine::Transform* parent) {
     return engine::Ref<T>(Widget(name, parent)->AddComponent<T>());
+}
+
+
+// The three armory pages with their widgets made in code, under the container's page area.
+inline quelmark::menus::OperatorPageModule* BuildOperatorPage(engine::Transform* area) {
+    using namespace quelmark::menus;
+    engine::GameObject* go = Widget("OperatorPage", area);
+    go->SetActive(false);
+    auto* page = go->AddComponent<OperatorPageModule>();
+    engine::Transform* t = &go->transform();
+    page->operatorNameText = Add<engine::Text>("Name", t);
+    page->operatorDescriptionText = Add<engine::Text>("Description", t);
+    page->operatorAbilityText = Add<engine::Text>("Ability", t);
+    page->operatorAbilityImage = Add<engine::Image>("AbilityIcon", t);
+    page->operatorLockParent = engine::Ref<engine::GameObject>(Widget("Lock", t));
+    page->purchaseOperatorParent = engine::Ref<engine::GameObject>(Widget("Buy", t));
+    page->editOperatorParent = engine::Ref<engine::GameObject>(Widget("Edit", t));
+    page->buyOperatorStormCreditText = Add<engine::Text>("CreditText", t);
+    page->buyOperatorStormGoldText = Add<engine::Text>("GoldText", t);
+    page->redeemOperatorByTicketText = Add<engine::Text>("TicketText", t);
+    page->buyOperatorStormCreditButton = Add<engine::Button>("Credit", t);
+    page->buyOperatorStormGoldButton = Add<engine::Button>("Gold", t);
+    page->redeemOperatorByTicketButton = Add<engine::Button>("Ticket", t);
+    page->timeOperatorLastsParent = engine::Ref<engine::GameObject>(Widget("Time", t));
+    page->timeOperatorLastsText = Add<engine::Text>("TimeText", t);
+    page->editOperatorButton = Add<engine::Button>("EditButton", t);
+    page->operatorDisplayFrameParent = Add<engine::RectTransform>("Portraits", t);
+    page->switchOperatorSideButton = Add<engine::Button>("Side", t);
+    page->switchSideText = Add<engine::Text>("SideText", t);
+    page->switchSideButtonImage = Add<engine::Image>("SideButtonImage", t);
+    page->operatorDisplayIdentityType =
+        quelmark::LoadAuthoredIdentity(engine::AssetReference{"identities/menu/OperatorDisplay"}, "MenuPagesTest", "portrait");
+    go->SetActive(true);
+    return page;
+}
+
+inline quelmark::menus::LoadoutEditorHandler* BuildLoadoutEditor(engine::Transform* area) {
+    using namespace quelmark::menus;
+    engine::GameObject* go = Widget("LoadoutEditor", area);
+    go->SetActive(false);
+    auto* page = go->AddComponent<LoadoutEditorHandler>();
+    engine::Transform* t = &go->transform();
+    page->operatorName = Add<engine::Text>("Operator", t);
+    page->itemName = Add<engine::Text>("ItemName", t);
+    page->itemDescription = Add<engine::Text>("ItemDescription", t);
+    page->itemType = Add<engine::Text>("ItemType", t);
+    page->operatorIcon = Add<engine::Image>("OperatorIcon", t);
+    page->inspectToggle = Add<engine::Toggle>("Perspective", t);
+    page->weaponEditButton = Add<engine::Button>("Edit", t);
+    page->equipAttachmentButton = Add<engine::Button>("Equip", t);
+    page->backUpButton = Add<engine::Button>("Back", t);
+    page->equipAnimButton = Add<engine::Button>("Animations", t);
+    page->skinButtonLock = engine::Ref<engine::GameObject>(Widget("Lock", t));
+    page->itemListParent = Add<engine::RectTransform>("Items", t);
+    page->statsListParent = Add<engine::RectTransform>("Stats", t);
+    page->bonusStatsListParent = Add<engine::RectTransform>("Bonus", t);
+    page->itemStatsIdentityAsset = {"identities/menu/StatsDisplay"};
+    page->fallOffCurveStatIdentityAsset = {"identities/menu/FallOffCurveStatDisplay"};
+    page->categoryDisplayIdentityAsset = {"identities/menu/ItemDisplayCategory"};
+    page->itemDisplayIdentityAsset = {"identities/menu/ItemDisplay"};
+    page->attachmentDisplayIdentityAsset = {"identities/menu/AttachmentDisplay"};
+    go->SetActive(true);
+    return page;
+}
+
+inline quelmark::menus::StorePreviewWindow* BuildStorePreview(engine::Transform* area) {
+    using namespace quelmark::menus;
+    engine::GameObject* go = Widget("BundlePreview", area);
+    go->SetActive(false);
+    auto* p = go->AddComponent<StorePreviewWindow>();
+    go->SetActive(true);
+    engine::Transform* t = &go->transform();
+    p->bundleName = Add<engine::Text>("BundleName", t);
+    p->currentItemName = Add<engine::Text>("ItemName", t);
+    p->purchaseText = Add<engine::Text>("PurchaseText", t);
+    p->purchaseCaseText = Add<engine::Text>("CaseText", t);
+    p->purchaseBundleButton = Add<engine::Button>("Buy", t);
+    p->purchaseBundleCaseButton = Add<engine::Button>("BuyCase", t);
+    p->dragObject = engine::Ref<engine::GameObject>(Widget("Drag", t));
+    p->bundleItemContent = Add<engine::RectTransform>("Content", t);
+    p->itemPreviewContent = engine::Ref<engine::Transform>(&Widget("Thumbnails", t)->transform());
+    p->selectItemID = quelmark::LoadAuthoredIdentity(engine::AssetReference{"identities/menu/StoreItemPreview"}, "MenuPagesTest", "thumb");
+    return p;
 }
 
 class MenuPagesTest : public WindowTest {

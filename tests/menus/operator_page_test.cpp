@@ -64,34 +64,7 @@ protected:
             "inventory":[{"itemId":"TK01","itemName":"Trial Ticket","amount":1}],
             "tickets":[{"itemId":"TK01","availableOperators":["OP11","OP20","OP21"]}]})");
     }
-    void BuildPage() {
-        engine::GameObject* go = menus_test::Widget("OperatorPage", &container->spawnPageTransform->transform());
-        go->SetActive(false);
-        page = go->AddComponent<OperatorPageModule>();
-        engine::Transform* t = &go->transform();
-        page->operatorNameText = Add<engine::Text>("Name", t);
-        page->operatorDescriptionText = Add<engine::Text>("Description", t);
-        page->operatorAbilityText = Add<engine::Text>("Ability", t);
-        page->operatorAbilityImage = Add<engine::Image>("AbilityIcon", t);
-        page->operatorLockParent = engine::Ref<engine::GameObject>(menus_test::Widget("Lock", t));
-        page->purchaseOperatorParent = engine::Ref<engine::GameObject>(menus_test::Widget("Buy", t));
-        page->editOperatorParent = engine::Ref<engine::GameObject>(menus_test::Widget("Edit", t));
-        page->buyOperatorStormCreditText = Add<engine::Text>("CreditText", t);
-        page->buyOperatorStormGoldText = Add<engine::Text>("GoldText", t);
-        page->redeemOperatorByTicketText = Add<engine::Text>("TicketText", t);
-        page->buyOperatorStormCreditButton = Add<engine::Button>("Credit", t);
-        page->buyOperatorStormGoldButton = Add<engine::Button>("Gold", t);
-        page->redeemOperatorByTicketButton = Add<engine::Button>("Ticket", t);
-        page->timeOperatorLastsParent = engine::Ref<engine::GameObject>(menus_test::Widget("Time", t));
-        page->timeOperatorLastsText = Add<engine::Text>("TimeText", t);
-        page->operatorDisplayFrameParent = Add<engine::RectTransform>("Portraits", t);
-        page->switchOperatorSideButton = Add<engine::Button>("Side", t);
-        page->switchSideText = Add<engine::Text>("SideText", t);
-        page->switchSideButtonImage = Add<engine::Image>("SideButtonImage", t);
-        page->operatorDisplayIdentityType =
-            LoadAuthoredIdentity(engine::AssetReference{"identities/menu/OperatorDisplay"}, "OperatorPageTest", "portrait");
-        go->SetActive(true);
-    }
+    void BuildPage() { page = menus_test::BuildOperatorPage(&container->spawnPageTransform->transform()); }
     void Open() {
         page->Initialize();
         Settle();

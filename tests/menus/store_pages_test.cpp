@@ -93,21 +93,7 @@ protected:
         b->bundleNameText = Add<engine::Text>("Name", &go->transform());
         return b;
     }
-    StorePreviewWindow* Preview() {
-        auto* p = Page<StorePreviewWindow>("BundlePreview");
-        engine::Transform* t = &p->transform();
-        p->bundleName = Add<engine::Text>("BundleName", t);
-        p->currentItemName = Add<engine::Text>("ItemName", t);
-        p->purchaseText = Add<engine::Text>("PurchaseText", t);
-        p->purchaseCaseText = Add<engine::Text>("CaseText", t);
-        p->purchaseBundleButton = Add<engine::Button>("Buy", t);
-        p->purchaseBundleCaseButton = Add<engine::Button>("BuyCase", t);
-        p->dragObject = engine::Ref<engine::GameObject>(menus_test::Widget("Drag", t));
-        p->bundleItemContent = Add<engine::RectTransform>("Content", t);
-        p->itemPreviewContent = engine::Ref<engine::Transform>(&menus_test::Widget("Thumbnails", t)->transform());
-        p->selectItemID = LoadAuthoredIdentity(engine::AssetReference{"identities/menu/StoreItemPreview"}, "StoreTest", "thumb");
-        return p;
-    }
+    StorePreviewWindow* Preview() { return menus_test::BuildStorePreview(&container->spawnPageTransform->transform()); }
     void Settle() {
         RunUntil([] { return !frontend::PageContainer::IsSpawningObject(); });
         Frames(3);
