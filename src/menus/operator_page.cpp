@@ -84,6 +84,9 @@ void OperatorPageModule::Initialize() {
     SwitchOperatorSides(currentType);
     ClearButton(switchOperatorSideButton);
     OnClick(switchOperatorSideButton, [this] { ToggleSide(); });
+    // The edit button's own page link opens the editor; the page hands it the operator.
+    if (engine::Button* edit = editOperatorButton.get())
+        edit->onClick.AddListener(engine::Delegate<>::Bind<&OperatorPageModule::EditOperator>(this));
     ViewOperatorEvent::AddGlobalListener(engine::Delegate<Guid>::Bind<&OperatorPageModule::DisplayOperatorInfo>(this));
 }
 
@@ -94,6 +97,8 @@ void OperatorPageModule::ToggleSide() {
 void OperatorPageModule::Clear() {
     ItemDatabaseManager::InititalizeGameData(nullptr, nullptr);
     ClearButton(switchOperatorSideButton);
+    if (engine::Button* edit = editOperatorButton.get())
+        edit->onClick.RemoveListener(engine::Delegate<>::Bind<&OperatorPageModule::EditOperator>(this));
     ViewOperatorEvent::RemoveGlobalListener(engine::Delegate<Guid>::Bind<&OperatorPageModule::DisplayOperatorInfo>(this));
     PageContainer::ClearAllUISpawnerOffsets();
 }

@@ -173,7 +173,9 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(book, nullptr);
     ASSERT_NE(book->currentDefaultPage, nullptr);
     EXPECT_EQ(book->currentDefaultPage->name, "WelcomePage");
-    ASSERT_EQ(book->pageList.size(), 2u);
+    // The container, the welcome page and the armory's pages (operators, loadout, store, bundle
+    // list, bundle preview).
+    ASSERT_EQ(book->pageList.size(), 7u);
     auto container = std::dynamic_pointer_cast<ContainerObject>(book->pageList[0]);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->subPages.size(), 2u);
@@ -185,7 +187,11 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     EXPECT_EQ(armory->pageLayout(), PageLayout::TemplatePage);
     EXPECT_EQ(armory->specifyPageToGoBack.lock(), play) << "one identity object per address";
     EXPECT_NE(play->addressableHashTableID, 0);
-    EXPECT_EQ(book->allBookPagesList.size(), 4u);
+    EXPECT_EQ(book->allBookPagesList.size(), 9u);
+    auto editor = std::dynamic_pointer_cast<ContainerPageObject>(book->pageList[3]);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->name, "LoadoutEditorPage");
+    EXPECT_EQ(editor->specifyPageToGoBack.lock(), book->pageList[2]) << "the editor goes back to the operator page";
 }
 
 TEST_F(ShippedBookTest, AMissingBookOrPageIsOneErrorNamingTheAsset) {
