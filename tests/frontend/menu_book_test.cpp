@@ -204,3 +204,24 @@ TEST_F(ShippedBookTest, AMissingBookOrPageIsOneErrorNamingTheAsset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loadout editor goes back to the operator page, which goes back to the armory, which goes
+// back to the play page: loading the first links the whole chain (a back target loaded while
+// the links were being made once read freed memory).
+TEST_F(ShippedBookTest, APageWhoseBackTargetHasABackTargetOfItsOwnLinksTheWholeChain) {
+    BookContainerScriptableObject owner;
+    auto editor = std::dynamic_pointer_cast<ContainerPageObject>(LoadPageIdentity("identities/pages/LoadoutEditorPage", owner));
+    ASSERT_NE(editor, nullptr);
+    auto operators = std::dynamic_pointer_cast<ContainerPageObject>(editor->specifyPageToGoBack.lock());
+    ASSERT_NE(operators, nullptr);
+    EXPECT_EQ(operators->name, "OperatorPage");
+    auto armory = std::dynamic_pointer_cast<ContainerPageObject>(operators->specifyPageToGoBack.lock());
+    ASSERT_NE(armory, nullptr);
+    EXPECT_EQ(armory->name, "ArmoryPage");
+    ASSERT_NE(armory->specifyPageToGoBack.lock(), nullptr);
+    EXPECT_EQ(armory->specifyPageToGoBack.lock()->name, "PlayPage");
+}
+
+}  // namespace
