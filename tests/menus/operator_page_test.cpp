@@ -22,7 +22,6 @@ namespace {
 
 using namespace quelmark;
 using namespace quelmark::menus;
-using menus_test::Add;
 using menus_test::Ok;
 using menus_test::Refused;
 
