@@ -14,6 +14,7 @@
 #include "backend/item_model.hpp"
 #include "core/save_load_manager.hpp"
 #include "core/services/weapon_services.hpp"
+#include "engine/ui_layout.hpp"
 #include "gadgets/held_gadgets.hpp"
 #include "menus/loadout_editor.hpp"
 #include "menus/menu_pages_fixture.hpp"
@@ -311,6 +312,46 @@ TEST_F(LoadoutEditorTest, OnlyAWeaponNamedACRUnlocksTheAnimationButton) {
     EXPECT_FALSE(page->equipAnimButton->interactable());
     EXPECT_TRUE(page->skinButtonLock->activeSelf());
     EXPECT_TRUE(page->weaponEditButton->interactable()) << "a secondary weapon has attachments";
+}
+
+// Without a preview weapon the tapped attachment still shows its texts and its stat difference,
+// after one error; nothing is placed.
+TEST_F(LoadoutEditorTest, WithoutAPreviewWeaponTheAttachmentStateShowsTextsAndStatsAndPlacesNothing) {
+    Open();
+    page->weaponEditButton->Press();
+    Settle();
+    const IdentityPtr previewIdentity = page->currentWeaponObject->SelfIdentity();
+    HeldItem* shown = frontend::PageContainer::GetUISpawnedObject<HeldItem>(previewIdentity);
+    ASSERT_NE(shown, nullptr);
+    engine::Destroy(&shown->gameObject());  // the preview gone (its model failed to load)
+    Frames(1);
+    ASSERT_EQ(frontend::PageContainer::GetUISpawnedObject<HeldItem>(previewIdentity), nullptr);
+    testing_support::LogCapture log;
+    Tap("TestGrip");
+    EXPECT_EQ(log.CountSubstring("ItemSpawnedEntity is null: "), 1);
+    EXPECT_EQ(page->itemName->text, "TEST GRIP");
+    EXPECT_EQ(page->itemType->text, "GRIP");
+    EXPECT_EQ(Stats(), (std::vector<std::string>{"Damage 30", "Magazine 30 <color=#00FF00>+10</color>"}));
+    EXPECT_EQ(OnPoint(AttachmentType::Grip), "(no preview)");
+}
+
+// The background canvas leaves the page when the editor opens and is destroyed in Clear, so
+// each visit makes at most one.
+TEST_F(LoadoutEditorTest, TheBackgroundCanvasLeavesThePageOnOpeningAndGoesInClear) {
+    engine::GameObject* background = engine::GameObject::Create("BackgroundCanvas");
+    background->transform().SetParent(&page->transform(), false);
+    page->backgroundCanvasRender = engine::Ref<engine::Canvas>(background->AddComponent<engine::Canvas>());
+    Open();
+    ASSERT_TRUE(page->backgroundCanvasRender.get());
+    EXPECT_EQ(background->transform().parent(), nullptr);
+    EXPECT_EQ(page->backgroundCanvasRender->renderMode, engine::RenderMode::ScreenSpaceCamera);
+    auto* scaler = background->GetComponent<engine::CanvasScaler>();
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->referenceResolution, engine::Vector2(1920, 1080));
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1);
+    page->Clear();
+    Frames(1);
+    EXPECT_EQ(page->backgroundCanvasRender.get(), nullptr);
 }
 
 TEST_F(LoadoutEditorTest, WithoutAnOperatorTheEditorLogsOneErrorAndGoesBack) {
