@@ -123,7 +123,9 @@ TEST_F(LoadoutEditorImageTest, TheEditorIsDrawnAtTheWindowsSizeAndIsNotOneColour
     const auto same = [](const engine::Color32& a, const engine::Color32& b) {
         return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
     };
-    const auto at = [](const engine::Texture2D& t, int x, int y) { return t.pixels32()[static_cast<size_t>(y * t.width + x)]; };
+    const auto at = [](const engine::Texture2D& t, int x, int y) {
+        return t.pixels32()[static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)];
+    };
     int rifleDrawn = 0;
     for (int y = bottom; y <= top; ++y)
         for (int x = left; x <= right; ++x) rifleDrawn += !same(at(*page, x, y), {13, 15, 20, 255});

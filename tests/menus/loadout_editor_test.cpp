@@ -347,7 +347,7 @@ TEST_F(LoadoutEditorTest, TheBackgroundCanvasLeavesThePageOnOpeningAndGoesInClea
     EXPECT_EQ(page->backgroundCanvasRender->renderMode, engine::RenderMode::ScreenSpaceCamera);
     auto* scaler = background->GetComponent<engine::CanvasScaler>();
     ASSERT_NE(scaler, nullptr);
-    EXPECT_EQ(scaler->referenceResolution, engine::Vector2(1920, 1080));
+    EXPECT_EQ(scaler->referenceResolution, (engine::Vector2{1920, 1080}));
     EXPECT_EQ(scaler->matchWidthOrHeight, 1);
     page->Clear();
     Frames(1);
