@@ -17,6 +17,9 @@
 #include "match/match_types.hpp"
 #include "menus/item_displays.hpp"
 #include "menus/multiplayer_page.hpp"
+#include "menus/loadout_editor.hpp"
+#include "menus/operator_page.hpp"
+#include "menus/store_pages.hpp"
 #include "menus/rank_visuals.hpp"
 #include "menus/stats_display.hpp"
 #include "menus/windows/common_windows.hpp"
@@ -55,6 +58,9 @@ inline void RegisterProgramTypes() {
     menus::RegisterAlertDotTypes();
     menus::RegisterItemDisplayTypes();
     menus::RegisterPlayPageTypes();
+    menus::RegisterOperatorPageTypes();
+    menus::RegisterLoadoutEditorTypes();
+    menus::RegisterStoreTypes();
 }
 
 }  // namespace quelmark

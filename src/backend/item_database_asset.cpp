@@ -73,7 +73,13 @@ public:
     }
     std::shared_ptr<void> Sprite(const std::string& address) {
         auto [it, added] = sprites_.try_emplace(address);
-        if (added) it->second = engine::LoadAssetNow<SpriteIdentity>(address);
+        if (added) {
+            it->second = engine::LoadAssetNow<SpriteIdentity>(address);
+            // Without a written key the sprite takes the one its address hashes to, so the pool
+            // can load its picture.
+            SpriteIdentity* s = it->second.get();
+            if (s && s->addressablePath && s->addressableHashTableID == 0) s->OnValidate();
+        }
         return it->second;
     }
 

@@ -193,18 +193,36 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const
     return s;
 }
 
+namespace {
+// A texture of the PNG or JPEG bytes, uploaded; nothing (with the error) when they do not read.
+std::shared_ptr<Texture2D> TextureOfImage(const std::string& path, const std::string& bytes, std::string& error) {
+    auto t = std::make_shared<Texture2D>();
+    t->file = path;
+    t->name = path;
+    if (!t->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+        error = path + ": not a readable PNG or JPEG image";
+        return nullptr;
+    }
+    t->Apply();
+    return t;
+}
+}  // namespace
+
 void RegisterTextureAssets() {
     Assets::RegisterLoader<Texture2D>(
         "texture", [](const std::string& path, const std::string& bytes, std::string& error) -> std::shared_ptr<void> {
-            auto t = std::make_shared<Texture2D>();
-            t->file = path;
-            t->name = path;
-            if (!t->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
-                error = path + ": not a readable PNG or JPEG image";
-                return nullptr;
-            }
-            t->Apply();
-            return t;
+            return TextureOfImage(path, bytes, error);
+        });
+    // A picture shown whole as a sprite (store covers and other menu art): its pivot in the
+    // middle, 100 pixels per unit.
+    Assets::RegisterLoader<Sprite>(
+        "sprite", [](const std::string& path, const std::string& bytes, std::string& error) -> std::shared_ptr<void> {
+            std::shared_ptr<Texture2D> t = TextureOfImage(path, bytes, error);
+            if (!t) return nullptr;
+            const Rect whole{0, 0, static_cast<float>(t->width), static_cast<float>(t->height)};
+            std::shared_ptr<Sprite> sprite = Sprite::Create(t, whole, {0.5f, 0.5f}, 100.0f);
+            if (!sprite) error = path + ": no sprite could be made of it";
+            return sprite;
         });
 }
 

@@ -167,9 +167,14 @@ struct Loader {
         return page;
     }
 
+    // A target loaded here may bring back links of its own; they are linked in the next round
+    // (the list is not walked while it grows).
     void LinkBackTargets() {
-        for (auto& [page, address] : backLinks) page->specifyPageToGoBack = Load(address);
-        backLinks.clear();
+        while (!backLinks.empty()) {
+            auto pending = std::move(backLinks);
+            backLinks.clear();
+            for (auto& [page, address] : pending) page->specifyPageToGoBack = Load(address);
+        }
     }
 };
 

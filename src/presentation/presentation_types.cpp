@@ -83,6 +83,8 @@ QM_REFLECT_DECLARE(QmVideoSwapper);
 QM_REFLECT_DECLARE(QmBackgroundAdjuster);
 QM_REFLECT_DECLARE(QmBackgroundPanning);
 QM_REFLECT_DECLARE(QmVFXButton);
+QM_REFLECT_DECLARE(QmGenericDissolveUtility);
+QM_REFLECT_DECLARE(QmDissolveWithSpriteUtility);
 
 namespace quelmark::presentation {
 
@@ -164,6 +166,8 @@ void RegisterPresentationTypes() {
     QmReflect_QmBackgroundAdjuster();
     QmReflect_QmBackgroundPanning();
     QmReflect_QmVFXButton();
+    QmReflect_QmGenericDissolveUtility();
+    QmReflect_QmDissolveWithSpriteUtility();
     RegisterTimelineSubtitlesTrack();
 }
 

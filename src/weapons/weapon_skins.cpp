@@ -37,6 +37,14 @@ void Weapon::InitializeRenderers() {
         }
         defaultMaterials.emplace_back(engine::Ref<engine::Renderer>(r), r->sharedMaterials);
     }
+    // The gun's plain solids (models built of boxes and cylinders) take skins like its skinned
+    // body; those of mounted attachments keep their own lists.
+    for (engine::MeshRenderer* r : GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        if (r->GetComponentInParent<AttachmentEntity>(true)) continue;
+        bool cached = false;
+        for (const auto& entry : defaultMaterials) cached = cached || entry.first.get() == r;
+        if (!cached) defaultMaterials.emplace_back(engine::Ref<engine::Renderer>(r), r->sharedMaterials);
+    }
 }
 
 void Weapon::SetCosmetic(std::shared_ptr<ItemObjectBase> cosmetic) {
@@ -86,6 +94,12 @@ void Weapon::ChangeWeaponSkin(std::shared_ptr<AssetBundle<engine::Material>> ski
         engine::SkinnedMeshRenderer* r = ref.get();
         if (!r) continue;
         std::vector<std::shared_ptr<engine::Material>> slots(r->sharedMaterials.size(), skin->mainAsset());
+        r->SetMaterials(std::move(slots));
+    }
+    for (const auto& [ref, defaults] : defaultMaterials) {
+        auto* r = dynamic_cast<engine::MeshRenderer*>(ref.get());
+        if (!r) continue;
+        std::vector<std::shared_ptr<engine::Material>> slots(defaults.size(), skin->mainAsset());
         r->SetMaterials(std::move(slots));
     }
     for (auto& [type, point] : weaponAttachments) {

@@ -71,6 +71,8 @@ TEST_F(AuthoredItemsTest, EveryBackendCatalogueIdHasAnItemOfItsKind) {
     items.insert(items.end(), cosmetics.begin(), cosmetics.end());
     for (const CatalogItem& entry : items) {
         SCOPED_TRACE(entry.ItemId);
+        // Tickets, bundles and cases are the backend's alone: the pages read them from its replies.
+        if (entry.ItemClass == "Ticket" || entry.ItemClass == "bundle" || entry.ItemClass == "case") continue;
         std::shared_ptr<ItemObjectBase> item = LoadItemAsset("items/" + entry.ItemId);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->itemId(), entry.ItemId);
@@ -96,6 +98,13 @@ TEST_F(AuthoredItemsTest, EveryBackendCatalogueIdHasAnItemOfItsKind) {
                                                                          : entry.Tags[0] == "Gear"      ? 2
                                                                          : entry.Tags[0] == "Gadget"    ? 3
                                                                                                         : 4));
+        } else if (entry.ItemClass == "Attachment") {
+            auto* attachment = dynamic_cast<AttachmentObject*>(item.get());
+            ASSERT_NE(attachment, nullptr);
+            ASSERT_FALSE(entry.Tags.empty());
+            EXPECT_EQ(attachment->typeOfAttachment(), entry.Tags[0] == "Scope"  ? AttachmentType::Scope
+                                                      : entry.Tags[0] == "Grip" ? AttachmentType::Grip
+                                                                                : AttachmentType::Muzzle);
         } else if (entry.ItemId.rfind("PR", 0) == 0) {
             EXPECT_NE(dynamic_cast<ProfileCosmeticObject*>(item.get()), nullptr);
         } else if (entry.ItemId.rfind("SK", 0) == 0) {

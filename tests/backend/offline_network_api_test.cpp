@@ -126,7 +126,10 @@ TEST_F(OfflineBackendTest, TheAuthoredCataloguesLoadIGIThenIGC) {
     for (const CatalogItem& c : api->catalogItems) ids.push_back(c.ItemId);
     std::vector<std::string> want = kOperators;
     want.insert(want.end(), kWeapons.begin(), kWeapons.end());
-    for (const char* c : {"PR0001", "PR0002", "PR0003", "SK000"}) want.emplace_back(c);
+    // The AR-04's attachments and the trial ticket; then the cosmetics, the bundles and a case.
+    for (const char* c : {"SC001", "SC002", "GR001", "GR002", "MZ001", "MZ002", "TK0001", "PR0001", "PR0002", "PR0003",
+                          "SK000", "SK001", "BD0001", "BD0002", "case_BD0002"})
+        want.emplace_back(c);
     EXPECT_EQ(ids, want);
 
     for (const std::string& id : kOperators) {

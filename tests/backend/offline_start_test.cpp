@@ -49,7 +49,8 @@ TEST_F(OfflineStartTest, OfflineStartLoadsTheCataloguesAndTheNewPlayerIsStored) 
     ASSERT_TRUE(manager);
     OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
     ASSERT_TRUE(api);
-    ASSERT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
+    // Operators, weapons, attachments and the ticket; then cosmetics, bundles and the case.
+    ASSERT_EQ(api->catalogItems.size(), 6u + 15u + 6u + 1u + 5u + 2u + 1u);
     EXPECT_EQ(api->catalogItems.front().CatalogVersion, "IGI");
     EXPECT_EQ(api->catalogItems.back().CatalogVersion, "IGC");
 
@@ -106,7 +107,7 @@ TEST_F(OfflineStartTest, AnImplementationReplacedWhileLoadingStopsAndTheNewOneCo
     EXPECT_EQ(firstDone, 0);
     OfflineNetworkAPI* api = manager->GetNetworkAPI<OfflineNetworkAPI>();
     ASSERT_TRUE(api);
-    EXPECT_EQ(api->catalogItems.size(), 6u + 15u + 4u);
+    EXPECT_EQ(api->catalogItems.size(), 6u + 15u + 6u + 1u + 5u + 2u + 1u);
     EXPECT_EQ(manager->gameObject().GetComponents<OfflineNetworkAPI>().size(), 1u);
 }
 

@@ -173,7 +173,9 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(book, nullptr);
     ASSERT_NE(book->currentDefaultPage, nullptr);
     EXPECT_EQ(book->currentDefaultPage->name, "WelcomePage");
-    ASSERT_EQ(book->pageList.size(), 3u);
+    // The container, the settings container, the welcome page and the armory's pages (operators,
+    // loadout, store, bundle list, bundle preview).
+    ASSERT_EQ(book->pageList.size(), 8u);
     auto container = std::dynamic_pointer_cast<ContainerObject>(book->pageList[0]);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->subPages.size(), 2u);
@@ -190,7 +192,11 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->subPages.size(), 1u);
     EXPECT_EQ(settings->subPages[0]->name, "SettingsPage");
-    EXPECT_EQ(book->allBookPagesList.size(), 6u);
+    EXPECT_EQ(book->allBookPagesList.size(), 11u);
+    auto editor = std::dynamic_pointer_cast<ContainerPageObject>(book->pageList[4]);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->name, "LoadoutEditorPage");
+    EXPECT_EQ(editor->specifyPageToGoBack.lock(), book->pageList[3]) << "the editor goes back to the operator page";
 }
 
 TEST_F(ShippedBookTest, AMissingBookOrPageIsOneErrorNamingTheAsset) {
@@ -200,6 +206,27 @@ TEST_F(ShippedBookTest, AMissingBookOrPageIsOneErrorNamingTheAsset) {
     BookContainerScriptableObject owner;
     EXPECT_EQ(LoadPageIdentity("identities/pages/NoSuchPage", owner), nullptr);
     EXPECT_TRUE(log.ContainsSubstring("The page identity 'identities/pages/NoSuchPage' could not be loaded"));
+}
+
+}  // namespace
+
+namespace {
+
+// The loadout editor goes back to the operator page, which goes back to the armory, which goes
+// back to the play page: loading the first links the whole chain (a back target loaded while
+// the links were being made once read freed memory).
+TEST_F(ShippedBookTest, APageWhoseBackTargetHasABackTargetOfItsOwnLinksTheWholeChain) {
+    BookContainerScriptableObject owner;
+    auto editor = std::dynamic_pointer_cast<ContainerPageObject>(LoadPageIdentity("identities/pages/LoadoutEditorPage", owner));
+    ASSERT_NE(editor, nullptr);
+    auto operators = std::dynamic_pointer_cast<ContainerPageObject>(editor->specifyPageToGoBack.lock());
+    ASSERT_NE(operators, nullptr);
+    EXPECT_EQ(operators->name, "OperatorPage");
+    auto armory = std::dynamic_pointer_cast<ContainerPageObject>(operators->specifyPageToGoBack.lock());
+    ASSERT_NE(armory, nullptr);
+    EXPECT_EQ(armory->name, "ArmoryPage");
+    ASSERT_NE(armory->specifyPageToGoBack.lock(), nullptr);
+    EXPECT_EQ(armory->specifyPageToGoBack.lock()->name, "PlayPage");
 }
 
 }  // namespace

@@ -123,6 +123,34 @@ TEST_F(WeaponSkinsTest, RenderersAndDefaultsAreCachedOnceAtStart) {
     EXPECT_EQ(scope->defaultMaterials.size(), 1u);
 }
 
+// A gun built of plain solids: the skin colours every solid of the gun, none of an attachment's,
+// and the default skin puts their own materials back.
+TEST_F(WeaponSkinsTest, TheGunsPlainSolidsTakeTheSkinAndTheDefaultSkinPutsThemBack) {
+    auto* solid = engine::GameObject::Create("receiver");
+    solid->transform().SetParent(&gun->transform(), false);
+    auto* receiver = solid->AddComponent<engine::MeshRenderer>();
+    receiver->SetSharedMaterials({Mat("metal"), Mat("polymer")});
+    // A mounted muzzle built of solids too.
+    auto* muzzle = engine::GameObject::Create("muzzle");
+    muzzle->transform().SetParent(&gun->transform(), false);
+    muzzle->AddComponent<AttachmentEntity>();
+    auto* sightSolid = engine::GameObject::Create("muzzle solid");
+    sightSolid->transform().SetParent(&muzzle->transform(), false);
+    auto* sight = sightSolid->AddComponent<engine::MeshRenderer>();
+    sight->SetSharedMaterials({Mat("glass")});
+    gun->defaultMaterials.clear();
+    gun->InitializeRenderers();
+    ASSERT_EQ(gun->defaultMaterials.size(), 3u);  // body, magazine, receiver; not the muzzle's solid
+
+    gun->SetCosmetic(Tiger());
+    ASSERT_TRUE(runtime().RunUntil([&] { return receiver->materials()[0]->name == "tiger"; }, 30));
+    EXPECT_EQ(Names(receiver->materials()), (std::vector<std::string>{"tiger", "tiger"}));
+    EXPECT_EQ(Names(sight->sharedMaterials), (std::vector<std::string>{"glass"}));
+
+    gun->ChangeToDefaultSkin();
+    EXPECT_EQ(Names(receiver->materials()), (std::vector<std::string>{"metal", "polymer"}));
+}
+
 TEST_F(WeaponSkinsTest, SkinFillsEverySlotAndOnlyAttachmentsWithAListChange) {
     gun->SetCosmetic(Tiger());
     ASSERT_TRUE(runtime().RunUntil([&] { return body->materials()[0]->name == "tiger"; }, 30));

@@ -71,11 +71,6 @@ GameplayUIManager* GameplayUIManager::Find() { return engine::FindObjectOfType<G
 
 void FortificationPopupBinder::UpdateFortificationCount() { ++updates_; }
 
-void OperatorShowcaseEntity::PlayLoadoutTransition() {
-    triggers_.emplace_back(kLoadoutTrigger);
-    if (animator) animator->SetTrigger(kLoadoutTrigger);
-}
-
 }  // namespace quelmark
 
 using QmGameplayUIManager = quelmark::GameplayUIManager;
@@ -98,12 +93,6 @@ QM_REFLECT(QmFortificationPopupBinder) {
 using QmShowPopupOnTrigger = quelmark::ShowPopupOnTrigger;
 QM_REFLECT(QmShowPopupOnTrigger) {
     engine::reflect::Type<quelmark::ShowPopupOnTrigger>("ShowPopupOnTrigger").Base<engine::Component>();
-}
-using QmOperatorShowcaseEntity = quelmark::OperatorShowcaseEntity;
-QM_REFLECT(QmOperatorShowcaseEntity) {
-    engine::reflect::Type<quelmark::OperatorShowcaseEntity>("OperatorShowcaseEntity")
-        .Base<engine::Component>()
-        .Field("animator", &quelmark::OperatorShowcaseEntity::animator);
 }
 
 namespace quelmark {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/audio/subtitle_events.hpp"
+#include "core/effects/operator_showcase.hpp"
 #include "core/entity.hpp"
 #include "core/event_manager.hpp"
 #include "core/services/controller_interfaces.hpp"
@@ -263,24 +264,6 @@ private:
 class ShowPopupOnTrigger : public engine::Component {
 public:
     const char* typeName() const override { return "ShowPopupOnTrigger"; }
-};
-
-// The operator's 3D preview (the end-of-round showcase hangs one under the mode's transform;
-// the selection screen keeps the locked-in operator's). When the loadout stage opens its
-// animator gets the trigger "LoadoutTrans".
-class OperatorShowcaseEntity : public engine::Component {
-public:
-    static constexpr const char* kLoadoutTrigger = "LoadoutTrans";
-    // The preview's animator (none: the trigger is only recorded).
-    engine::Ref<engine::Animator> animator;
-    // Fires kLoadoutTrigger on the animator.
-    void PlayLoadoutTransition();
-    // Every trigger fired, in order.
-    const std::vector<std::string>& triggers() const { return triggers_; }
-    const char* typeName() const override { return "OperatorShowcaseEntity"; }
-
-private:
-    std::vector<std::string> triggers_;
 };
 
 // The HUD's timed action bars ("HorizontalProgressBar", "CircleProgressBar"): a started bar

@@ -1,0 +1,99 @@
+// The armory's pages have real content in the shipped offline game: the authored catalogue and
+// the device's own backend give two operators per side with their showcases and menu placements,
+// the AR-04 with two attachments in each slot and two skins, a trial ticket and two bundles (a
+// featured one with its cover picture, one with a case).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/item_database.hpp"
+#include "backend/item_database_manager.hpp"
+#include "backend/network_api_manager.hpp"
+#include "backend/offline_network_api.hpp"
+#include "core/core_types.hpp"
+#include "core/pooling.hpp"
+#include "engine/texture.hpp"
+#include "menus/menu_pages_fixture.hpp"
+
+namespace {
+
+using namespace quelmark;
+
+class ShippedArmoryDataTest : public menus_test::MenuPagesTest {};
+
+TEST_F(ShippedArmoryDataTest, TheShippedCatalogueFillsTheOperatorEditorAndStorePages) {
+    RegisterCoreTypes();
+    engine::RegisterTextureAssets();
+    db = backend::ItemDatabase::Load(backend::ItemDatabase::kAddress);
+    ASSERT_TRUE(db) << ::testing::PrintToString(log.messages(engine::LogType::Error));
+    backend::ItemDatabaseManager::instance()->SetDatabase(db);
+    bool ready = false;
+    backend::NetworkAPIManager::instance()->Initialize<backend::OfflineNetworkAPI>([&ready] { ready = true; });
+    RunUntil([&ready] { return ready; });
+    ASSERT_TRUE(ready);
+    LoadPlayerData();
+    bool bundles = false;  // loaded at sign-in, beside the player's data
+    backend::ItemDatabaseManager::InititalizeBundleData([&bundles] { bundles = true; });
+    RunUntil([&bundles] { return bundles; });
+    ASSERT_TRUE(bundles);
+
+    // Two operators on each side, each with its showcase model and its "Default" placement.
+    std::map<int, std::vector<std::string>> sides;
+    for (const char* id : {"OP10", "OP11", "OP20", "OP21"}) {
+        SCOPED_TRACE(id);
+        std::shared_ptr<backend::OperatorObject> op = db->GetOperatorFromID(id);
+        ASSERT_TRUE(op);
+        ASSERT_TRUE(op->operatorServerData);
+        sides[static_cast<int>(op->operatorServerData->operatorType)].push_back(id);
+        IdentityPtr showcase = op->showcaseID.get();
+        ASSERT_TRUE(showcase);
+        EXPECT_NE(showcase->addressableHashTableID, 0);
+        EXPECT_NE(op->GetUISpawnerOffset("Default"), nullptr);
+    }
+    EXPECT_EQ(sides, (std::map<int, std::vector<std::string>>{{1, {"OP10", "OP11"}}, {2, {"OP20", "OP21"}}}));
+
+    // The AR-04: two attachments in each slot and two skins, and its own placement.
+    std::shared_ptr<backend::WeaponObject> rifle = db->GetWeaponByID("AR04");
+    ASSERT_TRUE(rifle);
+    EXPECT_NE(rifle->GetUISpawnerOffset("Default"), nullptr);
+    std::map<AttachmentType, int> perSlot;
+    for (const auto& [attachment, info] : rifle->weaponsAssignedAttachmentDataCache)
+        if (attachment && attachment->IsAssignableForWeapon(*rifle)) ++perSlot[attachment->typeOfAttachment()];
+    EXPECT_EQ(perSlot, (std::map<AttachmentType, int>{{AttachmentType::Scope, 2},
+                                                      {AttachmentType::Grip, 2},
+                                                      {AttachmentType::Muzzle, 2},
+                                                      {AttachmentType::Skins, 2}}));
+
+    // One trial ticket.
+    ASSERT_TRUE(db->playerInventoryData);
+    ASSERT_EQ(db->playerInventoryData->tickets.size(), 1u);
+    EXPECT_EQ(db->playerInventoryData->tickets[0].availableOperators, (std::vector<std::string>{"OP11", "OP21"}));
+
+    // Two bundles: a featured one whose cover picture loads, and one with a case.
+    ASSERT_EQ(db->bundleServerList.size(), 2u);
+    const backend::Bundle* featured = nullptr;
+    const backend::Bundle* withCase = nullptr;
+    for (const backend::Bundle& b : db->bundleServerList) {
+        if (b.isFeatured) featured = &b;
+        if (!b.bundleCaseInfo.caseId.empty()) withCase = &b;
+        EXPECT_FALSE(b.content.empty()) << b.id;
+        EXPECT_GT(b.price, 0) << b.id;
+    }
+    ASSERT_TRUE(featured);
+    ASSERT_FALSE(featured->GetCoverImageID().empty());
+    std::shared_ptr<SpriteIdentity> cover = db->GetSpriteFomIDSync(featured->GetCoverImageID());
+    ASSERT_TRUE(cover) << ::testing::PrintToString(log.messages(engine::LogType::Error));
+    std::shared_ptr<engine::Sprite> picture = PoolingManager::GetAssetFromPool<engine::Sprite>(cover);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->sourceTexture);
+    EXPECT_EQ(picture->sourceTexture->width, 256);
+    ASSERT_TRUE(withCase);
+    EXPECT_NE(withCase, featured);
+    EXPECT_GT(withCase->bundleCaseInfo.price, 0);
+}
+
+}  // namespace
