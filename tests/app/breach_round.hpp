@@ -57,7 +57,6 @@ struct Report {
     float chunkFell = 0;
     bool zoneDownOnClient = false, zoneDownOnServer = false;
     PlayerTeam winner = PlayerTeam::None, myTeam = PlayerTeam::None;
-    long gameFrames = 0;  // frames stepped in the game stage
 };
 
 // Where a run stops.
@@ -68,9 +67,6 @@ public:
     // `frame` steps one frame of kFrame virtual seconds; `gadgets` false leaves out the
     // reinforcement, the blasts and the shots.
     Driver(std::function<void()> frame, bool gadgets) : frame_(std::move(frame)), gadgets_(gadgets) {}
-
-    // Called once a frame of the game stage, before the frame (the benchmark counts there).
-    std::function<void()> onGameFrame;
 
     // Plays the round from the menu; false with the reason when a step did not come.
     bool Play(Report& report, std::string& why, Stop stop = Stop::AtTheScore) {
@@ -126,8 +122,6 @@ public:
                                          const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
                                          NetworkView* mine = MyOperator();
                                          if (!net || !local || !mine || State() != MatchState::GamePhase) return;
-                                         ++report.gameFrames;
-                                         if (onGameFrame) onGameFrame();
                                          if (!planted && local->side == PlayerSide::Attacker && local->hasObjectiveUtility()) {
                                              net->DefuserDeployed(mine->transform().position(), mine);
                                              planted = true;
