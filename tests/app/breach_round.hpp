@@ -28,13 +28,18 @@
 #include "engine/physics.hpp"
 #include "engine/scene.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
+#include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/thrown_frag.hpp"
 #include "match/game_mode.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/protocol/game_server_records.hpp"
+#include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_components.hpp"
+#include "offline_server/offline_gamemode.hpp"
+#include "player/movement_controller.hpp"
+#include "player/player_entity.hpp"
 #include "player/hit_sphere.hpp"
 
 namespace breach_round {
@@ -56,6 +61,8 @@ struct Report {
     int brokenShards = 0, serverShards = 0, rebuildsInAFrame = 0, blastChunks = 0, islandChunks = 0;
     float chunkFell = 0;
     bool zoneDownOnClient = false, zoneDownOnServer = false;
+    bool trapped = false, sprintBlocked = false;
+    float speedInTrap = 1, healthBeforeShot = 0, healthAfterShot = 0;
     PlayerTeam winner = PlayerTeam::None, myTeam = PlayerTeam::None;
 };
 
@@ -111,6 +118,7 @@ public:
             if (!BreakTheWestWall(*walls[0], report, why)) return false;
             if (stop == Stop::AfterTheBreach) return true;
             if (!BringTheReinforcementDown(*wallZone, *serverZone, report, why)) return false;
+            if (!WalkIntoTheTrapAndTakeAShot(*walls[0], report, why)) return false;
         }
 
         // ---- the defuser planted at the site and disabled by a defender bot
@@ -319,6 +327,57 @@ private:
         RunUntil([&] { return !zone.isConstructed() && !server.constructed(); }, 200);
         report.zoneDownOnClient = !zone.isConstructed();
         report.zoneDownOnServer = !server.constructed();
+        return true;
+    }
+
+    // A defender bot's magnetic trap just inside the west breach, made by the server for that
+    // bot; the attacker walks through the breach into it (slowed to 0.4, no sprint), and the
+    // defender's shot, sent as this client sends its bots' hits, is applied by the server.
+    bool WalkIntoTheTrapAndTakeAShot(destruction::ShardexCustomMesh& west, Report& report, std::string& why) {
+        auto trapItem = std::make_shared<ItemObject>();
+        trapItem->SetItemId("breach_round_trap");
+        trapItem->addressablePath = "prefabs/gadgets/MagTrapTest";
+        trapItem->OnValidate();
+        backend::ItemDatabaseManager::GetDatabase()->globalClientDatabase.push_back(trapItem);
+        const std::vector<NetworkView*> defenders = BotsOn(PlayerSide::Defender);
+        const std::vector<offline_server::OfflineGamemodeBase*> servers =
+            engine::FindObjectsOfType<offline_server::OfflineGamemodeBase>();
+        StormvaleNetwork* net = Network();
+        NetworkView* mine = MyOperator();
+        if (defenders.empty() || servers.size() != 1 || !net || !mine) return Fail(why, "no defender bot or no server");
+        MatchPlayerPtr defender;
+        for (const MatchPlayerPtr& p : net->currentMatch()->players)
+            if (p && p->playerID == defenders.front()->playerID) defender = p;
+        const engine::Vector3 at = west.transform().position() + engine::Vector3{0, -1.5f, 1.2f};
+        auto record = std::make_shared<NetworkedObject>("breach_round_trap", at, engine::Vector3{}, engine::Vector3{1, 1, 1},
+                                                        std::make_shared<NetworkHashtable>());
+        servers[0]->InstantiateObject(defender, record);
+        if (!RunUntil([] { return !engine::FindObjectsOfType<gadgets::MagTrapPlaceable>().empty(); }, 40))
+            return Fail(why, "the trap was not made on this client");
+        gadgets::MagTrapPlaceable* trap = engine::FindObjectsOfType<gadgets::MagTrapPlaceable>()[0];
+        auto* me = mine->GetComponent<player::PlayerEntity>();
+        player::MovementController* movement = me ? me->movementController.get() : nullptr;
+        if (!movement) return Fail(why, "the local operator has no movement");
+        // Through the breach: from outside the wall to the trap.
+        mine->transform().SetPosition(at + engine::Vector3{0, 0.1f, -2.5f});
+        RunUntil([] { return false; }, 2);
+        mine->transform().SetPosition(at + engine::Vector3{0, 0.1f, 0});
+        engine::Physics::SyncTransforms();
+        RunUntil([&] { return movement->speedMultiplier < 1; }, 20);
+        report.trapped = !trap->playersInsideMagTrap.empty();
+        report.speedInTrap = movement->speedMultiplier;
+        report.sprintBlocked = movement->disableSprint;
+
+        auto* hitable = mine->GetComponent<offline_server::OfflinePlayerHitable>();
+        report.healthBeforeShot = hitable ? hitable->health().currentAmount() : 0;
+        std::vector<std::shared_ptr<HitObjectRequest>> hits;
+        const engine::Vector3 from = defenders.front()->transform().position();
+        hits.push_back(std::make_shared<HitObjectRequest>(from, mine->transform().position() + engine::Vector3{0, 1, 0},
+                                                          engine::Vector3{0, 0, -1}, "AR04", mine->playerID, mine->objectID,
+                                                          TypeOfHit::Shot));
+        net->HitObjects(defenders.front(), hits);
+        RunUntil([&] { return hitable && hitable->health().currentAmount() < report.healthBeforeShot; }, 20);
+        report.healthAfterShot = hitable ? hitable->health().currentAmount() : 0;
         return true;
     }
 

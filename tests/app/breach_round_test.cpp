@@ -121,6 +121,12 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     // The reinforced wall brought down here and on the server.
     EXPECT_TRUE(report.zoneDownOnClient);
     EXPECT_TRUE(report.zoneDownOnServer);
+    // Through the breach into the defender's trap: slowed to 0.4, no sprint; the defender's
+    // shot is applied by the server.
+    EXPECT_TRUE(report.trapped);
+    EXPECT_FLOAT_EQ(report.speedInTrap, 0.4f);
+    EXPECT_TRUE(report.sprintBlocked);
+    EXPECT_LT(report.healthAfterShot, report.healthBeforeShot);
     // The attacker's plant and the defender's defusal end the round: the defenders' win.
     EXPECT_EQ(planted, 1);
     EXPECT_EQ(defused, 1);
