@@ -48,7 +48,7 @@ using namespace quelmark;
 
 inline constexpr double kFrame = 0.05;  // virtual seconds a frame
 inline constexpr int kWallLayer = 16;
-inline constexpr int kColumns = 16;  // the test wall's cells a row
+inline constexpr size_t kColumns = 16;  // the test wall's cells a row
 
 // Runs the menu's match request as the play button does.
 class MatchRequestHost : public engine::Component {};
@@ -301,9 +301,9 @@ private:
 
         // Shots around a square of 2 × 2 shards in the lower corner cut it loose.
         const size_t chunksBeforeShots = Chunks().size();
-        for (int y = 1; y <= 4; ++y)
-            for (int x = 1; x <= 4; ++x)
-                if (x == 1 || x == 4 || y == 1 || y == 4) Shoot(west.cachedShards[size_t(y * kColumns + x)].worldPosition(), 120);
+        for (size_t y = 1; y <= 4; ++y)
+            for (size_t x = 1; x <= 4; ++x)
+                if (x == 1 || x == 4 || y == 1 || y == 4) Shoot(west.cachedShards[y * kColumns + x].worldPosition(), 120);
         const std::vector<engine::Rigidbody*> chunks = Chunks();
         report.islandChunks = static_cast<int>(chunks.size() - chunksBeforeShots);
         if (report.islandChunks == 1) {
