@@ -42,6 +42,8 @@
 #include "player/player_entity.hpp"
 #include "player/hit_sphere.hpp"
 
+#include "offline_start.hpp"
+
 namespace breach_round {
 
 using namespace quelmark;
@@ -154,18 +156,8 @@ public:
         match::GameMode* mode = match::GameMode::instance();
         return mode && std::string(mode->typeName()) == "BombDefuseGamemode" ? mode : nullptr;
     }
-    static MatchState State() {
-        StormvaleNetwork* net = Network();
-        return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
-    }
-    static NetworkView* MyOperator() {
-        StormvaleNetwork* net = Network();
-        if (!net) return nullptr;
-        for (NetworkView* v : net->allNetworkedObjects().Views())
-            if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
-                return v;
-        return nullptr;
-    }
+    static MatchState State() { return app_testing::ClientMatchState(); }
+    static NetworkView* MyOperator() { return app_testing::LocalOperatorView(); }
     static std::vector<NetworkView*> BotsOn(PlayerSide side) {
         std::vector<NetworkView*> out;
         StormvaleNetwork* net = Network();

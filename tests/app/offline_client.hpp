@@ -160,20 +160,10 @@ protected:
         return mode && std::string(mode->typeName()) == type ? mode : nullptr;
     }
 
-    static MatchState ClientState() {
-        StormvaleNetwork* net = Network();
-        return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
-    }
+    static MatchState ClientState() { return ClientMatchState(); }
 
     // The local player's active operator view, if spawned.
-    static NetworkView* MyOperator() {
-        StormvaleNetwork* net = Network();
-        if (!net) return nullptr;
-        for (NetworkView* v : net->allNetworkedObjects().Views())
-            if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
-                return v;
-        return nullptr;
-    }
+    static NetworkView* MyOperator() { return LocalOperatorView(); }
 
     // The local player's operator entity, when spawned and active.
     static player::PlayerEntity* Me() {

@@ -17,6 +17,8 @@
 #include "match/match_flow.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
+#include "net/replication/network_view.hpp"
+#include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_custom_match.hpp"
 #include "offline_server/offline_gamemode.hpp"
 #include "offline_server/offline_server_table.hpp"
@@ -62,6 +64,23 @@ inline quelmark::backend::LoginAutoPlayer* BootOffline(std::vector<engine::Servi
     auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
     player->userName = "Rook";
     return player;
+}
+
+// The client's match state (the lobby's first state outside a match).
+inline quelmark::MatchState ClientMatchState() {
+    using namespace quelmark;
+    StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
+    return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
+}
+
+// The local player's active operator view, if spawned.
+inline quelmark::NetworkView* LocalOperatorView() {
+    using namespace quelmark;
+    StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
+    if (!net) return nullptr;
+    for (NetworkView* v : net->allNetworkedObjects().Views())
+        if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active) return v;
+    return nullptr;
 }
 
 }  // namespace app_testing
