@@ -250,8 +250,6 @@ def mode_scene(map_name, mode):
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])
-    if map_name in BREACH_WALLS:
-        objects += debris_objects()
     if mode in ROUND_BASED:
         fields = components[0]["fields"]
         fields["spawnPointSelectionCam"] = {"ref": SELECTION_CAM_ID}
@@ -330,28 +328,6 @@ BREACH_WALLS = {
 BREACH_ZONES = {
     "Subway": [breach_zone(WALLBARRICADE, (8.4, 1.25, -5.75), 0), breach_zone(DOORBARRICADE, (0, 1.1, 5.8), 180)],
 }
-
-
-# The debris set of the maps whose walls break: the objects of the shipped debris template
-# (prefabs/effects/DebrisManager), copied into the mode scene with their ids moved up by
-# DEBRIS_ID_OFFSET (scene files hold no template instances).
-DEBRIS_ID_OFFSET = 4000
-
-
-def debris_objects():
-    with open(os.path.join(ASSETS, "prefabs", "effects", "DebrisManager.prefab.json")) as f:
-        template = json.load(f, object_pairs_hook=OrderedDict)
-
-    def moved(node):
-        if isinstance(node, list):
-            return [moved(x) for x in node]
-        if not isinstance(node, dict):
-            return node
-        out = OrderedDict()
-        for key, value in node.items():
-            out[key] = value + DEBRIS_ID_OFFSET if key in ("id", "parent", "ref") and isinstance(value, int) else moved(value)
-        return out
-    return moved(template["objects"])
 
 
 def destructibles(map_name):

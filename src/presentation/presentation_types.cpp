@@ -1,10 +1,13 @@
 #include "presentation/presentation_types.hpp"
 
+#include "engine/gameobject.hpp"
+#include "engine/prefab.hpp"
 #include "engine/reflect.hpp"
 #include "presentation/audio/audio_components.hpp"
 #include "presentation/audio/audio_manager.hpp"
 #include "presentation/audio/voice_line_manager.hpp"
 #include "presentation/cutscene/cutscene_pieces.hpp"
+#include "presentation/effects/debris_manager.hpp"
 
 QM_REFLECT_DECLARE(QmAudioSpatializerJobs);
 QM_REFLECT_DECLARE(QmPresentationAudioManager);
@@ -115,6 +118,11 @@ void CreateAudioManagers() {
     AudioManager* audio = AudioManager::instance();
     if (audio && audio->impactMaterials.empty()) audio->ResetImpactMaterials();
     VoiceLineManager::instance();
+}
+
+void CreateDebrisManager() {
+    if (DebrisManager::instance()) return;
+    if (engine::GameObject* debris = engine::Instantiate("prefabs/effects/DebrisManager")) engine::DontDestroyOnLoad(debris);
 }
 
 }  // namespace quelmark::presentation

@@ -7,5 +7,9 @@ namespace quelmark::presentation {
 
 void RegisterPresentationTypes();
 void CreateAudioManagers();
+// The process-wide debris set: the shipped template "prefabs/effects/DebrisManager", kept
+// across scenes (broken walls and fortifications of every match burst through it); made
+// once, an error logged by the loader when the template is missing.
+void CreateDebrisManager();
 
 }  // namespace quelmark::presentation

@@ -29,6 +29,7 @@
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
+#include "engine/random.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
@@ -94,10 +95,11 @@ protected:
     // The executable's start (offline: no backend address), with the stand-in player.
     backend::LoginAutoPlayer* Boot() { return BootOffline(tokens_, stageClock_); }
 
-    // A new start of the program on the same data folder.
+    // A new start of the program on the same data folder (its generator drawing afresh).
     void Restart() {
         settled_ = false;
         engine::Runtime::Reset();
+        engine::Random::InitState(engine::Random::kDefaultSeed);
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
         log.Clear();

@@ -1,8 +1,8 @@
 #pragma once
 // The executable's offline start as the whole-client tests and programs make it: the services
 // it registers (no backend address: the offline backend and in-process servers, seeded alike
-// in every run), its first scene, the match flow, the audio managers and the stand-in player
-// that signs in.
+// in every run), its first scene, the match flow, the audio and debris managers and the
+// stand-in player that signs in.
 
 #include <cstdint>
 #include <vector>
@@ -61,6 +61,7 @@ inline quelmark::backend::LoginAutoPlayer* BootOffline(std::vector<engine::Servi
     engine::SceneManager::LoadScene("StartUp");
     match::CreateMatchFlow();
     presentation::CreateAudioManagers();
+    presentation::CreateDebrisManager();
     auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
     player->userName = "Rook";
     return player;
