@@ -41,6 +41,7 @@
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/hit_sphere.hpp"
+#include "presentation/effects/debris_manager.hpp"
 
 #include "offline_start.hpp"
 
@@ -63,6 +64,7 @@ struct Report {
     int brokenShards = 0, serverShards = 0, rebuildsInAFrame = 0, blastChunks = 0, islandChunks = 0;
     float chunkFell = 0;
     bool zoneDownOnClient = false, zoneDownOnServer = false;
+    int debrisAfterTheBuild = -1, debrisOfTheTakeDown = 0;
     bool trapped = false, sprintBlocked = false;
     float speedInTrap = 1, healthBeforeShot = 0, healthAfterShot = 0;
     PlayerTeam winner = PlayerTeam::None, myTeam = PlayerTeam::None;
@@ -110,8 +112,10 @@ public:
             wallZone->view->RPC("UpdateFortificationManually", RPCTypes::ToAll, {true}, 0);
             if (!RunUntil([&] { return wallZone->isConstructed() && serverZone->constructed(); }, 100))
                 return Fail(why, "the reinforcement did not go up");
+            RunUntil([] { return false; }, 5);
             report.zoneBuiltOnClient = wallZone->isConstructed();
             report.zoneBuiltOnServer = serverZone->constructed();
+            report.debrisAfterTheBuild = static_cast<int>(DebrisPieces());
         }
         if (!RunUntil([] { return State() == MatchState::GamePhase && MyOperator(); }, 6000))
             return Fail(why, "no game stage with the local operator");
@@ -203,6 +207,8 @@ public:
             if (body->gameObject().GetName().find("_Chunk") != std::string::npos) out.push_back(body);
         return out;
     }
+    // The debris pieces flying or lying now (a burst wakes them from the debris set's pools).
+    static size_t DebrisPieces() { return engine::FindObjectsOfType<presentation::TurnOffRigidbody>().size(); }
     // A line through the wall's plane at the point meets a wall.
     static bool Blocked(engine::Vector3 at) {
         return engine::Physics::Linecast(at + engine::Vector3{0, 0, -1}, at + engine::Vector3{0, 0, 1}, 1u << kWallLayer);
@@ -316,9 +322,11 @@ private:
         const engine::Vector3 at = zone.transform().position() + engine::Vector3{0, 0, 0.3f};
         if (!gadget_test::SpawnThrownFrag(*Network(), at, frag_, 0.3f, everything))
             return Fail(why, "the second frag was not spawned");
+        const size_t before = DebrisPieces();
         RunUntil([&] { return !zone.isConstructed() && !server.constructed(); }, 200);
         report.zoneDownOnClient = !zone.isConstructed();
         report.zoneDownOnServer = !server.constructed();
+        report.debrisOfTheTakeDown = static_cast<int>(DebrisPieces()) - static_cast<int>(before);
         return true;
     }
 

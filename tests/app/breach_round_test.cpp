@@ -109,6 +109,7 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     // The reinforcement built here and in the server's data.
     EXPECT_TRUE(report.zoneBuiltOnClient);
     EXPECT_TRUE(report.zoneBuiltOnServer);
+    EXPECT_EQ(report.debrisAfterTheBuild, 0) << "building the reinforcement throws no debris";
     // The frag on the west wall.
     EXPECT_TRUE(report.sightBlockedBefore);
     EXPECT_GT(report.brokenShards, 20);
@@ -121,6 +122,7 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     // The reinforced wall brought down here and on the server.
     EXPECT_TRUE(report.zoneDownOnClient);
     EXPECT_TRUE(report.zoneDownOnServer);
+    EXPECT_GT(report.debrisOfTheTakeDown, 0) << "the broken reinforcement throws its debris";
     // Through the breach into the defender's trap: slowed to 0.4, no sprint; the defender's
     // shot is applied by the server.
     EXPECT_TRUE(report.trapped);
