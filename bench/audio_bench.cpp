@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +41,8 @@ struct Scene {
         audio.LoadBankText(kBank, "bench-bank.json");
         for (int i = 0; i < kInstances; ++i) {
             auto h = audio.CreateInstance("event:/Gun");
-            audio.Set3DAttributes(h, {float(i % 8), 0, float(i / 8 + 1)});
+            const int row = i / 8 + 1;
+            audio.Set3DAttributes(h, {float(i % 8), 0, float(row)});
             audio.SetParameterByName(h, "Occlusion", float(i % 4) * 0.5f);
             if (i < kAttached) {
                 auto* go = engine::GameObject::Create("Mover");
@@ -70,7 +71,8 @@ struct Plain {
     std::vector<float> occlusion, gains;
     Plain() {
         for (int i = 0; i < kInstances; ++i) {
-            positions.push_back({float(i % 8), 0, float(i / 8 + 1)});
+            const int row = i / 8 + 1;
+            positions.push_back({float(i % 8), 0, float(row)});
             occlusion.push_back(float(i % 4) * 0.5f);
         }
         gains.resize(kInstances);
@@ -89,21 +91,16 @@ struct Plain {
 
 void BM_AudioUpdate64(benchmark::State& state) {
     Scene scene;
-    long allocs = 0;
     int frame = 0;
-    for (auto _ : state) {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        scene.Step(++frame);
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-    }
-    state.counters["alloc_per_update"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+    const benchsupport::LoopFigures run = benchsupport::RunCounted(state, [&] { scene.Step(++frame); });
+    state.counters["alloc_per_update"] = run.allocationsPerIteration();
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 
 void BM_PlainGainLoop64(benchmark::State& state) {
     Plain plain;
     int frame = 0;
-    for (auto _ : state) plain.Step(++frame);
+    while (state.KeepRunning()) plain.Step(++frame);
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 

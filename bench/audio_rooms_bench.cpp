@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
 #include <algorithm>
 #include <array>
@@ -33,13 +33,15 @@ struct World {
         engine::Runtime::Reset();
         for (int i = 0; i < 40; ++i) {
             engine::GameObject* wall = engine::GameObject::Create("Wall");
-            wall->transform().SetPosition({float(i % 8) * 6 - 21, 1.5f, float(i / 8) * 6 + 3});
+            const int row = i / 8;
+            wall->transform().SetPosition({float(i % 8) * 6 - 21, 1.5f, float(row) * 6 + 3});
             wall->AddComponent<engine::BoxCollider>()->SetSize({4, 3, 0.3f});
         }
         for (int i = 0; i < kRooms; ++i) {
             engine::GameObject* room = engine::GameObject::Create("Room");
             room->SetTag("Room");
-            room->transform().SetPosition({float(i % 20) * 5 - 50, 1.5f, float(i / 20) * 5});
+            const int row = i / 20;
+            room->transform().SetPosition({float(i % 20) * 5 - 50, 1.5f, float(row) * 5});
             room->AddComponent<quelmark::presentation::CustomRoomSpatializer>()->size = {4, 3, 4};
         }
         engine::Physics::SyncTransforms();
@@ -48,7 +50,10 @@ struct World {
         listener->transform().SetPosition(ear);
         manager->UpdateAudioListener(listener->AddComponent<platform::StudioListener>());
         manager->UpdateEnvironmentRoomList();
-        for (int i = 0; i < kSources; ++i) sources.push_back({float(i % 16) * 3 - 24, 1.5f, float(i / 16) * 8 + 4});
+        for (int i = 0; i < kSources; ++i) {
+            const int row = i / 16;
+            sources.push_back({float(i % 16) * 3 - 24, 1.5f, float(row) * 8 + 4});
+        }
     }
     ~World() { engine::Runtime::Reset(); }
     float Frame() {
@@ -73,18 +78,13 @@ struct World {
 void BM_OcclusionAndRooms64(benchmark::State& state) {
     World world;
     world.Frame();
-    long allocs = 0;
-    for (auto _ : state) {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        benchmark::DoNotOptimize(world.Frame());
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-    }
-    state.counters["alloc_per_frame"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+    const benchsupport::LoopFigures run = benchsupport::RunCounted(state, [&] { benchmark::DoNotOptimize(world.Frame()); });
+    state.counters["alloc_per_frame"] = run.allocationsPerIteration();
 }
 
 void BM_PlainRays64(benchmark::State& state) {
     World world;
-    for (auto _ : state) benchmark::DoNotOptimize(world.PlainRays());
+    while (state.KeepRunning()) benchmark::DoNotOptimize(world.PlainRays());
 }
 
 template <class F>

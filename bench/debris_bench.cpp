@@ -1,14 +1,16 @@
 // Debris bursts: a 500-position explosion and 10 simultaneous small bursts through the debris
 // manager, run until every piece is placed, beside placing the same number of pooled objects
 // 10 a frame without debris logic, in the same run; the allocations of a burst are counted
-// (only the burst's own position and piece lists and its routine may allocate).
+// (only the burst's own position and piece lists and its routine may allocate). Every round
+// starts from a full pool: the pieces of the round before are handed back and their bursts
+// end, in both worlds, so that neither carries thousands of waiting hand-backs or bodies
+// piled up from earlier rounds into the next.
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -58,18 +60,25 @@ struct DebrisWorld {
             explosion.push_back({static_cast<float>(i % 25), 0.5f * static_cast<float>(i - i % 25) / 25.0f, 0});
     }
     ~DebrisWorld() { engine::Runtime::Reset(); }
-    // One explosion, run until its last batch is placed.
+    // The bursts of the round before end and their pieces go back to the pool.
+    void HandBack() {
+        if (CollisionParticleComponent* burst = manager->particles[DebrisMaterial::WOOD].get()) burst->StopAllRoutines();
+        for (const auto& piece : manager->debris[DebrisMaterial::WOOD].debrisRigidBodies)
+            if (TurnOffRigidbody* p = piece.get()) p->gameObject().SetActive(false);
+    }
+    // One explosion, run until its last batch is placed; gives the burst's allocations.
     long Explosion() {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        SpawnDebrisParticles(DebrisMaterial::WOOD, explosion, {0, 0, 0}, nullptr, true, false);
-        const long burst = benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        HandBack();
+        const long burst = benchsupport::CountAllocations(
+            [&] { SpawnDebrisParticles(DebrisMaterial::WOOD, explosion, {0, 0, 0}, nullptr, true, false); });
         engine::Runtime::Get().RunFrames(kPieces / 10 + 1, kDt);
         return burst;
     }
     long TenBursts() {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        for (int i = 0; i < 10; ++i) SpawnDebrisParticles(DebrisMaterial::WOOD, small, {0, 0, 0}, nullptr, false, false);
-        const long bursts = benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        HandBack();
+        const long bursts = benchsupport::CountAllocations([&] {
+            for (int i = 0; i < 10; ++i) SpawnDebrisParticles(DebrisMaterial::WOOD, small, {0, 0, 0}, nullptr, false, false);
+        });
         engine::Runtime::Get().RunFrames(1, kDt);
         return bursts;
     }
@@ -84,6 +93,10 @@ struct PlainWorld {
         for (int i = 0; i < kPieces; ++i) pool.push_back(engine::Instantiate(Template(), nullptr));
     }
     ~PlainWorld() { engine::Runtime::Reset(); }
+    void HandBack() {
+        for (engine::GameObject* go : pool) go->SetActive(false);
+        next = 0;
+    }
     void Place(int n, bool spread) {
         for (int i = 0; i < n; ++i) {
             engine::GameObject* go = pool[next];
@@ -95,6 +108,7 @@ struct PlainWorld {
         }
     }
     long Explosion() {
+        HandBack();
         for (int f = 0; f < kPieces / 10; ++f) {
             Place(10, true);
             engine::Runtime::Get().RunFrames(1, kDt);
@@ -102,25 +116,30 @@ struct PlainWorld {
         engine::Runtime::Get().RunFrames(1, kDt);
         return 0;
     }
+    // Gives the placement's allocations (the bodies made again as the objects come back on).
     long TenBursts() {
-        Place(40, false);
+        HandBack();
+        const long placed = benchsupport::CountAllocations([&] { Place(40, false); });
         engine::Runtime::Get().RunFrames(1, kDt);
-        return 0;
+        return placed;
     }
 };
 
+// The counted allocations are those of the burst calls, not of the frames after them.
 void BM_DebrisExplosion500(benchmark::State& state) {
     DebrisWorld world;
-    long allocs = 0;
-    while (state.KeepRunning()) allocs += world.Explosion();
-    state.counters["alloc_per_burst"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+    benchsupport::LoopFigures run;
+    while (state.KeepRunning()) run.allocations += world.Explosion();
+    run.iterations = state.iterations();
+    state.counters["alloc_per_burst"] = run.allocationsPerIteration();
 }
 
 void BM_DebrisTenBursts(benchmark::State& state) {
     DebrisWorld world;
-    long allocs = 0;
-    while (state.KeepRunning()) allocs += world.TenBursts();
-    state.counters["alloc_per_burst"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()) * 10);
+    benchsupport::LoopFigures run;
+    while (state.KeepRunning()) run.allocations += world.TenBursts();
+    run.iterations = state.iterations();
+    state.counters["alloc_per_burst"] = run.allocationsPerIteration(10);
 }
 
 void BM_PlainPooledPlacement500(benchmark::State& state) {
@@ -128,11 +147,13 @@ void BM_PlainPooledPlacement500(benchmark::State& state) {
     while (state.KeepRunning()) benchmark::DoNotOptimize(world.Explosion());
 }
 
-template <class F>
-double Seconds(F&& f, int calls) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) benchmark::DoNotOptimize(f());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / calls;
+// What placing a burst's four pooled objects allocates without debris logic.
+void BM_PlainPooledPlacement40(benchmark::State& state) {
+    PlainWorld world;
+    benchsupport::LoopFigures run;
+    while (state.KeepRunning()) run.allocations += world.TenBursts();
+    run.iterations = state.iterations();
+    state.counters["alloc_per_burst"] = run.allocationsPerIteration(10);
 }
 
 }  // namespace
@@ -140,6 +161,7 @@ double Seconds(F&& f, int calls) {
 BENCHMARK(BM_DebrisExplosion500);
 BENCHMARK(BM_DebrisTenBursts);
 BENCHMARK(BM_PlainPooledPlacement500);
+BENCHMARK(BM_PlainPooledPlacement40);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -149,13 +171,13 @@ int main(int argc, char** argv) {
     double explosion = 0, bursts = 0, plainExplosion = 0, plainBursts = 0;
     {
         DebrisWorld world;
-        explosion = Seconds([&] { return world.Explosion(); }, 20);
-        bursts = Seconds([&] { return world.TenBursts(); }, 200);
+        explosion = benchsupport::MeanSeconds([&] { return world.Explosion(); }, 20);
+        bursts = benchsupport::MeanSeconds([&] { return world.TenBursts(); }, 200);
     }
     {
         PlainWorld world;
-        plainExplosion = Seconds([&] { return world.Explosion(); }, 20);
-        plainBursts = Seconds([&] { return world.TenBursts(); }, 200);
+        plainExplosion = benchsupport::MeanSeconds([&] { return world.Explosion(); }, 20);
+        plainBursts = benchsupport::MeanSeconds([&] { return world.TenBursts(); }, 200);
     }
     std::printf("ratio debris explosion of 500 / plain pooled placement of 500: %.2f\n", explosion / plainExplosion);
     std::printf("ratio ten debris bursts / plain pooled placement of 40: %.2f\n", bursts / plainBursts);

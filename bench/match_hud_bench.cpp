@@ -6,9 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -23,9 +22,6 @@
 #include "hud/screens/marker_display.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 constexpr int kMarkers = 20;
 constexpr int kBearings = 10;
@@ -102,23 +98,10 @@ void BM_MatchHudFrame(benchmark::State& state) {
         for (const engine::Vector3& p : points) sink += cam->WorldToScreenPoint(p).x;
     };
     for (int i = 0; i < 50; ++i) hudFrame();  // texts and lists reach their sizes
-    double frameTime = 0, baseTime = 0;
-    long allocs = 0;
-    while (state.KeepRunning()) {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        Clock::time_point t0 = Clock::now();
-        hudFrame();
-        frameTime += Seconds(t0);
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-        state.PauseTiming();
-        t0 = Clock::now();
-        baseline();
-        baseTime += Seconds(t0);
-        state.ResumeTiming();
-    }
+    const benchsupport::LoopFigures run = benchsupport::RunPaired(state, hudFrame, baseline);
     benchmark::DoNotOptimize(sink);
-    state.counters["ratio"] = baseTime > 0 ? frameTime / baseTime : 0;
-    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+    state.counters["ratio"] = run.ratio();
+    state.counters["allocs_per_frame"] = run.allocationsPerIteration();
     engine::Runtime::Reset();
 }
 BENCHMARK(BM_MatchHudFrame);

@@ -7,9 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
-#include <chrono>
 
 #include "core/platform_handler.hpp"
 #include "engine/application.hpp"
@@ -23,11 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using quelmark::GlobalInputManager;
 namespace touch = quelmark::touch;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 template <class T>
 T* Make(engine::Canvas* canvas, const char* input, engine::Vector2 centre) {
@@ -97,22 +93,9 @@ void BM_TouchControlsStep(benchmark::State& state) {
         manager->FixedUpdate();
     }
     for (int i = 0; i < 100; ++i) baseline();
-    double stepTime = 0, baseTime = 0;
-    long allocs = 0;
-    while (state.KeepRunning()) {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        Clock::time_point t0 = Clock::now();
-        touchStep();
-        stepTime += Seconds(t0);
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-        state.PauseTiming();
-        t0 = Clock::now();
-        baseline();
-        baseTime += Seconds(t0);
-        state.ResumeTiming();
-    }
-    state.counters["ratio"] = baseTime > 0 ? stepTime / baseTime : 0;
-    state.counters["allocs_per_step"] = double(allocs) / double(state.iterations());
+    const benchsupport::LoopFigures run = benchsupport::RunPaired(state, touchStep, baseline);
+    state.counters["ratio"] = run.ratio();
+    state.counters["allocs_per_step"] = run.allocationsPerIteration();
     state.counters["updates_per_step"] = double(perStep);
     quelmark::PlatformHandler::SetPlatformType(quelmark::PlatformType::PC);
     engine::Runtime::Reset();

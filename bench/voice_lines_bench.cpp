@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
+#include "measure_loop.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -84,13 +84,8 @@ struct Busy : Empty {
 
 void BM_VoiceLinesThreeChannels(benchmark::State& state) {
     Busy world;
-    long allocs = 0;
-    while (state.KeepRunning()) {
-        const long before = benchsupport::allocations.load(std::memory_order_relaxed);
-        benchmark::DoNotOptimize(world.Frame());
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
-    }
-    state.counters["alloc_per_frame"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+    const benchsupport::LoopFigures run = benchsupport::RunCounted(state, [&] { benchmark::DoNotOptimize(world.Frame()); });
+    state.counters["alloc_per_frame"] = run.allocationsPerIteration();
 }
 
 void BM_EmptyMiddlewareFrame(benchmark::State& state) {

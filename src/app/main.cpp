@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
     engine::SceneManager::LoadScene(kFirstScene);
     quelmark::match::CreateMatchFlow();
     quelmark::presentation::CreateAudioManagers();
-    quelmark::presentation::CreateDebrisManager();
+    quelmark::presentation::CreateDebrisSet();
     if (!autoLogin.empty())
         engine::GameObject::Create("LoginAutoPlayer")->AddComponent<quelmark::backend::LoginAutoPlayer>()->userName = autoLogin;
 

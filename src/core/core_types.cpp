@@ -36,6 +36,7 @@ QM_REFLECT_DECLARE(QmFrameDelayManager);
 // Effects, animation events, helpers, interface utilities and timed effects.
 QM_REFLECT_DECLARE(QmVFXManager);
 QM_REFLECT_DECLARE(QmAnimVFXEntity);
+QM_REFLECT_DECLARE(QmVFXVideoClip);
 QM_REFLECT_DECLARE(QmGlobalFmodEvent);
 QM_REFLECT_DECLARE(QmCustomRoomSpatializer);
 QM_REFLECT_DECLARE(QmGlobalFmodSnapshot);
@@ -86,6 +87,7 @@ void RegisterCoreTypes() {
     QmReflect_QmAudioLoadData();
     QmReflect_QmVFXManager();
     QmReflect_QmAnimVFXEntity();
+    QmReflect_QmVFXVideoClip();
     QmReflect_QmGlobalFmodEvent();
     QmReflect_QmCustomRoomSpatializer();
     QmReflect_QmGlobalFmodSnapshot();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/effects/vfx_video_clip.hpp"
 #include "core/identity_type.hpp"
 #include "core/scene_field.hpp"
-#include "core/services/effects_services.hpp"
 #include "core/services/match_services.hpp"
 #include "engine/assets.hpp"
 

@@ -222,9 +222,11 @@ engine::Routine VFXManager::PlayVideo(engine::Ref<engine::VideoPlayer> player, e
         timer += engine::Time::deltaTime();
         co_await engine::NextFrame{};
     }
-    if (callback) callback();
+    // Done before the callback: a clip the callback starts into the same image (or on the same
+    // player) is the image's playback from then on.
     Unregister(image.identity() ? static_cast<const engine::RawImage*>(image.identity()) : nullptr, false);
     if (player) player->Pause();
+    if (callback) callback();
 }
 
 void VFXManager::ResetVFX() {

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-constexpr float kNormalizeEpsilon = 1e-5f;
+using detail::kNormalizeEpsilon;
 
 // Angle in [0, 360) degrees.
 float WrapDegrees(float degrees) {
@@ -146,10 +146,6 @@ Vector2 Vector2::ClampMagnitude(Vector2 v, float maxLength) {
     return sqr > maxLength * maxLength ? v / std::sqrt(sqr) * maxLength : v;
 }
 
-Vector3 Vector3::normalized() const {
-    const float mag = magnitude();
-    return mag > kNormalizeEpsilon ? *this / mag : zero();
-}
 float Vector3::Distance(Vector3 a, Vector3 b) {
     return (a - b).magnitude();
 }
@@ -265,11 +261,6 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return Quaternion{c.x, c.y, c.z, 1.0f + d}.normalized();
 }
 
-Quaternion Quaternion::Inverse(Quaternion q) {
-    const float n = Dot(q, q);
-    if (n < Mathf::Epsilon) return identity();
-    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
-}
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
     const float d = std::min(std::fabs(Dot(a, b)), 1.0f);
@@ -319,38 +310,11 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
 }
 
-Quaternion Quaternion::normalized() const {
-    const float mag = std::sqrt(Dot(*this, *this));
-    if (mag < 1e-30f) return identity();
-    return {x / mag, y / mag, z / mag, w / mag};
-}
 
-Vector3 operator*(Quaternion q, Vector3 v) {
-    // v' = v + w t + u x t with t = 2 (u x v), u the vector part.
-    const Vector3 u{q.x, q.y, q.z};
-    const Vector3 t = 2.0f * Vector3::Cross(u, v);
-    return v + q.w * t + Vector3::Cross(u, t);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Matrix4x4
 
-Matrix4x4 Matrix4x4::Rotate(Quaternion q) {
-    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    Matrix4x4 r = identity();
-    r(0, 0) = 1.0f - 2.0f * (yy + zz);
-    r(0, 1) = 2.0f * (xy - wz);
-    r(0, 2) = 2.0f * (xz + wy);
-    r(1, 0) = 2.0f * (xy + wz);
-    r(1, 1) = 1.0f - 2.0f * (xx + zz);
-    r(1, 2) = 2.0f * (yz - wx);
-    r(2, 0) = 2.0f * (xz - wy);
-    r(2, 1) = 2.0f * (yz + wx);
-    r(2, 2) = 1.0f - 2.0f * (xx + yy);
-    return r;
-}
 
 Matrix4x4 Matrix4x4::Translate(Vector3 v) {
     Matrix4x4 r = identity();
@@ -368,18 +332,6 @@ Matrix4x4 Matrix4x4::Scale(Vector3 v) {
     return r;
 }
 
-Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
-    Matrix4x4 r = Rotate(rot);
-    for (int row = 0; row < 3; ++row) {
-        r(row, 0) *= scale.x;
-        r(row, 1) *= scale.y;
-        r(row, 2) *= scale.z;
-    }
-    r.m[12] = pos.x;
-    r.m[13] = pos.y;
-    r.m[14] = pos.z;
-    return r;
-}
 
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
     const Matrix4x4& a = *this;
@@ -391,18 +343,7 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
     return {x * inv, y * inv, z * inv};
 }
 
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
-    const Matrix4x4& a = *this;
-    return {a(0, 0) * p.x + a(0, 1) * p.y + a(0, 2) * p.z + a(0, 3),
-            a(1, 0) * p.x + a(1, 1) * p.y + a(1, 2) * p.z + a(1, 3),
-            a(2, 0) * p.x + a(2, 1) * p.y + a(2, 2) * p.z + a(2, 3)};
-}
 
-Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-    const Matrix4x4& a = *this;
-    return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z, a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
-            a(2, 0) * v.x + a(2, 1) * v.y + a(2, 2) * v.z};
-}
 
 namespace {
 

@@ -567,6 +567,68 @@ struct Matrix4x4 {
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
 Vector4 operator*(const Matrix4x4& a, Vector4 v);
+
+// Small, hot pieces defined here so that callers in other files inline them.
+namespace detail { inline constexpr float kNormalizeEpsilon = 1e-5f; }
+inline Vector3 Vector3::normalized() const {
+    const float mag = magnitude();
+    return mag > detail::kNormalizeEpsilon ? *this / mag : zero();
+}
+inline Quaternion Quaternion::Inverse(Quaternion q) {
+    const float n = Dot(q, q);
+    if (n < Mathf::Epsilon) return identity();
+    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
+}
+inline Quaternion Quaternion::normalized() const {
+    const float mag = std::sqrt(Dot(*this, *this));
+    if (mag < 1e-30f) return identity();
+    return {x / mag, y / mag, z / mag, w / mag};
+}
+inline Vector3 operator*(Quaternion q, Vector3 v) {
+    // v' = v + w t + u x t with t = 2 (u x v), u the vector part.
+    const Vector3 u{q.x, q.y, q.z};
+    const Vector3 t = 2.0f * Vector3::Cross(u, v);
+    return v + q.w * t + Vector3::Cross(u, t);
+}
+inline Matrix4x4 Matrix4x4::Rotate(Quaternion q) {
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Matrix4x4 r = identity();
+    r(0, 0) = 1.0f - 2.0f * (yy + zz);
+    r(0, 1) = 2.0f * (xy - wz);
+    r(0, 2) = 2.0f * (xz + wy);
+    r(1, 0) = 2.0f * (xy + wz);
+    r(1, 1) = 1.0f - 2.0f * (xx + zz);
+    r(1, 2) = 2.0f * (yz - wx);
+    r(2, 0) = 2.0f * (xz - wy);
+    r(2, 1) = 2.0f * (yz + wx);
+    r(2, 2) = 1.0f - 2.0f * (xx + yy);
+    return r;
+}
+inline Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
+    Matrix4x4 r = Rotate(rot);
+    for (int row = 0; row < 3; ++row) {
+        r(row, 0) *= scale.x;
+        r(row, 1) *= scale.y;
+        r(row, 2) *= scale.z;
+    }
+    r.m[12] = pos.x;
+    r.m[13] = pos.y;
+    r.m[14] = pos.z;
+    return r;
+}
+inline Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
+    const Matrix4x4& a = *this;
+    return {a(0, 0) * p.x + a(0, 1) * p.y + a(0, 2) * p.z + a(0, 3),
+            a(1, 0) * p.x + a(1, 1) * p.y + a(1, 2) * p.z + a(1, 3),
+            a(2, 0) * p.x + a(2, 1) * p.y + a(2, 2) * p.z + a(2, 3)};
+}
+inline Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
+    const Matrix4x4& a = *this;
+    return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z, a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
+            a(2, 0) * v.x + a(2, 1) * v.y + a(2, 2) * v.z};
+}
 // Exact element-wise comparison.
 bool operator==(const Matrix4x4& a, const Matrix4x4& b);
 inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) {

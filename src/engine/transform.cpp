@@ -30,38 +30,22 @@ Matrix4x4 PlacementProduct(const Matrix4x4& a, const Matrix4x4& b) {
 
 }  // namespace
 
-const Matrix4x4& Transform::WorldMatrix() const {
-    if (worldMatrixDirty_) {
-        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        worldMatrix_ = parent_ ? PlacementProduct(parent_->WorldMatrix(), local) : local;
-        worldMatrixDirty_ = false;
-    }
+const Matrix4x4& Transform::RebuildWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    worldMatrix_ = parent_ ? PlacementProduct(parent_->WorldMatrix(), local) : local;
+    worldMatrixDirty_ = false;
     return worldMatrix_;
 }
 
-const Quaternion& Transform::WorldRotation() const {
-    if (worldRotationDirty_) {
-        worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
-        worldRotationDirty_ = false;
-    }
+const Quaternion& Transform::RebuildWorldRotation() const {
+    worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+    worldRotationDirty_ = false;
     return worldRotation_;
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-    return WorldMatrix();
-}
-
-Vector3 Transform::position() const {
-    return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Changed();
-}
-
-Quaternion Transform::rotation() const {
-    return WorldRotation();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -79,7 +63,7 @@ Vector3 Transform::lossyScale() const {
 // over determinant) applied after taking away the translation. Singular: the origin, as the
 // general inverse's zero matrix gives.
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    const Matrix4x4 m = localToWorldMatrix();
+    const Matrix4x4& m = WorldMatrix();
     const float a = m(0, 0), b = m(0, 1), c = m(0, 2);
     const float d = m(1, 0), e = m(1, 1), f = m(1, 2);
     const float g = m(2, 0), h = m(2, 1), i = m(2, 2);

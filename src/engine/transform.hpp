@@ -33,9 +33,11 @@ public:
         Changed();
     }
 
-    Vector3 position() const;
+    Vector3 position() const {
+        return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return WorldRotation(); }
     void SetRotation(const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
@@ -50,13 +52,13 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     void SetForward(const Vector3& f) { SetRotation(Quaternion::LookRotation(f)); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const { return WorldMatrix(); }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
-    Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vector3 TransformPoint(const Vector3& p) const { return WorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
-    Vector3 TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
+    Vector3 TransformVector(const Vector3& v) const { return WorldMatrix().MultiplyVector(v); }
 
     void Translate(const Vector3& delta, bool relativeToSelf = true);
     void Rotate(const Vector3& eulerDegrees, bool relativeToSelf = true);
@@ -133,8 +135,10 @@ private:
         worldMatrixDirty_ = worldRotationDirty_ = true;
         for (Transform* c : children_) c->MarkWorldDirty();
     }
-    const Matrix4x4& WorldMatrix() const;
-    const Quaternion& WorldRotation() const;
+    const Matrix4x4& WorldMatrix() const { return worldMatrixDirty_ ? RebuildWorldMatrix() : worldMatrix_; }
+    const Quaternion& WorldRotation() const { return worldRotationDirty_ ? RebuildWorldRotation() : worldRotation_; }
+    const Matrix4x4& RebuildWorldMatrix() const;
+    const Quaternion& RebuildWorldRotation() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_ = Quaternion::identity();

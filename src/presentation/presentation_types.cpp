@@ -1,6 +1,7 @@
 #include "presentation/presentation_types.hpp"
 
 #include "engine/gameobject.hpp"
+#include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "engine/reflect.hpp"
 #include "presentation/audio/audio_components.hpp"
@@ -46,6 +47,20 @@ QM_REFLECT_DECLARE(QmDisableTest);
 QM_REFLECT_DECLARE(QmLerpBetweenRotations);
 QM_REFLECT_DECLARE(QmTestFrameDelay);
 QM_REFLECT_DECLARE(QmSimpleMovementController);
+QM_REFLECT_DECLARE(QmWebScript);
+QM_REFLECT_DECLARE(QmBezierCurveTest);
+QM_REFLECT_DECLARE(QmSceneLikeCamera);
+QM_REFLECT_DECLARE(QmTestScript);
+QM_REFLECT_DECLARE(QmFmodLoopTest);
+QM_REFLECT_DECLARE(QmFmodOneShotTest);
+QM_REFLECT_DECLARE(QmTestAddressableAnimationClip);
+QM_REFLECT_DECLARE(QmTestBankModifying);
+QM_REFLECT_DECLARE(QmTestDroneBounce);
+QM_REFLECT_DECLARE(QmTestShaderSettings);
+QM_REFLECT_DECLARE(QmPositionGizmo);
+QM_REFLECT_DECLARE(QmTestRaygun);
+QM_REFLECT_DECLARE(QmrotTemp);
+QM_REFLECT_DECLARE(QmPlayerModelIdentityType);
 QM_REFLECT_DECLARE(QmCharacterLOD);
 QM_REFLECT_DECLARE(QmConstantRotation);
 QM_REFLECT_DECLARE(QmLookAtCamera);
@@ -57,8 +72,23 @@ QM_REFLECT_DECLARE(QmSimpleCumulativeTrigger);
 QM_REFLECT_DECLARE(QmSimpleOnTrigger);
 QM_REFLECT_DECLARE(QmMaterialSwapper);
 QM_REFLECT_DECLARE(QmConvertBase64ToTexture);
+QM_REFLECT_DECLARE(QmVFXAnimationClip);
+QM_REFLECT_DECLARE(QmAnimationClipToPlayProperties);
+QM_REFLECT_DECLARE(QmVFXAnimationHandler);
+QM_REFLECT_DECLARE(QmMatchFoundVFX);
+QM_REFLECT_DECLARE(QmMatchEndScreenSetting);
+QM_REFLECT_DECLARE(QmMatchStatusVFX);
+QM_REFLECT_DECLARE(QmMatchTimerVFX);
+QM_REFLECT_DECLARE(QmVideoSwapper);
+QM_REFLECT_DECLARE(QmBackgroundAdjuster);
+QM_REFLECT_DECLARE(QmBackgroundPanning);
+QM_REFLECT_DECLARE(QmVFXButton);
 
 namespace quelmark::presentation {
+
+namespace {
+constexpr const char* kDebrisSetAddress = "prefabs/effects/DebrisManager";
+}  // namespace
 
 void RegisterPresentationTypes() {
     QmReflect_QmAudioSpatializerJobs();
@@ -98,6 +128,20 @@ void RegisterPresentationTypes() {
     QmReflect_QmLerpBetweenRotations();
     QmReflect_QmTestFrameDelay();
     QmReflect_QmSimpleMovementController();
+    QmReflect_QmWebScript();
+    QmReflect_QmBezierCurveTest();
+    QmReflect_QmSceneLikeCamera();
+    QmReflect_QmTestScript();
+    QmReflect_QmFmodLoopTest();
+    QmReflect_QmFmodOneShotTest();
+    QmReflect_QmTestAddressableAnimationClip();
+    QmReflect_QmTestBankModifying();
+    QmReflect_QmTestDroneBounce();
+    QmReflect_QmTestShaderSettings();
+    QmReflect_QmPositionGizmo();
+    QmReflect_QmTestRaygun();
+    QmReflect_QmrotTemp();
+    QmReflect_QmPlayerModelIdentityType();
     QmReflect_QmCharacterLOD();
     QmReflect_QmConstantRotation();
     QmReflect_QmLookAtCamera();
@@ -109,6 +153,17 @@ void RegisterPresentationTypes() {
     QmReflect_QmSimpleOnTrigger();
     QmReflect_QmMaterialSwapper();
     QmReflect_QmConvertBase64ToTexture();
+    QmReflect_QmVFXAnimationClip();
+    QmReflect_QmAnimationClipToPlayProperties();
+    QmReflect_QmVFXAnimationHandler();
+    QmReflect_QmMatchFoundVFX();
+    QmReflect_QmMatchEndScreenSetting();
+    QmReflect_QmMatchStatusVFX();
+    QmReflect_QmMatchTimerVFX();
+    QmReflect_QmVideoSwapper();
+    QmReflect_QmBackgroundAdjuster();
+    QmReflect_QmBackgroundPanning();
+    QmReflect_QmVFXButton();
     RegisterTimelineSubtitlesTrack();
 }
 
@@ -120,9 +175,15 @@ void CreateAudioManagers() {
     VoiceLineManager::instance();
 }
 
-void CreateDebrisManager() {
+void CreateDebrisSet() {
     if (DebrisManager::instance()) return;
-    if (engine::GameObject* debris = engine::Instantiate("prefabs/effects/DebrisManager")) engine::DontDestroyOnLoad(debris);
+    engine::GameObject* go = engine::Instantiate(std::string(kDebrisSetAddress));
+    if (!go || !go->GetComponent<DebrisManager>()) {
+        engine::Debug::LogErrorf("The debris set {} could not be made", kDebrisSetAddress);
+        if (go) engine::Destroy(go);
+        return;
+    }
+    engine::DontDestroyOnLoad(go);
 }
 
 }  // namespace quelmark::presentation

@@ -7,9 +7,8 @@ namespace quelmark::presentation {
 
 void RegisterPresentationTypes();
 void CreateAudioManagers();
-// The process-wide debris set: the shipped template "prefabs/effects/DebrisManager", kept
-// across scenes (broken walls and fortifications of every match burst through it); made
-// once, an error logged by the loader when the template is missing.
-void CreateDebrisManager();
+// The debris set every level bursts into (prefabs/effects/DebrisManager): made once and kept
+// across level loads; an error when its template cannot be made.
+void CreateDebrisSet();
 
 }  // namespace quelmark::presentation

@@ -61,7 +61,7 @@ inline quelmark::backend::LoginAutoPlayer* BootOffline(std::vector<engine::Servi
     engine::SceneManager::LoadScene("StartUp");
     match::CreateMatchFlow();
     presentation::CreateAudioManagers();
-    presentation::CreateDebrisManager();
+    presentation::CreateDebrisSet();
     auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
     player->userName = "Rook";
     return player;

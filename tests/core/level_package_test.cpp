@@ -28,7 +28,7 @@ protected:
     }
     static std::shared_ptr<VFXVideoClip> Clip(const std::string& name) {
         auto c = std::make_shared<VFXVideoClip>();
-        c->name = name;
+        c->videoClipPath = name;
         return c;
     }
     static std::vector<std::string> Names(const std::vector<SceneField>& scenes) {
@@ -100,7 +100,7 @@ TEST_F(LevelPackageTest, EffectsMergeIntoAFreshDictionaryAndMapClipWins) {
     StandInMatch().match = CurrentMatchInfo{"Harbour", MatchGameModeType::BombDefuse};
     auto harbour = p.GetVFX();
     EXPECT_EQ(harbour.size(), 3u);
-    EXPECT_EQ(harbour.at("shared")->name, "harbour-shared");
+    EXPECT_EQ(harbour.at("shared")->videoClipPath, "harbour-shared");
     // Nothing of the first map leaks into the second.
     StandInMatch().match = CurrentMatchInfo{"Tower", MatchGameModeType::FreeForAll};
     auto tower = p.GetVFX();

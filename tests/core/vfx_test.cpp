@@ -3,10 +3,13 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/core_types.hpp"
 #include "core/vfx_manager.hpp"
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
+#include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
@@ -59,6 +62,17 @@ protected:
     VFXManager* manager = nullptr;
     engine::RawImage* image = nullptr;
 };
+
+TEST_F(VfxTest, AVideoClipRecordIsReadFromItsFields) {
+    const engine::reflect::TypeInfo* type = engine::reflect::Find("VFXVideoClip");
+    ASSERT_NE(type, nullptr);
+    VFXVideoClip clip;
+    EXPECT_FLOAT_EQ(clip.playSpeed, 1);
+    engine::reflect::ReadContext ctx;
+    EXPECT_TRUE(engine::reflect::ReadFields(*type, &clip, nlohmann::json::parse(R"({"videoClipPath": "video/intro", "playSpeed": 2})"), ctx));
+    EXPECT_EQ(clip.videoClipPath, "video/intro");
+    EXPECT_FLOAT_EQ(clip.playSpeed, 2);
+}
 
 TEST_F(VfxTest, LevelWithoutVideosFinishesAtOnce) {
     int raised = 0;
@@ -132,6 +146,23 @@ TEST_F(VfxTest, SecondPlayClipOnOneImageStopsTheFirstWithoutItsCallback) {
     // Unknown names do nothing.
     manager->PlayClip("nothing", image, [&] { ++first; }, false, 0);
     EXPECT_TRUE(manager->cachedCoroutineForImage.empty());
+}
+
+TEST_F(VfxTest, AClipStartedWhenTheLastEndsIsTheImagesPlaybackAndResetStopsIt) {
+    Run(manager->PreloadVideoPlayers({{"a", Clip("video/intro")}, {"b", Clip("video/intro")}}));
+    manager->PlayClip("a", image, [&] { manager->PlayClip("b", image, nullptr, false, 0); }, false, 0);
+    Frames(200);  // the 2 s clip ends and starts the next one
+    auto& next = manager->videoPlayers["b"];
+    EXPECT_TRUE(next->isPlaying());
+    EXPECT_TRUE(manager->PlaybackOf(image).running());
+    manager->ResetVFX({"b"}, {image});
+    EXPECT_FALSE(manager->PlaybackOf(image).running());
+    EXPECT_FALSE(next->isPlaying());
+
+    // The same clip again from its own end plays on.
+    manager->PlayClip("a", image, [&] { manager->PlayClip("a", image, nullptr, false, 0); }, false, 0);
+    Frames(200);
+    EXPECT_TRUE(manager->videoPlayers["a"]->isPlaying());
 }
 
 TEST_F(VfxTest, ResetsStopPlaybacks) {

@@ -28,9 +28,9 @@ using namespace quelmark;
 
 namespace {
 
-// The bursts of a zone's debris part (it bursts from its own centre).
+// The bursts of a zone's debris part (it asks for them with its own transform).
 inline int TriggerBursts(const testing_support::RecordingDebris& debris, const quelmark::TriggerDebrisComponent& part) {
-    return static_cast<int>(debris.BurstsFrom(part.transform().position() + part.explosionCenterOffset));
+    return static_cast<int>(debris.BurstsOf(part.transform()));
 }
 
 using RQ = GameServerClientRequestTags;

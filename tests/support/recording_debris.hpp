@@ -23,13 +23,15 @@ public:
         engine::Vector3 from;
         bool explosion = false;
         bool allowSound = false;
+        // The transform the burst was asked for (identity only).
+        const engine::Transform* source = nullptr;
     };
     std::vector<Burst> bursts;
 
     void OnEnable() override { token_ = engine::RegisterService<IDebrisSpawner>(static_cast<IDebrisSpawner*>(this)); }
     void OnDisable() override { token_ = {}; }
     void SpawnParticles(quelmark::DebrisMaterial debrisMat, const std::vector<engine::Vector3>& debrisPositions,
-                        engine::Vector3 destructionPosition, engine::Transform* /*destTransform*/, bool explosion,
+                        engine::Vector3 destructionPosition, engine::Transform* destTransform, bool explosion,
                         bool allowSound) override {
         if (std::find(particleMaterials.begin(), particleMaterials.end(), debrisMat) == particleMaterials.end()) {
             engine::Debug::LogWarningf(
@@ -37,13 +39,13 @@ public:
                 static_cast<int>(debrisMat));
             return;
         }
-        bursts.push_back({debrisMat, debrisPositions, destructionPosition, explosion, allowSound});
+        bursts.push_back({debrisMat, debrisPositions, destructionPosition, explosion, allowSound, destTransform});
     }
-    // The bursts thrown from a point that were no explosion (a barricade's debris parts burst
-    // from their own centre).
-    size_t BurstsFrom(engine::Vector3 centre) const {
+    // The bursts that were no explosion asked for by the transform (a barricade's debris part
+    // bursts for its own).
+    size_t BurstsOf(const engine::Transform& source) const {
         return static_cast<size_t>(std::count_if(bursts.begin(), bursts.end(), [&](const Burst& b) {
-            return !b.explosion && b.from == centre;
+            return !b.explosion && b.source == &source;
         }));
     }
     const char* typeName() const override { return "RecordingDebris"; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/effects/screen_fx.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -74,7 +75,11 @@ QM_REFLECT(QmGameplayUIManager) {
         .Field("mobileHUDEntity", &quelmark::GameplayUIManager::mobileHUDEntity)
         .Field("gameplayHUD", &quelmark::GameplayUIManager::gameplayHUD)
         .Field("gameUICanvas", &quelmark::GameplayUIManager::gameUICanvas)
-        .Field("fadeSeconds", &quelmark::GameplayUIManager::fadeSeconds);
+        .Field("fadeSeconds", &quelmark::GameplayUIManager::fadeSeconds)
+        .Field("dustScreenFX", &quelmark::GameplayUIManager::dustScreenFX)
+        .Field("nearHitScreenFX", &quelmark::GameplayUIManager::nearHitScreenFX)
+        .Field("electricScreenFX", &quelmark::GameplayUIManager::electricScreenFX)
+        .Field("healingScreenFX", &quelmark::GameplayUIManager::healingScreenFX);
 }
 using QmFortificationPopupBinder = quelmark::FortificationPopupBinder;
 QM_REFLECT(QmFortificationPopupBinder) {
@@ -113,6 +118,8 @@ void GameplayUIManager::OnEnable() {
     HideButtonEvent::AddGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
     UpdateButton::AddGlobalListener(
         engine::Delegate<StreamObjectType, bool>::Bind<&GameplayUIManager::OnUpdateButton>(this));
+    ScreenEffectsEvent::AddGlobalListener(
+        engine::Delegate<ScreenEffects, bool>::Bind<&GameplayUIManager::ScreenFXTrigger>(this));
 }
 
 void GameplayUIManager::OnDisable() {
@@ -125,6 +132,27 @@ void GameplayUIManager::OnDisable() {
     HideButtonEvent::RemoveGlobalListener(engine::Delegate<std::string>::Bind<&GameplayUIManager::OnHideButton>(this));
     UpdateButton::RemoveGlobalListener(
         engine::Delegate<StreamObjectType, bool>::Bind<&GameplayUIManager::OnUpdateButton>(this));
+    ScreenEffectsEvent::RemoveGlobalListener(
+        engine::Delegate<ScreenEffects, bool>::Bind<&GameplayUIManager::ScreenFXTrigger>(this));
+}
+
+void GameplayUIManager::ScreenFXTrigger(ScreenEffects screenEffect, bool modifier) {
+    switch (screenEffect) {
+        case ScreenEffects::DustEffect:
+            if (ScreenFX* fx = dustScreenFX.get()) fx->TriggerFX();
+            break;
+        case ScreenEffects::NearHitEffect:
+            if (ScreenFX* fx = nearHitScreenFX.get()) fx->TriggerFX();
+            break;
+        case ScreenEffects::ElectricEffect:
+            if (quelmark::ScreenFXTrigger* fx = electricScreenFX.get()) fx->TriggerGeneric(modifier);
+            break;
+        case ScreenEffects::Healing:
+            if (quelmark::ScreenFXTrigger* fx = healingScreenFX.get()) fx->TriggerFXIn();
+            break;
+        case ScreenEffects::None:
+            break;
+    }
 }
 
 void GameplayUIManager::ShowSubtitle(Subtitle subtitle) {

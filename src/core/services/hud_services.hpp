@@ -68,8 +68,20 @@ class ScreenEffectsEvent : public EventManager<ScreenEffectsEvent, ScreenEffects
 // The near-miss effect: the effect, where the shot came from and the object it passed.
 class NearMissEvent : public EventManager<NearMissEvent, ScreenEffects, engine::Vector3, engine::GameObject*> {};
 
+class ScreenFX;
+class ScreenFXTrigger;
+
 class GameplayUIManager : public engine::Component {
 public:
+    // The full-screen effects (core/effects/screen_fx.hpp): the dust and near-hit flashes, the
+    // electric and healing fades. While enabled, every ScreenEffectsEvent is dispatched to them.
+    engine::Ref<ScreenFX> dustScreenFX;
+    engine::Ref<ScreenFX> nearHitScreenFX;
+    engine::Ref<quelmark::ScreenFXTrigger> electricScreenFX;
+    engine::Ref<quelmark::ScreenFXTrigger> healingScreenFX;
+    // Dust and near hit flash; electric fades in or out as modifier says; healing fades in.
+    void ScreenFXTrigger(ScreenEffects screenEffect, bool modifier);
+
     // The HUD clock (seconds).
     float time = 0;
     // The touch HUD root (shown when the selection is done).

@@ -154,11 +154,24 @@ void WeaponDisplay::UpdateStatsText(Weapon* weapon) {
 
 }  // namespace quelmark::presentation
 
+using QmWeaponDisplaySlot = quelmark::presentation::WeaponDisplay::Slot;
+QM_REFLECT(QmWeaponDisplaySlot) {
+    using S = quelmark::presentation::WeaponDisplay::Slot;
+    engine::reflect::Type<S>("WeaponDisplaySlot")
+        .Field("weaponIcon", &S::weaponIcon)
+        .Field("currentAmmoText", &S::currentAmmoText)
+        .Field("reserveText", &S::reserveText)
+        .Field("background", &S::background)
+        .Field("ammoSlider", &S::ammoSlider);
+}
 using QmWeaponDisplay = quelmark::presentation::WeaponDisplay;
 QM_REFLECT(QmWeaponDisplay) {
     using T = quelmark::presentation::WeaponDisplay;
+    QmReflect_QmWeaponDisplaySlot();
     engine::reflect::Type<T>("WeaponDisplay")
         .Base<engine::Component>()
+        .Field("primary", &T::primary)
+        .Field("secondary", &T::secondary)
         .Field("healthText", &T::healthText)
         .Field("amorText", &T::amorText)
         .Field("healthSlider", &T::healthSlider)

@@ -96,3 +96,25 @@ TEST_F(AuthoredDebris, AnExplosionInTheTestSceneThrowsTheShippedPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AuthoredDebris, TheClientsDebrisSetIsMadeOnceAndOutlivesALevelLoad) {
+    CreateDebrisSet();
+    DebrisManager* manager = DebrisManager::instance();
+    ASSERT_NE(manager, nullptr);
+    CreateDebrisSet();
+    EXPECT_EQ(engine::FindObjectsOfType<DebrisManager>(true).size(), 1u);
+    engine::SceneManager::LoadScene("ExplosionDebrisTest");
+    Frames(2);
+    ASSERT_EQ(DebrisManager::instance(), manager) << "kept across the level load";
+    SpawnDebrisParticles(DebrisMaterial::WOOD, {{0, 1, 0}}, {0, 1, 0}, nullptr, false, false);
+    Frames(1);
+    int active = 0;
+    for (const auto& p : manager->debris[DebrisMaterial::WOOD].debrisRigidBodies)
+        if (p && p->gameObject().activeSelf()) ++active;
+    EXPECT_EQ(active, 4);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/effects/screen_fx.hpp"
+#include "core/services/hud_services.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/ui.hpp"
 #include "support/engine_fixture.hpp"
@@ -104,6 +105,58 @@ TEST_F(ScreenFXTest, AGenericTriggerFadesInAndOutAndDisablingFreezesTheAlpha) {
     fx->SetEnabled(false);
     Frames(10, 0.1);
     EXPECT_EQ(image->alpha(), mid);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenFXTest, TheHudDispatchesEachScreenEffectWhileEnabled) {
+    auto* hudGo = engine::GameObject::Create("HUD");
+    hudGo->SetActive(false);
+    auto* hud = hudGo->AddComponent<GameplayUIManager>();
+    engine::Image* dust = Overlay();
+    engine::Image* nearHit = Overlay();
+    engine::Image* electric = Overlay();
+    engine::Image* healing = Overlay();
+    auto* dustFX = dust->gameObject().AddComponent<ScreenFX>();
+    auto* nearHitFX = nearHit->gameObject().AddComponent<ScreenFX>();
+    auto* electricFX = electric->gameObject().AddComponent<ScreenFXTrigger>();
+    auto* healingFX = healing->gameObject().AddComponent<ScreenFXTrigger>();
+    dustFX->image = dust;
+    nearHitFX->image = nearHit;
+    electricFX->image = electric;
+    healingFX->image = healing;
+    electricFX->fadeInInstant = healingFX->fadeInInstant = true;
+    hud->dustScreenFX = dustFX;
+    hud->nearHitScreenFX = nearHitFX;
+    hud->electricScreenFX = electricFX;
+    hud->healingScreenFX = healingFX;
+
+    // The effects come from the components' own events; the HUD hears them globally.
+    ScreenEffectsEvent source;
+    source.Invoke(ScreenEffects::DustEffect, false);
+    EXPECT_FLOAT_EQ(dust->alpha(), 0) << "nothing while the HUD is off";
+    hudGo->SetActive(true);
+    struct Case {
+        ScreenEffects effect;
+        bool modifier;
+    };
+    const Case cases[] = {{ScreenEffects::DustEffect, false}, {ScreenEffects::NearHitEffect, true},
+                          {ScreenEffects::ElectricEffect, true}, {ScreenEffects::Healing, false}};
+    engine::Image* const overlays[] = {dust, nearHit, electric, healing};
+    for (size_t i = 0; i < 4; ++i) {
+        source.Invoke(cases[i].effect, cases[i].modifier);
+        Frames(1);
+        // Each effect lights its own overlay and none of those not yet asked for.
+        for (size_t j = 0; j < 4; ++j) EXPECT_EQ(overlays[j]->alpha() > 0, j <= i) << i << " " << j;
+    }
+    // The electric shock's end fades its overlay out; None does nothing.
+    source.Invoke(ScreenEffects::ElectricEffect, false);
+    source.Invoke(ScreenEffects::None, true);
+    Frames(300, 0.1);
+    EXPECT_LT(electric->alpha(), 1e-4f);
+    EXPECT_GT(healing->alpha(), 0.0f) << "healing stays faded in";
 }
 
 }  // namespace
