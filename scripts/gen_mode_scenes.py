@@ -284,9 +284,60 @@ def package(existing):
     return existing
 
 
+def vec(x, y, z):
+    return OrderedDict([("x", x), ("y", y), ("z", z)])
+
+
 # The in-process server's texts of each map: its destructible surfaces and fortification places
-# (none authored yet) and each mode's settings (the records' defaults, Match settings included).
+# (see destructibles() below) and each mode's settings (the records' defaults, Match settings included).
 DESTRUCTIBLES = OrderedDict([("destructibleObjects", []), ("fortificationSpawns", [])])
+
+
+# ---- the breach: walls that break and the places defenders reinforce or barricade
+# Fortifications: WINDOWBARRICADE 0, WALLBARRICADE 1, DOORBARRICADE 2, HATCHBARRICADE 3.
+WALLBARRICADE = 1
+DOORBARRICADE = 2
+
+
+def breach_wall(position, yaw):
+    """The authored test wall (4 x 3 m, 16 x 12 cells a face) standing unscaled at the place."""
+    w, h = 16, 12
+    return OrderedDict([("objectID", "TestWall"), ("position", vec(*position)), ("rotation", vec(0, yaw, 0)),
+                        ("scale", vec(1, 1, 1)), ("boundScaleX", 4.0), ("boundScaleY", 3.0),
+                        ("internalScaleX", w), ("internalScaleY", h), ("totalShards", 2 * w * h),
+                        ("subRegionScaleX", 0), ("subRegionScaleY", 0)])
+
+
+def breach_zone(kind, position, yaw):
+    """A fortification place, unbuilt at the start: the reinforced wall (its cut mesh of 4 x 4 grid
+    points has 2 * 3 * 3 cells) or the barricaded door (its mesh of 6 x 11 cells a face)."""
+    if kind == WALLBARRICADE:
+        item, bx, by, x, y, shards = "WallBarricadeZone", 2.0, 2.5, 4, 4, 2 * 3 * 3
+    else:
+        item, bx, by, x, y, shards = "DoorBarricadeZone", 1.2, 2.2, 6, 11, 2 * 6 * 11
+    return OrderedDict([("fortificationID", item), ("fortifications", kind), ("enableOnStartup", False),
+                        ("position", vec(*position)), ("rotation", vec(0, yaw, 0)), ("scale", vec(1, 1, 1)),
+                        ("boundScaleX", bx), ("boundScaleY", by), ("internalScaleX", x), ("internalScaleY", y),
+                        ("totalShards", shards)])
+
+
+# Subway: the two breach walls fill the holes the map scene leaves in the building's south wall
+# (the attackers come from the south), in front of the west and the east defenders' rooms; the
+# east one has a reinforcement place on its inner face, and the north door of the central room
+# a barricade place (each place faces the defenders inside, who build it). The test yard: one wall standing free beside the course.
+BREACH_WALLS = {
+    "Subway": [breach_wall((-8.4, 1.5, -6), 0), breach_wall((8.4, 1.5, -6), 0)],
+    "TestYard": [breach_wall((-15, 1.5, 8), 0)],
+}
+BREACH_ZONES = {
+    "Subway": [breach_zone(WALLBARRICADE, (8.4, 1.25, -5.75), 0), breach_zone(DOORBARRICADE, (0, 1.1, 5.8), 180)],
+}
+
+
+def destructibles(map_name):
+    """A map's "destructibles.json": the breach walls and places above."""
+    return OrderedDict([("destructibleObjects", list(BREACH_WALLS.get(map_name, []))),
+                        ("fortificationSpawns", list(BREACH_ZONES.get(map_name, [])))])
 MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendlyFire", False), ("useBots", True),
                               ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
 
@@ -319,10 +370,6 @@ TUTORIAL_SETTINGS = OrderedDict([
                                            ("useBots", False), ("respawnTime", 4.0), ("notAllowedOperators", []),
                                            ("matchCustomProperties", {})])),
     ("timeToInitializeMatch", 0), ("waitForPlayersTimeToLoadInScene", 60), ("gamephaseTime", 0)])
-
-
-def vec(x, y, z):
-    return OrderedDict([("x", x), ("y", y), ("z", z)])
 
 
 # The props the tutorial server sends with the map objects: the objective the player plants the
@@ -380,7 +427,7 @@ def manifest(text):
 def outputs():
     out = OrderedDict()
     for map_name, modes in MAP_MODES.items():
-        out["maps/" + map_name + "/destructibles.json"] = DESTRUCTIBLES
+        out["maps/" + map_name + "/destructibles.json"] = destructibles(map_name)
         for mode in modes:
             out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(map_name, mode)
     tutorial = "maps/" + TUTORIAL_MAP + "/"

@@ -128,6 +128,7 @@ bool ShardexCustomMesh::ReadSizes(const NetworkHashtable& data, float minBound) 
 void ShardexCustomMesh::ObjectInstantiated(const NetworkHashtable& instantiationData) {
     ShardexObject::ObjectInstantiated(instantiationData);
     if (!ReadSizes(instantiationData)) return;
+    if (!ShardCountMatches(instantiationData, 2 * internalScaleX * internalScaleY)) return;
     boundScaleZ = 0.05f;
     detachIslands = true;
     GenerateThisWallCoroutine(true);

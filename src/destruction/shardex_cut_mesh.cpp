@@ -71,6 +71,7 @@ void ShardexCutMesh::ObjectInstantiated(const NetworkHashtable& instantiationDat
     boundScaleY = by;
     internalScaleX = ix;
     internalScaleY = iy;
+    if (!ShardCountMatches(instantiationData, 2 * (ix - 1) * (iy - 1))) return;
     InitializeMesh();
     // The build leaves every cell whole, which an empty list would only build again.
     if (shardIndexer && !shardIndexer->GetIndexes().empty()) ApplyDestroyedWallShards(*shardIndexer);

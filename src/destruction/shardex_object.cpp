@@ -40,6 +40,15 @@ void ShardexObject::OnDestroy() {
     boundView_ = nullptr;
 }
 
+bool ShardexObject::ShardCountMatches(const NetworkHashtable& instantiationData, int32_t expected) const {
+    int32_t total = 0;
+    if (!instantiationData.HasKey("totalShards")) return true;
+    if (instantiationData.TryGetValue("totalShards", total) && total == expected) return true;
+    engine::Debug::LogError("The destructible surface " + gameObject().GetName() + " cannot be built: \"totalShards\" is " +
+                            std::to_string(total) + ", its sizes give " + std::to_string(expected));
+    return false;
+}
+
 void ShardexObject::ObjectInstantiated(const NetworkHashtable& /*instantiationData*/) {
     view = GetComponentInParent<NetworkView>(true);
 }

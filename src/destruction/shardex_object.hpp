@@ -72,6 +72,9 @@ public:
     void OnDestroy() override;
 
     void ObjectInstantiated(const NetworkHashtable& instantiationData) override;
+    // True unless the spawn data's "totalShards" (when it has one) differs from what the
+    // surface's sizes give; a difference is one error line (the surface is then not built).
+    bool ShardCountMatches(const NetworkHashtable& instantiationData, int32_t expected) const;
     // A received destroyed list: a non-empty one keeps the bits this client set that the
     // sender had not seen yet (the two are ORed into the received one, which then becomes the
     // local list) and is applied to the shards; an empty one (a reset) replaces the local list.

@@ -8,6 +8,7 @@
 #include "match/game_mode_events.hpp"
 #include "match/gamemode_data.hpp"
 #include "offline_server/offline_modules.hpp"
+#include "offline_server/offline_requests.hpp"
 
 namespace quelmark::offline_server {
 
@@ -282,6 +283,7 @@ engine::Routine OfflineGamemodeBase::GameDataRoutine(bool& ok) {
         Text t = finish(index, "destructibles");
         if (!t.ok) co_return;
         mapData = match::ReadMapData(t.text);
+        DropMalformedMapObjects(mapData.destructibleObjects, mapData.fortificationSpawns);
     }
 
     if (!gamemodeSettings_) {

@@ -44,4 +44,13 @@ namespace quelmark::offline_server {
 NetworkHashtable MapObjectData(const DestructibleObject& surface);
 NetworkHashtable MapObjectData(const FortificationTransform& place);
 
+// The shard count a map object's sizes give: 2·W·H for a wall of W × H cells a face, 2·(X−1)·(Y−1)
+// for the cut mesh of a reinforced wall of X × Y grid points.
+int32_t ExpectedShards(const DestructibleObject& surface);
+int32_t ExpectedShards(const FortificationTransform& place);
+// Takes out of the map's lists every entry whose sizes are out of range (bounds 0.01 to 50 m, 1 to
+// 100 points a side) or whose "totalShards" is not what its sizes give, with one error line each;
+// the rest stays as it was.
+void DropMalformedMapObjects(std::vector<DestructibleObject>& surfaces, std::vector<FortificationTransform>& places);
+
 }  // namespace quelmark::offline_server

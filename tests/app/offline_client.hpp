@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "offline_start.hpp"
 #include "program_types.hpp"
 
 #include "backend/login_driver.hpp"
@@ -28,6 +29,7 @@
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
+#include "engine/random.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
@@ -60,7 +62,6 @@ using namespace quelmark;
 
 inline constexpr double kFrame = 0.05;  // coarse virtual frames keep the runs short under the sanitizers
 inline constexpr double kPlayFrame = 1.0 / 30.0;  // frames while the player acts
-inline constexpr uint64_t kServerSeed = 38;
 
 // Runs the menu's match request as the play button does.
 class RoutineHost : public engine::Component {};
@@ -92,29 +93,13 @@ protected:
     }
 
     // The executable's start (offline: no backend address), with the stand-in player.
-    backend::LoginAutoPlayer* Boot() {
-        tokens_.clear();
-        tokens_.push_back(backend::RegisterOfflineBackend());
-        tokens_.push_back(backend::RegisterAccountWindowBackend());
-        tokens_.push_back(match::RegisterLocalLeaderboardCache());
-        tokens_.push_back(offline_server::RegisterOfflineServers(SeededServers()));
-        tokens_.push_back(offline_server::RegisterOfflineCustomMatch());
-        tokens_.push_back(player::RegisterOperatorStateDataFactory());
-        tokens_.push_back(menus::RegisterPopupWindows());
-        tokens_.push_back(menus::RegisterSignInWindows());
-        tokens_.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock_));
-        engine::SceneManager::LoadScene("StartUp");
-        match::CreateMatchFlow();
-        presentation::CreateAudioManagers();
-        auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
-        player->userName = "Rook";
-        return player;
-    }
+    backend::LoginAutoPlayer* Boot() { return BootOffline(tokens_, stageClock_); }
 
-    // A new start of the program on the same data folder.
+    // A new start of the program on the same data folder (its generator drawing afresh).
     void Restart() {
         settled_ = false;
         engine::Runtime::Reset();
+        engine::Random::InitState(engine::Random::kDefaultSeed);
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot(QM_APP_TEST_ASSETS_DIR);
         log.Clear();
@@ -139,18 +124,6 @@ protected:
         settled_ = true;
     }
 
-    // The shipped servers, each drawing from the same seed in every run.
-    static offline_server::OfflineModeServers SeededServers() {
-        offline_server::OfflineModeServers table = offline_server::BuiltInModeServers();
-        for (offline_server::ModeServerMaker* slot : {&table.bombDefuse, &table.training, &table.secureTheArea,
-                                                      &table.intelGather, &table.tutorial, &table.freeForAll})
-            *slot = [make = *slot](engine::GameObject& owner) -> IMatchServer* {
-                IMatchServer* made = make ? make(owner) : nullptr;
-                if (auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(made)) server->seed = kServerSeed;
-                return made;
-            };
-        return table;
-    }
 
     // Steps coarse frames until the condition holds (false after the frame budget).
     bool RunUntil(const std::function<bool()>& reached, int budget = 6000, const std::function<void()>& each = {}) {
@@ -189,20 +162,10 @@ protected:
         return mode && std::string(mode->typeName()) == type ? mode : nullptr;
     }
 
-    static MatchState ClientState() {
-        StormvaleNetwork* net = Network();
-        return net && net->currentMatch() ? net->currentMatch()->matchState : MatchState::WaitingForMorePlayersInLobbyPhase;
-    }
+    static MatchState ClientState() { return ClientMatchState(); }
 
     // The local player's active operator view, if spawned.
-    static NetworkView* MyOperator() {
-        StormvaleNetwork* net = Network();
-        if (!net) return nullptr;
-        for (NetworkView* v : net->allNetworkedObjects().Views())
-            if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active)
-                return v;
-        return nullptr;
-    }
+    static NetworkView* MyOperator() { return LocalOperatorView(); }
 
     // The local player's operator entity, when spawned and active.
     static player::PlayerEntity* Me() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <functional>
 
@@ -373,6 +375,33 @@ TEST_F(WallTest, AOneFacedWallGetsNoRimAndFacesPlusZ) {
                                               wall->vertexs[size_t(wall->triangles[t + 2])] - a);
         if (n.magnitude() / 2 > eps) {
             EXPECT_GT(n.z, 0) << t;
+        }
+    }
+}
+
+// Spawn data whose "totalShards" is not 2·W·H builds nothing, with one error; a matching or a
+// missing count builds the wall.
+TEST_F(WallTest, ASpawnShardCountThatDiffersFromTheSizesIsOneErrorAndNoWall) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> total;
+        bool built;
+    };
+    const Case cases[] = {{"matching", 2 * 4 * 3, true}, {"missing", std::nullopt, true}, {"one short", 2 * 4 * 3 - 1, false},
+                          {"one face only", 4 * 3, false}};
+    for (const Case& c : cases) {
+        log.Clear();
+        auto table = Sizes(2, 1, 4, 3);
+        if (c.total) table->Add("totalShards", *c.total);
+        ShardexCustomMesh* wall = Instantiate(table, c.name);
+        Frames(2);
+        EXPECT_EQ(wall->built(), c.built) << c.name;
+        EXPECT_EQ(log.Count(engine::LogType::Error), c.built ? 0 : 1) << c.name;
+        if (!c.built) {
+            EXPECT_TRUE(log.ContainsSubstring(std::string("The destructible surface ") + c.name +
+                                              " cannot be built: \"totalShards\" is " + std::to_string(*c.total) +
+                                              ", its sizes give 24"))
+                << c.name;
         }
     }
 }

@@ -219,5 +219,24 @@ TEST_F(CutMeshTest, TheCellFormOfTheHealthCheckBreaksBothCells) {
     EXPECT_TRUE(a.isDestroyed && b.isDestroyed);
 }
 
+// A reinforced wall's spawn data whose "totalShards" is not 2·(X−1)·(Y−1) builds nothing, with
+// one error; the matching count builds it.
+TEST_F(CutMeshTest, ASpawnShardCountThatDiffersFromTheCellsIsOneErrorAndNoMesh) {
+    for (const auto& [total, builds] : {std::pair{int32_t(18), true}, std::pair{int32_t(32), false}}) {
+        testing_support::LogCapture log;
+        auto* go = engine::GameObject::Create("CutMesh");
+        auto* c = go->AddComponent<ShardexCutMesh>();
+        auto table = std::make_shared<quelmark::NetworkHashtable>();
+        table->Add("boundScaleX", 2.0f).Add("boundScaleY", 2.5f).Add("internalScaleX", int32_t(4)).Add("internalScaleY", int32_t(4));
+        table->Add("totalShards", total);
+        c->ObjectInstantiated(*table);
+        EXPECT_EQ(!c->cachedRectShard.empty(), builds) << total;
+        EXPECT_EQ(log.Count(engine::LogType::Error), builds ? 0 : 1) << total;
+        if (!builds) {
+            EXPECT_TRUE(log.ContainsSubstring("\"totalShards\" is 32, its sizes give 18"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace destruction_test

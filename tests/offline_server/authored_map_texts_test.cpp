@@ -16,6 +16,7 @@
 #include "net/wire/networked_value.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_gamemode.hpp"
+#include "offline_server/offline_requests.hpp"
 #include "support/asset_fixture.hpp"
 
 namespace {
@@ -82,5 +83,31 @@ TEST_F(AuthoredMapTexts, EveryMapAndModeReadsItsDestructiblesSettingsAndSpawnDat
             EXPECT_NE(match::ReadGamemodeData(mode, Text(dir + name + "/gamemode.json")), nullptr);
         }
     }
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(AuthoredMapTexts, SubwayHasTwoBreachWallsAReinforcementAndADoorBarricadeUnbuiltAtTheStart) {
+    match::MapData map = match::ReadMapData(Text("maps/Subway/destructibles.json"));
+    const size_t walls = map.destructibleObjects.size(), places = map.fortificationSpawns.size();
+    DropMalformedMapObjects(map.destructibleObjects, map.fortificationSpawns);
+    EXPECT_EQ(map.destructibleObjects.size(), walls) << "every authored entry is well formed";
+    EXPECT_EQ(map.fortificationSpawns.size(), places);
+    int testWalls = 0;
+    for (const DestructibleObject& d : map.destructibleObjects) {
+        if (d.objectID != "TestWall") continue;
+        ++testWalls;
+        EXPECT_EQ(d.totalShards, 2 * d.internalScaleX * d.internalScaleY);
+        EXPECT_EQ(d.scale.GetVector3(), (engine::Vector3{1, 1, 1})) << "the surfaces need an unscaled wall";
+    }
+    EXPECT_GE(testWalls, 2);
+    bool wallZone = false, doorZone = false;
+    for (const FortificationTransform& f : map.fortificationSpawns) {
+        wallZone |= f.fortificationID == "WallBarricadeZone" && f.fortifications == Fortifications::WALLBARRICADE &&
+                    f.totalShards == 2 * (f.internalScaleX - 1) * (f.internalScaleY - 1) && !f.enableOnStartup;
+        doorZone |= f.fortificationID == "DoorBarricadeZone" && f.fortifications == Fortifications::DOORBARRICADE &&
+                    !f.enableOnStartup;
+    }
+    EXPECT_TRUE(wallZone);
+    EXPECT_TRUE(doorZone);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "support/recording_popup_windows.hpp"
 #include "support/word_lookup.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -113,6 +115,50 @@ TEST_F(ServerSetup, SettingsHandedInByARoomStayAndNoSettingsTextIsRead) {
     EXPECT_EQ(server->gamemodeData(), data) << "the loaded data is applied to the room's record";
     EXPECT_FALSE(log.Contains("Fetched GamemodeSettings"));
     EXPECT_TRUE(log.Contains("Fetched GamemodeData"));
+}
+
+TEST_F(ServerSetup, AMapObjectWhoseShardCountOrSizesAreWrongIsLeftOutWithOneErrorAndTheRestLoads) {
+    // A wall of 16 × 12 cells a face has 384 shards; a reinforced wall of 4 × 4 grid points 18
+    // cells; a barricaded door of 6 × 11 cells a face 132.
+    const auto wall = [](const char* id, float bx, int w, int h, int shards) {
+        return fmt::format(R"({{"objectID": "{0}", "position": {{"x": 1, "y": 2, "z": 3}}, "boundScaleX": {1},
+            "boundScaleY": 3, "internalScaleX": {2}, "internalScaleY": {3}, "totalShards": {4}}})",
+                           id, bx, w, h, shards);
+    };
+    const auto zone = [](const char* id, int kind, int x, int y, int shards) {
+        return fmt::format(R"({{"fortificationID": "{0}", "fortifications": {1}, "position": {{"x": 4, "y": 0, "z": {5}}},
+            "boundScaleX": 2, "boundScaleY": 2.5, "internalScaleX": {2}, "internalScaleY": {3}, "totalShards": {4}}})",
+                           id, kind, x, y, shards, kind == 1 ? 6 : 9);
+    };
+    const std::string text = "{\"destructibleObjects\": [" + wall("WallGood", 4, 16, 12, 384) + ", " +
+                             wall("WallCount", 4, 16, 12, 383) + ", " + wall("WallFlat", 0, 16, 12, 384) + ", " +
+                             wall("WallFine", 4, 101, 2, 404) + "], \"fortificationSpawns\": [" +
+                             zone("ZoneGood", 1, 4, 4, 18) + ", " + zone("ZoneAsAWall", 1, 4, 4, 32) + ", " +
+                             zone("DoorGood", 2, 6, 11, 132) + ", " + zone("DoorNone", 2, 0, 11, 0) + "]}";
+    PutMap("TestMap", text);
+    Start();
+    RunSeconds(0.2);
+    ASSERT_EQ(Count(RS::Authenticated), 1) << "the rest of the map loads";
+    ASSERT_NE(server, nullptr);
+    std::vector<std::string> walls, zones;
+    for (const DestructibleObject& d : server->mapData.destructibleObjects) walls.push_back(d.objectID);
+    for (const FortificationTransform& f : server->mapData.fortificationSpawns) zones.push_back(f.fortificationID);
+    EXPECT_EQ(walls, (std::vector<std::string>{"WallGood"}));
+    EXPECT_EQ(zones, (std::vector<std::string>{"ZoneGood", "DoorGood"}));
+    int lines = 0;
+    for (const std::string& line : log.messages(engine::LogType::Error)) lines += line.starts_with("The map object ") ? 1 : 0;
+    EXPECT_EQ(lines, 5) << testing::PrintToString(log.messages(engine::LogType::Error));
+    for (const char* line : {"The map object WallCount at (1, 2, 3) is left out: \"totalShards\" is 383, its sizes give 384",
+                             "The map object WallFlat at (1, 2, 3) is left out: a bound of 0 is outside 0.01 to 50",
+                             "The map object WallFine at (1, 2, 3) is left out: an inner scale of 101 is outside 1 to 100",
+                             "The map object ZoneAsAWall at (4, 0, 6) is left out: \"totalShards\" is 32, its sizes give 18",
+                             "The map object DoorNone at (4, 0, 9) is left out: an inner scale of 0 is outside 1 to 100"})
+        EXPECT_EQ(log.CountMessage(line), 1) << line;
+    // The objects the match starts with are the good ones.
+    std::vector<std::string> placed;
+    for (const auto& o : server->GenerateMapObjects())
+        if (o->objectID != "cctv") placed.push_back(o->objectID);
+    EXPECT_EQ(placed, (std::vector<std::string>{"WallGood", "ZoneGood", "DoorGood"}));
 }
 
 // A mode over the base settings record, as the tutorial's server is.

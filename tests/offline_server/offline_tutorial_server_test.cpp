@@ -16,7 +16,8 @@ protected:
         ModeServerHarness::SetUp();
         // A wall stands where the first prop goes.
         PutMap("Tutorial",
-               std::string(R"({"destructibleObjects": [{"objectID": "wall-1", "position": {"x": 4, "y": 0, "z": 6}}],
+               std::string(R"({"destructibleObjects": [{"objectID": "wall-1", "position": {"x": 4, "y": 0, "z": 6},
+                               "boundScaleX": 4, "boundScaleY": 3, "internalScaleX": 16, "internalScaleY": 12, "totalShards": 384}],
                                "fortificationSpawns": []})"),
                Settings(false), ModeData(0, kProps), "Tutorial");
     }
