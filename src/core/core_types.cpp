@@ -11,7 +11,6 @@
 #include "core/effects/trigger_debris_component.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
-#include "core/services/input_controls.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render_data.hpp"
@@ -138,7 +137,6 @@ void RegisterCoreTypes() {
     RegisterGadgetServiceTypes();
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
-    RegisterInputControlTypes();
 }
 
 }  // namespace quelmark

@@ -142,7 +142,7 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     auto* wheel = Control<touch::FixedSelectionWheelButton>(canvas, "Ping", {780, 120}, {90, 90});
     for (auto t : {touch::WheelEntryType::DefaultPing, touch::WheelEntryType::Danger, touch::WheelEntryType::Defend,
                    touch::WheelEntryType::Push})
-        wheel->entries.push_back({nullptr, {150, 150}, t});
+        wheel->entries.push_back({nullptr, {150, 150}, t, {}});
     Play(0.1);
 
     // ---- walk and turn: two thumbs at once

@@ -80,7 +80,7 @@ TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
     ping->defaultBorderColor = {1, 1, 1, 0.7f};
     for (WheelEntryType t : {WheelEntryType::DefaultPing, WheelEntryType::Danger, WheelEntryType::Defend,
                              WheelEntryType::Plant, WheelEntryType::Push, WheelEntryType::CheckHere})
-        ping->entries.push_back({nullptr, {70, 70}, t});
+        ping->entries.push_back({nullptr, {70, 70}, t, {}});
     Frames(1);
     // The saved device settings, read when the controls first load theirs, set the screen to
     // their own size: the drawn size is set again, so that window and screen pixels agree for

@@ -6,13 +6,18 @@
 #include <variant>
 #include <vector>
 
+#include "backend/item_model.hpp"
+#include "core/core_events.hpp"
 #include "core/platform_handler.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
+#include "engine/assets.hpp"
+#include "engine/prefab.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "gadgets/fortification/fortification_zone.hpp"
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/input/global_input_manager.hpp"
 #include "hud/touch/input_binder.hpp"
@@ -22,6 +27,11 @@
 #include "hud/touch/touch_control.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "player/controller_handler.hpp"
+#include "player/operator_controller.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/useable.hpp"
+#include "weapons/weapon_controller.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace quelmark::touch {
@@ -645,6 +655,386 @@ TEST_F(TouchControlsTest, TheHologramBinderHidesTheCountAndShowsTheHologramsTime
     GlobalInputManager::input()->RemoveCustomInput(&gadget);
 }
 
+// ---------------------------------------------------------------- run button and sprint lock
+
+// The move stick at (300, 300) with its run button just above it (x 250..350, y 370..470).
+TEST_F(TouchControlsTest, TheRunButtonShowsAtTheForwardRimAndTheSprintLockHoldsOnlyWhenLiftedOnIt) {
+    auto* stick = Control<CustomJoystick>("Move", "Movement", {300, 300}, {300, 300});
+    stick->movementRange = 100;
+    auto* run = Control<FixedOnScreenButton>("Run", "Run", {300, 420}, {100, 100});
+    stick->runButton = run;
+    run->gameObject().SetActive(false);
+    auto* op = engine::GameObject::Create("Operator")->AddComponent<player::OperatorController>();
+    player::ControllerHandler::SetCurrentController(op);
+    Frames(1);
+    struct Case {
+        Vector2 to;       // where the finger goes and lifts
+        bool runShown;    // while the finger is there
+        const char* run;  // the last value written to "Run" there
+        bool sprintKept;  // after the lift
+    } cases[] = {
+        {{310, 399}, true, "true", true},    // (0.1, 0.99): shown, pressed, lifted on it
+        {{300, 369}, false, "false", false},  // (0, 0.69): hidden; lifted just below it
+        {{300, 370}, false, "false", true},   // (0, 0.7): hidden, but lifted on its lower edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.y);
+        InputInjector::TouchBegin(0, {300, 300});
+        Frames(1);
+        Take();
+        InputInjector::TouchMove(0, c.to);
+        Frames(1);
+        EXPECT_EQ(run->gameObject().activeSelf(), c.runShown);
+        auto w = Whats(Take(), "Run");
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w.back(), c.run);
+        InputInjector::TouchEnd(0, c.to);
+        Frames(1);
+        EXPECT_EQ(manager->keepSprinting, c.sprintKept);
+        EXPECT_FALSE(run->gameObject().activeSelf()) << "hidden after every lift";
+    }
+    // Pushed forward onto the run button, then slid back off it before lifting: no lock.
+    InputInjector::TouchBegin(0, {300, 300});
+    Frames(1);
+    InputInjector::TouchMove(0, {310, 399});
+    Frames(1);
+    EXPECT_TRUE(manager->keepSprinting);
+    InputInjector::TouchMove(0, {300, 340});
+    Frames(1);
+    InputInjector::TouchEnd(0, {300, 340});
+    Frames(1);
+    EXPECT_FALSE(manager->keepSprinting);
+    // A new press clears a kept lock.
+    InputInjector::TouchBegin(0, {300, 300});
+    Frames(1);
+    InputInjector::TouchMove(0, {310, 399});
+    Frames(1);
+    InputInjector::TouchEnd(0, {310, 399});
+    Frames(1);
+    ASSERT_TRUE(manager->keepSprinting);
+    InputInjector::TouchBegin(0, {300, 300});
+    Frames(1);
+    EXPECT_FALSE(manager->keepSprinting);
+    InputInjector::TouchEnd(0, {300, 300});
+    Frames(1);
+    player::ControllerHandler::SetCurrentController(nullptr);
+}
+
+TEST_F(TouchControlsTest, WithoutAnOperatorInUseTheRunButtonStaysHidden) {
+    auto* stick = Control<CustomJoystick>("Move", "Movement", {300, 300}, {300, 300});
+    stick->movementRange = 100;
+    auto* run = Control<FixedOnScreenButton>("Run", "Run", {300, 420}, {100, 100});
+    stick->runButton = run;
+    run->gameObject().SetActive(false);
+    Frames(1);
+    InputInjector::TouchBegin(0, {300, 300});
+    Frames(1);
+    InputInjector::TouchMove(0, {310, 399});
+    Frames(1);
+    EXPECT_FALSE(run->gameObject().activeSelf());
+    EXPECT_NE(Whats(Take(), "Run").back(), "true");
+    InputInjector::TouchEnd(0, {310, 399});
+    Frames(1);
+    EXPECT_FALSE(manager->keepSprinting);
+}
+
+// ---------------------------------------------------------------- detonator, fortify count, crosshair
+
+class PlacedCharge : public Placeable {
+public:
+    IdentityPtr gadget;
+    IdentityPtr PlacingGadgetId() const override { return gadget; }
+};
+
+TEST_F(TouchControlsTest, TheDetonatorBinderOffersTheDetonationWhileAChargeOfTheItemIsPlaced) {
+    auto* b = Control<FixedOnScreenButton>("Gadget", "Gadget", {300, 300});
+    b->buttonIcon = b->GetComponent<engine::Image>();
+    auto* holder = engine::GameObject::Create("CountHolder");
+    holder->transform().SetParent(&b->transform(), false);
+    b->itemCountHolder = holder;
+    b->itemCountText = holder->AddComponent<engine::RichText>();
+    InputControlButton gadget("Gadget", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&gadget), &gadget);
+    b->FinishedSetup();
+
+    auto* op = engine::GameObject::Create("Operator");
+    auto* wc = op->AddComponent<weapons::WeaponController>();
+    auto* pe = op->AddComponent<player::PlayerEntity>();
+    pe->weaponController = wc;
+    auto* itemGo = engine::GameObject::Create("Charges");
+    auto* item = itemGo->AddComponent<Useable>();
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->addressableHashTableID = 77;
+    item->identityType = entry;
+    item->playerEntity = pe;
+    item->SetMaxAmmoInTotal(5);
+    item->SetCurrentAmmo(3);
+    auto* binder = itemGo->AddComponent<InputBinderForDetonator>();
+    binder->buttonName = "Gadget";
+    auto tex = std::make_shared<engine::Texture2D>(4, 4);
+    binder->detonatorIcon = engine::Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f});
+    binder->Initialize();
+    ASSERT_EQ(binder->useable.get(), item) << "taken from its own object";
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(b->itemCountText->text, "3");
+    EXPECT_NE(b->buttonIcon->sprite, binder->detonatorIcon);
+
+    // A charge of another item changes nothing; one of this item shows the detonator.
+    auto other = std::make_shared<backend::WeaponObject>();
+    other->addressableHashTableID = 78;
+    auto* foreign = engine::GameObject::Create("Foreign")->AddComponent<PlacedCharge>();
+    foreign->gadget = other;
+    wc->placedUseableGadgets.emplace_back(foreign);
+    binder->SetCounter(99);
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(b->itemCountText->text, "3") << "the amount given is not used";
+    auto* mine = engine::GameObject::Create("Mine")->AddComponent<PlacedCharge>();
+    mine->gadget = entry;
+    wc->placedUseableGadgets.emplace_back(mine);
+    binder->SetCounter(3);
+    EXPECT_FALSE(holder->activeSelf());
+    EXPECT_EQ(b->buttonIcon->sprite, binder->detonatorIcon);
+
+    // An ability looks at the ability's list; the detonator put away works it out again.
+    binder->isAbility = true;
+    HideDetonator hide;
+    hide.Invoke();
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(b->itemCountText->text, "3");
+    wc->placedUseableAbilityGadgets.emplace_back(mine);
+    hide.Invoke();
+    EXPECT_FALSE(holder->activeSelf());
+
+    // Disposed: it no longer hears the detonator and has no button.
+    binder->Dispose();
+    holder->SetActive(true);
+    hide.Invoke();
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_FALSE(binder->button);
+    GlobalInputManager::input()->RemoveCustomInput(&gadget);
+}
+
+// A binder with the game mode's table given by the test.
+class TableFortificationBinder : public FortificationPopupBinder {
+public:
+    std::map<Fortifications, int32_t> table;
+    bool hasTable = true;
+
+protected:
+    const std::map<Fortifications, int32_t>* FortificationsLeft() const override { return hasTable ? &table : nullptr; }
+};
+
+TEST_F(TouchControlsTest, TheFortifyButtonShowsTheCountOfTheShownZonesKind) {
+    auto* b = Control<FixedOnScreenButton>("Fortify", "Fortify", {300, 300});
+    auto* holder = engine::GameObject::Create("CountHolder");
+    holder->transform().SetParent(&b->transform(), false);
+    b->itemCountHolder = holder;
+    auto* text = engine::GameObject::Create("CountText");  // the holder is the text's parent
+    text->transform().SetParent(&holder->transform(), false);
+    b->itemCountText = text->AddComponent<engine::RichText>();
+    InputControlButton fortify("Fortify", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&fortify), &fortify);
+    auto* binder = engine::GameObject::Create("Mode")->AddComponent<TableFortificationBinder>();
+    binder->table = {{Fortifications::WINDOWBARRICADE, 2}, {Fortifications::WALLBARRICADE, -1}};
+    Frames(1);  // started: listening
+    match::ShowDynamicPopupEvent popup;
+    auto zoneFor = [](Fortifications kind) {
+        auto* go = engine::GameObject::Create("Zone");
+        auto* trigger = go->AddComponent<ShowPopupOnTrigger>();
+        go->AddComponent<gadgets::FortificationZone>()->fortification = kind;
+        return trigger;
+    };
+    ShowPopupOnTrigger* window = zoneFor(Fortifications::WINDOWBARRICADE);
+    popup.Invoke(window, PopupType::Fortification, true);
+    EXPECT_EQ(b->itemCountText->text, "") << "no fortify button bound yet";
+    b->FinishedSetup();
+
+    struct Case {
+        Fortifications kind;
+        PopupType type;
+        bool state;
+        bool shown;
+        const char* text;
+    } cases[] = {
+        {Fortifications::WINDOWBARRICADE, PopupType::Fortification, true, true, "2"},
+        {Fortifications::WALLBARRICADE, PopupType::Fortification, true, false, "2"},  // no limit: hidden
+        {Fortifications::DOORBARRICADE, PopupType::Fortification, true, true, "0"},   // not listed
+        {Fortifications::WINDOWBARRICADE, PopupType::Pickup, true, true, "0"},        // another pop-up
+        {Fortifications::WINDOWBARRICADE, PopupType::Fortification, false, true, "0"},  // a hide request
+        {Fortifications::HATCHBARRICADE, PopupType(int32_t(PopupType::Fortification) | int32_t(PopupType::Pickup)),
+         true, true, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        popup.Invoke(zoneFor(c.kind), c.type, c.state);
+        EXPECT_EQ(holder->activeSelf(), c.shown);
+        EXPECT_EQ(b->itemCountText->text, c.text);
+    }
+    // A trigger without a zone changes nothing.
+    auto* bare = engine::GameObject::Create("Pickup")->AddComponent<ShowPopupOnTrigger>();
+    popup.Invoke(bare, PopupType::Fortification, true);
+    EXPECT_EQ(b->itemCountText->text, "0");
+
+    // The game mode's new counts rewrite the number of the zone shown last, nothing else.
+    popup.Invoke(window, PopupType::Fortification, true);
+    ASSERT_EQ(b->itemCountText->text, "2");
+    binder->table[Fortifications::WINDOWBARRICADE] = 1;
+    holder->SetActive(false);
+    quelmark::FortificationPopupBinder* face = binder;
+    face->UpdateFortificationCount();
+    EXPECT_EQ(b->itemCountText->text, "1");
+    EXPECT_FALSE(holder->activeSelf());
+    binder->hasTable = false;
+    face->UpdateFortificationCount();
+    EXPECT_EQ(b->itemCountText->text, "1");
+    GlobalInputManager::input()->RemoveCustomInput(&fortify);
+}
+
+TEST_F(TouchControlsTest, TheGunsSwitchTheLastEnabledCrosshair) {
+    quelmark::CrosshairLogic::Reset();
+    auto* shape = engine::GameObject::Create("Crosshair");
+    auto* logic = engine::GameObject::Create("HUD")->AddComponent<CrosshairLogic>();
+    logic->crosshairGO = shape;
+    quelmark::CrosshairLogic::HideCrosshair();
+    EXPECT_FALSE(shape->activeSelf());
+    quelmark::CrosshairLogic::ShowCrosshair();
+    EXPECT_TRUE(shape->activeSelf());
+    logic->SetEnabled(false);
+    quelmark::CrosshairLogic::HideCrosshair();
+    EXPECT_TRUE(shape->activeSelf()) << "a disabled crosshair is left alone";
+    EXPECT_EQ(quelmark::CrosshairLogic::shown(), false);
+    EXPECT_EQ(quelmark::CrosshairLogic::hideCalls(), 2);
+    quelmark::CrosshairLogic::Reset();
+}
+
+// ---------------------------------------------------------------- templates
+
+class TouchTemplatesTest : public TouchControlsTest {
+protected:
+    void SetUp() override {
+        TouchControlsTest::SetUp();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot("assets");
+        RegisterTouchControlTypes();
+    }
+    void TearDown() override {
+        engine::Assets::ResetForTests();
+        TouchControlsTest::TearDown();
+    }
+    engine::GameObject* Spawn(const std::string& name) {
+        engine::GameObject* go = SpawnControlTemplate("hud/controls/" + name, &canvas->transform());
+        if (!go) return nullptr;
+        auto& rt = engine::EnsureRectTransform(*go);
+        rt.anchoredPosition = {300, 300};
+        rt.Apply();
+        return go;
+    }
+};
+
+TEST_F(TouchTemplatesTest, EveryShippedTemplateBuildsItsControlWithAllItsParts) {
+    struct Case {
+        const char* name;
+        const char* control;
+    } cases[] = {{"ButtonBlank", "FixedOnScreenButton"},       {"ButtonWithCounter", "FixedOnScreenCounterButton"},
+                 {"ButtonNoBackground", "FixedOnScreenButton"}, {"LookPad", "FixedTouchControl"},
+                 {"MoveStick", "CustomJoystick"},               {"FireStick", "CustomJoystickWithInput"},
+                 {"AimStick", "CustomJoystickWithZoom"},        {"PingWheel", "FixedSelectionWheelButton"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        engine::GameObject* go = Spawn(c.name);
+        ASSERT_TRUE(go);
+        auto* control = go->GetComponent<FixedHUDBase>();
+        ASSERT_TRUE(control);
+        EXPECT_STREQ(control->typeName(), c.control);
+        std::vector<const char*> missing;
+        control->MissingParts(missing);
+        EXPECT_TRUE(missing.empty());
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+        if (auto* b = dynamic_cast<FixedOnScreenButton*>(control); b && b->buttonIcon) {
+            ASSERT_TRUE(b->buttonIcon->sprite) << "the placeholder icon is loaded";
+            EXPECT_EQ(b->buttonIcon->sprite->rect.width, 64);
+        }
+    }
+    Frames(1);
+    auto* pad = canvas->gameObject().GetComponentInChildren<FixedTouchControl>();
+    ASSERT_TRUE(pad);
+    EXPECT_FALSE(pad->showDebugVisualization || pad->showGizmos || pad->showOnScreenDebug);
+    auto* move = canvas->gameObject().GetComponentInChildren<CustomJoystick>();
+    ASSERT_TRUE(move && move->runButton && move->stick);
+    EXPECT_FALSE(move->runButton->gameObject().activeSelf());
+    EXPECT_EQ(move->runButton->effectiveInputName(), "Run");
+    auto* wheel = canvas->gameObject().GetComponentInChildren<FixedSelectionWheelButton>();
+    ASSERT_TRUE(wheel);
+    ASSERT_EQ(wheel->entries.size(), 6u);
+    for (size_t i = 0; i < wheel->entries.size(); ++i) {
+        EXPECT_EQ(int(wheel->entries[i].type), int(i));
+        EXPECT_TRUE(wheel->entries[i].Icon);
+    }
+    EXPECT_TRUE(wheel->wheel) << "built at start";
+    EXPECT_TRUE(wheel->useStaticCooldown);
+}
+
+TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltTexts) {
+    engine::GameObject* go = Spawn("ButtonWithCounter");
+    ASSERT_TRUE(go);
+    auto* b = go->GetComponent<FixedOnScreenCounterButton>();
+    b->buttonMode = ButtonMode::Play;
+    b->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
+    b->buttonHUDMatchObject->inputName = "Shoot";
+    InputControlButton shoot("Shoot", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&shoot), &shoot);
+    b->FinishedSetup();
+    auto* binder = engine::GameObject::Create("Gun")->AddComponent<InputBinderForCounterButton>();
+    binder->buttonName = "Shoot";
+    binder->Initialize();
+    binder->SetCounter(30);
+    EXPECT_EQ(b->itemCountText->text, "30");
+    b->ChangeButtonState(ButtonGlobalState::Cooldown, 2);
+    Frames(1);
+    EXPECT_TRUE(b->coolDownImage->gameObject().activeInHierarchy());
+    EXPECT_EQ(b->cooldownCounterText->text.substr(0, 2), "2.");
+    EXPECT_GT(b->coolDownImage->fillAmount(), 0.9f);
+    binder->Dispose();
+    GlobalInputManager::input()->RemoveCustomInput(&shoot);
+}
+
+TEST_F(TouchTemplatesTest, ATemplateMissingAPartIsReportedOnceAndItsControlStillWorks) {
+    auto prefab = engine::Prefab::FromText(R"({"objects": [{"id": 1, "name": "Bare", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [120, 120]}},
+        {"type": "Image", "fields": {"raycastTarget": true}},
+        {"type": "FixedOnScreenCounterButton", "fields": {"isGenerated": false, "inputName": "Gadget"}}]}]})",
+                                           "Bare.prefab.json");
+    ASSERT_TRUE(prefab);
+    log.Clear();
+    engine::GameObject* first = SpawnControlTemplate(*prefab, "hud/controls/Bare", &canvas->transform());
+    engine::GameObject* second = SpawnControlTemplate(*prefab, "hud/controls/Bare", &canvas->transform());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_EQ(log.CountSubstring("Control template 'hud/controls/Bare': its FixedOnScreenCounterButton on "
+                                 "'Bare(Clone)' has no buttonIcon, itemCountText; it runs without them"),
+              1);
+    second->SetActive(false);
+    auto* b = first->GetComponent<FixedOnScreenCounterButton>();
+    b->buttonMode = ButtonMode::Play;
+    auto& rt = engine::EnsureRectTransform(*first);
+    rt.anchoredPosition = {300, 300};
+    rt.Apply();
+    Frames(1);
+    Take();
+    InputInjector::TouchBegin(0, {300, 300});
+    Frames(1);
+    InputInjector::TouchEnd(0, {300, 300});
+    Frames(1);
+    EXPECT_EQ(Whats(Take(), "Gadget"), (S{"true", "false"}));
+    auto* binder = engine::GameObject::Create("Gadget")->AddComponent<InputBinderForCounterButton>();
+    binder->button = b;
+    binder->SetCounter(2);  // no count text: skipped
+    b->ChangeButtonState(ButtonGlobalState::Cooldown, 1);
+    Frames(2);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
 // ---------------------------------------------------------------- ping wheel
 
 class WheelTest : public TouchControlsTest {
@@ -656,7 +1046,7 @@ protected:
         wheel->offsetY = 0;
         for (WheelEntryType t : {WheelEntryType::DefaultPing, WheelEntryType::Danger, WheelEntryType::Defend,
                                  WheelEntryType::Push})
-            wheel->entries.push_back({nullptr, {150, 150}, t});
+            wheel->entries.push_back({nullptr, {150, 150}, t, {}});
         Frames(1);
         Take();
     }

@@ -42,6 +42,17 @@ public:
 };
 
 // A running match, as the client game mode announces itself.
+// A crosshair that switches an object of its own.
+class SwitchedCrosshair : public CrosshairLogic {
+public:
+    engine::Ref<engine::GameObject> crosshair;
+
+protected:
+    void SetCrosshairVisible(bool visible) override {
+        if (crosshair) crosshair->SetActive(visible);
+    }
+};
+
 class MatchRules : public player::IControllableGameMode {
 public:
     bool isClassicMode() const override { return true; }
@@ -568,7 +579,7 @@ TEST_F(WeaponFireTest, InAMatchTheLocalGunDrivesTheCrosshair) {
     MatchRules rules;
     engine::ServiceToken match = engine::RegisterService<player::IControllableGameMode>(&rules);
     auto* crosshair = engine::GameObject::Create("crosshair");
-    auto* logic = engine::GameObject::Create("hud")->AddComponent<CrosshairLogic>();
+    auto* logic = engine::GameObject::Create("hud")->AddComponent<SwitchedCrosshair>();
     logic->crosshair = crosshair;
     auto* viewObject = engine::GameObject::Create("view");
     entity->view = viewObject->AddComponent<MineView>();

@@ -88,6 +88,8 @@ public:
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    // The pad is a bare area; the buttons that look need what a button needs.
+    void MissingParts(std::vector<const char*>& out) const override { (void)out; }
     void Start() override;
     void OnDisable() override;
     const char* typeName() const override { return "FixedTouchControl"; }
@@ -114,6 +116,7 @@ public:
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    void MissingParts(std::vector<const char*>& out) const override { FixedOnScreenButton::MissingParts(out); }
     void OnDisable() override;
     const char* typeName() const override { return "FixedButtonUsingTouchpad"; }
 };
