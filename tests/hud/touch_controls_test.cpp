@@ -12,6 +12,8 @@
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/debug_gui.hpp"
+#include "engine/runtime.hpp"
 #include "engine/prefab.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
@@ -354,6 +356,58 @@ TEST_F(LookPadTest, NothingIsWrittenBeforeTheFirstDragThenOneSmoothedDeltaPerSte
     std::snprintf(expect, sizeof expect, "delta %.3f %.3f", double(6 * s), 0.0);
     EXPECT_EQ(w[0], expect);
 }
+
+#ifdef QM_DEVELOPER_BUILD
+TEST_F(LookPadTest, TheDebugPanelShowsTheLastStepWhileItsSwitchesAreOn) {
+    pad->showDebugVisualization = true;
+    pad->showOnScreenDebug = true;
+    pad->maxTrailPoints = 2;
+    auto labels = [] {
+        engine::RecordingDebugGui gui;
+        engine::Runtime::Get().RunDebugGUI(gui);
+        std::vector<std::string> out;
+        for (const auto& c : gui.CallsOf(engine::DebugGuiCallKind::Label)) out.push_back(c.text);
+        auto boxes = gui.CallsOf(engine::DebugGuiCallKind::Box);
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, "Touch Control Debug");
+            EXPECT_EQ(boxes[0].rect, (engine::Rect{5, 5, 600, 340}));
+        }
+        return out;
+    };
+    auto idle = labels();
+    ASSERT_EQ(idle.size(), 3u);
+    EXPECT_EQ(idle[0], "Touch Active: False");
+    EXPECT_EQ(idle[2], "Touch not active - touch the screen to see debug info");
+
+    InputInjector::TouchBegin(3, {1000, 360});
+    Frames(1);
+    InputInjector::TouchMove(3, {1020, 360});
+    Frames(1);
+    pad->allowSmoothing = false;
+    for (float x : {1026.0f, 1032.0f, 1038.0f}) {
+        InputInjector::TouchMove(3, {x, 360});
+        Frames(1);
+    }
+    auto active = labels();
+    ASSERT_EQ(active.size(), 14u);
+    EXPECT_EQ(active[0], "Touch Active: True");
+    EXPECT_EQ(active[1].rfind("DeltaUpdate Calls: ", 0), 0u);
+    EXPECT_EQ(active[2], "Touch Position: (1038.0, 360.0)");
+    EXPECT_EQ(active[5], "Raw Delta: (6.000, 0.000) (Mag: 6.000)");
+    EXPECT_EQ(active[9], "Direction: (1.000, 0.000)");
+    EXPECT_EQ(active[13], "X vs Y Ratio: 6000.00 | X: 6.000 Y: 0.000");
+    EXPECT_EQ(pad->touchPositionHistory.size(), 2u) << "the trail keeps its length";
+    EXPECT_EQ(pad->debugLastDragFrame, pad->lastDragFrame);
+
+    pad->showOnScreenDebug = false;
+    engine::RecordingDebugGui off;
+    engine::Runtime::Get().RunDebugGUI(off);
+    EXPECT_TRUE(off.calls().empty());
+    InputInjector::TouchEnd(3, {1038, 360});
+    Frames(1);
+}
+#endif
 
 TEST_F(LookPadTest, AtOrBelowTheDeadZoneTheDeltaDecaysToSeventyPercent) {
     pad->smoothing.touchscreenDeadZone = 100;
@@ -993,8 +1047,16 @@ TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltText
     b->ChangeButtonState(ButtonGlobalState::Cooldown, 2);
     Frames(1);
     EXPECT_TRUE(b->coolDownImage->gameObject().activeInHierarchy());
-    EXPECT_EQ(b->cooldownCounterText->text.substr(0, 2), "2.");
-    EXPECT_GT(b->coolDownImage->fillAmount(), 0.9f);
+    EXPECT_EQ(b->cooldownCounterText->text, "2.0");
+    EXPECT_EQ(b->coolDownImage->fillAmount(), 1.0f);
+    Frames(30, 1.0 / 60.0);
+    EXPECT_EQ(b->cooldownCounterText->text, "1.5");
+    const float fill = b->coolDownImage->fillAmount();
+    EXPECT_NEAR(fill, 0.75f, 0.01f);
+    // The radial image's built triangles cover that share of the button (120 x 120).
+    EXPECT_NEAR(b->coolDownImage->geometry().TriangleArea(), fill * 120 * 120, 1.0f);
+    Frames(150);
+    EXPECT_FALSE(b->coolDownImage->gameObject().activeSelf()) << "hidden when it ran out";
     binder->Dispose();
     GlobalInputManager::input()->RemoveCustomInput(&shoot);
 }

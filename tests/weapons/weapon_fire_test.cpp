@@ -41,7 +41,6 @@ public:
     const char* typeName() const override { return "MineView"; }
 };
 
-// A running match, as the client game mode announces itself.
 // A crosshair that switches an object of its own.
 class SwitchedCrosshair : public CrosshairLogic {
 public:
@@ -53,6 +52,15 @@ protected:
     }
 };
 
+// A binder that counts its set-ups and disposals.
+class CountingBinder : public InputBinder {
+public:
+    int initializations = 0, disposals = 0;
+    void Initialize() override { ++initializations; }
+    void Dispose() override { ++disposals; }
+};
+
+// A running match, as the client game mode announces itself.
 class MatchRules : public player::IControllableGameMode {
 public:
     bool isClassicMode() const override { return true; }
@@ -490,6 +498,21 @@ TEST_F(WeaponFireTest, TheSmokeIsTakenOnEnableAndPlayedAtTheMuzzleByEachShot) {
     EXPECT_TRUE(smoke->allowPooling());
     PoolingManager::ResetForTests();
     engine::Assets::ResetForTests();
+}
+
+TEST_F(WeaponFireTest, TheLocalPlayersHolderSetsUpTheItemsBindersAndDisposesThemWhenCleared) {
+    auto* binder = gun->gameObject().AddComponent<CountingBinder>();
+    Weapon* other = MakeGun("pistol");
+    auto* otherBinder = other->gameObject().AddComponent<CountingBinder>();
+    wc->PrepareItem(other, false);
+    EXPECT_EQ(otherBinder->initializations, 0) << "not the local player's";
+    entity->view = engine::GameObject::Create("view")->AddComponent<MineView>();
+    wc->PrepareItem(gun, false);
+    EXPECT_EQ(binder->initializations, 1);
+    ASSERT_EQ(gun->inputBinders.size(), 1u);
+    EXPECT_EQ(gun->inputBinders[0].get(), binder);
+    wc->ClearWeapons();
+    EXPECT_EQ(binder->disposals, 1);
 }
 
 // ---------------------------------------------------------------- sound

@@ -14,18 +14,16 @@
 #include "core/services/held_item_fx_services.hpp"
 #include "engine/ui.hpp"
 #include "hud/touch/on_screen_button.hpp"
+#include "weapons/useable.hpp"
 
 namespace quelmark::gadgets {
 class NopGadget;
 class FortificationZone;
 }  // namespace quelmark::gadgets
-namespace quelmark {
-class Useable;
-}
 
 namespace quelmark::touch {
 
-class InputBinder : public engine::Component {
+class InputBinder : public quelmark::InputBinder {
 public:
     engine::Ref<FixedOnScreenButton> button;
     std::string buttonName;
@@ -34,12 +32,12 @@ public:
     engine::SerializableEvent<> bindingButtonSetupEvent;
 
     const std::string& GetButtonName() const { return buttonName; }
-    virtual void Initialize();
+    void Initialize() override;
     virtual void ControllerUIComplete(StreamObjectType category);
     // Only with the input singleton: the live button of the control named buttonName; a name
     // no control has leaves the binding as it was.
     virtual void SetupButton();
-    virtual void Dispose();
+    void Dispose() override;
     void OnDestroy() override;
     const char* typeName() const override { return "InputBinder"; }
 

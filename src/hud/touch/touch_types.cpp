@@ -131,7 +131,10 @@ QM_REFLECT(QmTouchFixedTouchControl) {
         .Field("resetWhenLocalPlayerDied", &T::resetWhenLocalPlayerDied)
         .Field("showDebugVisualization", &T::showDebugVisualization)
         .Field("showGizmos", &T::showGizmos)
-        .Field("showOnScreenDebug", &T::showOnScreenDebug);
+        .Field("showOnScreenDebug", &T::showOnScreenDebug)
+        .Field("gizmoScale", &T::gizmoScale)
+        .Field("showTouchTrail", &T::showTouchTrail)
+        .Field("maxTrailPoints", &T::maxTrailPoints);
 }
 using QmTouchButtonUsingTouchpad = quelmark::touch::FixedButtonUsingTouchpad;
 QM_REFLECT(QmTouchButtonUsingTouchpad) {
