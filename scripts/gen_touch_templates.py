@@ -64,8 +64,8 @@ def arrow(u, v):
 
 
 def chevrons(u, v):
-    w = (v + 0.8) % 0.8
-    return abs(u) <= 0.7 and 0.2 <= w - abs(u) * 0.5 <= 0.45
+    # Two chevrons pointing up, apexes at 0.55 and 0.
+    return abs(u) <= 0.65 and any(abs(v - apex + abs(u) * 0.6) <= 0.12 for apex in (0.55, 0.0))
 
 
 def crosshair(u, v):
@@ -161,8 +161,12 @@ def tex(name):
     return {"asset": "hud/icons/" + name}
 
 
+# The colours a control takes on every graphic under it when pressed and at rest (the alpha is
+# the layout's transparency).
 ACTIVE = [1, 0.8, 0.25, 1]
 NEUTRAL = [1, 1, 1, 1]
+STICK_ACTIVE = [0.75, 0.85, 1, 1]
+STICK_NEUTRAL = [0.55, 0.55, 0.6, 1]
 
 
 def button(name, control, background, icon_name):
@@ -175,7 +179,8 @@ def button(name, control, background, icon_name):
     root = t.obj(name, rect=box((120, 120), anchor=(0, 0)),
                  components=[image(t.cid(), background, raycast=True), root_ctrl])
     t.obj("Icon", root, rect=box((72, 72)), components=[image(icon_img, [1, 1, 1, 1])])
-    holder_obj = t.obj("CountHolder", root, rect=box((44, 30), (38, -38)),
+    # Shown by the counter binder while the count is not 0.
+    holder_obj = t.obj("CountHolder", root, active=False, rect=box((44, 30), (38, -38)),
                        components=[image(t.cid(), [0, 0, 0, 0.6])])
     root_fields["itemCountHolder"] = {"ref": holder_obj}
     t.obj("CountText", holder_obj, components=[rich(count_txt, "0", 22)])
@@ -201,7 +206,7 @@ def stick(name, control, extra, with_run=False):
     t = Template(name)
     knob, run_ctrl, run_icon = t.cid(), t.cid(), t.cid()
     fields = {"isGenerated": True, "movementRange": 100, "stick": {"ref": knob},
-              "activeColor": ACTIVE, "neutralColor": NEUTRAL}
+              "activeColor": STICK_ACTIVE, "neutralColor": STICK_NEUTRAL}
     fields.update(extra)
     root = t.obj(name, rect=box((300, 300), anchor=(0, 0)),
                  components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True),

@@ -108,6 +108,17 @@ protected:
         return c;
     }
 
+    // Gives the button a count holder with its count text on a child, as the templates do.
+    static engine::GameObject* AddCountHolder(FixedOnScreenButton* b) {
+        auto* holder = engine::GameObject::Create("CountHolder");
+        holder->transform().SetParent(&b->transform(), false);
+        b->itemCountHolder = holder;
+        auto* text = engine::GameObject::Create("CountText");
+        text->transform().SetParent(&holder->transform(), false);
+        b->itemCountText = text->AddComponent<engine::RichText>();
+        return holder;
+    }
+
     // The updates queued since the last call.
     std::vector<Written> Take() {
         std::vector<Written> out;
@@ -658,10 +669,7 @@ TEST_F(TouchControlsTest, TheAimStickTogglesOnATapAndKeepsTheZoomAfterALook) {
 
 TEST_F(TouchControlsTest, TheCounterBinderShowsTheRoundedAmountAndHidesZero) {
     auto* b = Control<FixedOnScreenButton>("Fire", "Shoot", {300, 300});
-    auto* holder = engine::GameObject::Create("CountHolder");
-    holder->transform().SetParent(&b->transform(), false);
-    b->itemCountHolder = holder;
-    b->itemCountText = holder->AddComponent<engine::RichText>();
+    auto* holder = AddCountHolder(b);
     InputControlButton shoot("Shoot", engine::KeyCode::None);
     ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&shoot), &shoot);
     b->FinishedSetup();
@@ -712,32 +720,56 @@ TEST_F(TouchControlsTest, TheHologramBinderHidesTheCountAndShowsTheHologramsTime
 // ---------------------------------------------------------------- run button and sprint lock
 
 // The move stick at (300, 300) with its run button just above it (x 250..350, y 370..470).
-TEST_F(TouchControlsTest, TheRunButtonShowsAtTheForwardRimAndTheSprintLockHoldsOnlyWhenLiftedOnIt) {
-    auto* stick = Control<CustomJoystick>("Move", "Movement", {300, 300}, {300, 300});
-    stick->movementRange = 100;
-    auto* run = Control<FixedOnScreenButton>("Run", "Run", {300, 420}, {100, 100});
-    stick->runButton = run;
-    run->gameObject().SetActive(false);
-    auto* op = engine::GameObject::Create("Operator")->AddComponent<player::OperatorController>();
-    player::ControllerHandler::SetCurrentController(op);
-    Frames(1);
+class RunButtonTest : public TouchControlsTest {
+protected:
+    void SetUp() override {
+        TouchControlsTest::SetUp();
+        stick = Control<CustomJoystick>("Move", "Movement", {300, 300}, {300, 300});
+        stick->movementRange = 100;
+        run = Control<FixedOnScreenButton>("Run", "Run", {300, 420}, {100, 100});
+        stick->runButton = run;
+        run->gameObject().SetActive(false);
+        Frames(1);
+    }
+    void TearDown() override {
+        player::ControllerHandler::SetCurrentController(nullptr);
+        TouchControlsTest::TearDown();
+    }
+    void UseAnOperator() {
+        auto* op = engine::GameObject::Create("Operator")->AddComponent<player::OperatorController>();
+        player::ControllerHandler::SetCurrentController(op);
+    }
+    // A finger pressed on the stick's centre and moved through the points, lifted at the last.
+    void Slide(std::initializer_list<Vector2> path, bool lift) {
+        InputInjector::TouchBegin(0, {300, 300});
+        Frames(1);
+        for (Vector2 p : path) {
+            InputInjector::TouchMove(0, p);
+            Frames(1);
+        }
+        if (!lift) return;
+        InputInjector::TouchEnd(0, *(path.end() - 1));
+        Frames(1);
+    }
+    CustomJoystick* stick = nullptr;
+    FixedOnScreenButton* run = nullptr;
+};
+
+TEST_F(RunButtonTest, TheRunButtonShowsAtTheForwardRimAndTheSprintLockHoldsOnlyWhenLiftedOnIt) {
+    UseAnOperator();
     struct Case {
         Vector2 to;       // where the finger goes and lifts
         bool runShown;    // while the finger is there
         const char* run;  // the last value written to "Run" there
         bool sprintKept;  // after the lift
     } cases[] = {
-        {{310, 399}, true, "true", true},    // (0.1, 0.99): shown, pressed, lifted on it
+        {{310, 399}, true, "true", true},     // (0.1, 0.99): shown, pressed, lifted on it
         {{300, 369}, false, "false", false},  // (0, 0.69): hidden; lifted just below it
         {{300, 370}, false, "false", true},   // (0, 0.7): hidden, but lifted on its lower edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to.y);
-        InputInjector::TouchBegin(0, {300, 300});
-        Frames(1);
-        Take();
-        InputInjector::TouchMove(0, c.to);
-        Frames(1);
+        Slide({c.to}, false);
         EXPECT_EQ(run->gameObject().activeSelf(), c.runShown);
         auto w = Whats(Take(), "Run");
         ASSERT_FALSE(w.empty());
@@ -748,43 +780,19 @@ TEST_F(TouchControlsTest, TheRunButtonShowsAtTheForwardRimAndTheSprintLockHoldsO
         EXPECT_FALSE(run->gameObject().activeSelf()) << "hidden after every lift";
     }
     // Pushed forward onto the run button, then slid back off it before lifting: no lock.
-    InputInjector::TouchBegin(0, {300, 300});
-    Frames(1);
-    InputInjector::TouchMove(0, {310, 399});
-    Frames(1);
-    EXPECT_TRUE(manager->keepSprinting);
-    InputInjector::TouchMove(0, {300, 340});
-    Frames(1);
-    InputInjector::TouchEnd(0, {300, 340});
-    Frames(1);
+    Slide({{310, 399}, {300, 340}}, true);
     EXPECT_FALSE(manager->keepSprinting);
     // A new press clears a kept lock.
-    InputInjector::TouchBegin(0, {300, 300});
-    Frames(1);
-    InputInjector::TouchMove(0, {310, 399});
-    Frames(1);
-    InputInjector::TouchEnd(0, {310, 399});
-    Frames(1);
+    Slide({{310, 399}}, true);
     ASSERT_TRUE(manager->keepSprinting);
-    InputInjector::TouchBegin(0, {300, 300});
-    Frames(1);
+    Slide({{300, 300}}, false);
     EXPECT_FALSE(manager->keepSprinting);
     InputInjector::TouchEnd(0, {300, 300});
     Frames(1);
-    player::ControllerHandler::SetCurrentController(nullptr);
 }
 
-TEST_F(TouchControlsTest, WithoutAnOperatorInUseTheRunButtonStaysHidden) {
-    auto* stick = Control<CustomJoystick>("Move", "Movement", {300, 300}, {300, 300});
-    stick->movementRange = 100;
-    auto* run = Control<FixedOnScreenButton>("Run", "Run", {300, 420}, {100, 100});
-    stick->runButton = run;
-    run->gameObject().SetActive(false);
-    Frames(1);
-    InputInjector::TouchBegin(0, {300, 300});
-    Frames(1);
-    InputInjector::TouchMove(0, {310, 399});
-    Frames(1);
+TEST_F(RunButtonTest, WithoutAnOperatorInUseTheRunButtonStaysHidden) {
+    Slide({{310, 399}}, false);
     EXPECT_FALSE(run->gameObject().activeSelf());
     EXPECT_NE(Whats(Take(), "Run").back(), "true");
     InputInjector::TouchEnd(0, {310, 399});
@@ -803,10 +811,7 @@ public:
 TEST_F(TouchControlsTest, TheDetonatorBinderOffersTheDetonationWhileAChargeOfTheItemIsPlaced) {
     auto* b = Control<FixedOnScreenButton>("Gadget", "Gadget", {300, 300});
     b->buttonIcon = b->GetComponent<engine::Image>();
-    auto* holder = engine::GameObject::Create("CountHolder");
-    holder->transform().SetParent(&b->transform(), false);
-    b->itemCountHolder = holder;
-    b->itemCountText = holder->AddComponent<engine::RichText>();
+    auto* holder = AddCountHolder(b);
     InputControlButton gadget("Gadget", engine::KeyCode::None);
     ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&gadget), &gadget);
     b->FinishedSetup();
@@ -880,12 +885,7 @@ protected:
 
 TEST_F(TouchControlsTest, TheFortifyButtonShowsTheCountOfTheShownZonesKind) {
     auto* b = Control<FixedOnScreenButton>("Fortify", "Fortify", {300, 300});
-    auto* holder = engine::GameObject::Create("CountHolder");
-    holder->transform().SetParent(&b->transform(), false);
-    b->itemCountHolder = holder;
-    auto* text = engine::GameObject::Create("CountText");  // the holder is the text's parent
-    text->transform().SetParent(&holder->transform(), false);
-    b->itemCountText = text->AddComponent<engine::RichText>();
+    auto* holder = AddCountHolder(b);  // the holder is the count text's parent
     InputControlButton fortify("Fortify", engine::KeyCode::None);
     ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&fortify), &fortify);
     auto* binder = engine::GameObject::Create("Mode")->AddComponent<TableFortificationBinder>();

@@ -247,13 +247,15 @@ void FixedOnScreenButton::Awake() {
 
 // Every button shows an icon; a counter button its count; a button with a fixed cooldown its
 // fill image (other buttons' cooldowns show where the template gives them the pieces).
-void FixedOnScreenButton::MissingParts(std::vector<const char*>& out) const {
+void FixedOnScreenButton::MissingParts(std::vector<const char*>& out) const { ButtonMissingParts(out); }
+
+void FixedOnScreenButton::ButtonMissingParts(std::vector<const char*>& out) const {
     if (!buttonIcon) out.push_back("buttonIcon");
     if (useStaticCooldown && !coolDownImage) out.push_back("coolDownImage");
 }
 
 void FixedOnScreenCounterButton::MissingParts(std::vector<const char*>& out) const {
-    FixedOnScreenButton::MissingParts(out);
+    ButtonMissingParts(out);
     if (!itemCountText) out.push_back("itemCountText");
 }
 

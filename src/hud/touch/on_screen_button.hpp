@@ -196,6 +196,8 @@ public:
     const char* typeName() const override { return "FixedOnScreenButton"; }
 
 protected:
+    // The parts every button needs (MissingParts of a plain button).
+    void ButtonMissingParts(std::vector<const char*>& out) const;
     // Writes a press value: a bool, or what an axis button makes of it.
     virtual InputValue PressValue(bool pressed) const { return pressed; }
     void RaisePress();

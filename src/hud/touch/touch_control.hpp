@@ -149,7 +149,7 @@ public:
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
-    void MissingParts(std::vector<const char*>& out) const override { FixedOnScreenButton::MissingParts(out); }
+    void MissingParts(std::vector<const char*>& out) const override { ButtonMissingParts(out); }
     void OnDisable() override;
     const char* typeName() const override { return "FixedButtonUsingTouchpad"; }
 };
