@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 
+#include "core/developer_build.hpp"
 #include "engine/curve.hpp"
 #include "hud/touch/on_screen_button.hpp"
 
