@@ -10,6 +10,7 @@
 #include "engine/math.hpp"
 #include "engine/transform.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/input/controller_input_manager.hpp"
 #include "hud/input/global_input_manager.hpp"
@@ -19,6 +20,7 @@
 #include "player/player_entity.hpp"
 #include "weapons/gadget_kinds.hpp"
 #include "weapons/useable.hpp"
+#include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
 namespace quelmark::touch {
@@ -54,6 +56,85 @@ void InputBinderForCounterButton::SetCounter(float amount) {
     if (!button || !button->itemCountText) return;
     if (button->itemCountHolder) button->itemCountHolder->SetActive(amount != 0);
     button->itemCountText->SetText(std::to_string(engine::Mathf::RoundToInt(amount)));
+}
+
+namespace {
+
+// A gadget's charge-count event (raised with the new total for the local player's gadget).
+engine::SerializableEvent<float>* ChargesEvent(Useable* item) {
+    if (auto* g = dynamic_cast<gadgets::GadgetOf<quelmark::Gadget>*>(item)) return &g->onAmmoChanged;
+    if (auto* g = dynamic_cast<gadgets::GadgetOf<quelmark::ThrowableGadget>*>(item)) return &g->onAmmoChanged;
+    if (auto* g = dynamic_cast<gadgets::GadgetOf<quelmark::EmpUtilities>*>(item)) return &g->onAmmoChanged;
+    if (auto* g = dynamic_cast<gadgets::GadgetOf<quelmark::UtilityUseable>*>(item)) return &g->onAmmoChanged;
+    if (auto* g = dynamic_cast<gadgets::GadgetOf<quelmark::FortificationUseable>*>(item)) return &g->onAmmoChanged;
+    if (auto* g = dynamic_cast<gadgets::GadgetOf<quelmark::GrappleGadget>*>(item)) return &g->onAmmoChanged;
+    return nullptr;
+}
+
+}  // namespace
+
+void InputBinderForCounterButton::Initialize() {
+    InputBinder::Initialize();
+    if (!FollowsItemCount()) return;
+    StopFollowing();
+    Useable* item = useable.get();
+    if (!item) return;
+    heard_ = item;
+    if (auto* gun = dynamic_cast<Weapon*>(item))
+        gun->changedWeaponAmmoStats.AddListener(engine::Delegate<Weapon*>::Bind<&InputBinderForCounterButton::OnGunAmmo>(this));
+    else if (auto* charges = ChargesEvent(item))
+        charges->AddListener(engine::Delegate<float>::Bind<&InputBinderForCounterButton::OnCharges>(this));
+    SetCounter(item->currentAmmo());
+}
+
+void InputBinderForCounterButton::OnGunAmmo(Weapon* gun) {
+    if (gun) SetCounter(gun->currentAmmo());
+}
+
+void InputBinderForCounterButton::StopFollowing() {
+    if (Useable* item = heard_.get()) {
+        if (auto* gun = dynamic_cast<Weapon*>(item))
+            gun->changedWeaponAmmoStats.RemoveListener(engine::Delegate<Weapon*>::Bind<&InputBinderForCounterButton::OnGunAmmo>(this));
+        if (auto* charges = ChargesEvent(item))
+            charges->RemoveListener(engine::Delegate<float>::Bind<&InputBinderForCounterButton::OnCharges>(this));
+    }
+    heard_ = nullptr;
+}
+
+void InputBinderForCounterButton::Dispose() {
+    StopFollowing();
+    InputBinder::Dispose();
+}
+
+void InputBinderForCounterButton::OnDestroy() {
+    StopFollowing();
+    InputBinder::OnDestroy();
+}
+
+InputBinderForCounterButton* BindItemCounter(Useable& item) {
+    if (item.GetComponent<quelmark::InputBinder>()) return nullptr;
+    const char* input = nullptr;
+    if (dynamic_cast<Weapon*>(&item)) {
+        if (item.maxAmmoInClip() > 0) input = "Shoot";
+    } else if (!dynamic_cast<quelmark::FortificationUseable*>(&item) && ChargesEvent(&item)) {
+        // Fortification items count on the fortify button (the zone's kind), not here.
+        input = "Gadget";
+    }
+    if (!input) return nullptr;
+    auto* binder = item.gameObject().AddComponent<InputBinderForCounterButton>();
+    binder->buttonName = input;
+    binder->useable = &item;
+    item.inputBinders.emplace_back(binder);
+    binder->Initialize();
+    return binder;
+}
+
+void BindHeldItemCounters(weapons::WeaponController* holder) {
+    if (!holder) return;
+    player::PlayerEntity* owner = holder->playerEntity();
+    if (!owner || !owner->isMine() || owner->isAI) return;
+    for (const engine::Ref<Useable>& ref : holder->allUseables)
+        if (Useable* item = ref.get()) BindItemCounter(*item);
 }
 
 // ---------------------------------------------------------------- detonator

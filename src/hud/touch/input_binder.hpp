@@ -21,6 +21,10 @@ class NopGadget;
 class FortificationZone;
 }  // namespace quelmark::gadgets
 
+namespace quelmark::weapons {
+class WeaponController;
+}
+
 namespace quelmark::touch {
 
 class InputBinder : public quelmark::InputBinder {
@@ -45,12 +49,27 @@ private:
     void OnUIComplete(StreamObjectType category) { ControllerUIComplete(category); }
 };
 
+// Shows its item's count on its button: while set up it follows the item's own count changes
+// (a gun's ammunition update, a gadget's charges) and shows the count at once.
 class InputBinderForCounterButton : public InputBinder {
 public:
     // The count holder is shown exactly when amount is not 0; the text is amount rounded to the
     // nearest whole number (halves to even).
     virtual void SetCounter(float amount);
+    void Initialize() override;
+    void Dispose() override;
+    void OnDestroy() override;
     const char* typeName() const override { return "InputBinderForCounterButton"; }
+
+protected:
+    // Whether the button follows the item's count (the hologram gadget's shows none).
+    virtual bool FollowsItemCount() const { return true; }
+
+private:
+    engine::Ref<Useable> heard_;
+    void StopFollowing();
+    void OnGunAmmo(Weapon* gun);
+    void OnCharges(float total) { SetCounter(total); }
 };
 
 // The binder of a placed-charge gadget or ability: while a charge of the item is placed its
@@ -83,6 +102,9 @@ public:
     void ControllerUIComplete(StreamObjectType category) override;
     void OnAuxillaryCooldown();
     const char* typeName() const override { return "InputBinderForNopsGadget"; }
+
+protected:
+    bool FollowsItemCount() const override { return false; }
 };
 
 // The fortify button's count of fortifications of the kind of the zone whose pop-up was shown
@@ -129,8 +151,16 @@ protected:
     }
 };
 
+// The fire button's and the gadget button's counter binders of the local player's held items:
+// each gun gets one on "Shoot", each gadget with charges one on "Gadget" (fortification items
+// count on the fortify button instead). An item that has a binder keeps it (pooled items bring
+// theirs back). Run when the local player's item holder has set its items up.
+void BindHeldItemCounters(weapons::WeaponController* holder);
+// The counter binder of one held item, set up (none when the item has a binder or no count).
+InputBinderForCounterButton* BindItemCounter(Useable& item);
+
 // The touch controls, binders and the crosshair in the reflection registry (their templates
-// name them).
+// name them); also makes the local player's held items bind their counts.
 void RegisterTouchControlTypes();
 
 }  // namespace quelmark::touch

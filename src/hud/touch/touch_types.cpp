@@ -19,6 +19,7 @@
 #include "hud/touch/selection_wheel.hpp"
 #include "hud/touch/touch_control.hpp"
 #include "weapons/useable.hpp"
+#include "weapons/useable_events.hpp"
 
 namespace quelmark::touch {
 
@@ -218,7 +219,9 @@ QM_REFLECT(QmTouchInputBinder) {
 }
 using QmTouchCounterBinder = quelmark::touch::InputBinderForCounterButton;
 QM_REFLECT(QmTouchCounterBinder) {
-    engine::reflect::Type<QmTouchCounterBinder>("InputBinderForCounterButton").Base<quelmark::touch::InputBinder>();
+    engine::reflect::Type<QmTouchCounterBinder>("InputBinderForCounterButton")
+        .Base<quelmark::touch::InputBinder>()
+        .Method("SetCounter", &QmTouchCounterBinder::SetCounter);
 }
 using QmTouchDetonatorBinder = quelmark::touch::InputBinderForDetonator;
 QM_REFLECT(QmTouchDetonatorBinder) {
@@ -226,13 +229,15 @@ QM_REFLECT(QmTouchDetonatorBinder) {
     engine::reflect::Type<T>("InputBinderForDetonator")
         .Base<quelmark::touch::InputBinderForCounterButton>()
         .Field("detonatorIcon", &T::detonatorIconTexture)
-        .Field("isAbility", &T::isAbility);
+        .Field("isAbility", &T::isAbility)
+        .Method("ChangeButtonIcon", &T::ChangeButtonIcon);
 }
 using QmTouchNopsBinder = quelmark::touch::InputBinderForNopsGadget;
 QM_REFLECT(QmTouchNopsBinder) {
     engine::reflect::Type<QmTouchNopsBinder>("InputBinderForNopsGadget")
         .Base<quelmark::touch::InputBinderForCounterButton>()
-        .Field("nopGadget", &QmTouchNopsBinder::nopGadget);
+        .Field("nopGadget", &QmTouchNopsBinder::nopGadget)
+        .Method("OnAuxillaryCooldown", &QmTouchNopsBinder::OnAuxillaryCooldown);
 }
 using QmTouchFortificationBinder = quelmark::touch::FortificationPopupBinder;
 QM_REFLECT(QmTouchFortificationBinder) {
@@ -272,4 +277,5 @@ void quelmark::touch::RegisterTouchControlTypes() {
     QmReflect_QmTouchNopsBinder();
     QmReflect_QmTouchFortificationBinder();
     QmReflect_QmTouchCrosshairLogic();
+    WeaponsMountedEvent::AddGlobalListener(WeaponsMountedEvent::Listener(&BindHeldItemCounters));
 }
