@@ -20,6 +20,7 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/input/global_input_manager.hpp"
 #include "hud/touch/input_binder.hpp"
@@ -1059,6 +1060,38 @@ TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltText
     EXPECT_FALSE(b->coolDownImage->gameObject().activeSelf()) << "hidden when it ran out";
     binder->Dispose();
     GlobalInputManager::input()->RemoveCustomInput(&shoot);
+}
+
+TEST_F(TouchTemplatesTest, AHeldGadgetsCounterBinderFollowsItsChargesWhileSetUp) {
+    engine::GameObject* go = Spawn("ButtonWithCounter");
+    ASSERT_TRUE(go);
+    auto* b = go->GetComponent<FixedOnScreenCounterButton>();
+    b->buttonMode = ButtonMode::Play;
+    b->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
+    b->buttonHUDMatchObject->inputName = "Gadget";
+    InputControlButton control("Gadget", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&control), &control);
+    b->FinishedSetup();
+    auto* item = engine::GameObject::Create("Charges")->AddComponent<gadgets::Gadget>();
+    item->SetMaxAmmoInTotal(3);
+    InputBinderForCounterButton* binder = BindItemCounter(*item);
+    ASSERT_TRUE(binder);
+    EXPECT_EQ(binder->buttonName, "Gadget");
+    EXPECT_EQ(b->itemCountText->text, "3") << "shown when set up";
+    EXPECT_EQ(BindItemCounter(*item), nullptr) << "an item keeps its binder";
+    item->onAmmoChanged.Invoke(2);
+    EXPECT_EQ(b->itemCountText->text, "2");
+    item->onAmmoChanged.Invoke(0);
+    EXPECT_FALSE(b->itemCountHolder->activeSelf());
+    binder->Dispose();
+    item->onAmmoChanged.Invoke(1);
+    EXPECT_EQ(b->itemCountText->text, "0") << "a disposed binder no longer follows";
+    binder->Initialize();  // the pooled item set up again
+    EXPECT_EQ(b->itemCountText->text, "3");
+    item->onAmmoChanged.Invoke(1);
+    EXPECT_EQ(b->itemCountText->text, "1");
+    binder->Dispose();
+    GlobalInputManager::input()->RemoveCustomInput(&control);
 }
 
 TEST_F(TouchTemplatesTest, ATemplateMissingAPartIsReportedOnceAndItsControlStillWorks) {
