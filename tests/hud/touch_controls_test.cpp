@@ -984,6 +984,18 @@ protected:
         rt.Apply();
         return go;
     }
+    // The counter button template laid out for the control (created here, removed by the
+    // caller) and bound to it.
+    FixedOnScreenCounterButton* SpawnCounterButton(InputControlButton& control) {
+        engine::GameObject* go = Spawn("ButtonWithCounter");
+        auto* b = go ? go->GetComponent<FixedOnScreenCounterButton>() : nullptr;
+        if (!b || GlobalInputManager::input()->CreateCustomInput(&control) != &control) return nullptr;
+        b->buttonMode = ButtonMode::Play;
+        b->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
+        b->buttonHUDMatchObject->inputName = control.inputName;
+        b->FinishedSetup();
+        return b;
+    }
 };
 
 TEST_F(TouchTemplatesTest, EveryShippedTemplateBuildsItsControlWithAllItsParts) {
@@ -1031,15 +1043,9 @@ TEST_F(TouchTemplatesTest, EveryShippedTemplateBuildsItsControlWithAllItsParts) 
 }
 
 TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltTexts) {
-    engine::GameObject* go = Spawn("ButtonWithCounter");
-    ASSERT_TRUE(go);
-    auto* b = go->GetComponent<FixedOnScreenCounterButton>();
-    b->buttonMode = ButtonMode::Play;
-    b->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
-    b->buttonHUDMatchObject->inputName = "Shoot";
     InputControlButton shoot("Shoot", engine::KeyCode::None);
-    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&shoot), &shoot);
-    b->FinishedSetup();
+    FixedOnScreenCounterButton* b = SpawnCounterButton(shoot);
+    ASSERT_TRUE(b);
     auto* binder = engine::GameObject::Create("Gun")->AddComponent<InputBinderForCounterButton>();
     binder->buttonName = "Shoot";
     binder->Initialize();
@@ -1063,15 +1069,9 @@ TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltText
 }
 
 TEST_F(TouchTemplatesTest, AHeldGadgetsCounterBinderFollowsItsChargesWhileSetUp) {
-    engine::GameObject* go = Spawn("ButtonWithCounter");
-    ASSERT_TRUE(go);
-    auto* b = go->GetComponent<FixedOnScreenCounterButton>();
-    b->buttonMode = ButtonMode::Play;
-    b->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
-    b->buttonHUDMatchObject->inputName = "Gadget";
     InputControlButton control("Gadget", engine::KeyCode::None);
-    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&control), &control);
-    b->FinishedSetup();
+    FixedOnScreenCounterButton* b = SpawnCounterButton(control);
+    ASSERT_TRUE(b);
     auto* item = engine::GameObject::Create("Charges")->AddComponent<gadgets::Gadget>();
     item->SetMaxAmmoInTotal(3);
     InputBinderForCounterButton* binder = BindItemCounter(*item);
