@@ -160,6 +160,8 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     fireButton->FinishedSetup();
     gadgetButton->FinishedSetup();
     ControllerUICompletedEvent().Invoke(StreamObjectType::Operator);
+    ASSERT_TRUE(Gun());
+    EXPECT_EQ(fireButton->itemCountText->text, std::to_string(int(Gun()->currentAmmo()))) << "shown once bound";
     Play(0.1);
 
     // ---- walk and turn: two thumbs at once

@@ -1088,6 +1088,9 @@ TEST_F(TouchTemplatesTest, AHeldGadgetsCounterBinderFollowsItsChargesWhileSetUp)
     EXPECT_EQ(b->itemCountText->text, "0") << "a disposed binder no longer follows";
     binder->Initialize();  // the pooled item set up again
     EXPECT_EQ(b->itemCountText->text, "3");
+    b->itemCountText->SetText("");
+    ControllerUICompletedEvent().Invoke(StreamObjectType::Operator);
+    EXPECT_EQ(b->itemCountText->text, "3") << "shown again when the HUD has built its controls";
     item->onAmmoChanged.Invoke(1);
     EXPECT_EQ(b->itemCountText->text, "1");
     binder->Dispose();

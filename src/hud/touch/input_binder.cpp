@@ -87,6 +87,11 @@ void InputBinderForCounterButton::Initialize() {
     SetCounter(item->currentAmmo());
 }
 
+void InputBinderForCounterButton::SetupButton() {
+    InputBinder::SetupButton();
+    if (Useable* item = heard_.get()) SetCounter(item->currentAmmo());
+}
+
 void InputBinderForCounterButton::OnGunAmmo(Weapon* gun) {
     if (gun) SetCounter(gun->currentAmmo());
 }

@@ -57,6 +57,8 @@ public:
     // nearest whole number (halves to even).
     virtual void SetCounter(float amount);
     void Initialize() override;
+    // Binds the button again and, while following the item, shows its count on it.
+    void SetupButton() override;
     void Dispose() override;
     void OnDestroy() override;
     const char* typeName() const override { return "InputBinderForCounterButton"; }
