@@ -146,18 +146,18 @@ void BindHeldItemCounters(weapons::WeaponController* holder) {
 
 void InputBinderForDetonator::Initialize() {
     if (!detonatorIcon && !detonatorIconTexture.empty()) detonatorIcon = TextureSprite(detonatorIconTexture);
-    InputBinder::Initialize();
+    InputBinderForCounterButton::Initialize();
     ChangeButtonIcon();
     HideDetonator::AddGlobalListener(HideDetonator::Listener::Bind<&InputBinderForDetonator::OnHide>(this));
 }
 
 void InputBinderForDetonator::Dispose() {
-    InputBinder::Dispose();
+    InputBinderForCounterButton::Dispose();
     HideDetonator::RemoveGlobalListener(HideDetonator::Listener::Bind<&InputBinderForDetonator::OnHide>(this));
 }
 
 void InputBinderForDetonator::OnDestroy() {
-    InputBinder::OnDestroy();
+    InputBinderForCounterButton::OnDestroy();
     HideDetonator::RemoveGlobalListener(HideDetonator::Listener::Bind<&InputBinderForDetonator::OnHide>(this));
 }
 

@@ -75,7 +75,8 @@ private:
 };
 
 // The binder of a placed-charge gadget or ability: while a charge of the item is placed its
-// button shows detonatorIcon and no count, otherwise the item's icon and its remaining count.
+// button shows detonatorIcon and no count, otherwise the item's icon and its remaining count
+// (worked out again on each of the item's count changes).
 class InputBinderForDetonator : public InputBinderForCounterButton {
 public:
     std::shared_ptr<engine::Sprite> detonatorIcon;
