@@ -29,6 +29,7 @@
 #include "offline_server/offline_components.hpp"
 #include "player/player_types.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/touch/input_binder.hpp"
 #include "presentation/presentation_types.hpp"
 
 namespace quelmark {
@@ -46,6 +47,7 @@ inline void RegisterProgramTypes() {
     ai::RegisterAITypes();
     presentation::RegisterPresentationTypes();
     hud::RegisterHudScreenTypes();
+    touch::RegisterTouchControlTypes();
     frontend::RegisterLocalizationTypes();
     frontend::RegisterSceneLoadingManagerType();
     frontend::RegisterFadeManagerTypes();

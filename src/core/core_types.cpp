@@ -11,7 +11,6 @@
 #include "core/effects/trigger_debris_component.hpp"
 #include "core/services/hit_services.hpp"
 #include "core/services/influence_grid_services.hpp"
-#include "core/services/input_controls.hpp"
 #include "core/services/match_hud_settings.hpp"
 #include "engine/camera.hpp"
 #include "engine/reflect.hpp"
@@ -142,7 +141,6 @@ void RegisterCoreTypes() {
     RegisterDestructionServiceTypes();
     RegisterInfluenceGridServiceTypes();
     RegisterMatchHUDSettingsType();
-    RegisterInputControlTypes();
 }
 
 }  // namespace quelmark

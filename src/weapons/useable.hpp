@@ -41,10 +41,10 @@ enum class StanceAllowance : int32_t { ALL = 0, NONE = 1, PRONE = 2, GRAPPLE = 3
 // Whether an item of that allowance may be used in the stance (grappling counts on its own).
 bool StanceAllows(StanceAllowance allowance, StanceState stance, bool grappling);
 
-// An on-screen binding set that the item holder wires while the item is in hand.
-class InputBinder {
+// An on-screen binding of one of the item's inputs (the touch HUD's binders implement it): set up
+// by the local player's item holder when it takes the item, disposed when it clears its items.
+class InputBinder : public engine::Component {
 public:
-    virtual ~InputBinder() = default;
     virtual void Initialize() {}
     virtual void Dispose() {}
 };
@@ -114,7 +114,9 @@ public:
     engine::RoutineHandle RecoilRecoveryCooldown;
     std::vector<SyncValueAttributePtr> syncValues_;
     std::vector<DRPCPtr> rpcs_;
-    std::vector<std::shared_ptr<InputBinder>> inputBinders;
+    // The item's binders; when empty, those on the item's object (taken when the holder sets
+    // the item up).
+    std::vector<engine::Ref<InputBinder>> inputBinders;
 
     // ---- ammunition (floats; every write clamps) ----
     float maxAmmoInClip() const { return _maxAmmoInClip; }

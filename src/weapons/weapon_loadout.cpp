@@ -168,9 +168,12 @@ void WeaponController::PrepareItem(Entity* item, bool equipImmediate) {
                                 " twice to the third person items on the Weapon Controller, overriding the first entry");
     keyedUseables[id] = useable;
     if (NetworkView* v = view()) v->Attach(*useable);
-    if (owner && owner->isMine())
-        for (const std::shared_ptr<InputBinder>& binder : useable->inputBinders)
-            if (binder) binder->Initialize();
+    if (owner && owner->isMine()) {
+        if (useable->inputBinders.empty())
+            for (InputBinder* binder : useable->GetComponents<InputBinder>()) useable->inputBinders.emplace_back(binder);
+        for (const engine::Ref<InputBinder>& binder : useable->inputBinders)
+            if (InputBinder* b = binder.get()) b->Initialize();
+    }
     if (dynamic_cast<IObjectiveUtility*>(useable)) objectiveUseable = useable;
 
     const engine::Quaternion prefabRotation =
@@ -581,8 +584,8 @@ void WeaponController::ClearFPWeapons() {
         item->transform().SetParent(nullptr, true);
         item->playerEntity = nullptr;
         item->SetAllowPooling(true);
-        for (const std::shared_ptr<InputBinder>& binder : item->inputBinders)
-            if (binder) binder->Dispose();
+        for (const engine::Ref<InputBinder>& binder : item->inputBinders)
+            if (InputBinder* b = binder.get()) b->Dispose();
         if (v) v->Detach(*item);
     }
     if (Useable* off = offHandUseable.get()) {

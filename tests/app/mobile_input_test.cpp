@@ -14,13 +14,17 @@
 
 #include "core/platform_type_override.hpp"
 #include "engine/input.hpp"
+#include "engine/prefab.hpp"
 #include "engine/ui.hpp"
 #include "hud/input/input_controls.hpp"
+#include "core/services/hud_services.hpp"
+#include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
 #include "hud/touch/selection_wheel.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
 #include "player/player_entity.hpp"
+#include "weapons/gadget_kinds.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -65,17 +69,20 @@ protected:
     ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
     ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << Tail();
     }
+    // The shipped control template hud/controls/<name> on the overlay, centred at centre (its
+    // size as shipped unless one is given), in play and laid out for the input.
     template <class T>
-    T* Control(engine::Canvas* canvas, const char* input, engine::Vector2 centre, engine::Vector2 size) {
-        auto* go = engine::GameObject::Create(input);
-        go->transform().SetParent(&canvas->transform(), false);
+    T* Control(engine::Canvas* canvas, const char* name, const char* input, engine::Vector2 centre,
+               engine::Vector2 size = {}) {
+        engine::GameObject* go = touch::SpawnControlTemplate(std::string("hud/controls/") + name, &canvas->transform());
+        if (!go) return nullptr;
         auto& rt = engine::EnsureRectTransform(*go);
         rt.anchorMin = rt.anchorMax = {0, 0};
-        rt.sizeDelta = size;
+        if (size.x > 0) rt.sizeDelta = size;
         rt.anchoredPosition = centre;
         rt.Apply();
-        go->AddComponent<engine::Image>()->color = {1, 1, 1, 0.2f};
-        T* c = go->AddComponent<T>();
+        T* c = go->GetComponent<T>();
+        if (!c) return nullptr;
         c->buttonMode = touch::ButtonMode::Play;
         c->buttonHUDMatchObject = std::make_shared<touch::CustomHUDItem>();
         c->buttonHUDMatchObject->inputName = input;
@@ -125,24 +132,36 @@ TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
     EXPECT_EQ(Gun()->currentAmmoInClip(), left) << "the released button stops the fire";
 }
 
-// The same from the on-screen controls alone, placed on a 1560 x 720 overlay and driven by
-// injected touches: one thumb on the move stick and one on the look pad at the same time, then
-// the fire stick, then the ping wheel's Defend choice.
+// The same from the shipped on-screen control templates alone, placed on a 1560 x 720 overlay and
+// driven by injected touches: one thumb on the move stick and one on the look pad at the same
+// time, then the fire stick (the fire button's count follows the rifle's ammunition, the gadget
+// button's the gadget's charges), then the ping wheel's Defend choice.
 TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
 
     engine::Screen::SetResolution(1560, 720, false);
     auto* canvas = engine::GameObject::Create("TouchHUD")->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 1000;
-    auto* move = Control<touch::CustomJoystick>(canvas, "Move", {250, 200}, {300, 300});
-    move->movementRange = 100;
-    auto* pad = Control<touch::FixedTouchControl>(canvas, "LookAround", {1000, 470}, {700, 400});
-    pad->showDebugVisualization = false;
-    Control<touch::CustomJoystickWithInput>(canvas, "RightShoot", {1380, 160}, {240, 240});
-    auto* wheel = Control<touch::FixedSelectionWheelButton>(canvas, "Ping", {780, 120}, {90, 90});
-    for (auto t : {touch::WheelEntryType::DefaultPing, touch::WheelEntryType::Danger, touch::WheelEntryType::Defend,
-                   touch::WheelEntryType::Push})
-        wheel->entries.push_back({nullptr, {150, 150}, t});
+    auto* move = Control<touch::CustomJoystick>(canvas, "MoveStick", "Move", {250, 200}, {300, 300});
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->movementRange, 100);
+    auto* pad = Control<touch::FixedTouchControl>(canvas, "LookPad", "LookAround", {1000, 470}, {700, 400});
+    ASSERT_TRUE(pad);
+    EXPECT_FALSE(pad->showDebugVisualization);
+    ASSERT_TRUE(Control<touch::CustomJoystickWithInput>(canvas, "FireStick", "RightShoot", {1380, 160}, {240, 240}));
+    auto* wheel = Control<touch::FixedSelectionWheelButton>(canvas, "PingWheel", "Ping", {780, 120}, {90, 90});
+    ASSERT_TRUE(wheel);
+    ASSERT_EQ(wheel->entries.size(), 6u);
+    // The fire and gadget buttons with their counts (the HUD then tells the binders its
+    // operator controls are built).
+    auto* fireButton = Control<touch::FixedOnScreenCounterButton>(canvas, "ButtonWithCounter", "Shoot", {90, 620});
+    auto* gadgetButton = Control<touch::FixedOnScreenCounterButton>(canvas, "ButtonWithCounter", "Gadget", {240, 620});
+    ASSERT_TRUE(fireButton && gadgetButton && fireButton->itemCountText && gadgetButton->itemCountText);
+    fireButton->FinishedSetup();
+    gadgetButton->FinishedSetup();
+    ControllerUICompletedEvent().Invoke(StreamObjectType::Operator);
+    ASSERT_TRUE(Gun());
+    EXPECT_EQ(fireButton->itemCountText->text, std::to_string(int(Gun()->currentAmmo()))) << "shown once bound";
     Play(0.1);
 
     // ---- walk and turn: two thumbs at once
@@ -153,14 +172,14 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     InputInjector::TouchBegin(0, {250, 200});
     InputInjector::TouchBegin(1, {900, 470});
     Play(0.05);
-    InputInjector::TouchMove(0, {250, 320});
+    InputInjector::TouchMove(0, {250, 285});  // forward 0.85: below the run button's rim
     for (int i = 1; i <= 80; ++i) {
         InputInjector::TouchMove(1, {900 + 3.0f * float(i), 470});
         Play(0.03);
     }
     const engine::Vector3 walked = At();
     const float yawAfter = me->transform().eulerAngles().y;
-    InputInjector::TouchEnd(0, {250, 320});
+    InputInjector::TouchEnd(0, {250, 285});
     InputInjector::TouchEnd(1, {1140, 470});
     Play(0.6);
     const float travelled = std::hypot(walked.x - start.x, walked.z - start.z);
@@ -185,8 +204,37 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     const float left = Gun()->currentAmmoInClip();
     Play(0.5);
     EXPECT_EQ(Gun()->currentAmmoInClip(), left) << "the released stick stops the fire";
+    // The rifle's ammunition update reached the fire button's count.
+    EXPECT_EQ(fireButton->itemCountText->text, std::to_string(int(Gun()->currentAmmo())));
+    EXPECT_TRUE(fireButton->itemCountHolder && fireButton->itemCountHolder->activeSelf());
 
-    // ---- ping: the wheel's Defend choice (straight down from its centre)
+    // ---- the gadget's charges on its button, and a cooldown's radial fill
+    // The shipped placed-charge gadget in the operator's hands: placing it spends a charge.
+    engine::GameObject* gadgetGo = engine::Instantiate("prefabs/items/BreachGadgetTest", &me->transform());
+    ASSERT_TRUE(gadgetGo);
+    auto* gadget = gadgetGo->GetComponent<quelmark::Gadget>();
+    ASSERT_TRUE(gadget);
+    gadget->playerEntity = me;
+    ASSERT_TRUE(touch::BindItemCounter(*gadget));
+    EXPECT_EQ(gadgetButton->itemCountText->text, "2") << "shown when bound";
+    gadget->SetCurrentAmmo(gadget->currentAmmo() - 1);
+    EXPECT_EQ(gadgetButton->itemCountText->text, "1");
+    gadget->SetCurrentAmmo(0);
+    EXPECT_EQ(gadgetButton->itemCountText->text, "0");
+    EXPECT_FALSE(gadgetButton->itemCountHolder->activeSelf()) << "no charges: the count is hidden";
+    fireButton->ChangeButtonState(ButtonGlobalState::Cooldown, 2);
+    Play(0.5);
+    ASSERT_TRUE(fireButton->coolDownImage && fireButton->cooldownCounterText);
+    EXPECT_TRUE(fireButton->coolDownImage->gameObject().activeInHierarchy());
+    const float fill = fireButton->coolDownImage->fillAmount();
+    EXPECT_NEAR(fill, 0.75f, 0.05f);
+    const engine::Rect box = fireButton->coolDownImage->rectTransform().rect();
+    EXPECT_NEAR(fireButton->coolDownImage->geometry().TriangleArea(), fill * box.width * box.height, 1.0f)
+        << "the radial image's built triangles cover that share of the button";
+    EXPECT_NEAR(std::stof(fireButton->cooldownCounterText->text), 2.0f * fill, 0.1f);
+
+    // ---- ping: the shipped wheel's Defend choice (its third of six sectors, 120 degrees
+    // counter-clockwise from up)
     auto* ping = dynamic_cast<InputControlButton*>(GlobalInputManager::input()->GetInput("Ping"));
     ASSERT_TRUE(ping);
     std::vector<int> kinds;
@@ -199,10 +247,11 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     ping->canceled += onRelease;
     InputInjector::TouchBegin(3, {780, 120});
     Play(0.05);
-    InputInjector::TouchMove(3, {780, 0});
+    const engine::Vector2 defend{780 - 0.866f * 130, 120 - 0.5f * 130};
+    InputInjector::TouchMove(3, defend);
     Play(0.05);
     EXPECT_EQ(wheel->currentSessionSelection, touch::WheelEntryType::Defend);
-    InputInjector::TouchEnd(3, {780, 0});
+    InputInjector::TouchEnd(3, defend);
     Play(0.1);
     ping->performed -= onPress;
     ping->canceled -= onRelease;

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "core/platform_handler.hpp"
+#include "engine/assets.hpp"
 #include "engine/input.hpp"
 #include "engine/transform.hpp"
+#include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
 #include "hud/touch/selection_wheel.hpp"
 #include "support/engine_fixture.hpp"
@@ -80,7 +82,7 @@ TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
     ping->defaultBorderColor = {1, 1, 1, 0.7f};
     for (WheelEntryType t : {WheelEntryType::DefaultPing, WheelEntryType::Danger, WheelEntryType::Defend,
                              WheelEntryType::Plant, WheelEntryType::Push, WheelEntryType::CheckHere})
-        ping->entries.push_back({nullptr, {70, 70}, t});
+        ping->entries.push_back({nullptr, {70, 70}, t, {}});
     Frames(1);
     // The saved device settings, read when the controls first load theirs, set the screen to
     // their own size: the drawn size is set again, so that window and screen pixels agree for
@@ -112,6 +114,69 @@ TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
     const auto r = testing_support::CompareWithReference(*testing_support::ReduceImage(*shot, kReferenceScale), reference,
                                                          "touch_controls");
     EXPECT_TRUE(r.passed) << r.message;
+}
+
+// The shipped templates with their placeholder icons: the three buttons (one cooling down, one
+// with a count), the look pad's area, the three sticks (the move stick's knob pushed onto its
+// run button) and the six-entry ping wheel opened on Defend.
+TEST_F(TouchControlsRenderTest, TheShippedTemplates) {
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot("assets");
+    RegisterTouchControlTypes();
+    PlatformHandler::SetPlatformType(PlatformType::Console);
+    auto place = [&](const char* name, engine::Vector2 centre) {
+        engine::GameObject* go = SpawnControlTemplate(std::string("hud/controls/") + name, &canvas->transform());
+        EXPECT_TRUE(go) << name;
+        if (!go) return static_cast<FixedOnScreenButton*>(nullptr);
+        auto& rt = engine::EnsureRectTransform(*go);
+        rt.anchoredPosition = centre;
+        rt.Apply();
+        auto* control = go->GetComponent<FixedOnScreenButton>();
+        control->buttonMode = ButtonMode::Play;
+        control->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
+        control->buttonHUDMatchObject->inputName = name;
+        return control;
+    };
+    place("LookPad", {1170, 360});
+    auto* move = place("MoveStick", {230, 200});
+    place("FireStick", {1360, 180});
+    place("AimStick", {1360, 500});
+    auto* blank = place("ButtonBlank", {560, 90});
+    auto* counter = place("ButtonWithCounter", {700, 90});
+    place("ButtonNoBackground", {840, 90});
+    auto* ping = dynamic_cast<FixedSelectionWheelButton*>(place("PingWheel", {780, 380}));
+    ASSERT_TRUE(move && blank && counter && ping);
+    if (counter->itemCountText) counter->itemCountText->SetText("12");
+    if (counter->itemCountHolder) counter->itemCountHolder->SetActive(true);
+    Frames(1);
+    engine::Screen::SetResolution(kWidth, kHeight, false);  // as above: the saved settings resize it
+    Frames(1);
+    blank->ChangeButtonState(ButtonGlobalState::Cooldown, 2);
+    engine::InputInjector::TouchBegin(0, {230, 200});
+    engine::InputInjector::TouchBegin(1, {780, 380});
+    Frames(2);
+    engine::InputInjector::TouchMove(0, {240, 299});
+    // Defend: 120 degrees counter-clockwise from up.
+    engine::InputInjector::TouchMove(1, {780 - 150 * 0.866f, 380 - 150 * 0.5f});
+    Frames(60);
+    ASSERT_EQ(ping->currentSessionSelection, WheelEntryType::Defend);
+    ASSERT_NEAR(blank->coolDownImage->fillAmount(), 0.5f, 0.02f);
+
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+    Frames(1);
+    auto shot = std::make_shared<engine::Texture2D>();
+    device->CaptureNextFrame(shot);
+    device->RenderFrame();
+    ASSERT_EQ(shot->width, kWidth);
+    const std::string reference =
+        std::string(QM_HUD_TEST_SOURCE_DIR) + "/../data/reference_images/touch_control_templates.png";
+    const auto r = testing_support::CompareWithReference(*testing_support::ReduceImage(*shot, kReferenceScale), reference,
+                                                         "touch_control_templates");
+    EXPECT_TRUE(r.passed) << r.message;
+    engine::InputInjector::TouchEnd(0, {240, 299});
+    engine::InputInjector::TouchEnd(1, {780, 230});
+    Frames(1);
+    engine::Assets::ResetForTests();
 }
 
 }  // namespace

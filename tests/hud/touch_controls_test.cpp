@@ -6,13 +6,21 @@
 #include <variant>
 #include <vector>
 
+#include "backend/item_model.hpp"
+#include "core/core_events.hpp"
 #include "core/platform_handler.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
+#include "engine/assets.hpp"
+#include "engine/debug_gui.hpp"
+#include "engine/runtime.hpp"
+#include "engine/prefab.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
+#include "gadgets/fortification/fortification_zone.hpp"
+#include "gadgets/held_gadgets.hpp"
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/input/global_input_manager.hpp"
 #include "hud/touch/input_binder.hpp"
@@ -22,6 +30,11 @@
 #include "hud/touch/touch_control.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "player/controller_handler.hpp"
+#include "player/operator_controller.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/useable.hpp"
+#include "weapons/weapon_controller.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace quelmark::touch {
@@ -94,6 +107,17 @@ protected:
         c->buttonHUDMatchObject->inputName = input;
         c->buttonHUDMatchObject->supportedControllers = kind;
         return c;
+    }
+
+    // Gives the button a count holder with its count text on a child, as the templates do.
+    static engine::GameObject* AddCountHolder(FixedOnScreenButton* b) {
+        auto* holder = engine::GameObject::Create("CountHolder");
+        holder->transform().SetParent(&b->transform(), false);
+        b->itemCountHolder = holder;
+        auto* text = engine::GameObject::Create("CountText");
+        text->transform().SetParent(&holder->transform(), false);
+        b->itemCountText = text->AddComponent<engine::RichText>();
+        return holder;
     }
 
     // The updates queued since the last call.
@@ -345,6 +369,58 @@ TEST_F(LookPadTest, NothingIsWrittenBeforeTheFirstDragThenOneSmoothedDeltaPerSte
     EXPECT_EQ(w[0], expect);
 }
 
+#ifdef QM_DEVELOPER_BUILD
+TEST_F(LookPadTest, TheDebugPanelShowsTheLastStepWhileItsSwitchesAreOn) {
+    pad->showDebugVisualization = true;
+    pad->showOnScreenDebug = true;
+    pad->maxTrailPoints = 2;
+    auto labels = [] {
+        engine::RecordingDebugGui gui;
+        engine::Runtime::Get().RunDebugGUI(gui);
+        std::vector<std::string> out;
+        for (const auto& c : gui.CallsOf(engine::DebugGuiCallKind::Label)) out.push_back(c.text);
+        auto boxes = gui.CallsOf(engine::DebugGuiCallKind::Box);
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, "Touch Control Debug");
+            EXPECT_EQ(boxes[0].rect, (engine::Rect{5, 5, 600, 340}));
+        }
+        return out;
+    };
+    auto idle = labels();
+    ASSERT_EQ(idle.size(), 3u);
+    EXPECT_EQ(idle[0], "Touch Active: False");
+    EXPECT_EQ(idle[2], "Touch not active - touch the screen to see debug info");
+
+    InputInjector::TouchBegin(3, {1000, 360});
+    Frames(1);
+    InputInjector::TouchMove(3, {1020, 360});
+    Frames(1);
+    pad->allowSmoothing = false;
+    for (float x : {1026.0f, 1032.0f, 1038.0f}) {
+        InputInjector::TouchMove(3, {x, 360});
+        Frames(1);
+    }
+    auto active = labels();
+    ASSERT_EQ(active.size(), 14u);
+    EXPECT_EQ(active[0], "Touch Active: True");
+    EXPECT_EQ(active[1].rfind("DeltaUpdate Calls: ", 0), 0u);
+    EXPECT_EQ(active[2], "Touch Position: (1038.0, 360.0)");
+    EXPECT_EQ(active[5], "Raw Delta: (6.000, 0.000) (Mag: 6.000)");
+    EXPECT_EQ(active[9], "Direction: (1.000, 0.000)");
+    EXPECT_EQ(active[13], "X vs Y Ratio: 6000.00 | X: 6.000 Y: 0.000");
+    EXPECT_EQ(pad->touchPositionHistory.size(), 2u) << "the trail keeps its length";
+    EXPECT_EQ(pad->debugLastDragFrame, pad->lastDragFrame);
+
+    pad->showOnScreenDebug = false;
+    engine::RecordingDebugGui off;
+    engine::Runtime::Get().RunDebugGUI(off);
+    EXPECT_TRUE(off.calls().empty());
+    InputInjector::TouchEnd(3, {1038, 360});
+    Frames(1);
+}
+#endif
+
 TEST_F(LookPadTest, AtOrBelowTheDeadZoneTheDeltaDecaysToSeventyPercent) {
     pad->smoothing.touchscreenDeadZone = 100;
     pad->lastRefinedDelta = {10, 0};
@@ -594,10 +670,7 @@ TEST_F(TouchControlsTest, TheAimStickTogglesOnATapAndKeepsTheZoomAfterALook) {
 
 TEST_F(TouchControlsTest, TheCounterBinderShowsTheRoundedAmountAndHidesZero) {
     auto* b = Control<FixedOnScreenButton>("Fire", "Shoot", {300, 300});
-    auto* holder = engine::GameObject::Create("CountHolder");
-    holder->transform().SetParent(&b->transform(), false);
-    b->itemCountHolder = holder;
-    b->itemCountText = holder->AddComponent<engine::RichText>();
+    auto* holder = AddCountHolder(b);
     InputControlButton shoot("Shoot", engine::KeyCode::None);
     ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&shoot), &shoot);
     b->FinishedSetup();
@@ -645,6 +718,421 @@ TEST_F(TouchControlsTest, TheHologramBinderHidesTheCountAndShowsTheHologramsTime
     GlobalInputManager::input()->RemoveCustomInput(&gadget);
 }
 
+// ---------------------------------------------------------------- run button and sprint lock
+
+// The move stick at (300, 300) with its run button just above it (x 250..350, y 370..470).
+class RunButtonTest : public TouchControlsTest {
+protected:
+    void SetUp() override {
+        TouchControlsTest::SetUp();
+        stick = Control<CustomJoystick>("Move", "Movement", {300, 300}, {300, 300});
+        stick->movementRange = 100;
+        run = Control<FixedOnScreenButton>("Run", "Run", {300, 420}, {100, 100});
+        stick->runButton = run;
+        run->gameObject().SetActive(false);
+        Frames(1);
+    }
+    void TearDown() override {
+        player::ControllerHandler::SetCurrentController(nullptr);
+        TouchControlsTest::TearDown();
+    }
+    void UseAnOperator() {
+        auto* op = engine::GameObject::Create("Operator")->AddComponent<player::OperatorController>();
+        player::ControllerHandler::SetCurrentController(op);
+    }
+    // A finger pressed on the stick's centre and moved through the points, lifted at the last.
+    void Slide(std::initializer_list<Vector2> path, bool lift) {
+        InputInjector::TouchBegin(0, {300, 300});
+        Frames(1);
+        for (Vector2 p : path) {
+            InputInjector::TouchMove(0, p);
+            Frames(1);
+        }
+        if (!lift) return;
+        InputInjector::TouchEnd(0, *(path.end() - 1));
+        Frames(1);
+    }
+    CustomJoystick* stick = nullptr;
+    FixedOnScreenButton* run = nullptr;
+};
+
+TEST_F(RunButtonTest, TheRunButtonShowsAtTheForwardRimAndTheSprintLockHoldsOnlyWhenLiftedOnIt) {
+    UseAnOperator();
+    struct Case {
+        Vector2 to;       // where the finger goes and lifts
+        bool runShown;    // while the finger is there
+        const char* run;  // the last value written to "Run" there
+        bool sprintKept;  // after the lift
+    } cases[] = {
+        {{310, 399}, true, "true", true},     // (0.1, 0.99): shown, pressed, lifted on it
+        {{300, 369}, false, "false", false},  // (0, 0.69): hidden; lifted just below it
+        {{300, 370}, false, "false", true},   // (0, 0.7): hidden, but lifted on its lower edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.y);
+        Slide({c.to}, false);
+        EXPECT_EQ(run->gameObject().activeSelf(), c.runShown);
+        auto w = Whats(Take(), "Run");
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w.back(), c.run);
+        InputInjector::TouchEnd(0, c.to);
+        Frames(1);
+        EXPECT_EQ(manager->keepSprinting, c.sprintKept);
+        EXPECT_FALSE(run->gameObject().activeSelf()) << "hidden after every lift";
+    }
+    // Pushed forward onto the run button, then slid back off it before lifting: no lock.
+    Slide({{310, 399}, {300, 340}}, true);
+    EXPECT_FALSE(manager->keepSprinting);
+    // A new press clears a kept lock.
+    Slide({{310, 399}}, true);
+    ASSERT_TRUE(manager->keepSprinting);
+    Slide({{300, 300}}, false);
+    EXPECT_FALSE(manager->keepSprinting);
+    InputInjector::TouchEnd(0, {300, 300});
+    Frames(1);
+}
+
+TEST_F(RunButtonTest, WithoutAnOperatorInUseTheRunButtonStaysHidden) {
+    Slide({{310, 399}}, false);
+    EXPECT_FALSE(run->gameObject().activeSelf());
+    EXPECT_NE(Whats(Take(), "Run").back(), "true");
+    InputInjector::TouchEnd(0, {310, 399});
+    Frames(1);
+    EXPECT_FALSE(manager->keepSprinting);
+}
+
+// ---------------------------------------------------------------- detonator, fortify count, crosshair
+
+class PlacedCharge : public Placeable {
+public:
+    IdentityPtr gadget;
+    IdentityPtr PlacingGadgetId() const override { return gadget; }
+};
+
+TEST_F(TouchControlsTest, TheDetonatorBinderOffersTheDetonationWhileAChargeOfTheItemIsPlaced) {
+    auto* b = Control<FixedOnScreenButton>("Gadget", "Gadget", {300, 300});
+    b->buttonIcon = b->GetComponent<engine::Image>();
+    auto* holder = AddCountHolder(b);
+    InputControlButton gadget("Gadget", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&gadget), &gadget);
+    b->FinishedSetup();
+
+    auto* op = engine::GameObject::Create("Operator");
+    auto* wc = op->AddComponent<weapons::WeaponController>();
+    auto* pe = op->AddComponent<player::PlayerEntity>();
+    pe->weaponController = wc;
+    auto* itemGo = engine::GameObject::Create("Charges");
+    auto* item = itemGo->AddComponent<Useable>();
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->addressableHashTableID = 77;
+    item->identityType = entry;
+    item->playerEntity = pe;
+    item->SetMaxAmmoInTotal(5);
+    item->SetCurrentAmmo(3);
+    auto* binder = itemGo->AddComponent<InputBinderForDetonator>();
+    binder->buttonName = "Gadget";
+    auto tex = std::make_shared<engine::Texture2D>(4, 4);
+    binder->detonatorIcon = engine::Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f});
+    binder->Initialize();
+    ASSERT_EQ(binder->useable.get(), item) << "taken from its own object";
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(b->itemCountText->text, "3");
+    EXPECT_NE(b->buttonIcon->sprite, binder->detonatorIcon);
+
+    // A charge of another item changes nothing; one of this item shows the detonator.
+    auto other = std::make_shared<backend::WeaponObject>();
+    other->addressableHashTableID = 78;
+    auto* foreign = engine::GameObject::Create("Foreign")->AddComponent<PlacedCharge>();
+    foreign->gadget = other;
+    wc->placedUseableGadgets.emplace_back(foreign);
+    binder->SetCounter(99);
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(b->itemCountText->text, "3") << "the amount given is not used";
+    auto* mine = engine::GameObject::Create("Mine")->AddComponent<PlacedCharge>();
+    mine->gadget = entry;
+    wc->placedUseableGadgets.emplace_back(mine);
+    binder->SetCounter(3);
+    EXPECT_FALSE(holder->activeSelf());
+    EXPECT_EQ(b->buttonIcon->sprite, binder->detonatorIcon);
+
+    // An ability looks at the ability's list; the detonator put away works it out again.
+    binder->isAbility = true;
+    HideDetonator hide;
+    hide.Invoke();
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(b->itemCountText->text, "3");
+    wc->placedUseableAbilityGadgets.emplace_back(mine);
+    hide.Invoke();
+    EXPECT_FALSE(holder->activeSelf());
+
+    // Disposed: it no longer hears the detonator and has no button.
+    binder->Dispose();
+    holder->SetActive(true);
+    hide.Invoke();
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_FALSE(binder->button);
+    GlobalInputManager::input()->RemoveCustomInput(&gadget);
+}
+
+// A binder with the game mode's table given by the test.
+class TableFortificationBinder : public FortificationPopupBinder {
+public:
+    std::map<Fortifications, int32_t> table;
+    bool hasTable = true;
+
+protected:
+    const std::map<Fortifications, int32_t>* FortificationsLeft() const override { return hasTable ? &table : nullptr; }
+};
+
+TEST_F(TouchControlsTest, TheFortifyButtonShowsTheCountOfTheShownZonesKind) {
+    auto* b = Control<FixedOnScreenButton>("Fortify", "Fortify", {300, 300});
+    auto* holder = AddCountHolder(b);  // the holder is the count text's parent
+    InputControlButton fortify("Fortify", engine::KeyCode::None);
+    ASSERT_EQ(GlobalInputManager::input()->CreateCustomInput(&fortify), &fortify);
+    auto* binder = engine::GameObject::Create("Mode")->AddComponent<TableFortificationBinder>();
+    binder->table = {{Fortifications::WINDOWBARRICADE, 2}, {Fortifications::WALLBARRICADE, -1}};
+    Frames(1);  // started: listening
+    match::ShowDynamicPopupEvent popup;
+    auto zoneFor = [](Fortifications kind) {
+        auto* go = engine::GameObject::Create("Zone");
+        auto* trigger = go->AddComponent<ShowPopupOnTrigger>();
+        go->AddComponent<gadgets::FortificationZone>()->fortification = kind;
+        return trigger;
+    };
+    ShowPopupOnTrigger* window = zoneFor(Fortifications::WINDOWBARRICADE);
+    popup.Invoke(window, PopupType::Fortification, true);
+    EXPECT_EQ(b->itemCountText->text, "") << "no fortify button bound yet";
+    b->FinishedSetup();
+
+    struct Case {
+        Fortifications kind;
+        PopupType type;
+        bool state;
+        bool shown;
+        const char* text;
+    } cases[] = {
+        {Fortifications::WINDOWBARRICADE, PopupType::Fortification, true, true, "2"},
+        {Fortifications::WALLBARRICADE, PopupType::Fortification, true, false, "2"},  // no limit: hidden
+        {Fortifications::DOORBARRICADE, PopupType::Fortification, true, true, "0"},   // not listed
+        {Fortifications::WINDOWBARRICADE, PopupType::Pickup, true, true, "0"},        // another pop-up
+        {Fortifications::WINDOWBARRICADE, PopupType::Fortification, false, true, "0"},  // a hide request
+        {Fortifications::HATCHBARRICADE, PopupType(int32_t(PopupType::Fortification) | int32_t(PopupType::Pickup)),
+         true, true, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        popup.Invoke(zoneFor(c.kind), c.type, c.state);
+        EXPECT_EQ(holder->activeSelf(), c.shown);
+        EXPECT_EQ(b->itemCountText->text, c.text);
+    }
+    // A trigger without a zone changes nothing.
+    auto* bare = engine::GameObject::Create("Pickup")->AddComponent<ShowPopupOnTrigger>();
+    popup.Invoke(bare, PopupType::Fortification, true);
+    EXPECT_EQ(b->itemCountText->text, "0");
+
+    // The game mode's new counts rewrite the number of the zone shown last, nothing else.
+    popup.Invoke(window, PopupType::Fortification, true);
+    ASSERT_EQ(b->itemCountText->text, "2");
+    binder->table[Fortifications::WINDOWBARRICADE] = 1;
+    holder->SetActive(false);
+    quelmark::FortificationPopupBinder* face = binder;
+    face->UpdateFortificationCount();
+    EXPECT_EQ(b->itemCountText->text, "1");
+    EXPECT_FALSE(holder->activeSelf());
+    binder->hasTable = false;
+    face->UpdateFortificationCount();
+    EXPECT_EQ(b->itemCountText->text, "1");
+    GlobalInputManager::input()->RemoveCustomInput(&fortify);
+}
+
+TEST_F(TouchControlsTest, TheGunsSwitchTheLastEnabledCrosshair) {
+    quelmark::CrosshairLogic::Reset();
+    auto* shape = engine::GameObject::Create("Crosshair");
+    auto* logic = engine::GameObject::Create("HUD")->AddComponent<CrosshairLogic>();
+    logic->crosshairGO = shape;
+    quelmark::CrosshairLogic::HideCrosshair();
+    EXPECT_FALSE(shape->activeSelf());
+    quelmark::CrosshairLogic::ShowCrosshair();
+    EXPECT_TRUE(shape->activeSelf());
+    logic->SetEnabled(false);
+    quelmark::CrosshairLogic::HideCrosshair();
+    EXPECT_TRUE(shape->activeSelf()) << "a disabled crosshair is left alone";
+    EXPECT_EQ(quelmark::CrosshairLogic::shown(), false);
+    EXPECT_EQ(quelmark::CrosshairLogic::hideCalls(), 2);
+    quelmark::CrosshairLogic::Reset();
+}
+
+// ---------------------------------------------------------------- templates
+
+class TouchTemplatesTest : public TouchControlsTest {
+protected:
+    void SetUp() override {
+        TouchControlsTest::SetUp();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot("assets");
+        RegisterTouchControlTypes();
+    }
+    void TearDown() override {
+        engine::Assets::ResetForTests();
+        TouchControlsTest::TearDown();
+    }
+    engine::GameObject* Spawn(const std::string& name) {
+        engine::GameObject* go = SpawnControlTemplate("hud/controls/" + name, &canvas->transform());
+        if (!go) return nullptr;
+        auto& rt = engine::EnsureRectTransform(*go);
+        rt.anchoredPosition = {300, 300};
+        rt.Apply();
+        return go;
+    }
+    // The counter button template laid out for the control (created here, removed by the
+    // caller) and bound to it.
+    FixedOnScreenCounterButton* SpawnCounterButton(InputControlButton& control) {
+        engine::GameObject* go = Spawn("ButtonWithCounter");
+        auto* b = go ? go->GetComponent<FixedOnScreenCounterButton>() : nullptr;
+        if (!b || GlobalInputManager::input()->CreateCustomInput(&control) != &control) return nullptr;
+        b->buttonMode = ButtonMode::Play;
+        b->buttonHUDMatchObject = std::make_shared<CustomHUDItem>();
+        b->buttonHUDMatchObject->inputName = control.inputName;
+        b->FinishedSetup();
+        return b;
+    }
+};
+
+TEST_F(TouchTemplatesTest, EveryShippedTemplateBuildsItsControlWithAllItsParts) {
+    struct Case {
+        const char* name;
+        const char* control;
+    } cases[] = {{"ButtonBlank", "FixedOnScreenButton"},       {"ButtonWithCounter", "FixedOnScreenCounterButton"},
+                 {"ButtonNoBackground", "FixedOnScreenButton"}, {"LookPad", "FixedTouchControl"},
+                 {"MoveStick", "CustomJoystick"},               {"FireStick", "CustomJoystickWithInput"},
+                 {"AimStick", "CustomJoystickWithZoom"},        {"PingWheel", "FixedSelectionWheelButton"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        engine::GameObject* go = Spawn(c.name);
+        ASSERT_TRUE(go);
+        auto* control = go->GetComponent<FixedHUDBase>();
+        ASSERT_TRUE(control);
+        EXPECT_STREQ(control->typeName(), c.control);
+        std::vector<const char*> missing;
+        control->MissingParts(missing);
+        EXPECT_TRUE(missing.empty());
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+        if (auto* b = dynamic_cast<FixedOnScreenButton*>(control); b && b->buttonIcon) {
+            ASSERT_TRUE(b->buttonIcon->sprite) << "the placeholder icon is loaded";
+            EXPECT_EQ(b->buttonIcon->sprite->rect.width, 64);
+        }
+    }
+    Frames(1);
+    auto* pad = canvas->gameObject().GetComponentInChildren<FixedTouchControl>();
+    ASSERT_TRUE(pad);
+    EXPECT_FALSE(pad->showDebugVisualization || pad->showGizmos || pad->showOnScreenDebug);
+    auto* move = canvas->gameObject().GetComponentInChildren<CustomJoystick>();
+    ASSERT_TRUE(move && move->runButton && move->stick);
+    EXPECT_FALSE(move->runButton->gameObject().activeSelf());
+    EXPECT_EQ(move->runButton->effectiveInputName(), "Run");
+    auto* wheel = canvas->gameObject().GetComponentInChildren<FixedSelectionWheelButton>();
+    ASSERT_TRUE(wheel);
+    ASSERT_EQ(wheel->entries.size(), 6u);
+    for (size_t i = 0; i < wheel->entries.size(); ++i) {
+        EXPECT_EQ(int(wheel->entries[i].type), int(i));
+        EXPECT_TRUE(wheel->entries[i].Icon);
+    }
+    EXPECT_TRUE(wheel->wheel) << "built at start";
+    EXPECT_TRUE(wheel->useStaticCooldown);
+}
+
+TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltTexts) {
+    InputControlButton shoot("Shoot", engine::KeyCode::None);
+    FixedOnScreenCounterButton* b = SpawnCounterButton(shoot);
+    ASSERT_TRUE(b);
+    auto* binder = engine::GameObject::Create("Gun")->AddComponent<InputBinderForCounterButton>();
+    binder->buttonName = "Shoot";
+    binder->Initialize();
+    binder->SetCounter(30);
+    EXPECT_EQ(b->itemCountText->text, "30");
+    b->ChangeButtonState(ButtonGlobalState::Cooldown, 2);
+    Frames(1);
+    EXPECT_TRUE(b->coolDownImage->gameObject().activeInHierarchy());
+    EXPECT_EQ(b->cooldownCounterText->text, "2.0");
+    EXPECT_EQ(b->coolDownImage->fillAmount(), 1.0f);
+    Frames(30, 1.0 / 60.0);
+    EXPECT_EQ(b->cooldownCounterText->text, "1.5");
+    const float fill = b->coolDownImage->fillAmount();
+    EXPECT_NEAR(fill, 0.75f, 0.01f);
+    // The radial image's built triangles cover that share of the button (120 x 120).
+    EXPECT_NEAR(b->coolDownImage->geometry().TriangleArea(), fill * 120 * 120, 1.0f);
+    Frames(150);
+    EXPECT_FALSE(b->coolDownImage->gameObject().activeSelf()) << "hidden when it ran out";
+    binder->Dispose();
+    GlobalInputManager::input()->RemoveCustomInput(&shoot);
+}
+
+TEST_F(TouchTemplatesTest, AHeldGadgetsCounterBinderFollowsItsChargesWhileSetUp) {
+    InputControlButton control("Gadget", engine::KeyCode::None);
+    FixedOnScreenCounterButton* b = SpawnCounterButton(control);
+    ASSERT_TRUE(b);
+    auto* item = engine::GameObject::Create("Charges")->AddComponent<gadgets::Gadget>();
+    item->SetMaxAmmoInTotal(3);
+    InputBinderForCounterButton* binder = BindItemCounter(*item);
+    ASSERT_TRUE(binder);
+    EXPECT_EQ(binder->buttonName, "Gadget");
+    EXPECT_EQ(b->itemCountText->text, "3") << "shown when set up";
+    EXPECT_EQ(BindItemCounter(*item), nullptr) << "an item keeps its binder";
+    item->onAmmoChanged.Invoke(2);
+    EXPECT_EQ(b->itemCountText->text, "2");
+    item->onAmmoChanged.Invoke(0);
+    EXPECT_FALSE(b->itemCountHolder->activeSelf());
+    binder->Dispose();
+    item->onAmmoChanged.Invoke(1);
+    EXPECT_EQ(b->itemCountText->text, "0") << "a disposed binder no longer follows";
+    binder->Initialize();  // the pooled item set up again
+    EXPECT_EQ(b->itemCountText->text, "3");
+    b->itemCountText->SetText("");
+    ControllerUICompletedEvent().Invoke(StreamObjectType::Operator);
+    EXPECT_EQ(b->itemCountText->text, "3") << "shown again when the HUD has built its controls";
+    item->onAmmoChanged.Invoke(1);
+    EXPECT_EQ(b->itemCountText->text, "1");
+    binder->Dispose();
+    GlobalInputManager::input()->RemoveCustomInput(&control);
+}
+
+TEST_F(TouchTemplatesTest, ATemplateMissingAPartIsReportedOnceAndItsControlStillWorks) {
+    auto prefab = engine::Prefab::FromText(R"({"objects": [{"id": 1, "name": "Bare", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [120, 120]}},
+        {"type": "Image", "fields": {"raycastTarget": true}},
+        {"type": "FixedOnScreenCounterButton", "fields": {"isGenerated": false, "inputName": "Gadget"}}]}]})",
+                                           "Bare.prefab.json");
+    ASSERT_TRUE(prefab);
+    log.Clear();
+    engine::GameObject* first = SpawnControlTemplate(*prefab, "hud/controls/Bare", &canvas->transform());
+    engine::GameObject* second = SpawnControlTemplate(*prefab, "hud/controls/Bare", &canvas->transform());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_EQ(log.CountSubstring("Control template 'hud/controls/Bare': its FixedOnScreenCounterButton on "
+                                 "'Bare(Clone)' has no buttonIcon, itemCountText; it runs without them"),
+              1);
+    second->SetActive(false);
+    auto* b = first->GetComponent<FixedOnScreenCounterButton>();
+    b->buttonMode = ButtonMode::Play;
+    auto& rt = engine::EnsureRectTransform(*first);
+    rt.anchoredPosition = {300, 300};
+    rt.Apply();
+    Frames(1);
+    Take();
+    InputInjector::TouchBegin(0, {300, 300});
+    Frames(1);
+    InputInjector::TouchEnd(0, {300, 300});
+    Frames(1);
+    EXPECT_EQ(Whats(Take(), "Gadget"), (S{"true", "false"}));
+    auto* binder = engine::GameObject::Create("Gadget")->AddComponent<InputBinderForCounterButton>();
+    binder->button = b;
+    binder->SetCounter(2);  // no count text: skipped
+    b->ChangeButtonState(ButtonGlobalState::Cooldown, 1);
+    Frames(2);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}
+
 // ---------------------------------------------------------------- ping wheel
 
 class WheelTest : public TouchControlsTest {
@@ -656,7 +1144,7 @@ protected:
         wheel->offsetY = 0;
         for (WheelEntryType t : {WheelEntryType::DefaultPing, WheelEntryType::Danger, WheelEntryType::Defend,
                                  WheelEntryType::Push})
-            wheel->entries.push_back({nullptr, {150, 150}, t});
+            wheel->entries.push_back({nullptr, {150, 150}, t, {}});
         Frames(1);
         Take();
     }

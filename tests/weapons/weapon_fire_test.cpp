@@ -41,6 +41,25 @@ public:
     const char* typeName() const override { return "MineView"; }
 };
 
+// A crosshair that switches an object of its own.
+class SwitchedCrosshair : public CrosshairLogic {
+public:
+    engine::Ref<engine::GameObject> crosshair;
+
+protected:
+    void SetCrosshairVisible(bool visible) override {
+        if (crosshair) crosshair->SetActive(visible);
+    }
+};
+
+// A binder that counts its set-ups and disposals.
+class CountingBinder : public InputBinder {
+public:
+    int initializations = 0, disposals = 0;
+    void Initialize() override { ++initializations; }
+    void Dispose() override { ++disposals; }
+};
+
 // A running match, as the client game mode announces itself.
 class MatchRules : public player::IControllableGameMode {
 public:
@@ -481,6 +500,21 @@ TEST_F(WeaponFireTest, TheSmokeIsTakenOnEnableAndPlayedAtTheMuzzleByEachShot) {
     engine::Assets::ResetForTests();
 }
 
+TEST_F(WeaponFireTest, TheLocalPlayersHolderSetsUpTheItemsBindersAndDisposesThemWhenCleared) {
+    auto* binder = gun->gameObject().AddComponent<CountingBinder>();
+    Weapon* other = MakeGun("pistol");
+    auto* otherBinder = other->gameObject().AddComponent<CountingBinder>();
+    wc->PrepareItem(other, false);
+    EXPECT_EQ(otherBinder->initializations, 0) << "not the local player's";
+    entity->view = engine::GameObject::Create("view")->AddComponent<MineView>();
+    wc->PrepareItem(gun, false);
+    EXPECT_EQ(binder->initializations, 1);
+    ASSERT_EQ(gun->inputBinders.size(), 1u);
+    EXPECT_EQ(gun->inputBinders[0].get(), binder);
+    wc->ClearWeapons();
+    EXPECT_EQ(binder->disposals, 1);
+}
+
 // ---------------------------------------------------------------- sound
 
 TEST_F(WeaponFireTest, TheShotSoundLoopsOrPlaysOnceAndTheSilencedOneWhenSilent) {
@@ -568,7 +602,7 @@ TEST_F(WeaponFireTest, InAMatchTheLocalGunDrivesTheCrosshair) {
     MatchRules rules;
     engine::ServiceToken match = engine::RegisterService<player::IControllableGameMode>(&rules);
     auto* crosshair = engine::GameObject::Create("crosshair");
-    auto* logic = engine::GameObject::Create("hud")->AddComponent<CrosshairLogic>();
+    auto* logic = engine::GameObject::Create("hud")->AddComponent<SwitchedCrosshair>();
     logic->crosshair = crosshair;
     auto* viewObject = engine::GameObject::Create("view");
     entity->view = viewObject->AddComponent<MineView>();

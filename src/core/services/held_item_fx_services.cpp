@@ -1,8 +1,5 @@
 #include "core/services/held_item_fx_services.hpp"
 
-#include "engine/reflect.hpp"
-#include "engine/transform.hpp"
-
 namespace quelmark {
 
 namespace {
@@ -15,16 +12,14 @@ CrosshairState& Crosshair() {
     static CrosshairState s;
     return s;
 }
-void Switch(bool visible) {
+}  // namespace
+
+void CrosshairLogic::Switch(bool visible) {
     CrosshairState& s = Crosshair();
     s.shown = visible;
     ++(visible ? s.shows : s.hides);
-    if (CrosshairLogic* logic = s.current.get()) {
-        engine::GameObject* target = logic->crosshair ? logic->crosshair.get() : &logic->gameObject();
-        if (target != &logic->gameObject()) target->SetActive(visible);
-    }
+    if (CrosshairLogic* logic = s.current.get()) logic->SetCrosshairVisible(visible);
 }
-}  // namespace
 
 void CrosshairLogic::ShowCrosshair() { Switch(true); }
 void CrosshairLogic::HideCrosshair() { Switch(false); }
@@ -40,9 +35,3 @@ void CrosshairLogic::OnDisable() {
 
 }  // namespace quelmark
 
-using QmCrosshairLogic = quelmark::CrosshairLogic;
-QM_REFLECT(QmCrosshairLogic) {
-    engine::reflect::Type<quelmark::CrosshairLogic>("CrosshairLogic")
-        .Base<engine::Component>()
-        .Field("crosshair", &quelmark::CrosshairLogic::crosshair);
-}

@@ -1,6 +1,6 @@
 #pragma once
-// What a gun needs of the HUD side until its owner lands: the crosshair switch, counting what
-// it was asked (the fire-sound player is core/audio's).
+// What a gun needs of the HUD side: the crosshair face (the fire-sound player is core/audio's).
+// The HUD's crosshair logic (hud/touch) implements it.
 
 #include <optional>
 #include <string>
@@ -11,12 +11,10 @@
 
 namespace quelmark {
 
-// The HUD crosshair: the enabled logic's object (or its `crosshair`) is shown and hidden.
+// The HUD crosshair as the guns reach it: ShowCrosshair / HideCrosshair switch the enabled
+// crosshair logic (the last one enabled); the calls are counted whether or not one is enabled.
 class CrosshairLogic : public engine::Component {
 public:
-    // The object switched; the logic's own object when unset.
-    engine::Ref<engine::GameObject> crosshair;
-
     static void ShowCrosshair();
     static void HideCrosshair();
     // The last state asked for (none before either call) and the calls since the last Reset.
@@ -27,7 +25,13 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    const char* typeName() const override { return "CrosshairLogic"; }
+
+protected:
+    // Shows or hides the crosshair.
+    virtual void SetCrosshairVisible(bool visible) { (void)visible; }
+
+private:
+    static void Switch(bool visible);
 };
 
 }  // namespace quelmark

@@ -248,11 +248,12 @@ public:
     const char* typeName() const override { return "VCEntity"; }
 };
 
-// The reinforce button's count of the current zone's fortification kind.
+// The reinforce button's count of the current zone's fortification kind, as the game mode
+// reaches it (the touch HUD's binder implements it).
 class FortificationPopupBinder : public engine::Component {
 public:
-    // Rewrites the count (from the game mode's table; recorded).
-    void UpdateFortificationCount();
+    // Rewrites the count from the game mode's table (counted here).
+    virtual void UpdateFortificationCount();
     int updates() const { return updates_; }
     const char* typeName() const override { return "FortificationPopupBinder"; }
 

@@ -1,7 +1,5 @@
 #include "core/services/input_controls.hpp"
 
-#include "engine/reflect.hpp"
-
 namespace quelmark {
 
 void FixedOnScreenButton::ChangeButtonColor(bool active) {
@@ -13,16 +11,3 @@ void FixedOnScreenButton::ChangeButtonColor(bool active) {
 }
 
 }  // namespace quelmark
-
-using QmFixedOnScreenButton = quelmark::FixedOnScreenButton;
-QM_REFLECT(QmFixedOnScreenButton) {
-    using B = quelmark::FixedOnScreenButton;
-    engine::reflect::Type<B>("FixedOnScreenButton")
-        .Base<engine::Component>()
-        .Field("canChangeColor", &B::canChangeColor)
-        .Field("activeColor", &B::activeColor)
-        .Field("neutralColor", &B::neutralColor)
-        .Field("transparency", &B::transparency);
-}
-
-void quelmark::RegisterInputControlTypes() { QmReflect_QmFixedOnScreenButton(); }

@@ -1,7 +1,8 @@
 #pragma once
 // What the named input controls and the layers below the touch HUD ask of an on-screen button:
 // recolour, reset and toggle it. The touch HUD's buttons (hud/touch) override these; the base
-// only records the calls (controls bound in tests without a HUD).
+// only records the calls (controls bound in tests without a HUD). The registry's
+// "FixedOnScreenButton" is the touch HUD's.
 
 #include <vector>
 
@@ -33,8 +34,5 @@ public:
     virtual void Toggle(bool toggle) { toggleMode = toggle; }
     const char* typeName() const override { return "FixedOnScreenButton"; }
 };
-
-// The component type above in the reflection registry (called by RegisterCoreTypes).
-void RegisterInputControlTypes();
 
 }  // namespace quelmark

@@ -46,6 +46,11 @@ bool CustomJoystick::isOperator() {
     return dynamic_cast<player::OperatorController*>(player::ControllerHandler::currentController()) != nullptr;
 }
 
+void CustomJoystick::MissingParts(std::vector<const char*>& out) const {
+    if (!stick) out.push_back("stick");
+    if (!runButton) out.push_back("runButton");
+}
+
 void CustomJoystick::Start() {
     if (stick) m_StartPos = stick->anchoredPosition;
 }
@@ -160,6 +165,10 @@ LookingJoystick::~LookingJoystick() {
     UnClaimTouchpad::RemoveGlobalListener(UnClaimTouchpad::Listener::Bind<&LookingJoystick::OnUnClaim>(this));
     UpdateDeltaValue::RemoveGlobalListener(UpdateDeltaValue::Listener::Bind<&LookingJoystick::DeltaUpdate>(this));
     OnZoomEvent::RemoveGlobalListener(OnZoomEvent::Listener::Bind<&LookingJoystick::OnZoom>(this));
+}
+
+void LookingJoystick::MissingParts(std::vector<const char*>& out) const {
+    if (!stick) out.push_back("stick");
 }
 
 void LookingJoystick::Start() {

@@ -40,6 +40,7 @@ public:
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    void MissingParts(std::vector<const char*>& out) const override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
@@ -83,6 +84,7 @@ public:
     virtual void TouchpadUnClaimed(FixedTouchControl* control) { (void)control, isOverrided = false; }
     virtual void ForeignZoomEvent(bool completeADS) = 0;
     void ResetButton(bool invokeUpdate) override;
+    void MissingParts(std::vector<const char*>& out) const override;
     void Start() override;
     void OnDrag(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;

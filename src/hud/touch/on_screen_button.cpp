@@ -237,6 +237,28 @@ void FixedOnScreenButton::StopCooldown() {
     cooldownRunning_ = false;
 }
 
+void FixedOnScreenButton::Awake() {
+    if (buttonIcon && !buttonIcon->sprite && !iconTexture.empty()) {
+        buttonIcon->sprite = TextureSprite(iconTexture);
+        buttonIcon->SetAllDirty();
+    }
+    if (!cancelIcon && !cancelIconTexture.empty()) cancelIcon = TextureSprite(cancelIconTexture);
+}
+
+// Every button shows an icon; a counter button its count; a button with a fixed cooldown its
+// fill image (other buttons' cooldowns show where the template gives them the pieces).
+void FixedOnScreenButton::MissingParts(std::vector<const char*>& out) const { ButtonMissingParts(out); }
+
+void FixedOnScreenButton::ButtonMissingParts(std::vector<const char*>& out) const {
+    if (!buttonIcon) out.push_back("buttonIcon");
+    if (useStaticCooldown && !coolDownImage) out.push_back("coolDownImage");
+}
+
+void FixedOnScreenCounterButton::MissingParts(std::vector<const char*>& out) const {
+    ButtonMissingParts(out);
+    if (!itemCountText) out.push_back("itemCountText");
+}
+
 void FixedOnScreenButton::Update() {
     if (holdRunning_) {
         // The hold delay in game time: the press reaches the control once it has passed.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/event_manager.hpp"
+#include "engine/assets.hpp"
 #include "core/services/hud_services.hpp"
 #include "core/services/input_controls.hpp"
 #include "engine/event.hpp"
@@ -24,6 +25,10 @@
 #include "hud/input/input_control.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/protocol/stream_contract.hpp"
+
+namespace engine {
+struct Prefab;
+}
 
 namespace quelmark {
 
@@ -116,6 +121,9 @@ public:
     void LeftRight(float pixels);
     void SetTransparancy(float alpha);
 
+    // The parts a template must give this control (named by field) that it lacks.
+    virtual void MissingParts(std::vector<const char*>& out) const { (void)out; }
+
     const char* typeName() const override { return "FixedHUDBase"; }
 
 private:
@@ -139,6 +147,10 @@ public:
     engine::Ref<engine::GameObject> itemCountHolder;
     engine::Ref<engine::RichText> itemCountText;
     std::shared_ptr<engine::Sprite> cancelIcon;
+    // In templates: the textures of the icon (shown when the icon image has no sprite) and of
+    // cancelIcon (when unset).
+    engine::AssetReference iconTexture;
+    engine::AssetReference cancelIconTexture;
     engine::Ref<engine::RichText> cooldownCounterText;
     engine::Ref<engine::Image> coolDownImage;
     bool useStaticCooldown = false;
@@ -166,6 +178,7 @@ public:
     using FixedHUDBase::ChangeButtonState;
     void ChangeButtonState(bool enable) override;
     void ChangeButtonState(ButtonGlobalState state, float timer) override;
+    void MissingParts(std::vector<const char*>& out) const override;
     void StartCooldown(float timer);
     void StartCooldown() { StartCooldown(staticCooldownTime); }
     bool cooldownRunning() const { return cooldownRunning_; }
@@ -177,11 +190,14 @@ public:
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override;
 
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
     const char* typeName() const override { return "FixedOnScreenButton"; }
 
 protected:
+    // The parts every button needs (MissingParts of a plain button).
+    void ButtonMissingParts(std::vector<const char*>& out) const;
     // Writes a press value: a bool, or what an axis button makes of it.
     virtual InputValue PressValue(bool pressed) const { return pressed; }
     void RaisePress();
@@ -204,6 +220,7 @@ private:
 
 class FixedOnScreenCounterButton : public FixedOnScreenButton {
 public:
+    void MissingParts(std::vector<const char*>& out) const override;
     const char* typeName() const override { return "FixedOnScreenCounterButton"; }
 };
 class StanceButton : public FixedOnScreenButton {
@@ -244,6 +261,19 @@ public:
     void OnDisable() override;
     const char* typeName() const override { return "FixedOnHoverButton"; }
 };
+
+// A sprite of the whole texture at the address; none (after one logged error) when it cannot
+// be loaded, none without an address.
+std::shared_ptr<engine::Sprite> TextureSprite(const engine::AssetReference& texture);
+
+// Builds the control template at the address under parent. Each on-screen control in it that
+// lacks a part it needs is reported once per template and control type (one error naming both
+// and the parts) and runs without that part. Nullptr (after one logged error) when the template
+// cannot be loaded.
+engine::GameObject* SpawnControlTemplate(const std::string& address, engine::Transform* parent);
+// The same with a loaded template, reported under name.
+engine::GameObject* SpawnControlTemplate(const engine::Prefab& prefab, const std::string& name,
+                                         engine::Transform* parent);
 
 }  // namespace touch
 }  // namespace quelmark

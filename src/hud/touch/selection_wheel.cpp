@@ -32,6 +32,13 @@ void WheelEntry::OnDisable() {
 // ---------------------------------------------------------------- FixedSelectionWheelButton
 
 void FixedSelectionWheelButton::Start() {
+    auto fill = [](std::shared_ptr<engine::Sprite>& sprite, const engine::AssetReference& texture) {
+        if (!sprite && !texture.empty()) sprite = TextureSprite(texture);
+    };
+    fill(WheelBackground, wheelBackgroundTexture);
+    fill(CancelBackground, cancelBackgroundTexture);
+    fill(MaskBackground, maskBackgroundTexture);
+    for (SelectionWheelEntry& e : entries) fill(e.Icon, e.iconTexture);
     if (!wheel) GenerateWheel();
     if (wheel) wheel->SetActive(false);
 }

@@ -19,6 +19,8 @@ struct SelectionWheelEntry {
     std::shared_ptr<engine::Sprite> Icon;
     engine::Vector2 size{64, 64};
     WheelEntryType type = WheelEntryType::DefaultPing;
+    // In templates: the icon's texture (used when Icon is unset).
+    engine::AssetReference iconTexture;
 };
 
 class FixedSelectionWheelButton;
@@ -42,6 +44,10 @@ public:
     std::shared_ptr<engine::Sprite> WheelBackground;
     std::shared_ptr<engine::Sprite> CancelBackground;
     std::shared_ptr<engine::Sprite> MaskBackground;
+    // In templates: the textures of the three sprites above (used when one is unset).
+    engine::AssetReference wheelBackgroundTexture;
+    engine::AssetReference cancelBackgroundTexture;
+    engine::AssetReference maskBackgroundTexture;
     float radiusInPixels = 400;
     float offsetY = 0;
     bool createBorders = true;

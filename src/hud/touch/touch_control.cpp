@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "core/dynamic_settings.hpp"
 #include "core/save_load_manager.hpp"
+#include "engine/debug_gui.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "hud/input/global_input_manager.hpp"
@@ -46,11 +49,16 @@ engine::Vector2 LookSmoothing::Apply(engine::Vector2 raw, engine::Vector2 last, 
     float sum = 0;
     for (float m : magnitudeHistory) sum += m;
     const float avg = sum / float(magnitudeHistory.size());
-    if (avg <= touchscreenDeadZone) return deadZoneResult;
+    if (avg <= touchscreenDeadZone) {
+        trace = Trace{0, 0, {0, 0}, 0, 0.3f};
+        return deadZoneResult;
+    }
     const float t = std::clamp(avg, 0.0f, maxMagnitudeForCurve);
     const float p = precisionScaleCurve.Evaluate(t);
     const engine::Vector2 scaled = raw * p;
-    const float k = std::clamp(smoothnessCurve.Evaluate(scaled.magnitude()), 0.0f, 1.0f);
+    const float s = smoothnessCurve.Evaluate(scaled.magnitude());
+    trace = Trace{t, p, scaled, s, s};
+    const float k = std::clamp(s, 0.0f, 1.0f);
     return last + (scaled - last) * k;
 }
 
@@ -160,6 +168,7 @@ void FixedTouchControl::OnDrag(engine::PointerEventData& e) {
     hasPointerEvent = true;
     newPointerPosition = e.position;
     lastDragFrame = engine::Time::frameCount();
+    if (showDebugVisualization) debugLastDragFrame = lastDragFrame;
     if (showDebugVisualization)
         engine::Debug::Log("[TouchDebug] OnDrag called: (" + std::to_string(e.position.x) + ", " +
                            std::to_string(e.position.y) + "), Frame: " + std::to_string(lastDragFrame));
@@ -185,16 +194,88 @@ void FixedTouchControl::DeltaUpdate() {
     lastProcessedFrame = frame;
     if (!isTouchscreenPressed) {
         cachedDelta = lastRefinedDelta = oldPointerPosition = {0, 0};
+        if (showDebugVisualization) debug = DebugValues{};
         return;
     }
     engine::Vector2 raw = newPointerPosition - oldPointerPosition;
     if (raw.sqrMagnitude() < 1e-10f && pointerEvent.IsPointerMoving()) raw = cachedDelta;
     const engine::Vector2 delta = allowSmoothing ? ApplyMagnitudeBasedSmoothing(raw) : raw;
+    if (showDebugVisualization) RecordDebugStep(raw, delta);
     WriteValueFromTouchpad(delta);
     cachedDelta = raw;
     lastRefinedDelta = delta;
     oldPointerPosition = newPointerPosition;
 }
+
+void FixedTouchControl::RecordDebugStep(engine::Vector2 raw, engine::Vector2 delta) {
+    debug.touchPosition = newPointerPosition;
+    debug.lastPosition = oldPointerPosition;
+    debug.rawDelta = raw;
+    debug.filteredDelta = delta;
+    debug.magnitude = delta.magnitude();
+    debug.direction = debug.magnitude < 0.00001f ? engine::Vector2{0, 0} : delta * (1.0f / debug.magnitude);
+    ++debugCallCount;
+    debugFrameCount = engine::Time::frameCount();
+    if (!showTouchTrail) return;
+    auto push = [this](std::deque<engine::Vector2>& history, engine::Vector2 v) {
+        history.push_back(v);
+        while (int(history.size()) > maxTrailPoints) history.pop_front();
+    };
+    push(touchPositionHistory, newPointerPosition);
+    push(rawDeltaHistory, raw);
+    push(filteredDeltaHistory, delta);
+}
+
+#ifdef QM_DEVELOPER_BUILD
+namespace {
+std::string V(engine::Vector2 v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.*f, %.*f)", decimals, double(v.x), decimals, double(v.y));
+    return buf;
+}
+std::string F(float f, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, double(f));
+    return buf;
+}
+const char* B(bool b) { return b ? "True" : "False"; }
+}  // namespace
+
+void FixedTouchControl::OnDebugGUI() {
+    if (!showDebugVisualization || !showOnScreenDebug) return;
+    engine::DebugGui::Box({5, 5, 600, 340}, "Touch Control Debug");
+    float y = 10;
+    auto line = [&y](const std::string& text) {
+        engine::DebugGui::Label({15, y, 580, 18}, text, 12);
+        y += 18;
+    };
+    line(std::string("Touch Active: ") + B(isTouchscreenPressed));
+    line("DeltaUpdate Calls: " + std::to_string(debugCallCount) + " | Current Frame: " +
+         std::to_string(engine::Time::frameCount()) + " | Last Drag Frame: " + std::to_string(debugLastDragFrame));
+    if (!isTouchscreenPressed) {
+        line("Touch not active - touch the screen to see debug info");
+        return;
+    }
+    const LookSmoothing::Trace& t = smoothing.trace;
+    const engine::Vector2 effect = debug.rawDelta - debug.filteredDelta;
+    line("Touch Position: " + V(debug.touchPosition, 1));
+    line("Last Position: " + V(debug.lastPosition, 1));
+    line(std::string("Positions Identical: ") + B((debug.touchPosition - debug.lastPosition).sqrMagnitude() < 1e-10f));
+    line("Raw Delta: " + V(debug.rawDelta, 3) + " (Mag: " + F(debug.rawDelta.magnitude(), 3) + ")");
+    line("Filtered Delta: " + V(debug.filteredDelta, 3) + " (Mag: " + F(debug.magnitude, 3) + ")");
+    line("Smoothing Effect: " + V(effect, 3) + " (Mag: " + F(effect.magnitude(), 3) + ")");
+    line(std::string("Noise Filtered: ") + B(debugWasNoiseFiltered));
+    line("Direction: " + V(debug.direction, 3));
+    line("Max Curve Magnitude: " + F(smoothing.maxMagnitudeForCurve, 1) + " | Curve Input: " + F(t.curveInput, 2) +
+         " | Curve Output: " + F(t.curveOutput, 3));
+    line("Precision Scale: " + F(t.precisionScale, 3) + " | Scaled Delta: " + V(t.scaledDelta, 2) +
+         " (Mag: " + F(t.scaledDelta.magnitude(), 2) + ")");
+    line("Final Lerp Factor: " + F(t.finalLerpFactor, 3) + " | Original Magnitude: " + F(debug.rawDelta.magnitude(), 2));
+    const engine::Vector2 r = debug.rawDelta;
+    line("X vs Y Ratio: " + F(std::fabs(r.x) / std::max(std::fabs(r.y), 0.001f), 2) + " | X: " + F(r.x, 3) +
+         " Y: " + F(r.y, 3));
+}
+#endif
 
 void FixedTouchControl::TouchpadClaimed(FixedTouchControl* control) {
     if (control == this) return;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 
+#include "core/developer_build.hpp"
 #include "engine/curve.hpp"
 #include "hud/touch/on_screen_button.hpp"
 
@@ -32,6 +33,16 @@ struct LookSmoothing {
     float touchscreenDeadZone = 0;
     // The last magnitudes (at most magnitudeHistorySize + 1 entries while one is added).
     std::deque<float> magnitudeHistory;
+    // What the last Apply worked with (for the debug panel): the curve input, the precision
+    // scale, the scaled delta and the smoothness curve's output (also the blend factor; 0.3 on
+    // the dead-zone path).
+    struct Trace {
+        float curveInput = 0;
+        float precisionScale = 0;
+        engine::Vector2 scaledDelta{0, 0};
+        float curveOutput = 0;
+        float finalLerpFactor = 0;
+    } trace;
     LookSmoothing();
     // The smoothed delta: at or below the dead zone, deadZoneResult; else scaled by the
     // precision curve and blended from `last` by the smoothness curve.
@@ -65,6 +76,24 @@ public:
     bool showDebugVisualization = true;
     bool showGizmos = true;
     bool showOnScreenDebug = true;
+    float gizmoScale = 1;
+    // With showDebugVisualization: the last step's values, the calls, and (with showTouchTrail)
+    // the last maxTrailPoints positions, raw and smoothed deltas.
+    struct DebugValues {
+        engine::Vector2 touchPosition{0, 0};
+        engine::Vector2 lastPosition{0, 0};
+        engine::Vector2 rawDelta{0, 0};
+        engine::Vector2 filteredDelta{0, 0};
+        engine::Vector2 direction{0, 0};
+        float magnitude = 0;
+    } debug;
+    bool showTouchTrail = true;
+    int maxTrailPoints = 10;
+    std::deque<engine::Vector2> touchPositionHistory, rawDeltaHistory, filteredDeltaHistory;
+    int debugCallCount = 0;
+    int64_t debugFrameCount = 0;
+    int64_t debugLastDragFrame = 0;
+    bool debugWasNoiseFiltered = false;
     int fps = 60;
     bool allowSmoothing = true;
     int64_t lastProcessedFrame = -1;
@@ -88,8 +117,14 @@ public:
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    // The pad is a bare area; the buttons that look need what a button needs.
+    void MissingParts(std::vector<const char*>& out) const override { (void)out; }
     void Start() override;
     void OnDisable() override;
+#ifdef QM_DEVELOPER_BUILD
+    // The "Touch Control Debug" panel, with showDebugVisualization and showOnScreenDebug.
+    void OnDebugGUI() override;
+#endif
     const char* typeName() const override { return "FixedTouchControl"; }
 
 protected:
@@ -102,6 +137,7 @@ private:
     void OnClaim(FixedTouchControl* c) { TouchpadClaimed(c); }
     void OnUnClaim(FixedTouchControl* c) { TouchpadUnClaimed(c); }
     void OnLoad() { LoadSavedData(); }
+    void RecordDebugStep(engine::Vector2 raw, engine::Vector2 delta);
 };
 
 // A button that also looks while held, unless another surface owns the look input.
@@ -114,6 +150,7 @@ public:
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnLocalPlayerDied(const MatchPlayerPtr& victim) override;
+    void MissingParts(std::vector<const char*>& out) const override { ButtonMissingParts(out); }
     void OnDisable() override;
     const char* typeName() const override { return "FixedButtonUsingTouchpad"; }
 };

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Writes the phone's on-screen control templates and their placeholder icons.
+
+assets/hud/controls/*.prefab.json: the three button templates (ButtonBlank, ButtonWithCounter,
+ButtonNoBackground), the look pad, the move, fire and aim sticks and the six-entry ping wheel;
+assets/hud/icons/*.png: small white placeholder icons. The manifest gets an address for each.
+
+Run from the repository root: python3 scripts/gen_touch_templates.py
+"""
+
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+SIZE = 64
+
+
+# ---------------------------------------------------------------- icons
+
+def png(path, pixels, w, h):
+    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def icon(inside):
+    px = []
+    for y in range(SIZE):
+        for x in range(SIZE):
+            u = (x + 0.5) / SIZE * 2 - 1
+            v = 1 - (y + 0.5) / SIZE * 2
+            px += [255, 255, 255, 255] if inside(u, v) else [255, 255, 255, 0]
+    return px
+
+
+def ring(r0, r1):
+    return lambda u, v: r0 <= math.hypot(u, v) <= r1
+
+
+def disc(r):
+    return lambda u, v: math.hypot(u, v) <= r
+
+
+def triangle(u, v):
+    return -0.75 <= v <= 0.8 and abs(u) <= (0.8 - v) * 0.55
+
+
+def plus(u, v):
+    return (abs(u) <= 0.18 and abs(v) <= 0.75) or (abs(v) <= 0.18 and abs(u) <= 0.75)
+
+
+def arrow(u, v):
+    return (abs(u) <= 0.2 and -0.8 <= v <= 0.2) or (0.1 <= v <= 0.8 and abs(u) <= (0.8 - v) * 1.0)
+
+
+def chevrons(u, v):
+    # Two chevrons pointing up, apexes at 0.55 and 0.
+    return abs(u) <= 0.65 and any(abs(v - apex + abs(u) * 0.6) <= 0.12 for apex in (0.55, 0.0))
+
+
+def crosshair(u, v):
+    return ring(0.55, 0.7)(u, v) or (abs(u) <= 0.08 and abs(v) <= 0.9) or (abs(v) <= 0.08 and abs(u) <= 0.9)
+
+
+def square(u, v):
+    return abs(u) <= 0.65 and abs(v) <= 0.65
+
+
+def shield(u, v):
+    return abs(u) <= 0.6 and -0.8 <= v <= 0.7 and (v >= 0 or math.hypot(u, v * 0.75) <= 0.6)
+
+
+def eye(u, v):
+    lens = math.hypot(u, 0) <= 0.85 and abs(v) <= 0.45 * (1 - (u / 0.85) ** 2) ** 0.5
+    return lens and not (0.12 <= math.hypot(u, v) <= 0.22)
+
+
+ICONS = {
+    "Fire": disc(0.55),
+    "Aim": crosshair,
+    "Gadget": square,
+    "Run": chevrons,
+    "Look": ring(0.7, 0.85),
+    "Knob": disc(0.95),
+    "Ring": ring(0.9, 1.0),
+    "PingDefault": disc(0.35),
+    "PingDanger": triangle,
+    "PingDefend": shield,
+    "PingPlant": plus,
+    "PingPush": arrow,
+    "PingCheckHere": eye,
+    "WheelDisc": disc(1.0),
+    "Square": lambda u, v: True,
+}
+
+
+# ---------------------------------------------------------------- templates
+
+class Template:
+    def __init__(self, name):
+        self.name = name
+        self.objects = []
+        self.next_id = 1
+
+    def obj(self, name, parent=None, active=True, rect=None, components=(), rect_id=None):
+        oid = self.next_id
+        self.next_id += 1
+        o = {"id": oid, "name": name}
+        if parent is not None:
+            o["parent"] = parent
+        if not active:
+            o["active"] = False
+        rt = {"type": "RectTransform", "fields": rect or stretch()}
+        if rect_id is not None:
+            rt["id"] = rect_id
+        o["components"] = [rt] + list(components)
+        self.objects.append(o)
+        return oid
+
+    def cid(self):
+        oid = self.next_id * 1000
+        self.next_id += 1
+        return oid
+
+    def doc(self):
+        return {"objects": self.objects}
+
+
+def stretch(inset=0):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+            "sizeDelta": [-2 * inset, -2 * inset], "pivot": [0.5, 0.5]}
+
+
+def box(size, pos=(0, 0), anchor=(0.5, 0.5)):
+    return {"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos),
+            "sizeDelta": list(size), "pivot": [0.5, 0.5]}
+
+
+def image(cid, color, raycast=False, **extra):
+    f = {"color": color, "raycastTarget": raycast}
+    f.update(extra)
+    return {"type": "Image", "id": cid, "fields": f}
+
+
+def rich(cid, text, size, color=(1, 1, 1, 1)):
+    return {"type": "RichText", "id": cid, "fields": {"color": list(color), "raycastTarget": False, "text": text,
+                                                      "fontSize": size, "alignment": 4}}
+
+
+def tex(name):
+    return {"asset": "hud/icons/" + name}
+
+
+# The colours a control takes on every graphic under it when pressed and at rest (the alpha is
+# the layout's transparency).
+ACTIVE = [1, 0.8, 0.25, 1]
+NEUTRAL = [1, 1, 1, 1]
+STICK_ACTIVE = [0.75, 0.85, 1, 1]
+STICK_NEUTRAL = [0.55, 0.55, 0.6, 1]
+
+
+def button(name, control, background, icon_name):
+    t = Template(name)
+    icon_img, count_txt, cd_img, cd_txt = t.cid(), t.cid(), t.cid(), t.cid()
+    root_fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex(icon_name),
+                   "itemCountText": {"ref": count_txt}, "cooldownCounterText": {"ref": cd_txt},
+                   "coolDownImage": {"ref": cd_img}, "activeColor": ACTIVE, "neutralColor": NEUTRAL}
+    root_ctrl = {"type": control, "id": t.cid(), "fields": root_fields}
+    root = t.obj(name, rect=box((120, 120), anchor=(0, 0)),
+                 components=[image(t.cid(), background, raycast=True), root_ctrl])
+    t.obj("Icon", root, rect=box((72, 72)), components=[image(icon_img, [1, 1, 1, 1])])
+    # Shown by the counter binder while the count is not 0.
+    holder_obj = t.obj("CountHolder", root, active=False, rect=box((44, 30), (38, -38)),
+                       components=[image(t.cid(), [0, 0, 0, 0.6])])
+    root_fields["itemCountHolder"] = {"ref": holder_obj}
+    t.obj("CountText", holder_obj, components=[rich(count_txt, "0", 22)])
+    cd = t.obj("Cooldown", root, active=False,
+               components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True)])
+    t.obj("CooldownText", cd, components=[rich(cd_txt, "0.0", 30)])
+    return t
+
+
+def look_pad():
+    t = Template("LookPad")
+    t.obj("LookPad", rect=box((780, 720), (390 + 780, 360), anchor=(0, 0)),
+          components=[image(t.cid(), [1, 1, 1, 0], raycast=True),
+                      {"type": "FixedTouchControl", "id": t.cid(),
+                       "fields": {"isGenerated": True, "touchpadInputName": "LookAround",
+                                  "resetWhenLocalPlayerDied": True, "showDebugVisualization": False,
+                                  "showGizmos": False, "showOnScreenDebug": False,
+                                  "activeColor": [1, 1, 1, 1], "neutralColor": [1, 1, 1, 1]}}])
+    return t
+
+
+def stick(name, control, extra, with_run=False):
+    t = Template(name)
+    knob, run_ctrl, run_icon = t.cid(), t.cid(), t.cid()
+    fields = {"isGenerated": True, "movementRange": 100, "stick": {"ref": knob},
+              "activeColor": STICK_ACTIVE, "neutralColor": STICK_NEUTRAL}
+    fields.update(extra)
+    root = t.obj(name, rect=box((300, 300), anchor=(0, 0)),
+                 components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True),
+                             {"type": control, "id": t.cid(), "fields": fields}])
+    knob_obj = t.obj("Knob", root, rect=box((120, 120)), rect_id=knob, components=[image(t.cid(), [1, 1, 1, 0.8])])
+    t.obj("KnobIcon", knob_obj, rect=box((64, 64)), components=[image(t.cid(), [0.1, 0.1, 0.1, 0.9])])
+    if with_run:
+        fields["runButton"] = {"ref": run_ctrl}
+        run = t.obj("RunButton", root, active=False, rect=box((110, 110), (0, 215)),
+                    components=[image(t.cid(), [1, 1, 1, 0.5]),
+                                {"type": "FixedOnScreenButton", "id": run_ctrl,
+                                 "fields": {"isGenerated": False, "inputName": "Run", "buttonIcon": {"ref": run_icon},
+                                            "icon": tex("Run"), "activeColor": ACTIVE, "neutralColor": NEUTRAL}}])
+        t.obj("RunIcon", run, rect=box((64, 64)), components=[image(run_icon, [1, 1, 1, 1])])
+    if control in ("CustomJoystickWithZoom", "CustomJoystickWithInput"):
+        drag_obj = t.obj("CanDrag", root, active=False, rect=box((300, 300)),
+                         components=[image(t.cid(), [1, 1, 1, 0.15])])
+        fields["canDragImage"] = {"ref": drag_obj}
+    return t
+
+
+def ping_wheel():
+    t = Template("PingWheel")
+    icon_img, cd_img, cd_txt = t.cid(), t.cid(), t.cid()
+    kinds = [("PingDefault", 0), ("PingDanger", 1), ("PingDefend", 2), ("PingPlant", 3), ("PingPush", 4),
+             ("PingCheckHere", 5)]
+    fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex("PingDefault"),
+              "cooldownCounterText": {"ref": cd_txt}, "coolDownImage": {"ref": cd_img},
+              "useStaticCooldown": True, "staticCooldownTime": 3, "activeColor": ACTIVE, "neutralColor": NEUTRAL,
+              "WheelBackground": tex("WheelDisc"), "CancelBackground": tex("WheelDisc"),
+              "MaskBackground": tex("Square"), "radiusInPixels": 400, "offsetY": 0, "createBorders": True,
+              "borderThickness": 4, "defaultBorderColor": [0, 0, 0, 1], "defaultWheelColor": [0.05, 0.05, 0.05, 0.6],
+              "entries": [{"icon": tex(n), "size": [96, 96], "type": k} for n, k in kinds]}
+    root = t.obj("PingWheel", rect=box((100, 100), anchor=(0, 0)),
+                 components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True),
+                             {"type": "FixedSelectionWheelButton", "id": t.cid(), "fields": fields}])
+    t.obj("Icon", root, rect=box((60, 60)), components=[image(icon_img, [1, 1, 1, 1])])
+    cd = t.obj("Cooldown", root, active=False,
+               components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True)])
+    t.obj("CooldownText", cd, components=[rich(cd_txt, "0.0", 26)])
+    return t
+
+
+TEMPLATES = [
+    button("ButtonBlank", "FixedOnScreenButton", [0.1, 0.1, 0.1, 0.55], "Gadget"),
+    button("ButtonWithCounter", "FixedOnScreenCounterButton", [0.1, 0.1, 0.1, 0.55], "Fire"),
+    button("ButtonNoBackground", "FixedOnScreenButton", [1, 1, 1, 0], "Aim"),
+    look_pad(),
+    stick("MoveStick", "CustomJoystick", {"deadzoneRadius": 0.1, "forwardValueRequiredToEnableRunButton": 0.8},
+          with_run=True),
+    stick("FireStick", "CustomJoystickWithInput", {"inputShoot": "Shoot", "inputADS": "Ads"}),
+    stick("AimStick", "CustomJoystickWithZoom", {"inputADS": "Ads"}),
+    ping_wheel(),
+]
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "hud", "icons"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "hud", "controls"), exist_ok=True)
+    entries = {}
+    for name, inside in ICONS.items():
+        png(os.path.join(ROOT, "hud", "icons", name + ".png"), icon(inside), SIZE, SIZE)
+        entries["hud/icons/" + name] = {"file": "hud/icons/%s.png" % name, "type": "texture"}
+    for t in TEMPLATES:
+        with open(os.path.join(ROOT, "hud", "controls", t.name + ".prefab.json"), "w") as f:
+            json.dump(t.doc(), f, indent=1)
+            f.write("\n")
+        entries["hud/controls/" + t.name] = {"file": "hud/controls/%s.prefab.json" % t.name, "type": "prefab"}
+    # The manifest keeps one entry per line: rewrite only the lines of these addresses.
+    path = os.path.join(ROOT, "manifest.json")
+    lines = open(path).read().split("\n")
+    lines = [l for l in lines if not any(l.strip().startswith('"%s"' % a) for a in entries)]
+    at = max(i for i, l in enumerate(lines) if l.strip().startswith('"'))
+    if not lines[at].rstrip().endswith(","):
+        lines[at] = lines[at].rstrip() + ","
+    new = ['    "%s": %s,' % (a, json.dumps(e)) for a, e in entries.items()]
+    new[-1] = new[-1].rstrip(",")
+    lines[at + 1:at + 1] = new
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
