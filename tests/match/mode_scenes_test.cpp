@@ -323,6 +323,46 @@ TEST_F(ModeScenesTest, EveryRoundBasedModeSceneCarriesTheSelectionScreenAndTheSp
     EXPECT_EQ(checked, 9);
 }
 
+// The modes without rounds open the selection screen for every loadout pick (free for all
+// and the practice range have no other way to a spawn): their mode scenes carry the screen on
+// its canvas, with its stage parent and header and a stage list for the mode.
+TEST_F(ModeScenesTest, EveryModeSceneWithoutRoundsCarriesTheSelectionScreenForTheLoadoutPick) {
+    auto package = engine::LoadAssetNow<GlobalMapsPackage>("levels/GlobalMapsPackage");
+    ASSERT_TRUE(package);
+    StandInCurrentMatch current;
+    int checked = 0;
+    for (const MapModes& map : AuthoredMapModes()) {
+        for (MatchGameModeType mode : map.modes) {
+            if (ExpectedModes().at(mode).roundBased || mode == MatchGameModeType::Tutorial) continue;
+            const std::string name = std::string(map.map) + "_" + MatchGameModeTypeName(mode);
+            SCOPED_TRACE(name);
+            current.match = CurrentMatchInfo{map.map, mode};
+            auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+            log.Clear();
+            engine::SceneManager::LoadScene(map.map, engine::LoadSceneMode::Single);
+            engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Additive);
+            Frames(1);
+            const engine::Scene* modeScene = engine::SceneManager::GetSceneByName(name);
+            ASSERT_NE(modeScene, nullptr);
+            std::vector<SelectionUIManager*> screens;
+            for (SelectionUIManager* s : engine::FindObjectsOfType<SelectionUIManager>(true))
+                if (s->gameObject().scene() == modeScene) screens.push_back(s);
+            ASSERT_EQ(screens.size(), 1u);
+            SelectionUIManager* screen = screens[0];
+            ASSERT_TRUE(screen->stageParent);
+            EXPECT_NE(screen->stageParent->GetComponentInParent<engine::Canvas>(true), nullptr);
+            ASSERT_TRUE(screen->headerText);
+            EXPECT_NE(screen->headerText->GetComponentInParent<engine::Canvas>(true), nullptr);
+            auto stages = screen->stagesPerMode.find(mode);
+            ASSERT_NE(stages, screen->stagesPerMode.end()) << "no stage list for the mode";
+            EXPECT_FALSE(stages->second.empty());
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 9);
+}
+
 // The operator stage locks in only with the operator's preview loaded: every operator the
 // catalogue offers names a showcase, and the pool gives it as a preview the selection screen
 // can hand on.
