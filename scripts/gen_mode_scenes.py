@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the mode scene of every map and mode the servers play (assets/scenes/<Map>_<Mode>.scene.json),
-with the pre-round selection screen and the spawn cameras in the round-based ones,
+with the selection screen in every one (and the spawn cameras in the round-based ones),
 the intro cut scenes per side (assets/timelines/intro_*.timeline.json), the mode scene lists of
 the every-map package (assets/levels/GlobalMapsPackage.json), the in-process server's per-map texts
 "destructibles.json" and "<mode>/settings.json" (assets/maps/), the tutorial map's three texts (its
@@ -224,6 +224,14 @@ def selection_screen(map_name):
          "components": [{"type": "Camera", "id": TOP_CAM_ID, "fields": top_fields}]},
         {"id": SHOWCASE_OBJECT_ID, "name": "OperatorShowcasePosition",
          "position": showcase_position(cam_position, cam_rotation), "rotation": [0, 180 + cam_rotation[1], 0]},
+    ] + selection_canvas()
+
+
+# The selection screen itself: its canvas, the parent its stages are placed under and the
+# header that names the open stage. The modes without rounds open it for every loadout pick
+# (before each spawn), without spawn cameras or operator preview place.
+def selection_canvas():
+    return [
         {"id": SELECTION_UI_OBJECT_ID, "name": "SelectionUI",
          "components": [{"type": "Canvas", "id": SELECTION_CANVAS_ID, "fields": {"renderMode": SCREEN_SPACE_OVERLAY}},
                         {"type": "SelectionUIManager", "id": SELECTION_UI_ID,
@@ -258,6 +266,8 @@ def mode_scene(map_name, mode):
         fields["spawnPointTOPRenderCam"] = {"ref": TOP_CAM_ID}
         fields["operatorShowcasePosTrans"] = {"ref": SHOWCASE_OBJECT_ID}
         objects += selection_screen(map_name)
+    else:
+        objects += selection_canvas()
     # The match HUD (scripts/gen_hud_assets.py).
     objects += hud_objects()
     return {"objects": objects}

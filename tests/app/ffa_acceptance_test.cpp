@@ -198,6 +198,14 @@ protected:
                 covered += std::max({std::abs(p.r - clear.r), std::abs(p.g - clear.g), std::abs(p.b - clear.b)}) > 2;
             }
         EXPECT_GT(covered, total / 5) << "no arms and gun in the lower right of " << path;
+        // The match HUD over the sky: the clock and the compass strip draw white in the top band.
+        int hud = 0;
+        for (int y = 720 - 130; y < 720; ++y)
+            for (int x = 280; x < 1000; ++x) {
+                const engine::Color32 p = shot->pixels32()[size_t(y) * 1280 + size_t(x)];
+                hud += p.r > 220 && p.g > 220 && p.b > 220;
+            }
+        EXPECT_GT(hud, 300) << "no match clock and compass at the top of " << path;
         // The yard around them.
         EXPECT_GT(MapRenderers(), 0) << "the yard draws nothing";
         EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;

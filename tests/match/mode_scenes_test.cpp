@@ -44,6 +44,24 @@ namespace {
 
 class ModeScenesTest : public testing_support::EngineTest {
 protected:
+    // The one selection screen of a mode scene, its stage parent and header on its canvas, with
+    // a stage list for the mode; null (with the failure recorded) otherwise.
+    static SelectionUIManager* SelectionScreenOf(const engine::Scene* modeScene, MatchGameModeType mode) {
+        std::vector<SelectionUIManager*> screens;
+        for (SelectionUIManager* s : engine::FindObjectsOfType<SelectionUIManager>(true))
+            if (s->gameObject().scene() == modeScene) screens.push_back(s);
+        EXPECT_EQ(screens.size(), 1u);
+        if (screens.size() != 1) return nullptr;
+        SelectionUIManager* screen = screens[0];
+        EXPECT_TRUE(screen->gameObject().activeInHierarchy());
+        EXPECT_TRUE(screen->stageParent && screen->stageParent->GetComponentInParent<engine::Canvas>(true))
+            << "the stages are placed where no canvas draws them";
+        EXPECT_TRUE(screen->headerText && screen->headerText->GetComponentInParent<engine::Canvas>(true))
+            << "the header is where no canvas draws it";
+        auto stages = screen->stagesPerMode.find(mode);
+        EXPECT_TRUE(stages != screen->stagesPerMode.end() && !stages->second.empty()) << "no stage list for the mode";
+        return stages == screen->stagesPerMode.end() ? nullptr : screen;
+    }
     void SetUp() override {
         EngineTest::SetUp();
         RegisterCoreTypes();
@@ -298,24 +316,43 @@ TEST_F(ModeScenesTest, EveryRoundBasedModeSceneCarriesTheSelectionScreenAndTheSp
             EXPECT_GT(engine::Vector3::Dot(toShowcase, selectionCam->transform().forward()), 1.0f);
 
             // ---- the selection screen
-            std::vector<SelectionUIManager*> screens;
-            for (SelectionUIManager* s : engine::FindObjectsOfType<SelectionUIManager>(true))
-                if (s->gameObject().scene() == modeScene) screens.push_back(s);
-            ASSERT_EQ(screens.size(), 1u);
-            SelectionUIManager* screen = screens[0];
-            EXPECT_TRUE(screen->gameObject().activeInHierarchy());
-            ASSERT_TRUE(screen->stageParent);
-            EXPECT_NE(screen->stageParent->GetComponentInParent<engine::Canvas>(true), nullptr)
-                << "the stages are placed where no canvas draws them";
-            ASSERT_TRUE(screen->headerText);
-            EXPECT_NE(screen->headerText->GetComponentInParent<engine::Canvas>(true), nullptr);
+            SelectionUIManager* screen = SelectionScreenOf(modeScene, mode);
+            ASSERT_NE(screen, nullptr);
             auto stages = screen->stagesPerMode.find(mode);
-            ASSERT_NE(stages, screen->stagesPerMode.end()) << "no stage list for the mode";
             bool hasSpawnStage = false;
             for (const SelectionStageHUD& stage : stages->second)
                 hasSpawnStage |= stage.selectionStageIdentity &&
                                  stage.selectionStageIdentity->addressableHashTableID == spawnStage->addressableHashTableID;
             EXPECT_TRUE(hasSpawnStage);
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 9);
+}
+
+// The modes without rounds open the selection screen for every loadout pick (free for all
+// and the practice range have no other way to a spawn): their mode scenes carry the screen on
+// its canvas, with its stage parent and header and a stage list for the mode.
+TEST_F(ModeScenesTest, EveryModeSceneWithoutRoundsCarriesTheSelectionScreenForTheLoadoutPick) {
+    auto package = engine::LoadAssetNow<GlobalMapsPackage>("levels/GlobalMapsPackage");
+    ASSERT_TRUE(package);
+    StandInCurrentMatch current;
+    int checked = 0;
+    for (const MapModes& map : AuthoredMapModes()) {
+        for (MatchGameModeType mode : map.modes) {
+            if (ExpectedModes().at(mode).roundBased || mode == MatchGameModeType::Tutorial) continue;
+            const std::string name = std::string(map.map) + "_" + MatchGameModeTypeName(mode);
+            SCOPED_TRACE(name);
+            current.match = CurrentMatchInfo{map.map, mode};
+            auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+            log.Clear();
+            engine::SceneManager::LoadScene(map.map, engine::LoadSceneMode::Single);
+            engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Additive);
+            Frames(1);
+            const engine::Scene* modeScene = engine::SceneManager::GetSceneByName(name);
+            ASSERT_NE(modeScene, nullptr);
+            EXPECT_NE(SelectionScreenOf(modeScene, mode), nullptr);
             EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
             ++checked;
         }

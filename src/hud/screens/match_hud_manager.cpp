@@ -440,6 +440,16 @@ void MatchGameplayUIManager::OnDeInitializeSelection() {
     if (selectionOpen_ && selectionScreen && selectionScreen->isActiveAndEnabled()) InitializeSelectionUI(false);
 }
 
+// The screen lives in the mode scene rather than a pool: a closed screen stays active (its
+// match hooks and the stage events keep running) but draws nothing and takes no pointer, so
+// its header and rows do not hang over play.
+void MatchGameplayUIManager::ShowSelectionScreen(match::SelectionUIManager& screen, bool shown) {
+    engine::CanvasGroup& group = GroupOf(screen.gameObject());
+    group.alpha = shown ? 1.0f : 0.0f;
+    group.interactable = shown;
+    group.blocksRaycasts = shown;
+}
+
 void MatchGameplayUIManager::InitializeSelectionUI(bool enable) {
     GameplayUIManager::InitializeSelectionUI(enable);
     if (enable) {
@@ -448,10 +458,12 @@ void MatchGameplayUIManager::InitializeSelectionUI(bool enable) {
                 engine::Ref<match::SelectionUIManager>(engine::FindObjectOfType<match::SelectionUIManager>(false));
         if (match::SelectionUIManager* screen = selectionScreen.get()) {
             if (!screen->gameObject().activeSelf()) screen->gameObject().SetActive(true);
+            ShowSelectionScreen(*screen, true);
             screen->Initialize();
         }
     } else if (match::SelectionUIManager* screen = selectionScreen.get()) {
         screen->DeInitialize();
+        ShowSelectionScreen(*screen, false);
     }
     const bool wasOpen = selectionOpen_;
     selectionOpen_ = enable && selectionScreen;

@@ -237,6 +237,7 @@ public:
     const char* typeName() const override { return "MatchGameplayUIManager"; }
 
 private:
+    static void ShowSelectionScreen(match::SelectionUIManager& screen, bool shown);
     // Hands the game server's gameplay messages to the manager, their texts cut first.
     class Messages : public IGameplayMessageListener {
     public:

@@ -76,6 +76,32 @@ TEST_F(MatchHudManagerTest, AnOpenSelectionHidesTheMobileHudAndTakesTheClockOnIt
     EXPECT_EQ(screen->timerText->text, "07");
 }
 
+// The closed screen stays in its scene but draws nothing and takes no pointer; opening it
+// shows it again.
+TEST_F(MatchHudManagerTest, AClosedSelectionScreenDrawsNothingUntilItOpensAgain) {
+    auto* go = engine::GameObject::Create("selection");
+    go->SetActive(false);
+    auto* screen = go->AddComponent<match::SelectionUIManager>();
+    screen->stageListsAsset = {};
+    go->SetActive(true);
+    Frames(1);
+    match::InitializeSelection open;
+    match::DeInitializeSelection close;
+    open.Invoke();
+    auto* group = go->GetComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+    EXPECT_TRUE(group->blocksRaycasts);
+    close.Invoke();
+    EXPECT_TRUE(go->activeSelf());
+    EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+    EXPECT_FALSE(group->interactable);
+    EXPECT_FALSE(group->blocksRaycasts);
+    open.Invoke();
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+    EXPECT_TRUE(group->interactable);
+}
+
 TEST_F(MatchHudManagerTest, TheCompassShowsTheRoomTheAudioRoomsNamed) {
     auto* compass = engine::GameObject::Create("compass")->AddComponent<HUDCompass>();
     compass->compassRoomText = engine::Ref<engine::Text>(engine::GameObject::Create("room")->AddComponent<engine::Text>());
