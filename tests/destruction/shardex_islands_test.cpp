@@ -211,6 +211,7 @@ TEST_F(WallTest, AChunkCutLooseComesToRestOnTheFloorUnderTheWall) {
     const engine::Vector3 restAt = chunk.transform().position();
     EXPECT_LT(restAt.y - floorTop, 0.2f) << "the origin of a piece lying flat is near the floor";
     EXPECT_GT(restAt.y, floorTop);
-    EXPECT_LT(engine::Vector2(restAt.x - startAt.x, restAt.z - startAt.z).magnitude(), 1.0f)
+    const engine::Vector2 across{restAt.x - startAt.x, restAt.z - startAt.z};
+    EXPECT_LT(across.magnitude(), 1.0f)
         << "the piece comes down where it was cut, not swung round a far pivot";
 }
