@@ -284,7 +284,15 @@ engine::GameObject* ShardexCustomMesh::SpawnChunk(const std::shared_ptr<engine::
         std::find(renderer->sharedMaterials.begin(), renderer->sharedMaterials.end(), rimMaterial) ==
             renderer->sharedMaterials.end())
         renderer->sharedMaterials.push_back(rimMaterial);
-    go->transform().SetPositionAndRotation(transform().position(), transform().rotation());
+    // The piece's origin is the middle of its own bounds: a body turns about its origin, and the
+    // wall's origin lies far outside a piece cut from its edge.
+    const engine::Vector3 middle = chunkMesh->bounds().center;
+    _chunkVerts.assign(chunkMesh->vertices().begin(), chunkMesh->vertices().end());
+    for (engine::Vector3& v : _chunkVerts) v = v - middle;
+    chunkMesh->SetVertices(_chunkVerts);
+    chunkMesh->RecalculateBounds();
+    go->transform().SetPositionAndRotation(transform().position() + transform().rotation() * middle,
+                                           transform().rotation());
     auto* collider = go->AddComponent<engine::MeshCollider>();
     collider->SetConvex(true);
     collider->SetSharedMesh(chunkMesh);

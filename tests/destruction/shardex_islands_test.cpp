@@ -173,3 +173,45 @@ TEST_F(WallTest, TheNetworkedWallBreaksAndALateJoinerSeesTheSame) {
     EXPECT_EQ(joined->meshRef->triangles().size(), wall->meshRef->triangles().size());
     EXPECT_TRUE(Chunks("LateWall_Chunk").empty()) << "old islands fell long ago";
 }
+
+namespace {
+
+float Lowest(const engine::GameObject& go) {
+    float low = 1e9f;
+    for (const engine::Vector3& v : go.GetComponent<engine::MeshFilter>()->sharedMesh->vertices())
+        low = std::min(low, go.transform().TransformPoint(v).y);
+    return low;
+}
+
+}  // namespace
+
+// A cut-loose piece is a thin hull (one shard deep) far from its own origin; it lands on the
+// floor under the wall and stays on it.
+TEST_F(WallTest, AChunkCutLooseComesToRestOnTheFloorUnderTheWall) {
+    ShardexCustomMesh* wall = Built(16, 12, 4, 3);
+    wall->detachIslands = true;
+    const float floorTop = Lowest(wall->gameObject());
+    auto* floor = engine::GameObject::Create("Floor");
+    floor->transform().SetPosition({0, floorTop - 0.5f, 0});
+    floor->transform().SetLocalScale({80, 1, 80});
+    floor->AddComponent<engine::BoxCollider>();
+    Break(*wall, Ring(16, 1, 4));
+    wall->RefreshMesh();
+    auto chunks = Chunks("Wall_Chunk");
+    ASSERT_EQ(chunks.size(), 1u);
+    engine::GameObject& chunk = chunks[0]->gameObject();
+    EXPECT_GT(Lowest(chunk), floorTop + 0.1f) << "the piece starts above the floor";
+    // It turns about its own middle, not about the wall's origin.
+    const engine::Bounds own = chunk.GetComponent<engine::MeshFilter>()->sharedMesh->bounds();
+    EXPECT_LT(own.center.magnitude(), 1e-4f);
+    const engine::Vector3 startAt = chunk.transform().position();
+    Frames(240);
+    EXPECT_GT(Lowest(chunk), floorTop - 0.05f) << "the piece fell through the floor";
+    EXPECT_LT(Lowest(chunk), floorTop + 0.05f) << "the piece rests on the floor";
+    const engine::Vector3 restAt = chunk.transform().position();
+    EXPECT_LT(restAt.y - floorTop, 0.2f) << "the origin of a piece lying flat is near the floor";
+    EXPECT_GT(restAt.y, floorTop);
+    const engine::Vector2 across{restAt.x - startAt.x, restAt.z - startAt.z};
+    EXPECT_LT(across.magnitude(), 1.0f)
+        << "the piece comes down where it was cut, not swung round a far pivot";
+}

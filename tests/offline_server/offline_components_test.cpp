@@ -580,6 +580,23 @@ TEST_F(OfflineComponents, ADeathByExplosionNamesTheExplosive) {
     EXPECT_EQ(scripted->deaths[0].offender, Record(frag));
 }
 
+// A drone carries the drone marker and the damage part its health gives it: a blast in reach
+// that takes its health away removes it, and the blast names the thrower for the intel line.
+TEST_F(OfflineComponents, ABlastThatTakesADronesHealthRemovesTheDrone) {
+    NetworkView* drone = Spawn("drone", me, {"OfflineDrone", "OfflineHitable"});
+    NetworkView* frag = Spawn("frag", enemy, {"OfflineDetonationComponent"});
+    int droneGone = 0;
+    OfflineObjectDestroyedEvent::Listener l([&](const MatchPlayerPtr&, const NetworkedObjectPtr& o, const bool&) {
+        droneGone += o == Record(drone);
+    });
+    OfflineObjectDestroyedEvent::AddGlobalListener(l);
+    Part<OfflineDetonationComponent>(frag).VerifiedObjectsInRange(
+        {Record(drone)}, {std::make_shared<ExplosiveHitableResult>(drone->objectID, engine::Vector3{})});
+    OfflineObjectDestroyedEvent::RemoveGlobalListener(l);
+    EXPECT_EQ(droneGone, 1);
+    EXPECT_EQ(Count(RS::PlayerDied), 0) << "an object's removal, no player's death record";
+}
+
 TEST_F(OfflineComponents, AnExplosiveWithoutACatalogueEntryDamagesNothingReachesZeroAndStillEnds) {
     NetworkView* victim = Operator(me);
     NetworkView* dud = Spawn("dud", enemy, {"OfflineDetonationComponent"});
