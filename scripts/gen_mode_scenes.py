@@ -283,6 +283,26 @@ def package(existing):
 # The in-process server's texts of each map: its destructible surfaces and fortification places
 # (none authored yet) and each mode's settings (the records' defaults, Match settings included).
 DESTRUCTIBLES = OrderedDict([("destructibleObjects", []), ("fortificationSpawns", [])])
+# The bots' routes into Subway's building: the defenders' barricade stands
+# built from the start in the south door, on the way from the attackers' south spawn to the middle
+# site; the north door and the windows stay open. The bot directory gives every door zone its Door
+# link at run time (the zone is also loaded where the bots' types are not registered).
+def bot_route_fortifications(map_name):
+    if map_name != "Subway":
+        return []
+    # Fortifications: WINDOWBARRICADE 0, WALLBARRICADE 1, DOORBARRICADE 2, HATCHBARRICADE 3.
+    return [OrderedDict([("fortificationID", "DoorBarricadeZone"), ("fortifications", 2), ("enableOnStartup", True),
+                         ("position", vec(0, 1.25, -6)), ("rotation", vec(0, 0, 0)), ("scale", vec(1, 1, 1)),
+                         ("boundScaleX", 2), ("boundScaleY", 2.5), ("internalScaleX", 4), ("internalScaleY", 4),
+                         ("totalShards", 18)])]
+
+
+def destructibles(map_name):
+    out = OrderedDict((key, list(value)) for key, value in DESTRUCTIBLES.items())
+    out["fortificationSpawns"] += bot_route_fortifications(map_name)
+    return out
+
+
 MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendlyFire", False), ("useBots", True),
                               ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
 
@@ -376,7 +396,7 @@ def manifest(text):
 def outputs():
     out = OrderedDict()
     for map_name, modes in MAP_MODES.items():
-        out["maps/" + map_name + "/destructibles.json"] = DESTRUCTIBLES
+        out["maps/" + map_name + "/destructibles.json"] = destructibles(map_name)
         for mode in modes:
             out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(map_name, mode)
     tutorial = "maps/" + TUTORIAL_MAP + "/"
