@@ -41,6 +41,10 @@ protected:
         link = nav_test::Link("gap", {-2.6f, 0, 0}, {2.6f, 0, 0});
         if (linkType) link->gameObject().AddComponent<ai::AINavMeshLinkType>()->overrideMethod = *linkType;
         nav_test::Surface();
+        return LinkWalker(method, withPlayer);
+    }
+    // A walker at (-6, 0, 0) whose mover crosses links by the method (a bot's when withPlayer).
+    ai::AgentLinkMover* LinkWalker(OffMeshLinkMoveMethod method, bool withPlayer) {
         auto* go = engine::GameObject::Create("walker");
         go->SetActive(false);
         go->transform().SetPosition({-6, 0, 0});
@@ -248,14 +252,7 @@ TEST_F(BotMovementTest, ADoorZoneGetsOneDoorLinkThatHoldsABotWhileTheBarricadeSt
     EXPECT_EQ(child.GetComponent<ai::AINavMeshLinkType>()->overrideMethod, OffMeshLinkMoveMethod::Door);
     EXPECT_TRUE(child.activeSelf());
     nav_test::Surface();
-    auto* go = engine::GameObject::Create("walker");
-    go->SetActive(false);
-    go->transform().SetPosition({-6, 0, 0});
-    agent = go->AddComponent<engine::NavMeshAgent>();
-    auto* linkMover = go->AddComponent<ai::AgentLinkMover>();
-    linkMover->m_Method = OffMeshLinkMoveMethod::NormalSpeed;
-    linkMover->playerEntity = go->AddComponent<player::PlayerEntity>();
-    go->SetActive(true);
+    LinkWalker(OffMeshLinkMoveMethod::NormalSpeed, true);
     Frames(2);
     ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
     ASSERT_TRUE(RunUntil([&] { return agent->isOnOffMeshLink(); }));
