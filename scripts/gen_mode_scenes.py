@@ -344,10 +344,22 @@ BREACH_ZONES = {
 }
 
 
+# The bots' routes into Subway's building: the defenders' barricade stands built from the start in
+# the south door, on the way from the attackers' south spawn to the middle site; the north door and
+# the windows stay open. The bot directory gives every door zone its Door link at run time (the
+# zone is also loaded where the bots' types are not registered).
+def bot_route_fortifications(map_name):
+    if map_name != "Subway":
+        return []
+    door = breach_zone(DOORBARRICADE, (0, 1.1, -6), 0)
+    door["enableOnStartup"] = True
+    return [door]
+
+
 def destructibles(map_name):
-    """A map's "destructibles.json": the breach walls and places above."""
+    """A map's "destructibles.json": the breach walls and places and the bots' barricade above."""
     return OrderedDict([("destructibleObjects", list(BREACH_WALLS.get(map_name, []))),
-                        ("fortificationSpawns", list(BREACH_ZONES.get(map_name, [])))])
+                        ("fortificationSpawns", list(BREACH_ZONES.get(map_name, [])) + bot_route_fortifications(map_name))])
 MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendlyFire", False), ("useBots", True),
                               ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
 

@@ -7,6 +7,7 @@
 #include "engine/physics.hpp"
 #include "engine/physics_layers.hpp"
 #include "engine/runtime.hpp"
+#include "support/test_fortification_zone.hpp"
 
 namespace {
 
@@ -40,6 +41,10 @@ protected:
         link = nav_test::Link("gap", {-2.6f, 0, 0}, {2.6f, 0, 0});
         if (linkType) link->gameObject().AddComponent<ai::AINavMeshLinkType>()->overrideMethod = *linkType;
         nav_test::Surface();
+        return LinkWalker(method, withPlayer);
+    }
+    // A walker at (-6, 0, 0) whose mover crosses links by the method (a bot's when withPlayer).
+    ai::AgentLinkMover* LinkWalker(OffMeshLinkMoveMethod method, bool withPlayer) {
         auto* go = engine::GameObject::Create("walker");
         go->SetActive(false);
         go->transform().SetPosition({-6, 0, 0});
@@ -219,6 +224,57 @@ TEST_F(BotMovementTest, EveryListedObjectiveGetsOneBotZoneThatSightAndShotsLeave
     const uint32_t sight = engine::PhysicsLayers::MaskOf(engine::PhysicsLayers::StaticWorld) |
                            engine::PhysicsLayers::MaskOf(engine::PhysicsLayers::Barricade);
     EXPECT_EQ(sight & engine::PhysicsLayers::MaskOf(ai::AIManager::kObjectiveZoneLayer), 0u);
+}
+
+// A standing door barricade: its zone gets one Door link across the doorway, whose obstacle cuts
+// the doorway out of the mesh, so a bot walking through is held at the link; once the zone is
+// down the link is gone and the bot walks through the doorway on the mesh.
+TEST_F(BotMovementTest, ADoorZoneGetsOneDoorLinkThatHoldsABotWhileTheBarricadeStands) {
+    nav_test::Floor("floor", 0, 0, 16, 16);
+    nav_test::Solid("wallA", {0, 1, -4.5f}, {1, 2, 7});
+    nav_test::Solid("wallB", {0, 1, 4.5f}, {1, 2, 7});
+    auto* doorObject = engine::GameObject::Create("door");
+    doorObject->transform().SetPosition({0, ai::AiDoorLink::kFloorDrop, 0});
+    doorObject->transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
+    auto* zone = doorObject->AddComponent<testing_support::TestFortificationZone>();
+    zone->fortification = Fortifications::DOORBARRICADE;
+    zone->constructed = true;
+    auto* window = engine::GameObject::Create("window")->AddComponent<testing_support::TestFortificationZone>();
+    window->constructed = true;
+    ai::AIManager::EnsureDoorLinks();
+    ai::AIManager::EnsureDoorLinks();
+    EXPECT_EQ(window->transform().children().size(), 0u) << "only door zones get a link";
+    ASSERT_EQ(doorObject->transform().children().size(), 1u) << "one link however often the zones are visited";
+    engine::GameObject& child = doorObject->transform().children()[0]->gameObject();
+    EXPECT_EQ(child.GetName(), ai::AiDoorLink::kName);
+    ASSERT_NE(child.GetComponent<engine::NavMeshLink>(), nullptr);
+    ASSERT_NE(child.GetComponent<ai::AINavMeshLinkType>(), nullptr);
+    EXPECT_EQ(child.GetComponent<ai::AINavMeshLinkType>()->overrideMethod, OffMeshLinkMoveMethod::Door);
+    EXPECT_TRUE(child.activeSelf());
+    nav_test::Surface();
+    LinkWalker(OffMeshLinkMoveMethod::NormalSpeed, true);
+    Frames(2);
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    ASSERT_TRUE(RunUntil([&] { return agent->isOnOffMeshLink(); }));
+    EXPECT_EQ(agent->currentOffMeshLinkData().owner(), &child);
+    Frames(120);
+    EXPECT_TRUE(agent->isOnOffMeshLink()) << "held at the standing barricade";
+    EXPECT_NEAR(agent->transform().position().x, -ai::AiDoorLink::kReach, 0.3f);
+
+    zone->constructed = false;
+    Frames(2);
+    EXPECT_FALSE(child.activeSelf());
+    agent->Warp(agent->transform().position());
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    bool linked = false;
+    ASSERT_TRUE(RunUntil([&] {
+        linked = linked || agent->isOnOffMeshLink();
+        return agent->transform().position().x > 5.5f;
+    }));
+    EXPECT_FALSE(linked) << "an open door is walked through on the mesh";
+    zone->constructed = true;
+    Frames(2);
+    EXPECT_TRUE(child.activeSelf()) << "a barricade built again brings the link back";
 }
 
 }  // namespace

@@ -174,6 +174,12 @@ void AIManager::UpdateEntitiesList() {
 
 void AIManager::AIControllerClaimed(AINetworkView* aiView) {
     if (AIEntity* bot = aiView ? aiView->GetComponent<AIEntity>() : nullptr) controlledPlayers.emplace_back(bot);
+    EnsureDoorLinks();
+}
+
+void AIManager::EnsureDoorLinks() {
+    for (IFortificationZone* zone : engine::FindObjectsOfType<IFortificationZone>())
+        if (zone) AiDoorLink::Ensure(*zone);
 }
 
 void AIManager::AIControllerUnClaimed(AINetworkView* aiView) {

@@ -100,6 +100,9 @@ public:
     static constexpr float kObjectiveZoneSize = 4;
     static constexpr float kObjectiveZoneHeight = 1;
     static void EnsureObjectiveZone(Entity& objective);
+    // Every door fortification zone of the loaded scenes gets its Door link (AiDoorLink), the
+    // first time a bot is claimed after the map's zones were placed.
+    static void EnsureDoorLinks();
     player::PlayerEntity* GetDefuserCarrier() const;
     engine::Vector3 GetTestPosition() const;
     engine::Vector3 GetPatrolPositionSequential();

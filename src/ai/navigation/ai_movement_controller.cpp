@@ -5,8 +5,10 @@
 #include "ai/navigation/ai_entity.hpp"
 #include "core/services/hit_services.hpp"
 #include "engine/math.hpp"
+#include "engine/nav_mesh.hpp"
 #include "engine/random.hpp"
 #include "engine/time.hpp"
+#include "engine/transform.hpp"
 #include "player/player_entity.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -162,6 +164,35 @@ void AgentLinkMover::OnEnable() {
     startCoroutine = StartRoutine(Traverse());
 }
 
+void AiDoorLink::Ensure(IFortificationZone& zone) {
+    if (zone.fortificationKind() != Fortifications::DOORBARRICADE) return;
+    if (zone.GetComponent<AiDoorLink>()) return;
+    engine::GameObject* child = engine::GameObject::Create(kName);
+    child->SetActive(false);
+    child->transform().SetParent(&zone.transform(), false);
+    auto* link = child->AddComponent<engine::NavMeshLink>();
+    link->startPoint = {0, -kFloorDrop, -kReach};
+    link->endPoint = {0, -kFloorDrop, kReach};
+    link->bidirectional = true;
+    child->AddComponent<AINavMeshLinkType>()->overrideMethod = OffMeshLinkMoveMethod::Door;
+    auto* obstacle = child->AddComponent<engine::NavMeshObstacle>();
+    obstacle->shape = engine::NavMeshObstacleShape::Box;
+    obstacle->size = {kDoorWidth, kDoorHeight, kDoorDepth};
+    obstacle->carving = true;
+    auto* door = zone.gameObject().AddComponent<AiDoorLink>();
+    door->zone = &zone;
+    door->linkObject = &child->transform();
+    door->Sync();
+}
+
+void AiDoorLink::Sync() {
+    IFortificationZone* z = zone.get();
+    engine::Transform* t = linkObject.get();
+    if (!z || !t) return;
+    const bool stands = z->isConstructed();
+    if (t->gameObject().activeSelf() != stands) t->gameObject().SetActive(stands);
+}
+
 bool AgentLinkMover::WaitsAtDoor(const engine::NavMeshAgent& agent) const {
     if (!playerEntity) return false;
     const engine::OffMeshLinkData data = agent.currentOffMeshLinkData();
@@ -203,6 +234,8 @@ engine::Routine AgentLinkMover::NormalSpeed(engine::NavMeshAgent& agent) {
     engine::Ref<engine::NavMeshAgent> ref(&agent);
     const engine::Vector3 end = LinkEnd(agent);
     while (engine::NavMeshAgent* a = ref.get()) {
+        // An agent taken off the link meanwhile (warped, its link gone) walks on by itself.
+        if (!a->isOnOffMeshLink()) co_return;
         engine::Transform& t = a->transform();
         if ((t.position() - end).sqrMagnitude() < 1e-10f) break;
         t.SetPosition(engine::Vector3::MoveTowards(t.position(), end, a->speed * engine::Time::deltaTime()));

@@ -14,12 +14,17 @@
 // AINavMeshLinkType set to Door holds a bot (mover with playerEntity) at the link's start
 // until something takes it off the link. Link ends are raised by the agent's base offset.
 //
+// AiDoorLink: the Door link the bot directory gives each door fortification zone at run time
+// (a child of the zone: a Door-typed link across the door and a carving obstacle that cuts the
+// doorway out of the mesh), active exactly while the zone stands, so bots reach a built
+// barricade only over the held link and walk through an open door on the mesh.
 // AIInteriorVolumeCheck: random points inside a box (the directory's test positions).
 // AiInObjectiveZone: a trigger telling a bot (layer 10 colliders only) it stands in the zone.
 // AIDroneController: a bot's drone; player input never moves it.
 
 #include <cstdint>
 
+#include "core/services/gadget_services.hpp"
 #include "engine/curve.hpp"
 #include "engine/nav_agent.hpp"
 #include "engine/physics.hpp"
@@ -86,6 +91,30 @@ class AINavMeshLinkType : public engine::Component {
 public:
     OffMeshLinkMoveMethod overrideMethod = OffMeshLinkMoveMethod::Parabola;
     const char* typeName() const override { return "AINavMeshLinkType"; }
+};
+
+// Lives on the zone's own object; its child carries the link and the obstacle.
+class AiDoorLink : public engine::Component {
+public:
+    static constexpr const char* kName = "AiDoorLink";
+    // A door zone stands at its door's centre, this far above the floor.
+    static constexpr float kFloorDrop = 1.25f;
+    // The link's ends lie this far before and behind the door plane.
+    static constexpr float kReach = 1.5f;
+    // The doorway the obstacle cuts out (the zone's local x, y and z).
+    static constexpr float kDoorWidth = 2.0f;
+    static constexpr float kDoorHeight = 2.5f;
+    static constexpr float kDoorDepth = 0.5f;
+
+    engine::Ref<IFortificationZone> zone;
+    engine::Ref<engine::Transform> linkObject;
+
+    // Gives a door zone its link once (other kinds and a zone that has one are left alone).
+    static void Ensure(IFortificationZone& zone);
+    // Keeps the link's object active exactly while the zone stands.
+    void Sync();
+    void Update() override { Sync(); }
+    const char* typeName() const override { return "AiDoorLink"; }
 };
 
 class AIInteriorVolumeCheck : public engine::Component {
