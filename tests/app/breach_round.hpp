@@ -191,9 +191,11 @@ public:
                   [](auto* a, auto* b) { return a->transform().position().x < b->transform().position().x; });
         return out;
     }
+    // The round's places are the ones the breach builds on: the bots' south-door barricade, which
+    // stands from the start, is not one of them (the round's door place is the north one).
     static gadgets::FortificationZone* Zone(Fortifications kind) {
         for (auto* zone : engine::FindObjectsOfType<gadgets::FortificationZone>())
-            if (zone->fortificationKind() == kind && zone->view) return zone;
+            if (zone->fortificationKind() == kind && zone->view && zone->transform().position().z > -5.0f) return zone;
         return nullptr;
     }
     static int Broken(const destruction::ShardexCustomMesh& wall) {
