@@ -1,0 +1,76 @@
+// The menu's play pages as authored, in the whole client offline: a returning player's welcome
+// page leads by its button to the multiplayer page, whose free-for-all tile on the test yard
+// searches that match; the in-process server matches the player and the map is loaded once.
+
+#include <algorithm>
+
+#include "offline_client.hpp"
+
+#include "frontend/page_container.hpp"
+#include "menus/multiplayer_page.hpp"
+#include "menus/search_match_page.hpp"
+#include "menus/welcome_page.hpp"
+
+namespace {
+
+using namespace quelmark;
+using app_testing::OfflineClientTest;
+
+class PlayPages : public OfflineClientTest {
+protected:
+    // The welcome page's own calls (the login function, the news) raise no error window.
+    bool WelcomeErrorShown() const {
+        return log.CountSubstring("(OnPlayerLoggedIn) Couldnt parse FunctionResult") +
+                   log.CountSubstring("(FetchActiveNews) Couldnt parse FunctionResult") >
+               0;
+    }
+    template <class T>
+    static T* Shown() {
+        for (T* t : engine::FindObjectsOfType<T>())
+            if (t && t->gameObject().activeInHierarchy()) return t;
+        return nullptr;
+    }
+};
+
+TEST_F(PlayPages, AReturningPlayerGoesFromTheWelcomePageToAFreeForAllOnTheTestYard) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_TRUE(RunUntil([&] { return MenuReady() && Shown<menus::WelcomePageModule>() != nullptr; }))
+        << "no welcome page" << Tail();
+    ASSERT_TRUE(RunUntil([&] { return log.CountSubstring("JSON Response for FetchActiveNews") > 0; })) << Tail();
+    EXPECT_FALSE(WelcomeErrorShown()) << Tail();
+
+    // ---- the welcome page's button opens the multiplayer page
+    frontend::NavigateButton* toMultiplayer = nullptr;
+    for (frontend::NavigateButton* b : Shown<menus::WelcomePageModule>()->GetComponentsInChildren<frontend::NavigateButton>())
+        if (b->pageObjectLink && b->pageObjectLink->name == "MultiplayerPage") toMultiplayer = b;
+    ASSERT_NE(toMultiplayer, nullptr);
+    engine::PointerEventData click;
+    toMultiplayer->OnPointerClick(click);
+    menus::MultiplayerPageModule* page = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        page = Shown<menus::MultiplayerPageModule>();
+        return page && page->gameModeUIObjects.size() == page->gameModesList.size();
+    })) << "no multiplayer page with its tiles" << Tail();
+    // The four modes of the list and the custom match.
+    ASSERT_EQ(page->gameModesList.size(), 5u);
+
+    // ---- the free-for-all tile on the test yard
+    menus::SearchMatchButton* yard = nullptr;
+    for (auto& tile : page->gameModeUIObjects)
+        if (auto* b = dynamic_cast<menus::SearchMatchButton*>(tile.get()))
+            if (b->gameModeRef.mapName == "TestYard" && b->gameModeRef.matchGameMode == MatchGameModeType::FreeForAll)
+                yard = b;
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(yard->gameModeNameText->text, "FREE FOR ALL");
+    yard->OnPointerClick(click);
+    ASSERT_TRUE(RunUntil([&] { return Shown<menus::SearchMatchPageModule>() != nullptr; })) << "no search page" << Tail();
+
+    // ---- matched by the in-process server, the map package loaded once
+    ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll"); }))
+        << "no free-for-all match on the test yard" << Tail();
+    EXPECT_EQ(log.CountSubstring("MATCH FOUND - min:"), 1) << Tail();
+    EXPECT_EQ(log.CountSubstring("Tried to load same scene"), 0) << Tail();
+    EXPECT_FALSE(WelcomeErrorShown()) << Tail();
+}
+
+}  // namespace
