@@ -128,10 +128,22 @@ void SearchMatchButton::Choose() {
     openNewPageEvent.Invoke(pageSearchMatchLink);
 }
 
+void CustomMatchPanel::LinkCustomLobbyPage() {
+    if (customLobbyPage.empty()) return;
+    auto* listener = engine::FindObjectOfType<match::MatchMessageListener>(true);
+    if (!listener || listener->customMatchIdentity) return;
+    if (!ownedLinks_) ownedLinks_ = std::make_shared<frontend::BookContainerScriptableObject>();
+    listener->customMatchIdentity = frontend::LoadPageIdentity(customLobbyPage.address, *ownedLinks_);
+}
+
 void CustomMatchPanel::OnEnable() {
     MatchPanel::OnEnable();
-    if (engine::Text* t = createMatchText.get()) t->text = Localization::QuickFetch(createTranslationID);
-    if (engine::Text* t = joinMatchText.get()) t->text = Localization::QuickFetch(joinTranslationID);
+    LinkCustomLobbyPage();
+    // A word key of 0 names no word: the authored label stays.
+    if (engine::Text* t = createMatchText.get(); t && createTranslationID > 0)
+        t->text = Localization::QuickFetch(createTranslationID);
+    if (engine::Text* t = joinMatchText.get(); t && joinTranslationID > 0)
+        t->text = Localization::QuickFetch(joinTranslationID);
 }
 
 void CustomMatchPanel::CreateNewMatch() {
@@ -230,6 +242,7 @@ QM_REFLECT(QmCustomMatchPanel) {
         .Field("joinMatchText", &P::joinMatchText)
         .Field("createTranslationID", &P::createTranslationID)
         .Field("joinTranslationID", &P::joinTranslationID)
+        .Field("customLobbyPage", &P::customLobbyPage)
         .Method("CreateNewMatch", &P::CreateNewMatch)
         .Method("JoinMatch", &P::JoinMatch);
 }

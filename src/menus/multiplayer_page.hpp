@@ -112,11 +112,18 @@ public:
     static constexpr int32_t kCreateWaitWord = 303;
     engine::Ref<engine::Text> createMatchText, joinMatchText;
     int32_t createTranslationID = 0, joinTranslationID = 0;
+    // The custom lobby page: the match listener opens it when the server puts the player in a
+    // room (set on the listener when it has none).
+    engine::AssetReference customLobbyPage;
 
     void OnEnable() override;
     void AssignMatchSearchInfo(const GameModesItems&) override {}
     void CreateNewMatch();
     void JoinMatch();
+
+private:
+    void LinkCustomLobbyPage();
+    std::shared_ptr<frontend::BookContainerScriptableObject> ownedLinks_;
 };
 
 // The page: the tiles, one every timeBetweenGameModeSpawns seconds.

@@ -8,8 +8,12 @@
 
 #include "frontend/page_container.hpp"
 #include "menus/multiplayer_page.hpp"
+#include "menus/custom_lobby_page.hpp"
+#include "menus/custom_lobby_tables.hpp"
 #include "menus/search_match_page.hpp"
+#include "menus/windows/common_windows.hpp"
 #include "menus/welcome_page.hpp"
+#include "net/replication/modifiers.hpp"
 
 namespace {
 
@@ -71,6 +75,59 @@ TEST_F(PlayPages, AReturningPlayerGoesFromTheWelcomePageToAFreeForAllOnTheTestYa
     EXPECT_EQ(log.CountSubstring("MATCH FOUND - min:"), 1) << Tail();
     EXPECT_EQ(log.CountSubstring("Tried to load same scene"), 0) << Tail();
     EXPECT_FALSE(WelcomeErrorShown()) << Tail();
+}
+
+}  // namespace
+
+namespace {
+
+// The multiplayer page's custom-match tile creates a room on the in-process server; the room's
+// lobby page opens, a mode change shows only once the server echoes it, and leaving (confirmed)
+// takes the player out of the room.
+TEST_F(PlayPages, ACustomRoomIsCreatedItsModeChangedThroughTheServersEchoAndLeft) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_TRUE(RunUntil([&] { return MenuReady() && Shown<menus::WelcomePageModule>() != nullptr; })) << Tail();
+    for (frontend::NavigateButton* b : Shown<menus::WelcomePageModule>()->GetComponentsInChildren<frontend::NavigateButton>())
+        if (b->pageObjectLink && b->pageObjectLink->name == "MultiplayerPage") b->TriggerActionButton();
+    menus::CustomMatchPanel* custom = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        custom = Shown<menus::CustomMatchPanel>();
+        return custom != nullptr;
+    })) << "no custom-match tile" << Tail();
+    EXPECT_EQ(custom->createMatchText->text, "CREATE MATCH");
+
+    custom->CreateNewMatch();
+    menus::CustomLobbyPageModule* lobby = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        lobby = Shown<menus::CustomLobbyPageModule>();
+        return lobby && lobby->customLobby;
+    })) << "no custom lobby page" << Tail();
+    std::shared_ptr<ICustomLobby> room = lobby->customLobby;
+    ASSERT_TRUE(room->IsLocalPlayerCreator());
+    const MatchGameModeType before = room->gamemode();
+    const MatchGameModeType wanted =
+        before == MatchGameModeType::BombDefuse ? MatchGameModeType::FreeForAll : MatchGameModeType::BombDefuse;
+
+    // ---- the mode: asked of the server, shown when it answers
+    lobby->GamemodeChangedFromInput(menus::custom_lobby::FindIndexByGamemode(wanted));
+    ASSERT_TRUE(RunUntil([&] { return room->gamemode() == wanted; }, 400)) << "no echo of the mode" << Tail();
+    EXPECT_EQ(lobby->teamGamePanel->activeSelf(), Modifiers::IsCQBGamemode(wanted));
+
+    // ---- leaving, confirmed
+    lobby->LeaveCustomMatch();
+    menus::ConfirmationWindowEntity* confirm = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (confirm = Shown<menus::ConfirmationWindowEntity>()) != nullptr; })) << Tail();
+    confirm->Confirm();
+    ASSERT_TRUE(RunUntil([&] { return Shown<menus::CustomLobbyPageModule>() == nullptr; })) << "still on the lobby page";
+    // The in-process room is closed and the client is in no match.
+    ASSERT_TRUE(RunUntil([&] {
+        return Network() && !Network()->isInMatch() &&
+               engine::FindObjectsOfType<offline_server::OfflineCustomMatch>(true).empty();
+    })) << "still in the room: in a match " << (Network() && Network()->isInMatch()) << ", rooms "
+        << engine::FindObjectsOfType<offline_server::OfflineCustomMatch>(true).size();
+    // A room left lets the player create the next one.
+    EXPECT_TRUE(Network()->CreateMatch());
+    EXPECT_FALSE(WelcomeErrorShown());
 }
 
 }  // namespace
