@@ -173,7 +173,12 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(book, nullptr);
     ASSERT_NE(book->currentDefaultPage, nullptr);
     EXPECT_EQ(book->currentDefaultPage->name, "WelcomePage");
-    ASSERT_EQ(book->pageList.size(), 2u);
+    // The play container, the welcome page, then the play section's own pages.
+    ASSERT_EQ(book->pageList.size(), 5u);
+    EXPECT_EQ(book->pageList[1]->name, "WelcomePage");
+    EXPECT_EQ(book->pageList[2]->name, "MultiplayerPage");
+    EXPECT_EQ(book->pageList[3]->name, "SearchMatchPage");
+    EXPECT_EQ(book->pageList[4]->name, "CustomLobbyPage");
     auto container = std::dynamic_pointer_cast<ContainerObject>(book->pageList[0]);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->subPages.size(), 2u);
@@ -185,7 +190,7 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     EXPECT_EQ(armory->pageLayout(), PageLayout::TemplatePage);
     EXPECT_EQ(armory->specifyPageToGoBack.lock(), play) << "one identity object per address";
     EXPECT_NE(play->addressableHashTableID, 0);
-    EXPECT_EQ(book->allBookPagesList.size(), 4u);
+    EXPECT_EQ(book->allBookPagesList.size(), 7u);
 }
 
 TEST_F(ShippedBookTest, AMissingBookOrPageIsOneErrorNamingTheAsset) {
