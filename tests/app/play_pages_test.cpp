@@ -72,7 +72,7 @@ TEST_F(PlayPages, AReturningPlayerGoesFromTheWelcomePageToAFreeForAllOnTheTestYa
             if (b->gameModeRef.mapName == "TestYard" && b->gameModeRef.matchGameMode == MatchGameModeType::FreeForAll)
                 yard = b;
     ASSERT_NE(yard, nullptr);
-    EXPECT_EQ(yard->gameModeNameText->text, "FREE FOR ALL");
+    EXPECT_EQ(yard->gameModeNameText->text, "FREE FOR ALL: TESTYARD");
     yard->OnPointerClick(click);
     ASSERT_TRUE(RunUntil([&] { return Shown<menus::SearchMatchPageModule>() != nullptr; })) << "no search page" << Tail();
 
