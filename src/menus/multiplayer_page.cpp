@@ -103,6 +103,14 @@ void MatchPanel::OnDisable() {
     StopAllRoutines();
 }
 
+void SearchMatchButton::Awake() {
+    MatchPanel::Awake();
+    if (!pageSearchMatchLink && !pageSearchMatchLinkAsset.empty()) {
+        ownedLinks_ = std::make_shared<frontend::BookContainerScriptableObject>();
+        pageSearchMatchLink = frontend::LoadPageIdentity(pageSearchMatchLinkAsset.address, *ownedLinks_);
+    }
+}
+
 void SearchMatchButton::AssignMatchSearchInfo(const GameModesItems& item) {
     gameModeRef = item;
     if (engine::Text* t = gameModeNameText.get())
@@ -120,10 +128,22 @@ void SearchMatchButton::Choose() {
     openNewPageEvent.Invoke(pageSearchMatchLink);
 }
 
+void CustomMatchPanel::LinkCustomLobbyPage() {
+    if (customLobbyPage.empty()) return;
+    auto* listener = engine::FindObjectOfType<match::MatchMessageListener>(true);
+    if (!listener || listener->customMatchIdentity) return;
+    if (!ownedLinks_) ownedLinks_ = std::make_shared<frontend::BookContainerScriptableObject>();
+    listener->customMatchIdentity = frontend::LoadPageIdentity(customLobbyPage.address, *ownedLinks_);
+}
+
 void CustomMatchPanel::OnEnable() {
     MatchPanel::OnEnable();
-    if (engine::Text* t = createMatchText.get()) t->text = Localization::QuickFetch(createTranslationID);
-    if (engine::Text* t = joinMatchText.get()) t->text = Localization::QuickFetch(joinTranslationID);
+    LinkCustomLobbyPage();
+    // A word key of 0 names no word: the authored label stays.
+    if (engine::Text* t = createMatchText.get(); t && createTranslationID > 0)
+        t->text = Localization::QuickFetch(createTranslationID);
+    if (engine::Text* t = joinMatchText.get(); t && joinTranslationID > 0)
+        t->text = Localization::QuickFetch(joinTranslationID);
 }
 
 void CustomMatchPanel::CreateNewMatch() {
@@ -142,6 +162,14 @@ void CustomMatchPanel::JoinMatch() {
 }
 
 // ---------------------------------------------------------------- the page
+
+void MultiplayerPageModule::Awake() {
+    PageModule::Awake();
+    for (GameModesItems& item : gameModesList)
+        if (!item.gameModeIdentityType && !item.gameModeIdentityTypeAsset.empty())
+            item.gameModeIdentityType =
+                LoadAuthoredIdentity(item.gameModeIdentityTypeAsset, "MultiplayerPageModule", "game mode tile");
+}
 
 void MultiplayerPageModule::Initialize() {
     if (gameModesList.empty()) return;
@@ -177,6 +205,19 @@ void MultiplayerPageModule::OnDisable() {
 
 }  // namespace quelmark::menus
 
+using QmGameModesItems = quelmark::menus::GameModesItems;
+QM_REFLECT(QmGameModesItems) {
+    using G = quelmark::menus::GameModesItems;
+    engine::reflect::Type<G>("GameModesItems")
+        .Field("gameModeName", &G::gameModeName)
+        .Field("mapName", &G::mapName)
+        .Field("nameID", &G::nameID)
+        .Field("rotatingGamemode", &G::rotatingGamemode)
+        .Field("gameModeIdentityType", &G::gameModeIdentityTypeAsset)
+        .Field("matchType", &G::matchType)
+        .Field("matchGameMode", &G::matchGameMode)
+        .Field("matchGameModes", &G::matchGameModes);
+}
 using QmSearchMatchButton = quelmark::menus::SearchMatchButton;
 QM_REFLECT(QmSearchMatchButton) {
     using B = quelmark::menus::SearchMatchButton;
@@ -184,6 +225,9 @@ QM_REFLECT(QmSearchMatchButton) {
         .Base<quelmark::Entity>()
         .Field("lockGo", &B::lockGo)
         .Field("isCustomMatch", &B::isCustomMatch)
+        .Field("pageSearchMatchLink", &B::pageSearchMatchLinkAsset)
+        .Field("matchType", &B::matchType)
+        .Field("matchGameMode", &B::matchGameMode)
         .Field("gameModeNameText", &B::gameModeNameText)
         .Field("gameModeIconImage", &B::gameModeIconImage)
         .Field("gameModeBackgroundImage", &B::gameModeBackgroundImage);
@@ -198,6 +242,7 @@ QM_REFLECT(QmCustomMatchPanel) {
         .Field("joinMatchText", &P::joinMatchText)
         .Field("createTranslationID", &P::createTranslationID)
         .Field("joinTranslationID", &P::joinTranslationID)
+        .Field("customLobbyPage", &P::customLobbyPage)
         .Method("CreateNewMatch", &P::CreateNewMatch)
         .Method("JoinMatch", &P::JoinMatch);
 }
@@ -207,11 +252,13 @@ QM_REFLECT(QmMultiplayerPageModule) {
     engine::reflect::Type<P>("MultiplayerPageModule")
         .Base<quelmark::frontend::PageModule>()
         .Field("spawnGameModeTransform", &P::spawnGameModeTransform)
+        .Field("gameModesList", &P::gameModesList)
         .Field("timeBetweenGameModeSpawns", &P::timeBetweenGameModeSpawns);
 }
 
 namespace quelmark::menus {
 void RegisterMultiplayerTypes() {
+    QmReflect_QmGameModesItems();
     QmReflect_QmSearchMatchButton();
     QmReflect_QmCustomMatchPanel();
     QmReflect_QmMultiplayerPageModule();

@@ -15,6 +15,7 @@
 #include "core/services/match_services.hpp"
 #include "engine/routine.hpp"
 #include "engine/ui.hpp"
+#include "frontend/menu_book.hpp"
 #include "frontend/page_container.hpp"
 #include "match/match_flow.hpp"
 #include "net/protocol/lobby_tags.hpp"
@@ -31,6 +32,8 @@ struct GameModesItems {
     bool rotatingGamemode = false;
     std::shared_ptr<engine::Sprite> gameModeIconImage, gameModeBackgroundImage;
     IdentityPtr gameModeIdentityType;
+    // The tile's template as authored (read into gameModeIdentityType when the page starts).
+    engine::AssetReference gameModeIdentityTypeAsset;
     MatchType matchType = MatchType::Custom;
     MatchGameModeType matchGameMode = MatchGameModeType::FreeForAll;
     std::vector<MatchGameModeType> matchGameModes;
@@ -82,6 +85,8 @@ public:
     const char* typeName() const override { return "SearchMatchButton"; }
     bool isCustomMatch = false;
     IdentityPtr pageSearchMatchLink;
+    // The search page as authored (read into pageSearchMatchLink on Awake).
+    engine::AssetReference pageSearchMatchLinkAsset;
     MatchType matchType = MatchType::Custom;
     MatchGameModeType matchGameMode = MatchGameModeType::FreeForAll;
     engine::Ref<engine::Text> gameModeNameText;
@@ -89,10 +94,14 @@ public:
     GameModesItems gameModeRef;
     match::OpenNewPageEvent openNewPageEvent;
 
+    void Awake() override;
     void AssignMatchSearchInfo(const GameModesItems& item) override;
     void OnPointerClick(engine::PointerEventData& e) override;
     // The click itself (also for the tests).
     void Choose();
+
+private:
+    std::shared_ptr<frontend::BookContainerScriptableObject> ownedLinks_;
 };
 
 // The custom-match tile: create a room or join one by its code.
@@ -103,11 +112,18 @@ public:
     static constexpr int32_t kCreateWaitWord = 303;
     engine::Ref<engine::Text> createMatchText, joinMatchText;
     int32_t createTranslationID = 0, joinTranslationID = 0;
+    // The custom lobby page: the match listener opens it when the server puts the player in a
+    // room (set on the listener when it has none).
+    engine::AssetReference customLobbyPage;
 
     void OnEnable() override;
     void AssignMatchSearchInfo(const GameModesItems&) override {}
     void CreateNewMatch();
     void JoinMatch();
+
+private:
+    void LinkCustomLobbyPage();
+    std::shared_ptr<frontend::BookContainerScriptableObject> ownedLinks_;
 };
 
 // The page: the tiles, one every timeBetweenGameModeSpawns seconds.
@@ -119,6 +135,7 @@ public:
     std::vector<GameModesItems> gameModesList;
     std::vector<engine::Ref<Entity>> gameModeUIObjects;
 
+    void Awake() override;
     void Initialize() override;
     void OnDisable() override;
 

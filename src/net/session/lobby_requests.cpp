@@ -86,6 +86,8 @@ void StormvaleNetwork::LeaveMatch(bool leaveLocally, bool resetGameServerDetails
 void StormvaleNetwork::LeaveCustomMatch(bool leaveLocally) {
     if (localMatchClient_) localMatchClient_->SendMessage(GameRequest::LeaveCustomMatch, true, 0);
     LeaveMatch(leaveLocally, true);
+    // The room left is no room any more: kept, it would count as a match and refuse the next one.
+    currentCustomLobby = nullptr;
 }
 
 // ---- custom matches ----
