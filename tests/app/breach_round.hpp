@@ -195,7 +195,9 @@ public:
     // stands from the start, is not one of them (the round's door place is the north one).
     static gadgets::FortificationZone* Zone(Fortifications kind) {
         for (auto* zone : engine::FindObjectsOfType<gadgets::FortificationZone>())
-            if (zone->fortificationKind() == kind && zone->view && zone->transform().position().z > -5.0f) return zone;
+            if (zone->fortificationKind() == kind && zone->view &&
+                (kind != Fortifications::DOORBARRICADE || zone->transform().position().z > 0))
+                return zone;
         return nullptr;
     }
     static int Broken(const destruction::ShardexCustomMesh& wall) {
@@ -309,7 +311,9 @@ private:
         if (report.islandChunks == 1) {
             engine::Ref<engine::Rigidbody> chunk(chunks.back());
             const float startY = chunk->transform().position().y;
-            RunUntil([] { return false; }, 10);
+            // Squeezed out of its hole, the piece may first ride up on the edge below it; within
+            // 40 frames it has dropped to the floor.
+            RunUntil([] { return false; }, 40);
             report.chunkFell = chunk ? startY - chunk->transform().position().y : 0;
         }
         return true;
