@@ -13,6 +13,8 @@ import sys
 import zlib
 from collections import OrderedDict
 
+from gen_common import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -261,21 +263,7 @@ def main():
     outputs[STRIP_ADDRESS + ".png"] = png_rgba(compass_strip(), STRIP_WIDTH, STRIP_HEIGHT)
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         outputs["manifest.json"] = manifest(f.read()).encode()
-    differs = 0
-    for rel, data in outputs.items():
-        path = os.path.join(ASSETS, rel)
-        old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
-            continue
-        if check:
-            print("differs: assets/" + rel)
-            differs += 1
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-            print("written: assets/" + rel)
-    return 1 if differs else 0
+    return 1 if write_or_check(ASSETS, outputs, check) else 0
 
 
 if __name__ == "__main__":

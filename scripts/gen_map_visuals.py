@@ -24,6 +24,8 @@ import sys
 import zlib
 from collections import OrderedDict
 
+from gen_common import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -406,21 +408,8 @@ def mode_scenes():
 
 def main():
     check = "--check" in sys.argv[1:]
-    faults = 0
     texts = outputs()
-    for rel, data in texts.items():
-        path = os.path.join(ASSETS, rel)
-        old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
-            continue
-        if check:
-            print("differs: assets/" + rel)
-            faults += 1
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-            print("written: assets/" + rel)
+    faults = write_or_check(ASSETS, texts, check)
     for name in MAPS + mode_scenes():
         rel = "scenes/%s.scene.json" % name
         data = texts.get(rel)

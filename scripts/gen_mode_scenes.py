@@ -18,6 +18,7 @@ import os
 import sys
 from collections import OrderedDict
 
+from gen_common import write_or_check
 from gen_hud_assets import hud_objects
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -505,19 +506,7 @@ def main():
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         texts["manifest.json"] = manifest(f.read())
     json.loads(texts["manifest.json"])
-    for rel, text in texts.items():
-        path = os.path.join(ASSETS, rel)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if check:
-            print("differs: assets/" + rel)
-            differs += 1
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-            print("written: assets/" + rel)
+    differs += write_or_check(ASSETS, texts, check)
     return 1 if differs else 0
 
 

@@ -23,6 +23,8 @@ import math
 import os
 import sys
 
+from gen_common import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 FIRST_ID = 9000
@@ -469,23 +471,7 @@ def manifest(text, texts):
 def main():
     check = "--check" in sys.argv[1:]
     texts = generate()
-    differs = []
-    for rel, text in sorted(texts.items()):
-        path = os.path.join(ASSETS, rel)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        differs.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-    if check and differs:
-        print("gen_operator_visuals: out of date (run scripts/gen_operator_visuals.py): " + ", ".join(differs))
-        return 1
-    if not check:
-        print("gen_operator_visuals: wrote %d files" % len(differs))
-    return 0
+    return 1 if write_or_check(ASSETS, dict(sorted(texts.items())), check) else 0
 
 
 if __name__ == "__main__":

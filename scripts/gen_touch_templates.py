@@ -12,7 +12,10 @@ import json
 import math
 import os
 import struct
+import sys
 import zlib
+
+from gen_common import write_or_check
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 SIZE = 64
@@ -20,7 +23,7 @@ SIZE = 64
 
 # ---------------------------------------------------------------- icons
 
-def png(path, pixels, w, h):
+def png(pixels, w, h):
     raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
 
     def chunk(kind, data):
@@ -28,9 +31,7 @@ def png(path, pixels, w, h):
         return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    return data + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def icon(inside):
@@ -264,20 +265,17 @@ TEMPLATES = [
 
 
 def main():
-    os.makedirs(os.path.join(ROOT, "hud", "icons"), exist_ok=True)
-    os.makedirs(os.path.join(ROOT, "hud", "controls"), exist_ok=True)
+    check = "--check" in sys.argv[1:]
+    outputs = {}
     entries = {}
     for name, inside in ICONS.items():
-        png(os.path.join(ROOT, "hud", "icons", name + ".png"), icon(inside), SIZE, SIZE)
+        outputs["hud/icons/%s.png" % name] = png(icon(inside), SIZE, SIZE)
         entries["hud/icons/" + name] = {"file": "hud/icons/%s.png" % name, "type": "texture"}
     for t in TEMPLATES:
-        with open(os.path.join(ROOT, "hud", "controls", t.name + ".prefab.json"), "w") as f:
-            json.dump(t.doc(), f, indent=1)
-            f.write("\n")
+        outputs["hud/controls/%s.prefab.json" % t.name] = json.dumps(t.doc(), indent=1) + "\n"
         entries["hud/controls/" + t.name] = {"file": "hud/controls/%s.prefab.json" % t.name, "type": "prefab"}
     # The manifest keeps one entry per line: rewrite only the lines of these addresses.
-    path = os.path.join(ROOT, "manifest.json")
-    lines = open(path).read().split("\n")
+    lines = open(os.path.join(ROOT, "manifest.json")).read().split("\n")
     lines = [l for l in lines if not any(l.strip().startswith('"%s"' % a) for a in entries)]
     at = max(i for i, l in enumerate(lines) if l.strip().startswith('"'))
     if not lines[at].rstrip().endswith(","):
@@ -285,9 +283,9 @@ def main():
     new = ['    "%s": %s,' % (a, json.dumps(e)) for a, e in entries.items()]
     new[-1] = new[-1].rstrip(",")
     lines[at + 1:at + 1] = new
-    with open(path, "w") as f:
-        f.write("\n".join(lines))
+    outputs["manifest.json"] = "\n".join(lines)
+    return 1 if write_or_check(ROOT, outputs, check) else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
