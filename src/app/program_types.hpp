@@ -24,6 +24,7 @@
 #include "menus/stats_display.hpp"
 #include "menus/windows/common_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
+#include "menus/rewards.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -63,6 +64,7 @@ inline void RegisterProgramTypes() {
     menus::RegisterOperatorPageTypes();
     menus::RegisterLoadoutEditorTypes();
     menus::RegisterStoreTypes();
+    menus::RegisterRewardTypes();
 }
 
 }  // namespace quelmark

@@ -28,11 +28,17 @@ QM_REFLECT(QmPlayerMissionObject) {
                 QM_FIELD(T, missionDescription) QM_FIELD(T, descriptionLocalizationID)
                     QM_FIELD(T, titleLocalizationID) QM_FIELD(T, rewards);
 }
+using QmBattlePassPlayerStageReward = BattlePassPlayerStageReward;
+QM_REFLECT(QmBattlePassPlayerStageReward) {
+    using T = BattlePassPlayerStageReward;
+    Type<T>("BattlePassPlayerStageReward") QM_FIELD(T, threshold) QM_FIELD(T, rewards) QM_FIELD(T, isClaimed);
+}
 using QmBattlepassPlayerStage = BattlepassPlayerStage;
 QM_REFLECT(QmBattlepassPlayerStage) {
     using T = BattlepassPlayerStage;
     Type<T>("BattlepassPlayerStage") QM_FIELD(T, isActive) QM_FIELD(T, stageID) QM_FIELD(T, progress)
-        QM_FIELD(T, isClaimed) QM_FIELD(T, threshold) QM_FIELD(T, completionRewards);
+        QM_FIELD(T, isClaimed) QM_FIELD(T, threshold) QM_FIELD(T, rewardThresholds)
+            QM_FIELD(T, completionRewards);
 }
 using QmBattlePassPlayerObject = BattlePassPlayerObject;
 QM_REFLECT(QmBattlePassPlayerObject) {
@@ -66,8 +72,8 @@ void RegisterProfileRecords() {
     static const bool once = [] {
         RegisterBackendRecords();
         ::QmReflect_QmPlayerMissionObject();
-        JsonManager::RegisterValueTypes<MissionLength, PlayerMissionObject, BattlepassPlayerStage,
-                                        BattlePassPlayerObject>();
+        JsonManager::RegisterValueTypes<MissionLength, PlayerMissionObject, BattlePassPlayerStageReward,
+                                        BattlepassPlayerStage, BattlePassPlayerObject>();
         return true;
     }();
     (void)once;

@@ -30,7 +30,15 @@ struct PlayerMissionObject {
     int32_t titleLocalizationID = 0;        // word key, 0 for none
     std::vector<RewardObject> rewards;
 
+    // Read-only: derived from the progress and the goal.
     bool missionComplete() const { return missionProgress >= missionProgressMax; }
+};
+
+// The rewards a battle-pass stage grants at one threshold of its progress.
+struct BattlePassPlayerStageReward {
+    int32_t threshold = 0;
+    std::vector<RewardObject> rewards;
+    bool isClaimed = false;
 };
 
 struct BattlepassPlayerStage {
@@ -39,6 +47,7 @@ struct BattlepassPlayerStage {
     float progress = 0;
     bool isClaimed = false;
     int32_t threshold = 0;
+    std::vector<BattlePassPlayerStageReward> rewardThresholds;
     std::vector<RewardObject> completionRewards;
 };
 
