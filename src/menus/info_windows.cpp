@@ -58,29 +58,6 @@ void Simple3DWindowEntity::Close(bool destroy) {
     WindowEntity::Close(destroy);
 }
 
-void SimpleInfoNavigationButton::Awake() {
-    if (!icon && !iconAsset.empty()) icon = LoadIconSprite(iconAsset);
-}
-
-void SimpleInfoNavigationButton::OnPointerClick(engine::PointerEventData& /*e*/) { TriggerActionButton(); }
-
-void SimpleInfoNavigationButton::TriggerActionButton() {
-    auto* box = frontend::WindowManager::SetupWindow<SimpleModalWindow>(false, false);
-    if (!box) return;
-    box->SetTitle(debugText ? debugTitle : Localization::QuickFetch(localizedTitleID));
-    const std::string description = debugText ? debugDescription : Localization::QuickFetch(localizedDescriptionID);
-    std::shared_ptr<engine::Sprite> shown = icon;
-    if (!shown)
-        if (engine::Image* img = imageIcon.get()) shown = img->sprite;
-    if (shown) {
-        box->SetIcon(shown);
-        box->SetIconDescription(description);
-    } else {
-        box->SetDescription(description);
-    }
-    box->Show(false);
-}
-
 }  // namespace quelmark::menus
 
 namespace qmi = quelmark::menus;
@@ -92,18 +69,8 @@ QM_REFLECT(QmSimple3DWindowEntity) {
         QM_FIELD(T, infoObject) QM_FIELD(T, spawnOffset)
         .Method("OnInfoClick", &T::OnInfoClick);
 }
-using QmSimpleInfoNavigationButton = qmi::SimpleInfoNavigationButton;
-QM_REFLECT(QmSimpleInfoNavigationButton) {
-    using T = QmSimpleInfoNavigationButton;
-    engine::reflect::Type<T>("SimpleInfoNavigationButton")
-        .Base<engine::Component>() QM_FIELD(T, debugText) QM_FIELD(T, imageIcon) .Field("icon", &T::iconAsset)
-        QM_FIELD(T, debugTitle) QM_FIELD(T, debugDescription) QM_FIELD(T, localizedTitleID)
-        QM_FIELD(T, localizedDescriptionID);
-}
-
 namespace quelmark::menus {
 void RegisterInfoWindowTypes() {
     QmReflect_QmSimple3DWindowEntity();
-    QmReflect_QmSimpleInfoNavigationButton();
 }
 }  // namespace quelmark::menus

@@ -1,8 +1,7 @@
 #pragma once
 // The 3D info window (a title and a description beside a menu preview of a catalogue item,
 // with an info panel that can be toggled; the turntable is moved by spawnOffset 0.2 s after the
-// preview is placed) and the small info button that opens a message box with fixed texts or
-// word-key texts, and an icon with a caption or a plain text.
+// preview is placed). The small info mark beside it is info_button.hpp.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "engine/routine.hpp"
 #include "engine/ui.hpp"
 #include "frontend/window_manager.hpp"
+#include "menus/info_button.hpp"
 
 namespace quelmark::menus {
 
@@ -44,21 +44,6 @@ public:
 
 private:
     engine::Routine Turntable();
-};
-
-class SimpleInfoNavigationButton : public engine::Component, public engine::IPointerClickHandler {
-public:
-    bool debugText = true;
-    engine::Ref<engine::Image> imageIcon;
-    std::shared_ptr<engine::Sprite> icon;
-    engine::AssetReference iconAsset;
-    std::string debugTitle, debugDescription;
-    int32_t localizedTitleID = 0, localizedDescriptionID = 0;
-
-    void Awake() override;
-    void OnPointerClick(engine::PointerEventData& e) override;
-    virtual void TriggerActionButton();
-    const char* typeName() const override { return "SimpleInfoNavigationButton"; }
 };
 
 void RegisterInfoWindowTypes();
