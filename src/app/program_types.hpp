@@ -25,6 +25,9 @@
 #include "menus/windows/common_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "menus/rewards.hpp"
+#include "menus/event_page.hpp"
+#include "menus/loot_box.hpp"
+#include "menus/mail.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -65,6 +68,9 @@ inline void RegisterProgramTypes() {
     menus::RegisterLoadoutEditorTypes();
     menus::RegisterStoreTypes();
     menus::RegisterRewardTypes();
+    menus::RegisterLootBoxTypes();
+    menus::RegisterEventPageTypes();
+    menus::RegisterMailTypes();
 }
 
 }  // namespace quelmark

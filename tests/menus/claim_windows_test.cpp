@@ -6,45 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "backend/item_assets.hpp"
-#include "backend/item_model.hpp"
-#include "core/frame_delay_manager.hpp"
-#include "gadgets/held_gadgets.hpp"
-#include "menus/claim_windows.hpp"
-#include "menus/info_windows.hpp"
-#include "menus/loot_box.hpp"
-#include "menus/menu_pages_fixture.hpp"
-#include "platform/audio_studio.hpp"
-#include "player/player_types.hpp"
-#include "presentation/presentation_types.hpp"
+#include "menus/reward_pages_fixture.hpp"
 
 using namespace quelmark;
 using namespace quelmark::menus;
 
 namespace {
 
-class ClaimWindowsTest : public menus_test::MenuPagesTest {
+class ClaimWindowsTest : public menus_test::RewardPagesTest {
 protected:
-    void SetUp() override {
-        MenuPagesTest::SetUp();
-        player::RegisterPlayerTypes();
-        gadgets::RegisterHeldGadgetTypes();
-        backend::RegisterItemModel();
-        presentation::RegisterPresentationTypes();
-        RegisterClaimWindowTypes();
-        RegisterLootBoxTypes();
-        audio = &platform::UseRecordingAudio();
-        FrameDelayManager::instance();
-        for (const char* name : {"DailyRewardWindowEntity", "ClaimBlackMarketRewardEntity", "ProgressClaimItemWindow",
-                                 "Simple3DWindowEntity"})
-            manager->windows[name] = LoadAuthoredIdentity(engine::AssetReference{std::string("identities/windows/") + name},
-                                                          "ClaimWindowsTest", name);
-        for (const char* id : {"AR00", "PS00", "SK001"}) {
-            auto item = backend::LoadItemAsset(std::string("items/") + id);
-            ASSERT_NE(item, nullptr) << id;
-            db->globalClientDatabase.push_back(item);
-        }
-    }
     static RewardObject Reward(const char* item, int amount) {
         RewardObject r;
         r.itemID = item;
@@ -69,7 +39,6 @@ protected:
         for (const auto& s : audio->oneShots()) n += s.eventPath == "event:/UIFX/UIClick";
         return n;
     }
-    platform::RecordingAudioService* audio = nullptr;
 };
 
 TEST_F(ClaimWindowsTest, RefillingWithThreeAfterTwoLeavesThreeTiles) {

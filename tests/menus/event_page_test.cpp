@@ -7,17 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/item_assets.hpp"
-#include "backend/item_model.hpp"
-#include "core/frame_delay_manager.hpp"
-#include "engine/player_prefs.hpp"
-#include "menus/claim_windows.hpp"
-#include "menus/event_page.hpp"
-#include "menus/menu_pages_fixture.hpp"
-#include "menus/reward_replies.hpp"
+#include "menus/reward_pages_fixture.hpp"
 #include "menus/windows/common_windows.hpp"
-#include "platform/audio_studio.hpp"
-#include "support/word_lookup.hpp"
 
 using namespace quelmark;
 using namespace quelmark::menus;
@@ -27,63 +18,11 @@ using menus_test::Ok;
 
 namespace {
 
-class EventPageTest : public menus_test::MenuPagesTest {
+class EventPageTest : public menus_test::RewardPagesTest {
 protected:
-    void SetUp() override {
-        MenuPagesTest::SetUp();
-        backend::RegisterItemModel();
-        RegisterEventPageTypes();
-        platform::UseRecordingAudio();
-        FrameDelayManager::instance();
-        backend::LimitedEventCache::Clear();
-        testing_support::SetLanguage([] { return engine::SystemLanguage::English; });
-        manager->windows["ProgressClaimItemWindow"] =
-            LoadAuthoredIdentity(engine::AssetReference{"identities/windows/ProgressClaimItemWindow"}, "EventPageTest", "claim");
-        for (const char* id : {"AR00", "PS00", "SK001"}) db->globalClientDatabase.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        api->replies["GetEventsForPlayer"] = Ok(EventListJson());
-    }
-    void TearDown() override {
-        backend::LimitedEventCache::Clear();
-        testing_support::ResetWords();
-        MenuPagesTest::TearDown();
-    }
-    EventPageModule* Page() {
-        engine::GameObject* go = menus_test::Widget("EventPage", &container->spawnPageTransform->transform());
-        go->SetActive(false);
-        auto* page = go->AddComponent<EventPageModule>();
-        engine::Transform* t = &go->transform();
-        page->eventName = Add<engine::Text>("Name", t);
-        page->date = Add<engine::Text>("Date", t);
-        auto row = Add<engine::RectTransform>("Tiers", t);
-        row->sizeDelta = {800, 170};
-        auto* group = row->gameObject().AddComponent<engine::HorizontalLayoutGroup>();
-        group->spacing = 20;
-        group->childControlWidth = group->childControlHeight = false;
-        group->childForceExpandWidth = group->childForceExpandHeight = false;
-        page->eventItemContainer = row;
-        page->eventItemLayoutGroup = engine::Ref<engine::HorizontalLayoutGroup>(group);
-        auto barParent = Add<engine::RectTransform>("BarArea", t);
-        barParent->sizeDelta = {800, 20};
-        page->expProgressBar = Add<engine::Slider>("Bar", &barParent->transform());
-        page->buyPremiumButton = Add<engine::Button>("BuyPremium", t);
-        page->eventItemId = LoadAuthoredIdentity(engine::AssetReference{"identities/menu/EventPageItem"}, "EventPageTest", "item");
-        page->checkmarkId = LoadAuthoredIdentity(engine::AssetReference{"identities/menu/EventCheckMark"}, "EventPageTest", "mark");
-        go->SetActive(true);
-        return page;
-    }
-    EventPageModule* Built() {
-        EventPageModule* page = Page();
-        page->Initialize();
-        RunUntil([page] { return page->eventCheckMarkEntities.size() == 3; }, 600);
-        Frames(120);
-        return page;
-    }
-    void Tap(EventPageModule* page, int tier) {
-        EventPageItemEntity* item = page->eventItemEntities[size_t(tier)].get();
-        ASSERT_NE(item, nullptr);
-        item->claimButton->onClick.Invoke();
-        Frames(1);
-    }
+    EventPageModule* Page() { return EventPage(); }
+    EventPageModule* Built() { return BuiltEventPage(); }
+    void Tap(EventPageModule* page, int tier) { TapTier(page, tier); }
     quelmark::menus::SimpleModalWindow* Modal() const {
         return dynamic_cast<quelmark::menus::SimpleModalWindow*>(manager->activeWindow());
     }

@@ -7,19 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "backend/item_assets.hpp"
-#include "backend/item_model.hpp"
 #include "engine/camera.hpp"
-#include "engine/transform.hpp"
-#include "core/frame_delay_manager.hpp"
-#include "frontend/gui_controller_manager.hpp"
-#include "gadgets/held_gadgets.hpp"
-#include "menus/info_windows.hpp"
-#include "menus/loot_box.hpp"
-#include "menus/menu_pages_fixture.hpp"
-#include "platform/audio_studio.hpp"
-#include "player/player_types.hpp"
-#include "presentation/presentation_types.hpp"
+#include "menus/reward_pages_fixture.hpp"
 
 using namespace quelmark;
 using namespace quelmark::menus;
@@ -32,45 +21,16 @@ namespace {
 int caseOpenedCount = 0;
 void CountCaseOpened() { ++caseOpenedCount; }
 
-class LootBoxTest : public menus_test::MenuPagesTest {
+class LootBoxTest : public menus_test::RewardPagesTest {
 protected:
     void SetUp() override {
-        MenuPagesTest::SetUp();
-        player::RegisterPlayerTypes();
-        gadgets::RegisterHeldGadgetTypes();
-        backend::RegisterItemModel();
-        presentation::RegisterPresentationTypes();
-        RegisterLootBoxTypes();
-        audio = &platform::UseRecordingAudio();
-        frontend::GUIControllerManager::instance();
-        FrameDelayManager::instance();
-        for (const char* name : {"LootBoxWindow"})
-            manager->windows[name] = LoadAuthoredIdentity(engine::AssetReference{std::string("identities/windows/") + name},
-                                                          "LootBoxTest", name);
-        auto rifle = std::dynamic_pointer_cast<backend::WeaponObject>(backend::LoadItemAsset("items/TestRifle"));
-        ASSERT_NE(rifle, nullptr);
-        db->weaponClientDatabase.push_back(rifle);
-        db->globalClientDatabase.push_back(rifle);
-        auto skin = std::dynamic_pointer_cast<backend::CosmeticObject>(backend::LoadItemAsset("items/SK001"));
-        ASSERT_NE(skin, nullptr);
-        db->cosmeticClientDatabase.push_back(skin);
-        caseItem = std::dynamic_pointer_cast<backend::InventoryItemObject>(backend::LoadItemAsset("items/CA001"));
-        ASSERT_NE(caseItem, nullptr);
-        api->replies["GetPlayerInventory"] = Ok(R"({"inventory":[]})");
+        RewardPagesTest::SetUp();
         caseOpenedCount = 0;
         CaseOpenedEvent::AddGlobalListener(engine::Delegate<>::Bind<&CountCaseOpened>());
     }
     void TearDown() override {
         CaseOpenedEvent::RemoveGlobalListener(engine::Delegate<>::Bind<&CountCaseOpened>());
-        MenuPagesTest::TearDown();
-    }
-    static backend::InventoryItemData Case(backend::Scarcity scarcity = backend::Scarcity::Rare) {
-        backend::InventoryItemData item;
-        item.itemId = "CA001";
-        item.itemName = "Field Case";
-        item.amount = 2;
-        item.scarcity = scarcity;
-        return item;
+        RewardPagesTest::TearDown();
     }
     LootBoxWindow* Open(const std::string& reply, backend::Scarcity scarcity = backend::Scarcity::Rare) {
         api->replies["OpenCase"] = reply;
@@ -83,10 +43,6 @@ protected:
         Frames(2);
         return w;
     }
-    static void Tap(LootBoxWindow* w) {
-        engine::PointerEventData e;
-        w->OnPointerClick(e);
-    }
     float MusicLevel() const {
         float v = -1;
         for (const auto& c : audio->callsOf("SetVCAVolume"))
@@ -98,9 +54,6 @@ protected:
             if (s.eventPath == path) return true;
         return false;
     }
-
-    platform::RecordingAudioService* audio = nullptr;
-    std::shared_ptr<backend::InventoryItemObject> caseItem;
 };
 
 constexpr const char* kSkinReply = R"({"itemId":"SK001","supportedItems":["TestRifle"]})";
@@ -115,11 +68,7 @@ TEST(GradientStepTest, SweepsToThreeSixtyFiveAndWrapsInTheSameStep) {
 }
 
 TEST_F(LootBoxTest, CaseEntryAsksFirstAndOnlyConfirmingOpensTheCase) {
-    engine::GameObject* go = menus_test::Widget("CaseEntry", &pageCanvas->transform());
-    auto* entry = go->AddComponent<CaseInventoryEntity>();
-    entry->amountText = Add<engine::Text>("Amount", &go->transform());
-    entry->invItemButton = Add<engine::Button>("Button", &go->transform());
-    entry->Initialize(Case(), caseItem);
+    CaseInventoryEntity* entry = CaseEntry();
     EXPECT_EQ(entry->amountText->text, "2");
     entry->invItemButton->onClick.Invoke();
     Frames(1);

@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/item_assets.hpp"
-#include "backend/item_model.hpp"
-#include "core/frame_delay_manager.hpp"
-#include "menus/mail.hpp"
-#include "menus/menu_pages_fixture.hpp"
-#include "menus/reward_replies.hpp"
-#include "platform/audio_studio.hpp"
+#include "menus/reward_pages_fixture.hpp"
 
 using namespace quelmark;
 using namespace quelmark::menus;
@@ -23,39 +17,15 @@ using menus_test::Ok;
 
 namespace {
 
-class MailTest : public menus_test::MenuPagesTest {
+class MailTest : public menus_test::RewardPagesTest {
 protected:
     void SetUp() override {
-        MenuPagesTest::SetUp();
-        backend::RegisterItemModel();
-        RegisterMailTypes();
-        platform::UseRecordingAudio();
-        FrameDelayManager::instance();
-        for (const char* name : {"EnvelopeWindowEntity", "MailingWindow"})
-            manager->windows[name] = LoadAuthoredIdentity(engine::AssetReference{std::string("identities/windows/") + name},
-                                                          "MailTest", name);
-        for (const char* id : {"AR00", "PS00"}) db->globalClientDatabase.push_back(backend::LoadItemAsset(std::string("items/") + id));
-        api->replies["FetchMails"] = Ok(MailsJson());
-        api->replies["ReadMail"] = Ok("{}");
-        api->replies["ClaimMail"] = Ok("{}");
+        RewardPagesTest::SetUp();
         api->handlers["ClaimMail"] = [this](const menus_test::TableBackend::Call&) {
             api->replies["FetchMails"] = Ok(MailsJson(true, true));
         };
     }
-    MailboxPageEntity* Page() {
-        engine::GameObject* go = menus_test::Widget("Mailbox", &container->spawnPageTransform->transform());
-        go->SetActive(false);
-        auto* page = go->AddComponent<MailboxPageEntity>();
-        page->mailContent = engine::Ref<engine::Transform>(&menus_test::Widget("Mails", &go->transform())->transform());
-        page->NoMailText = engine::Ref<engine::GameObject>(menus_test::Widget("NoMail", &go->transform()));
-        page->mailEnvelopeIdentity = LoadAuthoredIdentity(engine::AssetReference{"identities/menu/MailEnvelope"}, "MailTest", "envelope");
-        page->rewardIdentity = LoadAuthoredIdentity(engine::AssetReference{"identities/menu/RewardDisplay"}, "MailTest", "tile");
-        go->SetActive(true);
-        page->Initialize();
-        RunUntil([page] { return page->cachedPlayerMails.size() == 3; }, 300);
-        Frames(2);
-        return page;
-    }
+    MailboxPageEntity* Page() { return Mailbox(); }
     static std::vector<std::string> Titles(const std::vector<engine::Ref<MailEnvelopePrompt>>& envelopes) {
         std::vector<std::string> out;
         for (const auto& e : envelopes) out.push_back(e->mailPromptHeader->text);
@@ -72,7 +42,6 @@ protected:
         for (MailEnvelopePrompt* e : parent->GetComponentsInChildren<MailEnvelopePrompt>(true)) n += e->gameObject().activeSelf();
         return n;
     }
-    EnvelopeWindowEntity* Envelope() const { return dynamic_cast<EnvelopeWindowEntity*>(manager->activeWindow()); }
     int WaitingWindowsWith(const std::string& text) const {
         return int(std::count(popups->calls().begin(), popups->calls().end(), "ShowWaitingWindow " + text));
     }
