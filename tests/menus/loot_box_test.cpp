@@ -69,6 +69,11 @@ TEST(GradientStepTest, SweepsToThreeSixtyFiveAndWrapsInTheSameStep) {
 
 TEST_F(LootBoxTest, CaseEntryAsksFirstAndOnlyConfirmingOpensTheCase) {
     CaseInventoryEntity* entry = CaseEntry();
+    ASSERT_NE(entry, nullptr);
+    Frames(2);
+    EXPECT_NE(entry->gradient.get(), nullptr);
+    const float angle = entry->gradient->angle;
+    EXPECT_GT(angle, 0.0f);  // turning at gradientSpeed degrees a second
     EXPECT_EQ(entry->amountText->text, "2");
     entry->invItemButton->onClick.Invoke();
     Frames(1);
@@ -229,6 +234,48 @@ TEST_F(LootBoxTest, BackgroundTakesTheCaseRarityColourAndKeepsItWithoutOne) {
     receiver->ChangeColor();
     EXPECT_EQ(vfx->backgroundImage->color, vfx->rarityColors.at(backend::Scarcity::Rare));
     EXPECT_EQ(logs.CountMessage("OpenLootBoxAnimController: no colour for scarcity 2"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LootBoxTest, TheOpeningAnimationsEndTurnsTheCrateToTheViewerAndOffersTheWayBack) {
+    LootBoxWindow* w = Open(Ok(kSkinReply));
+    ASSERT_NE(w, nullptr);
+    Tap(w);
+    ASSERT_TRUE(w->openingCrate);
+    w->TapToHorizontal();
+    EXPECT_TRUE(w->crateDone);
+    EXPECT_EQ(w->skipTimeline->state(), engine::PlayState::Playing);
+    EXPECT_NE(w->initialTimeline->state(), engine::PlayState::Playing);
+    Frames(90);
+    EXPECT_TRUE(w->backButton->activeSelf());
+    Tap(w);
+    EXPECT_EQ(w->doubleTapToSkip, 0);
+}
+
+TEST_F(LootBoxTest, VideoBackgroundSkipsToTheRarityLoop) {
+    engine::GameObject* go = engine::GameObject::Create("VideoBackground");
+    go->SetActive(false);
+    auto* vfx = go->AddComponent<OpenLootBoxVFX>();
+    engine::GameObject* open = engine::GameObject::Create("Open");
+    open->transform().SetParent(&go->transform(), false);
+    vfx->openVideoPlayer = engine::Ref<engine::VideoPlayer>(open->AddComponent<engine::VideoPlayer>());
+    engine::GameObject* end = engine::GameObject::Create("End");
+    end->transform().SetParent(&go->transform(), false);
+    vfx->endIdleVideoPlayer = engine::Ref<engine::VideoPlayer>(end->AddComponent<engine::VideoPlayer>());
+    vfx->openVideoPlayer->playOnAwake = vfx->endIdleVideoPlayer->playOnAwake = false;
+    go->SetActive(true);
+    EXPECT_FALSE(open->activeSelf());
+    EXPECT_FALSE(end->activeSelf());
+    vfx->PlayOpenLootBoxVFX(backend::Scarcity::Legendary);
+    EXPECT_TRUE(open->activeSelf());
+    EXPECT_TRUE(vfx->playCoroutine.running());
+    vfx->SkipToLoop(backend::Scarcity::Legendary);
+    EXPECT_FALSE(open->activeSelf());
+    EXPECT_TRUE(end->activeSelf());
+    EXPECT_FALSE(vfx->playCoroutine.running());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST_F(RewardClaimsFlowTest, OpensACaseClaimsAnEventTierAndAMail) {
     // ---- the case, from the inventory entry to the reveal
     api->replies["OpenCase"] = Ok(R"({"itemId":"SK001","supportedItems":["TestRifle"]})");
     CaseInventoryEntity* entry = CaseEntry();
+    ASSERT_NE(entry, nullptr);
     entry->invItemButton->onClick.Invoke();
     Frames(1);
     ConfirmationWindowEntity* confirm = Confirmation();

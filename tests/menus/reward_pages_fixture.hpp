@@ -82,13 +82,11 @@ protected:
         item.scarcity = scarcity;
         return item;
     }
-    // A case entry of the inventory page, filled with the case.
+    // A case entry of the inventory page from the case's template, filled with the case.
     quelmark::menus::CaseInventoryEntity* CaseEntry() {
-        engine::GameObject* go = Widget("CaseEntry", &pageCanvas->transform());
-        auto* entry = go->AddComponent<quelmark::menus::CaseInventoryEntity>();
-        entry->amountText = Add<engine::Text>("Amount", &go->transform());
-        entry->invItemButton = Add<engine::Button>("Button", &go->transform());
-        entry->Initialize(Case(), caseItem);
+        auto* entry = quelmark::PoolingManager::GetFromPool<quelmark::menus::CaseInventoryEntity>(caseItem->SelfIdentity(),
+                                                                                                 &pageCanvas->transform());
+        if (entry) entry->Initialize(Case(), caseItem);
         return entry;
     }
     static void Tap(quelmark::menus::LootBoxWindow* w) {
