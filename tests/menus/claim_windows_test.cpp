@@ -36,7 +36,7 @@ protected:
     }
     int ClickSounds() const {
         int n = 0;
-        for (const auto& s : audio->oneShots()) n += s.eventPath == "event:/UIFX/UIClick";
+        for (const auto& s : audio->oneShots()) n += s.eventPath == "event:/UIFX/WindowClick";
         return n;
     }
 };

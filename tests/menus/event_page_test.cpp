@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefab.hpp"
 #include "menus/reward_pages_fixture.hpp"
 #include "menus/windows/common_windows.hpp"
 
 using namespace quelmark;
 using namespace quelmark::menus;
-using menus_test::Add;
 using menus_test::EventListJson;
 using menus_test::Ok;
 
@@ -207,6 +207,26 @@ TEST_F(EventPageTest, RebuildDropsTheSpawnsOfTheBuildItReplaces) {
     int active = 0;
     for (auto* item : page->eventItemContainer->GetComponentsInChildren<EventPageItemEntity>(true)) active += item->gameObject().activeSelf();
     EXPECT_EQ(active, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventPageTest, TheAuthoredPageShowsTheEvent) {
+    auto prefab = engine::LoadAssetNow<engine::Prefab>("prefabs/pages/EventsPage");
+    ASSERT_NE(prefab, nullptr);
+    engine::GameObject* go = engine::Instantiate(*prefab, &container->spawnPageTransform->transform());
+    auto* page = go->GetComponent<EventPageModule>();
+    ASSERT_NE(page, nullptr);
+    page->Initialize();
+    RunUntil([page] { return page->eventCheckMarkEntities.size() == 3; }, 600);
+    Frames(120);
+    EXPECT_EQ(page->eventName->text, "Winter Ops");
+    ASSERT_EQ(page->itemCenterPositions.size(), 3u);
+    EXPECT_LT(page->itemCenterPositions[0], page->itemCenterPositions[2]);
+    EXPECT_NEAR(page->expProgressBar->value(), 5.0f / 6, 1e-4f);
+    EXPECT_TRUE(page->buyPremiumButton->interactable());
 }
 
 }  // namespace

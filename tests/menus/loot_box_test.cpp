@@ -12,7 +12,6 @@
 
 using namespace quelmark;
 using namespace quelmark::menus;
-using menus_test::Add;
 using menus_test::Ok;
 using menus_test::Refused;
 
@@ -276,6 +275,19 @@ TEST_F(LootBoxTest, VideoBackgroundSkipsToTheRarityLoop) {
     EXPECT_FALSE(open->activeSelf());
     EXPECT_TRUE(end->activeSelf());
     EXPECT_FALSE(vfx->playCoroutine.running());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LootBoxTest, TheShippedBankHoldsTheRevealAndClaimSounds) {
+    platform::StudioAudioService shipped;
+    ASSERT_TRUE(shipped.LoadBank());
+    for (const char* e : {"event:/UIFX/CrateOpen", "event:/UIFX/CrateSkip", "event:/UIFX/WindowClick"})
+        EXPECT_TRUE(shipped.GetEventDescription(e).exists) << e;
+    float v = 0;
+    EXPECT_EQ(shipped.GetVCAVolume(LootBoxWindow::kMusicVca, v), platform::AudioResult::Ok);
 }
 
 }  // namespace

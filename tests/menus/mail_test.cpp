@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefab.hpp"
 #include "menus/reward_pages_fixture.hpp"
 
 using namespace quelmark;
 using namespace quelmark::menus;
-using menus_test::Add;
 using menus_test::MailsJson;
 using menus_test::Ok;
 
@@ -199,6 +199,22 @@ TEST_F(MailTest, EmptyMailboxShowsNothingAndSaysSo) {
     w->OnHeaderTap();
     EXPECT_FALSE(w->unreadColumn->gameObject().activeSelf());
     EXPECT_TRUE(w->archivedColumn->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MailTest, TheAuthoredMailboxPageListsTheMails) {
+    auto prefab = engine::LoadAssetNow<engine::Prefab>("prefabs/pages/MailboxPage");
+    ASSERT_NE(prefab, nullptr);
+    engine::GameObject* go = engine::Instantiate(*prefab, &container->spawnPageTransform->transform());
+    auto* page = go->GetComponent<MailboxPageEntity>();
+    ASSERT_NE(page, nullptr);
+    page->Initialize();
+    RunUntil([page] { return page->cachedPlayerMails.size() == 3; }, 300);
+    EXPECT_EQ(Titles(page->cachedPlayerMails), (std::vector<std::string>{"Patch notes", "Season gift", "Welcome"}));
+    EXPECT_FALSE(page->NoMailText->activeSelf());
 }
 
 }  // namespace
