@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,54 @@ TEST_F(EventPageTest, TheAuthoredPageShowsTheEvent) {
     EXPECT_LT(page->itemCenterPositions[0], page->itemCenterPositions[2]);
     EXPECT_NEAR(page->expProgressBar->value(), 5.0f / 6, 1e-4f);
     EXPECT_TRUE(page->buyPremiumButton->interactable());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventPageTest, ProgressBeyondTheLastTierFillsTheBarAndNoProgressSetsItAtOnce) {
+    struct Case {
+        int progress;
+        float bar;
+        int hits;
+    };
+    for (const Case& c : {Case{900, 1.0f, 3}, Case{0, 0.0f, 0}}) {
+        SCOPED_TRACE(c.progress);
+        testing_support::LogCapture logs;
+        api->replies["GetEventsForPlayer"] = Ok(EventListJson(c.progress));
+        EventPageModule* page = Built();
+        EXPECT_FLOAT_EQ(page->expProgressBar->value(), c.bar);
+        EXPECT_EQ(logs.CountSubstring("EventPageModule: Hit checkmark "), c.hits);
+        EXPECT_TRUE(logs.ContainsSubstring("EventPageModule: EXP animation complete. Final progress: " +
+                                           std::to_string(std::min(c.progress, 400))));
+        page->gameObject().SetActive(false);
+    }
+}
+
+TEST_F(EventPageTest, OnlyTheFirstEventIsShownAndBothAreCached) {
+    std::string second = menus_test::LimitedEventJson();
+    second.replace(second.find("\"EV1\""), 5, "\"EV2\"");
+    second.replace(second.find("Winter Ops"), 10, "Spring Ops");
+    api->replies["GetEventsForPlayer"] = Ok("[" + menus_test::LimitedEventJson() + "," + second + "]");
+    EventPageModule* page = Built();
+    EXPECT_EQ(page->eventName->text, "Winter Ops");
+    std::vector<backend::LimitedEventPlayer> cached;
+    ASSERT_TRUE(backend::LimitedEventCache::TryLoad(cached));
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(cached[1].name, "Spring Ops");
+}
+
+TEST_F(EventPageTest, NoEventsLeavesThePageAndSaysSo) {
+    testing_support::LogCapture logs;
+    api->replies["GetEventsForPlayer"] = Ok("[]");
+    EventPageModule* page = Page();
+    page->Initialize();
+    Frames(10);
+    EXPECT_TRUE(logs.Contains("EventPageModule: No events found for player."));
+    EXPECT_FALSE(page->limitedEventPlayer.has_value());
+    EXPECT_EQ(page->GetItemCenterPosition(0), 0.0f);
+    EXPECT_TRUE(logs.Contains("EventPageModule: Invalid item index 0. Valid range is 0--1"));
 }
 
 }  // namespace
