@@ -18,6 +18,7 @@
 #include "gadgets/grenades.hpp"
 #include "gadgets/placeable.hpp"
 #include "gadgets/placement/placement_gadgets.hpp"
+#include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/throwables/throwable_gadgets.hpp"
 #include "core/animation_events.hpp"
 #include "match/match_types.hpp"
@@ -255,6 +256,54 @@ TEST_F(AuthoredGadgets, TheShippedBreachGadgetPlacesTwoPL04ChargesThatShowOnTheC
     c4->Place();
     for (auto* r : renderers)
         EXPECT_EQ(r->gameObject().layer(), PlaceWallAndFloorGadget::kWallChargeLayer) << r->gameObject().GetName();
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The shipped frag grenade and magnetic trap: the held "fragGrenade" cooks and throws "PL01",
+// a thrown body with its blast, seen by the world's camera; the held "magTrapGadget" lays
+// "magTrap", a trigger volume on the floor, seen the same way.
+TEST_F(AuthoredGadgets, TheShippedFragThrowsPL01AndTheShippedTrapGadgetLaysTheMagneticTrap) {
+    engine::GameObject* held = engine::Instantiate("prefabs/items/fragGrenade");
+    ASSERT_NE(held, nullptr);
+    auto* cook = held->GetComponent<ThrowableExplodeInHandGadget>();
+    ASSERT_NE(cook, nullptr);
+    ASSERT_TRUE(cook->throwableID);
+    EXPECT_EQ(cook->throwableID->address(), "prefabs/items/PL01");
+    ASSERT_TRUE(cook->detonationComponent);
+    ASSERT_TRUE(cook->detonationComponent->explosiveID);
+    EXPECT_EQ(cook->detonationComponent->explosiveID->itemId(), "PL01");
+    ItemLink<backend::WeaponObject> fragItem;
+    fragItem.asset = "items/fragGrenade";
+    ASSERT_TRUE(fragItem.get());
+    EXPECT_EQ(fragItem.get()->itemType, ItemType::Gear) << "held with the grenades";
+
+    engine::GameObject* thrown = engine::Instantiate("prefabs/items/PL01");
+    ASSERT_NE(thrown, nullptr);
+    auto* frag = thrown->GetComponent<FragGrenade>();
+    ASSERT_NE(frag, nullptr);
+    ASSERT_TRUE(frag->explosiveID);
+    EXPECT_EQ(frag->explosiveID->itemId(), "PL01");
+    EXPECT_NE(thrown->GetComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_NE(thrown->GetComponent<engine::SphereCollider>(), nullptr);
+
+    engine::GameObject* trapGadget = engine::Instantiate("prefabs/items/magTrapGadget");
+    ASSERT_NE(trapGadget, nullptr);
+    auto* layer = trapGadget->GetComponent<MagneticTrapGadget>();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->spawn);
+    EXPECT_EQ(layer->spawn->address(), "prefabs/items/magTrap");
+    engine::GameObject* trap = engine::Instantiate("prefabs/items/magTrap");
+    ASSERT_NE(trap, nullptr);
+    EXPECT_NE(trap->GetComponent<MagTrapPlaceable>(), nullptr);
+    auto* volume = trap->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->isTrigger());
+
+    for (engine::GameObject* world : {thrown, trap}) {
+        const auto renderers = world->GetComponentsInChildren<engine::MeshRenderer>(true);
+        ASSERT_GE(renderers.size(), 2u) << world->GetName();
+        for (auto* r : renderers) EXPECT_EQ(r->gameObject().layer(), 0) << world->GetName() << " seen by the world's camera";
+    }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
