@@ -761,6 +761,25 @@ TEST_F(ExplosionLoopback, TheShippedBreachChargeIsPlacedByItsClipAndSetOffByTheD
     EXPECT_TRUE(placer.wc->placedUseableGadgets.empty()) << "the detonator forgets what it set off";
     RunSeconds(0.5);
     EXPECT_LT(Health(open), 100);
+
+    // Taken out again, the gadget holds the second charge, whose own clip lets go of it.
+    gadget->gameObject().SetActive(false);
+    TakeOut(*gadget, placer, false);
+    gadgets::Placeable* second = gadget->placeable.get();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, charge);
+    EXPECT_EQ(placer.entity->GetAnimator(AnimatorType::WEAPON_ANIMATOR), gadget->wepAnimator.get())
+        << "the holder's item animator is the second charge's";
+    // The first placement stood the holder at the wall: he steps back.
+    placer.op->transform().SetPosition({0, 0, 0});
+    engine::Physics::SyncTransforms();
+    gadget->Fire();
+    EXPECT_TRUE(gadget->placedown) << "the placement runs";
+    Frames(3);
+    second->transform().SetPosition({0.5f, 1, 0.68f});
+    RunSeconds(1.1);
+    EXPECT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the second charge's clip placed it";
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), ammo - 2);
 }
 
 // The authored Titan strike's clips: the wind-up raises the ready point, the strike's contact
