@@ -177,6 +177,32 @@ protected:
         gadget.Initialize();
         if (ownClips) holder.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget.wepAnimator;
     }
+    // A match of three operators with bodies, a holder of this client before the breach wall
+    // with the authored breach gadget (its charge's catalogue entry known to the server), and the
+    // operator in the blast's reach.
+    struct BreachSetup {
+        held_items::OperatorParts placer;
+        PlaceWallAndFloorGadget* gadget = nullptr;
+        NetworkView* open = nullptr;
+        std::shared_ptr<backend::ExplosiveObject> chargeEntry;
+    };
+    void StartBreach(const char* address, const char* id, BreachSetup& out) {
+        Start();
+        RunSeconds(1.6);
+        ASSERT_EQ(scene.views.size(), 3u);
+        GiveBodies();
+        out.open = OperatorAt(2);
+        ASSERT_TRUE(out.open);
+        UseTreeTemplates();
+        out.placer = Holder(&player::PlayerEntity::headCamera, 1);
+        BreachWall();
+        out.gadget = AuthoredItem<PlaceWallAndFloorGadget>(address, id, out.placer);
+        ASSERT_TRUE(out.gadget && out.gadget->spawn);
+        // The server damages with the charge's catalogue entry.
+        out.chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(out.gadget->spawn);
+        ASSERT_TRUE(out.chargeEntry);
+        catalogue.items.push_back(out.chargeEntry);
+    }
     // A match of this client's player and a second player, whose objects the server hands to
     // this client as to every client but their owner's; this client's own replication makes
     // what the server spawns.
@@ -492,21 +518,11 @@ TEST_F(ExplosionLoopback, AFragThrownFromTheHandIsDamagedByTheOfflineServer) {
 // a wall of layer 6, published, and set off by the detonator; the in-process server damages the
 // operator in reach.
 TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
-    Start();
-    RunSeconds(1.6);
-    ASSERT_EQ(scene.views.size(), 3u);
-    GiveBodies();
-    NetworkView* open = OperatorAt(2);
-    ASSERT_TRUE(open);
-    UseTreeTemplates();
-    const held_items::OperatorParts placer = Holder(&player::PlayerEntity::headCamera, 1);
-    BreachWall();
-    auto* gadget = AuthoredItem<PlaceWallAndFloorGadget>("prefabs/items/BreachGadgetTest", "BreachGadgetTest", placer);
-    ASSERT_TRUE(gadget && gadget->spawn);
-    // The server damages with the charge's catalogue entry.
-    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
-    ASSERT_TRUE(chargeEntry);
-    catalogue.items.push_back(chargeEntry);
+    BreachSetup s;
+    ASSERT_NO_FATAL_FAILURE(StartBreach("prefabs/items/BreachGadgetTest", "BreachGadgetTest", s));
+    const held_items::OperatorParts& placer = s.placer;
+    auto* gadget = s.gadget;
+    NetworkView* open = s.open;
     TakeOut(*gadget, placer, false);
     gadgets::Placeable* charge = gadget->placeable.get();
     ASSERT_TRUE(charge) << "held from the pool";
@@ -726,21 +742,12 @@ TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
 // detonator's event sets it off; the in-process server damages the operator in reach with the
 // "PL04" catalogue entry.
 TEST_F(ExplosionLoopback, TheShippedBreachChargeIsPlacedByItsClipAndSetOffByTheDetonator) {
-    Start();
-    RunSeconds(1.6);
-    ASSERT_EQ(scene.views.size(), 3u);
-    GiveBodies();
-    NetworkView* open = OperatorAt(2);
-    ASSERT_TRUE(open);
-    UseTreeTemplates();
-    const held_items::OperatorParts placer = Holder(&player::PlayerEntity::headCamera, 1);
-    BreachWall();
-    auto* gadget = AuthoredItem<PlaceWallAndFloorGadget>("prefabs/items/breachChargeGadget", "breachChargeGadget", placer);
-    ASSERT_TRUE(gadget && gadget->spawn);
-    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
-    ASSERT_TRUE(chargeEntry);
-    EXPECT_EQ(chargeEntry->itemId(), "PL04");
-    catalogue.items.push_back(chargeEntry);
+    BreachSetup s;
+    ASSERT_NO_FATAL_FAILURE(StartBreach("prefabs/items/breachChargeGadget", "breachChargeGadget", s));
+    const held_items::OperatorParts& placer = s.placer;
+    auto* gadget = s.gadget;
+    NetworkView* open = s.open;
+    EXPECT_EQ(s.chargeEntry->itemId(), "PL04");
     TakeOut(*gadget, placer, true);
     gadgets::Placeable* charge = gadget->placeable.get();
     ASSERT_TRUE(charge) << "held from the pool";
