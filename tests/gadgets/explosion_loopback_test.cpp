@@ -523,6 +523,7 @@ TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
     const held_items::OperatorParts& placer = s.placer;
     auto* gadget = s.gadget;
     NetworkView* open = s.open;
+    ASSERT_TRUE(gadget && open);
     TakeOut(*gadget, placer, false);
     gadgets::Placeable* charge = gadget->placeable.get();
     ASSERT_TRUE(charge) << "held from the pool";
@@ -747,6 +748,7 @@ TEST_F(ExplosionLoopback, TheShippedBreachChargeIsPlacedByItsClipAndSetOffByTheD
     const held_items::OperatorParts& placer = s.placer;
     auto* gadget = s.gadget;
     NetworkView* open = s.open;
+    ASSERT_TRUE(gadget && open);
     EXPECT_EQ(s.chargeEntry->itemId(), "PL04");
     TakeOut(*gadget, placer, true);
     gadgets::Placeable* charge = gadget->placeable.get();
