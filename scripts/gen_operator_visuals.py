@@ -7,7 +7,8 @@ and a mesh renderer: the operator's third-person body on the bones of its body a
 (coloured by side), the first-person arms on bones under the arms animator, and the held
 item's shape at its root. Operators and held items whose prefab was an empty placeholder get
 a whole prefab made from a working one of the same kind (a third-person copy too, with the
-item's "TpAddressablePath"). It also writes the shape meshes and the side materials, and the
+item's "TpAddressablePath"). Thrown and placed objects (a grenade in flight, a trap on the floor)
+get their shape on the world's layer. It also writes the shape meshes and the side materials, and the
 manifest entries of every file it makes.
 
 Generated objects and components have ids from 9000 up and are replaced on every run;
@@ -88,9 +89,16 @@ ITEMS = {
     "EMPDefuser": ("defuser", None, None),
     "droneUtility": ("drone", None, None),
     "laptopGadget": ("laptop", None, None),
-    "PL01": ("charge", None, None),
     "PL04": ("charge", None, None),
     "TestGadget": ("charge", None, None),
+    "fragGrenade": ("grenade", None, None),
+    "magTrapGadget": ("trap", None, None),
+}
+# Thrown and placed objects seen by the world's camera: prefab -> (shape, layer); their authored
+# objects keep their layers.
+WORLD_ITEMS = {
+    "PL01": ("grenade", 0),
+    "magTrap": ("trap", 0),
 }
 
 
@@ -248,6 +256,14 @@ def held_item(shape, layer):
         b.solid("VisualLamp", root, "Sphere", "Light", (0.03, 0.09, 0.17), (0.025, 0.025, 0.025))
         if shape == "defuser":
             b.segment("VisualAntenna", root, "GunMetal", (0.04, 0.08, 0.06), (0.04, 0.2, 0.04), 0.01, "Cylinder")
+    elif shape == "grenade":
+        b.solid("VisualBody", root, "Sphere", "GunMetal", (0, 0.04, 0.1), (0.065, 0.075, 0.065))
+        b.solid("VisualLever", root, "Cube", "Gadget", (0, 0.085, 0.085), (0.015, 0.02, 0.06))
+        b.solid("VisualPin", root, "Sphere", "Light", (0.025, 0.085, 0.11), (0.02, 0.02, 0.02))
+    elif shape == "trap":
+        b.solid("VisualPlate", root, "Cylinder", "GunMetal", (0, 0.015, 0), (0.36, 0.015, 0.36))
+        b.solid("VisualCoil", root, "Cylinder", "Gadget", (0, 0.04, 0), (0.2, 0.012, 0.2))
+        b.solid("VisualLamp", root, "Sphere", "Light", (0, 0.06, 0), (0.04, 0.03, 0.04))
     elif shape == "drone":
         b.solid("VisualChassis", root, "Cube", "GunMetal", (0, 0.04, 0.12), (0.12, 0.05, 0.12))
         for x in (-0.07, 0.07):
@@ -435,6 +451,11 @@ def generate():
                         ordered["TpAddressablePath"] = "prefabs/" + tp_address
                 item["fields"] = ordered
             texts[item_rel] = dump(item)
+
+    for name, (shape, layer) in WORLD_ITEMS.items():
+        address = "items/" + name
+        prefab = with_generated(load_prefab(address, texts), held_item(shape, layer))
+        texts[os.path.join("prefabs", address + ".prefab.json")] = dump(prefab)
 
     animator_rel = os.path.join("animators", "OperatorBody.animator.json")
     with open(os.path.join(ASSETS, animator_rel)) as f:

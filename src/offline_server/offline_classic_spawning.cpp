@@ -26,6 +26,9 @@ using RS = GameServerResponseTags;
 
 constexpr const char* kNoDroneOperator = "OP10";
 constexpr const char* kRhinoDroneID = "rhinoDrone";
+constexpr const char* kMagneticTrapID = "magTrapGadget";
+constexpr const char* kFragGrenadeID = "fragGrenade";
+constexpr const char* kBreachChargeID = "breachChargeGadget";
 // The sweep never runs more often than this, whatever the map data says.
 constexpr float kShortestSweepSeconds = 0.1f;
 
@@ -149,13 +152,17 @@ void OfflineClassicGamemode<TSettings, TData>::UpdateVisibility(const MatchPlaye
 template <class TSettings, class TData>
 std::vector<std::string> OfflineClassicGamemode<TSettings, TData>::AddWeaponsToSelectionForPlayer(
     const MatchPlayerPtr& player, const SelectionResult& selection) {
+    // Beside the build gadgets a defender lays a magnetic trap; an attacker carries a frag
+    // grenade and the breach gadget with its two charges.
     if (player && player->side == PlayerSide::Defender)
         return {OfflineGamemodeBase::windowBarricadeWeaponID, OfflineGamemodeBase::wallBarricadeWeaponID,
-                OfflineGamemodeBase::doorBarricadeWeaponID, OfflineGamemodeBase::hatchBarricadeID};
+                OfflineGamemodeBase::doorBarricadeWeaponID, OfflineGamemodeBase::hatchBarricadeID, kMagneticTrapID};
     std::vector<std::string> items;
     if (selection.selectedOperator != kNoDroneOperator) items.emplace_back(OfflineGamemodeBase::droneUtilityID);
     items.emplace_back(OfflineGamemodeBase::grappleGunID);
     items.emplace_back(OfflineGamemodeBase::droneUtilityID);
+    items.emplace_back(kFragGrenadeID);
+    items.emplace_back(kBreachChargeID);
     return items;
 }
 

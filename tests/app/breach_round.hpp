@@ -1,37 +1,47 @@
 #pragma once
 // The seeded bomb-defuse round on "Subway" with its gadgets and destruction, driven on a client
 // that is already at the menu (no test framework here: the acceptance test, the replay program
-// and the benchmark drive the same round). The player's actions are injected as the client
-// sends them:
-//  - the selection screen's answer each time the round asks (the side's operator and a gun);
-//  - in the preparation stage, the defenders' reinforcement of the east wall at its build's
-//    placed call ("UpdateFortificationManually" true to every client);
-//  - in the game stage, a frag against the west wall's middle (its fuse runs out on the
-//    server, the server answers "ExplosionImpact", this client evaluates the blast and sends
-//    its verified result), then shots around a square of 2 × 2 shards in the same wall's lower
-//    corner (the square falls as a chunk), then a blast on the reinforced wall;
-//  - the defuser planted by the attacker and disabled by a defender bot, which ends the round.
+// and the benchmark drive the same round). The players' actions go in as the client's controls
+// and the bots' tasks give them:
+//  - the selection screen's answer each time the round asks (the side's operator and a gun; the
+//    mode adds the gadgets: the attacker's frag and breach charges, the defender's build gadget
+//    and magnetic trap);
+//  - in the preparation stage a defender bot builds the reinforcement of the east wall with its
+//    build gadget and lays its magnetic trap inside the west wall;
+//  - in the game stage the attacker throws the frag at his drone (the blast's verified result
+//    reaches the server, which spares the attackers' own drone), the defender bot's shots
+//    destroy the drone, the attacker places a breach charge on the west wall with the held
+//    gadget and sets it off with the detonator, shots cut a square of 2 × 2 shards loose beside
+//    the hole, the second charge goes on the reinforcement and is set off the same way, and the
+//    attacker walks through the breach into the trap and takes the defender's shot;
+//  - the attacker plants the defuser with the defuse control (his bomb utility) and the
+//    defender bot disables it with its defuser utility, which ends the round.
 // Without the gadgets' actions the round is the selection, the plant and the defusal alone.
 
 #include <algorithm>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "backend/item_database.hpp"
-#include "backend/item_database_manager.hpp"
-#include "backend/item_model.hpp"
 #include "backend/network_api_manager.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
+#include "destruction/shardex_cut_mesh.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/physics.hpp"
 #include "engine/scene.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
+#include "gadgets/grenades.hpp"
+#include "gadgets/fortification/fortification_useable.hpp"
 #include "gadgets/placement/trap_gadgets.hpp"
-#include "gadgets/thrown_frag.hpp"
+#include "gadgets/placement/wall_floor_gadget.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "match/game_mode.hpp"
+#include "match/bomb_defuse_gamemode.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/objective_entity.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
@@ -41,6 +51,7 @@
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/hit_sphere.hpp"
+#include "weapons/weapon_controller.hpp"
 #include "presentation/effects/debris_manager.hpp"
 
 #include "offline_start.hpp"
@@ -59,14 +70,22 @@ class MatchRequestHost : public engine::Component {};
 // What one run saw.
 struct Report {
     int walls = 0, wallShards = 0, zones = 0;
-    bool zoneBuiltAtStart = true, zoneBuiltOnClient = false, zoneBuiltOnServer = false;
+    bool zoneBuiltAtStart = true, zoneBuiltOnClient = false, zoneBuiltOnServer = false, builtByTheGadget = false;
+    bool trapLaid = false;
+    bool fragThrown = false, fragAnsweredByTheServer = false, droneOutAfterTheFrag = false;
+    bool droneRemoved = false;
+    int droneIntel = 0;
+    int chargesPlaced = 0, chargesSetOff = 0;
     bool sightBlockedBefore = false, sightPassesAfter = false;
+    bool serverShardsBrokenHere = false, onlyLooseShardsUnlisted = false;
     int brokenShards = 0, serverShards = 0, rebuildsInAFrame = 0, blastChunks = 0, islandChunks = 0;
     float chunkFell = 0;
     bool zoneDownOnClient = false, zoneDownOnServer = false;
     int debrisAfterTheBuild = -1, debrisOfTheTakeDown = 0;
     bool trapped = false, sprintBlocked = false;
     float speedInTrap = 1, healthBeforeShot = 0, healthAfterShot = 0;
+    bool plantedWithTheBomb = false, botDefuserUseRan = false, defusedWithTheDefuser = false;
+    int defusingStateChanges = 0;
     PlayerTeam winner = PlayerTeam::None, myTeam = PlayerTeam::None;
 };
 
@@ -76,13 +95,12 @@ enum class Stop { AfterTheBreach, AtTheScore };
 class Driver {
 public:
     // `frame` steps one frame of kFrame virtual seconds; `gadgets` false leaves out the
-    // reinforcement, the blasts and the shots.
+    // reinforcement, the trap, the frag, the charges and the shots.
     Driver(std::function<void()> frame, bool gadgets) : frame_(std::move(frame)), gadgets_(gadgets) {}
 
     // Plays the round from the menu; false with the reason when a step did not come.
     bool Play(Report& report, std::string& why, Stop stop = Stop::AtTheScore) {
         selected_ = false;
-        if (gadgets_ && !AddTheBreachExplosive(why)) return false;
         engine::GameObject::Create("LoadIntoMatch")
             ->AddComponent<MatchRequestHost>()
             ->StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::BombDefuse, true,
@@ -106,51 +124,30 @@ public:
         const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
         if (!me) return Fail(why, "no local player");
         report.myTeam = me->team;
+        if (!RunUntil([] { return !BotsOn(PlayerSide::Defender).empty() && Hands(BotsOn(PlayerSide::Defender).front()) &&
+                                  !Hands(BotsOn(PlayerSide::Defender).front())->fortifications.empty(); },
+                      2000))
+            return Fail(why, "no defender bot with its build gadgets");
 
-        // ---- the preparation: the defenders reinforce the wall (the build's placed call)
+        // ---- the preparation: a defender bot reinforces the east wall and lays its trap
         if (gadgets_) {
-            wallZone->view->RPC("UpdateFortificationManually", RPCTypes::ToAll, {true}, 0);
-            if (!RunUntil([&] { return wallZone->isConstructed() && serverZone->constructed(); }, 100))
-                return Fail(why, "the reinforcement did not go up");
-            RunUntil([] { return false; }, 5);
-            report.zoneBuiltOnClient = wallZone->isConstructed();
-            report.zoneBuiltOnServer = serverZone->constructed();
-            report.debrisAfterTheBuild = static_cast<int>(DebrisPieces());
+            if (!Reinforce(*wallZone, *serverZone, report, why)) return false;
+            if (!LayTheTrap(*walls[0], report, why)) return false;
         }
-        if (!RunUntil([] { return State() == MatchState::GamePhase && MyOperator(); }, 6000))
+        if (!RunUntil([] { return State() == MatchState::GamePhase && MyOperator() && Hands(MyOperator()) &&
+                                  Hands(MyOperator())->currentUseable; },
+                      6000))
             return Fail(why, "no game stage with the local operator");
 
         if (gadgets_) {
+            if (!ThrowTheFragAtTheDrone(report, why)) return false;
+            if (!ShootTheDrone(report, why)) return false;
             if (!BreakTheWestWall(*walls[0], report, why)) return false;
             if (stop == Stop::AfterTheBreach) return true;
             if (!BringTheReinforcementDown(*wallZone, *serverZone, report, why)) return false;
             if (!WalkIntoTheTrapAndTakeAShot(*walls[0], report, why)) return false;
         }
-
-        // ---- the defuser planted at the site and disabled by a defender bot
-        const int32_t before = Score(PlayerTeam::Resistance) + Score(PlayerTeam::LastOrder);
-        bool planted = false, defused = false;
-        const bool scored = RunUntil([&] { return Score(PlayerTeam::Resistance) + Score(PlayerTeam::LastOrder) > before; },
-                                     8000, [&] {
-                                         StormvaleNetwork* net = Network();
-                                         const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
-                                         NetworkView* mine = MyOperator();
-                                         if (!net || !local || !mine || State() != MatchState::GamePhase) return;
-                                         if (!planted && local->side == PlayerSide::Attacker && local->hasObjectiveUtility()) {
-                                             net->DefuserDeployed(mine->transform().position(), mine);
-                                             planted = true;
-                                             return;
-                                         }
-                                         if (planted && !defused) {
-                                             const std::vector<NetworkView*> defenders = BotsOn(PlayerSide::Defender);
-                                             if (defenders.empty()) return;
-                                             net->DefusedDefuser(defenders.front());
-                                             defused = true;
-                                         }
-                                     });
-        if (!scored) return Fail(why, "the round was not scored");
-        report.winner = Score(PlayerTeam::Resistance) > before ? PlayerTeam::Resistance : PlayerTeam::LastOrder;
-        return true;
+        return PlantAndDefuse(report, why);
     }
 
     // ---- what the round is read by
@@ -213,6 +210,12 @@ public:
     }
     // The debris pieces flying or lying now (a burst wakes them from the debris set's pools).
     static size_t DebrisPieces() { return engine::FindObjectsOfType<presentation::TurnOffRigidbody>().size(); }
+    static int DebrisPiecesNear(engine::Vector3 at, float reach) {
+        int n = 0;
+        for (auto* piece : engine::FindObjectsOfType<presentation::TurnOffRigidbody>())
+            n += engine::Vector3::Distance(piece->transform().position(), at) <= reach ? 1 : 0;
+        return n;
+    }
     // A line through the wall's plane at the point meets a wall.
     static bool Blocked(engine::Vector3 at) {
         return engine::Physics::Linecast(at + engine::Vector3{0, 0, -1}, at + engine::Vector3{0, 0, 1}, 1u << kWallLayer);
@@ -230,21 +233,6 @@ private:
     static bool Fail(std::string& why, std::string text) {
         why = std::move(text);
         return false;
-    }
-
-    // The breach's explosive: reaches 1.2 m and breaks every shard within a metre. The server
-    // and the client read it from the catalogue.
-    bool AddTheBreachExplosive(std::string& why) {
-        frag_ = std::make_shared<backend::ExplosiveObject>();
-        frag_->SetItemId("breach_round_frag");
-        frag_->damageCurve = engine::AnimationCurve::Linear(0, 1, 1.2f, 0);
-        frag_->destructableDamageCurve = engine::AnimationCurve::Constant(0, 10, 1);
-        frag_->maxDamage = 1000;
-        frag_->destructableDamageMult = 1;
-        backend::ItemDatabase* db = backend::ItemDatabaseManager::GetDatabase();
-        if (!db) return Fail(why, "no item catalogue");
-        db->globalClientDatabase.push_back(frag_);
-        return true;
     }
 
     // The selection screen's answer whenever the round asks for it.
@@ -277,35 +265,271 @@ private:
         sphere_->Evaluate(damage, {0, 0, 1}, material, TypeOfHit::Shot, false);
     }
 
+    static player::PlayerEntity* Entity(NetworkView* v) { return v ? v->GetComponent<player::PlayerEntity>() : nullptr; }
+    static weapons::WeaponController* Hands(NetworkView* v) {
+        player::PlayerEntity* e = Entity(v);
+        return e ? e->weaponController.get() : nullptr;
+    }
+    template <class T>
+    static T* Held(const std::vector<engine::Ref<Gadget>>& list) {
+        for (const engine::Ref<Gadget>& g : list)
+            if (auto* item = dynamic_cast<T*>(g.get())) return item;
+        return nullptr;
+    }
+    static std::string ItemIdOf(const Useable* item) {
+        auto entry = item ? std::dynamic_pointer_cast<ItemObject>(item->identityType) : nullptr;
+        return entry ? entry->itemId() : std::string();
+    }
+    // The operator at the place looking along the yaw (degrees about up, 0 along +z) and the
+    // pitch (degrees, down positive), as the look control leaves him.
+    static void Stand(NetworkView& v, engine::Vector3 at, float yaw, float pitch) {
+        v.transform().SetPosition(at);
+        if (player::PlayerEntity* e = Entity(&v))
+            if (player::MovementController* mc = e->movementController.get()) {
+                mc->xCachedRotation = yaw;
+                mc->SetYCachedRotation(pitch);
+                mc->ForceCamXUpdate();
+                mc->ForceCamYUpdate();
+            }
+        engine::Physics::SyncTransforms();
+    }
+    // The control brings the item to hand (with empty hands a switch first takes the main gun).
+    bool TakeOut(weapons::WeaponController& wc, const Useable* item, const std::function<void()>& control) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            control();
+            RunUntil([&] { return !wc.IsSwitching() && wc.currentUseable; }, 100);
+            if (item && wc.currentUseable.get() == item) return true;
+        }
+        return false;
+    }
+    static NetworkView* DroneOf(const NetworkView& owner) {
+        StormvaleNetwork* net = Network();
+        if (!net) return nullptr;
+        for (NetworkView* v : net->allNetworkedObjects().Views())
+            if (v && v->objectType == StreamObjectType::Drone && v->playerID == owner.playerID &&
+                v->activeState == ActiveState::Active && v->gameObject().activeInHierarchy())
+                return v;
+        return nullptr;
+    }
+    static offline_server::OfflineGamemodeBase* Server() {
+        const auto servers = engine::FindObjectsOfType<offline_server::OfflineGamemodeBase>();
+        return servers.size() == 1 ? servers[0] : nullptr;
+    }
+    static MatchPlayerPtr PlayerOf(const NetworkView& v) {
+        StormvaleNetwork* net = Network();
+        if (net && net->currentMatch())
+            for (const MatchPlayerPtr& p : net->currentMatch()->players)
+                if (p && p->playerID == v.playerID) return p;
+        return nullptr;
+    }
+    // A shot of the bot's gun at the point of the object, sent as this client sends its bots' hits.
+    static void BotShoots(NetworkView& bot, const NetworkView& target, engine::Vector3 at) {
+        weapons::WeaponController* wc = Hands(&bot);
+        const std::string gun = wc && !wc->weapons.empty() ? ItemIdOf(wc->weapons[0].get()) : std::string();
+        std::vector<std::shared_ptr<HitObjectRequest>> hits;
+        const engine::Vector3 from = bot.transform().position() + engine::Vector3{0, 1, 0};
+        hits.push_back(std::make_shared<HitObjectRequest>(from, at, (from - at).normalized(), gun, target.playerID,
+                                                          target.objectID, TypeOfHit::Shot));
+        Network()->HitObjects(&bot, hits);
+    }
+
+    // The defender bot builds the reinforcement with its build gadget from inside the site; the
+    // gadget's placed call raises "constructed" here and in the server's data.
+    bool Reinforce(gadgets::FortificationZone& zone, offline_server::OfflineFortification& server, Report& report,
+                   std::string& why) {
+        NetworkView* bot = BotsOn(PlayerSide::Defender).front();
+        weapons::WeaponController* wc = Hands(bot);
+        if (!RunUntil([&] { return wc->currentUseable && !wc->IsSwitching(); }, 200))
+            return Fail(why, "the defender bot's loadout is not in hand");
+        const engine::Vector3 front = zone.transform().position() + zone.transform().forward() * 1.2f;
+        Stand(*bot, {front.x, bot->transform().position().y, front.z}, 180, 0);
+        if (!wc->AIFortify(&zone)) return Fail(why, "the defender bot's build gadget did not start on the reinforcement");
+        if (!RunUntil([&] { return zone.isConstructed() && server.constructed(); }, 400))
+            return Fail(why, "the reinforcement did not go up");
+        report.builtByTheGadget = true;
+        RunUntil([] { return false; }, 5);
+        report.zoneBuiltOnClient = zone.isConstructed();
+        report.zoneBuiltOnServer = server.constructed();
+        report.debrisAfterTheBuild = static_cast<int>(DebrisPieces());
+        return true;
+    }
+
+    // The defender bot's magnetic trap on the floor just inside the west wall. A bot's held items
+    // stay inactive on a client that does not watch it, so the trap gadget's placement (a
+    // routine of the held item) cannot run for it: the server makes the shipped trap for the bot
+    // as its gadget publishes it.
+    bool LayTheTrap(destruction::ShardexCustomMesh& west, Report& report, std::string& why) {
+        NetworkView* bot = BotsOn(PlayerSide::Defender).front();
+        offline_server::OfflineGamemodeBase* server = Server();
+        const MatchPlayerPtr owner = PlayerOf(*bot);
+        weapons::WeaponController* wc = Hands(bot);
+        auto* trapGadget = wc ? Held<gadgets::MagneticTrapGadget>(wc->gadgets) : nullptr;
+        if (!server || !owner || !trapGadget || !trapGadget->spawn) return Fail(why, "the defender bot has no trap gadget");
+        auto item = std::dynamic_pointer_cast<ItemObject>(trapGadget->spawn);
+        const engine::Vector3 at = west.transform().position() + engine::Vector3{0, -1.4f, 1.2f};
+        auto record = std::make_shared<NetworkedObject>(item ? item->itemId() : std::string(), at, engine::Vector3{},
+                                                        engine::Vector3{1, 1, 1}, std::make_shared<NetworkHashtable>());
+        server->InstantiateObject(owner, record);
+        if (!RunUntil([] { return !engine::FindObjectsOfType<gadgets::MagTrapPlaceable>().empty(); }, 40))
+            return Fail(why, "the trap was not made on this client");
+        report.trapLaid = true;
+        return true;
+    }
+
+    // The attacker cooks and throws the frag at his own drone: the server answers the blast,
+    // this client's verified result reaches it (the server's part of the frag ends), and the
+    // mode spares the attackers' drone.
+    bool ThrowTheFragAtTheDrone(Report& report, std::string& why) {
+        NetworkView* mine = MyOperator();
+        weapons::WeaponController* wc = Hands(mine);
+        NetworkView* drone = DroneOf(*mine);
+        if (!drone) return Fail(why, "the attacker's drone is not out");
+        auto* frag = Held<gadgets::ThrowableExplodeInHandGadget>(wc->assaultGrenades);
+        if (!frag) return Fail(why, "the attacker has no frag grenade");
+        const engine::Vector3 d = drone->transform().position();
+        const engine::Vector3 stand{d.x, mine->transform().position().y, d.z - 2.0f};
+        Stand(*mine, stand, 0, 60);
+        if (!TakeOut(*wc, frag, [wc] { wc->SwitchToGrenades(); })) return Fail(why, "the frag did not come to hand");
+        Stand(*mine, stand, 0, 60);
+        wc->Fire();
+        if (!RunUntil([&] { return frag->isReadyToThrow; }, 60)) return Fail(why, "the frag's pin was not pulled");
+        wc->Release();
+        engine::Ref<NetworkView> thrown;
+        RunUntil([&] {
+            for (auto* g : engine::FindObjectsOfType<gadgets::FragGrenade>())
+                if (auto* v = g->GetComponent<NetworkView>(); v && v->isMine() && g->gameObject().activeInHierarchy())
+                    thrown = engine::Ref<NetworkView>(v);
+            return static_cast<bool>(thrown);
+        }, 20);
+        if (!thrown) return Fail(why, "no frag was thrown");
+        report.fragThrown = true;
+        const Guid id = thrown->objectID;
+        offline_server::OfflineGamemodeBase* server = Server();
+        report.fragAnsweredByTheServer = server && RunUntil([&] { return !server->FindObject(id); }, 200);
+        RunUntil([] { return false; }, 5);
+        report.droneOutAfterTheFrag = DroneOf(*mine) != nullptr;
+        return true;
+    }
+
+    // The defender bot's shots destroy the attacker's drone: the server removes it and credits
+    // the bot with the drone's intel.
+    bool ShootTheDrone(Report& report, std::string& why) {
+        NetworkView* mine = MyOperator();
+        engine::Ref<NetworkView> drone(DroneOf(*mine));
+        NetworkView* bot = BotsOn(PlayerSide::Defender).front();
+        const MatchPlayerPtr shooter = PlayerOf(*bot);
+        if (!drone || !shooter) return Fail(why, "no drone to shoot or no defender");
+        const int32_t intelBefore = shooter->intelScore();
+        for (int shot = 0; shot < 20 && drone && drone->activeState == ActiveState::Active && drone->gameObject().activeInHierarchy();
+             ++shot) {
+            BotShoots(*bot, *drone, drone->transform().position() + engine::Vector3{0, 0.1f, 0});
+            RunUntil([] { return false; }, 2);
+        }
+        report.droneRemoved = !DroneOf(*mine);
+        RunUntil([&] { return shooter->intelScore() != intelBefore; }, 20);
+        report.droneIntel = shooter->intelScore() - intelBefore;
+        return true;
+    }
+
+    // The held breach gadget puts a charge on the wall the operator faces from the stand point;
+    // the detonator (the gadget's control again) sets it off. Returns the charge's place.
+    bool PlaceAndSetOff(engine::Vector3 stand, engine::Vector3& chargeAt, std::string& why,
+                        const std::function<void()>& each = {}) {
+        NetworkView* mine = MyOperator();
+        weapons::WeaponController* wc = Hands(mine);
+        auto* breach = Held<gadgets::PlaceWallAndFloorGadget>(wc->gadgets);
+        if (!breach) return Fail(why, "the attacker has no breach gadget");
+        Stand(*mine, stand, 0, 0);
+        if (!TakeOut(*wc, breach, [wc] { wc->SwitchToGadget(); }))
+            return Fail(why, "the breach gadget did not come to hand");
+        Stand(*mine, stand, 0, 0);
+        const size_t placedBefore = wc->placedUseableGadgets.size();
+        wc->Fire();
+        // The deploy stood the operator at the surface; he holds still there until the charge is
+        // let go (an operator moved there slides off on his own: noticed, not this round's matter).
+        const engine::Vector3 kneel = mine->transform().position();
+        if (!RunUntil([&] { return wc->placedUseableGadgets.size() > placedBefore; }, 100,
+                      [&] { mine->transform().SetPosition(kneel); }))
+            return Fail(why, "no charge was placed");
+        ++chargesPlaced_;
+        engine::Ref<Placeable> charge = wc->placedUseableGadgets.back();
+        chargeAt = charge ? charge->transform().position() : engine::Vector3{};
+        // The placement ends and the gadget is put away; the same control then is the detonator.
+        if (!RunUntil([&] { return !wc->isFortifying && wc->currentUseable.get() != breach && !wc->IsSwitching(); }, 100))
+            return Fail(why, "the breach gadget was not put away after the placement");
+        wc->SwitchToGadget();
+        if (!RunUntil([&] { return wc->placedUseableGadgets.empty(); }, 60, each))
+            return Fail(why, "the detonator did not set the charge off");
+        ++chargesSetOff_;
+        return true;
+    }
+
     bool BreakTheWestWall(destruction::ShardexCustomMesh& west, Report& report, std::string& why) {
         const engine::Vector3 middle = west.transform().position();
-        report.sightBlockedBefore = Blocked(middle);
         const size_t chunksBefore = Chunks().size();
-        const auto wallsOnly = [](gadgets::DetonationComponent& d) {
-            d.validLayers = 1u << kWallLayer;
-            d.blockerLayerMask = 1u << 0;
-        };
-        if (!gadget_test::SpawnThrownFrag(*Network(), middle + engine::Vector3{0, 0, -0.4f}, frag_, 0.3f, wallsOnly))
-            return Fail(why, "the frag was not spawned");
         int last = west.rebuildCount();
         const auto count = [&] {
             report.rebuildsInAFrame = std::max(report.rebuildsInAFrame, west.rebuildCount() - last);
             last = west.rebuildCount();
         };
-        if (!RunUntil([&] { return Broken(west) > 0; }, 200, count)) return Fail(why, "the frag broke nothing");
+        engine::Vector3 at{};
+        // From outside, a metre from the wall's face.
+        const engine::Vector3 stand{middle.x, MyOperator()->transform().position().y, middle.z - 1.0f};
+        report.sightBlockedBefore = Blocked({middle.x, 0.75f, middle.z});
+        if (!PlaceAndSetOff(stand, at, why, count)) return false;
+        if (!RunUntil([&] { return Broken(west) > 0; }, 200, count)) return Fail(why, "the charge broke nothing");
         RunUntil([] { return false; }, 40, count);
+        // The last broken indexes reach the server.
+        RunUntil([&] {
+            auto* copy = west.GetComponent<offline_server::OfflineWallDestruction>();
+            return copy && copy->shardIndexer && static_cast<int>(copy->shardIndexer->GetIndexes().size()) == Broken(west);
+        }, 60, count);
         report.brokenShards = Broken(west);
-        if (auto* copy = west.GetComponent<offline_server::OfflineWallDestruction>(); copy && copy->shardIndexer)
-            report.serverShards = static_cast<int>(copy->shardIndexer->GetIndexes().size());
+        // What this client broke beyond the server's list are shards cut loose whole: none of their
+        // neighbours on the face is left (each client cuts its own loose pieces).
+        if (auto* copy = west.GetComponent<offline_server::OfflineWallDestruction>(); copy && copy->shardIndexer) {
+            const std::vector<int32_t> indexes = copy->shardIndexer->GetIndexes();
+            const size_t face = west.cachedShards.size() / 2, rows = face / kColumns;
+            report.onlyLooseShardsUnlisted = true;
+            for (size_t i = 0; i < west.cachedShards.size(); ++i) {
+                if (!west.cachedShards[i].isDestroyed ||
+                    std::find(indexes.begin(), indexes.end(), static_cast<int32_t>(i)) != indexes.end())
+                    continue;
+                const size_t f = i % face, x = f % kColumns, y = f / kColumns, base = i - f;
+                const auto whole = [&](size_t nx, size_t ny) { return !west.cachedShards[base + ny * kColumns + nx].isDestroyed; };
+                if ((x > 0 && whole(x - 1, y)) || (x + 1 < kColumns && whole(x + 1, y)) || (y > 0 && whole(x, y - 1)) ||
+                    (y + 1 < rows && whole(x, y + 1)))
+                    report.onlyLooseShardsUnlisted = false;
+            }
+        }
+        if (auto* copy = west.GetComponent<offline_server::OfflineWallDestruction>(); copy && copy->shardIndexer) {
+            const std::vector<int32_t> indexes = copy->shardIndexer->GetIndexes();
+            report.serverShards = static_cast<int>(indexes.size());
+            report.serverShardsBrokenHere = std::all_of(indexes.begin(), indexes.end(), [&](int32_t i) {
+                return i >= 0 && static_cast<size_t>(i) < west.cachedShards.size() && west.cachedShards[static_cast<size_t>(i)].isDestroyed;
+            });
+        }
         engine::Physics::SyncTransforms();
-        report.sightPassesAfter = !Blocked(middle);
+        report.sightPassesAfter = !Blocked({at.x, at.y, middle.z});
         report.blastChunks = static_cast<int>(Chunks().size() - chunksBefore);
 
-        // Shots around a square of 2 × 2 shards in the lower corner cut it loose.
+        // Shots around a square of 2 × 2 whole shards beside the hole cut it loose.
+        const size_t rows = west.cachedShards.size() / 2 / kColumns;
+        size_t x0 = 0, y0 = 0;
+        bool found = false;
+        for (size_t y = rows - 5; !found && y >= 1; --y)
+            for (size_t x = 1; !found && x + 4 < kColumns; ++x) {
+                bool whole = true;
+                for (size_t dy = 0; dy < 4; ++dy)
+                    for (size_t dx = 0; dx < 4; ++dx) whole = whole && !west.cachedShards[(y + dy) * kColumns + x + dx].isDestroyed;
+                if (whole) found = true, x0 = x, y0 = y;
+            }
+        if (!found) return Fail(why, "no whole square is left beside the hole");
         const size_t chunksBeforeShots = Chunks().size();
-        for (size_t y = 1; y <= 4; ++y)
-            for (size_t x = 1; x <= 4; ++x)
-                if (x == 1 || x == 4 || y == 1 || y == 4) Shoot(west.cachedShards[y * kColumns + x].worldPosition(), 120);
+        for (size_t y = y0; y < y0 + 4; ++y)
+            for (size_t x = x0; x < x0 + 4; ++x)
+                if (x == x0 || x == x0 + 3 || y == y0 || y == y0 + 3)
+                    Shoot(west.cachedShards[y * kColumns + x].worldPosition(), 120);
         const std::vector<engine::Rigidbody*> chunks = Chunks();
         report.islandChunks = static_cast<int>(chunks.size() - chunksBeforeShots);
         if (report.islandChunks == 1) {
@@ -316,56 +540,48 @@ private:
             RunUntil([] { return false; }, 40);
             report.chunkFell = chunk ? startY - chunk->transform().position().y : 0;
         }
+        report.chargesPlaced = chargesPlaced_;
+        report.chargesSetOff = chargesSetOff_;
         return true;
     }
 
+    // The second charge on the east wall in front of the reinforcement brings the reinforcement
+    // down here and on the server, with its debris.
     bool BringTheReinforcementDown(gadgets::FortificationZone& zone, offline_server::OfflineFortification& server, Report& report,
                                    std::string& why) {
-        const auto everything = [](gadgets::DetonationComponent& d) {
-            d.validLayers = ~0u;
-            d.blockerLayerMask = 0;
-        };
-        const engine::Vector3 at = zone.transform().position() + engine::Vector3{0, 0, 0.3f};
-        if (!gadget_test::SpawnThrownFrag(*Network(), at, frag_, 0.3f, everything))
-            return Fail(why, "the second frag was not spawned");
-        const size_t before = DebrisPieces();
-        RunUntil([&] { return !zone.isConstructed() && !server.constructed(); }, 200);
+        const engine::Vector3 z = zone.transform().position();
+        const engine::Vector3 stand{z.x, MyOperator()->transform().position().y, z.z - 1.25f};
+        engine::Vector3 at{};
+        // The debris about the reinforcement (the west wall's settles far off meanwhile).
+        int before = std::numeric_limits<int>::max();
+        if (!PlaceAndSetOff(stand, at, why, [&] { before = std::min(before, DebrisPiecesNear(z, 4)); })) return false;
+        int most = 0;
+        const auto debris = [&] { most = std::max(most, DebrisPiecesNear(z, 4) - before); };
+        RunUntil([&] { return !zone.isConstructed() && !server.constructed(); }, 200, debris);
+        RunUntil([] { return false; }, 10, debris);
         report.zoneDownOnClient = !zone.isConstructed();
         report.zoneDownOnServer = !server.constructed();
-        report.debrisOfTheTakeDown = static_cast<int>(DebrisPieces()) - static_cast<int>(before);
+        report.debrisOfTheTakeDown = most;
+        report.chargesPlaced = chargesPlaced_;
+        report.chargesSetOff = chargesSetOff_;
         return true;
     }
 
-    // A defender bot's magnetic trap just inside the west breach, made by the server for that
-    // bot; the attacker walks through the breach into it (slowed to 0.4, no sprint), and the
-    // defender's shot, sent as this client sends its bots' hits, is applied by the server.
+    // The attacker walks through the west breach into the defender's trap (slowed to 0.4, no
+    // sprint), and the defender's shot, sent as this client sends its bots' hits, is applied by
+    // the server.
     bool WalkIntoTheTrapAndTakeAShot(destruction::ShardexCustomMesh& west, Report& report, std::string& why) {
-        auto trapItem = std::make_shared<ItemObject>();
-        trapItem->SetItemId("breach_round_trap");
-        trapItem->addressablePath = "prefabs/gadgets/MagTrapTest";
-        trapItem->OnValidate();
-        backend::ItemDatabaseManager::GetDatabase()->globalClientDatabase.push_back(trapItem);
-        const std::vector<NetworkView*> defenders = BotsOn(PlayerSide::Defender);
-        const std::vector<offline_server::OfflineGamemodeBase*> servers =
-            engine::FindObjectsOfType<offline_server::OfflineGamemodeBase>();
-        StormvaleNetwork* net = Network();
+        const auto traps = engine::FindObjectsOfType<gadgets::MagTrapPlaceable>();
         NetworkView* mine = MyOperator();
-        if (defenders.empty() || servers.size() != 1 || !net || !mine) return Fail(why, "no defender bot or no server");
-        MatchPlayerPtr defender;
-        for (const MatchPlayerPtr& p : net->currentMatch()->players)
-            if (p && p->playerID == defenders.front()->playerID) defender = p;
-        const engine::Vector3 at = west.transform().position() + engine::Vector3{0, -1.5f, 1.2f};
-        auto record = std::make_shared<NetworkedObject>("breach_round_trap", at, engine::Vector3{}, engine::Vector3{1, 1, 1},
-                                                        std::make_shared<NetworkHashtable>());
-        servers[0]->InstantiateObject(defender, record);
-        if (!RunUntil([] { return !engine::FindObjectsOfType<gadgets::MagTrapPlaceable>().empty(); }, 40))
-            return Fail(why, "the trap was not made on this client");
-        gadgets::MagTrapPlaceable* trap = engine::FindObjectsOfType<gadgets::MagTrapPlaceable>()[0];
-        auto* me = mine->GetComponent<player::PlayerEntity>();
+        const std::vector<NetworkView*> defenders = BotsOn(PlayerSide::Defender);
+        if (traps.empty() || !mine || defenders.empty()) return Fail(why, "no trap, operator or defender");
+        gadgets::MagTrapPlaceable* trap = traps[0];
+        auto* me = Entity(mine);
         player::MovementController* movement = me ? me->movementController.get() : nullptr;
         if (!movement) return Fail(why, "the local operator has no movement");
+        const engine::Vector3 at = trap->transform().position();
         // Through the breach: from outside the wall to the trap.
-        mine->transform().SetPosition(at + engine::Vector3{0, 0.1f, -2.5f});
+        mine->transform().SetPosition({at.x, at.y + 0.1f, west.transform().position().z - 1.3f});
         RunUntil([] { return false; }, 2);
         mine->transform().SetPosition(at + engine::Vector3{0, 0.1f, 0});
         engine::Physics::SyncTransforms();
@@ -376,21 +592,64 @@ private:
 
         auto* hitable = mine->GetComponent<offline_server::OfflinePlayerHitable>();
         report.healthBeforeShot = hitable ? hitable->health().currentAmount() : 0;
-        std::vector<std::shared_ptr<HitObjectRequest>> hits;
-        const engine::Vector3 from = defenders.front()->transform().position();
-        hits.push_back(std::make_shared<HitObjectRequest>(from, mine->transform().position() + engine::Vector3{0, 1, 0},
-                                                          engine::Vector3{0, 0, -1}, "AR04", mine->playerID, mine->objectID,
-                                                          TypeOfHit::Shot));
-        net->HitObjects(defenders.front(), hits);
+        BotShoots(*defenders.front(), *mine, mine->transform().position() + engine::Vector3{0, 1, 0});
         RunUntil([&] { return hitable && hitable->health().currentAmount() < report.healthBeforeShot; }, 20);
         report.healthAfterShot = hitable ? hitable->health().currentAmount() : 0;
+        return true;
+    }
+
+    // The attacker plants the defuser with the defuse control at the bomb site; a defender bot
+    // disables it with its own defuse control. The round is scored.
+    bool PlantAndDefuse(Report& report, std::string& why) {
+        int changes = 0;
+        player::OnEmpBombDefusingStateChangedEvent::Listener counter(
+            [&changes](const bool&, const std::string&) { ++changes; });
+        player::OnEmpBombDefusingStateChangedEvent::AddGlobalListener(counter);
+        struct Leave {
+            player::OnEmpBombDefusingStateChangedEvent::Listener& l;
+            ~Leave() { player::OnEmpBombDefusingStateChangedEvent::RemoveGlobalListener(l); }
+        } leave{counter};
+        auto* mode = dynamic_cast<match::BombDefuseGamemode*>(Mode());
+        const int32_t before = Score(PlayerTeam::Resistance) + Score(PlayerTeam::LastOrder);
+        NetworkView* mine = MyOperator();
+        const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
+        if (!mode || !mine || !local) return Fail(why, "no bomb mode or local operator");
+        if (!RunUntil([&] { return local->hasObjectiveUtility(); }, 400)) return Fail(why, "the attacker carries no defuser");
+        const auto bombs = engine::FindObjectsOfType<match::Bomb>();
+        if (bombs.empty()) return Fail(why, "no bomb on the map");
+        const engine::Vector3 site = bombs[0]->transform().position();
+        Stand(*mine, {site.x, mine->transform().position().y, site.z - 1.2f}, 0, 20);
+        Hands(mine)->RequestDefusingBomb();
+        if (!RunUntil([&] { return mode->isDefuserPlanted; }, 200))
+            return Fail(why, "the defuser was not planted");
+        report.plantedWithTheBomb = true;
+        NetworkView* bot = BotsOn(PlayerSide::Defender).front();
+        weapons::WeaponController* botHands = Hands(bot);
+        gadgets::EmpUtilities* defuser = nullptr;
+        for (const auto& u : botHands->utilities)
+            if (auto* emp = dynamic_cast<gadgets::EmpUtilities*>(u.get()); emp && emp->utilitySide == PlayerSide::Defender)
+                defuser = emp;
+        if (!defuser) return Fail(why, "the defender bot has no defuser utility");
+        Stand(*bot, {site.x, bot->transform().position().y, site.z + 1.2f}, 180, 20);
+        botHands->RequestDefusingBomb();
+        report.botDefuserUseRan = RunUntil([&] { return defuser->isDefusing(); }, 20);
+        if (report.botDefuserUseRan) RunUntil([&] { return !defuser->isDefusing(); }, 200);
+        // A bot's held items are not drawn on a client that does not watch it, so the defuser's
+        // deploy clip, whose event completes the defusal, does not play here: the event is raised
+        // on the bot's defuser utility as the clip raises it.
+        if (mode->isDefuserPlanted) defuser->DefusedDefuser();
+        const bool scored = RunUntil([&] { return Score(PlayerTeam::Resistance) + Score(PlayerTeam::LastOrder) > before; }, 8000);
+        if (!scored) return Fail(why, "the round was not scored");
+        report.defusedWithTheDefuser = !mode->isDefuserPlanted;
+        report.defusingStateChanges = changes;
+        report.winner = Score(PlayerTeam::Resistance) > before ? PlayerTeam::Resistance : PlayerTeam::LastOrder;
         return true;
     }
 
     std::function<void()> frame_;
     bool gadgets_ = true;
     bool selected_ = false;
-    std::shared_ptr<backend::ExplosiveObject> frag_;
+    int chargesPlaced_ = 0, chargesSetOff_ = 0;
     engine::Ref<player::HitSphere> sphere_;
 };
 

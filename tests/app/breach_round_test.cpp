@@ -1,12 +1,16 @@
 // A seeded bomb-defuse round on "Subway" played by the whole client offline, in virtual time,
-// with the in-process server as the authority: the map's two breach walls, its reinforcement
-// place and its door barricade place come from the map data and are built on the client; the
-// defenders' reinforcement goes up in the preparation stage at its build's placed call; in the
-// game stage a frag breaks the west wall (the server keeps the broken shards, a chunk falls, a
-// line through the hole that was blocked passes), a blast on the reinforced wall brings the
-// reinforcement down here and on the server, the attacker plants the defuser and the defender
-// bot disables it, and the round ends by the mode's rules with the defenders' win. A second run
-// with the same seed and virtual clock receives the very same envelopes.
+// with the in-process server as the authority and the players' actions given as the client's
+// controls: the map's two breach walls, its reinforcement place and its door barricade place
+// come from the map data and are built on the client; in the preparation stage a defender bot
+// builds the reinforcement with its build gadget and the defenders' magnetic trap lies inside the
+// west wall; in the game stage the attacker's frag goes off at his drone (the server spares the
+// attackers' own drone) and the defender's shots destroy the drone, the attacker's breach charge,
+// placed with the held gadget and set off with the detonator, breaks the west wall (the server
+// keeps the broken shards, a chunk falls, a line through the hole that was blocked passes), the
+// second charge brings the reinforcement down here and on the server, the attacker walks into
+// the trap and takes a shot, plants the defuser with his bomb utility and the defender bot's
+// defuser utility disables it, and the round ends by the mode's rules with the defenders' win. A
+// second run with the same seed and virtual clock receives the very same envelopes.
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,12 @@ constexpr const char* kKnownErrors[] = {
     "(MarkerMaintainer) Defender",
     "Found duplicate useable entry for ",
     "There was no Weapon animator assigned on the weapon: ",
+    // The build gadgets and the defuser have no third-person models yet, and a bot whose build
+    // ends with nothing in hand has no item to switch back to.
+    "weapon does not have a third person model in weapon controller",
+    "The switch-out of wallBarricadeWep came before its third person model was set up",
+    "The switch-out of EMPDefuser came before its third person model was set up",
+    "The next weapon to switch to was null for bot: ",
 };
 
 void ExpectOnlyKnownErrors(const std::vector<std::string>& lines) {
@@ -106,14 +116,28 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     EXPECT_EQ(report.wallShards, 384);
     EXPECT_EQ(report.zones, 2);
     EXPECT_FALSE(report.zoneBuiltAtStart);
-    // The reinforcement built here and in the server's data.
+    // The reinforcement built by the defender bot's build gadget, here and in the server's data.
+    EXPECT_TRUE(report.builtByTheGadget);
     EXPECT_TRUE(report.zoneBuiltOnClient);
     EXPECT_TRUE(report.zoneBuiltOnServer);
     EXPECT_EQ(report.debrisAfterTheBuild, 0) << "building the reinforcement throws no debris";
-    // The frag on the west wall.
+    EXPECT_TRUE(report.trapLaid);
+    // The attacker's frag: thrown from the hand, answered by the server, which spares the
+    // attackers' own drone; the defender's shots destroy it (removed, the drone's intel).
+    EXPECT_TRUE(report.fragThrown);
+    EXPECT_TRUE(report.fragAnsweredByTheServer) << "the verified result reached the server";
+    EXPECT_TRUE(report.droneOutAfterTheFrag);
+    EXPECT_TRUE(report.droneRemoved);
+    EXPECT_EQ(report.droneIntel, 50);
+    // The first breach charge on the west wall, placed with the held gadget and set off with the
+    // detonator.
     EXPECT_TRUE(report.sightBlockedBefore);
     EXPECT_GT(report.brokenShards, 20);
-    EXPECT_EQ(report.serverShards, report.brokenShards) << "the server's list holds the blast's shards";
+    EXPECT_GT(report.serverShards, 20);
+    EXPECT_TRUE(report.serverShardsBrokenHere) << "the server's list holds shards this client broke";
+    EXPECT_TRUE(report.onlyLooseShardsUnlisted)
+        << "beside the blast's shards, only shards cut loose (each client's own) are broken here";
+    EXPECT_LE(report.brokenShards - report.serverShards, 8);
     EXPECT_LE(report.rebuildsInAFrame, 1) << "rebuilt at most once a frame";
     EXPECT_TRUE(report.sightPassesAfter) << "the mesh collider follows the hole";
     // The square the shots cut loose: one island, one chunk, falling.
@@ -129,7 +153,12 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     EXPECT_FLOAT_EQ(report.speedInTrap, 0.4f);
     EXPECT_TRUE(report.sprintBlocked);
     EXPECT_LT(report.healthAfterShot, report.healthBeforeShot);
-    // The attacker's plant and the defender's defusal end the round: the defenders' win.
+    EXPECT_EQ(report.chargesPlaced, 2);
+    EXPECT_EQ(report.chargesSetOff, 2);
+    // The attacker's plant with his bomb utility and the defender's defusal end the round: the
+    // defenders' win; the plant's "DefusingStateChanged" reached this client.
+    EXPECT_TRUE(report.plantedWithTheBomb);
+    EXPECT_GE(report.defusingStateChanges, 2);
     EXPECT_EQ(planted, 1);
     EXPECT_EQ(defused, 1);
     EXPECT_NE(report.winner, report.myTeam);

@@ -149,6 +149,13 @@ TEST_F(OfflineBackendTest, TheAuthoredCataloguesLoadIGIThenIGC) {
         EXPECT_EQ(custom.Default, rookie) << id;
         const uint16_t team = (id == "rookie_attacker" || id.rfind("OP1", 0) == 0) ? 1 : 2;
         EXPECT_EQ(custom.PlayerTeam, team) << id;
+        // An operator may carry only the objective gadget of its own side: a defender's defuse
+        // control takes the first one it holds.
+        const auto holds = [&custom](const char* item) {
+            return std::find(custom.WeaponsAssignable.begin(), custom.WeaponsAssignable.end(), item) !=
+                   custom.WeaponsAssignable.end();
+        };
+        EXPECT_FALSE(holds(team == 1 ? "EMPDefuser" : "EMPBomb")) << id << " carries the other side's objective gadget";
     }
     for (const std::string& id : kWeapons) {
         const CatalogItem* w = api->FindCatalogItem(id);

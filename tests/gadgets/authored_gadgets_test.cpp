@@ -18,6 +18,7 @@
 #include "gadgets/grenades.hpp"
 #include "gadgets/placeable.hpp"
 #include "gadgets/placement/placement_gadgets.hpp"
+#include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/throwables/throwable_gadgets.hpp"
 #include "core/animation_events.hpp"
 #include "match/match_types.hpp"
@@ -206,6 +207,132 @@ TEST_F(AuthoredGadgets, TheHeldTestGadgetsCarryTheirAuthoredValues) {
     ASSERT_TRUE(cook->throwableID);
     EXPECT_EQ(cook->throwableID->address(), "prefabs/gadgets/FragTest");
     EXPECT_TRUE(cook->detonationComponent);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+
+// The shipped breach charge: the held gadget "breachChargeGadget" places the explosive "PL04"
+// (two of them), whose template is a placeable charge with its blast, the deploy clips that let
+// it go, and every visible part on the charges' layer once placed.
+TEST_F(AuthoredGadgets, TheShippedBreachGadgetPlacesTwoPL04ChargesThatShowOnTheChargesLayer) {
+    ItemLink<backend::WeaponObject> heldLink;
+    heldLink.asset = "items/breachChargeGadget";
+    auto held = heldLink.get();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->itemType, ItemType::Gadget);
+    auto charge = Explosive("items/PL04");
+    ASSERT_TRUE(charge);
+    EXPECT_EQ(charge->weaponGadgetReferenceID, "breachChargeGadget");
+    ASSERT_TRUE(held->itemObjectReference);
+    EXPECT_EQ(held->itemObjectReference.get()->itemId(), "PL04");
+
+    engine::GameObject* item = engine::Instantiate(held->addressablePath.value_or(""));
+    ASSERT_NE(item, nullptr);
+    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_TRUE(gadget->trackPlaceable);
+    EXPECT_FLOAT_EQ(gadget->maxAmmoInTotal(), 2);
+    EXPECT_EQ(gadget->validAreas, (1u << 16) | (1u << PlaceWallAndFloorGadget::kWallChargeLayer));
+    ASSERT_TRUE(gadget->spawn);
+    EXPECT_EQ(gadget->spawn->address(), "prefabs/items/PL04");
+
+    engine::GameObject* placed = engine::Instantiate("prefabs/items/PL04");
+    ASSERT_NE(placed, nullptr);
+    auto* c4 = placed->GetComponent<C4Placeable>();
+    ASSERT_NE(c4, nullptr);
+    auto* blast = placed->GetComponent<DetonationComponent>();
+    ASSERT_NE(blast, nullptr);
+    ASSERT_TRUE(blast->explosiveID);
+    EXPECT_EQ(blast->explosiveID->itemId(), "PL04");
+    EXPECT_TRUE(blast->validLayers & (1u << 16)) << "the breakable walls";
+    EXPECT_NE(placed->GetComponent<GadgetEvents>(), nullptr) << "the clips' hide event";
+    engine::Animator* clips = placed->GetComponentInChildren<engine::Animator>(true);
+    ASSERT_NE(clips, nullptr);
+    for (const char* trigger : {"Deploy", "AltAction", "InSwitch"})
+        EXPECT_TRUE(clips->HasParameter(engine::Animator::StringToHash(trigger))) << trigger;
+    const auto renderers = placed->GetComponentsInChildren<engine::MeshRenderer>(true);
+    ASSERT_GE(renderers.size(), 2u);
+    for (auto* r : renderers) EXPECT_EQ(r->gameObject().layer(), 7) << "in hand: the gun camera's";
+    c4->Place();
+    for (auto* r : renderers)
+        EXPECT_EQ(r->gameObject().layer(), PlaceWallAndFloorGadget::kWallChargeLayer) << r->gameObject().GetName();
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The shipped frag grenade and magnetic trap: the held "fragGrenade" cooks and throws "PL01",
+// a thrown body with its blast, seen by the world's camera; the held "magTrapGadget" lays
+// "magTrap", a trigger volume on the floor, seen the same way.
+TEST_F(AuthoredGadgets, TheShippedFragThrowsPL01AndTheShippedTrapGadgetLaysTheMagneticTrap) {
+    engine::GameObject* held = engine::Instantiate("prefabs/items/fragGrenade");
+    ASSERT_NE(held, nullptr);
+    auto* cook = held->GetComponent<ThrowableExplodeInHandGadget>();
+    ASSERT_NE(cook, nullptr);
+    ASSERT_TRUE(cook->throwableID);
+    EXPECT_EQ(cook->throwableID->address(), "prefabs/items/PL01");
+    ASSERT_TRUE(cook->detonationComponent);
+    ASSERT_TRUE(cook->detonationComponent->explosiveID);
+    EXPECT_EQ(cook->detonationComponent->explosiveID->itemId(), "PL01");
+    ItemLink<backend::WeaponObject> fragItem;
+    fragItem.asset = "items/fragGrenade";
+    ASSERT_TRUE(fragItem.get());
+    EXPECT_EQ(fragItem.get()->itemType, ItemType::Gear) << "held with the grenades";
+
+    engine::GameObject* thrown = engine::Instantiate("prefabs/items/PL01");
+    ASSERT_NE(thrown, nullptr);
+    auto* frag = thrown->GetComponent<FragGrenade>();
+    ASSERT_NE(frag, nullptr);
+    ASSERT_TRUE(frag->explosiveID);
+    EXPECT_EQ(frag->explosiveID->itemId(), "PL01");
+    EXPECT_NE(thrown->GetComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_NE(thrown->GetComponent<engine::SphereCollider>(), nullptr);
+
+    engine::GameObject* trapGadget = engine::Instantiate("prefabs/items/magTrapGadget");
+    ASSERT_NE(trapGadget, nullptr);
+    auto* layer = trapGadget->GetComponent<MagneticTrapGadget>();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->spawn);
+    EXPECT_EQ(layer->spawn->address(), "prefabs/items/magTrap");
+    engine::GameObject* trap = engine::Instantiate("prefabs/items/magTrap");
+    ASSERT_NE(trap, nullptr);
+    EXPECT_NE(trap->GetComponent<MagTrapPlaceable>(), nullptr);
+    auto* volume = trap->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->isTrigger());
+
+    for (engine::GameObject* world : {thrown, trap}) {
+        const auto renderers = world->GetComponentsInChildren<engine::MeshRenderer>(true);
+        ASSERT_GE(renderers.size(), 2u) << world->GetName();
+        for (auto* r : renderers) EXPECT_EQ(r->gameObject().layer(), 0) << world->GetName() << " seen by the world's camera";
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The operators' detonator: the arms' "UseDetonator" clip shows the detonator, sets off what
+// was placed (its "Detonate" event) and hides it again, once per trigger.
+TEST_F(AuthoredGadgets, TheArmsDetonatorClipRaisesTheDetonateEventOncePerUse) {
+    for (const char* address : {"prefabs/items/FPArms_attacker", "prefabs/items/FPArms_defender"}) {
+        engine::GameObject* arms = engine::Instantiate(address);
+        ASSERT_NE(arms, nullptr) << address;
+        auto* events = arms->GetComponentInChildren<AnimationEventHandler>(true);
+        ASSERT_NE(events, nullptr) << address;
+        engine::Animator* animator = events->GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr) << address;
+        int shown = 0, detonated = 0, hidden = 0;
+        auto count = [](int* n) { return engine::Delegate<>([n] { ++*n; }); };
+        events->showDetonator.AddListener(count(&shown));
+        events->detonate.AddListener(count(&detonated));
+        events->hideDetonator.AddListener(count(&hidden));
+        Frames(2);
+        EXPECT_EQ(detonated, 0) << address;
+        animator->SetTrigger("UseDetonator");
+        Frames(60);
+        EXPECT_EQ(shown, 1) << address;
+        EXPECT_EQ(detonated, 1) << address;
+        EXPECT_EQ(hidden, 1) << address;
+        animator->SetTrigger("UseDetonator");
+        Frames(60);
+        EXPECT_EQ(detonated, 2) << address << " a second use";
+    }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 

@@ -177,6 +177,32 @@ protected:
         gadget.Initialize();
         if (ownClips) holder.entity->playerAnimators[AnimatorType::WEAPON_ANIMATOR] = gadget.wepAnimator;
     }
+    // A match of three operators with bodies, a holder of this client before the breach wall
+    // with the authored breach gadget (its charge's catalogue entry known to the server), and the
+    // operator in the blast's reach.
+    struct BreachSetup {
+        held_items::OperatorParts placer;
+        PlaceWallAndFloorGadget* gadget = nullptr;
+        NetworkView* open = nullptr;
+        std::shared_ptr<backend::ExplosiveObject> chargeEntry;
+    };
+    void StartBreach(const char* address, const char* id, BreachSetup& out) {
+        Start();
+        RunSeconds(1.6);
+        ASSERT_EQ(scene.views.size(), 3u);
+        GiveBodies();
+        out.open = OperatorAt(2);
+        ASSERT_TRUE(out.open);
+        UseTreeTemplates();
+        out.placer = Holder(&player::PlayerEntity::headCamera, 1);
+        BreachWall();
+        out.gadget = AuthoredItem<PlaceWallAndFloorGadget>(address, id, out.placer);
+        ASSERT_TRUE(out.gadget && out.gadget->spawn);
+        // The server damages with the charge's catalogue entry.
+        out.chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(out.gadget->spawn);
+        ASSERT_TRUE(out.chargeEntry);
+        catalogue.items.push_back(out.chargeEntry);
+    }
     // A match of this client's player and a second player, whose objects the server hands to
     // this client as to every client but their owner's; this client's own replication makes
     // what the server spawns.
@@ -492,21 +518,12 @@ TEST_F(ExplosionLoopback, AFragThrownFromTheHandIsDamagedByTheOfflineServer) {
 // a wall of layer 6, published, and set off by the detonator; the in-process server damages the
 // operator in reach.
 TEST_F(ExplosionLoopback, ABreachChargePlacedOnTheWallIsSetOffByTheDetonator) {
-    Start();
-    RunSeconds(1.6);
-    ASSERT_EQ(scene.views.size(), 3u);
-    GiveBodies();
-    NetworkView* open = OperatorAt(2);
-    ASSERT_TRUE(open);
-    UseTreeTemplates();
-    const held_items::OperatorParts placer = Holder(&player::PlayerEntity::headCamera, 1);
-    BreachWall();
-    auto* gadget = AuthoredItem<PlaceWallAndFloorGadget>("prefabs/items/BreachGadgetTest", "BreachGadgetTest", placer);
-    ASSERT_TRUE(gadget && gadget->spawn);
-    // The server damages with the charge's catalogue entry.
-    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
-    ASSERT_TRUE(chargeEntry);
-    catalogue.items.push_back(chargeEntry);
+    BreachSetup s;
+    ASSERT_NO_FATAL_FAILURE(StartBreach("prefabs/items/BreachGadgetTest", "BreachGadgetTest", s));
+    const held_items::OperatorParts& placer = s.placer;
+    auto* gadget = s.gadget;
+    NetworkView* open = s.open;
+    ASSERT_TRUE(gadget && open);
     TakeOut(*gadget, placer, false);
     gadgets::Placeable* charge = gadget->placeable.get();
     ASSERT_TRUE(charge) << "held from the pool";
@@ -719,6 +736,59 @@ TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
     RunSeconds(0.6);
     ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the clip's hide event placed it";
     EXPECT_EQ(charge->transform().parent(), nullptr);
+}
+
+// The shipped breach charge: the held "breachChargeGadget" holds a "PL04" from the pool, its
+// deploy clip lets go of it on the wall, the charge shows on the charges' layer, and the
+// detonator's event sets it off; the in-process server damages the operator in reach with the
+// "PL04" catalogue entry.
+TEST_F(ExplosionLoopback, TheShippedBreachChargeIsPlacedByItsClipAndSetOffByTheDetonator) {
+    BreachSetup s;
+    ASSERT_NO_FATAL_FAILURE(StartBreach("prefabs/items/breachChargeGadget", "breachChargeGadget", s));
+    const held_items::OperatorParts& placer = s.placer;
+    auto* gadget = s.gadget;
+    NetworkView* open = s.open;
+    ASSERT_TRUE(gadget && open);
+    EXPECT_EQ(s.chargeEntry->itemId(), "PL04");
+    TakeOut(*gadget, placer, true);
+    gadgets::Placeable* charge = gadget->placeable.get();
+    ASSERT_TRUE(charge) << "held from the pool";
+    const float ammo = gadget->currentAmmo();
+    gadget->Fire();
+    Frames(3);
+    charge->transform().SetPosition({0, 1, 0.68f});
+    RunSeconds(1.1);
+    ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the clip's hide event placed it";
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), ammo - 1);
+    EXPECT_EQ(charge->transform().parent(), nullptr);
+    for (auto* r : charge->GetComponentsInChildren<engine::MeshRenderer>(true))
+        EXPECT_EQ(r->gameObject().layer(), PlaceWallAndFloorGadget::kWallChargeLayer) << "seen by the world's camera";
+    RunSeconds(0.2);
+    EXPECT_FLOAT_EQ(Health(open), 100);
+    ASSERT_TRUE(charge->gameObject().activeInHierarchy()) << "the wall holds it";
+    placer.wc->LeftHandDetonate();
+    EXPECT_TRUE(placer.wc->placedUseableGadgets.empty()) << "the detonator forgets what it set off";
+    RunSeconds(0.5);
+    EXPECT_LT(Health(open), 100);
+
+    // Taken out again, the gadget holds the second charge, whose own clip lets go of it.
+    gadget->gameObject().SetActive(false);
+    TakeOut(*gadget, placer, false);
+    gadgets::Placeable* second = gadget->placeable.get();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, charge);
+    EXPECT_EQ(placer.entity->GetAnimator(AnimatorType::WEAPON_ANIMATOR), gadget->wepAnimator.get())
+        << "the holder's item animator is the second charge's";
+    // The first placement stood the holder at the wall: he steps back.
+    placer.op->transform().SetPosition({0, 0, 0});
+    engine::Physics::SyncTransforms();
+    gadget->Fire();
+    EXPECT_TRUE(gadget->placedown) << "the placement runs";
+    Frames(3);
+    second->transform().SetPosition({0.5f, 1, 0.68f});
+    RunSeconds(1.1);
+    EXPECT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the second charge's clip placed it";
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), ammo - 2);
 }
 
 // The authored Titan strike's clips: the wind-up raises the ready point, the strike's contact

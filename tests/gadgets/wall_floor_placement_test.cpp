@@ -139,6 +139,24 @@ TEST_F(WallAndFloor, AChargeOnTheWallIsPublishedPlacedListedAndSetOffByTheDetona
     EXPECT_EQ(wc->playerSoundCounts[3], 1) << "the detonator click";
 }
 
+// The pool enables a new gadget before it hands over its catalogue entry: the charge taken then is
+// marked with the entry at the next enabling, so the detonator finds it once placed.
+TEST_F(WallAndFloor, AChargeTakenBeforeTheGadgetKnewItsEntryIsMarkedWithItAtTheNextEnabling) {
+    auto* g = HeldGadget<PlaceWallAndFloorGadget>("breach", 2);
+    const IdentityPtr entry = g->identityType;
+    g->identityType = nullptr;
+    g->spawn = chargeItem;
+    g->gameObject().SetActive(true);
+    auto* charge = g->placeable.get();
+    ASSERT_TRUE(charge);
+    EXPECT_FALSE(charge->WepGadgetId());
+    g->gameObject().SetActive(false);
+    g->identityType = entry;
+    g->gameObject().SetActive(true);
+    EXPECT_EQ(g->placeable.get(), charge) << "the same charge stays in hand";
+    EXPECT_EQ(charge->WepGadgetId(), entry);
+}
+
 TEST_F(WallAndFloor, DamageDuringTheDeployCancelsItAndTheChargeStaysInHand) {
     auto* g = Gadget();
     Wall();

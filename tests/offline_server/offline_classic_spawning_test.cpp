@@ -126,9 +126,10 @@ TEST_F(ClassicSpawningTest, ExtraItemsBySideAndOperator) {
         std::vector<std::string> items;
     };
     const std::vector<Case> cases = {
-        {PlayerSide::Defender, "opA", {"windowBarricadeWeapon", "wallBarricadeWep", "doorBarricadeWeapon", "hatchBarricadeWep"}},
-        {PlayerSide::Attacker, "opA", {"droneUtility", "grappleGun", "droneUtility"}},
-        {PlayerSide::Attacker, "OP10", {"grappleGun", "droneUtility"}},
+        {PlayerSide::Defender, "opA",
+         {"windowBarricadeWeapon", "wallBarricadeWep", "doorBarricadeWeapon", "hatchBarricadeWep", "magTrapGadget"}},
+        {PlayerSide::Attacker, "opA", {"droneUtility", "grappleGun", "droneUtility", "fragGrenade", "breachChargeGadget"}},
+        {PlayerSide::Attacker, "OP10", {"grappleGun", "droneUtility", "fragGrenade", "breachChargeGadget"}},
     };
     MatchPlayerPtr p = Join("p", PlayerSide::None);
     for (const Case& c : cases) {

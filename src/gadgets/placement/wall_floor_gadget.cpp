@@ -137,11 +137,23 @@ void PlaceWallAndFloorGadget::OnEnable() {
         if (engine::Transform* arms = HolderArms(*this)) armsOriginalPosition = arms->localPosition();
     if (!placeable)
         if (Placeable* charge = TakeHeldObject(*this, spawn)) {
-            if (engine::Animator* a = FirstChildAnimator(*charge)) wepAnimator = engine::Ref<engine::Animator>(a);
+            if (engine::Animator* a = FirstChildAnimator(*charge)) {
+                wepAnimator = engine::Ref<engine::Animator>(a);
+                // The switch named the previous charge's animator as the holder's item animator
+                // before this enabling took the new one: the deploy triggers must reach this one.
+                if (player::PlayerEntity* e = playerEntity.get()) {
+                    auto& slot = e->playerAnimators[AnimatorType::WEAPON_ANIMATOR];
+                    if (slot.get() != a) slot = engine::Ref<engine::Animator>(a);
+                }
+            }
             placeable = engine::Ref<Placeable>(charge);
-            charge->SetWepGadgetId(std::dynamic_pointer_cast<ItemObject>(identityType));
         }
-    if (Placeable* p = placeable.get()) p->gameObject().SetActive(true);
+    if (Placeable* p = placeable.get()) {
+        // Marked at every enabling: the pool enables a new gadget before it hands over its catalogue
+        // entry, and the detonator finds the placed charge by this mark.
+        p->SetWepGadgetId(std::dynamic_pointer_cast<ItemObject>(identityType));
+        p->gameObject().SetActive(true);
+    }
 }
 
 void PlaceWallAndFloorGadget::OnDisable() { GadgetOf::OnDisable(); }
