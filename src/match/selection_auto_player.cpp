@@ -30,6 +30,11 @@ void SelectionAutoPlayer::Awake() {
 }
 
 void SelectionAutoPlayer::Update() {
+    if (step_ == Step::Moved) {
+        engine::InputInjector::MouseButtonDown(0);
+        step_ = Step::Pressed;
+        return;
+    }
     if (step_ == Step::Pressed) {
         engine::InputInjector::MouseButtonUp(0);
         step_ = Step::Idle;
@@ -43,9 +48,9 @@ void SelectionAutoPlayer::Update() {
     if (!button || !button->IsInteractable()) return;
     const std::optional<engine::Vector2> at = ScreenMiddleOf(*button);
     if (!at) return;
-    engine::InputInjector::MouseMove(*at);
-    engine::InputInjector::MouseButtonDown(0);
-    step_ = Step::Pressed;
+    // A frame each for the move, the press and the release, as a hand would.
+    engine::InputInjector::MouseMove(engine::InputInjector::WindowPointOf(*at));
+    step_ = Step::Moved;
 }
 
 }  // namespace quelmark::match

@@ -19,7 +19,8 @@ class SelectionStage;
 
 // The lock-in button of a stage (operator, loadout, spawn), or none (the waiting screen).
 engine::Button* LockInButtonOf(SelectionStage* stage);
-// The middle of a widget on the screen, in the pointer's pixels; none when the widget is not
+// The middle of a widget on the screen, in screen pixels (InputInjector::WindowPointOf gives
+// the window pixel to move the mouse to); none when the widget is not
 // shown (inactive) or not on an overlay canvas.
 std::optional<engine::Vector2> ScreenMiddleOf(const engine::Component& widget);
 
@@ -34,7 +35,7 @@ public:
     const char* typeName() const override { return "SelectionAutoPlayer"; }
 
 private:
-    enum class Step { Idle, Pressed };
+    enum class Step { Idle, Moved, Pressed };
     Step step_ = Step::Idle;
     double nextClickAt_ = 0;
     int clicks_ = 0;

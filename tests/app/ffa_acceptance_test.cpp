@@ -163,11 +163,9 @@ protected:
         return std::stod(text.substr(text.find(':', at) + 1));
     }
 
-    // The window renderer, offscreen, draws the player's first frame in control: the yard, the
-    // arms and the gun. Written to the build's image folder and checked by what any sensible
-    // picture of it shows (no reference: the yard's look belongs to its own image tests).
-    void CheckFirstPersonScreenshot() {
-        engine::Screen::SetResolution(1280, 720, false);
+    // The window renderer, offscreen at 1280 x 720, draws the next frame into shot (none, with a
+    // line saying so, where there is no OpenGL context and none is required).
+    void DrawOneFrame(const char* what, std::shared_ptr<engine::Texture2D>& shot) {
         engine::RenderDeviceOptions o;
         o.width = 1280, o.height = 720;
         o.visible = false;
@@ -176,14 +174,23 @@ protected:
         if (!device) {
             const char* require = std::getenv("QM_REQUIRE_GL");
             if (require && std::string(require) == "1") FAIL() << "No OpenGL 3.3 context: " << why;
-            std::printf("No OpenGL 3.3 context here (%s): the first-person screenshot is not drawn\n", why.c_str());
+            std::printf("No OpenGL 3.3 context here (%s): %s is not drawn\n", why.c_str(), what);
             return;
         }
         engine::RenderPipeline::SetMsaaSampleCount(1);
         Frames(1, kPlayFrame);
-        auto shot = std::make_shared<engine::Texture2D>();
+        shot = std::make_shared<engine::Texture2D>();
         device->CaptureNextFrame(shot);
         device->RenderFrame();
+    }
+    // The window renderer, offscreen, draws the player's first frame in control: the yard, the
+    // arms and the gun. Written to the build's image folder and checked by what any sensible
+    // picture of it shows (no reference: the yard's look belongs to its own image tests).
+    void CheckFirstPersonScreenshot() {
+        engine::Screen::SetResolution(1280, 720, false);
+        std::shared_ptr<engine::Texture2D> shot;
+        ASSERT_NO_FATAL_FAILURE(DrawOneFrame("the first-person screenshot", shot));
+        if (!shot) return;
         const engine::Camera* view = engine::Camera::main();
         ASSERT_NE(view, nullptr) << "no main camera in the first-person view";
         const engine::Color c = view->backgroundColor;
@@ -213,7 +220,6 @@ protected:
         // The yard around them.
         EXPECT_GT(MapRenderers(), 0) << "the yard draws nothing";
         EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;
-        device.reset();
     }
     // Mesh renderers of the level itself (not of operators or held items).
     static int MapRenderers() {
@@ -557,7 +563,7 @@ protected:
     void ClickOn(const engine::Component& widget) {
         const std::optional<engine::Vector2> at = match::ScreenMiddleOf(widget);
         ASSERT_TRUE(at) << widget.GetName() << " is not on the screen";
-        InputInjector::MouseMove(*at);
+        InputInjector::MouseMove(InputInjector::WindowPointOf(*at));
         Frames(1, kPlayFrame);
         InputInjector::MouseButtonDown(0);
         Frames(1, kPlayFrame);
@@ -567,22 +573,9 @@ protected:
     // The window renderer, offscreen, draws the open operator stage: the lock-in button in its
     // colour at the lower right. Written to the build's image folder.
     void DrawTheOperatorStage(const match::OperatorSelectionStage& ops) {
-        engine::RenderDeviceOptions o;
-        o.width = 1280, o.height = 720;
-        o.visible = false;
-        std::string why;
-        std::unique_ptr<engine::RenderDevice> device = engine::RenderDevice::Create(o, &why);
-        if (!device) {
-            const char* require = std::getenv("QM_REQUIRE_GL");
-            if (require && std::string(require) == "1") FAIL() << "No OpenGL 3.3 context: " << why;
-            std::printf("No OpenGL 3.3 context here (%s): the operator stage is not drawn\n", why.c_str());
-            return;
-        }
-        engine::RenderPipeline::SetMsaaSampleCount(1);
-        Frames(1, kPlayFrame);
-        auto shot = std::make_shared<engine::Texture2D>();
-        device->CaptureNextFrame(shot);
-        device->RenderFrame();
+        std::shared_ptr<engine::Texture2D> shot;
+        ASSERT_NO_FATAL_FAILURE(DrawOneFrame("the operator stage", shot));
+        if (!shot) return;
         const std::string path = std::string(QM_TEST_OUTPUT_DIR) + "/ffa_operator_stage.png";
         testing_support::WritePng(*shot, path);
         ASSERT_EQ(shot->width, 1280);
@@ -595,7 +588,6 @@ protected:
         EXPECT_NEAR(p.r, 242, 6) << path;
         EXPECT_NEAR(p.g, 158, 6) << path;
         EXPECT_NEAR(p.b, 41, 6) << path;
-        device.reset();
     }
     static engine::Rect ScreenRect(const engine::Component& widget) {
         engine::Vector3 c[4];
@@ -660,6 +652,22 @@ TEST_F(SelectionByMouse, TheOperatorAndLoadoutStagesAreClickedThroughIntoPlay) {
     ASSERT_TRUE(local && local->selectionResult);
     EXPECT_EQ(local->selectionResult->selectedOperator, chosen);
     EXPECT_EQ(Screen()->currentStage(), nullptr) << "a stage is left over the play";
+}
+
+TEST_F(SelectionByMouse, TheStandInPlayerClicksTheLockInsIntoPlay) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    auto* stand_in = engine::GameObject::Create("SelectionAutoPlayer")->AddComponent<match::SelectionAutoPlayer>();
+    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
+    ASSERT_TRUE(RunUntil([&] { return InControl(); })) << "the stand-in's clicks never spawned the player" << Tail();
+    // The operator's lock-in (again while its preview loads) and the loadout's.
+    EXPECT_GE(stand_in->clicks(), 2);
+    const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
+    ASSERT_TRUE(local && local->selectionResult);
+    EXPECT_FALSE(local->selectionResult->selectedOperator.empty());
+    const int clicks = stand_in->clicks();
+    PlayUntil([] { return false; }, 2);
+    EXPECT_EQ(stand_in->clicks(), clicks) << "clicks in play";
+    engine::Destroy(&stand_in->gameObject());
 }
 
 class YardOcclusion : public app_testing::OfflineClientTest {};
