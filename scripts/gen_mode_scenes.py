@@ -19,7 +19,7 @@ import sys
 from collections import OrderedDict
 
 from gen_common import write_or_check
-from gen_hud_assets import hud_objects
+from gen_hud_assets import FULL, MIDDLE_CENTER, WHITE, hud_objects, obj, rect
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -232,15 +232,20 @@ def selection_screen(map_name):
 # header that names the open stage. The modes without rounds open it for every loadout pick
 # (before each spawn), without spawn cameras or operator preview place.
 def selection_canvas():
+    header = {"type": "Text", "id": HEADER_TEXT_ID,
+              "fields": OrderedDict([("text", ""), ("fontSize", 44), ("fontStyle", 1), ("alignment", MIDDLE_CENTER),
+                                     ("color", WHITE), ("raycastTarget", False)])}
     return [
         {"id": SELECTION_UI_OBJECT_ID, "name": "SelectionUI",
-         "components": [{"type": "Canvas", "id": SELECTION_CANVAS_ID, "fields": {"renderMode": SCREEN_SPACE_OVERLAY}},
+         "components": [{"type": "Canvas", "id": SELECTION_CANVAS_ID,
+                         "fields": {"renderMode": SCREEN_SPACE_OVERLAY, "sortingOrder": 10}},
                         {"type": "SelectionUIManager", "id": SELECTION_UI_ID,
                          "fields": {"stageParent": {"ref": STAGE_PARENT_OBJECT_ID},
                                     "headerText": {"ref": HEADER_TEXT_ID}}}]},
-        {"id": STAGE_PARENT_OBJECT_ID, "name": "Stages", "parent": SELECTION_UI_OBJECT_ID},
-        {"id": HEADER_OBJECT_ID, "name": "StageHeader", "parent": SELECTION_UI_OBJECT_ID,
-         "components": [{"type": "Text", "id": HEADER_TEXT_ID}]},
+        # The stages fill the screen; the header names the open one at the top.
+        obj(STAGE_PARENT_OBJECT_ID, "Stages", SELECTION_UI_OBJECT_ID, FULL),
+        obj(HEADER_OBJECT_ID, "StageHeader", SELECTION_UI_OBJECT_ID, rect((0.5, 1), (0, -48), (900, 60), pivot=(0.5, 1)),
+            [header]),
     ]
 
 

@@ -53,6 +53,7 @@
 #include "match/global_maps_asset.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
+#include "match/selection_auto_player.hpp"
 #include "match/match_types.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
@@ -403,6 +404,9 @@ int main(int argc, char** argv) {
     quelmark::presentation::CreateDebrisSet();
     if (!autoLogin.empty())
         engine::GameObject::Create("LoginAutoPlayer")->AddComponent<quelmark::backend::LoginAutoPlayer>()->userName = autoLogin;
+    // The offline match's selection screen is clicked through by the same kind of stand-in.
+    if (offlineMatchMode)
+        engine::GameObject::Create("SelectionAutoPlayer")->AddComponent<quelmark::match::SelectionAutoPlayer>();
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();

@@ -712,6 +712,14 @@ void QueueFromWindow(InputEvent e) {
 void InputInjector::KeyDown(KeyCode k) { Input::Queue(KeyEv(InputEvent::Kind::KeyDown, k)); }
 void InputInjector::KeyUp(KeyCode k) { Input::Queue(KeyEv(InputEvent::Kind::KeyUp, k)); }
 void InputInjector::KeyPress(KeyCode k) { KeyDown(k), KeyUp(k); }
+Vector2 InputInjector::WindowPointOf(Vector2 p) {
+    Vector2 window{0, 0};
+    bool shown = false;
+    Guarded([&] { shown = sdl_input::WindowSize(window); });
+    const Vector2 screen = Input::WindowSize();
+    if (!shown || screen.x <= 0 || screen.y <= 0) return p;
+    return {p.x * window.x / screen.x, p.y * window.y / screen.y};
+}
 void InputInjector::MouseMove(Vector2 p) { QueueFromWindow(PosEv(InputEvent::Kind::MouseMove, 0, p)); }
 void InputInjector::MouseMoveBy(Vector2 d) { Input::Queue(PosEv(InputEvent::Kind::MouseDelta, 0, d)); }
 void InputInjector::MouseButtonDown(int b) {

@@ -196,6 +196,9 @@ public:
     // Down and up, both applied in the next frame.
     static void KeyPress(KeyCode key);
     static void MouseMove(Vector2 position);
+    // The window pixel (what MouseMove and the touches take) that lands on a screen point;
+    // the point itself without a window.
+    static Vector2 WindowPointOf(Vector2 screenPoint);
     // Relative motion (what a locked cursor reports).
     static void MouseMoveBy(Vector2 delta);
     static void MouseButtonDown(int button);

@@ -364,12 +364,8 @@ void GameMode::OnMatchCanceled() {
 }
 
 GameplayUIManager* GameMode::StreamUiManager() {
-    if (uiManager_) return uiManager_.get();
-    // A miss searches the scene again at most once a frame (the stream comes many times a frame).
-    const int64_t frame = engine::Time::frameCount();
-    if (uiLookupFrame_ == frame) return nullptr;
-    uiLookupFrame_ = frame;
-    uiManager_ = GameplayUIManager::Find();
+    // Find keeps its answer (a miss too) until a manager is made or destroyed.
+    if (!uiManager_) uiManager_ = GameplayUIManager::Find();
     return uiManager_.get();
 }
 

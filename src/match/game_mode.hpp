@@ -277,8 +277,7 @@ private:
     void Unsubscribe();
     void StopTension();
     engine::Ref<GameplayUIManager> uiManager_;
-    // The frame of the last search for the HUD manager that found none.
-    int64_t uiLookupFrame_ = -1;
+    // The HUD manager the match stream writes the clock to (kept once found).
     GameplayUIManager* StreamUiManager();
     std::vector<engine::Ref<SpawnPointLogic>> _spawnPoints;
     bool spawnPointsFound_ = false;

@@ -40,6 +40,9 @@ void ShowItemIcon(engine::Image* image, const engine::AssetReference& icon) {
     // Only addresses the asset list knows are loaded (an unknown one would log per row).
     if (!icon.empty() && !engine::Assets::PathOf(icon.address).empty())
         image->sprite = engine::LoadAssetNow<engine::Sprite>(icon.address);
+    // An image without a sprite would draw a plain white rectangle: it is hidden until an
+    // icon is shown.
+    image->SetEnabled(image->sprite != nullptr);
     image->SetAllDirty();
 }
 
@@ -47,6 +50,7 @@ void ShowItemIcon(engine::Image* image, const engine::AssetReference& icon) {
 
 void OperatorEntry::Setup(std::shared_ptr<backend::OperatorObject> op, OperatorSelectionStage* stage) {
     if (op) ShowItemIcon(operatorIcon.get(), op->itemIcon());
+    if (op) SetText(operatorNameText, op->itemName());
     operatorReference = std::move(op);
     if (!selectOperatorButton) return;
     selectOperatorButton->onClick.RemoveAllListeners();

@@ -43,12 +43,15 @@ public:
     engine::Ref<engine::GameObject> unselectedImage;
     engine::Ref<engine::Image> operatorIcon;
     engine::Ref<engine::GameObject> alreadyUsedIcon;  // the claim mark
+    // The operator's name on the card (optional; the card of an operator without an icon
+    // shows only this).
+    engine::Ref<engine::Text> operatorNameText;
     std::shared_ptr<backend::OperatorObject> operatorReference;
 
     bool isClaimed() const { return alreadyUsedIcon && alreadyUsedIcon->activeSelf(); }
     bool isSelected() const { return selectedImage && selectedImage->activeSelf(); }
 
-    // Icon and operator; a tap selects this entry in the stage.
+    // Icon, name and operator; a tap selects this entry in the stage.
     void Setup(std::shared_ptr<backend::OperatorObject> op, OperatorSelectionStage* stage);
     // The operator stage's selection step (ignored while the stage loads a preview).
     void Select(OperatorSelectionStage* stage);

@@ -429,7 +429,8 @@ QM_REFLECT(QmSelectionTypes) {
         .Field("selectedImage", &OperatorEntry::selectedImage)
         .Field("unselectedImage", &OperatorEntry::unselectedImage)
         .Field("operatorIcon", &OperatorEntry::operatorIcon)
-        .Field("alreadyUsedIcon", &OperatorEntry::alreadyUsedIcon);
+        .Field("alreadyUsedIcon", &OperatorEntry::alreadyUsedIcon)
+        .Field("operatorNameText", &OperatorEntry::operatorNameText);
     Type<LoadoutSelectionCategories>("LoadoutSelectionCategories")
         .Base<engine::Component>()
         .Field("selfButton", &LoadoutSelectionCategories::selfButton)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "offline_client.hpp"
+#include "core/services/scene_loading_services.hpp"
 
 #include "core/audio/global_fmod_event.hpp"
 #include "platform/audio_components.hpp"
@@ -42,6 +43,9 @@
 #include "net/protocol/game_server_records.hpp"
 #include "net/protocol/game_server_tags.hpp"
 #include "offline_server/offline_ffa.hpp"
+#include "match/selection_auto_player.hpp"
+#include "match/selection_stages.hpp"
+#include "match/selection_ui_manager.hpp"
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/transform_sync.hpp"
 #include "player/death_camera.hpp"
@@ -159,11 +163,9 @@ protected:
         return std::stod(text.substr(text.find(':', at) + 1));
     }
 
-    // The window renderer, offscreen, draws the player's first frame in control: the yard, the
-    // arms and the gun. Written to the build's image folder and checked by what any sensible
-    // picture of it shows (no reference: the yard's look belongs to its own image tests).
-    void CheckFirstPersonScreenshot() {
-        engine::Screen::SetResolution(1280, 720, false);
+    // The window renderer, offscreen at 1280 x 720, draws the next frame into shot (none, with a
+    // line saying so, where there is no OpenGL context and none is required).
+    void DrawOneFrame(const char* what, std::shared_ptr<engine::Texture2D>& shot) {
         engine::RenderDeviceOptions o;
         o.width = 1280, o.height = 720;
         o.visible = false;
@@ -172,14 +174,23 @@ protected:
         if (!device) {
             const char* require = std::getenv("QM_REQUIRE_GL");
             if (require && std::string(require) == "1") FAIL() << "No OpenGL 3.3 context: " << why;
-            std::printf("No OpenGL 3.3 context here (%s): the first-person screenshot is not drawn\n", why.c_str());
+            std::printf("No OpenGL 3.3 context here (%s): %s is not drawn\n", why.c_str(), what);
             return;
         }
         engine::RenderPipeline::SetMsaaSampleCount(1);
         Frames(1, kPlayFrame);
-        auto shot = std::make_shared<engine::Texture2D>();
+        shot = std::make_shared<engine::Texture2D>();
         device->CaptureNextFrame(shot);
         device->RenderFrame();
+    }
+    // The window renderer, offscreen, draws the player's first frame in control: the yard, the
+    // arms and the gun. Written to the build's image folder and checked by what any sensible
+    // picture of it shows (no reference: the yard's look belongs to its own image tests).
+    void CheckFirstPersonScreenshot() {
+        engine::Screen::SetResolution(1280, 720, false);
+        std::shared_ptr<engine::Texture2D> shot;
+        ASSERT_NO_FATAL_FAILURE(DrawOneFrame("the first-person screenshot", shot));
+        if (!shot) return;
         const engine::Camera* view = engine::Camera::main();
         ASSERT_NE(view, nullptr) << "no main camera in the first-person view";
         const engine::Color c = view->backgroundColor;
@@ -209,7 +220,6 @@ protected:
         // The yard around them.
         EXPECT_GT(MapRenderers(), 0) << "the yard draws nothing";
         EXPECT_EQ(testing_support::CheckSceneImage(*shot, clear), "") << path;
-        device.reset();
     }
     // Mesh renderers of the level itself (not of operators or held items).
     static int MapRenderers() {
@@ -536,6 +546,129 @@ TEST_F(FreeForAllAudio, FootstepsGunLoopAnnouncerAndTheMenuMusicAfterTheMatch) {
 // The shipped yard on its own: a source behind the layer-16 wall is occluded from a listener at
 // the first spawn point, one in the open is not.
 namespace {
+
+// The selection screen played with the mouse alone: the operator cards laid out in a row,
+// a click on the second card chooses it, the lock-in buttons of the operator and the loadout
+// stages go on, and the player spawns with the operator he clicked. The operator stage is drawn
+// in the window first (no white rectangle where an operator has no icon).
+class SelectionByMouse : public FreeForAllAcceptance {
+protected:
+    static match::SelectionUIManager* Screen() { return engine::FindObjectOfType<match::SelectionUIManager>(); }
+    template <class Stage>
+    static Stage* Open() {
+        match::SelectionUIManager* screen = Screen();
+        return screen ? dynamic_cast<Stage*>(screen->currentStage()) : nullptr;
+    }
+    // Moves the mouse onto the widget and clicks it, a frame for each step.
+    void ClickOn(const engine::Component& widget) {
+        const std::optional<engine::Vector2> at = match::ScreenMiddleOf(widget);
+        ASSERT_TRUE(at) << widget.GetName() << " is not on the screen";
+        InputInjector::MouseMove(InputInjector::WindowPointOf(*at));
+        Frames(1, kPlayFrame);
+        InputInjector::MouseButtonDown(0);
+        Frames(1, kPlayFrame);
+        InputInjector::MouseButtonUp(0);
+        Frames(1, kPlayFrame);
+    }
+    // The window renderer, offscreen, draws the open operator stage: the lock-in button in its
+    // colour at the lower right. Written to the build's image folder.
+    void DrawTheOperatorStage(const match::OperatorSelectionStage& ops) {
+        std::shared_ptr<engine::Texture2D> shot;
+        ASSERT_NO_FATAL_FAILURE(DrawOneFrame("the operator stage", shot));
+        if (!shot) return;
+        const std::string path = std::string(QM_TEST_OUTPUT_DIR) + "/ffa_operator_stage.png";
+        testing_support::WritePng(*shot, path);
+        ASSERT_EQ(shot->width, 1280);
+        ASSERT_EQ(shot->height, 720);
+        const std::optional<engine::Vector2> lock = match::ScreenMiddleOf(*ops.operatorLockInButton);
+        ASSERT_TRUE(lock);
+        // Above the label, inside the button (rows run from the bottom).
+        const engine::Color32 p =
+            shot->pixels32()[size_t(std::lround(lock->y + 28)) * 1280 + size_t(std::lround(lock->x))];
+        EXPECT_NEAR(p.r, 242, 6) << path;
+        EXPECT_NEAR(p.g, 158, 6) << path;
+        EXPECT_NEAR(p.b, 41, 6) << path;
+    }
+    static engine::Rect ScreenRect(const engine::Component& widget) {
+        engine::Vector3 c[4];
+        engine::EnsureRectTransform(widget.gameObject()).GetWorldCorners(c);
+        return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    }
+};
+
+TEST_F(SelectionByMouse, TheOperatorAndLoadoutStagesAreClickedThroughIntoPlay) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    engine::Screen::SetResolution(1280, 720, false);
+    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
+    ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll"); }))
+        << Tail();
+
+    // ---- the operator stage: a row of cards, the first free one chosen and its preview loaded
+    // (in the game stage, the loading screen gone)
+    match::OperatorSelectionStage* ops = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        ISceneLoader* loader = SceneLoader();
+        if (ClientState() != MatchState::GamePhase || (loader && loader->loadingPackage())) return false;
+        ops = Open<match::OperatorSelectionStage>();
+        return ops && ops->cachedOperatorEntries.size() >= 2 && !ops->isLoadingOperator() && ops->currentOperatorShowcase;
+    })) << "no operator stage with two cards and a loaded preview" << Tail();
+    engine::Canvas::ForceUpdateCanvases();
+    std::vector<engine::Rect> cards;
+    for (const auto& entry : ops->cachedOperatorEntries) {
+        ASSERT_TRUE(entry && entry->selectOperatorButton);
+        cards.push_back(ScreenRect(*entry->selectOperatorButton));
+        EXPECT_GT(cards.back().width, 40);
+        EXPECT_GE(cards.back().x, 0);
+        EXPECT_LE(cards.back().x + cards.back().width, 1280);
+        EXPECT_FALSE(entry->operatorNameText->text.empty()) << "a card without its operator's name";
+    }
+    for (size_t i = 1; i < cards.size(); ++i)
+        EXPECT_GE(cards[i].x, cards[i - 1].x + cards[i - 1].width) << "card " << i << " overlaps the one before";
+    // Nothing on the screen is a plain white rectangle (an image without its sprite).
+    for (engine::Image* image : Screen()->GetComponentsInChildren<engine::Image>()) {
+        if (!image->isActiveAndEnabled() || image->sprite) continue;
+        EXPECT_FALSE(image->color.r == 1 && image->color.g == 1 && image->color.b == 1 && image->color.a > 0)
+            << image->GetName() << " draws a white rectangle";
+    }
+    ASSERT_NO_FATAL_FAILURE(DrawTheOperatorStage(*ops));
+
+    // ---- the second card, clicked, is the one chosen
+    match::OperatorEntry* second = ops->cachedOperatorEntries[1].get();
+    const std::string chosen = second->operatorReference->itemId();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*second->selectOperatorButton));
+    EXPECT_EQ(Screen()->selectionResult->selectedOperator, chosen);
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_FALSE(ops->cachedOperatorEntries[0]->isSelected());
+
+    // ---- lock-in, once its preview is in, opens the loadout stage; its lock-in starts the play
+    ASSERT_TRUE(RunUntil([&] { return !ops->isLoadingOperator() && ops->currentOperatorShowcase; }));
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*ops->operatorLockInButton));
+    match::LoadoutSelectionStage* loadout = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (loadout = Open<match::LoadoutSelectionStage>()) != nullptr; }, 200))
+        << "the operator's lock-in did not open the loadout stage" << Tail();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*loadout->weaponLockInButton));
+    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << "the clicked pick never spawned the player" << Tail();
+    const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
+    ASSERT_TRUE(local && local->selectionResult);
+    EXPECT_EQ(local->selectionResult->selectedOperator, chosen);
+    EXPECT_EQ(Screen()->currentStage(), nullptr) << "a stage is left over the play";
+}
+
+TEST_F(SelectionByMouse, TheStandInPlayerClicksTheLockInsIntoPlay) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    auto* stand_in = engine::GameObject::Create("SelectionAutoPlayer")->AddComponent<match::SelectionAutoPlayer>();
+    LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
+    ASSERT_TRUE(RunUntil([&] { return InControl(); })) << "the stand-in's clicks never spawned the player" << Tail();
+    // The operator's lock-in (again while its preview loads) and the loadout's.
+    EXPECT_GE(stand_in->clicks(), 2);
+    const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
+    ASSERT_TRUE(local && local->selectionResult);
+    EXPECT_FALSE(local->selectionResult->selectedOperator.empty());
+    const int clicks = stand_in->clicks();
+    PlayUntil([] { return false; }, 2);
+    EXPECT_EQ(stand_in->clicks(), clicks) << "clicks in play";
+    engine::Destroy(&stand_in->gameObject());
+}
 
 class YardOcclusion : public app_testing::OfflineClientTest {};
 

@@ -403,17 +403,27 @@ TEST_F(GameModeTest, TheNetworkManagersNoticeReachesTheHudAndCompletesAfterItsDu
     testing_support::ResetWords();
 }
 
-TEST_F(GameModeTest, TheStreamLooksForTheHudManagerAtMostOnceAFrameAndKeepsTheOneFound) {
-    TracingMode* mode = MakeMode();
+TEST_F(GameModeTest, TheStreamSearchesForTheHudManagerOnlyAfterOneIsMadeOrDestroyed) {
+    const int64_t before = GameplayUIManager::findSearches();
+    TracingMode* mode = MakeMode();  // no manager: one search as it wakes, the miss kept
     match->matchTimer = 75;
-    mode->OnMatchStreamReceived();  // no manager: a miss this frame
-    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
-    mode->OnMatchStreamReceived();  // the same frame: not searched again
-    EXPECT_EQ(hud->time, 0.0f);
-    Frames(1);
     mode->OnMatchStreamReceived();
+    for (int i = 0; i < 5; ++i) mode->OnMatchStreamReceived();
+    Frames(2);
+    mode->OnMatchStreamReceived();
+    EXPECT_EQ(GameplayUIManager::findSearches() - before, 1) << "a kept miss searched again";
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    mode->OnMatchStreamReceived();  // a manager was made: found at once
     EXPECT_EQ(hud->time, 75.0f);
     match->matchTimer = 74;
     mode->OnMatchStreamReceived();
     EXPECT_EQ(hud->time, 74.0f);
+    EXPECT_EQ(GameplayUIManager::findSearches() - before, 2);
+    // Gone: the next search finds a later one.
+    engine::DestroyImmediate(&hud->gameObject());
+    mode->SetUiManager(nullptr);
+    mode->OnMatchStreamReceived();
+    auto* second = engine::GameObject::Create("HUD2")->AddComponent<GameplayUIManager>();
+    mode->OnMatchStreamReceived();
+    EXPECT_EQ(second->time, 74.0f);
 }

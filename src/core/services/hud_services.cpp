@@ -67,7 +67,37 @@ void GameplayUIManager::ShowMobileHUD() {
     if (engine::GameObject* hud = mobileHUDEntity.get()) hud->SetActive(true);
 }
 
-GameplayUIManager* GameplayUIManager::Find() { return engine::FindObjectOfType<GameplayUIManager>(true); }
+namespace {
+// Find's last answer and the count of managers made and destroyed when it was given.
+struct FindCache {
+    uint64_t changes = 0;
+    uint64_t answeredAt = ~uint64_t{0};
+    engine::Ref<GameplayUIManager> found;
+    bool hit = false;
+    int64_t searches = 0;
+};
+FindCache& Cache() {
+    static FindCache cache;
+    return cache;
+}
+}  // namespace
+
+GameplayUIManager::GameplayUIManager() { ++Cache().changes; }
+GameplayUIManager::~GameplayUIManager() { ++Cache().changes; }
+
+GameplayUIManager* GameplayUIManager::Find() {
+    FindCache& c = Cache();
+    // A kept hit whose manager has gone since (destroyed, not yet freed) is searched again.
+    if (c.answeredAt == c.changes && (!c.hit || c.found)) return c.found.get();
+    ++c.searches;
+    GameplayUIManager* found = engine::FindObjectOfType<GameplayUIManager>(true);
+    c.found = found;
+    c.hit = found != nullptr;
+    c.answeredAt = c.changes;
+    return found;
+}
+
+int64_t GameplayUIManager::findSearches() { return Cache().searches; }
 
 void FortificationPopupBinder::UpdateFortificationCount() { ++updates_; }
 

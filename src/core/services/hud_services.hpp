@@ -177,8 +177,14 @@ public:
     static const std::vector<HudSymbolIndicatorType>& pulses();
     static void Reset();
 
-    // The scene's HUD manager, or none.
+    // The scene's HUD manager (active or not), or none. The answer is kept until a manager is
+    // made or destroyed, so a caller that asks every message searches the scene only after
+    // such a change.
     static GameplayUIManager* Find();
+    // Whole-scene searches Find has made so far (tests).
+    static int64_t findSearches();
+    GameplayUIManager();
+    ~GameplayUIManager() override;
 
     // Ping
     // A ping where the player points (the touch that asked for it, when one did); recorded
