@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "ai/bt/behavior_tree_component.hpp"
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
 #include "backend/network_api.hpp"
@@ -45,9 +46,12 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "frontend/settings/setting_data.hpp"
 #include "match/game_mode.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
+#include "menus/windows/popup_windows.hpp"
+#include "menus/windows/sign_in_windows.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_custom_match.hpp"
@@ -124,10 +128,14 @@ struct Client {
         tokens.push_back(offline_server::RegisterOfflineServers(offline_server::BuiltInModeServers()));
         tokens.push_back(offline_server::RegisterOfflineCustomMatch());
         tokens.push_back(player::RegisterOperatorStateDataFactory());
+        tokens.push_back(menus::RegisterPopupWindows());
+        tokens.push_back(menus::RegisterSignInWindows());
+        tokens.push_back(frontend::RegisterSettingData());
         tokens.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock));
         engine::SceneManager::LoadScene("StartUp");
         match::CreateMatchFlow();
         presentation::CreateAudioManagers();
+        presentation::CreateDebrisSet();
         auto* player =
             engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();
         player->userName = "Rook";
@@ -185,6 +193,23 @@ int32_t ClientRound() {
     return value;
 }
 
+// The bots whose behaviour tree runs now, and how many of those run their side's shipped tree
+// (the attacker's or the defender's).
+struct RunningTrees {
+    int running = 0;
+    int shipped = 0;
+};
+RunningTrees CountRunningTrees() {
+    RunningTrees n;
+    for (ai::BehaviorTree* b : engine::FindObjectsOfType<ai::BehaviorTree>()) {
+        const ai::bt::Tree* t = b->tree();
+        if (!b->isActiveAndEnabled() || !t || !t->isActive()) continue;
+        ++n.running;
+        n.shipped += t->assetName() == b->attackerTreeAsset || t->assetName() == b->defenderTreeAsset;
+    }
+    return n;
+}
+
 bool SceneLoaded(const std::string& name) {
     return engine::SceneManager::GetSceneByName(name) != nullptr;
 }
@@ -192,6 +217,7 @@ bool SceneLoaded(const std::string& name) {
 void BM_ClientMatch(benchmark::State& state) {
     engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
     double simulated = 0, wall = 0, frames = 0, gameFrames = 0, gameAllocs = 0, rounds = 0;
+    double treeSamples = 0, runningTrees = 0, shippedTrees = 0;
     while (state.KeepRunning()) {
         Client client;
         if (!client.ToTheMenu()) {
@@ -250,6 +276,13 @@ void BM_ClientMatch(benchmark::State& state) {
             if (inGame && ClientState() == MatchState::GamePhase) {
                 gameAllocs += static_cast<double>(benchsupport::allocations.load() - before);
                 ++gameFrames;
+                // Now and then, which bots play their trees.
+                if (static_cast<long>(gameFrames) % 200 == 100) {
+                    const RunningTrees trees = CountRunningTrees();
+                    runningTrees += trees.running;
+                    shippedTrees += trees.shipped;
+                    ++treeSamples;
+                }
             }
         }
         if (walking) engine::InputInjector::KeyUp(engine::KeyCode::W);
@@ -274,6 +307,8 @@ void BM_ClientMatch(benchmark::State& state) {
     state.counters["alloc_per_frame"] = gameFrames > 0 ? gameAllocs / gameFrames : 0;
     state.counters["frames"] = frames / iterations;
     state.counters["rounds"] = rounds / iterations;
+    state.counters["bots_running_trees"] = treeSamples > 0 ? runningTrees / treeSamples : 0;
+    state.counters["bots_running_side_trees"] = treeSamples > 0 ? shippedTrees / treeSamples : 0;
 }
 BENCHMARK(BM_ClientMatch)->Iterations(1)->Unit(benchmark::kMillisecond);
 

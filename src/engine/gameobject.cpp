@@ -29,9 +29,11 @@ GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) {
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->ParentObject())
-        if (!go->activeSelf_) return false;
-    return true;
+    if (activeKeptAt_ == hierarchyCount_) return activeKept_;
+    const GameObject* parent = ParentObject();
+    activeKept_ = activeSelf_ && (!parent || parent->activeInHierarchy());
+    activeKeptAt_ = hierarchyCount_;
+    return activeKept_;
 }
 
 GameObject* GameObject::ParentObject() const {
@@ -84,6 +86,7 @@ void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool was = activeInHierarchy();
     activeSelf_ = value;
+    HierarchyChanged();
     bool now = activeInHierarchy();
     if (was == now) return;
     Runtime::Get().ActivationChanged(this, now);

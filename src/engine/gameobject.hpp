@@ -35,6 +35,8 @@ public:
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
+    // Active itself and every parent active. Kept as last found until some object's active
+    // flag or some transform's parent changes (main thread only).
     bool activeInHierarchy() const;
     // Runs enable or disable hooks of the affected components at once. Deactivation also
     // stops every routine of the components below it.
@@ -146,6 +148,12 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    // Bumped by every change of an active flag or a parent: a kept activeInHierarchy answer
+    // from an older count is out of date.
+    static void HierarchyChanged() { ++hierarchyCount_; }
+    inline static uint64_t hierarchyCount_ = 1;
+    mutable uint64_t activeKeptAt_ = 0;
+    mutable bool activeKept_ = false;
     bool destroyQueued_ = false;
     bool dying_ = false;  // its tree is being torn down right now
     bool watched_ = false;

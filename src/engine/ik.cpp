@@ -15,6 +15,10 @@ constexpr float kMinBone = 1e-5f;
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool SameRotation(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
 // The target limited to a cone of (1 - clampWeight) x 180 degrees around the animated aim.
 Vector3 ClampTarget(Vector3 pivot, Vector3 animatedDir, Vector3 target, float clampWeight) {
     if (clampWeight <= 0) return target;
@@ -60,8 +64,11 @@ bool AncestorChain(const std::vector<IKBone>& bones) {
     Vector3 animatedDir = last.rotation() * axis;
     if ((target - last.position()).sqrMagnitude() < 1e-12f) return true;  // nothing to aim at: keep the pose
     target = ClampTarget(last.position(), animatedDir, target, clampWeight);
-    animated.resize(bones.size());
-    for (size_t i = 0; i < bones.size(); ++i) animated[i] = bones[i].transform->localRotation();
+    // The animated pose is only blended back to under a partial weight.
+    if (weight < 1) {
+        animated.resize(bones.size());
+        for (size_t i = 0; i < bones.size(); ++i) animated[i] = bones[i].transform->localRotation();
+    }
     if (!AncestorChain(bones)) {
         for (int it = 0; it < std::max(1, iterations); ++it) {
             for (const IKBone& b : bones) {
@@ -123,6 +130,8 @@ namespace ik {
     float a = Vector3::Distance(A, B), b = Vector3::Distance(B, C);
     if (a < kMinBone || b < kMinBone) return false;
     if (weight <= 0) return true;
+    // The tip already at its goal: nothing to turn (a solve would only add rounding).
+    if (target.x == C.x && target.y == C.y && target.z == C.z) return true;
     if (weight < 1) target = Vector3::Lerp(C, target, weight);
     Vector3 toT = target - A;
     float d = toT.magnitude();
@@ -170,9 +179,17 @@ void AimSolver::Solve() {
 }
 
 void LookAtSolver::Solve() {
-    chain_.clear();
-    for (auto& s : spine) chain_.push_back({s, spine.empty() ? 0.0f : bodyWeight / float(spine.size())});
-    chain_.push_back({head, headWeight});
+    // The chain (spine bones sharing the body weight, then the head) is rebuilt only when its
+    // bones changed; the weights are set every solve.
+    bool same = chain_.size() == spine.size() + 1 && chain_.back().transform == head;
+    for (size_t i = 0; same && i < spine.size(); ++i) same = chain_[i].transform == spine[i];
+    if (!same) {
+        chain_.clear();
+        for (auto& s : spine) chain_.push_back({s, 0.0f});
+        chain_.push_back({head, 0.0f});
+    }
+    for (size_t i = 0; i < spine.size(); ++i) chain_[i].weight = bodyWeight / float(spine.size());
+    chain_.back().weight = headWeight;
     Vector3 t = target ? target->position() : targetPosition;
     const char* problem = "";
     if (!head)
@@ -195,7 +212,9 @@ bool FullBodySolver::SolveArm(IKArm& arm, IKEffector& e) {
         if (!ik::SolveTwoBone(*arm.upperArm, *arm.forearm, hand, pos, arm.bendGoal ? &hint : nullptr, pw)) return false;
     }
     float mw = std::clamp(arm.maintainRotationWeight, 0.0f, 1.0f) * w;
-    if (mw > 0) hand.SetRotation(Quaternion::Slerp(hand.rotation(), animatedHand, mw));
+    // A hand the solve left as it was already keeps its animated rotation.
+    if (mw > 0 && !SameRotation(hand.rotation(), animatedHand))
+        hand.SetRotation(Quaternion::Slerp(hand.rotation(), animatedHand, mw));
     float rw = std::clamp(e.rotationWeight, 0.0f, 1.0f) * w;
     if (rw > 0) {
         if (!std::isfinite(rot.x) || !std::isfinite(rot.y) || !std::isfinite(rot.z) || !std::isfinite(rot.w)) return false;

@@ -580,6 +580,7 @@ public:
         const bool outer = !changedInUse_;
         changedInUse_ = true;
         Transform::TakeChanged([&](Transform& t) {
+            if (t.collidersBelow() == 0) return;
             // A listed ancestor's walk covers this one.
             for (Transform* p = t.parent(); p; p = p->parent())
                 if (p->changeListed()) return;

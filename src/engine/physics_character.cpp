@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr int kSlideIterations = 4;
+// The most contacts one pass records: the lift, each slide and the drop.
+constexpr size_t kMaxPassHits = 1 + kSlideIterations + 1;
 
 bool FiniteVec(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -153,6 +155,10 @@ uint32_t CharacterController::Move(Vector3 displacement) {
         return pass;
     };
 
+    // Both lists hold a whole pass from the first move on, so no later move grows them (the
+    // second pass, without the step up, may first run many frames in).
+    for (auto& list : passHits_)
+        if (list.capacity() < kMaxPassHits) list.reserve(kMaxPassHits);
     bool tryStep = stepOffset_ > 0 && horizontal.sqrMagnitude() > 1e-12f;
     Pass pass = run(tryStep, passHits_[0]);
     if (pass.rejected) pass = run(false, passHits_[1]);

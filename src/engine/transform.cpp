@@ -1,7 +1,9 @@
 #include "engine/transform.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
@@ -28,6 +30,9 @@ Matrix4x4 PlacementProduct(const Matrix4x4& a, const Matrix4x4& b) {
     return r;
 }
 
+// The same float to the bit: -0 and +0 differ.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 }  // namespace
 
 const Matrix4x4& Transform::RebuildWorldMatrix() const {
@@ -43,13 +48,27 @@ const Quaternion& Transform::RebuildWorldRotation() const {
     return worldRotation_;
 }
 
+// A world set that gives the local value already held (to the bit) changes nothing: no pose
+// below it is recomputed and nothing is listed for the physics world. The change count still
+// moves, as for any set, so a placement check asked for meanwhile still runs.
 void Transform::SetPosition(const Vector3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    const Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+    if (SameBits(local.x, localPosition_.x) && SameBits(local.y, localPosition_.y) && SameBits(local.z, localPosition_.z)) {
+        ++changeStamp_;
+        return;
+    }
+    localPosition_ = local;
     Changed();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->WorldRotation()) * q : q).normalized();
+    const Quaternion local = (parent_ ? Quaternion::Inverse(parent_->WorldRotation()) * q : q).normalized();
+    if (SameBits(local.x, localRotation_.x) && SameBits(local.y, localRotation_.y) && SameBits(local.z, localRotation_.z) &&
+        SameBits(local.w, localRotation_.w)) {
+        ++changeStamp_;
+        return;
+    }
+    localRotation_ = local;
     Changed();
 }
 
@@ -116,6 +135,7 @@ void Transform::DetachFromParent() {
             p->collidersBelow_ -= collidersBelow_;
         std::erase(parent_->children_, this);
         parent_ = nullptr;
+        GameObject::HierarchyChanged();
     } else if (Scene* s = go.scene()) {
         std::erase(s->roots_, &go);
     }
@@ -135,6 +155,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     DetachFromParent();
     parent_ = newParent;
+    GameObject::HierarchyChanged();
     if (newParent) {
         newParent->children_.push_back(this);
         for (Transform* p = newParent; p && collidersBelow_; p = p->parent_)

@@ -87,8 +87,8 @@ public:
     static uint64_t changeStamp() { return changeStamp_; }
 
     // Visits each transform changed (position, rotation, scale, parent, or its object's layer)
-    // since the last visit, once each, then forgets them: the physics world re-reads only the
-    // colliders at and below these. A transform changed while the visit runs and not yet listed
+    // since the last visit while it had colliders at or below it, once each, then forgets them:
+    // the physics world re-reads only the colliders at and below these. A transform changed while the visit runs and not yet listed
     // is visited too; the visit itself must not change transforms already listed.
     template <class F>
     static void TakeChanged(F&& visit) {
@@ -122,9 +122,11 @@ private:
     friend class GameObject;
     friend class Runtime;
     void DetachFromParent();
+    // Only a transform with colliders at or below it is listed: nothing else is re-read from the
+    // list (a collider entering the physics world reads its pose as it enters).
     void Changed() {
         ++changeStamp_;
-        ListChanged();
+        if (collidersBelow_ > 0) ListChanged();
         MarkWorldDirty();
     }
     // The world pose is kept as last computed until this transform or an ancestor changes.

@@ -188,6 +188,37 @@ TEST_F(IKTest, FullBodyHandsReachEffectorsKeepRotationAndCallBackAfterSolving) {
     EXPECT_LT(Vector3::Distance(right[2]->position(), hand), 1e-6f);
 }
 
+TEST_F(IKTest, AnArmWhoseHandIsAtItsGoalKeepsItsPoseExactly) {
+    // A bent arm, turned out of its parent's axes, with the hand's goal where the hand is (as the
+    // aim handler places the right hand): nothing turns, to the last bit, however the hand's
+    // rotation is kept.
+    auto arm = Chain({{0.1f, 1.4f, 0}, {0.28f, -0.05f, 0.04f}, {0.25f, 0.06f, -0.03f}}, "A");
+    arm[0]->SetLocalRotation(Quaternion::Euler(10, 35, -20));
+    arm[1]->SetLocalRotation(Quaternion::Euler(-5, 40, 12));
+    arm[2]->SetLocalRotation(Quaternion::Euler(3, -8, 25));
+    auto* fb = GameObject::Create("Body")->AddComponent<FullBodySolver>();
+    fb->rightArm = {arm[0], arm[1], arm[2], nullptr, 1.0f};
+    fb->rightHandEffector.positionWeight = 1;
+    for (float weight : {1.0f, 0.5f}) {
+        SCOPED_TRACE(weight);
+        fb->weight = weight;
+        fb->rightHandEffector.position = arm[2]->position();
+        std::vector<Quaternion> before;
+        for (Transform* t : arm) before.push_back(t->localRotation());
+        fb->UpdateSolver();
+        for (size_t i = 0; i < arm.size(); ++i) {
+            const Quaternion q = arm[i]->localRotation();
+            EXPECT_TRUE(q.x == before[i].x && q.y == before[i].y && q.z == before[i].z && q.w == before[i].w) << i;
+        }
+    }
+    // A goal a little away still bends the arm to it.
+    fb->weight = 1;
+    const Vector3 goal = arm[2]->position() + Vector3{0.02f, -0.03f, 0.01f};
+    fb->rightHandEffector.position = goal;
+    fb->UpdateSolver();
+    EXPECT_LT(Vector3::Distance(arm[2]->position(), goal), 1e-3f);
+}
+
 struct IKListener : Component, AnimatorIKReceiver {
     std::vector<int> layers;
     float xAtIK = 0;

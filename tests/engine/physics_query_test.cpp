@@ -263,6 +263,35 @@ TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeAboveAColliderSinceTheLastQuery) {
     }
 }
 
+TEST_F(PhysicsQueryTest, ACollidersPlaceIsReadAsItEntersUnderATransformThatMovedBefore) {
+    auto* root = Place("root", {0, 0, 0});
+    auto* holder = Place("holder", {0, 0, 0});
+    holder->transform().SetParent(&root->transform(), false);
+    auto hits = [](Vector3 from) { return Physics::Raycast(from, {1, 0, 0}, 20); };
+    // Moved while nothing below it collides, then a box added below it.
+    root->transform().SetPosition({0, 0, 200});
+    auto* box = holder->AddComponent<BoxCollider>();
+    EXPECT_TRUE(hits({-5, 0, 200}));
+    // Moved while the box is switched off, then the box switched on again.
+    box->SetEnabled(false);
+    EXPECT_FALSE(hits({-5, 0, 200}));
+    root->transform().SetPosition({0, 10, 200});
+    holder->transform().SetLocalRotation(Quaternion::Euler(0, 45, 0));
+    box->SetEnabled(true);
+    EXPECT_TRUE(hits({-5, 10, 200}));
+    EXPECT_FALSE(hits({-5, 0, 200}));
+    // And moved with the box in place.
+    root->transform().SetPosition({0, -10, 200});
+    EXPECT_TRUE(hits({-5, -10, 200}));
+    EXPECT_FALSE(hits({-5, 10, 200}));
+    // A box brought in from elsewhere under a transform moved while it was empty.
+    auto* other = Place("other", {0, 0, 0});
+    auto* ball = Ball("ball", {0, 0, 0});
+    other->transform().SetPosition({0, 30, 200});
+    ball->transform().SetParent(&other->transform(), false);
+    EXPECT_TRUE(hits({-5, 30, 200}));
+}
+
 TEST_F(PhysicsQueryTest, DegenerateShapesAreRefusedWithAnError) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     struct Case {

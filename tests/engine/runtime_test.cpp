@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/application.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/physics.hpp"
 #include "engine/routine.hpp"
 
 #include <algorithm>
@@ -369,6 +371,77 @@ TEST_F(RuntimeTest, WorldPosesFollowEveryChangeAboveThemBetweenReads) {
         EXPECT_EQ(kept.y, fresh.y);
         EXPECT_EQ(kept.z, fresh.z);
         EXPECT_EQ(kept.w, fresh.w);
+    }
+}
+
+TEST_F(RuntimeTest, AWorldSetOfTheHeldValueChangesNothingAndAnyOtherValueDoes) {
+    auto* root = GameObject::Create("root");
+    auto* child = GameObject::Create("child");
+    child->transform().SetParent(&root->transform(), false);
+    child->transform().SetLocalPosition({0, 2, 0});
+    child->AddComponent<BoxCollider>();
+    root->transform().SetPosition({1, 2, 3});
+    root->transform().SetRotation(Quaternion::Euler(0, 30, 0));
+    Transform::TakeChanged([](Transform&) {});
+    const uint64_t stamp = Transform::changeStamp();
+    // The value it holds: nothing is listed for the physics world, the count still moves.
+    root->transform().SetPosition(root->transform().position());
+    EXPECT_FALSE(root->transform().changeListed());
+    EXPECT_GT(Transform::changeStamp(), stamp);
+    const Vector3 p = child->transform().position();
+    EXPECT_NEAR(p.x, 1, 1e-5f);
+    EXPECT_NEAR(p.y, 4, 1e-5f);
+    EXPECT_NEAR(p.z, 3, 1e-5f);
+    // A new value is a change, and so is a zero of the other sign.
+    root->transform().SetPosition({1, 5, 3});
+    EXPECT_TRUE(root->transform().changeListed());
+    EXPECT_NEAR(child->transform().position().y, 7, 1e-5f);
+    auto* flat = GameObject::Create("flat");
+    flat->AddComponent<BoxCollider>();
+    flat->transform().SetPosition({0, 0, 0});
+    Transform::TakeChanged([](Transform&) {});
+    flat->transform().SetPosition({-0.0f, 0, 0});
+    EXPECT_TRUE(std::signbit(flat->transform().localPosition().x));
+    EXPECT_TRUE(flat->transform().changeListed());
+}
+
+TEST_F(RuntimeTest, ActiveInHierarchyFollowsEveryChangeAboveItBetweenReads) {
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid");
+    auto* leaf = GameObject::Create("leaf");
+    auto* off = GameObject::Create("off");
+    mid->transform().SetParent(&root->transform(), false);
+    leaf->transform().SetParent(&mid->transform(), false);
+    off->SetActive(false);
+    auto* part = leaf->AddComponent<Component>();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool leafActive;
+    } cases[] = {
+        {"all active", [] {}, true},
+        {"root switched off", [&] { root->SetActive(false); }, false},
+        {"root back on", [&] { root->SetActive(true); }, true},
+        {"middle switched off", [&] { mid->SetActive(false); }, false},
+        {"middle moved under an active root elsewhere", [&] { mid->transform().SetParent(nullptr); }, false},
+        {"middle back on at the root", [&] { mid->SetActive(true); }, true},
+        {"middle under a switched-off object", [&] { mid->transform().SetParent(&off->transform()); }, false},
+        {"that object switched on", [&] { off->SetActive(true); }, true},
+        {"leaf taken out to the root", [&] { leaf->transform().SetParent(nullptr); off->SetActive(false); }, true},
+        {"leaf itself off", [&] { leaf->SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Read (and kept) before the change.
+        (void)leaf->activeInHierarchy();
+        (void)mid->activeInHierarchy();
+        c.change();
+        EXPECT_EQ(leaf->activeInHierarchy(), c.leafActive);
+        EXPECT_EQ(part->isActiveAndEnabled(), c.leafActive);
+        // The same as asking every object up the chain afresh.
+        bool fresh = true;
+        for (const Transform* t = &leaf->transform(); t; t = t->parent()) fresh = fresh && t->gameObject().activeSelf();
+        EXPECT_EQ(leaf->activeInHierarchy(), fresh);
     }
 }
 

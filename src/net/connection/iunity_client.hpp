@@ -29,6 +29,12 @@ using ConnectCallback = std::function<void(const std::string& failure)>;
 using OutgoingPayload = std::variant<std::monostate, RecordPtr, std::vector<RecordPtr>, std::shared_ptr<NetworkedValue>,
                                      std::any, std::vector<std::any>, std::shared_ptr<MessageWriter>>;
 
+// Spare storage for record-list payloads: a sender takes a list (empty, keeping the capacity
+// it had) and the client gives it back once the records are delivered or written, so a steady
+// stream of such messages (returned hits) allocates no list. Any thread may take and give.
+std::vector<RecordPtr> TakeRecordList();
+void GiveBackRecordList(std::vector<RecordPtr>&& list);
+
 // One callable from several lambdas, for std::visit.
 template <class... F>
 struct Overloaded : F... {

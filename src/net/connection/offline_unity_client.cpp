@@ -45,6 +45,23 @@ void OfflineUnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool
         }
         return;
     }
+    using RecordList = std::vector<RecordPtr>;
+    if (auto* list = std::get_if<RecordList>(&payload)) {
+        OfflineMessageReceivedEventsArgs args(playerID, tag);
+        // As with writers: the kept box carries the list; the box's own (emptied) storage goes
+        // back to the spare lists for the next sender.
+        if (listBox_.type() == typeid(RecordList)) args.data = std::move(listBox_);
+        else args.data = RecordList();
+        listBox_.reset();
+        std::any_cast<RecordList&>(args.data).swap(*list);
+        GiveBackRecordList(std::move(*list));
+        Hand(args);
+        if (auto* held = std::any_cast<RecordList>(&args.data)) {
+            held->clear();
+            listBox_ = std::move(args.data);
+        }
+        return;
+    }
     std::any data = std::visit(Overloaded{[](std::monostate) { return std::any{}; },
                                           [](RecordPtr& r) { return r ? std::any(std::move(r)) : std::any{}; },
                                           [](std::shared_ptr<NetworkedValue>& v) {

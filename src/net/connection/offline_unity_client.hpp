@@ -95,6 +95,8 @@ private:
     // The box a writer payload (every stream tick) travels in, handed back after the server
     // has read it, so a steady stream of writers boxes without allocating.
     std::any writerBox_;
+    // The same for a list of records (returned hits).
+    std::any listBox_;
 };
 
 }  // namespace quelmark

@@ -238,6 +238,7 @@ void UnityClient::SendPayload(uint16_t tag, OutgoingPayload payload, bool isReli
                           },
                           [](const std::shared_ptr<MessageWriter>&) {}},
                payload);
+    if (auto* list = std::get_if<std::vector<RecordPtr>>(&payload)) GiveBackRecordList(std::move(*list));
     SendBuilt(Build(tag, playerID), isReliable, cacheForSilentReconnect);
 }
 

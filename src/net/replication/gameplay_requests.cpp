@@ -92,7 +92,8 @@ std::shared_ptr<HitObjectRequest> StormvaleNetwork::CreateHitObject(engine::Vect
 void StormvaleNetwork::HitObjects(NetworkView* viewRef, const std::vector<std::shared_ptr<HitObjectRequest>>& hitObjects) {
     if (!UsualGuard(*this)) return;
     if (hitObjects.empty()) return;
-    std::vector<RecordPtr> list(hitObjects.begin(), hitObjects.end());
+    std::vector<RecordPtr> list = TakeRecordList();
+    list.assign(hitObjects.begin(), hitObjects.end());
     localMatchClient_->SendPayload(static_cast<uint16_t>(RQ::HitObject),
                                    OutgoingPayload(std::in_place_type<std::vector<RecordPtr>>, std::move(list)), false, true,
                                    OwnerOf(viewRef));

@@ -83,3 +83,38 @@ TEST_F(OfflineClientTest, ConnectLogsAndDisconnectRaisesOnceAndDestroysTheServer
     client->SendMessage(uint16_t{1}, int32_t{1}, true, 0);  // no server: one error, no crash
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
 }
+
+TEST_F(OfflineClientTest, RecordListsArriveWholeAndTheirStorageServesTheNextList) {
+    auto first = std::make_shared<Vector3Short>(1, 2, 3);
+    auto second = std::make_shared<Vector3Short>(4, 5, 6);
+    auto send = [&](std::vector<RecordPtr> records) {
+        std::vector<RecordPtr> list = TakeRecordList();
+        list.assign(records.begin(), records.end());
+        client->SendPayload(7, OutgoingPayload(std::in_place_type<std::vector<RecordPtr>>, std::move(list)), false, true,
+                            3);
+    };
+    send({first, second});
+    ASSERT_EQ(server->got.size(), 1u);
+    EXPECT_EQ(server->got[0].Tag, 7);
+    EXPECT_EQ(server->got[0].customPlayerId, 3);
+    const auto* got = std::any_cast<std::vector<RecordPtr>>(&server->got[0].GetData());
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(got->size(), 2u);
+    EXPECT_EQ((*got)[0], first);
+    EXPECT_EQ((*got)[1], second);
+    // The client keeps no record once the server has read them.
+    server->got.clear();
+    EXPECT_EQ(first.use_count(), 1);
+    EXPECT_EQ(second.use_count(), 1);
+    // The next message is its own, and the storage of the one before serves the sender after it.
+    send({second});
+    ASSERT_EQ(server->got.size(), 1u);
+    got = std::any_cast<std::vector<RecordPtr>>(&server->got[0].GetData());
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ((*got)[0], second);
+    std::vector<RecordPtr> spare = TakeRecordList();
+    EXPECT_TRUE(spare.empty());
+    EXPECT_GE(spare.capacity(), 2u);
+    GiveBackRecordList(std::move(spare));
+}
