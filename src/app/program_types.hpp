@@ -25,6 +25,7 @@
 #include "menus/windows/common_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "menus/rewards.hpp"
+#include "menus/after_match.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -65,6 +66,7 @@ inline void RegisterProgramTypes() {
     menus::RegisterLoadoutEditorTypes();
     menus::RegisterStoreTypes();
     menus::RegisterRewardTypes();
+    menus::RegisterAfterMatchTypes();
 }
 
 }  // namespace quelmark

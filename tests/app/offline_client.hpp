@@ -38,7 +38,7 @@
 #include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
-#include "match/match_result_handler.hpp"
+#include "match/scoreboard_entry.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "net/replication/network_view.hpp"
