@@ -26,6 +26,7 @@
 #include "menus/windows/sign_in_windows.hpp"
 #include "menus/rewards.hpp"
 #include "menus/after_match.hpp"
+#include "menus/missions.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -67,6 +68,7 @@ inline void RegisterProgramTypes() {
     menus::RegisterStoreTypes();
     menus::RegisterRewardTypes();
     menus::RegisterAfterMatchTypes();
+    menus::RegisterMissionTypes();
 }
 
 }  // namespace quelmark
