@@ -1,8 +1,8 @@
 // The after-match progression page's frame while its level bar ticks and its mission rows
 // spawn one after another, beside the frame of the same page once idle, in the same run
 // ("ratio": busy frame time over idle frame time), with allocations per busy frame
-// ("alloc_per_frame": the rows come from a warmed pool; each spawn request still copies its
-// mission record).
+// ("alloc_per_frame", and "alloc_per_frame_between_spawns" over the frames that spawned no row:
+// the rows come from a warmed pool, yet taking one and filling it allocates).
 
 #include <benchmark/benchmark.h>
 
@@ -114,14 +114,21 @@ void BM_ProgressionPageTickingAndSpawningOverIdle(benchmark::State& state) {
     }
     for (int i = 0; i < 30; ++i) rt.Step(1.0 / 60.0);
     Clock::duration busyTime{};
-    long allocs = 0, frames = 0;
+    long allocs = 0, frames = 0, quietAllocs = 0, quietFrames = 0;
     for ([[maybe_unused]] auto _ : state) {
+        const size_t rows = busy->missionRows().size();
         const long before = benchsupport::allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         rt.Step(1.0 / 60.0);
         busyTime += Clock::now() - t0;
-        allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        const long made = benchsupport::allocations.load(std::memory_order_relaxed) - before;
+        allocs += made;
         ++frames;
+        if (busy->missionRows().size() == rows) {
+            // A frame that ticked the bar and moved the rows but spawned none.
+            quietAllocs += made;
+            ++quietFrames;
+        }
     }
     const bool stillBusy = busy->levelProgressionSlider && busy->levelProgressionSlider->ticking() && !busy->missionsDone();
     engine::Destroy(&busy->gameObject());
@@ -139,6 +146,7 @@ void BM_ProgressionPageTickingAndSpawningOverIdle(benchmark::State& state) {
     }
     state.counters["ratio"] = double(busyTime.count()) / double(std::max<Clock::rep>(idleTime.count(), 1));
     state.counters["alloc_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["alloc_per_frame_between_spawns"] = quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
     state.counters["busy_throughout"] = stillBusy ? 1 : 0;
     if (idle) engine::Destroy(&idle->gameObject());
     rt.Step(1.0 / 60.0);
