@@ -39,6 +39,26 @@ IdentityPtr Resolve(IdentityPtr& identity, const engine::AssetReference& asset, 
     return identity;
 }
 
+// One card per mission from the pool; a card arriving for a display the page has since
+// replaced goes back to the pool.
+template <class Page>
+void RequestCards(Page* page, const std::vector<PlayerMissionObject>& missions, const IdentityPtr& identity) {
+    engine::Ref<Page> self(page);
+    const uint64_t display = page->displayNumber();
+    for (const PlayerMissionObject& mission : missions)
+        PoolingManager::GetFromPoolAsync(
+            [self, mission, display](Entity* spawned) {
+                Page* p = self.get();
+                if (!p) return;
+                if (display != p->displayNumber()) {
+                    if (spawned) PoolingManager::DestroyPooledObject(spawned);
+                    return;
+                }
+                p->SpawnMissionCard(spawned, mission);
+            },
+            identity, true, false, std::nullopt, false, nullptr);
+}
+
 }  // namespace
 
 std::string ColourNumbers(const std::string& text) {
@@ -160,21 +180,7 @@ void BattlePassMissionsPageModule::DisplayMissions() {
     missionsCacheList.clear();
     if (currentDotIndex >= 0 && static_cast<size_t>(currentDotIndex) < playerMissionsListCache.size() &&
         missionIdentityType) {
-        engine::Ref<BattlePassMissionsPageModule> self(this);
-        const uint64_t display = display_;
-        for (const PlayerMissionObject& mission : playerMissionsListCache[static_cast<size_t>(currentDotIndex)])
-            PoolingManager::GetFromPoolAsync(
-                [self, mission, display](Entity* spawned) {
-                    BattlePassMissionsPageModule* page = self.get();
-                    if (!page) return;
-                    if (display != page->display_) {
-                        // A card of a page no longer shown.
-                        if (spawned) PoolingManager::DestroyPooledObject(spawned);
-                        return;
-                    }
-                    page->SpawnMissionCard(spawned, mission);
-                },
-                missionIdentityType, true, false, std::nullopt, false, nullptr);
+        RequestCards(this, playerMissionsListCache[static_cast<size_t>(currentDotIndex)], missionIdentityType);
     }
     AdjustTheArrowButtons();
 }
@@ -274,20 +280,7 @@ void SimpleMissionsPageModule::DisplayMissions(MissionLength tab) {
     missionsCacheList.clear();
     auto it = playerMissionCache.find(tab);
     if (it == playerMissionCache.end() || !missionIdentityType) return;
-    engine::Ref<SimpleMissionsPageModule> self(this);
-    const uint64_t display = display_;
-    for (const PlayerMissionObject& mission : it->second)
-        PoolingManager::GetFromPoolAsync(
-            [self, mission, display](Entity* spawned) {
-                SimpleMissionsPageModule* page = self.get();
-                if (!page) return;
-                if (display != page->display_) {
-                    if (spawned) PoolingManager::DestroyPooledObject(spawned);
-                    return;
-                }
-                page->SpawnMissionCard(spawned, mission);
-            },
-            missionIdentityType, true, false, std::nullopt, false, nullptr);
+    RequestCards(this, it->second, missionIdentityType);
 }
 
 void SimpleMissionsPageModule::SpawnMissionCard(Entity* entity, const PlayerMissionObject& mission) {

@@ -79,6 +79,8 @@ public:
     // Whether each arrow was last faded in (tests).
     bool leftArrowShown() const { return leftShown_; }
     bool rightArrowShown() const { return rightShown_; }
+    // The number of the display shown (each DisplayMissions and Clear starts a new one).
+    uint64_t displayNumber() const { return display_; }
 
 private:
     void Step(int32_t by);
@@ -107,6 +109,7 @@ public:
     void NewTabWeekly() { NewTab("Weekly"); }
     void NewTabMonthly() { NewTab("Monthly"); }
     void SpawnMissionCard(Entity* entity, const PlayerMissionObject& mission);
+    uint64_t displayNumber() const { return display_; }
 
 private:
     uint64_t display_ = 0;
