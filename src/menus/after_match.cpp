@@ -417,7 +417,8 @@ void AftermatchPageContainer::Requeue() {
     const MatchType type = last ? last->type : MatchType::Custom;
     const MatchGameModeType mode = last ? last->gamemode : MatchGameModeType::FreeForAll;
     StopRoutine(requeueRoutine_);
-    requeueRoutine_ = StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(type, mode, true, "", ""));
+    // The lobby connection outlives the match: no new connection sequence.
+    requeueRoutine_ = StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(type, mode, false, "", ""));
 }
 
 void AftermatchPageContainer::SetHeaderText(const std::string& text) { SetText(HeaderText, text); }

@@ -470,6 +470,15 @@ TEST_F(SummaryTest, TheContainerReturnsToTheMenuAndFollowsANewlyFoundMatchWithou
     c->OnMatchStateChanged(MatchState::InitializingMatchPhase, MatchState::InitializingMatchPhase, NetworkHashtable{});
     c->OnMatchStateChanged(MatchState::MatchCinematicsPhase, MatchState::PreparationPhase, NetworkHashtable{});
     EXPECT_EQ(loads, (std::vector<PackagedLevel*>{&maps, &maps}));
+    // Play again: a search for the finished match's type and mode.
+    auto bomb = FreeForAllResult(kLocal);
+    bomb->gamemode = MatchGameModeType::BombDefuse;
+    bomb->type = MatchType::UnRanked;
+    net->lastMatchResult = bomb;
+    c->Requeue();
+    Frames(2);
+    EXPECT_EQ(backend::NetworkAPIManager::instance()->gameMode, MatchGameModeType::BombDefuse);
+    EXPECT_EQ(backend::NetworkAPIManager::instance()->matchType, MatchType::UnRanked);
     // A found match that cannot be joined yet sets no waiting text.
     lobbyUi.loadingTexts.clear();
     c->OnFoundMatch();
