@@ -28,6 +28,8 @@
 #include "menus/event_page.hpp"
 #include "menus/loot_box.hpp"
 #include "menus/mail.hpp"
+#include "menus/after_match.hpp"
+#include "menus/missions.hpp"
 #include "net/net_types.hpp"
 #include "offline_server/gamemode_settings.hpp"
 #include "offline_server/offline_components.hpp"
@@ -71,6 +73,8 @@ inline void RegisterProgramTypes() {
     menus::RegisterLootBoxTypes();
     menus::RegisterEventPageTypes();
     menus::RegisterMailTypes();
+    menus::RegisterAfterMatchTypes();
+    menus::RegisterMissionTypes();
 }
 
 }  // namespace quelmark

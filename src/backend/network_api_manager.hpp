@@ -448,9 +448,9 @@ std::optional<std::string> ReplyFailureText(std::string_view text);
 
 // A function result's text read as Result<T>, as every reader of cloud-function replies reads
 // it: by JsonManager when T carries IExtendedJson, else by the engine's JSON utility (maps,
-// unknown members and nulls passed over). Its `error` is the reply's failure text for both
-// readers (empty on success), whatever the member's type. False, with the parse error, when the
-// text is not a JSON object.
+// unknown members and nulls passed over; a list item that does not read logged and left out).
+// Its `error` is the reply's failure text for both readers (empty on success), whatever the
+// member's type. False, with the parse error, when the text is not a JSON object.
 template <class T>
 bool ReadFunctionResult(const std::string& functionName, const std::string& text, Result<T>& parsed,
                         std::string& parseError) {
@@ -460,7 +460,8 @@ bool ReadFunctionResult(const std::string& functionName, const std::string& text
         parsed = JsonManager::Deserialize<Result<T>>(text);
     } else {
         engine::JsonUtility::FromJsonOverwrite(text, parsed, "(" + functionName + ") reply",
-                                               {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true});
+                                               {.ignoreMaps = true, .ignoreUnknownFields = true, .nullKeepsValue = true,
+                                                .skipBadListItems = true});
     }
     parsed.error = ReplyFailureText(text).value_or(std::string());
     return true;

@@ -102,7 +102,8 @@ bool JsonUtility::FromJsonOverwrite(std::string_view text, const reflect::TypeIn
         ~ModeScope() { flag = previous; }
     } maps(reflect::json_codec::ignoreStringMaps, options.ignoreMaps),
         unknown(reflect::json_codec::ignoreUnknownFields, options.ignoreUnknownFields),
-        nulls(reflect::json_codec::nullKeepsValue, options.nullKeepsValue);
+        nulls(reflect::json_codec::nullKeepsValue, options.nullKeepsValue),
+        lists(reflect::json_codec::skipBadListItems, options.skipBadListItems);
     bool ok = reflect::ReadFields(type, object, j, ctx);
     ctx.ResolveDeferred();
     return ok && ctx.errors == 0;

@@ -24,6 +24,9 @@ struct JsonReadOptions {
     bool ignoreUnknownFields = false;
     // A null value leaves its field as it is, without an error.
     bool nullKeepsValue = false;
+    // A list item that does not read (logged) is left out of its list and the list's other
+    // items are read. For records without references (a re-read fills the list).
+    bool skipBadListItems = false;
 };
 
 struct JsonUtility {

@@ -229,6 +229,8 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 // ---------------------------------------------------------------- contexts
 
 void ReadContext::Error(std::string_view message) {
+    // A list's second read of its good items repeats what its first read reported.
+    if (json_codec::quietReadErrors) return;
     ++errors;
     std::string f = file.empty() ? std::string("<data>") : file;
     if (place.empty())

@@ -155,10 +155,29 @@ bool ReadSequence(const json& j, void* seq, ReadContext& ctx, const SequenceOps&
         return false;
     }
     ops.reset(seq, j.size());
+    if (!skipBadListItems) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Scope s(ctx, fmt::format("[{}]", i));
+            if (!element.read(j[i], ops.at(seq, i), ctx)) return false;
+        }
+        return true;
+    }
+    // Every item is read (each bad one logs); when some did not read, the list is filled again
+    // from the good ones alone.
+    std::vector<size_t> good;
+    good.reserve(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
         ReadContext::Scope s(ctx, fmt::format("[{}]", i));
-        if (!element.read(j[i], ops.at(seq, i), ctx)) return false;
+        if (element.read(j[i], ops.at(seq, i), ctx)) good.push_back(i);
     }
+    if (good.size() == j.size()) return true;
+    ops.reset(seq, good.size());
+    struct Quiet {
+        bool previous = quietReadErrors;
+        Quiet() { quietReadErrors = true; }
+        ~Quiet() { quietReadErrors = previous; }
+    } quiet;
+    for (size_t k = 0; k < good.size(); ++k) element.read(j[good[k]], ops.at(seq, k), ctx);
     return true;
 }
 
@@ -175,6 +194,8 @@ void WriteSequence(json& j, const void* seq, WriteContext& ctx, const SequenceOp
 thread_local bool ignoreStringMaps = false;
 thread_local bool ignoreUnknownFields = false;
 thread_local bool nullKeepsValue = false;
+thread_local bool skipBadListItems = false;
+thread_local bool quietReadErrors = false;
 
 bool ParseEnumKey(const std::string& key, int64_t lowest, int64_t highest, int64_t& out) {
     int64_t n = 0;

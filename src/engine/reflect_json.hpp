@@ -53,6 +53,10 @@ std::string TypeOfJson(const json& j);  // "a string", "a number", ...
 extern thread_local bool ignoreStringMaps;
 extern thread_local bool ignoreUnknownFields;
 extern thread_local bool nullKeepsValue;
+// A list item that does not read is left out (JsonReadOptions::skipBadListItems).
+extern thread_local bool skipBadListItems;
+// While set, read errors are neither logged nor counted (a re-read of what already reported).
+extern thread_local bool quietReadErrors;
 bool ExpectNumbers(const json& j, size_t n, ReadContext& ctx, const char* what);
 // Reads {"ref": id} (or null, giving 0). False after an error.
 bool ReadRefId(const json& j, int64_t& id, ReadContext& ctx);

@@ -18,7 +18,6 @@
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 QM_REFLECT_DECLARE(QmGameMode);
 QM_REFLECT_DECLARE(QmScoreboardEntry);
-QM_REFLECT_DECLARE(QmMatchResultHandler);
 QM_REFLECT_DECLARE(QmClassicGamemode);
 QM_REFLECT_DECLARE(QmFFAGamemode);
 QM_REFLECT_DECLARE(QmTrainingGamemode);
@@ -31,7 +30,6 @@ void RegisterMatchTypes() {
     QmReflect_QmGameMode();
     player::RegisterWorldComponentTypes();
     QmReflect_QmScoreboardEntry();
-    QmReflect_QmMatchResultHandler();
     RegisterMatchFlowTypes();
     player::RegisterAreaHitTypes();
     RegisterSpawnPointTypes();

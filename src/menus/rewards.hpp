@@ -8,11 +8,14 @@
 //     tile->InitializeReward(reward, /*claimed*/ false, /*isInFullCanvas*/ true);
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/profile_records.hpp"
 #include "core/entity.hpp"
 #include "engine/ui.hpp"
+#include "frontend/window_manager.hpp"
 #include "net/protocol/match_records.hpp"
 
 namespace quelmark::menus {
@@ -28,6 +31,15 @@ using backend::MissionLength;
 using backend::PlayerMissionObject;
 
 class SimpleInfoNavigationButton;
+
+// The refillable rewards window as the after-match progression page fills it (the window
+// class "ProgressClaimItemWindow" implements it): hides the tiles it shows, then one tile per
+// reward; returns the window to show.
+class IProgressRewardsWindow {
+public:
+    virtual ~IProgressRewardsWindow() = default;
+    virtual frontend::IWindow* InitializeRewardsProgression(const std::vector<std::shared_ptr<ProgressReward>>& rewards) = 0;
+};
 
 // One reward tile.
 class RewardDisplay : public Entity {

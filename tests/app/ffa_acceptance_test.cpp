@@ -38,6 +38,7 @@
 #include "engine/quality.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render_data.hpp"
+#include "menus/windows/common_windows.hpp"
 #include "support/reference_image.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/game_server_records.hpp"
@@ -366,10 +367,48 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     EXPECT_NEAR(endedAt_ - gameStage, ShippedSetting("gamephaseTime"), 1.0);
     EXPECT_EQ(results_, 1);
     EXPECT_TRUE(resultAfterEnd_) << "the result came before the ended stream";
-    ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
-    match::MatchResultHandler* screen = engine::FindObjectsOfType<match::MatchResultHandler>()[0];
+    ASSERT_TRUE(RunUntil([&] { return app_testing::AfterMatchSummary() != nullptr; }));
+    menus::SummaryAfterMatchPageSummary* screen = app_testing::AfterMatchSummary();
     ASSERT_NE(screen->lastMatchData, nullptr);
     EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::FreeForAll);
+
+    // ---- the after-match summary: the offline result's title and one row per player
+    {
+        std::string winner;
+        int32_t score = 0;
+        screen->lastMatchData->GetFeaturedScore(winner, score);
+        const MatchPlayerPtr me = screen->lastMatchData->GetLocalPlayer();
+        ASSERT_TRUE(me);
+        EXPECT_EQ(screen->titleTextText->text, winner == me->playerID ? "VICTORY" : "DEFEAT");
+        EXPECT_FALSE(screen->allyPointsText->gameObject().activeSelf());
+        ASSERT_EQ(screen->rows().size(), screen->lastMatchData->players.size());
+        for (size_t i = 0; i < screen->rows().size(); ++i) {
+            ASSERT_TRUE(screen->rows()[i]);
+            EXPECT_EQ(screen->rows()[i]->player(), screen->lastMatchData->players[i]);
+            EXPECT_TRUE(screen->rows()[i]->gameObject().activeInHierarchy());
+        }
+        EXPECT_NE(screen->rows()[0]->nameText->text.find(me->playerName), std::string::npos);
+    }
+    // ---- the progression page: the offline result carries no progression, so its fallback view
+    {
+        auto* container = engine::FindObjectOfType<menus::AftermatchPageContainer>();
+        ASSERT_NE(container, nullptr);
+        container->OpenProgressionPage();
+        ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<menus::ProgressionAfterMatchPageSummary>().empty(); }))
+            << Tail();
+        RunUntil([] { return false; }, 30);
+        auto* progression = engine::FindObjectsOfType<menus::ProgressionAfterMatchPageSummary>()[0];
+        EXPECT_TRUE(progression->fallbackParent->activeInHierarchy());
+        EXPECT_FALSE(progression->progressionParent->activeSelf());
+        EXPECT_TRUE(container->returnButton->activeSelf());
+        EXPECT_TRUE(container->requeueButton->activeSelf());
+        for (auto* w : engine::FindObjectsOfType<menus::PlayFabErrorWindow>())
+            EXPECT_FALSE(w->gameObject().activeInHierarchy()) << "an error window is open";
+        app_testing::BackToTheMenuFromTheAfterMatch();
+        ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the after-match pages" << Tail();
+        for (auto* w : engine::FindObjectsOfType<menus::PlayFabErrorWindow>())
+            EXPECT_FALSE(w->gameObject().activeInHierarchy()) << "an error window is open";
+    }
 
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
     // The only errors: the three item-data calls the offline backend does not answer, once each
@@ -383,6 +422,10 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     for (const char* call : {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"})
         for (int i = 0; i < sequences; ++i)
             expected.push_back(std::string("String Error: (") + call + ") Couldnt parse FunctionResult");
+    // The progression page leaves the finished match; the in-process server is gone by then and
+    // the offline connection says so for the leave request.
+    expected.push_back("The offline client has no server to send tag 22 to");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(errors, expected);
 }
 
@@ -530,10 +573,10 @@ TEST_F(FreeForAllAudio, FootstepsGunLoopAnnouncerAndTheMenuMusicAfterTheMatch) {
     // ---- the match ends; back at the menu the playlist plays again
     ASSERT_TRUE(RunUntil([&] {
         Watch();
-        return SceneLoaded("AfterMatch") && !engine::FindObjectsOfType<match::MatchResultHandler>().empty();
+        return SceneLoaded("AfterMatch") && app_testing::AfterMatchSummary() != nullptr;
     }, 6000)) << "the match did not end" << Tail();
     EXPECT_EQ(menuMusicStarts_, menuStartsBeforeMatchEnd) << "menu music during the match";
-    engine::FindObjectsOfType<match::MatchResultHandler>()[0]->GetBackToMenu();
+    app_testing::BackToTheMenuFromTheAfterMatch();
     ASSERT_TRUE(RunUntil([&] {
         Watch();
         return SceneLoaded("Menu") && menuMusicStarts_ > menuStartsBeforeMatchEnd;

@@ -38,7 +38,7 @@
 #include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
-#include "match/match_result_handler.hpp"
+#include "menus/after_match.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "net/replication/network_view.hpp"
@@ -57,6 +57,17 @@
 #include "weapons/weapon_controller.hpp"
 
 namespace app_testing {
+
+// The after-match package's summary page once it has filled itself (its title set), or none.
+inline quelmark::menus::SummaryAfterMatchPageSummary* AfterMatchSummary() {
+    for (auto* page : engine::FindObjectsOfType<quelmark::menus::SummaryAfterMatchPageSummary>())
+        if (page->titleTextText && !page->titleTextText->text.empty()) return page;
+    return nullptr;
+}
+// The after-match package's return to the menu (its menu button).
+inline void BackToTheMenuFromTheAfterMatch() {
+    if (auto* c = engine::FindObjectOfType<quelmark::menus::AftermatchPageContainer>()) c->GetBackToMenu();
+}
 
 using namespace quelmark;
 

@@ -43,7 +43,6 @@
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
 #include "match/match_player_ops.hpp"
-#include "match/match_result_handler.hpp"
 #include "menus/windows/common_windows.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "net/protocol/game_server_records.hpp"
@@ -133,8 +132,8 @@ protected:
             selected = false;
             ShootBots("AR04");
         })) << "the free-for-all match did not end" << Tail();
-        ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
-        match::MatchResultHandler* screen = engine::FindObjectsOfType<match::MatchResultHandler>()[0];
+        ASSERT_TRUE(RunUntil([&] { return app_testing::AfterMatchSummary() != nullptr; }));
+        menus::SummaryAfterMatchPageSummary* screen = app_testing::AfterMatchSummary();
         ASSERT_NE(screen->lastMatchData, nullptr);
         // Ended by the kill limit, the player the winner.
         EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::FreeForAll);
@@ -144,7 +143,7 @@ protected:
         ASSERT_TRUE(screen->lastMatchData->GetLocalPlayer());
         EXPECT_EQ(winner, screen->lastMatchData->GetLocalPlayer()->playerID);
         EXPECT_EQ(score, 15);
-        screen->GetBackToMenu();
+        app_testing::BackToTheMenuFromTheAfterMatch();
         ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the free-for-all match" << Tail();
     }
 
@@ -302,11 +301,11 @@ protected:
         };
         ASSERT_TRUE(RunUntil([&] { return SceneLoaded("AfterMatch"); }, 60000, each))
             << "the bomb-defuse match did not end after " << rounds.size() << " rounds" << Tail();
-        ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
-        match::MatchResultHandler* screen = engine::FindObjectsOfType<match::MatchResultHandler>()[0];
+        ASSERT_TRUE(RunUntil([&] { return app_testing::AfterMatchSummary() != nullptr; }));
+        menus::SummaryAfterMatchPageSummary* screen = app_testing::AfterMatchSummary();
         ASSERT_NE(screen->lastMatchData, nullptr);
         EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::BombDefuse);
-        screen->GetBackToMenu();
+        app_testing::BackToTheMenuFromTheAfterMatch();
         ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the bomb-defuse match" << Tail();
     }
 
@@ -558,10 +557,10 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
         EXPECT_EQ(tutorial[next].state, MatchState::MatchEndedPhase);
     }
     EXPECT_EQ(Mirror()->CustomData["TutorialPlayed"], "true");
-    ASSERT_TRUE(RunUntil([&] { return !engine::FindObjectsOfType<match::MatchResultHandler>().empty(); }));
-    match::MatchResultHandler* screen = engine::FindObjectsOfType<match::MatchResultHandler>()[0];
+    ASSERT_TRUE(RunUntil([&] { return app_testing::AfterMatchSummary() != nullptr; }));
+    menus::SummaryAfterMatchPageSummary* screen = app_testing::AfterMatchSummary();
     EXPECT_EQ(screen->lastMatchData, nullptr);  // the tutorial produces no match result
-    screen->GetBackToMenu();
+    app_testing::BackToTheMenuFromTheAfterMatch();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << "no menu after the tutorial" << Tail();
 
     ExpectNoMatchErrors("tutorial");

@@ -154,4 +154,20 @@ TEST_F(MissionRecords, BattlePassReadsItsStagesThresholdsAndRewards) {
               R"("rewardThresholds":[],"completionRewards":[]})");
 }
 
+TEST_F(MissionRecords, AMissionOfTheWrongKindIsLoggedAndLeftOutAndTheOthersAreRead) {
+    testing_support::LogCapture log;
+    const auto missions = ReadMissions(
+        R"([{"missionGUID":"A","missionProgressMax":5},"not a mission",{"missionGUID":"B","missionProgress":"lots"},
+            {"missionGUID":"C","rewards":[{"itemID":"SC","amount":1},{"itemID":7},{"itemID":"SG","amount":2}]}])");
+    std::vector<std::string> ids;
+    for (const PlayerMissionObject& m : missions) ids.push_back(m.missionGUID);
+    EXPECT_EQ(ids, (std::vector<std::string>{"A", "C"}));
+    ASSERT_EQ(missions.size(), 2u);
+    EXPECT_FLOAT_EQ(missions[0].missionProgressMax, 5.0f);
+    // A bad reward leaves the reward out, not its mission.
+    ASSERT_EQ(missions[1].rewards.size(), 2u);
+    EXPECT_EQ(missions[1].rewards[1].itemID, "SG");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 3) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
 }  // namespace

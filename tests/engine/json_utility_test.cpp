@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "support/log_capture.hpp"
@@ -10,6 +11,13 @@
 namespace ju_test {
 struct Inner {
     std::map<std::string, int32_t> counts;
+};
+struct Item {
+    int32_t n = 0;
+    std::vector<int32_t> parts;
+};
+struct Items {
+    std::vector<Item> items;
 };
 struct Outer {
     std::string name;
@@ -20,6 +28,12 @@ struct Outer {
 
 using JuInner = ju_test::Inner;
 QM_REFLECT(JuInner) { engine::reflect::Type<ju_test::Inner>("JuInner").Field("counts", &ju_test::Inner::counts); }
+using JuItem = ju_test::Item;
+QM_REFLECT(JuItem) {
+    engine::reflect::Type<ju_test::Item>("JuItem").Field("n", &ju_test::Item::n).Field("parts", &ju_test::Item::parts);
+}
+using JuItems = ju_test::Items;
+QM_REFLECT(JuItems) { engine::reflect::Type<ju_test::Items>("JuItems").Field("items", &ju_test::Items::items); }
 using JuOuter = ju_test::Outer;
 QM_REFLECT(JuOuter) {
     engine::reflect::Type<ju_test::Outer>("JuOuter")
@@ -58,6 +72,24 @@ TEST(JsonUtilityOptions, UnknownFieldsAndNullsCanBePassedOver) {
     // Without the options both are errors, each logged once.
     EXPECT_FALSE(engine::JsonUtility::FromJsonOverwrite(text, o, "test"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+}
+
+TEST(JsonUtilityOptions, BadListItemsCanBeLeftOutWithOneErrorEachWhileTheOthersRead) {
+    constexpr const char* text =
+        R"({"items":[{"n":1},"text",{"n":"x"},{"n":4,"parts":[5,"six",7]},{"n":8}]})";
+    testing_support::LogCapture log;
+    ju_test::Items kept;
+    EXPECT_FALSE(engine::JsonUtility::FromJsonOverwrite(text, kept, "test", {.skipBadListItems = true}));
+    std::vector<int32_t> ns;
+    for (const auto& i : kept.items) ns.push_back(i.n);
+    EXPECT_EQ(ns, (std::vector<int32_t>{1, 4, 8}));
+    EXPECT_EQ(kept.items[1].parts, (std::vector<int32_t>{5, 7})) << "a bad part leaves out the part, not its item";
+    EXPECT_EQ(log.Count(engine::LogType::Error), 3);
+    // Without the option the read stops at the first bad item.
+    log.Clear();
+    ju_test::Items stopped;
+    EXPECT_FALSE(engine::JsonUtility::FromJsonOverwrite(text, stopped, "test"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
 }
 
 TEST(JsonUtilityOptions, IsObjectTextSaysWhyATextIsNoObject) {

@@ -6,7 +6,6 @@
 #include "core/services/windows.hpp"
 #include "match/game_mode.hpp"
 #include "match/match_flow.hpp"
-#include "match/match_result_handler.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
 
@@ -36,51 +35,6 @@ protected:
         lobbyUiService.Release();
         WorldTest::TearDown();
     }
-    // The result handler's screen: both panels hidden, the three row parents.
-    MatchResultHandler* MakeResultScreen() {
-        auto* go = engine::GameObject::Create("Result");
-        go->SetActive(false);
-        auto* h = go->AddComponent<MatchResultHandler>();
-        auto panel = [](const char* name) {
-            auto* p = engine::GameObject::Create(name);
-            p->SetActive(false);
-            return p;
-        };
-        h->scoreboardSinglePanel = panel("single");
-        h->scoreboardDoublePanel = panel("double");
-        h->playerSlotTransformSingle = &engine::GameObject::Create("singleRows")->transform();
-        h->playerSlotTransformDoubleBlue = &engine::GameObject::Create("blueRows")->transform();
-        h->playerSlotTransformDoubleRed = &engine::GameObject::Create("redRows")->transform();
-        h->playerSlotStatsIdentity = rowIdentity;
-        for (int i = 0; i < 10; ++i) {
-            auto* row = engine::GameObject::Create("row");
-            auto* e = row->AddComponent<ScoreboardEntry>();
-            e->identityType = rowIdentity;
-            e->SetAllowPooling(true);
-            row->SetActive(false);
-            PoolingManager::AddToPool(rowIdentity, e, nullptr, false);
-        }
-        go->SetActive(true);
-        return h;
-    }
-    static std::vector<std::string> RowsUnder(engine::Transform* parent) {
-        std::vector<std::string> ids;
-        for (size_t i = 0; i < parent->childCount(); ++i)
-            if (auto* e = parent->GetChild(i)->GetComponent<ScoreboardEntry>(); e && e->player())
-                ids.push_back(e->player()->playerID);
-        return ids;
-    }
-    std::shared_ptr<MatchResult> Result(MatchGameModeType mode, const std::vector<std::pair<std::string, PlayerTeam>>& players) {
-        auto r = std::make_shared<MatchResult>();
-        r->gamemode = mode;
-        for (const auto& [id, team] : players) {
-            auto p = Player(id, 0);
-            p->team = team;
-            r->players.push_back(p);
-        }
-        return r;
-    }
-
     GlobalMapsPackage maps;
     PackagedLevel otherPackage;
     StandInLobbyFrontend lobbyUi;
@@ -88,64 +42,9 @@ protected:
     testing_support::RecordingPopupWindows* popups = nullptr;
     std::vector<PackagedLevel*> loads;
     engine::Delegate<PackagedLevel*> onLoad;
-    IdentityPtr rowIdentity = [] {
-        auto id = std::make_shared<IdentityType>();
-        id->addressableHashTableID = 424242;
-        return id;
-    }();
 };
 
 }  // namespace
-
-TEST_F(FlowTest, ResultScreenFillsTheFreeForAllListInOrderAndTheTeamListsByTeam) {
-    net->lastMatchResult = Result(MatchGameModeType::FreeForAll, {{"a", PlayerTeam::None}, {"b", PlayerTeam::None},
-                                                                  {"c", PlayerTeam::None}, {"d", PlayerTeam::None},
-                                                                  {"e", PlayerTeam::None}, {"f", PlayerTeam::None},
-                                                                  {"g", PlayerTeam::None}, {"h", PlayerTeam::None}});
-    MatchResultHandler* ffa = MakeResultScreen();
-    Frames(1);
-    EXPECT_EQ(ffa->lastMatchData, net->lastMatchResult);
-    EXPECT_TRUE(ffa->scoreboardSinglePanel->activeSelf());
-    EXPECT_FALSE(ffa->scoreboardDoublePanel->activeSelf());
-    EXPECT_EQ(RowsUnder(ffa->playerSlotTransformSingle.get()),
-              (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
-
-    PoolingManager::ResetForTests();
-    net->lastMatchResult = Result(MatchGameModeType::BombDefuse, {{"r1", PlayerTeam::Resistance},
-                                                                  {"n1", PlayerTeam::None},
-                                                                  {"l1", PlayerTeam::LastOrder}});
-    MatchResultHandler* bomb = MakeResultScreen();
-    Frames(1);
-    EXPECT_FALSE(bomb->scoreboardSinglePanel->activeSelf());
-    EXPECT_TRUE(bomb->scoreboardDoublePanel->activeSelf());
-    EXPECT_EQ(RowsUnder(bomb->playerSlotTransformDoubleRed.get()), std::vector<std::string>{"r1"});
-    EXPECT_EQ(RowsUnder(bomb->playerSlotTransformDoubleBlue.get()), (std::vector<std::string>{"n1", "l1"}));
-}
-
-TEST_F(FlowTest, ResultScreenOfOtherModesOrWithoutAResultShowsNoPanel) {
-    for (auto mode : {MatchGameModeType::SecureTheArea, MatchGameModeType::IntelGather}) {
-        PoolingManager::ResetForTests();
-        net->lastMatchResult = Result(mode, {{"a", PlayerTeam::Resistance}});
-        MatchResultHandler* h = MakeResultScreen();
-        Frames(1);
-        EXPECT_FALSE(h->scoreboardSinglePanel->activeSelf());
-        EXPECT_FALSE(h->scoreboardDoublePanel->activeSelf());
-        EXPECT_TRUE(RowsUnder(h->playerSlotTransformDoubleBlue.get()).empty());
-    }
-    PoolingManager::ResetForTests();
-    net->lastMatchResult = nullptr;
-    log.Clear();
-    MatchResultHandler* none = MakeResultScreen();
-    Frames(3);
-    EXPECT_EQ(none->lastMatchData, nullptr);
-    EXPECT_FALSE(none->scoreboardSinglePanel->activeSelf());
-    EXPECT_FALSE(none->scoreboardDoublePanel->activeSelf());
-    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
-
-    none->menuScene = std::make_shared<PackagedLevel>();
-    none->GetBackToMenu();
-    EXPECT_EQ(loads, std::vector<PackagedLevel*>{none->menuScene.get()});
-}
 
 TEST_F(FlowTest, FoundJoinableMatchIsReadiedTwiceAndLoadsTheMapsPackageOnce) {
     auto* listener = engine::GameObject::Create("flow")->AddComponent<MatchMessageListener>();

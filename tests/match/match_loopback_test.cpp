@@ -11,7 +11,6 @@
 #include "engine/ui.hpp"
 #include "match/game_mode.hpp"
 #include "match/match_flow.hpp"
-#include "match/match_result_handler.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
 #include "support/least_scene_loader.hpp"
@@ -107,6 +106,10 @@ protected:
             engine::GameObject::Create("Subway floor");
             return true;
         });
+        engine::SceneManager::RegisterSceneBuilder("AfterMatch", [](engine::Scene&) {
+            engine::GameObject::Create("AfterMatchStandIn");
+            return true;
+        });
         engine::SceneManager::RegisterSceneBuilder("TestMode", [this](engine::Scene&) {
             auto* go = engine::GameObject::Create("Gamemode");
             go->SetActive(false);
@@ -118,7 +121,7 @@ protected:
         });
     }
     void TearDown() override {
-        for (const char* n : {"Subway", "TestMode"}) engine::SceneManager::UnregisterSceneBuilder(n);
+        for (const char* n : {"Subway", "TestMode", "AfterMatch"}) engine::SceneManager::UnregisterSceneBuilder(n);
         WorldTest::TearDown();
     }
     void Deliver(GameServerResponseTags tag, std::any data) {
@@ -141,7 +144,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsOnTheResultScreen) {
+TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsLoadingTheAfterMatchPackage) {
     auto offline = std::make_shared<Match>(MatchGameModeType::FreeForAll, MatchType::Custom, "Subway");
     offline->matchState = MatchState::WaitingForPlayersToLoadIntoTheScenePhase;
     offline->players = {Player("me", 1), Player("p2", 2)};
@@ -181,33 +184,14 @@ TEST_F(MatchLoopback, FoundMatchLoadsSubwayRunsTheStatesAndEndsOnTheResultScreen
                                                  "event 8"}));
     EXPECT_EQ(net->currentMatch(), nullptr);
 
-    // The result arrives; the after-match screen loads and shows it.
+    // The result arrives; the after-match package loads (its pages are the menus' and are
+    // tested there: a stand-in scene takes the package's scene name here).
     auto result = std::make_shared<MatchResult>();
     result->gamemode = MatchGameModeType::FreeForAll;
     result->players = {Player("p2", 2), Player("me", 1)};
     Deliver(GameServerResponseTags::MatchResult, RecordPtr(result));
-    bool shown = runtime().RunUntil([&] { return engine::FindObjectOfType<MatchResultHandler>() != nullptr; }, 300);
+    bool shown = runtime().RunUntil([&] { return engine::SceneManager::GetSceneByName("AfterMatch") != nullptr; }, 300);
     ASSERT_TRUE(shown);
-    Frames(2);
-    auto* screen = engine::FindObjectOfType<MatchResultHandler>();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->lastMatchData, result);
-    EXPECT_TRUE(screen->scoreboardSinglePanel->activeSelf());
-    engine::Transform* rows = screen->playerSlotTransformSingle.get();
-    ASSERT_EQ(rows->childCount(), 2u);
-    EXPECT_EQ(rows->GetChild(0)->GetComponent<ScoreboardEntry>()->player()->playerID, "p2");
-    EXPECT_EQ(rows->GetChild(1)->GetComponent<ScoreboardEntry>()->player()->playerID, "me");
+    EXPECT_EQ(net->lastMatchResult, result);
     EXPECT_EQ(engine::SceneManager::GetSceneByName("Subway"), nullptr);
-
-    // The back button takes the player to the menu.
-    std::vector<PackagedLevel*> loads;
-    engine::Delegate<PackagedLevel*> onLoad([&](PackagedLevel* const& level) { loads.push_back(level); });
-    StartLoadingScenesEvent::AddGlobalListener(onLoad);
-    auto* back = engine::FindObjectOfType<engine::Button>();
-    ASSERT_NE(back, nullptr);
-    back->onClick.Invoke();
-    StartLoadingScenesEvent::RemoveGlobalListener(onLoad);
-    ASSERT_EQ(loads.size(), 1u);
-    ASSERT_NE(loads[0], nullptr);
-    EXPECT_EQ(loads[0]->name, "Menu");
 }
