@@ -238,15 +238,21 @@ std::optional<bool> GameplayUIManager::buttonVisible(const std::string& name) co
     return it->second;
 }
 
+void TimedActionHandler::RecordStart(const std::string& name, float duration) {
+    PushBounded(starts_, Start{name, duration});
+}
+
+void TimedActionHandler::RecordStop(const std::string& name) { PushBounded(stops_, name); }
+
 void TimedActionHandler::StartTimedEvent(const std::string& name, float duration, std::function<void()> callback) {
     DropBar(name);
-    PushBounded(starts_, Start{name, duration});
+    RecordStart(name, duration);
     running_.push_back(name);
     bars_[name] = StartRoutine(Bar(name, duration, std::move(callback)));
 }
 
 void TimedActionHandler::StopTimedEvent(const std::string& name) {
-    PushBounded(stops_, name);
+    RecordStop(name);
     DropBar(name);
 }
 
@@ -259,7 +265,7 @@ void TimedActionHandler::DropBar(const std::string& name) {
     std::erase(running_, name);
 }
 
-bool TimedActionHandler::IsRunning(const std::string& name) const {
+bool TimedActionHandler::IsCurrentlyRunning(const std::string& name) const {
     return std::find(running_.begin(), running_.end(), name) != running_.end();
 }
 
