@@ -630,6 +630,20 @@ TEST_F(MobileHudTest, PopupsByFlagHideAllAndTheButtonEvents) {
     EXPECT_EQ(Names(true), std::vector<std::string>{"Shoot"});
 }
 
+TEST_F(MobileHudTest, OnPhonesTheMobileHUDAnswersInsteadOfTheHUDManager) {
+    auto* manager = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    KindController op;
+    Raise<ChangeUIForController>(&op);
+    EXPECT_TRUE(completions.empty());  // not at once
+    Frames(10);
+    EXPECT_EQ(completions, std::vector<StreamObjectType>{StreamObjectType::Operator});
+    EXPECT_EQ(manager->controllerLayouts().size(), 1u);
+    // Without an enabled phone HUD the manager answers at once.
+    hud->gameObject().SetActive(false);
+    Raise<ChangeUIForController>(&op);
+    EXPECT_EQ(completions.size(), 2u);
+}
+
 TEST_F(MobileHudTest, OffPhonesNothingIsBuilt) {
     PlatformHandler::SetPlatformType(PlatformType::PC);
     KindController op;
@@ -637,6 +651,13 @@ TEST_F(MobileHudTest, OffPhonesNothingIsBuilt) {
     Frames(10);
     EXPECT_TRUE(hud->cachedHUDObjects.empty());
     EXPECT_TRUE(completions.empty());
+    // The match HUD's rebuild request reaches the same build.
+    PlatformHandler::SetPlatformType(PlatformType::Mobile);
+    quelmark::MobileHUDHandle* face = hud;
+    face->UpdateHUDCategory(StreamObjectType::NotBuildIn, PlayerSide::None, HudButtonMode::Play, nullptr);
+    Frames(4);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Ping"});
+    EXPECT_EQ(completions, std::vector<StreamObjectType>{StreamObjectType::NotBuildIn});
 }
 
 // ---------------------------------------------------------------- the editor

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/effects/screen_fx.hpp"
+#include "core/platform_handler.hpp"
+#include "core/services/mobile_hud_services.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -210,6 +212,8 @@ void GameplayUIManager::OnChangeUIForController(IController* controller) {
     StreamObjectType type = controller->objectType();
     PushBounded(layouts_, type);
     compassTarget = controller->transformRef();
+    // On phones the phone HUD answers once it has built the controllable's controls.
+    if (PlatformHandler::platformType() == PlatformType::Mobile && MobileHUDHandle::answeringHUDs() > 0) return;
     controllerUICompletedEvent.Invoke(type);
 }
 

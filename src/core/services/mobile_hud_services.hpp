@@ -1,8 +1,8 @@
 #pragma once
-// What the match HUD needs of the touch HUD's controller until the touch HUD's own lands: the
-// rebuild of the on-screen layout for a controllable kind, a side and a button mode (at a round's
-// end and at the local player's death the HUD asks for the plain play layout). The stand-in
-// records what it is asked; the touch HUD's controller derives from it.
+// What the match HUD needs of the phone HUD (hud/touch/mobile_hud.hpp): the rebuild of the
+// on-screen layout for a controllable kind, a side and a button mode (at a round's end and at
+// the local player's death the HUD asks for the plain play layout). This base records what it
+// is asked; the phone HUD derives from it and builds the controls.
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +34,13 @@ public:
     }
     // The rebuilds asked for, in order (the latest 64).
     const std::vector<Rebuild>& rebuilds() const { return rebuilds_; }
+    // How many phone HUDs answer controllable changes themselves now (each raises
+    // ControllerUICompletedEvent once its controls are set up); while one does, the match HUD
+    // manager leaves the answer to it.
+    static int& answeringHUDs() {
+        static int count = 0;
+        return count;
+    }
     const char* typeName() const override { return "MobileHUDHandle"; }
 
 private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/gameobject.hpp"
+#include "engine/reflect.hpp"
 #include "engine/time.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -155,3 +156,37 @@ void TimedActionHandler::OnDestroy() {
 }
 
 }  // namespace quelmark::hud
+
+using QmHudTimedAction = quelmark::hud::TimedAction;
+QM_REFLECT(QmHudTimedAction) {
+    using T = quelmark::hud::TimedAction;
+    engine::reflect::Type<T>("TimedAction")
+        .Base<engine::Component>()
+        .Field("nameOfAction", &T::nameOfAction)
+        .Field("startedExecution", &T::startedExecution)
+        .Field("endedExecution", &T::endedExecution);
+}
+using QmHudTimedProgressBarAction = quelmark::hud::TimedProgressBarAction;
+QM_REFLECT(QmHudTimedProgressBarAction) {
+    using T = quelmark::hud::TimedProgressBarAction;
+    engine::reflect::Type<T>("TimedProgressBarAction").Base<quelmark::hud::TimedAction>().Field("img", &T::img);
+}
+using QmHudTimedDetonationAction = quelmark::hud::TimedDetonationAction;
+QM_REFLECT(QmHudTimedDetonationAction) {
+    using T = quelmark::hud::TimedDetonationAction;
+    engine::reflect::Type<T>("TimedDetonationAction")
+        .Base<quelmark::hud::TimedAction>()
+        .Field("img", &T::img)
+        .Field("text", &T::text);
+}
+using QmHudTimedActionHandler = quelmark::hud::TimedActionHandler;
+QM_REFLECT(QmHudTimedActionHandler) {
+    engine::reflect::Type<quelmark::hud::TimedActionHandler>("HUDTimedActionHandler").Base<quelmark::TimedActionHandler>();
+}
+
+void quelmark::hud::RegisterTimedActionTypes() {
+    QmReflect_QmHudTimedAction();
+    QmReflect_QmHudTimedProgressBarAction();
+    QmReflect_QmHudTimedDetonationAction();
+    QmReflect_QmHudTimedActionHandler();
+}

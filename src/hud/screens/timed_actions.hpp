@@ -107,4 +107,7 @@ private:
     bool listening_ = false;
 };
 
+// Registers the timed actions and their handler for scenes and templates. Idempotent.
+void RegisterTimedActionTypes();
+
 }  // namespace quelmark::hud

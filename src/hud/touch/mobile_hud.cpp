@@ -54,7 +54,6 @@ MobileHUDHandle::MobileHUDHandle() = default;
 MobileHUDHandle::~MobileHUDHandle() = default;
 
 void MobileHUDHandle::Awake() {
-    NetworkStaticBehaviour::Awake();
     EnableButtonEvent::AddGlobalListener(EnableButtonEvent::Listener::Bind<&MobileHUDHandle::EnableButton>(this));
     HideButtonEvent::AddGlobalListener(HideButtonEvent::Listener::Bind<&MobileHUDHandle::DisableButton>(this));
     ChangeButtonComplexStateEvent::AddGlobalListener(
@@ -77,10 +76,22 @@ void MobileHUDHandle::OnDestroy() {
     ChangeUIForController::RemoveGlobalListener(
         ChangeUIForController::Listener::Bind<&MobileHUDHandle::ChangeController>(this));
     WeaponsMountedEvent::RemoveGlobalListener(WeaponsMountedEvent::Listener::Bind<&MobileHUDHandle::WeaponsMounted>(this));
-    NetworkStaticBehaviour::OnDestroy();
+    SetAnswering(false);
 }
 
-void MobileHUDHandle::OnDisable() { StopBuild(); }
+void MobileHUDHandle::SetAnswering(bool on) {
+    if (on == answering_) return;
+    answering_ = on;
+    answeringHUDs() += on ? 1 : -1;
+}
+
+// The in-match HUD answers controllable changes while it is enabled; the editor never does.
+void MobileHUDHandle::OnEnable() { SetAnswering(!editor_); }
+
+void MobileHUDHandle::OnDisable() {
+    StopBuild();
+    SetAnswering(false);
+}
 
 void MobileHUDHandle::EnsureProfile() {
     if (!loadedHUDProfile && !loadedHUDProfileAddress.empty())
@@ -253,6 +264,7 @@ void MobileHUDHandle::WeaponsMounted(weapons::WeaponController* weaponController
 
 void MobileHUDHandle::InitializeInEditorMode() {
     editor_ = true;
+    SetAnswering(false);
     for (const auto& o : cachedPlaymodeOnlyObjects)
         if (o) o->SetActive(false);
     const engine::Resolution r = engine::Screen::currentResolution();

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/services/hud_services.hpp"
+#include "core/services/mobile_hud_services.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
 #include "hud/touch/hud_layout.hpp"
 #include "hud/touch/on_screen_button.hpp"
-#include "net/session/network_static_behaviour.hpp"
 
 namespace quelmark {
 namespace weapons {
@@ -26,7 +26,7 @@ class WeaponController;
 
 namespace touch {
 
-class MobileHUDHandle : public NetworkStaticBehaviour, public HUDControlOwner {
+class MobileHUDHandle : public quelmark::MobileHUDHandle, public HUDControlOwner {
 public:
     MobileHUDHandle();
     ~MobileHUDHandle() override;
@@ -40,7 +40,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> cachedPlaymodeOnlyObjects;
     std::vector<engine::Ref<engine::GameObject>> cachedHUDObjects;
     std::vector<engine::Ref<FixedHUDBase>> cachedHUDButtons;
-    std::vector<StreamObjectType> HUDSAllowed;
+    std::vector<StreamObjectType> HUDSAllowed{StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV};
     ControllerUICompletedEvent controllerUIcompleted;
 
     // ---- the editor's widgets
@@ -74,6 +74,9 @@ public:
 
     // ---- play mode
     void UpdateHUDCategory(StreamObjectType type, PlayerSide side, ButtonMode mode, IController* controller);
+    void UpdateHUDCategory(StreamObjectType type, PlayerSide side, HudButtonMode mode, IController* controller) override {
+        UpdateHUDCategory(type, side, ButtonMode(int32_t(mode)), controller);
+    }
     void ChangeController(IController* newController);
     void ShowUIDebug() { UpdateHUDCategory(currentHUD, currentSide, ButtonMode::Play, nullptr); }
     void EnableButton(std::string name);
@@ -108,6 +111,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnEnable() override;
     void OnDisable() override;
     const char* typeName() const override { return "MobileHUDHandle"; }
 
@@ -121,6 +125,8 @@ private:
     engine::Ref<FixedHUDBase> currentInputEditing_;
     engine::RoutineHandle spawnInputsCoroutine_;
     bool editor_ = false;
+    bool answering_ = false;
+    void SetAnswering(bool on);
 };
 
 }  // namespace touch
