@@ -299,6 +299,13 @@ void ControllerSpectateUI::OnControllerStateUpdate(std::shared_ptr<MatchPlayer> 
 
 }  // namespace quelmark
 
+using QmMobileHUDRoot = quelmark::MobileHUDRoot;
+QM_REFLECT(QmMobileHUDRoot) {
+    engine::reflect::Type<quelmark::MobileHUDRoot>("MobileHUDRoot")
+        .Base<engine::Component>()
+        .Field("loadedHUDProfile", &quelmark::MobileHUDRoot::loadedHUDProfile)
+        .Field("mobileHUDList", &quelmark::MobileHUDRoot::mobileHUDList);
+}
 using QmTimedActionHandler = quelmark::TimedActionHandler;
 QM_REFLECT(QmTimedActionHandler) {
     engine::reflect::Type<quelmark::TimedActionHandler>("TimedActionHandler").Base<engine::Component>();

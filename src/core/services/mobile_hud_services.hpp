@@ -5,8 +5,10 @@
 // is asked; the phone HUD derives from it and builds the controls.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 
 namespace quelmark {
@@ -45,6 +47,25 @@ public:
 
 private:
     std::vector<Rebuild> rebuilds_;
+};
+
+// The phone HUD's place in a scene: when it wakes it hands its settings to the factory that the
+// touch layer installs, which adds the phone HUD to this object; without a factory (programs
+// and tests without the touch layer) it does nothing.
+class MobileHUDRoot : public engine::Component {
+public:
+    // The layout profile's asset address and the object the controls go under.
+    std::string loadedHUDProfile;
+    engine::Ref<engine::GameObject> mobileHUDList;
+    using Factory = void (*)(MobileHUDRoot& root);
+    static Factory& factory() {
+        static Factory f = nullptr;
+        return f;
+    }
+    void Awake() override {
+        if (Factory f = factory()) f(*this);
+    }
+    const char* typeName() const override { return "MobileHUDRoot"; }
 };
 
 }  // namespace quelmark

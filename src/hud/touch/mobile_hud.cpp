@@ -62,7 +62,6 @@ void MobileHUDHandle::Awake() {
     match::ShowDynamicPopupEvent::AddGlobalListener(match::ShowDynamicPopupEvent::Listener::Bind<&MobileHUDHandle::ShowPopup>(this));
     ChangeUIForController::AddGlobalListener(ChangeUIForController::Listener::Bind<&MobileHUDHandle::ChangeController>(this));
     WeaponsMountedEvent::AddGlobalListener(WeaponsMountedEvent::Listener::Bind<&MobileHUDHandle::WeaponsMounted>(this));
-    EnsureProfile();
 }
 
 void MobileHUDHandle::OnDestroy() {

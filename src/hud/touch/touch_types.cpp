@@ -309,5 +309,12 @@ void quelmark::touch::RegisterTouchControlTypes() {
     QmReflect_QmTouchFortificationBinder();
     QmReflect_QmTouchCrosshairLogic();
     QmReflect_QmTouchMobileHUDHandle();
+    MobileHUDRoot::factory() = [](MobileHUDRoot& root) {
+        if (root.GetComponent<touch::MobileHUDHandle>()) return;
+        auto* hud = root.gameObject().AddComponent<touch::MobileHUDHandle>();
+        hud->loadedHUDProfileAddress = root.loadedHUDProfile;
+        if (engine::GameObject* list = root.mobileHUDList.get())
+            hud->mobileHUDList = engine::Ref<engine::Transform>(&list->transform());
+    };
     WeaponsMountedEvent::AddGlobalListener(WeaponsMountedEvent::Listener(&BindHeldItemCounters));
 }
