@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -7,18 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "core/core_types.hpp"
 #include "core/platform_handler.hpp"
+#include "core/pooling.hpp"
+#include "core/services/match_services.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/services.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
+#include "hud/screens/hud_screen_types.hpp"
 #include "hud/touch/hud_layout.hpp"
+#include "hud/touch/input_binder.hpp"
 #include "hud/touch/mobile_hud.hpp"
 #include "hud/touch/on_screen_button.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/match_types.hpp"
+#include "net/net_types.hpp"
 #include "net/protocol/lobby_records.hpp"
+#include "player/player_types.hpp"
 #include "support/controller_stubs.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -830,6 +842,63 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
             EXPECT_FLOAT_EQ(i->scaleValue, 0.75f);
         }
     PlatformHandler::SetPlatformType(PlatformType::PC);
+}
+
+}  // namespace
+}  // namespace quelmark::touch
+
+// ---------------------------------------------------------------- in a mode scene
+
+
+namespace quelmark::touch {
+namespace {
+
+class MobileHudSceneTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterCoreTypes();
+        RegisterNetTypes();
+        player::RegisterPlayerTypes();
+        match::RegisterMatchTypes();
+        hud::RegisterHudScreenTypes();
+        RegisterTouchControlTypes();
+        PoolingManager::ResetForTests();
+        engine::Assets::ResetForTests();
+        engine::Assets::ReloadManifest();
+        engine::scene_file::Install();
+        PlatformHandler::SetPlatformType(PlatformType::Mobile);
+    }
+    void TearDown() override {
+        PlatformHandler::SetPlatformType(PlatformType::PC);
+        PoolingManager::ResetForTests();
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(MobileHudSceneTest, TheFreeForAllSceneLaysOutTheShippedProfileOnPhones) {
+    StandInCurrentMatch current;
+    current.match = CurrentMatchInfo{"Subway", MatchGameModeType::FreeForAll};
+    auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+    engine::SceneManager::LoadScene("Subway", engine::LoadSceneMode::Single);
+    engine::SceneManager::LoadScene("Subway_FreeForAll", engine::LoadSceneMode::Additive);
+    Frames(1);
+    auto huds = engine::FindObjectsOfType<MobileHUDHandle>(true);
+    ASSERT_EQ(huds.size(), 1u);
+    MobileHUDHandle* hud = huds[0];
+    EXPECT_EQ(hud->loadedHUDProfileAddress, "hud/HUDProfile");
+    ASSERT_TRUE(hud->mobileHUDList);
+    engine::Screen::SetResolution(1560, 720, false);
+    hud->UpdateHUDCategory(StreamObjectType::Operator, PlayerSide::None, ButtonMode::Play, nullptr);
+    Frames(40);
+    std::vector<std::string> names;
+    for (const auto& b : hud->cachedHUDButtons)
+        if (b) names.push_back(b->effectiveInputName());
+    for (const char* wanted : {"LookAround", "Ping", "Move", "RightShoot", "Ads", "Shoot", "Gadget"})
+        EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+    EXPECT_GE(names.size(), 26u);
+    EXPECT_FALSE(hud->building());
 }
 
 }  // namespace

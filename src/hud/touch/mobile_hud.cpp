@@ -356,8 +356,10 @@ void MobileHUDHandle::UpdateHingePosition() {
     const engine::Resolution r = engine::Screen::currentResolution();
     float width = 0;
     if (auto* rt = sideInfo->gameObject().GetComponent<engine::RectTransform>()) width = rt->sizeDelta.x;
-    const float dx = p.x < float(r.width / 2) ? width + 20 : -(width + 20);
-    const float dy = p.y < float(r.height / 2) ? 30.0f : -30.0f;
+    // The screen's integer half.
+    const int halfWidth = r.width / 2, halfHeight = r.height / 2;
+    const float dx = p.x < float(halfWidth) ? width + 20 : -(width + 20);
+    const float dy = p.y < float(halfHeight) ? 30.0f : -30.0f;
     PlaceAtScreenPoint(sideInfo->gameObject(), {p.x + dx, p.y + dy});
 }
 
