@@ -158,6 +158,8 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     // the operator from the shipped profile (it told the binders once they were set up).
     auto huds = engine::FindObjectsOfType<touch::MobileHUDHandle>(true);
     ASSERT_EQ(huds.size(), 1u);
+    // It builds one control per frame once the operator is in use.
+    ASSERT_TRUE(RunUntil([&] { return !huds[0]->building() && !huds[0]->cachedHUDButtons.empty(); }, 600)) << Tail();
     auto hudButton = [&](const char* name) -> touch::FixedOnScreenButton* {
         for (const auto& b : huds[0]->cachedHUDButtons)
             if (b && b->effectiveInputName() == name) return dynamic_cast<touch::FixedOnScreenButton*>(b.get());
@@ -165,7 +167,13 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     };
     auto* fireButton = hudButton("Shoot");
     auto* gadgetButton = hudButton("Gadget");
-    ASSERT_TRUE(fireButton && gadgetButton && fireButton->itemCountText && gadgetButton->itemCountText);
+    std::string laidOut;
+    for (const auto& b : huds[0]->cachedHUDButtons)
+        if (b) laidOut += b->effectiveInputName() + " ";
+    ASSERT_TRUE(fireButton && gadgetButton && fireButton->itemCountText && gadgetButton->itemCountText)
+        << "laid out: " << laidOut << " category " << int(huds[0]->currentHUD) << " profile "
+        << bool(huds[0]->loadedHUDProfile) << " '" << huds[0]->loadedHUDProfileAddress << "' active "
+        << huds[0]->gameObject().activeInHierarchy() << Tail();
     ASSERT_TRUE(Gun());
     EXPECT_EQ(fireButton->itemCountText->text, std::to_string(int(Gun()->currentAmmo()))) << "shown once bound";
     Play(0.1);

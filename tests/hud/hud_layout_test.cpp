@@ -26,12 +26,17 @@
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/mobile_hud.hpp"
 #include "hud/touch/on_screen_button.hpp"
+#include "gadgets/held_gadgets.hpp"
+#include "gadgets/throwables/throwable_gadgets.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "match/game_mode_events.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "player/player_types.hpp"
 #include "support/controller_stubs.hpp"
+#include "weapons/useable_events.hpp"
+#include "weapons/weapon_controller.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace quelmark::touch {
@@ -654,6 +659,33 @@ TEST_F(MobileHudTest, OnPhonesTheMobileHUDAnswersInsteadOfTheHUDManager) {
     hud->gameObject().SetActive(false);
     Raise<ChangeUIForController>(&op);
     EXPECT_EQ(completions.size(), 2u);
+}
+
+TEST_F(MobileHudTest, AMountedLoadoutShowsOnlyTheButtonsOfItsItems) {
+    for (const char* name : {"Ability", "Throw", "Drop"}) asset->defaultProfile.itemLists.push_back(Item(name));
+    KindController op;
+    Raise<ChangeUIForController>(&op);
+    Frames(14);
+    auto* holder = engine::GameObject::Create("Operator");
+    auto* weapons = holder->AddComponent<weapons::WeaponController>();
+    auto* plain = engine::GameObject::Create("Breach")->AddComponent<gadgets::Gadget>();
+    auto* drone = engine::GameObject::Create("Drone")->AddComponent<gadgets::DroneUtility>();
+    auto* defuser = engine::GameObject::Create("Defuser")->AddComponent<gadgets::EmpUtilities>();
+    weapons->allUseables = {engine::Ref<Useable>(plain), engine::Ref<Useable>(drone), engine::Ref<Useable>(defuser)};
+    Raise<WeaponsMountedEvent>(weapons);
+    // A plain gadget shows "Gadget"; the drone is no throwable; the defuser holds no objective.
+    EXPECT_TRUE(Control("Gadget")->gameObject().activeSelf());
+    EXPECT_FALSE(Control("Throw")->gameObject().activeSelf());
+    EXPECT_FALSE(Control("Drop")->gameObject().activeSelf());
+    EXPECT_FALSE(Control("Ability")->gameObject().activeSelf());
+    defuser->SetHasObjective(true);
+    weapons->allUseables.pop_back();
+    weapons->allUseables.pop_back();
+    weapons->allUseables.emplace_back(defuser);
+    Raise<WeaponsMountedEvent>(weapons);
+    EXPECT_TRUE(Control("Drop")->gameObject().activeSelf());
+    Raise<WeaponsMountedEvent>(static_cast<weapons::WeaponController*>(nullptr));  // none: nothing
+    EXPECT_TRUE(Control("Drop")->gameObject().activeSelf());
 }
 
 TEST_F(MobileHudTest, OffPhonesNothingIsBuilt) {
