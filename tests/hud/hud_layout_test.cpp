@@ -332,7 +332,9 @@ public:
     const std::vector<std::string>& buttonsToShowWhileSpectating() const override { return shown; }
 };
 
-class HudSpawnTest : public testing_support::EngineTest {
+// A phone's 1560 x 720 canvas and an empty profile with the button templates and no default
+// layout text.
+class PhoneCanvasTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -348,6 +350,12 @@ protected:
         PlatformHandler::SetPlatformType(PlatformType::PC);
         EngineTest::TearDown();
     }
+    engine::Canvas* canvas = nullptr;
+    std::shared_ptr<CustomHUDProfileScriptableObject> asset;
+};
+
+class HudSpawnTest : public PhoneCanvasTest {
+protected:
     // Starts the spawn on a component of the canvas; counts the created controls.
     void Spawn(ButtonMode mode, StreamObjectType category, PlayerSide side, IController* controller = nullptr) {
         created.clear();
@@ -362,9 +370,7 @@ protected:
             [this](engine::GameObject* go) { created.emplace_back(go); }, controller, mode, category, side,
             engine::Ref<engine::Transform>(&canvas->transform())));
     }
-    engine::Canvas* canvas = nullptr;
     engine::Image* host = nullptr;
-    std::shared_ptr<CustomHUDProfileScriptableObject> asset;
     std::vector<engine::Ref<engine::GameObject>> created;
     bool completed = false;
     size_t completedWith = 0, createdAtCompletion = 0;
@@ -520,16 +526,10 @@ private:
     engine::SerializableEvent<> e_;
 };
 
-class MobileHudTest : public testing_support::EngineTest {
+class MobileHudTest : public PhoneCanvasTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Screen::SetResolution(1560, 720, false);
-        PlatformHandler::SetPlatformType(PlatformType::Mobile);
-        canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
-        asset = std::make_shared<CustomHUDProfileScriptableObject>();
-        asset->templateObjects[TemplateHUDObjectTypes::ButtonBlank] = "hud/controls/ButtonBlank";
-        asset->cacheLoad = std::string();
+        PhoneCanvasTest::SetUp();
         auto add = [&](const char* name, StreamObjectType kind, PopupType popup = PopupType(0),
                        std::vector<PlayerSide> sides = {PlayerSide::None, PlayerSide::Attacker, PlayerSide::Defender}) {
             auto i = Item(name, kind);
@@ -562,8 +562,7 @@ protected:
     void TearDown() override {
         ControllerUICompletedEvent::RemoveGlobalListener(
             ControllerUICompletedEvent::Listener::Bind<&MobileHudTest::Completed>(this));
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        EngineTest::TearDown();
+        PhoneCanvasTest::TearDown();
     }
     void Completed(StreamObjectType kind) {
         completions.push_back(kind);
@@ -582,9 +581,7 @@ protected:
             if (b && b->effectiveInputName() == name) return b.get();
         return nullptr;
     }
-    engine::Canvas* canvas = nullptr;
     MobileHUDHandle* hud = nullptr;
-    std::shared_ptr<CustomHUDProfileScriptableObject> asset;
     std::vector<StreamObjectType> completions;
     size_t setUpAtCompletion = 0, objectsAtCompletion = 0;
 };
