@@ -906,6 +906,33 @@ protected:
     }
 };
 
+TEST_F(MobileHudSceneTest, TheSettingsHookOpensTheShippedEditorAndItsExitClosesIt) {
+    engine::Screen::SetResolution(1560, 720, false);
+    auto* menu = engine::GameObject::Create("PauseMenu");
+    menu->SetActive(false);
+    TouchSettingsHudHooks hooks;
+    log.Clear();
+    ASSERT_TRUE(hooks.OpenHudEditor(nullptr));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << ::testing::PrintToString(log.messages(engine::LogType::Error));
+    auto editors = engine::FindObjectsOfType<MobileHUDHandle>(true);
+    ASSERT_EQ(editors.size(), 1u);
+    MobileHUDHandle* editor = editors[0];
+    EXPECT_EQ(editor->GetComponent<engine::Canvas>()->sortingOrder, 1000);
+    ASSERT_TRUE(editor->nameHUDSelectedText && editor->scaleSlider && editor->tranSlider && editor->sideInfo &&
+                editor->exitButton && editor->saveButton);
+    EXPECT_EQ(editor->nameHUDSelectedText->text, "Operator");
+    EXPECT_FALSE(editor->saveButton->interactable());
+    Frames(40);
+    EXPECT_GE(editor->cachedHUDButtons.size(), 26u);
+    editor->rightButton->onClick.Invoke();
+    EXPECT_EQ(editor->nameHUDSelectedText->text, "Drone");
+    editor->pauseMenu = engine::Ref<engine::GameObject>(menu);
+    editor->exitButton->onClick.Invoke();
+    Frames(1);
+    EXPECT_TRUE(engine::FindObjectsOfType<MobileHUDHandle>(true).empty());
+    EXPECT_TRUE(menu->activeSelf());
+}
+
 TEST_F(MobileHudSceneTest, TheFreeForAllSceneLaysOutTheShippedProfileOnPhones) {
     StandInCurrentMatch current;
     current.match = CurrentMatchInfo{"Subway", MatchGameModeType::FreeForAll};

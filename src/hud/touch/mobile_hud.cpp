@@ -439,4 +439,16 @@ void MobileHUDHandle::DisableInEditorMode() {
         if (*b) (*b)->onClick.RemoveAllListeners();
 }
 
+MobileHUDHandle* OpenLayoutEditor(engine::Transform* parent) {
+    engine::GameObject* go = SpawnControlTemplate(kHUDEditorTemplate, parent);
+    MobileHUDHandle* editor = go ? go->GetComponent<MobileHUDHandle>() : nullptr;
+    if (!editor) {
+        engine::Debug::LogErrorf("The HUD layout editor template '{}' has no layout editor", kHUDEditorTemplate);
+        if (go) engine::Destroy(go);
+        return nullptr;
+    }
+    editor->InitializeInEditorMode();
+    return editor;
+}
+
 }  // namespace quelmark::touch

@@ -14,6 +14,7 @@
 
 #include "core/services/hud_services.hpp"
 #include "core/services/mobile_hud_services.hpp"
+#include "core/services/settings_hooks.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
 #include "hud/touch/hud_layout.hpp"
@@ -127,6 +128,19 @@ private:
     bool editor_ = false;
     bool answering_ = false;
     void SetAnswering(bool on);
+};
+
+// The address of the layout editor's template.
+inline constexpr const char* kHUDEditorTemplate = "hud/HUDEditor";
+// Spawns the layout editor from its template under parent (the scene root without one) and
+// starts it in editor mode; nullptr after one logged error.
+MobileHUDHandle* OpenLayoutEditor(engine::Transform* parent);
+
+// The settings screen's HUD hooks: the editor from its template; no pause menu to hide yet.
+class TouchSettingsHudHooks : public ISettingsHudHooks {
+public:
+    bool HidePauseMenu() override { return false; }
+    bool OpenHudEditor(engine::Transform* parent) override { return OpenLayoutEditor(parent) != nullptr; }
 };
 
 }  // namespace touch
