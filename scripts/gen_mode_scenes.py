@@ -20,6 +20,7 @@ from collections import OrderedDict
 
 from gen_common import write_or_check
 from gen_hud_assets import FULL, MIDDLE_CENTER, WHITE, hud_objects, obj, rect
+from gen_mobile_hud import mobile_hud_objects
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -276,6 +277,8 @@ def mode_scene(map_name, mode):
         objects += selection_canvas()
     # The match HUD (scripts/gen_hud_assets.py).
     objects += hud_objects()
+    # The phone HUD beside it (scripts/gen_mobile_hud.py).
+    objects += mobile_hud_objects()
     return {"objects": objects}
 
 

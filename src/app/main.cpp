@@ -57,6 +57,7 @@
 #include "match/match_types.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
+#include "hud/touch/mobile_hud.hpp"
 #include "net/net_types.hpp"
 #include "player/operator_state_data.hpp"
 #include "offline_server/gamemode_settings.hpp"
@@ -339,6 +340,9 @@ int main(int argc, char** argv) {
     const engine::ServiceToken popupWindows = quelmark::menus::RegisterPopupWindows();
     const engine::ServiceToken signInWindows = quelmark::menus::RegisterSignInWindows();
     const engine::ServiceToken settingData = quelmark::frontend::RegisterSettingData();
+    // The settings screen's HUD editor entry opens the phone HUD's layout editor.
+    quelmark::touch::TouchSettingsHudHooks hudHooks;
+    const engine::ServiceToken hudHooksToken = engine::RegisterService<quelmark::ISettingsHudHooks>(&hudHooks);
     engine::scene_file::Install();
     engine::QualitySettings::LoadLevelAssets();
     auto& rt = engine::Runtime::Get();

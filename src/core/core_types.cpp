@@ -30,6 +30,7 @@ QM_REFLECT_DECLARE(QmFortificationPopupBinder);
 QM_REFLECT_DECLARE(QmShowPopupOnTrigger);
 QM_REFLECT_DECLARE(QmOperatorShowcaseEntity);
 QM_REFLECT_DECLARE(QmTimedActionHandler);
+QM_REFLECT_DECLARE(QmMobileHUDRoot);
 QM_REFLECT_DECLARE(QmControllerSpectateUI);
 QM_REFLECT_DECLARE(QmStartUp);
 QM_REFLECT_DECLARE(QmFrameDelayManager);
@@ -130,6 +131,7 @@ void RegisterCoreTypes() {
     QmReflect_QmShowPopupOnTrigger();
     QmReflect_QmOperatorShowcaseEntity();
     QmReflect_QmTimedActionHandler();
+    QmReflect_QmMobileHUDRoot();
     QmReflect_QmControllerSpectateUI();
 
     RegisterSceneLoadingTypes();

@@ -273,14 +273,15 @@ bool SaveLoadManager::KeepAside(const std::string& path, bool copy) {
 
 void SaveLoadManager::DeleteSaveFile() {
     if (currentFileSavedPath.empty()) ResolvePath(fileName, {});
-    if (!Exists(currentFileSavedPath)) return;
     std::error_code ec;
+    // The HUD layout goes with the save file, also when the save file itself is missing.
+    fs::remove(fs::path(engine::Application::persistentDataPath()) / kHudProfileFile, ec);
+    if (!Exists(currentFileSavedPath)) return;
     fs::remove(currentFileSavedPath, ec);
     if (ec) {
         engine::Debug::LogErrorf("Could not delete the save file {}: {}", currentFileSavedPath, ec.message());
         return;
     }
-    fs::remove(fs::path(engine::Application::persistentDataPath()) / kHudProfileFile, ec);
     engine::Debug::Log("DELETING SAVE FILE: " + currentFileSavedPath);
     LoadVersionNumber();
     RaisePreload();

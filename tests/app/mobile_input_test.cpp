@@ -20,6 +20,7 @@
 #include "core/services/hud_services.hpp"
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
+#include "hud/touch/mobile_hud.hpp"
 #include "hud/touch/selection_wheel.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
@@ -132,10 +133,11 @@ TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
     EXPECT_EQ(Gun()->currentAmmoInClip(), left) << "the released button stops the fire";
 }
 
-// The same from the shipped on-screen control templates alone, placed on a 1560 x 720 overlay and
-// driven by injected touches: one thumb on the move stick and one on the look pad at the same
-// time, then the fire stick (the fire button's count follows the rifle's ammunition, the gadget
-// button's the gadget's charges), then the ping wheel's Defend choice.
+// The same from the shipped on-screen control templates, the sticks, pad and wheel placed on a
+// 1560 x 720 overlay and driven by injected touches: one thumb on the move stick and one on the
+// look pad at the same time, then the fire stick (the phone HUD's fire button's count follows the
+// rifle's ammunition, its gadget button's the gadget's charges), then the ping wheel's Defend
+// choice.
 TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
 
@@ -152,14 +154,26 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     auto* wheel = Control<touch::FixedSelectionWheelButton>(canvas, "PingWheel", "Ping", {780, 120}, {90, 90});
     ASSERT_TRUE(wheel);
     ASSERT_EQ(wheel->entries.size(), 6u);
-    // The fire and gadget buttons with their counts (the HUD then tells the binders its
-    // operator controls are built).
-    auto* fireButton = Control<touch::FixedOnScreenCounterButton>(canvas, "ButtonWithCounter", "Shoot", {90, 620});
-    auto* gadgetButton = Control<touch::FixedOnScreenCounterButton>(canvas, "ButtonWithCounter", "Gadget", {240, 620});
-    ASSERT_TRUE(fireButton && gadgetButton && fireButton->itemCountText && gadgetButton->itemCountText);
-    fireButton->FinishedSetup();
-    gadgetButton->FinishedSetup();
-    ControllerUICompletedEvent().Invoke(StreamObjectType::Operator);
+    // The fire and gadget buttons with their counts: those the scene's phone HUD laid out for
+    // the operator from the shipped profile (it told the binders once they were set up).
+    auto huds = engine::FindObjectsOfType<touch::MobileHUDHandle>(true);
+    ASSERT_EQ(huds.size(), 1u);
+    // It builds one control per frame once the operator is in use.
+    ASSERT_TRUE(RunUntil([&] { return !huds[0]->building() && !huds[0]->cachedHUDButtons.empty(); }, 600)) << Tail();
+    auto hudButton = [&](const char* name) -> touch::FixedOnScreenButton* {
+        for (const auto& b : huds[0]->cachedHUDButtons)
+            if (b && b->effectiveInputName() == name) return dynamic_cast<touch::FixedOnScreenButton*>(b.get());
+        return nullptr;
+    };
+    auto* fireButton = hudButton("Shoot");
+    auto* gadgetButton = hudButton("Gadget");
+    std::string laidOut;
+    for (const auto& b : huds[0]->cachedHUDButtons)
+        if (b) laidOut += b->effectiveInputName() + " ";
+    ASSERT_TRUE(fireButton && gadgetButton && fireButton->itemCountText && gadgetButton->itemCountText)
+        << "laid out: " << laidOut << " category " << int(huds[0]->currentHUD) << " profile "
+        << bool(huds[0]->loadedHUDProfile) << " '" << huds[0]->loadedHUDProfileAddress << "' active "
+        << huds[0]->gameObject().activeInHierarchy() << Tail();
     ASSERT_TRUE(Gun());
     EXPECT_EQ(fireButton->itemCountText->text, std::to_string(int(Gun()->currentAmmo()))) << "shown once bound";
     Play(0.1);

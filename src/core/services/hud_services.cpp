@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/effects/screen_fx.hpp"
+#include "core/platform_handler.hpp"
+#include "core/services/mobile_hud_services.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -240,6 +242,8 @@ void GameplayUIManager::OnChangeUIForController(IController* controller) {
     StreamObjectType type = controller->objectType();
     PushBounded(layouts_, type);
     compassTarget = controller->transformRef();
+    // On phones the phone HUD answers once it has built the controllable's controls.
+    if (PlatformHandler::platformType() == PlatformType::Mobile && MobileHUDHandle::answeringHUDs() > 0) return;
     controllerUICompletedEvent.Invoke(type);
 }
 
@@ -268,15 +272,21 @@ std::optional<bool> GameplayUIManager::buttonVisible(const std::string& name) co
     return it->second;
 }
 
+void TimedActionHandler::RecordStart(const std::string& name, float duration) {
+    PushBounded(starts_, Start{name, duration});
+}
+
+void TimedActionHandler::RecordStop(const std::string& name) { PushBounded(stops_, name); }
+
 void TimedActionHandler::StartTimedEvent(const std::string& name, float duration, std::function<void()> callback) {
     DropBar(name);
-    PushBounded(starts_, Start{name, duration});
+    RecordStart(name, duration);
     running_.push_back(name);
     bars_[name] = StartRoutine(Bar(name, duration, std::move(callback)));
 }
 
 void TimedActionHandler::StopTimedEvent(const std::string& name) {
-    PushBounded(stops_, name);
+    RecordStop(name);
     DropBar(name);
 }
 
@@ -289,7 +299,7 @@ void TimedActionHandler::DropBar(const std::string& name) {
     std::erase(running_, name);
 }
 
-bool TimedActionHandler::IsRunning(const std::string& name) const {
+bool TimedActionHandler::IsCurrentlyRunning(const std::string& name) const {
     return std::find(running_.begin(), running_.end(), name) != running_.end();
 }
 
@@ -319,6 +329,13 @@ void ControllerSpectateUI::OnControllerStateUpdate(std::shared_ptr<MatchPlayer> 
 
 }  // namespace quelmark
 
+using QmMobileHUDRoot = quelmark::MobileHUDRoot;
+QM_REFLECT(QmMobileHUDRoot) {
+    engine::reflect::Type<quelmark::MobileHUDRoot>("MobileHUDRoot")
+        .Base<engine::Component>()
+        .Field("loadedHUDProfile", &quelmark::MobileHUDRoot::loadedHUDProfile)
+        .Field("mobileHUDList", &quelmark::MobileHUDRoot::mobileHUDList);
+}
 using QmTimedActionHandler = quelmark::TimedActionHandler;
 QM_REFLECT(QmTimedActionHandler) {
     engine::reflect::Type<quelmark::TimedActionHandler>("TimedActionHandler").Base<engine::Component>();

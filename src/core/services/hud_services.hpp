@@ -41,6 +41,8 @@ enum class ButtonGlobalState : int32_t { Neutral = 0, Cancel = 1, Cooldown = 2, 
 // Puts the HUD button of that name into a state for a duration (seconds).
 class ChangeButtonComplexStateEvent
     : public EventManager<ChangeButtonComplexStateEvent, std::string, ButtonGlobalState, float> {};
+// Hides the HUD's popup buttons (true) or every control of the shown category (false).
+class HideAllButtonsEvent : public EventManager<HideAllButtonsEvent, bool> {};
 // Switches the HUD's button of a controllable kind on (true) or off (false).
 class UpdateButton : public EventManager<UpdateButton, StreamObjectType, bool> {};
 
@@ -273,20 +275,27 @@ public:
     const char* typeName() const override { return "ShowPopupOnTrigger"; }
 };
 
-// The HUD's timed action bars ("HorizontalProgressBar", "CircleProgressBar"): a started bar
-// calls its callback after its duration (scaled time) unless it is stopped first.
+// The HUD's timed actions by name, as gameplay asks for them: a started action calls its
+// callback after its duration (scaled time) unless it is stopped first. The HUD scene's handler
+// (hud/screens/timed_actions.hpp) shows each as its bar or countdown; without one in the scene
+// this base keeps the running list and the timers itself.
 class TimedActionHandler : public SingletonMonoBehaviour<TimedActionHandler> {
 public:
     static constexpr const char* kTypeName = "Quelmark.HUD.TimedActionHandler";
+    static constexpr const char* CircleProgressBar = "CircleProgressBar";
+    static constexpr const char* HorizontalProgressBar = "HorizontalProgressBar";
+    static constexpr const char* DetonationBar = "Detonation";
     struct Start {
         std::string name;
         float duration = 0;
     };
-    // A bar of a running name is restarted.
-    void StartTimedEvent(const std::string& name, float duration, std::function<void()> callback);
-    // Stops the bar and drops the name from the running list.
-    void StopTimedEvent(const std::string& name);
-    bool IsRunning(const std::string& name) const;
+    TimedActionHandler() { destroyable = true; }
+    // A running name is restarted.
+    virtual void StartTimedEvent(const std::string& name, float duration, std::function<void()> callback);
+    // Stops the action without its callback and drops the name from the running list.
+    virtual void StopTimedEvent(const std::string& name);
+    virtual bool IsCurrentlyRunning(const std::string& name) const;
+    bool IsRunning(const std::string& name) const { return IsCurrentlyRunning(name); }
     const std::vector<std::string>& runningEvents() const { return running_; }
     // Every start, in order (the latest 256).
     const std::vector<Start>& starts() const { return starts_; }
@@ -294,10 +303,15 @@ public:
     const std::vector<std::string>& stops() const { return stops_; }
     const char* typeName() const override { return "TimedActionHandler"; }
 
+protected:
+    // The running names, in start order (a restarted name stands last, once).
+    std::vector<std::string> running_;
+    void RecordStart(const std::string& name, float duration);
+    void RecordStop(const std::string& name);
+
 private:
     engine::Routine Bar(std::string name, float duration, std::function<void()> callback);
     void DropBar(const std::string& name);
-    std::vector<std::string> running_;
     std::map<std::string, engine::RoutineHandle> bars_;
     std::vector<Start> starts_;
     std::vector<std::string> stops_;

@@ -1,12 +1,14 @@
 #pragma once
-// What the match HUD needs of the touch HUD's controller until the touch HUD's own lands: the
-// rebuild of the on-screen layout for a controllable kind, a side and a button mode (at a round's
-// end and at the local player's death the HUD asks for the plain play layout). The stand-in
-// records what it is asked; the touch HUD's controller derives from it.
+// What the match HUD needs of the phone HUD (hud/touch/mobile_hud.hpp): the rebuild of the
+// on-screen layout for a controllable kind, a side and a button mode (at a round's end and at
+// the local player's death the HUD asks for the plain play layout). This base records what it
+// is asked; the phone HUD derives from it and builds the controls.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/gameobject.hpp"
 #include "engine/object.hpp"
 
 namespace quelmark {
@@ -34,10 +36,36 @@ public:
     }
     // The rebuilds asked for, in order (the latest 64).
     const std::vector<Rebuild>& rebuilds() const { return rebuilds_; }
+    // How many phone HUDs answer controllable changes themselves now (each raises
+    // ControllerUICompletedEvent once its controls are set up); while one does, the match HUD
+    // manager leaves the answer to it.
+    static int& answeringHUDs() {
+        static int count = 0;
+        return count;
+    }
     const char* typeName() const override { return "MobileHUDHandle"; }
 
 private:
     std::vector<Rebuild> rebuilds_;
+};
+
+// The phone HUD's place in a scene: when it wakes it hands its settings to the factory that the
+// touch layer installs, which adds the phone HUD to this object; without a factory (programs
+// and tests without the touch layer) it does nothing.
+class MobileHUDRoot : public engine::Component {
+public:
+    // The layout profile's asset address and the object the controls go under.
+    std::string loadedHUDProfile;
+    engine::Ref<engine::GameObject> mobileHUDList;
+    using Factory = void (*)(MobileHUDRoot& root);
+    static Factory& factory() {
+        static Factory f = nullptr;
+        return f;
+    }
+    void Awake() override {
+        if (Factory f = factory()) f(*this);
+    }
+    const char* typeName() const override { return "MobileHUDRoot"; }
 };
 
 }  // namespace quelmark

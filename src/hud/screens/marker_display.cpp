@@ -1,4 +1,5 @@
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/timed_actions.hpp"
 
 #include <charconv>
 
@@ -196,5 +197,6 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudKillFeedEntry();
     QmReflect_QmHudMatchManager();
     QmReflect_QmHudBloodScreen();
+    RegisterTimedActionTypes();
 }
 }  // namespace quelmark::hud

@@ -15,11 +15,6 @@
 
 namespace quelmark::touch {
 
-engine::Vector2 CustomHUDItem::GetPositionVector() const {
-    const engine::Resolution r = engine::Screen::currentResolution();
-    return {position.x * float(r.width), position.y * float(r.height)};
-}
-
 // ---------------------------------------------------------------- FixedHUDBase
 
 const std::string& FixedHUDBase::effectiveInputName() const {
@@ -32,25 +27,50 @@ void FixedHUDBase::FinishedSetup() { finishedSetupEvent.Invoke(); }
 void FixedHUDBase::ChangeButtonState(bool enable) { gameObject().SetActive(enable); }
 
 void FixedHUDBase::OnPointerDown(engine::PointerEventData& e) {
-    // The layout editor's selection of the current control belongs to the mobile HUD.
     (void)e;
+    HUDControlOwner* hud = ownerHUD();
+    if (buttonMode != ButtonMode::Edit || !hud) return;
+    hud->SetAsCurrent(this);
+    hud->UpdateHingePosition();
 }
 
 void FixedHUDBase::OnDrag(engine::PointerEventData& e) {
     if (buttonMode != ButtonMode::Edit || !buttonHUDMatchObject) return;
     if (!buttonHUDMatchObject->Supports(EditableLevel::Position)) return;
     UpdatePosition(e.position);
+    if (HUDControlOwner* hud = ownerHUD()) {
+        hud->SetState(1, 1, 1, 1, true);
+        hud->UpdateHingePosition();
+    }
 }
 
 void FixedHUDItem::OnDrag(engine::PointerEventData& e) {
-    if (buttonMode == ButtonMode::Edit) UpdatePosition(e.position);
+    if (buttonMode != ButtonMode::Edit) return;
+    UpdatePosition(e.position);
+    if (HUDControlOwner* hud = ownerHUD()) {
+        hud->SetState(1, 1, 1, 1, true);
+        hud->UpdateHingePosition();
+    }
+}
+
+void PlaceAtScreenPoint(engine::GameObject& go, engine::Vector2 p) {
+    auto* rt = go.GetComponent<engine::RectTransform>();
+    if (!rt) {
+        go.transform().SetPosition({p.x, p.y, 0});
+        return;
+    }
+    rt->Apply();
+    const engine::Vector3 at = go.transform().position();
+    engine::Vector3 scale{1, 1, 1};
+    if (engine::Transform* parent = go.transform().parent()) scale = parent->lossyScale();
+    const float sx = scale.x != 0 ? scale.x : 1, sy = scale.y != 0 ? scale.y : 1;
+    rt->SetAnchoredPosition({rt->anchoredPosition.x + (p.x - at.x) / sx, rt->anchoredPosition.y + (p.y - at.y) / sy});
 }
 
 void FixedHUDBase::UpdatePosition(engine::Vector2 p) {
     const engine::Resolution r = engine::Screen::currentResolution();
-    if (buttonHUDMatchObject && r.width > 0 && r.height > 0)
-        buttonHUDMatchObject->SetPosition({p.x / float(r.width), p.y / float(r.height)});
-    transform().SetPosition({p.x, p.y, 0});
+    if (buttonHUDMatchObject && r.width > 0 && r.height > 0) buttonHUDMatchObject->SetPosition(p);
+    PlaceAtScreenPoint(gameObject(), p);
 }
 
 void FixedHUDBase::UpdateSizeDeltas(float scale) {
@@ -74,7 +94,7 @@ void FixedHUDBase::LeftRight(float pixels) {
     if (pixels != 0) rt.SetAnchoredPosition({rt.anchoredPosition.x + pixels, rt.anchoredPosition.y});
     const engine::Resolution r = engine::Screen::currentResolution();
     if (buttonHUDMatchObject && r.width > 0 && r.height > 0)
-        buttonHUDMatchObject->SetPosition({rt.anchoredPosition.x / float(r.width), rt.anchoredPosition.y / float(r.height)});
+        buttonHUDMatchObject->SetPosition(rt.anchoredPosition);
 }
 
 void FixedHUDBase::ResetToDefault() {

@@ -23,6 +23,7 @@
 #include "engine/rich_text.hpp"
 #include "engine/ui.hpp"
 #include "hud/input/input_control.hpp"
+#include "hud/touch/hud_layout.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "net/protocol/stream_contract.hpp"
 
@@ -40,42 +41,22 @@ class AxisButtonHasBeenPressed : public EventManager<AxisButtonHasBeenPressed> {
 
 namespace touch {
 
-enum class ButtonMode : int32_t { none = 0, Play = 1, Edit = 2 };
-enum class EditableLevel : int32_t { Position = 1, Scale = 2, Transparency = 4 };
+class FixedHUDBase;
 
-// The layout item a control was spawned from: its input, its HUD category, its saved
-// tap-to-toggle record, its transparency and its place and size on the screen.
-class CustomHUDItem {
+// What a control asks of the HUD that spawned it while the layout is edited: select it, place
+// the side panel beside it, mark the layout changed.
+class HUDControlOwner {
 public:
-    std::string inputName;
-    std::string SAVE_KEY;
-    bool forceIsToggle = false;
-    StreamObjectType supportedControllers = StreamObjectType::NotBuildIn;
-    int supportedEditingLevels = static_cast<int>(EditableLevel::Position);
-    float transparencyValue = 1;
-    float defaultTransparency = 1;
-    // Position as a fraction of the screen, and its default.
-    engine::Vector2 position{0, 0};
-    engine::Vector2 defaultPosition{0, 0};
-    float scaleValue = 1;
-    float defaultScale = 1;
-    float minScaleValue = 0;
-    float maxScaleValue = 100;
-    std::shared_ptr<engine::Sprite> buttonIcon;
-
-    bool Supports(EditableLevel level) const { return (supportedEditingLevels & static_cast<int>(level)) != 0; }
-    void SetPosition(engine::Vector2 fraction) { position = fraction; }
-    void ResetPosition() { position = defaultPosition; }
-    void ResetScale() { scaleValue = defaultScale; }
-    void ResetTransparency() { transparencyValue = defaultTransparency; }
-    // A square of side (max - min) x scale.
-    engine::Vector2 GetScaleVector() const {
-        float side = (maxScaleValue - minScaleValue) * scaleValue;
-        return {side, side};
-    }
-    // The position in screen pixels.
-    engine::Vector2 GetPositionVector() const;
+    virtual ~HUDControlOwner() = default;
+    virtual void SetAsCurrent(FixedHUDBase* control) { (void)control; }
+    virtual void UpdateHingePosition() {}
+    virtual void SetState(float r, float g, float b, float a, bool interactable) { (void)r, (void)g, (void)b, (void)a, (void)interactable; }
 };
+
+// Moves the object so that its pivot sits at the screen point (overlay pixels, origin lower
+// left): through its anchored position when it has a rectangle (its layout would undo a plain
+// move), else its transform.
+void PlaceAtScreenPoint(engine::GameObject& go, engine::Vector2 point);
 
 // The base of every on-screen control: its layout item, its mode, the layout editor's moving,
 // sizing and fading, and the operations every control answers.
@@ -93,6 +74,9 @@ public:
     engine::SerializableEvent<> finishedSetupEvent;
     ButtonMode buttonMode = ButtonMode::none;
     std::vector<engine::Ref<engine::Transform>> inputImages;
+    // The HUD that spawned the control (none for a control placed by hand).
+    engine::Ref<engine::Component> owner;
+    HUDControlOwner* ownerHUD() const { return dynamic_cast<HUDControlOwner*>(owner.get()); }
 
     // The item's input name when generated, else the control's own.
     const std::string& effectiveInputName() const;
@@ -105,6 +89,7 @@ public:
     virtual void ChangeButtonState(ButtonGlobalState state, float timer) { (void)state, (void)timer; }
     virtual void LoadSettingData() {}
 
+    // In the layout editor a press selects the control and a drag moves it.
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override { (void)e; }
     void OnDrag(engine::PointerEventData& e) override;

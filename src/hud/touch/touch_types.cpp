@@ -16,6 +16,7 @@
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
+#include "hud/touch/mobile_hud.hpp"
 #include "hud/touch/selection_wheel.hpp"
 #include "hud/touch/touch_control.hpp"
 #include "weapons/useable.hpp"
@@ -253,6 +254,36 @@ QM_REFLECT(QmTouchCrosshairLogic) {
         .Field("crosshairGO", &QmTouchCrosshairLogic::crosshairGO);
 }
 
+using QmTouchMobileHUDHandle = quelmark::touch::MobileHUDHandle;
+QM_REFLECT(QmTouchMobileHUDHandle) {
+    using T = quelmark::touch::MobileHUDHandle;
+    engine::reflect::Type<T>("MobileHUDHandle")
+        .Base<engine::Component>()
+        .Field("loadedHUDProfile", &T::loadedHUDProfileAddress)
+        .Field("mobileHUDList", &T::mobileHUDList)
+        .Field("cachedPlaymodeOnlyObjects", &T::cachedPlaymodeOnlyObjects)
+        .Field("nameSelectedText", &T::nameSelectedText)
+        .Field("nameHUDSelectedText", &T::nameHUDSelectedText)
+        .Field("headerInfo", &T::headerInfo)
+        .Field("headerInfoParent", &T::headerInfoParent)
+        .Field("editorBackground", &T::editorBackground)
+        .Field("saveText", &T::saveText)
+        .Field("saveButton", &T::saveButton)
+        .Field("resetText", &T::resetText)
+        .Field("resetAllButton", &T::resetAllButton)
+        .Field("openButton", &T::openButton)
+        .Field("closeButton", &T::closeButton)
+        .Field("exitButton", &T::exitButton)
+        .Field("rightButton", &T::rightButton)
+        .Field("leftButton", &T::leftButton)
+        .Field("tranText", &T::tranText)
+        .Field("tranSlider", &T::tranSlider)
+        .Field("scaleText", &T::scaleText)
+        .Field("scaleSlider", &T::scaleSlider)
+        .Field("sideInfo", &T::sideInfo)
+        .Field("resetButton", &T::resetButton);
+}
+
 void quelmark::touch::RegisterTouchControlTypes() {
     QmReflect_QmTouchFixedHUDBase();
     QmReflect_QmTouchFixedHUDItem();
@@ -277,5 +308,13 @@ void quelmark::touch::RegisterTouchControlTypes() {
     QmReflect_QmTouchNopsBinder();
     QmReflect_QmTouchFortificationBinder();
     QmReflect_QmTouchCrosshairLogic();
+    QmReflect_QmTouchMobileHUDHandle();
+    MobileHUDRoot::factory() = [](MobileHUDRoot& root) {
+        if (root.GetComponent<touch::MobileHUDHandle>()) return;
+        auto* hud = root.gameObject().AddComponent<touch::MobileHUDHandle>();
+        hud->loadedHUDProfileAddress = root.loadedHUDProfile;
+        if (engine::GameObject* list = root.mobileHUDList.get())
+            hud->mobileHUDList = engine::Ref<engine::Transform>(&list->transform());
+    };
     WeaponsMountedEvent::AddGlobalListener(WeaponsMountedEvent::Listener(&BindHeldItemCounters));
 }
