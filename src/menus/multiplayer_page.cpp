@@ -4,6 +4,7 @@
 #include "menus/custom_lobby_page.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/social.hpp"
+#include "menus/social_page.hpp"
 #include "menus/welcome_page.hpp"
 #include "menus/search_match_page.hpp"
 
@@ -273,6 +274,7 @@ void RegisterPlayPageTypes() {
     RegisterAdButtonTypes();
     RegisterProfileWindowTypes();
     RegisterSocialTypes();
+    RegisterSocialPageTypes();
     RegisterWelcomePageTypes();
 }
 }  // namespace quelmark::menus
