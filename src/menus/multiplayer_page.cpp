@@ -4,6 +4,7 @@
 #include "menus/custom_lobby_page.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/social.hpp"
+#include "menus/party_window.hpp"
 #include "menus/social_page.hpp"
 #include "menus/welcome_page.hpp"
 #include "menus/search_match_page.hpp"
@@ -275,6 +276,7 @@ void RegisterPlayPageTypes() {
     RegisterProfileWindowTypes();
     RegisterSocialTypes();
     RegisterSocialPageTypes();
+    RegisterPartyWindowTypes();
     RegisterWelcomePageTypes();
 }
 }  // namespace quelmark::menus
