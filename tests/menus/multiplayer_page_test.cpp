@@ -37,18 +37,6 @@ protected:
         frontend::PageContainer::RemoveCachedData(kGameModeCacheKey);
         LobbyWindowsTest::TearDown();
     }
-    // A party of the players with the host.
-    void Party(std::vector<std::string> ids, const std::string& host) {
-        auto party = std::make_shared<quelmark::Party>();
-        party->SetPartyID("party-1");
-        for (const auto& id : ids) {
-            auto p = std::make_shared<LobbyPlayer>();
-            p->playerID = id;
-            party->players.push_back(p);
-        }
-        party->UpdateHost(host);
-        net->party = party;
-    }
     template <class T>
     T* Tile() {
         engine::GameObject* go = engine::GameObject::Create("Tile");

@@ -55,18 +55,6 @@ protected:
         backend::ItemDatabase::CacheProfileCosmetics({});
         LobbyWindowsTest::TearDown();
     }
-    void Party(std::vector<std::string> ids, const std::string& host) {
-        auto party = std::make_shared<quelmark::Party>();
-        party->SetPartyID("party-1");
-        for (const auto& id : ids) {
-            auto p = std::make_shared<LobbyPlayer>();
-            p->playerID = id;
-            p->playerName = id;
-            party->players.push_back(p);
-        }
-        party->UpdateHost(host);
-        net->party = party;
-    }
     static SvlFriendInfoPtr Friend(const char* id) {
         auto f = std::make_shared<SvlFriendInfo>();
         f->id = id;
