@@ -22,7 +22,6 @@ namespace menus_test {
 
 using namespace quelmark;
 using namespace quelmark::menus;
-using frontend::WindowManager;
 using Tag = LobbyServerResponseTags;
 using Req = ClientLobbyRequestTags;
 using testing_support::ScriptedLobby;

@@ -233,3 +233,70 @@ TEST_F(AlphaNoticeTest, TheNoticeShowsWhenAllowedAndTheAcceptedNameBouncesAtItsS
 }
 
 }  // namespace menus_test
+
+// ---------------------------------------------------------------- the page against scripted replies
+
+#include <fstream>
+#include <sstream>
+
+#include "menu_pages_fixture.hpp"
+
+namespace menus_test {
+
+class WelcomeNewsTest : public WelcomeCosmeticsTest {
+protected:
+    void SetUp() override {
+        WelcomeCosmeticsTest::SetUp();
+        backend::RegisterBackendRecords();
+        api = backend::NetworkAPIManager::instance()->Initialize<TableBackend>(nullptr);
+        std::ifstream in("tests/data/news/ActiveNews.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        api->replies = {{"OnPlayerLoggedIn", Ok(R"({"receivedRewards":{}})")},
+                        {"FetchActiveNews", Ok(text.str())},
+                        {"GetPlayerProfileCosmetics", Ok(R"([{"cosmeticID":"PR0002","typeOfCosmetic":3,"isEquipped":true,"isUnlocked":true}])")}};
+    }
+    WelcomePageModule* Page() {
+        engine::GameObject* go = engine::GameObject::Create("Welcome");
+        go->SetActive(false);
+        auto* page = go->AddComponent<WelcomePageModule>();
+        page->promoContentIDAsset = {"identities/news/PromoContent"};
+        page->dotIDAsset = {"identities/news/NewsDot"};
+        page->newsContainerTransform = Add<engine::RectTransform>("Cards", &go->transform());
+        page->dotsContainerTransform = Add<engine::RectTransform>("Dots", &go->transform());
+        page->avatarImage = Add<engine::Image>("Avatar", &go->transform());
+        go->SetActive(true);
+        return page;
+    }
+    TableBackend* api = nullptr;
+};
+
+TEST_F(WelcomeNewsTest, TheTwoFixtureItemsBecomeTwoCardsWithTheirDotsAndTheEquippedAvatarIsShown) {
+    WelcomePageModule* page = Page();
+    page->Initialize();
+    for (int i = 0; i < 10; ++i) Frames(1);
+    ASSERT_EQ(page->newsPanels.size(), 2u);
+    PromoContentEntity* first = page->newsPanels[0].promoContentEntity.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->newsArticle.title, "Season two is here");
+    EXPECT_EQ(first->newsItem.ImageUrl, "news/season-two.png");
+    EXPECT_EQ(first->promoTitleText->text, "Season two is here");
+    EXPECT_EQ(&first->gameObject().transform().parent()->gameObject(), &page->newsContainerTransform->gameObject());
+    DotEntity* dot0 = page->newsPanels[0].dotEntity.get();
+    DotEntity* dot1 = page->newsPanels[1].dotEntity.get();
+    ASSERT_TRUE(dot0 && dot1);
+    EXPECT_EQ(dot0->dotImage->color.a, dot0->selectedColor.a) << "card 0's dot selected";
+    EXPECT_EQ(dot1->dotImage->color.a, dot1->unSelectedColor.a);
+    EXPECT_EQ(page->newsIterator, 2);
+    ASSERT_TRUE(backend::ItemDatabase::FetchProfileCosmeticsCache().avatarId);
+    EXPECT_EQ(backend::ItemDatabase::FetchProfileCosmeticsCache().avatarId->itemId(), "PR0002");
+    EXPECT_EQ(api->CallsOf("GetPlayerProfileCosmetics").size(), 1u);
+
+    // The cache filled, a second opening asks for the cosmetics no more.
+    page->Initialize();
+    for (int i = 0; i < 10; ++i) Frames(1);
+    EXPECT_EQ(api->CallsOf("GetPlayerProfileCosmetics").size(), 1u);
+    EXPECT_EQ(api->CallsOf("FetchActiveNews").size(), 2u);
+}
+
+}  // namespace menus_test
