@@ -232,3 +232,43 @@ TEST_F(PartyWindowTest, AConfirmedAvatarIsCachedAndToldToTheLobbyAndARefusedOneR
 }
 
 }  // namespace menus_test
+
+namespace menus_test {
+
+TEST_F(PartyWindowTest, AnInvitationAcceptedThroughItsToastShowsTheHostInThePartyWindowsSlot) {
+    quelmark::Party party;
+    party.SetPartyID("party-9");
+    for (const char* id : {"P-host", "P-me"}) {
+        auto p = std::make_shared<LobbyPlayer>();
+        p->playerID = id;
+        p->playerName = id == std::string("P-host") ? "Eve" : "Me";
+        party.players.push_back(p);
+    }
+    party.UpdateHost("P-host");
+    lobby.On(Req::JoinParty, {ScriptedLobby::Response(Tag::JoinedParty, party)});
+    ASSERT_NE(ConnectOnline(), nullptr);
+    auto* window = WindowManager::SetupWindow<PartyWindowEntity>(true, false);
+    ASSERT_NE(window, nullptr);
+    window->Show(false);
+    EXPECT_TRUE(window->inviteButtons[0]->addPartyMemberTab->activeSelf());
+
+    quelmark::Invite invite;
+    invite.senderID = "P-host";
+    invite.senderName = "Eve";
+    invite.receiverID = "P-me";
+    invite.partyID = "party-9";
+    ASSERT_TRUE(Deliver(ScriptedLobby::Response(Tag::InvitedToParty, invite)));
+    auto toasts = WindowManager::CachedWindows<NotificationAcceptDeclineWindowEntity>();
+    ASSERT_EQ(toasts.size(), 1u);
+    toasts.front()->confirmButton->Press();
+    ASSERT_TRUE(Until([&] { return net->party && net->party->partyID == "party-9"; }));
+    PartyInviteButton* slot = window->inviteButtons[0].get();
+    ASSERT_NE(slot->partyMember, nullptr);
+    EXPECT_EQ(slot->partyMember->playerID, "P-host");
+    EXPECT_EQ(slot->partyMemberNameText->text, "<noparse>Eve</noparse>");
+    EXPECT_FALSE(slot->kickPartyMemberTab->activeSelf()) << "not the host";
+    EXPECT_TRUE(window->inviteButtons[1]->addPartyMemberTab->activeSelf());
+    EXPECT_TRUE(window->RefreshButtonGo->activeSelf());
+}
+
+}  // namespace menus_test
