@@ -149,7 +149,7 @@ void WelcomePageModule::Initialize() {
         },
         [self](const std::string& error) {
             engine::Debug::Log("Error Logging in: " + error);
-            if (WelcomePageModule* p = self.get()) p->ShowPlayerData();
+            if (WelcomePageModule* p = self.get()) p->RefreshAndShowPlayerData();
         });
     backend::NetworkAPIManager::ExecutePlayFabRequest<std::vector<backend::CustomTitleNewsItem>>(
         "FetchActiveNews",
@@ -285,9 +285,18 @@ void WelcomePageModule::Clear() {
     if (rewards_.running()) StopRoutine(rewards_);
 }
 
+void WelcomePageModule::RefreshAndShowPlayerData() {
+    engine::Ref<WelcomePageModule> self(this);
+    backend::ItemDatabaseManager::RefreshPlayerData(
+        [self] {
+            if (WelcomePageModule* p = self.get()) p->ShowPlayerData();
+        },
+        [](const std::string& error) { engine::Debug::LogError(error); });
+}
+
 void WelcomePageModule::OnLoggedIn(const backend::LoginResponse& reply) {
     engine::Debug::Logf("Received Login Reward: {} reward lists", reply.receivedRewards.size());
-    ShowPlayerData();
+    RefreshAndShowPlayerData();
     if (reply.receivedRewards.empty()) return;
     if (rewards_.running()) StopRoutine(rewards_);
     rewards_ = StartRoutine(InvokeRewards(reply));

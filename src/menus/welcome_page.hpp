@@ -141,6 +141,8 @@ public:
     void Initialize() override;
     void Clear() override;
     void ShowPlayerData();
+    // Reads the player's data from the backend again, then shows it.
+    void RefreshAndShowPlayerData();
     // The equipped avatar and banner from the player's cosmetics ("PR0001" and "PR0003" when
     // none is equipped), cached and the avatar shown.
     void ParseCosmeticData(const std::vector<backend::CosmeticData>& cosmetics);
