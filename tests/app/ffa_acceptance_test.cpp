@@ -364,7 +364,8 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
     // The only errors: the three item-data calls the offline backend does not answer, once each
     // for every connection sequence (the start's, and the play button's when the start's had
-    // ended); a sequence's item data opens with the inventory.
+    // ended); a sequence's item data opens with the inventory. And offline there is no news:
+    // the welcome page says so each time it opens (its login function answered).
     std::vector<std::string> errors = log.messages(engine::LogType::Error);
     std::sort(errors.begin(), errors.end());
     const int sequences = log.CountSubstring("[NetworkAPIManager] JSON Response for GetPlayerInventory");
@@ -373,6 +374,8 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     for (const char* call : {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank"})
         for (int i = 0; i < sequences; ++i)
             expected.push_back(std::string("String Error: (") + call + ") Couldnt parse FunctionResult");
+    for (int i = 0; i < log.CountSubstring("Received Login Reward: "); ++i) expected.push_back("No news items found");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(errors, expected);
 }
 
