@@ -3,7 +3,6 @@
 #include "backend/login_handler.hpp"
 #include "backend/sign_in_providers.hpp"
 #include "core/services/scene_loading_services.hpp"
-#include "core/services/server_list_source.hpp"
 #include "core/services/windows.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"

@@ -8,7 +8,6 @@
 #include "core/developer_build.hpp"
 #include "core/dynamic_settings.hpp"
 #include "core/login_boot.hpp"
-#include "core/services/server_list_source.hpp"
 #include "core/services/windows.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"

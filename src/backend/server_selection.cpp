@@ -42,7 +42,6 @@ void RegisterServerSelectionRecords() {
 
 void ServerSelectionHandler::Awake() {
     RegisterServerSelectionRecords();
-    sourceService_ = engine::RegisterService<ServerSelectionSourceService>(static_cast<IServerSelectionSource*>(this));
     if (!inDebugMode) StartRoutine(LoadList());
 }
 
@@ -51,7 +50,6 @@ void ServerSelectionHandler::Start() {
 }
 
 void ServerSelectionHandler::OnDestroy() {
-    sourceService_.Release();
     SingletonMonoBehaviour<ServerSelectionHandler>::OnDestroy();
 }
 

@@ -5,14 +5,15 @@
 // minCheckPing automatically. A list that fails to load or holds no non-test entry is logged
 // and leaves no entry chosen. LobbyFetchResult is the discovery endpoint's JSON answer.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/event_manager.hpp"
-#include "core/services/server_list_source.hpp"
 #include "core/singleton.hpp"
 #include "engine/assets.hpp"
 #include "engine/routine.hpp"
@@ -55,8 +56,14 @@ public:
 
 void RegisterServerSelectionRecords();
 
-class ServerSelectionHandler : public SingletonMonoBehaviour<ServerSelectionHandler>,
-                               public IServerSelectionSource {
+// One entry of the server list as the server selection window sees it.
+struct ServerListEntry {
+    std::string name;
+    std::string address;
+    bool isTest = false;
+};
+
+class ServerSelectionHandler : public SingletonMonoBehaviour<ServerSelectionHandler> {
 public:
     static constexpr const char* kTypeName = "Quelmark.Backend.ServerSelectionHandler";
     const char* typeName() const override { return "ServerSelectionHandler"; }
@@ -77,16 +84,17 @@ public:
     // The first non-test entry of the list in use, if any.
     std::optional<ServerDataSet> FirstNonTestEntry() const;
 
-    // IServerSelectionSource (the server selection window's view of the list).
-    std::vector<ServerListEntry> ServerEntries() const override;
-    void PingServer(const std::string& address, std::function<void(int32_t)> pingMs) override;
-    void ChooseServer(size_t index) override;
+    // The server selection window's view of the list: the entries in authored order (empty
+    // while no list is loaded), the round trip of an address (called back only when it
+    // answers), and the entry at an index of ServerEntries made the chosen one.
+    std::vector<ServerListEntry> ServerEntries() const;
+    void PingServer(const std::string& address, std::function<void(int32_t)> pingMs);
+    void ChooseServer(size_t index);
 
 private:
     engine::Routine LoadList();
     // Sets the list in use and raises the event; a list without a non-test entry is logged.
     void UseList(std::shared_ptr<ServerSelectionData> list);
-    engine::ServiceToken sourceService_;
     std::shared_ptr<engine::AssetHandle<ServerSelectionData>> keptHandle_;
 };
 

@@ -97,6 +97,8 @@ std::vector<GameObject*> BuildJson(const json& doc, const std::string& source, S
         const reflect::TypeInfo* type;
         const json* entry;
         std::string place;
+        // Built as the entry's "standIn" type: the fields only that type has are passed over.
+        bool standIn = false;
     };
     struct Entry {
         GameObject* go;
@@ -174,6 +176,13 @@ std::vector<GameObject*> BuildJson(const json& doc, const std::string& source, S
                         continue;
                     }
                     const reflect::TypeInfo* t = reflect::Find(typeName);
+                    // A type that lives in a layer this program does not hold (a page of the
+                    // menus in a front-end test program) is built as the base it names.
+                    bool standIn = false;
+                    if (!t && ce.contains("standIn") && ce["standIn"].is_string()) {
+                        const reflect::TypeInfo* base = reflect::Find(ce["standIn"].get<std::string>());
+                        if (base && base->isComponent()) t = base, standIn = true;
+                    }
                     if (!t || !t->isComponent()) {
                         ctx.Error(t ? fmt::format("type '{}' is not a component type", typeName)
                                     : fmt::format("unknown component type '{}'", typeName));
@@ -183,7 +192,7 @@ std::vector<GameObject*> BuildJson(const json& doc, const std::string& source, S
                     if (!c) continue;
                     int64_t cid = 0;
                     claimId(ce, c, cid);
-                    en.comps.push_back({c, t, &ce, ctx.place});
+                    en.comps.push_back({c, t, &ce, ctx.place, standIn});
                 }
             }
         }
@@ -250,7 +259,12 @@ std::vector<GameObject*> BuildJson(const json& doc, const std::string& source, S
                 bool on = true;
                 if (reflect::json_codec::Read(ce["enabled"], on, ctx)) c.c->SetEnabled(on);
             }
-            if (ce.contains("fields")) reflect::ReadFields(*c.type, c.type->Cast(c.c), ce["fields"], ctx);
+            if (ce.contains("fields")) {
+                const bool wasIgnoring = reflect::json_codec::ignoreUnknownFields;
+                if (c.standIn) reflect::json_codec::ignoreUnknownFields = true;
+                reflect::ReadFields(*c.type, c.type->Cast(c.c), ce["fields"], ctx);
+                reflect::json_codec::ignoreUnknownFields = wasIgnoring;
+            }
         }
 
     // 4. References, once every object exists.

@@ -13,7 +13,10 @@ namespace quelmark::frontend {
 
 IWindow* WindowEntityBase::Show(bool blocking) {
     _pendingBlocking = blocking;
-    WindowManager::EnqueueOrShow(this);
+    if (hostedInPage)
+        ShowInternal();
+    else
+        WindowManager::EnqueueOrShow(this);
     return this;
 }
 
@@ -50,7 +53,10 @@ void WindowEntityBase::Close(bool destroy) {
     onCloseWindowEvent.Invoke();
     if (!self) return;
     onCloseWindowEvent.RemoveAllListeners();
-    if (destroy) PoolingManager::DestroyPooledObject(this);
+    if (destroy) {
+        hostedInPage = false;
+        PoolingManager::DestroyPooledObject(this);
+    }
     WindowManager::NotifyWindowClosed(self.get());
 }
 

@@ -85,6 +85,9 @@ public:
     // Objects faded in whenever the window comes into view (authored in the template).
     std::vector<engine::Ref<engine::GameObject>> parentObjectsToFade;
     bool _disableDatabasing = false;
+    // A window placed inside a page as a tab's content: Show brings it into view in place and
+    // it never takes the manager's one slot (the popups it opens would queue behind it).
+    bool hostedInPage = false;
     OnCloseWindowEvent onCloseWindowEvent;
 
     IdentityPtr GetIdentityType() const override { return identityType; }

@@ -4,16 +4,22 @@
 #include "menus/custom_lobby_page.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/social.hpp"
+#include "menus/party_window.hpp"
+#include "menus/social_page.hpp"
 #include "menus/welcome_page.hpp"
 #include "menus/search_match_page.hpp"
+
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "core/pooling.hpp"
+#include "core/services/frontend_fx_services.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/text.hpp"
+#include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "frontend/window_manager.hpp"
 #include "menus/windows/common_windows.hpp"
@@ -94,6 +100,29 @@ void MatchPanel::OnEnable() {
         listening_ = true;
     }
     ChangeLockState();
+    if (engine::GameObject* content = contentObject.get()) slideIn_ = StartRoutine(FadeIn(engine::Ref<engine::GameObject>(content)));
+}
+
+engine::Routine MatchPanel::FadeIn(engine::Ref<engine::GameObject> fadeInObject) {
+    auto faded = std::make_shared<bool>(false);
+    FrontendFx::FadeIn(fadeInObject.get(), [faded] { *faded = true; }, nullptr, 1.0f);
+    while (true) {
+        bool landed = true;
+        if (engine::Transform* sliding = parentObject.get()) {
+            const engine::Vector3 target = gameObject().transform().position();
+            const engine::Vector3 at = sliding->position();
+            const engine::Vector3 d = target - at;
+            const float distance2 = d.x * d.x + d.y * d.y + d.z * d.z;
+            landed = distance2 < 1e-10f;
+            if (!landed) {
+                const float step = lerpSpeed * engine::Time::deltaTime();
+                const float distance = std::sqrt(distance2);
+                sliding->SetPosition(step >= distance ? target : at + d * (step / distance));
+            }
+        }
+        if (*faded && landed) co_return;
+        co_await engine::NextFrame{};
+    }
 }
 
 void MatchPanel::OnDisable() {
@@ -109,6 +138,11 @@ void SearchMatchButton::Awake() {
         ownedLinks_ = std::make_shared<frontend::BookContainerScriptableObject>();
         pageSearchMatchLink = frontend::LoadPageIdentity(pageSearchMatchLinkAsset.address, *ownedLinks_);
     }
+}
+
+void SearchMatchButton::OnEnable() {
+    MatchPanel::OnEnable();
+    if (engine::Text* t = gameModeNameText.get()) t->CrossFadeAlpha(1.0f, textAlphaLerpSpeed, true);
 }
 
 void SearchMatchButton::AssignMatchSearchInfo(const GameModesItems& item) {
@@ -224,6 +258,10 @@ QM_REFLECT(QmSearchMatchButton) {
     engine::reflect::Type<B>("SearchMatchButton")
         .Base<quelmark::Entity>()
         .Field("lockGo", &B::lockGo)
+        .Field("contentObject", &B::contentObject)
+        .Field("parentObject", &B::parentObject)
+        .Field("lerpSpeed", &B::lerpSpeed)
+        .Field("textAlphaLerpSpeed", &B::textAlphaLerpSpeed)
         .Field("isCustomMatch", &B::isCustomMatch)
         .Field("pageSearchMatchLink", &B::pageSearchMatchLinkAsset)
         .Field("matchType", &B::matchType)
@@ -238,6 +276,9 @@ QM_REFLECT(QmCustomMatchPanel) {
     engine::reflect::Type<P>("CustomMatchPanel")
         .Base<quelmark::Entity>()
         .Field("lockGo", &P::lockGo)
+        .Field("contentObject", &P::contentObject)
+        .Field("parentObject", &P::parentObject)
+        .Field("lerpSpeed", &P::lerpSpeed)
         .Field("createMatchText", &P::createMatchText)
         .Field("joinMatchText", &P::joinMatchText)
         .Field("createTranslationID", &P::createTranslationID)
@@ -273,6 +314,8 @@ void RegisterPlayPageTypes() {
     RegisterAdButtonTypes();
     RegisterProfileWindowTypes();
     RegisterSocialTypes();
+    RegisterSocialPageTypes();
+    RegisterPartyWindowTypes();
     RegisterWelcomePageTypes();
 }
 }  // namespace quelmark::menus

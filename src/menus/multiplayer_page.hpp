@@ -62,6 +62,11 @@ public:
 class MatchPanel : public Entity, public ICreateMatchPanel, public IPartyMessageListener {
 public:
     engine::Ref<engine::GameObject> lockGo;
+    // The tile's content, faded in on enable, and the object that slides onto the tile's own
+    // position at lerpSpeed units per second meanwhile.
+    engine::Ref<engine::GameObject> contentObject;
+    engine::Ref<engine::Transform> parentObject;
+    float lerpSpeed = 0;
 
     // No party, a party of at most one, or the local player is its host.
     static bool CanSearchForMatch();
@@ -74,9 +79,13 @@ public:
     void PartyOwnershipChanged() override { ChangeLockState(); }
     void PlayerJoinedParty(const LobbyPlayerPtr&, const std::shared_ptr<NetworkHashtable>&) override { ChangeLockState(); }
     void PlayerLeftParty(const LobbyPlayerPtr&) override { ChangeLockState(); }
+    // The slide-in: ends on the first frame after the fade on which the sliding object has landed.
+    engine::Routine FadeIn(engine::Ref<engine::GameObject> fadeInObject);
+    bool slidingIn() const { return slideIn_.running(); }
 
 private:
     bool listening_ = false;
+    engine::RoutineHandle slideIn_;
 };
 
 // A matchmaking tile.
@@ -92,9 +101,12 @@ public:
     engine::Ref<engine::Text> gameModeNameText;
     engine::Ref<engine::Image> gameModeIconImage, gameModeBackgroundImage;
     GameModesItems gameModeRef;
+    // Seconds of unscaled time over which the name fades to full opacity on enable.
+    float textAlphaLerpSpeed = 1;
     match::OpenNewPageEvent openNewPageEvent;
 
     void Awake() override;
+    void OnEnable() override;
     void AssignMatchSearchInfo(const GameModesItems& item) override;
     void OnPointerClick(engine::PointerEventData& e) override;
     // The click itself (also for the tests).

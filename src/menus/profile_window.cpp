@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "backend/item_database_manager.hpp"
+#include "core/pooling.hpp"
+#include "engine/transform.hpp"
+#include "net/protocol/lobby_tags.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -57,6 +60,11 @@ std::string ExperienceText(const backend::LevelEXPInfo& info) {
     return std::to_string(info.currentXP) + "/ <b><color=orange>LVL " + std::to_string(info.level) + "</color></b>";
 }
 
+std::shared_ptr<engine::Sprite> CosmeticSprite(const std::shared_ptr<backend::ProfileCosmeticObject>& cosmetic) {
+    IdentityPtr self = cosmetic ? cosmetic->SelfIdentity() : nullptr;
+    return self ? PoolingManager::GetAssetFromPool<engine::Sprite>(self) : nullptr;
+}
+
 // ---------------------------------------------------------------- the card
 
 frontend::IWindow* ProfileWindowEntity::Show(bool) {
@@ -76,6 +84,12 @@ frontend::IWindow* ProfileWindowEntity::Show(bool) {
     set(totalKills, stats.totalKills);
     set(killDeathRatio, stats.killDeathRatio);
     GetLevelExperience();
+    const backend::ProfileCustomization& cache = backend::ItemDatabase::FetchProfileCosmeticsCache();
+    if (engine::Image* image = avatarIcon.get()) image->sprite = CosmeticSprite(cache.avatarId);
+    if (engine::Image* image = bannerImage.get()) {
+        image->sprite = CosmeticSprite(cache.bannerId);
+        if (cache.bannerId && cache.bannerId->preserveAspectRatio) image->preserveAspect = true;
+    }
     return WindowEntity::Show(false);
 }
 
@@ -113,6 +127,147 @@ void ProfileWindowEntity::CopyPlayerID() {
     if (engine::Text* t = playerIDText.get()) t->text = "Copied!";
 }
 
+namespace {
+void OpenPicker(ProfileWindowEntity* card, backend::CosmeticType type) {
+    auto* picker = frontend::WindowManager::SetupWindow<CosmeticWindowEntity>(false, false);
+    if (!picker) return;
+    picker->profileWindowEntity = engine::Ref<ProfileWindowEntity>(card);
+    picker->ShowCosmeticList(type);
+    picker->Show(false);
+}
+}  // namespace
+
+void ProfileWindowEntity::AvatarButton() { OpenPicker(this, backend::CosmeticType::Avatar); }
+void ProfileWindowEntity::BannerButton() { OpenPicker(this, backend::CosmeticType::Banner); }
+
+// ---------------------------------------------------------------- the picker
+
+void CosmeticWindowEntity::Awake() {
+    WindowEntity::Awake();
+    if (!cosmeticPrefabID && !cosmeticPrefabIDAsset.empty())
+        cosmeticPrefabID = LoadAuthoredIdentity(cosmeticPrefabIDAsset, kWindowName, "cosmetic entry");
+}
+
+void CosmeticWindowEntity::ShowCosmeticList(backend::CosmeticType type) {
+    currentCosmeticType = type;
+    ProfileWindowEntity* card = profileWindowEntity.get();
+    if (!card || (type != backend::CosmeticType::Avatar && type != backend::CosmeticType::Banner)) return;
+    const engine::Ref<engine::Image>& target = type == backend::CosmeticType::Avatar ? card->avatarIcon : card->bannerImage;
+    defaultSprite = target ? target->sprite : nullptr;
+    StartRoutine(ListCosmetics(backend::ItemDatabaseManager::GetProfileCosmeticObjectsSync(), type));
+}
+
+engine::Routine CosmeticWindowEntity::ListCosmetics(std::vector<std::shared_ptr<backend::ProfileCosmeticObject>> cosmetics,
+                                                    backend::CosmeticType type) {
+    int32_t counter = 0;
+    for (const auto& cosmetic : cosmetics) {
+        if (!cosmetic || cosmetic->cosmeticType != type) continue;
+        engine::RectTransform* holder = contentHolder.get();
+        auto* entry = cosmeticPrefabID ? PoolingManager::GetFromPool<CosmeticDisplayEntity>(
+                                             cosmeticPrefabID, true, false, true,
+                                             holder ? &holder->gameObject().transform() : nullptr)
+                                       : nullptr;
+        if (entry) {
+            entry->gameObject().transform().SetLocalScale({1, 1, 1});
+            if (auto* rect = entry->gameObject().GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, 0});
+            engine::Image* image = entry->itemImage.get();
+            if (image) image->sprite = CosmeticSprite(cosmetic);
+            if (ProfileWindowEntity* card = profileWindowEntity.get()) {
+                if (type == backend::CosmeticType::Avatar) {
+                    entry->connectedImage = card->avatarIcon;
+                } else {
+                    if (image) {
+                        image->SetNativeSize();
+                        if (auto* rect = image->gameObject().GetComponent<engine::RectTransform>()) {
+                            rect->SetAnchorMin({0.5f, 0});
+                            rect->SetAnchorMax({0.5f, 1});
+                            rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, 500);
+                            rect->SetOffsetMin({rect->offsetMin().x, 0});
+                            rect->SetOffsetMax({rect->offsetMax().x, 0});
+                        }
+                    }
+                    entry->connectedImage = card->bannerImage;
+                }
+            }
+            entry->parentEntity = this;
+            entry->index = counter;
+            cosmeticEntities[counter] = engine::Ref<CosmeticDisplayEntity>(entry);
+            ++counter;
+            entry->cosmeticObject = cosmetic;
+            if (engine::GameObject* locked = entry->locked.get()) locked->SetActive(cosmetic->isLocked);
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+frontend::IWindow* CosmeticWindowEntity::Show(bool) { return WindowEntity::Show(true); }
+
+void CosmeticWindowEntity::SetCosmetic(int32_t index) {
+    if (CosmeticDisplayEntity* previous = currentlySelected.get())
+        if (engine::GameObject* marker = previous->selected.get()) marker->SetActive(false);
+    auto it = cosmeticEntities.find(index);
+    currentlySelected = it != cosmeticEntities.end() ? it->second : engine::Ref<CosmeticDisplayEntity>{};
+    selectedCosmeticIndex = index;
+}
+
+void CosmeticWindowEntity::Confirm() {
+    CosmeticDisplayEntity* selected = currentlySelected.get();
+    const bool avatar = currentCosmeticType == backend::CosmeticType::Avatar;
+    if (!selected || !selected->cosmeticObject || (!avatar && currentCosmeticType != backend::CosmeticType::Banner)) {
+        Close(false);
+        return;
+    }
+    std::shared_ptr<backend::ProfileCosmeticObject> chosen = selected->cosmeticObject;
+    engine::Ref<ProfileWindowEntity> card = profileWindowEntity;
+    backend::NetworkAPIManager::ExecutePlayFabRequest<std::string>(
+        avatar ? "SetUserAvatar" : "SetUserBanner", backend::FunctionParameter(chosen->itemId()),
+        [chosen, avatar](const std::string&) {
+            backend::ProfileCustomization cache = backend::ItemDatabase::FetchProfileCosmeticsCache();
+            (avatar ? cache.avatarId : cache.bannerId) = chosen;
+            backend::ItemDatabase::CacheProfileCosmetics(cache);
+            StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
+            if (net && net->isInLobby() && net->localClient())
+                net->localClient()->SendMessage(avatar ? ClientLobbyRequestTags::UpdateAvatar
+                                                       : ClientLobbyRequestTags::UpdateBanner,
+                                                true, 0);
+        },
+        [card, avatar](const std::string&) {
+            engine::Debug::LogError(avatar ? "Couldn't set the avatar" : "Couldn't set the banner");
+            ProfileWindowEntity* w = card.get();
+            if (!w) return;
+            const backend::ProfileCustomization& cache = backend::ItemDatabase::FetchProfileCosmeticsCache();
+            const auto& current = avatar ? cache.avatarId : cache.bannerId;
+            if (engine::Image* image = (avatar ? w->avatarIcon : w->bannerImage).get()) {
+                image->sprite = CosmeticSprite(current);
+                if (!avatar) image->preserveAspect = current && current->preserveAspectRatio;
+            }
+        },
+        true, "");
+    Close(false);
+}
+
+void CosmeticWindowEntity::Cancel() {
+    if (ProfileWindowEntity* card = profileWindowEntity.get()) {
+        if (currentCosmeticType == backend::CosmeticType::Avatar) {
+            if (engine::Image* image = card->avatarIcon.get()) image->sprite = defaultSprite;
+        } else if (currentCosmeticType == backend::CosmeticType::Banner) {
+            if (engine::Image* image = card->bannerImage.get()) image->sprite = defaultSprite;
+        }
+    }
+    Close(false);
+}
+
+void CosmeticWindowEntity::Close(bool) {
+    // Destroyed with its entries and its choice: a picker taken from the pool again starts empty.
+    StopAllRoutines();
+    for (auto& [index, entry] : cosmeticEntities)
+        if (CosmeticDisplayEntity* e = entry.get()) PoolingManager::DestroyPooledObject(e);
+    cosmeticEntities.clear();
+    currentlySelected = {};
+    selectedCosmeticIndex = -1;
+    WindowEntity::Close(true);
+}
+
 }  // namespace quelmark::menus
 
 using QmProfileWindowEntity = quelmark::menus::ProfileWindowEntity;
@@ -130,9 +285,29 @@ QM_REFLECT(QmProfileWindowEntity) {
         .Field("totalMVP", &W::totalMVP)
         .Field("totalKills", &W::totalKills)
         .Field("killDeathRatio", &W::killDeathRatio)
-        .Method("CopyPlayerID", &W::CopyPlayerID);
+        .Field("avatarIcon", &W::avatarIcon)
+        .Field("bannerImage", &W::bannerImage)
+        .Field("ChangeAvatarButton", &W::ChangeAvatarButton)
+        .Field("ChangeBannerButton", &W::ChangeBannerButton)
+        .Field("defaultOperatorShowcaseID", &W::defaultOperatorShowcaseID)
+        .Method("CopyPlayerID", &W::CopyPlayerID)
+        .Method("AvatarButton", &W::AvatarButton)
+        .Method("BannerButton", &W::BannerButton);
+}
+using QmCosmeticWindowEntity = quelmark::menus::CosmeticWindowEntity;
+QM_REFLECT(QmCosmeticWindowEntity) {
+    using W = quelmark::menus::CosmeticWindowEntity;
+    engine::reflect::Type<W>("CosmeticWindowEntity")
+        .Base<quelmark::frontend::WindowEntityBase>()
+        .Field("cosmeticPrefabID", &W::cosmeticPrefabIDAsset)
+        .Field("contentHolder", &W::contentHolder)
+        .Method("Confirm", &W::Confirm)
+        .Method("Cancel", &W::Cancel);
 }
 
 namespace quelmark::menus {
-void RegisterProfileWindowTypes() { QmReflect_QmProfileWindowEntity(); }
+void RegisterProfileWindowTypes() {
+    QmReflect_QmProfileWindowEntity();
+    QmReflect_QmCosmeticWindowEntity();
+}
 }  // namespace quelmark::menus

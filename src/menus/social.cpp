@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "backend/item_database_manager.hpp"
 #include "backend/network_api_manager.hpp"
+#include "core/pooling.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/render/window_services.hpp"
@@ -24,6 +26,12 @@ void Show(const engine::Ref<engine::Button>& b, bool on) {
 }
 }  // namespace
 
+std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string& id) {
+    std::shared_ptr<backend::ProfileCosmeticObject> cosmetic = backend::ItemDatabaseManager::GetProfileCosmeticFromIDSync(id);
+    IdentityPtr self = cosmetic ? cosmetic->SelfIdentity() : nullptr;
+    return self ? PoolingManager::GetAssetFromPool<engine::Sprite>(self) : nullptr;
+}
+
 bool ListedAsRequest(const std::vector<std::string>& tags) { return Has(tags, "Receiver") || Has(tags, "Sender"); }
 
 bool ListedAsBlocked(const std::vector<std::string>& tags) { return Has(tags, "SenderBlocked"); }
@@ -41,6 +49,11 @@ bool StatusColour(FriendStatus status, engine::Color& out) {
 
 void PlayerFriendEntity::SetupFriendPreview(const SvlFriendInfo& info) {
     friendId_ = info.id;
+    if (engine::Image* image = profileImage.get()) {
+        image->gameObject().SetActive(true);
+        image->sprite = ProfileCosmeticSprite(info.avatarId);
+    }
+    if (engine::Image* image = profileBanner.get()) image->sprite = ProfileCosmeticSprite(info.bannerId);
     if (engine::Text* t = playerName.get()) t->text = engine::EscapeMarkup(info.username);
     if (engine::Text* t = playerTag.get()) t->text.clear();
     engine::Image* dot = alertDot.get();
@@ -137,6 +150,7 @@ void PartyInviteButton::Setup(const LobbyPlayerPtr& member) {
         Show(partyMemberInfoTab, true);
         Show(addPartyMemberTab, false);
         Show(kickPartyMemberTab, kickable);
+        if (engine::Image* image = partyMemberAvatar.get()) image->sprite = ProfileCosmeticSprite(member->avatarId);
         if (engine::Text* t = partyMemberNameText.get()) t->text = engine::EscapeMarkup(member->playerName);
     } else {
         Show(partyMemberInfoTab, false);
@@ -186,6 +200,8 @@ QM_REFLECT(QmPlayerFriendEntity) {
     using R = quelmark::menus::PlayerFriendEntity;
     engine::reflect::Type<R>("PlayerFriendEntity")
         .Base<quelmark::Entity>()
+        .Field("profileImage", &R::profileImage)
+        .Field("profileBanner", &R::profileBanner)
         .Field("playerName", &R::playerName)
         .Field("playerTag", &R::playerTag)
         .Field("alertDot", &R::alertDot)
@@ -212,6 +228,7 @@ QM_REFLECT(QmPartyInviteButton) {
         .Field("partyMemberInfoTab", &P::partyMemberInfoTab)
         .Field("kickPartyMemberTab", &P::kickPartyMemberTab)
         .Field("partyMemberNameText", &P::partyMemberNameText)
+        .Field("partyMemberAvatar", &P::partyMemberAvatar)
         .Method("KickFromParty", &P::KickFromParty);
 }
 using QmSearchUsersWindowID = quelmark::menus::SearchUsersWindowID;

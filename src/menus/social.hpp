@@ -6,6 +6,7 @@
 // of more than one). Friend data is never edited here: every action goes to the backend and
 // the row raises FriendListUpdate on success so the open list reloads.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class FriendListUpdate : public EventManager<FriendListUpdate> {};
 // Which backend friend entries each list shows, by their tags.
 bool ListedAsRequest(const std::vector<std::string>& tags);
 bool ListedAsBlocked(const std::vector<std::string>& tags);
+// The picture of the profile cosmetic (avatar or banner) with the id; none for an unknown id.
+std::shared_ptr<engine::Sprite> ProfileCosmeticSprite(const std::string& id);
 // The status dot's colour; false for a status without one.
 bool StatusColour(FriendStatus status, engine::Color& out);
 
@@ -35,6 +38,7 @@ public:
     const char* typeName() const override { return "PlayerFriendEntity"; }
     static constexpr float kInviteSentSeconds = 2.0f;
 
+    engine::Ref<engine::Image> profileImage, profileBanner;
     engine::Ref<engine::Text> playerName, playerTag;
     engine::Ref<engine::Image> alertDot;
     engine::Ref<engine::GameObject> friendRequestButtons, unblockRequestButtons, partyMenuButtons, friendButtons;
@@ -63,6 +67,7 @@ public:
     LobbyPlayerPtr partyMember;
     engine::Ref<engine::GameObject> addPartyMemberTab, partyMemberInfoTab, kickPartyMemberTab;
     engine::Ref<engine::Text> partyMemberNameText;
+    engine::Ref<engine::Image> partyMemberAvatar;
 
     void Setup(const LobbyPlayerPtr& member);
     void KickFromParty();

@@ -9,12 +9,15 @@
 #include "backend/network_api_manager.hpp"
 #include "core/pooling.hpp"
 #include "engine/input.hpp"
+#include "engine/application.hpp"
 #include "engine/log.hpp"
+#include "engine/random.hpp"
 #include "engine/reflect.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "frontend/window_manager.hpp"
+#include "menus/profile_window.hpp"
 
 namespace quelmark::menus {
 
@@ -146,7 +149,7 @@ void WelcomePageModule::Initialize() {
         },
         [self](const std::string& error) {
             engine::Debug::Log("Error Logging in: " + error);
-            if (WelcomePageModule* p = self.get()) p->ShowPlayerData();
+            if (WelcomePageModule* p = self.get()) p->RefreshAndShowPlayerData();
         });
     backend::NetworkAPIManager::ExecutePlayFabRequest<std::vector<backend::CustomTitleNewsItem>>(
         "FetchActiveNews",
@@ -154,16 +157,146 @@ void WelcomePageModule::Initialize() {
             if (WelcomePageModule* p = self.get()) p->DistributeNews(items);
         },
         [](const std::string& error) { engine::Debug::Log("Error getting the news: " + error); });
+    if (backend::ItemDatabase::FetchProfileCosmeticsCache().avatarId) {
+        profileCustomizationCached = backend::ItemDatabase::FetchProfileCosmeticsCache();
+        ShowAvatar();
+    } else {
+        backend::NetworkAPIManager::ExecutePlayFabRequest<std::vector<backend::CosmeticData>>(
+            "GetPlayerProfileCosmetics",
+            [self](const std::vector<backend::CosmeticData>& cosmetics) {
+                if (WelcomePageModule* p = self.get()) p->ParseCosmeticData(cosmetics);
+            },
+            [](const std::string& error) { engine::Debug::LogError(error); });
+    }
     frontend::WindowManager::ForceWindowCanvasUpdate();
+}
+
+void WelcomePageModule::Awake() {
+    PageModule::Awake();
+    if (!promoContentID && !promoContentIDAsset.empty())
+        promoContentID = LoadAuthoredIdentity(promoContentIDAsset, "WelcomePageModule", "news card");
+    if (!dotID && !dotIDAsset.empty()) dotID = LoadAuthoredIdentity(dotIDAsset, "WelcomePageModule", "news dot");
+}
+
+void WelcomePageModule::ParseCosmeticData(const std::vector<backend::CosmeticData>& cosmetics) {
+    backend::ProfileCustomization record;
+    const auto& catalogue = backend::ItemDatabaseManager::GetProfileCosmeticObjectsSync();
+    for (const backend::CosmeticData& data : cosmetics) {
+        auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                               [&](const auto& c) { return c && c->itemId() == data.cosmeticID; });
+        if (it == catalogue.end()) continue;
+        const std::shared_ptr<backend::ProfileCosmeticObject>& cosmetic = *it;
+        cosmetic->isLocked = false;
+        if (!data.isEquipped) continue;
+        if (cosmetic->cosmeticType == backend::CosmeticType::Avatar) record.avatarId = cosmetic;
+        if (cosmetic->cosmeticType == backend::CosmeticType::Banner) record.bannerId = cosmetic;
+    }
+    if (!record.avatarId) {
+        record.avatarId = backend::ItemDatabaseManager::GetProfileCosmeticFromIDSync("PR0001");
+        if (!record.avatarId) engine::Debug::LogError("Default avatar with ID PR0001 not found");
+    }
+    if (!record.bannerId) {
+        record.bannerId = backend::ItemDatabaseManager::GetProfileCosmeticFromIDSync("PR0003");
+        if (!record.bannerId) engine::Debug::LogError("Default banner with ID PR0003 not found");
+    }
+    profileCustomizationCached = record;
+    backend::ItemDatabase::CacheProfileCosmetics(record);
+    ShowAvatar();
+}
+
+void WelcomePageModule::ShowAvatar() {
+    if (engine::Image* image = avatarImage.get()) image->sprite = CosmeticSprite(profileCustomizationCached.avatarId);
+}
+
+void WelcomePageModule::ApplySpriteToPromo(std::shared_ptr<engine::Sprite> sprite, PromoContentEntity* card) {
+    if (!sprite) {
+        engine::Debug::LogError("Failed to load image from URL");
+        return;
+    }
+    if (card)
+        if (engine::Image* i = card->promoImage.get()) i->sprite = std::move(sprite);
+}
+
+// ---------------------------------------------------------------- the card and the news window
+
+void PromoContentEntity::Awake() {
+    Entity::Awake();
+    if (!Button) Button = engine::Ref<engine::Button>(gameObject().GetComponent<engine::Button>());
+    if (engine::Button* b = Button.get()) b->onClick.AddListener(engine::Delegate<>::Bind<&PromoContentEntity::OnClick>(this));
+}
+
+void PromoContentEntity::OnClick() {
+    auto* window = dynamic_cast<NewsPromoWindowEntity*>(
+        frontend::WindowManager::hasInstance()
+            ? frontend::WindowManager::instance()->GetExistingWindow(NewsPromoWindowEntity::kWindowName)
+            : nullptr);
+    if (!window) return;
+    window->newsArticle = newsArticle;
+    window->newsItem = newsItem;
+    if (engine::Image* target = window->newsImage.get())
+        if (engine::Image* own = promoImage.get()) target->sprite = own->sprite;
+    window->Show(false);
+}
+
+frontend::IWindow* NewsPromoWindowEntity::Show(bool) {
+    if (newsArticle) {
+        if (engine::Text* t = newsTitleText.get()) t->text = newsArticle->title;
+        if (engine::Text* t = newsBodyText.get()) t->text = newsItem.Body;
+    }
+    return WindowEntity::Show(false);
+}
+
+// ---------------------------------------------------------------- the test-build notice
+
+void AlphaNoticeAccept::Start() {
+    if (engine::GameObject* notice = childObject.get()) notice->SetActive(allowNotice);
+    NewTarget();
+}
+
+void AlphaNoticeAccept::Removed() {
+    if (engine::GameObject* name = bouncingName.get()) name->SetActive(true);
+    if (engine::GameObject* notice = childObject.get()) notice->SetActive(false);
+}
+
+void AlphaNoticeAccept::NewTarget() {
+    engine::Random& random = engine::Random::Global();
+    const int w = std::max(1, engine::Screen::width() - 100), h = std::max(1, engine::Screen::height() - 100);
+    targetPosition = {float(random.Range(0, w)), float(random.Range(0, h)), 0};
+}
+
+void AlphaNoticeAccept::Update() {
+    engine::GameObject* name = bouncingName.get();
+    if (!name || !name->activeInHierarchy()) return;
+    engine::Transform& t = name->transform();
+    engine::Vector3 p = t.position();
+    p.z = 0;
+    const engine::Vector3 d = targetPosition - p;
+    const float distance2 = d.x * d.x + d.y * d.y;
+    if (distance2 < 1e-10f) {
+        NewTarget();
+        return;
+    }
+    const float step = float(speed) * engine::Time::deltaTime();
+    const float distance = std::sqrt(distance2);
+    t.SetPosition(step >= distance ? targetPosition : p + d * (step / distance));
 }
 
 void WelcomePageModule::Clear() {
     if (rewards_.running()) StopRoutine(rewards_);
 }
 
+void WelcomePageModule::RefreshAndShowPlayerData() {
+    engine::Ref<WelcomePageModule> self(this);
+    backend::ItemDatabaseManager::RefreshPlayerData(
+        [self] {
+            if (WelcomePageModule* p = self.get()) p->ShowPlayerData();
+        },
+        [](const std::string& error) { engine::Debug::LogError(error); });
+}
+
 void WelcomePageModule::OnLoggedIn(const backend::LoginResponse& reply) {
     engine::Debug::Logf("Received Login Reward: {} reward lists", reply.receivedRewards.size());
-    ShowPlayerData();
+    RefreshAndShowPlayerData();
     if (reply.receivedRewards.empty()) return;
     if (rewards_.running()) StopRoutine(rewards_);
     rewards_ = StartRoutine(InvokeRewards(reply));
@@ -198,14 +331,10 @@ void WelcomePageModule::DistributeNews(const std::vector<backend::CustomTitleNew
             engine::Debug::LogError("No Image URL for news content");
         } else {
             engine::Ref<PromoContentEntity> target(card);
+            engine::Ref<WelcomePageModule> self(this);
             backend::NetworkAPIManager::LoadImageFromAssetServer(
-                backend::ImageCategory::News, parsed.ImageUrl, [target](std::shared_ptr<engine::Sprite> sprite) {
-                    if (!sprite) {
-                        engine::Debug::LogError("Failed to load image from URL");
-                        return;
-                    }
-                    if (PromoContentEntity* c = target.get())
-                        if (engine::Image* i = c->promoImage.get()) i->sprite = std::move(sprite);
+                backend::ImageCategory::News, parsed.ImageUrl, [self, target](std::shared_ptr<engine::Sprite> sprite) {
+                    if (WelcomePageModule* page = self.get()) page->ApplySpriteToPromo(std::move(sprite), target.get());
                 });
         }
         engine::RectTransform* dots = dotsContainerTransform.get();
@@ -238,7 +367,31 @@ QM_REFLECT(QmPromoContentEntity) {
     engine::reflect::Type<P>("PromoContentEntity")
         .Base<quelmark::Entity>()
         .Field("promoImage", &P::promoImage)
-        .Field("promoTitleText", &P::promoTitleText);
+        .Field("promoTitleText", &P::promoTitleText)
+        .Field("Button", &P::Button)
+        .Method("OnClick", &P::OnClick);
+}
+using QmNewsPromoWindowEntity = quelmark::menus::NewsPromoWindowEntity;
+QM_REFLECT(QmNewsPromoWindowEntity) {
+    using W = quelmark::menus::NewsPromoWindowEntity;
+    engine::reflect::Type<W>("NewsPromoWindowEntity")
+        .Base<quelmark::frontend::WindowEntityBase>()
+        .Field("newsTitleText", &W::newsTitleText)
+        .Field("newsBodyText", &W::newsBodyText)
+        .Field("newsDateText", &W::newsDateText)
+        .Field("newsImage", &W::newsImage)
+        .Method("CloseWindow", &W::CloseWindow);
+}
+using QmAlphaNoticeAccept = quelmark::menus::AlphaNoticeAccept;
+QM_REFLECT(QmAlphaNoticeAccept) {
+    using A = quelmark::menus::AlphaNoticeAccept;
+    engine::reflect::Type<A>("AlphaNoticeAccept")
+        .Base<engine::Component>()
+        .Field("allowNotice", &A::allowNotice)
+        .Field("childObject", &A::childObject)
+        .Field("speed", &A::speed)
+        .Field("bouncingName", &A::bouncingName)
+        .Method("Removed", &A::Removed);
 }
 using QmNewsScrollRectSnap = quelmark::menus::NewsScrollRectSnap;
 QM_REFLECT(QmNewsScrollRectSnap) {
@@ -255,6 +408,9 @@ QM_REFLECT(QmWelcomePageModule) {
     using W = quelmark::menus::WelcomePageModule;
     engine::reflect::Type<W>("WelcomePageModule")
         .Base<quelmark::frontend::PageModule>()
+        .Field("avatarImage", &W::avatarImage)
+        .Field("promoContentID", &W::promoContentIDAsset)
+        .Field("dotID", &W::dotIDAsset)
         .Field("playerUserNameText", &W::playerUserNameText)
         .Field("softCurrencyText", &W::softCurrencyText)
         .Field("premiumCurrencyText", &W::premiumCurrencyText)
@@ -267,6 +423,8 @@ namespace quelmark::menus {
 void RegisterWelcomePageTypes() {
     QmReflect_QmDotEntity();
     QmReflect_QmPromoContentEntity();
+    QmReflect_QmNewsPromoWindowEntity();
+    QmReflect_QmAlphaNoticeAccept();
     QmReflect_QmNewsScrollRectSnap();
     QmReflect_QmWelcomePageModule();
 }

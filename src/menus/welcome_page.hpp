@@ -5,17 +5,21 @@
 // drag (halves to the even card).
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backend/event_records.hpp"
 #include "backend/inventory_records.hpp"
+#include "backend/item_model.hpp"
 #include "core/entity.hpp"
 #include "engine/routine.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
+#include "core/singleton.hpp"
 #include "frontend/page_container.hpp"
+#include "frontend/window_manager.hpp"
 
 namespace quelmark::menus {
 
@@ -45,8 +49,49 @@ public:
     const char* typeName() const override { return "PromoContentEntity"; }
     engine::Ref<engine::Image> promoImage;
     engine::Ref<engine::Text> promoTitleText;
+    // The card's button; its own when not set.
+    engine::Ref<engine::Button> Button;
     backend::CustomTitleNewsItem newsArticle;
     NewsItem newsItem;
+
+    void Awake() override;
+    // Opens the cached news window with this card's article, parsed item and picture.
+    void OnClick();
+};
+
+// The news window: the article's title and the parsed body, with the card's picture.
+class NewsPromoWindowEntity : public frontend::WindowEntity<frontend::WindowInfo> {
+public:
+    static constexpr const char* kWindowName = "NewsPromoWindowEntity";
+    const char* windowClassName() const override { return kWindowName; }
+    const char* typeName() const override { return kWindowName; }
+    engine::Ref<engine::Text> newsTitleText, newsBodyText, newsDateText;
+    engine::Ref<engine::Image> newsImage;
+    std::optional<backend::CustomTitleNewsItem> newsArticle;
+    NewsItem newsItem;
+
+    IWindow* Show(bool blocking) override;
+    IWindow* UsePopupInfo(const frontend::WindowInfo&) override { return nullptr; }
+    // Bound to the window's close button.
+    void CloseWindow() { Close(false); }
+};
+
+// The test-build notice: shown at start when allowed; accepting it hides it and sets a name
+// bouncing across the screen toward random targets.
+class AlphaNoticeAccept : public SingletonMonoBehaviour<AlphaNoticeAccept> {
+public:
+    static constexpr const char* kTypeName = "Quelmark.Menus.AlphaNoticeAccept";
+    const char* typeName() const override { return "AlphaNoticeAccept"; }
+    bool allowNotice = false;
+    engine::Ref<engine::GameObject> childObject;
+    int32_t speed = 10;
+    engine::Ref<engine::GameObject> bouncingName;
+    engine::Vector3 targetPosition{0, 0, 0};
+
+    void Start() override;
+    void Update() override;
+    void Removed();
+    void NewTarget();
 };
 
 class WelcomePageModule;
@@ -81,17 +126,28 @@ public:
         engine::Ref<DotEntity> dotEntity;
     };
 
+    engine::Ref<engine::Image> avatarImage;
     engine::Ref<engine::Text> playerUserNameText, softCurrencyText, premiumCurrencyText;
     IdentityPtr promoContentID, dotID;
+    engine::AssetReference promoContentIDAsset, dotIDAsset;
+    backend::ProfileCustomization profileCustomizationCached;
     engine::Ref<engine::RectTransform> newsContainerTransform, dotsContainerTransform;
     std::map<int, NewsPanel> newsPanels;
     int newsIterator = 0;
     float invokeDailyRewardsWaitTime = 3;
     backend::OnLoginRewardsReceivedEvent onLoginRewardsReceivedEvent;
 
+    void Awake() override;
     void Initialize() override;
     void Clear() override;
     void ShowPlayerData();
+    // Reads the player's data from the backend again, then shows it.
+    void RefreshAndShowPlayerData();
+    // The equipped avatar and banner from the player's cosmetics ("PR0001" and "PR0003" when
+    // none is equipped), cached and the avatar shown.
+    void ParseCosmeticData(const std::vector<backend::CosmeticData>& cosmetics);
+    void ShowAvatar();
+    void ApplySpriteToPromo(std::shared_ptr<engine::Sprite> sprite, PromoContentEntity* card);
     // The login reply: its rewards announced invokeDailyRewardsWaitTime seconds later.
     void OnLoggedIn(const backend::LoginResponse& reply);
     void DistributeNews(const std::vector<backend::CustomTitleNewsItem>& items);

@@ -85,6 +85,8 @@ constexpr const char* kKnownErrors[] = {
     "String Error: (GetCurrentRankSeason) Couldnt parse FunctionResult",
     "String Error: (GetEventsForPlayer) Couldnt parse FunctionResult",
     "String Error: (GetPlayerRank) Couldnt parse FunctionResult",
+    // Offline there is no news: the welcome page's news step says so.
+    "No news items found",
     "(MarkerMaintainer) Defender",
     "Found duplicate useable entry for ",
     "There was no Weapon animator assigned on the weapon: ",

@@ -413,7 +413,8 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
     // The only errors: the three item-data calls the offline backend does not answer, once each
     // for every connection sequence (the start's, and the play button's when the start's had
-    // ended); a sequence's item data opens with the inventory.
+    // ended); a sequence's item data opens with the inventory. And offline there is no news:
+    // the welcome page says so each time it opens (its login function answered).
     std::vector<std::string> errors = log.messages(engine::LogType::Error);
     std::sort(errors.begin(), errors.end());
     const int sequences = log.CountSubstring("[NetworkAPIManager] JSON Response for GetPlayerInventory");
@@ -425,6 +426,7 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
     // The progression page leaves the finished match; the in-process server is gone by then and
     // the offline connection says so for the leave request.
     expected.push_back("The offline client has no server to send tag 22 to");
+    for (int i = 0; i < log.CountSubstring("Received Login Reward: "); ++i) expected.push_back("No news items found");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(errors, expected);
 }

@@ -13,6 +13,8 @@
 #include "menus/search_match_page.hpp"
 #include "menus/windows/common_windows.hpp"
 #include "net/replication/modifiers.hpp"
+#include "menus/welcome_page.hpp"
+#include "backend/item_database.hpp"
 
 namespace {
 
@@ -24,7 +26,8 @@ protected:
     // The login function and the news (the welcome page's calls) raise no error window.
     bool WelcomeErrorShown() const {
         return log.CountSubstring("(OnPlayerLoggedIn) Couldnt parse FunctionResult") +
-                   log.CountSubstring("(FetchActiveNews) Couldnt parse FunctionResult") >
+                   log.CountSubstring("(FetchActiveNews) Couldnt parse FunctionResult") +
+                   log.CountSubstring("(GetPlayerProfileCosmetics) Couldnt parse FunctionResult") >
                0;
     }
     // The welcome page the menu opened by default.
@@ -49,6 +52,14 @@ TEST_F(PlayPages, AReturningPlayerGoesFromTheWelcomePageToAFreeForAllOnTheTestYa
         << "no welcome page" << Tail();
     Frames(40, app_testing::kFrame);  // the login function and the news answer
     EXPECT_FALSE(WelcomeErrorShown()) << Tail();
+    // The shipped page runs its module: the player's name, and the avatar from the profile
+    // cosmetics (the default one, nothing being equipped offline).
+    auto* welcome = dynamic_cast<menus::WelcomePageModule*>(WelcomePage());
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(welcome->playerUserNameText);
+    EXPECT_FALSE(welcome->playerUserNameText->text.empty());
+    ASSERT_TRUE(backend::ItemDatabase::FetchProfileCosmeticsCache().avatarId);
+    EXPECT_EQ(backend::ItemDatabase::FetchProfileCosmeticsCache().avatarId->itemId(), "PR0001");
 
     // ---- the welcome page's button opens the multiplayer page
     frontend::NavigateButton* toMultiplayer = nullptr;

@@ -202,6 +202,25 @@ TEST_F(SceneFileTest, BadInputGivesOneErrorNamingFileAndPlace) {
     }
 }
 
+TEST_F(SceneFileTest, AnUnknownTypeWithAKnownStandInIsBuiltAsTheStandInWithItsOwnFields) {
+    Put("scenes/StandIn.scene.json",
+        R"({"objects": [{"id": 1, "name": "A", "components": [
+              {"type": "SfHealthOfALayerAbove", "standIn": "SfHealth", "fields": {"hp": 30, "armour": 5}}]},
+            {"id": 2, "name": "B", "components": [{"type": "Nope", "standIn": "AlsoNope"}]}]})");
+    log.Clear();
+    ASSERT_TRUE(scene_file::LoadScene("StandIn", *SceneManager::GetActiveScene()));
+    auto errors = log.messages(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u) << "only the unknown stand-in";
+    EXPECT_NE(errors[0].find("component 'Nope': unknown component type 'Nope'"), std::string::npos) << errors[0];
+    GameObject* a = nullptr;
+    for (GameObject* g : SceneManager::GetActiveScene()->GetRootGameObjects())
+        if (g->GetName() == "A") a = g;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetComponent<SfHealth>(), nullptr);
+    EXPECT_EQ(a->GetComponent<SfHealth>()->hp, 30) << "the stand-in's fields are read";
+    for (GameObject* g : SceneManager::GetActiveScene()->GetRootGameObjects()) DestroyImmediate(g);
+}
+
 TEST_F(SceneFileTest, EventCallsBindRegisteredMethodsOfTheirTargets) {
     Put("scenes/Ui.scene.json", R"({"objects": [
       {"id": 1, "name": "Panel", "components": [{"type": "SfButton", "id": 5}]},

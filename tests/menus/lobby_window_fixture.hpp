@@ -2,6 +2,10 @@
 // A fresh network manager with the scripted lobby (net's LobbyTest) and the window manager
 // over the common windows, for the pages that talk to the lobby and open windows.
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/pooling.hpp"
 #include "net/support/scripted_lobby.hpp"
 #include "window_fixture.hpp"
@@ -20,6 +24,20 @@ protected:
     void TearDown() override {
         quelmark::PoolingManager::ResetForTests();
         LobbyTest::TearDown();
+    }
+
+    // The network manager's party: these players (named by their ids), with the host.
+    void Party(const std::vector<std::string>& ids, const std::string& host) {
+        auto party = std::make_shared<quelmark::Party>();
+        party->SetPartyID("party-1");
+        for (const auto& id : ids) {
+            auto p = std::make_shared<quelmark::LobbyPlayer>();
+            p->playerID = id;
+            p->playerName = id;
+            party->players.push_back(p);
+        }
+        party->UpdateHost(host);
+        net->party = party;
     }
 
     quelmark::frontend::WindowManager* manager = nullptr;

@@ -37,18 +37,6 @@ protected:
         frontend::PageContainer::RemoveCachedData(kGameModeCacheKey);
         LobbyWindowsTest::TearDown();
     }
-    // A party of the players with the host.
-    void Party(std::vector<std::string> ids, const std::string& host) {
-        auto party = std::make_shared<quelmark::Party>();
-        party->SetPartyID("party-1");
-        for (const auto& id : ids) {
-            auto p = std::make_shared<LobbyPlayer>();
-            p->playerID = id;
-            party->players.push_back(p);
-        }
-        party->UpdateHost(host);
-        net->party = party;
-    }
     template <class T>
     T* Tile() {
         engine::GameObject* go = engine::GameObject::Create("Tile");
@@ -163,6 +151,44 @@ TEST_F(MultiplayerTest, ThePageClearsItsOldTilesAndSkipsRecordsWithoutATemplate)
     Frames(1);
     EXPECT_TRUE(area->transform().children().empty()) << "the old tiles are destroyed";
     EXPECT_TRUE(page->gameModeUIObjects.empty());
+}
+
+}  // namespace menus_test
+
+namespace menus_test {
+
+TEST_F(MultiplayerTest, ATileSlidesOntoItsPlaceAtItsSpeedWhileItsContentFadesAndItsNameComesToFullOpacity) {
+    engine::GameObject* go = engine::GameObject::Create("Tile");
+    go->SetActive(false);
+    go->transform().SetPosition({200, 100, 0});
+    engine::GameObject* content = engine::GameObject::Create("Content");
+    content->transform().SetParent(&go->transform(), false);
+    content->transform().SetPosition({230, 140, 0});  // 50 away from the tile
+    engine::GameObject* name = engine::GameObject::Create("Name");
+    name->transform().SetParent(&content->transform(), false);
+    auto* text = name->AddComponent<engine::Text>();
+    text->SetCanvasRendererColor({1, 1, 1, 0});
+    auto* tile = go->AddComponent<SearchMatchButton>();
+    tile->contentObject = engine::Ref<engine::GameObject>(content);
+    tile->parentObject = engine::Ref<engine::Transform>(&content->transform());
+    tile->lerpSpeed = 60;  // one unit a frame
+    tile->gameModeNameText = engine::Ref<engine::Text>(text);
+    tile->textAlphaLerpSpeed = 1;
+    go->SetActive(true);
+    EXPECT_TRUE(tile->slidingIn());
+    Frames(10);
+    const engine::Vector3 p = content->transform().position();
+    EXPECT_NEAR(p.x, 230 - 6, 1e-3f) << "10 units along the 3-4-5 line";
+    EXPECT_NEAR(p.y, 140 - 8, 1e-3f);
+    EXPECT_NEAR(text->canvasRendererColor().a, 10.0f / 60.0f, 0.03f);
+    Frames(39);
+    EXPECT_TRUE(tile->slidingIn());
+    Frames(2);
+    EXPECT_EQ(content->transform().position().x, 200.0f) << "lands exactly";
+    EXPECT_EQ(content->transform().position().y, 100.0f);
+    EXPECT_FALSE(tile->slidingIn());
+    Frames(20);
+    EXPECT_EQ(text->canvasRendererColor().a, 1.0f);
 }
 
 }  // namespace menus_test

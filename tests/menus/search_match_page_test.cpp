@@ -129,3 +129,72 @@ TEST_F(SearchPageTest, TheQueuePopupCountsWhileQueuedAndResetsWhenDisabled) {
 }
 
 }  // namespace menus_test
+
+namespace menus_test {
+
+TEST_F(SearchPageTest, ARotatingTileSearchesOneOfItsModesAndAFixedTileItsOwn) {
+    struct Case {
+        bool rotating;
+        std::vector<MatchGameModeType> modes;
+        MatchGameModeType expected;
+    };
+    const Case cases[] = {{true, {MatchGameModeType::BombDefuse}, MatchGameModeType::BombDefuse},
+                          {false, {MatchGameModeType::BombDefuse}, MatchGameModeType::FreeForAll},
+                          {true, {}, MatchGameModeType::FreeForAll}};
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.expected));
+        GameModesItems item(MatchType::UnRanked, MatchGameModeType::FreeForAll, "TestYard");
+        item.rotatingGamemode = c.rotating;
+        item.matchGameModes = c.modes;
+        if (page) engine::DestroyImmediate(&page->gameObject());
+        Open(item);
+        ASSERT_TRUE(lobby.server.WaitFor(
+            [&] {
+                Frames(1);
+                return lobby.Sent(Req::SearchForMatch).size() == sent + 1;
+            },
+            3000));
+        ++sent;
+        EXPECT_EQ(net->lastSelectGamemode, c.expected);
+        page->CancelSearch();
+    }
+}
+
+TEST_F(SearchPageTest, ASearchWhileNotAuthenticatedReconnectsFirstThenSearches) {
+    net->authenticated = false;
+    log.Clear();
+    Open(GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, "TestYard"));
+    EXPECT_EQ(log.CountSubstring("You arent authenticated, trying to re authenticate you..."), 1);
+    ASSERT_TRUE(lobby.server.WaitFor(
+        [&] {
+            Frames(1);
+            return lobby.Sent(Req::SearchForMatch).size() == 1;
+        },
+        3000));
+    EXPECT_TRUE(net->authenticated) << "the connection answered: authenticated again";
+}
+
+TEST_F(SearchPageTest, APlayerLeavingBelowTheMinimumCancelsTheMatchWithItsTwoLogLines) {
+    Open(GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, "TestYard"));
+    auto match = std::make_shared<Match>(MatchGameModeType::FreeForAll, MatchType::UnRanked, "TestYard");
+    match->settings->minPlayers = 2;
+    match->settings->maxPlayers = 8;
+    auto left = std::make_shared<MatchPlayer>();
+    left->playerName = "Eve";
+    for (int i = 0; i < 2; ++i) match->players.push_back(std::make_shared<MatchPlayer>());
+    net->SetCurrentMatch(match);
+    log.Clear();
+    page->OnOldPlayerLeftMatch(left);
+    EXPECT_EQ(log.CountSubstring("Eve left the match. PLAYERS (2 / 8)"), 1);
+    EXPECT_EQ(net->currentMatch(), match) << "still enough players";
+    match->players.pop_back();
+    page->OnOldPlayerLeftMatch(left);
+    EXPECT_EQ(log.CountSubstring("Eve left the match. PLAYERS (1 / 8)"), 1);
+    EXPECT_EQ(log.CountSubstring("Canceled match, cause too many players not available!"), 1);
+    EXPECT_EQ(net->currentMatch(), nullptr);
+    EXPECT_EQ(page->timerText->text, "00:00");
+    EXPECT_TRUE(lobby.server.WaitFor([&] { return lobby.Sent(Req::LeaveMatch).size() == 1; }, 2000));
+}
+
+}  // namespace menus_test

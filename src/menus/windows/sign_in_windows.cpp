@@ -192,9 +192,9 @@ void LogoutWindowEntity::Cancel() {
 // ---------------------------------------------------------------- server list
 
 namespace {
-IServerSelectionSource* Source() {
-    IServerSelectionSource* const* source = engine::FindService<ServerSelectionSourceService>();
-    return source ? *source : nullptr;
+// The backend's handler while it lives (never made here).
+backend::ServerSelectionHandler* Source() {
+    return backend::ServerSelectionHandler::hasInstance() ? backend::ServerSelectionHandler::instance() : nullptr;
 }
 }  // namespace
 
@@ -218,8 +218,8 @@ IWindow* ServerSelectionWindow::Show(bool blocking) {
     if (engine::RectTransform* parent = content.get())
         for (engine::Transform* child : parent->gameObject().transform().children())
             if (child->gameObject().GetComponent<ServerWindowObjects>()) engine::Destroy(&child->gameObject());
-    IServerSelectionSource* source = Source();
-    entries_ = source ? source->ServerEntries() : std::vector<ServerListEntry>{};
+    backend::ServerSelectionHandler* source = Source();
+    entries_ = source ? source->ServerEntries() : std::vector<backend::ServerListEntry>{};
     answered_.assign(entries_.size(), false);
     if (!source) engine::Debug::LogError("(ServerSelectionWindow) No server list is available");
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -247,7 +247,7 @@ void ServerSelectionWindow::OnPing(size_t entryIndex, int32_t ms) {
     if (entryIndex >= entries_.size() || answered_[entryIndex]) return;
     if (ms < lowestPing && ms <= minCheckPing) {
         lowestPing = ms;
-        if (IServerSelectionSource* source = Source()) source->ChooseServer(entryIndex);
+        if (backend::ServerSelectionHandler* source = Source()) source->ChooseServer(entryIndex);
     }
     AddRow(entryIndex, ms);
 }
@@ -273,7 +273,7 @@ void ServerSelectionWindow::AddRow(size_t entryIndex, std::optional<int32_t> ms)
 
 void ServerSelectionWindow::Choose(size_t entryIndex) {
     if (entryIndex >= entries_.size()) return;
-    if (IServerSelectionSource* source = Source()) source->ChooseServer(entryIndex);
+    if (backend::ServerSelectionHandler* source = Source()) source->ChooseServer(entryIndex);
     engine::PlayerPrefs::SetString(kPreferenceKey, entries_[entryIndex].name);
     engine::PlayerPrefs::Save();
     Close(false);

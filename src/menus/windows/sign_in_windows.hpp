@@ -15,7 +15,7 @@
 #include "core/identity_type.hpp"
 #include "core/platform_handler.hpp"
 #include "core/services/authentication.hpp"
-#include "core/services/server_list_source.hpp"
+#include "backend/server_selection.hpp"
 #include "core/services/windows.hpp"
 #include "engine/event.hpp"
 #include "engine/services.hpp"
@@ -160,7 +160,7 @@ public:
     const char* typeName() const override { return "ServerWindowObjects"; }
     engine::Ref<engine::Text> nameText;
     engine::Ref<engine::Text> pingText;
-    size_t entryIndex = 0;  // into IServerSelectionSource::ServerEntries()
+    size_t entryIndex = 0;  // into ServerSelectionHandler::ServerEntries()
     std::string serverName;
     std::string text;       // "<ms>ms - <name>"
     engine::Ref<ServerSelectionWindow> window;
@@ -208,7 +208,7 @@ private:
     void Choose(size_t entryIndex);
     engine::Routine SilentServers();
     std::vector<engine::Ref<ServerWindowObjects>> rows_;
-    std::vector<ServerListEntry> entries_;
+    std::vector<backend::ServerListEntry> entries_;
     std::vector<bool> answered_;
     engine::RoutineHandle silent_;
 };
