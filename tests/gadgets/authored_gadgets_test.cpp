@@ -209,4 +209,82 @@ TEST_F(AuthoredGadgets, TheHeldTestGadgetsCarryTheirAuthoredValues) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
 
+
+// The shipped breach charge: the held gadget "breachChargeGadget" places the explosive "PL04"
+// (two of them), whose template is a placeable charge with its blast, the deploy clips that let
+// it go, and every visible part on the charges' layer once placed.
+TEST_F(AuthoredGadgets, TheShippedBreachGadgetPlacesTwoPL04ChargesThatShowOnTheChargesLayer) {
+    ItemLink<backend::WeaponObject> heldLink;
+    heldLink.asset = "items/breachChargeGadget";
+    auto held = heldLink.get();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->itemType, ItemType::Gadget);
+    auto charge = Explosive("items/PL04");
+    ASSERT_TRUE(charge);
+    EXPECT_EQ(charge->weaponGadgetReferenceID, "breachChargeGadget");
+    ASSERT_TRUE(held->itemObjectReference);
+    EXPECT_EQ(held->itemObjectReference.get()->itemId(), "PL04");
+
+    engine::GameObject* item = engine::Instantiate(held->addressablePath.value_or(""));
+    ASSERT_NE(item, nullptr);
+    auto* gadget = item->GetComponent<PlaceWallAndFloorGadget>();
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_TRUE(gadget->trackPlaceable);
+    EXPECT_FLOAT_EQ(gadget->maxAmmoInTotal(), 2);
+    EXPECT_EQ(gadget->validAreas, (1u << 16) | (1u << PlaceWallAndFloorGadget::kWallChargeLayer));
+    ASSERT_TRUE(gadget->spawn);
+    EXPECT_EQ(gadget->spawn->address(), "prefabs/items/PL04");
+
+    engine::GameObject* placed = engine::Instantiate("prefabs/items/PL04");
+    ASSERT_NE(placed, nullptr);
+    auto* c4 = placed->GetComponent<C4Placeable>();
+    ASSERT_NE(c4, nullptr);
+    auto* blast = placed->GetComponent<DetonationComponent>();
+    ASSERT_NE(blast, nullptr);
+    ASSERT_TRUE(blast->explosiveID);
+    EXPECT_EQ(blast->explosiveID->itemId(), "PL04");
+    EXPECT_TRUE(blast->validLayers & (1u << 16)) << "the breakable walls";
+    EXPECT_NE(placed->GetComponent<GadgetEvents>(), nullptr) << "the clips' hide event";
+    engine::Animator* clips = placed->GetComponentInChildren<engine::Animator>(true);
+    ASSERT_NE(clips, nullptr);
+    for (const char* trigger : {"Deploy", "AltAction", "InSwitch"})
+        EXPECT_TRUE(clips->HasParameter(engine::Animator::StringToHash(trigger))) << trigger;
+    const auto renderers = placed->GetComponentsInChildren<engine::MeshRenderer>(true);
+    ASSERT_GE(renderers.size(), 2u);
+    for (auto* r : renderers) EXPECT_EQ(r->gameObject().layer(), 7) << "in hand: the gun camera's";
+    c4->Place();
+    for (auto* r : renderers)
+        EXPECT_EQ(r->gameObject().layer(), PlaceWallAndFloorGadget::kWallChargeLayer) << r->gameObject().GetName();
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// The operators' detonator: the arms' "UseDetonator" clip shows the detonator, sets off what
+// was placed (its "Detonate" event) and hides it again, once per trigger.
+TEST_F(AuthoredGadgets, TheArmsDetonatorClipRaisesTheDetonateEventOncePerUse) {
+    for (const char* address : {"prefabs/items/FPArms_attacker", "prefabs/items/FPArms_defender"}) {
+        engine::GameObject* arms = engine::Instantiate(address);
+        ASSERT_NE(arms, nullptr) << address;
+        auto* events = arms->GetComponentInChildren<AnimationEventHandler>(true);
+        ASSERT_NE(events, nullptr) << address;
+        engine::Animator* animator = events->GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr) << address;
+        int shown = 0, detonated = 0, hidden = 0;
+        auto count = [](int* n) { return engine::Delegate<>([n] { ++*n; }); };
+        events->showDetonator.AddListener(count(&shown));
+        events->detonate.AddListener(count(&detonated));
+        events->hideDetonator.AddListener(count(&hidden));
+        Frames(2);
+        EXPECT_EQ(detonated, 0) << address;
+        animator->SetTrigger("UseDetonator");
+        Frames(60);
+        EXPECT_EQ(shown, 1) << address;
+        EXPECT_EQ(detonated, 1) << address;
+        EXPECT_EQ(hidden, 1) << address;
+        animator->SetTrigger("UseDetonator");
+        Frames(60);
+        EXPECT_EQ(detonated, 2) << address << " a second use";
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
 }  // namespace

@@ -721,6 +721,48 @@ TEST_F(ExplosionLoopback, TheBreachChargesDeployClipPlacesItOnTheWall) {
     EXPECT_EQ(charge->transform().parent(), nullptr);
 }
 
+// The shipped breach charge: the held "breachChargeGadget" holds a "PL04" from the pool, its
+// deploy clip lets go of it on the wall, the charge shows on the charges' layer, and the
+// detonator's event sets it off; the in-process server damages the operator in reach with the
+// "PL04" catalogue entry.
+TEST_F(ExplosionLoopback, TheShippedBreachChargeIsPlacedByItsClipAndSetOffByTheDetonator) {
+    Start();
+    RunSeconds(1.6);
+    ASSERT_EQ(scene.views.size(), 3u);
+    GiveBodies();
+    NetworkView* open = OperatorAt(2);
+    ASSERT_TRUE(open);
+    UseTreeTemplates();
+    const held_items::OperatorParts placer = Holder(&player::PlayerEntity::headCamera, 1);
+    BreachWall();
+    auto* gadget = AuthoredItem<PlaceWallAndFloorGadget>("prefabs/items/breachChargeGadget", "breachChargeGadget", placer);
+    ASSERT_TRUE(gadget && gadget->spawn);
+    auto chargeEntry = std::dynamic_pointer_cast<backend::ExplosiveObject>(gadget->spawn);
+    ASSERT_TRUE(chargeEntry);
+    EXPECT_EQ(chargeEntry->itemId(), "PL04");
+    catalogue.items.push_back(chargeEntry);
+    TakeOut(*gadget, placer, true);
+    gadgets::Placeable* charge = gadget->placeable.get();
+    ASSERT_TRUE(charge) << "held from the pool";
+    const float ammo = gadget->currentAmmo();
+    gadget->Fire();
+    Frames(3);
+    charge->transform().SetPosition({0, 1, 0.68f});
+    RunSeconds(1.1);
+    ASSERT_EQ(placer.wc->placedUseableGadgets.size(), 1u) << "the clip's hide event placed it";
+    EXPECT_FLOAT_EQ(gadget->currentAmmo(), ammo - 1);
+    EXPECT_EQ(charge->transform().parent(), nullptr);
+    for (auto* r : charge->GetComponentsInChildren<engine::MeshRenderer>(true))
+        EXPECT_EQ(r->gameObject().layer(), PlaceWallAndFloorGadget::kWallChargeLayer) << "seen by the world's camera";
+    RunSeconds(0.2);
+    EXPECT_FLOAT_EQ(Health(open), 100);
+    ASSERT_TRUE(charge->gameObject().activeInHierarchy()) << "the wall holds it";
+    placer.wc->LeftHandDetonate();
+    EXPECT_TRUE(placer.wc->placedUseableGadgets.empty()) << "the detonator forgets what it set off";
+    RunSeconds(0.5);
+    EXPECT_LT(Health(open), 100);
+}
+
 // The authored Titan strike's clips: the wind-up raises the ready point, the strike's contact
 // raises the contact event that evaluates the damage box, and the reload's end clears the reload.
 TEST_F(ExplosionLoopback, TheAuthoredTitansClipsWindUpStrikeAndReload) {
