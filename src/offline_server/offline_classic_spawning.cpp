@@ -26,6 +26,8 @@ using RS = GameServerResponseTags;
 
 constexpr const char* kNoDroneOperator = "OP10";
 constexpr const char* kRhinoDroneID = "rhinoDrone";
+// The held breach charge every attacking bot carries (it places "PL04" charges).
+constexpr const char* kBotBreachChargeID = "breachChargeGadget";
 // The sweep never runs more often than this, whatever the map data says.
 constexpr float kShortestSweepSeconds = 0.1f;
 
@@ -156,6 +158,8 @@ std::vector<std::string> OfflineClassicGamemode<TSettings, TData>::AddWeaponsToS
     if (selection.selectedOperator != kNoDroneOperator) items.emplace_back(OfflineGamemodeBase::droneUtilityID);
     items.emplace_back(OfflineGamemodeBase::grappleGunID);
     items.emplace_back(OfflineGamemodeBase::droneUtilityID);
+    // An attacking bot answers a teammate's Plant ping with a breach charge.
+    if (player && player->side == PlayerSide::Attacker && IsBot(*player)) items.emplace_back(kBotBreachChargeID);
     return items;
 }
 
