@@ -25,7 +25,6 @@
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_components.hpp"
-#include "support/envelope_bytes.hpp"
 
 #include "breach_round.hpp"
 #include "offline_start.hpp"
@@ -67,8 +66,13 @@ class Driver {
 public:
     explicit Driver(std::function<void()> frame) : frame_(std::move(frame)) {}
 
-    // Every envelope the client receives from now on goes into `into` (none: stops).
-    void LogEnvelopes(std::vector<Envelope>* into) { log_ = into; }
+    // Every envelope the client receives from now on goes into `into` (none: stops), its payload
+    // as the bytes `bytes` gives.
+    using PayloadBytes = std::function<std::string(const std::any&)>;
+    void LogEnvelopes(std::vector<Envelope>* into, PayloadBytes bytes) {
+        log_ = into;
+        bytes_ = std::move(bytes);
+    }
 
     // Plays the match of `mode` on "Subway" from the menu to the after-match scene; false with
     // the reason when a step did not come. `frames` bounds the match.
@@ -118,7 +122,7 @@ public:
 
 private:
     void Received(OfflineMessageReceivedEventsArgs& args) {
-        if (log_) log_->push_back({args.Tag, args.customPlayerId, testing_support::PayloadBytes(args.data)});
+        if (log_) log_->push_back({args.Tag, args.customPlayerId, bytes_ ? bytes_(args.data) : std::string()});
         using RS = GameServerResponseTags;
         switch (static_cast<RS>(args.Tag)) {
             case RS::DefuserPlanted: ++roundPlants_; break;
@@ -197,10 +201,7 @@ private:
         // The free-for-all asks for a loadout before each spawn.
         if (!app_testing::LocalOperatorView() && State() == MatchState::GamePhase) {
             if (!ffaSelected_) {
-                auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
-                pick->SetOperator("1998").SetWeapons(
-                    std::make_shared<std::vector<std::string>>(std::vector<std::string>{"AR04", "PS03"}));
-                match::OnSelectionResult().Invoke(pick);
+                app_testing::ConfirmLoadout("1998", {"AR04", "PS03"});
                 ffaSelected_ = true;
             }
             return;
@@ -219,10 +220,7 @@ private:
                 if (me && net) {
                     const std::string op = me->side == PlayerSide::Attacker ? "OP11" : "OP21";
                     net->ClaimOperator(op);
-                    auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
-                    pick->SetOperator(op).SetWeapons(
-                        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"AR04", "PS03"}));
-                    match::OnSelectionResult().Invoke(pick);
+                    app_testing::ConfirmLoadout(op, {"AR04", "PS03"});
                 }
             }
             last = state;
@@ -244,6 +242,7 @@ private:
 
     std::function<void()> frame_;
     std::vector<Envelope>* log_ = nullptr;
+    PayloadBytes bytes_;
     Report* report_ = nullptr;
     Selecting selecting_;
     PlayerSide side_ = PlayerSide::None;

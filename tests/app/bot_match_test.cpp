@@ -14,6 +14,7 @@
 
 #include "bot_match.hpp"
 #include "offline_client.hpp"
+#include "support/envelope_bytes.hpp"
 
 using namespace quelmark;
 
@@ -30,7 +31,7 @@ protected:
     }
     void Play(MatchGameModeType mode, bot_match::Report& report, std::vector<bot_match::Envelope>* envelopes = nullptr) {
         bot_match::Driver driver([this] { Frames(1, bot_match::kFrame); });
-        driver.LogEnvelopes(envelopes);
+        driver.LogEnvelopes(envelopes, [](const std::any& data) { return testing_support::PayloadBytes(data); });
         std::string why;
         const bool played = driver.Play(mode, report, why);
         ASSERT_TRUE(played) << why << " after " << report.rounds.size() << " rounds" << Tail();
