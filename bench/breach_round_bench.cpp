@@ -50,15 +50,8 @@ bool PlayOnce(bool gadgets, Figures& out, std::string& why) {
         std::filesystem::remove_all(data, ec);
         std::filesystem::create_directories(data, ec);
     }
-    engine::Application::SetPersistentDataPath(data.string());
-    engine::Application::SetPlaying(true);
-    engine::Application::SetPlatformForTests(engine::RuntimePlatform::LinuxPlayer);
     breach_round::Client client;
-    client.assets = QM_BENCH_ASSETS_DIR;
-    client.Fresh();
-    quelmark::RegisterProgramTypes();
-    engine::scene_file::Install();
-    platform::UseRecordingAudio();
+    client.StartOn(data.string(), QM_BENCH_ASSETS_DIR);
     bool ok = started ? client.BackToTheMenu() : client.ToTheMenu();
     started = true;
     if (!ok) why = "the client did not reach the menu";

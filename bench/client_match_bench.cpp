@@ -29,6 +29,8 @@
 
 #include "alloc_counter.hpp"
 #include "ai/bt/behavior_tree_component.hpp"
+#include "app/bot_match.hpp"
+#include "app/breach_round_client.hpp"
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
 #include "backend/network_api.hpp"
@@ -327,6 +329,80 @@ void BM_EmptyFrames(benchmark::State& state) {
     state.counters["ratio_to_empty_frames"] = perFrame > 0 ? gMatchWallPerFrameUs / perFrame : 0;
 }
 BENCHMARK(BM_EmptyFrames)->Unit(benchmark::kMillisecond);
+
+// One whole offline bomb-defuse match on "Subway" played by the five bots on the shipped trees
+// (tests/app/bot_match.hpp drives it as the acceptance test does): the local player answers the
+// selection screen, drops the defuser with his Drop key when he attacks and stands still; from
+// the search to the after-match scene with nothing injected as a request. Figures:
+// `sim_over_wall`, `us_per_bot_frame` (wall microseconds of a game-stage frame per bot),
+// `alloc_per_frame` (heap allocations per game-stage frame), `rounds`, `frames`, and
+// `ratio_to_empty_frames` (its wall time per frame over the emptied runtime's, stepped as many
+// frames right after the match).
+void BM_BombDefuseMatchWithBots(benchmark::State& state) {
+    engine::Debug::SetWriteToStderr(std::getenv("QM_BENCH_LOG") != nullptr);
+    constexpr int kBots = 5;
+    double simulated = 0, wall = 0, frames = 0, gameFrames = 0, gameWall = 0, gameAllocs = 0, rounds = 0, emptyWall = 0;
+    while (state.KeepRunning()) {
+        const std::filesystem::path data =
+            std::filesystem::temp_directory_path() / ("quelmark-bot-match-bench-" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+        std::filesystem::create_directories(data, ec);
+        breach_round::Client client;
+        client.StartOn(data.string(), QM_BENCH_ASSETS_DIR);
+        if (!client.ToTheMenu()) {
+            state.SkipWithError("the client did not reach the menu");
+            break;
+        }
+        long n = 0, inGame = 0, allocs = 0;
+        double inGameWall = 0;
+        bot_match::Driver driver([&] {
+            const bool game = bot_match::Driver::State() == MatchState::GamePhase;
+            const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+            const auto t0 = std::chrono::steady_clock::now();
+            client.Frame();
+            ++n;
+            if (game) {
+                inGameWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                allocs += benchsupport::allocations.load(std::memory_order_relaxed) - before;
+                ++inGame;
+            }
+        });
+        bot_match::Report report;
+        std::string why;
+        const auto start = std::chrono::steady_clock::now();
+        const bool played = driver.Play(MatchGameModeType::BombDefuse, report, why);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        client.tokens.clear();
+        engine::Runtime::Reset();
+        engine::Assets::ResetForTests();
+        std::filesystem::remove_all(data, ec);
+        // The baseline: the emptied runtime stepped as many frames.
+        const auto emptyStart = std::chrono::steady_clock::now();
+        engine::Runtime::Get().RunFrames(static_cast<int>(n), bot_match::kFrame);
+        emptyWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - emptyStart).count();
+        if (!played) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        frames += double(n);
+        simulated += double(n) * bot_match::kFrame;
+        gameFrames += double(inGame);
+        gameWall += inGameWall;
+        gameAllocs += double(allocs);
+        rounds += double(report.rounds.size());
+    }
+    const double iterations = double(state.iterations());
+    const double perFrameUs = frames > 0 ? wall / frames * 1e6 : 0;
+    state.counters["sim_over_wall"] = wall > 0 ? simulated / wall : 0;
+    state.counters["us_per_bot_frame"] = gameFrames > 0 ? gameWall / gameFrames * 1e6 / kBots : 0;
+    state.counters["alloc_per_frame"] = gameFrames > 0 ? gameAllocs / gameFrames : 0;
+    state.counters["frames"] = iterations > 0 ? frames / iterations : 0;
+    state.counters["rounds"] = iterations > 0 ? rounds / iterations : 0;
+    const double emptyPerFrameUs = frames > 0 ? emptyWall / frames * 1e6 : 0;
+    state.counters["ratio_to_empty_frames"] = emptyPerFrameUs > 0 ? perFrameUs / emptyPerFrameUs : 0;
+}
+BENCHMARK(BM_BombDefuseMatchWithBots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

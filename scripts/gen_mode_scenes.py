@@ -369,6 +369,43 @@ def destructibles(map_name):
     """A map's "destructibles.json": the breach walls and places and the bots' barricade above."""
     return OrderedDict([("destructibleObjects", list(BREACH_WALLS.get(map_name, []))),
                         ("fortificationSpawns", list(BREACH_ZONES.get(map_name, [])) + bot_route_fortifications(map_name))])
+
+# ---- the bomb sites: every defender area of a map guards two sites, the area's own place and
+# the one named here (a place relative to the area, in another part of the building). The map
+# scene's objective places of the area are written from this table (its first objective place
+# kept and moved there, the others removed), so the bombs of a round stand apart, as two sites.
+BOMB_SITES = {
+    "Subway": OrderedDict([("DefenderSpawnWestRoom", (6.0, 0.5, 3.5)), ("DefenderSpawnCentralRoom", (6.0, 0.5, 3.5)),
+                           ("DefenderSpawnEastRoom", (-6.0, 0.5, 3.5))]),
+}
+
+
+def map_scene_with_sites(map_name):
+    """The map scene with each listed defender area's one objective place (None: no table)."""
+    sites = BOMB_SITES.get(map_name)
+    if not sites:
+        return None
+    path = os.path.join(ASSETS, "scenes", map_name + ".scene.json")
+    with open(path) as f:
+        scene = json.load(f, object_pairs_hook=OrderedDict)
+    dropped = set()
+    by_id = OrderedDict((obj["id"], obj) for obj in scene.get("objects", []))
+    for obj in scene.get("objects", []):
+        if obj.get("name") not in sites:
+            continue
+        logic = next((c for c in obj.get("components", []) if c.get("type") == "CQBDefenderSpawnPointLogic"), None)
+        places = logic.get("fields", {}).get("childSpawnsForObjective", []) if logic else []
+        if not places or places[0].get("ref") not in by_id:
+            raise SystemExit("assets/scenes/%s.scene.json: %s has no objective place to move"
+                             % (map_name, obj.get("name")))
+        kept = by_id[places[0]["ref"]]
+        kept["position"] = list(sites[obj["name"]])
+        dropped.update(p.get("ref") for p in places[1:])
+        logic["fields"]["childSpawnsForObjective"] = [places[0]]
+    scene["objects"] = [obj for obj in scene.get("objects", []) if obj["id"] not in dropped]
+    return scene
+
+
 MATCH_SETTINGS = OrderedDict([("maxPlayers", 10), ("minPlayers", 1), ("isFriendlyFire", False), ("useBots", True),
                               ("respawnTime", 5.0), ("notAllowedOperators", []), ("matchCustomProperties", {})])
 
@@ -461,6 +498,11 @@ def outputs():
         out["maps/" + map_name + "/destructibles.json"] = destructibles(map_name)
         for mode in modes:
             out["maps/" + map_name + "/" + mode + "/settings.json"] = settings(map_name, mode)
+    for map_name in MAP_MODES:
+        scene = map_scene_with_sites(map_name)
+        if scene is not None:
+            # Written as scripts/gen_map_visuals.py writes the map scenes.
+            out["scenes/" + map_name + ".scene.json"] = json.dumps(scene, indent=1) + "\n"
     tutorial = "maps/" + TUTORIAL_MAP + "/"
     out[tutorial + "destructibles.json"] = DESTRUCTIBLES
     out[tutorial + TUTORIAL_MODE + "/settings.json"] = TUTORIAL_SETTINGS
@@ -510,7 +552,8 @@ def main():
     for fault in spawn_point_faults():
         print("spawn point: " + fault)
         differs += 1
-    texts = OrderedDict((rel, json.dumps(doc, indent=2) + "\n") for rel, doc in outputs().items())
+    texts = OrderedDict((rel, doc if isinstance(doc, str) else json.dumps(doc, indent=2) + "\n")
+                        for rel, doc in outputs().items())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         texts["manifest.json"] = manifest(f.read())
     json.loads(texts["manifest.json"])

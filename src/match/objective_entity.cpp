@@ -32,11 +32,17 @@ void ObjectiveEntity::Awake() {
     Entity::Awake();
     OnCreated();
     Listen(true);
-    // The objective's synchronised properties (the capture area's progress) join its view's list.
+    // The objective's synchronised properties (the capture area's progress) join its view's list,
+    // and the objective hears its view's instantiation and disposal (which put it in and take it
+    // out of the mode's objectives).
     NetworkView* v = GetNetworkView(&gameObject());
     if (v && !boundToView_) {
         boundToView_ = true;
         v->syncValueInfos.AttachNamed(*v, *this, {"currentWeight"});
+        auto& list = v->toDisposeableObjects;
+        if (std::find(list.begin(), list.end(), static_cast<IDisposableComponent*>(this)) == list.end())
+            list.push_back(this);
+        disposalView_ = v;
     }
 }
 
@@ -47,6 +53,7 @@ void ObjectiveEntity::OnCreated() {
 void ObjectiveEntity::OnDestroy() {
     Entity::OnDestroy();
     Listen(false);
+    if (NetworkView* v = disposalView_.get()) std::erase(v->toDisposeableObjects, static_cast<IDisposableComponent*>(this));
 }
 
 void ObjectiveEntity::OnWaitingForPlayersToBeReadyInMatch(NetworkHashtable /*stateData*/) {
@@ -96,6 +103,9 @@ void DefuserObject::OnCreated() {
 
 void DefuserObject::OnEnable() {
     if (engine::GameObject* particles = particleGO.get()) particles->SetActive(false);
+    // The defuser put into play (a pooled one taken again, the carrier's dropped one) is the
+    // mode's defuser from now on, not the last one made.
+    if (BombDefuseGamemode* mode = bombDefuseGamemode()) mode->empBombDefuser = this;
 }
 
 // ---------------------------------------------------------------- AreaToCapture

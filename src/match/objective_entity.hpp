@@ -20,6 +20,10 @@
 #include "net/protocol/stream_contract.hpp"
 #include "net/wire/records.hpp"
 
+namespace quelmark {
+class NetworkView;
+}  // namespace quelmark
+
 namespace quelmark::match {
 
 class BombDefuseGamemode;
@@ -82,6 +86,8 @@ protected:
 private:
     bool listening_ = false;
     bool boundToView_ = false;
+    // The view whose disposable list holds this objective.
+    engine::Ref<NetworkView> disposalView_;
 };
 
 class Bomb : public ObjectiveEntity {

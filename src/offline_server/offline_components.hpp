@@ -187,6 +187,9 @@ public:
 
     std::unique_ptr<OnObjectiveClaimedByPlayerEvent> onObjectiveClaimedByPlayerEvent =
         std::make_unique<OnObjectiveClaimedByPlayerEvent>();
+    // Raised when the operator's player lets his objective go (his "Drop" control).
+    std::unique_ptr<OnObjectiveUnclaimedByPlayerEvent> onObjectiveUnclaimedByPlayerEvent =
+        std::make_unique<OnObjectiveUnclaimedByPlayerEvent>();
     engine::RoutineHandle spawnProtectionCoroutine;
 
     bool hasObjective() const { return hasObjective_; }
@@ -200,6 +203,9 @@ public:
     // true: raises the claimed event with the player controlling the operator; then writes.
     void SetObjectiveState(bool value);
 
+    // "hasObjective" false from the operator's own player while he carries the objective: the
+    // carrier dropped it (stored, then the unclaimed event with him); anything else is not taken.
+    bool OnSyncValue(const MatchPlayerPtr& sender, const std::string& name, const NetworkedValue& value) override;
     void InitializeOfflineServerObject(const NetworkedObjectPtr& record) override;
     const char* typeName() const override { return "OfflineOperator"; }
 

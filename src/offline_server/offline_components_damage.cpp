@@ -324,6 +324,23 @@ void OfflineOperator::SetObjectiveState(bool value) {
     SetHasObjective(value);
 }
 
+bool OfflineOperator::OnSyncValue(const MatchPlayerPtr& sender, const std::string& name, const NetworkedValue& value) {
+    if (name != "hasObjective") return OfflineComponent::OnSyncValue(sender, name, value);
+    bool carried = true;
+    if (!value.TryGetValue(carried)) {
+        engine::Debug::LogError("The objective state reported for " + gameObject().GetName() + " is no boolean (" +
+                                value.NameOfType + "); ignored");
+        return true;
+    }
+    MatchPlayerPtr controlling = view ? view->currentPlayer() : nullptr;
+    if (!controlling) controlling = Owner();
+    // Only the carrier himself lets it go; a claim comes from the server alone.
+    if (carried || !hasObjective_ || !sender || !controlling || sender->playerID != controlling->playerID) return true;
+    SetHasObjective(false);
+    onObjectiveUnclaimedByPlayerEvent->Invoke(controlling);
+    return true;
+}
+
 void OfflineOperator::InitializeOfflineServerObject(const NetworkedObjectPtr& record) {
     OfflineComponent::InitializeOfflineServerObject(record);
     if (inSpawnProtection()) spawnProtectionCoroutine = StartRoutine(SpawnProtectionTimeout());

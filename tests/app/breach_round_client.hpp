@@ -20,13 +20,17 @@
 #include "backend/offline_records.hpp"
 #include "core/json_manager.hpp"
 #include "core/services/frontend_fx_services.hpp"
+#include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
 #include "engine/random.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene_file.hpp"
 #include "engine/services.hpp"
 #include "engine/time.hpp"
 #include "offline_server/stage_clock.hpp"
+#include "platform/audio_studio.hpp"
+#include "program_types.hpp"
 
 namespace breach_round {
 
@@ -44,6 +48,18 @@ struct Client {
     std::vector<engine::ServiceToken> tokens;
     bool settled = false;
 
+    // The headless program's start on the data folder (its persistent data), with the program's
+    // types, the scene files and the recording audio, before the first sign-in.
+    void StartOn(const std::string& dataFolder, const std::string& assetsDir) {
+        engine::Application::SetPersistentDataPath(dataFolder);
+        engine::Application::SetPlaying(true);
+        engine::Application::SetPlatformForTests(engine::RuntimePlatform::LinuxPlayer);
+        assets = assetsDir;
+        Fresh();
+        quelmark::RegisterProgramTypes();
+        engine::scene_file::Install();
+        platform::UseRecordingAudio();
+    }
     void Fresh() {
         tokens.clear();
         engine::Runtime::Reset();

@@ -79,15 +79,8 @@ int main(int argc, char** argv) {
 
     engine::Debug::CollapseRepeatedWarnings(true);
     engine::Debug::SetWriteToStderr(true);
-    engine::Application::SetPersistentDataPath(data);
-    engine::Application::SetPlaying(true);
-    engine::Application::SetPlatformForTests(engine::RuntimePlatform::LinuxPlayer);
     breach_round::Client client;
-    client.assets = assets;
-    client.Fresh();
-    RegisterProgramTypes();
-    engine::scene_file::Install();
-    platform::UseRecordingAudio();
+    client.StartOn(data, assets);
 
     int exitCode = 0;
     {

@@ -221,9 +221,7 @@ protected:
 
     // The loadout the selection screen confirms.
     static void ConfirmLoadout(const std::string& op, const std::vector<std::string>& weapons) {
-        auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
-        pick->SetOperator(op).SetWeapons(std::make_shared<std::vector<std::string>>(weapons));
-        match::OnSelectionResult().Invoke(pick);
+        app_testing::ConfirmLoadout(op, weapons);
     }
 
     offline_server::EngineRealTimeStageClock stageClock_;

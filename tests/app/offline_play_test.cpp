@@ -121,10 +121,7 @@ protected:
                 // The loadout the selection screen confirms, once per spawn.
                 if (!selected && Network() && Network()->currentMatch() &&
                     Network()->currentMatch()->matchState == MatchState::GamePhase) {
-                    auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
-                    pick->SetOperator("1998").SetWeapons(
-                        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"AR04", "PS03"}));
-                    match::OnSelectionResult().Invoke(pick);
+                    ConfirmLoadout("1998", {"AR04", "PS03"});
                     selected = true;
                 }
                 return;

@@ -5,6 +5,8 @@
 // stand-in player that signs in.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "backend/login_driver.hpp"
@@ -13,10 +15,12 @@
 #include "engine/gameobject.hpp"
 #include "engine/scene.hpp"
 #include "engine/services.hpp"
+#include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
+#include "net/protocol/match_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_custom_match.hpp"
@@ -82,6 +86,14 @@ inline quelmark::NetworkView* LocalOperatorView() {
     for (NetworkView* v : net->allNetworkedObjects().Views())
         if (v && v->isMine() && v->objectType == StreamObjectType::Operator && v->activeState == ActiveState::Active) return v;
     return nullptr;
+}
+
+// The loadout the selection screen confirms.
+inline void ConfirmLoadout(const std::string& op, const std::vector<std::string>& weapons) {
+    using namespace quelmark;
+    auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
+    pick->SetOperator(op).SetWeapons(std::make_shared<std::vector<std::string>>(weapons));
+    match::OnSelectionResult().Invoke(pick);
 }
 
 }  // namespace app_testing

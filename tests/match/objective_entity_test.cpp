@@ -7,6 +7,7 @@
 #include "match/game_mode.hpp"
 #include "match/match_types.hpp"
 #include "match/objective_entity.hpp"
+#include "net/replication/network_view.hpp"
 #include "net/replication/replication_registry.hpp"
 #include "match/mode_test_support.hpp"
 
@@ -210,4 +211,36 @@ TEST_F(ObjectiveEntityTest, DefuserGivesItsAuthoredGadgetItemAndABadAddressGives
         }
         EXPECT_EQ(log.Count(engine::LogType::Error), c.errors) << c.address;
     }
+}
+
+// The objective hears its own view: the view's instantiation puts it in the mode's objectives
+// and its disposal takes it out (the shipped objective templates list no disposable parts).
+TEST_F(ObjectiveEntityTest, AnObjectiveJoinsTheObjectivesWhenItsViewIsInstantiatedAndLeavesThemWhenItIsDisposed) {
+    GameMode* mode = MakeMode();
+    auto* go = engine::GameObject::Create("bomb");
+    go->SetActive(false);
+    auto* bomb = go->AddComponent<Bomb>();
+    auto* view = go->AddComponent<NetworkView>();
+    go->SetActive(true);
+    ASSERT_EQ(view->toDisposeableObjects.size(), 1u);
+    view->SetPlayerValues(nullptr, Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
+    view->EnableView();
+    EXPECT_TRUE(Holds(*mode, bomb));
+    view->ForceDisableObject();
+    EXPECT_TRUE(mode->objectives.empty());
+    engine::Destroy(bomb);
+    Frames(1);
+    EXPECT_TRUE(view->toDisposeableObjects.empty()) << "a destroyed objective leaves its view's list";
+}
+
+// Of two defusers (the pool's and the one put into play), the one enabled last is the mode's.
+TEST_F(ObjectiveEntityTest, TheDefuserPutIntoPlayIsTheModesDefuserNotTheLastOneMade) {
+    auto* mode = MakeMode<BombDefuseGamemode>();
+    auto* dropped = MakeObjective<DefuserObject>("dropped defuser");
+    dropped->gameObject().SetActive(false);
+    auto* pooled = MakeObjective<DefuserObject>("pooled defuser");
+    pooled->gameObject().SetActive(false);
+    EXPECT_EQ(mode->empBombDefuser.get(), pooled);
+    dropped->gameObject().SetActive(true);
+    EXPECT_EQ(mode->empBombDefuser.get(), dropped);
 }

@@ -3,6 +3,7 @@
 // each has its manifest address.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -109,5 +110,30 @@ TEST_F(AuthoredMapTexts, SubwayHasTwoBreachWallsAReinforcementAndADoorBarricadeU
     }
     EXPECT_TRUE(wallZone);
     EXPECT_TRUE(doorZone);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+// Every defender area of Subway guards two bomb sites: its own place and one objective place in
+// another part of the building, well beyond a plant's reach of the first (the bombs of a round
+// stand apart, not in one room around one point).
+TEST_F(AuthoredMapTexts, EachOfSubwaysDefenderAreasGuardsTwoBombSitesApartInsideTheBuilding) {
+    std::shared_ptr<IGamemodeData> data =
+        match::ReadGamemodeData(MatchGameModeType::BombDefuse, Text("maps/Subway/BombDefuse/gamemode.json"));
+    auto* classic = dynamic_cast<match::IClassicGamemodeData*>(data.get());
+    ASSERT_NE(classic, nullptr);
+    const auto defenders = classic->GetDefenderSpawns();
+    ASSERT_EQ(defenders.size(), 3u);
+    const auto inside = [](const engine::Vector3& p) { return std::abs(p.x) < 14 && std::abs(p.z) < 6; };
+    for (const auto& area : defenders) {
+        ASSERT_NE(area, nullptr);
+        SCOPED_TRACE(area->ID);
+        ASSERT_EQ(area->childObjectiveSpawns.size(), 1u);
+        const engine::Vector3 first = area->position.GetVector3();
+        const engine::Vector3 second = area->childObjectiveSpawns[0].position.GetVector3();
+        EXPECT_TRUE(inside(first));
+        EXPECT_TRUE(inside(second));
+        // A plant reaches 3 m; the bots' site zones are a few metres across.
+        EXPECT_GT(engine::Vector3::Distance(first, second), 6.0f);
+    }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }

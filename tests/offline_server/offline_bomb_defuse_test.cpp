@@ -302,3 +302,36 @@ TEST_F(BombDefuseServer, WithTheOnlyHumanDefendingNobodyCarriesTheDefuserAndTime
 }
 
 }  // namespace
+
+// The carrier's Drop control: his client reports "hasObjective" false for his operator. The
+// server takes it from him (no longer the carrier) and drops the defuser where he stands; the
+// same report from anyone else, or a true one, changes nothing.
+TEST_F(BombDefuseServer, TheCarriersOwnDropReportTakesTheDefuserFromHimAndDropsIt) {
+    ToLocalAttackRound(Timing{.game = 60});
+    Run(1);
+    ASSERT_TRUE(Local()->hasObjectiveUtility());
+    NetworkedObjectPtr body = OperatorOf(Local());
+    ASSERT_TRUE(body);
+    auto* op = body->GetComponent<OfflineOperator>();
+    ASSERT_NE(op, nullptr);
+    MatchPlayerPtr other;
+    for (const MatchPlayerPtr& p : mode()->players())
+        if (p && p != Local()) other = p;
+    ASSERT_TRUE(other);
+    const size_t mark = envelopes.size();
+    const size_t dropped = SpawnedObjects(OfflineGamemodeBase::defuserObjectID).size();
+    EXPECT_TRUE(body->OnSyncValue(other, "hasObjective", NetworkedValue(false)));
+    EXPECT_TRUE(body->OnSyncValue(Local(), "hasObjective", NetworkedValue(true)));
+    EXPECT_TRUE(op->hasObjective());
+    EXPECT_TRUE(Local()->hasObjectiveUtility());
+    EXPECT_TRUE(All(RS::DefuserHasBeenDropped, mark).empty());
+
+    EXPECT_TRUE(body->OnSyncValue(Local(), "hasObjective", NetworkedValue(false)));
+    EXPECT_FALSE(op->hasObjective());
+    EXPECT_FALSE(Local()->hasObjectiveUtility());
+    EXPECT_EQ(All(RS::DefuserHasBeenDropped, mark).size(), 1u);
+    EXPECT_EQ(SpawnedObjects(OfflineGamemodeBase::defuserObjectID).size(), dropped + 1);
+    // A second report has nothing left to drop.
+    EXPECT_TRUE(body->OnSyncValue(Local(), "hasObjective", NetworkedValue(false)));
+    EXPECT_EQ(All(RS::DefuserHasBeenDropped, mark).size(), 1u);
+}

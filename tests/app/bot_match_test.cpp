@@ -1,0 +1,97 @@
+// Bots play the offline matches on "Subway" on the shipped trees with nothing injected as a
+// request (tests/app/bot_match.hpp drives the client): in bomb defuse the local player, when he
+// attacks, drops the defuser with his "Drop" control (the server takes it from him) and then
+// stands still; the match runs to its end on what the bots do: kills between bots, the south
+// door's barricade taken down as the server reports it, rounds decided before the clock; a
+// second start with the same seeds receives the very same envelopes. In free-for-all the bots
+// kill one another until the match ends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bot_match.hpp"
+#include "offline_client.hpp"
+#include "support/envelope_bytes.hpp"
+
+using namespace quelmark;
+
+namespace {
+
+class BotMatch : public app_testing::OfflineClientTest {
+protected:
+    // Every start goes on from the same virtual mark, so what follows runs alike.
+    void SettleAtTheMark() {
+        constexpr double kMark = 120.0;
+        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
+        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < kMark) Frames(1, app_testing::kFrame);
+        settled_ = true;
+    }
+    void Play(MatchGameModeType mode, bot_match::Report& report, std::vector<bot_match::Envelope>* envelopes = nullptr) {
+        bot_match::Driver driver([this] { Frames(1, bot_match::kFrame); });
+        driver.LogEnvelopes(envelopes, [](const std::any& data) { return testing_support::PayloadBytes(data); });
+        std::string why;
+        const bool played = driver.Play(mode, report, why);
+        ASSERT_TRUE(played) << why << " after " << report.rounds.size() << " rounds" << Tail();
+    }
+    static std::string Describe(const bot_match::Report& r) {
+        std::string out;
+        for (const bot_match::Round& x : r.rounds)
+            out += "\n  side " + std::to_string(static_cast<int>(x.mySide)) + " won " + std::to_string(x.winner == x.myTeam) +
+                   " plants " + std::to_string(x.plants) + " defusals " + std::to_string(x.defusals) + " bot kills " +
+                   std::to_string(x.botKills) + " door down " + std::to_string(x.barricadeDown) + " game s " +
+                   std::to_string(x.gameSeconds);
+        return out;
+    }
+};
+
+TEST_F(BotMatch, BombDefuseOnSubwayWithFiveBotsRunsToItsEndOnWhatTheBotsDoAndReplaysAlike) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    SettleAtTheMark();
+    std::vector<bot_match::Envelope> first;
+    bot_match::Report report;
+    ASSERT_NO_FATAL_FAILURE(Play(MatchGameModeType::BombDefuse, report, &first));
+    SCOPED_TRACE(Describe(report));
+    // First to win three rounds.
+    EXPECT_GE(report.rounds.size(), 3u);
+    int mine = 0, theirs = 0, beforeTheClock = 0;
+    for (const bot_match::Round& r : report.rounds) {
+        (r.winner == r.myTeam ? mine : theirs) += 1;
+        if (r.mySide == PlayerSide::Attacker) {
+            EXPECT_TRUE(r.dropped) << "the carrier presses his Drop control";
+            EXPECT_TRUE(r.dropTaken) << "the server takes the defuser from him";
+        }
+        // A plant, a defusal or a wipe decides a round before its game stage runs out.
+        beforeTheClock += r.plants > 0 || r.defusals > 0 || r.gameSeconds < 299 ? 1 : 0;
+    }
+    EXPECT_EQ(std::max(mine, theirs), 3);
+    EXPECT_GE(report.barricadesDown, 1) << "a bot took the south door's barricade down";
+    EXPECT_GE(report.botKills, 3) << "bots killed bots";
+    EXPECT_GE(beforeTheClock, 1) << "rounds won by what the bots did, not only by time";
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+
+    // The same match after the same start, seeds and virtual clock: the same envelopes.
+    Restart();
+    backend::LoginAutoPlayer* player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+    SettleAtTheMark();
+    std::vector<bot_match::Envelope> second;
+    bot_match::Report again;
+    ASSERT_NO_FATAL_FAILURE(Play(MatchGameModeType::BombDefuse, again, &second));
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(first[i], second[i]) << "envelope " << i << " of " << first.size() << ": tag " << first[i].tag;
+}
+
+TEST_F(BotMatch, FreeForAllOnSubwayWithFiveBotsEndsWithTheBotsKills) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    bot_match::Report report;
+    ASSERT_NO_FATAL_FAILURE(Play(MatchGameModeType::FreeForAll, report));
+    EXPECT_TRUE(report.ended);
+    EXPECT_GE(report.botKills, 1) << Tail();
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+}
+
+}  // namespace
