@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -217,7 +218,8 @@ TEST_F(RewardPagesImageTest, TheLootBoxRevealTakesTheCasesRarityColourOnceOpened
     // The crate is not drawn over the background yet (the window's canvas covers the scene), so
     // the colour is all there is to see for now.
     auto after = Capture("LootBoxReveal", false);
-    const engine::Color32 rare32{uint8_t(rare.r * 255 + 0.5f), uint8_t(rare.g * 255 + 0.5f), uint8_t(rare.b * 255 + 0.5f), 255};
+    const auto channel = [](float v) { return uint8_t(std::lround(v * 255.0f)); };
+    const engine::Color32 rare32{channel(rare.r), channel(rare.g), channel(rare.b), 255};
     for (const Box& corner : {Box{20, 20, 200, 120}, Box{1080, 20, 1260, 120}}) {
         EXPECT_LT(Differing(*after, corner, rare32), corner.area() / 10) << "the corner is not the rarity colour";
     }
