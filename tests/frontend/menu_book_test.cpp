@@ -174,13 +174,16 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(book->currentDefaultPage, nullptr);
     EXPECT_EQ(book->currentDefaultPage->name, "WelcomePage");
     // The play container, the settings container, the welcome page, the armory's pages (operators,
-    // loadout, store, bundle list, bundle preview), then the play section's own pages.
-    ASSERT_EQ(book->pageList.size(), 12u);
+    // loadout, store, bundle list, bundle preview), the play section's own pages, the social page,
+    // then the limited events and the mailbox.
+    ASSERT_EQ(book->pageList.size(), 14u);
     EXPECT_EQ(book->pageList[2]->name, "WelcomePage");
     EXPECT_EQ(book->pageList[8]->name, "MultiplayerPage");
     EXPECT_EQ(book->pageList[9]->name, "SearchMatchPage");
     EXPECT_EQ(book->pageList[10]->name, "CustomLobbyPage");
     EXPECT_EQ(book->pageList[11]->name, "SocialPage");
+    EXPECT_EQ(book->pageList[12]->name, "EventsPage");
+    EXPECT_EQ(book->pageList[13]->name, "MailboxPage");
     auto container = std::dynamic_pointer_cast<ContainerObject>(book->pageList[0]);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->subPages.size(), 2u);
@@ -197,7 +200,7 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->subPages.size(), 1u);
     EXPECT_EQ(settings->subPages[0]->name, "SettingsPage");
-    EXPECT_EQ(book->allBookPagesList.size(), 15u);
+    EXPECT_EQ(book->allBookPagesList.size(), 17u);
     auto editor = std::dynamic_pointer_cast<ContainerPageObject>(book->pageList[4]);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->name, "LoadoutEditorPage");

@@ -215,6 +215,10 @@ TEST_F(MailTest, TheAuthoredMailboxPageListsTheMails) {
     RunUntil([page] { return page->cachedPlayerMails.size() == 3; }, 300);
     EXPECT_EQ(Titles(page->cachedPlayerMails), (std::vector<std::string>{"Patch notes", "Season gift", "Welcome"}));
     EXPECT_FALSE(page->NoMailText->activeSelf());
+    // The envelopes stand in the page's list (a list given as its rectangle was no list at all).
+    ASSERT_NE(page->mailContent.get(), nullptr);
+    EXPECT_EQ(page->mailContent->gameObject().GetName(), "Mails");
+    for (const auto& e : page->cachedPlayerMails) EXPECT_EQ(e->transform().parent(), page->mailContent.get());
 }
 
 }  // namespace

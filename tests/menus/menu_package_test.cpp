@@ -22,6 +22,7 @@
 #include "engine/transform.hpp"
 #include "frontend/loader_fixture.hpp"
 #include "frontend/page_container.hpp"
+#include "menus/mail.hpp"
 #include "menus/stats_display.hpp"
 #include "presentation/presentation_types.hpp"
 #include "support/engine_fixture.hpp"
@@ -44,6 +45,7 @@ protected:
         presentation::RegisterPresentationTypes();
         frontend::RegisterPageContainerTypes();
         menus::RegisterStatDisplayTypes();
+        menus::RegisterMailTypes();  // the header's mail button
         engine::scene_file::Install();
     }
     void TearDown() override {
