@@ -1,8 +1,8 @@
 // The after-match progression page's frame while its level bar ticks and its mission rows
 // spawn one after another, beside the frame of the same page once idle, in the same run
 // ("ratio": busy frame time over idle frame time), with allocations per busy frame
-// ("alloc_per_frame", and "alloc_per_frame_between_spawns" over the frames that spawned no row:
-// the rows come from a warmed pool, yet taking one and filling it allocates).
+// ("alloc_per_frame", and "alloc_per_frame_between_spawns" over the frames that spawned no row).
+// The rows come from a warmed pool: taking one instantiates nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -98,11 +98,12 @@ void BM_ProgressionPageTickingAndSpawningOverIdle(benchmark::State& state) {
         state.SkipWithError("the page or its rows did not load");
         return;
     }
-    // Warm the row pool: as many rows as the page will ask for.
+    // Warm the row pool: as many rows as the page will ask for, made and put back (a pooled
+    // entity is free again once inactive; DestroyPooledObject would destroy it).
     std::vector<Entity*> warm;
     for (int i = 0; i < kMissions; ++i) warm.push_back(PoolingManager::GetFromPool<Entity>(rowId, true, false, false, nullptr));
     for (Entity* e : warm)
-        if (e) PoolingManager::DestroyPooledObject(e);
+        if (e) e->gameObject().SetActive(false);
     rt.Step(1.0 / 60.0);
 
     // Busy: a bar with far more XP than the run ticks, and a row every 0.1 s.

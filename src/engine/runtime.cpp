@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "engine/application.hpp"
 #include "engine/assert.hpp"
@@ -35,6 +37,19 @@ std::unique_ptr<Runtime>& Instance() {
 
 
 enum Phase { kFixed, kUpdate, kEndOfFrame };
+
+// The children lists the activation walk goes over, one per depth of the walk, kept for
+// reuse: the hooks it runs may change a hierarchy while it is walked, so each level walks a
+// snapshot, and copying one per object allocated on every activation of a pooled entity.
+// Not a static with a destructor, as the runtime's own instance.
+struct ChildSnapshots {
+    std::deque<std::vector<Transform*>> byDepth;  // references stay valid as it grows
+    size_t depth = 0;
+};
+ChildSnapshots& Snapshots() {
+    static auto* s = new ChildSnapshots();
+    return *s;
+}
 }  // namespace
 
 namespace {
@@ -194,7 +209,18 @@ void Runtime::ActivationChanged(GameObject* go, bool nowActive) {
             StopRoutinesOf(c);
         }
     }
-    auto children = go->transform().children();
+    ChildSnapshots& snapshots = Snapshots();
+    if (snapshots.byDepth.size() <= snapshots.depth) snapshots.byDepth.emplace_back();
+    std::vector<Transform*>& children = snapshots.byDepth[snapshots.depth];
+    const std::vector<Transform*>& live = go->transform().children();
+    children.assign(live.begin(), live.end());
+    struct Deeper {
+        size_t& depth;
+        explicit Deeper(size_t& d) : depth(d) { ++depth; }
+        ~Deeper() { --depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+    } deeper(snapshots.depth);
     // Only children whose own flag is set change with their parent.
     for (Transform* t : children)
         if (t->alive() && t->gameObject().activeSelf()) ActivationChanged(&t->gameObject(), nowActive);

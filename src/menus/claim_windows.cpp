@@ -53,11 +53,13 @@ void ClaimItemWindowEntity::Close(bool destroy) {
     WindowEntity::Close(destroy);
 }
 
-ProgressClaimItemWindow* ProgressClaimItemWindow::InitializeRewardsProgression(const std::vector<ProgressReward>& list) {
+ProgressClaimItemWindow* ProgressClaimItemWindow::InitializeRewardsProgression(
+    const std::vector<std::shared_ptr<ProgressReward>>& list) {
     for (auto& t : rewards)
         if (RewardDisplay* tile = t.get()) tile->gameObject().SetActive(false);
     rewards.clear();
-    for (const ProgressReward& r : list) SpawnReward(r);
+    for (const auto& r : list)
+        if (r) SpawnReward(*r);
     return this;
 }
 

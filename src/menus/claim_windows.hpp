@@ -57,14 +57,15 @@ public:
     const char* typeName() const override { return kWindowName; }
 };
 
-class ProgressClaimItemWindow : public ClaimItemWindowEntity {
+// The rewards window of the after-match progression page (which opens it by this class name).
+class ProgressClaimItemWindow : public ClaimItemWindowEntity, public IProgressRewardsWindow {
 public:
     static constexpr const char* kWindowName = "ProgressClaimItemWindow";
     const char* windowClassName() const override { return kWindowName; }
     const char* typeName() const override { return kWindowName; }
 
     // Hides the tiles already shown, forgets them, then a tile for each reward.
-    ProgressClaimItemWindow* InitializeRewardsProgression(const std::vector<ProgressReward>& list);
+    ProgressClaimItemWindow* InitializeRewardsProgression(const std::vector<std::shared_ptr<ProgressReward>>& list) override;
     void SpawnReward(const RewardObject& reward) override;
 };
 

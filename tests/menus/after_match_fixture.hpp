@@ -6,11 +6,15 @@
 // the summary page), and hand-built match results, with or without progression.
 //
 // The rewards window of the progression page is spawned by its class name
-// "ProgressClaimItemWindow"; UseRewardsWindowDouble() files a recording double under that
-// name. A suite with the real window fills the windows table itself instead.
+// "ProgressClaimItemWindow"; UseRewardsWindow() files its authored template (without it the
+// page has no window to open). The menu's own page container is not built: the package's
+// scene brings the after-match container (BuildContainer() makes the menu's once it is gone).
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/item_database.hpp"
@@ -23,6 +27,7 @@
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_types.hpp"
 #include "menus/after_match.hpp"
+#include "menus/claim_windows.hpp"
 #include "menus/menu_pages_fixture.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/session/lobby_handling.hpp"
@@ -33,45 +38,21 @@
 
 namespace menus_test {
 
-// A rewards window that records what it was filled with.
-class RewardsWindowDouble : public quelmark::frontend::WindowEntity<quelmark::frontend::WindowInfo>,
-                            public quelmark::menus::IProgressRewardsWindow {
-public:
-    static constexpr const char* kWindowName = "ProgressClaimItemWindow";
-    const char* windowClassName() const override { return kWindowName; }
-    const char* typeName() const override { return "RewardsWindowDouble"; }
-    std::vector<std::string> rewardItems;
-    int fills = 0;
-    quelmark::frontend::IWindow* InitializeRewardsProgression(
-        const std::vector<std::shared_ptr<quelmark::ProgressReward>>& rewards) override {
-        ++fills;
-        rewardItems.clear();
-        for (const auto& r : rewards)
-            if (r) rewardItems.push_back(r->itemID);
-        return this;
-    }
-    quelmark::frontend::IWindow* UsePopupInfo(const quelmark::frontend::WindowInfo&) override { return nullptr; }
-};
-
-class AfterMatchTest : public WindowTest {
+class AfterMatchTest : public MenuPagesTest {
 protected:
     static constexpr const char* kLocal = "me";
 
     void SetUp() override {
-        WindowTest::SetUp();
+        SetUpWithoutContainer();
         quelmark::DarkRiftManager::Initialize();
         cacheFactory = quelmark::match::RegisterLocalLeaderboardCache();
         quelmark::RegisterCoreRecordClasses();
         quelmark::RegisterGameServerRecordClasses();
-        quelmark::backend::RegisterBackendRecords();
-        quelmark::frontend::RegisterPageContainerTypes();
         quelmark::match::RegisterMatchTypes();
         quelmark::menus::RegisterAfterMatchTypes();
+        quelmark::menus::RegisterClaimWindowTypes();
         engine::scene_file::Install();
-        popups = testing_support::RecordingPopupWindows::instance();
-        studio = &platform::UseRecordingAudio();
-        api = quelmark::backend::NetworkAPIManager::instance()->Initialize<TableBackend>(nullptr);
-        db = std::make_shared<quelmark::backend::ItemDatabase>();
+        audio = &platform::UseRecordingAudio();
         quelmark::backend::PlayerLevelProfile profile;
         for (int32_t level = 1; level <= 6; ++level) {
             quelmark::backend::PlayerLevelStage stage;
@@ -80,7 +61,6 @@ protected:
             profile.levels.push_back(stage);
         }
         db->levelProfile = profile;
-        quelmark::backend::ItemDatabaseManager::instance()->SetDatabase(db);
         frontendService = engine::RegisterService<quelmark::ILobbyFrontend>(&lobbyUi);
         net = quelmark::StormvaleNetwork::instance();
         quelmark::StormvaleNetwork::localPlayer().playerID = kLocal;
@@ -93,23 +73,15 @@ protected:
         engine::SceneManager::SetDefaultSceneBuilder(nullptr, nullptr);
         frontendService.Release();
         cacheFactory.Release();
-        WindowTest::TearDown();
+        MenuPagesTest::TearDown();
         quelmark::DarkRiftManager::Dispose();
     }
 
-    // Files the recording rewards window under its class name.
-    RewardsWindowDouble* UseRewardsWindowDouble() {
-        auto identity = std::make_shared<quelmark::IdentityType>();
-        identity->name = "RewardsWindowDouble";
-        identity->addressableHashTableID = 848484;
-        engine::GameObject* go = Widget("RewardsWindow", nullptr);
-        go->SetActive(false);
-        auto* w = go->AddComponent<RewardsWindowDouble>();
-        w->identityType = identity;
-        w->SetAllowPooling(true);
-        quelmark::PoolingManager::AddToPool(identity, w, nullptr, false);
-        manager->windows[RewardsWindowDouble::kWindowName] = identity;
-        return w;
+    // Files the rewards window's authored template under its class name.
+    void UseRewardsWindow() { FileAuthoredWindow(manager, quelmark::menus::ProgressClaimItemWindow::kWindowName); }
+    // The rewards window in view, or none.
+    quelmark::menus::ProgressClaimItemWindow* RewardsWindow() const {
+        return dynamic_cast<quelmark::menus::ProgressClaimItemWindow*>(manager->activeWindow());
     }
 
     // The package's scene, as the loader adds it; the container opens the summary page.
@@ -133,6 +105,104 @@ protected:
         for (size_t i = 0; i < area.childCount(); ++i)
             if (auto* p = area.GetChild(i)->gameObject().GetComponent<T>()) return p;
         return nullptr;
+    }
+
+    // The package's scene with its container on the progression page.
+    quelmark::menus::ProgressionAfterMatchPageSummary* OpenProgression() {
+        LoadAfterMatchScene();
+        quelmark::menus::AftermatchPageContainer* c = Container();
+        if (!c) return nullptr;
+        c->OpenProgressionPage();
+        Frames(30);
+        return Page<quelmark::menus::ProgressionAfterMatchPageSummary>();
+    }
+    void RunUntilMissionsDone(quelmark::menus::ProgressionAfterMatchPageSummary* p) {
+        for (int i = 0; i < 600 && !p->missionsDone(); ++i) Frames(1);
+    }
+    int NewObjectiveSounds() const {
+        int n = 0;
+        for (const auto& s : audio->oneShots())
+            if (s.eventPath == "event:/UIFX/NewObjective") ++n;
+        return n;
+    }
+    // The reward items of the window's tiles, in order.
+    static std::vector<std::string> TileItems(const quelmark::menus::ProgressClaimItemWindow& w) {
+        std::vector<std::string> items;
+        for (const auto& tile : w.rewards)
+            if (tile) items.push_back(tile->rewardObjectCache.itemID);
+        return items;
+    }
+
+    // A match that took the player from 1950 XP (level 2) by 100 XP into level 3, advanced
+    // five missions' M2 (completed) and M4 (and an unknown one), on a battle pass of three
+    // stages, and brought rewards of these items. On the progression page: the bar reaches the
+    // result's XP with its level-up, the rows of the two missions follow, the rewards window
+    // opens with a tile per reward, and the completed mission's row feeds the battle-pass
+    // bars. Returns the rewards window (in view), or none after a failure.
+    quelmark::menus::ProgressClaimItemWindow* PlayTheProgressionToTheRewardsWindow(
+        const std::vector<std::string>& rewardItems) {
+        using namespace quelmark::menus;
+        UseRewardsWindow();
+        AddFiveMissions();
+        AddBattlePass();
+        auto r = FreeForAllResult(kLocal);
+        AddProgression(*r, 1950, 100, {2, 3}, {{"M2", 10}, {"M4", 3}, {"MX", 1}}, rewardItems);
+        net->lastMatchResult = r;
+        ProgressionAfterMatchPageSummary* p = OpenProgression();
+        if (!p) {
+            ADD_FAILURE() << "no progression page";
+            return nullptr;
+        }
+        EXPECT_TRUE(p->progressionParent->activeSelf());
+        EXPECT_FALSE(p->fallbackParent->activeSelf());
+        EXPECT_EQ(Container()->HeaderText->text, "Progression");
+        EXPECT_TRUE(Container()->showedProgressionPage);
+        AftermatchPlayerProgressionEntity* bar = p->levelProgressionSlider.get();
+        if (!bar) {
+            ADD_FAILURE() << "no level bar";
+            return nullptr;
+        }
+        for (int i = 0; i < 600 && bar->ticking(); ++i) Frames(1);
+        EXPECT_EQ(bar->currentLevel, 3) << "2050 XP: level 3";
+        EXPECT_EQ(bar->currentExp, 49);
+        EXPECT_EQ(bar->currentLevelText->text, "lv. 3");
+
+        // The missions, when the page's animation asks for them: only those of the result.
+        AftermatchBPProgressionEntity* pass = p->battlepassMainStageSlider.get();
+        EXPECT_EQ(pass->currentBattlePassTierText->text, "Season One");
+        EXPECT_EQ(pass->maxSliderExp, 400);
+        EXPECT_EQ(pass->currentExp, 50);
+        EXPECT_EQ(p->battlepassActiveStageSlider->currentBattlePassTierText->text, "S2");
+        audio->Clear();
+        p->InitializeMissionList();
+        RunUntilMissionsDone(p);
+        if (p->missionRows().size() != 2u) {
+            ADD_FAILURE() << "mission rows: " << p->missionRows().size();
+            return nullptr;
+        }
+        // Rows may arrive in any order; each shows its own mission.
+        MissionEntity* done = p->missionRows()[0].get();
+        MissionEntity* open = p->missionRows()[1].get();
+        EXPECT_NE(done, open) << "two rows";
+        if (done->currentNameText->text != "Mission 2") std::swap(done, open);
+        EXPECT_EQ(done->currentNameText->text, "Mission 2");
+        EXPECT_EQ(done->currentLevelText->text, "10 / 10");
+        EXPECT_EQ(open->currentNameText->text, "Mission 4");
+        EXPECT_EQ(open->currentLevelText->text, "3 / 10");
+        // The window in view, opened once, with one tile per reward.
+        ProgressClaimItemWindow* window = RewardsWindow();
+        EXPECT_NE(window, nullptr) << "the rewards window is not in view";
+        if (window) {
+            EXPECT_EQ(TileItems(*window), rewardItems);
+        }
+        EXPECT_EQ(NewObjectiveSounds(), 1);
+        // The completed mission's row, once in place, fed the battle-pass bars.
+        Frames(60);
+        EXPECT_TRUE(done->completedIcon->activeSelf());
+        EXPECT_FALSE(open->completedIcon->activeSelf());
+        EXPECT_EQ(pass->currentExp, 65) << "one completed mission: 15 XP";
+        EXPECT_EQ(p->battlepassActiveStageSlider->currentExp, 15 + 20);
+        return window;
     }
 
     // ---- results
@@ -222,10 +292,6 @@ protected:
         }
     }
 
-    testing_support::RecordingPopupWindows* popups = nullptr;
-    platform::RecordingAudioService* studio = nullptr;
-    TableBackend* api = nullptr;
-    std::shared_ptr<quelmark::backend::ItemDatabase> db;
     quelmark::StandInLobbyFrontend lobbyUi;
     engine::ServiceToken frontendService;
     engine::ServiceToken cacheFactory;

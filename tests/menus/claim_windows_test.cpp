@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@ protected:
         r.rewardType = RewardType::Item;
         return r;
     }
-    static ProgressReward Progress(const char* item, int amount) {
-        ProgressReward r;
-        r.itemID = item;
-        r.amount = amount;
+    static std::shared_ptr<ProgressReward> Progress(const char* item, int amount) {
+        auto r = std::make_shared<ProgressReward>();
+        r->itemID = item;
+        r->amount = amount;
         return r;
     }
     static std::vector<RewardDisplay*> VisibleTiles(const ClaimItemWindowEntity& w) {

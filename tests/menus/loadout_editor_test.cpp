@@ -177,7 +177,6 @@ protected:
         return n;
     }
 
-    platform::RecordingAudioService* audio = nullptr;
     LoadoutEditorHandler* page = nullptr;
     std::shared_ptr<backend::WeaponObject> rifle, pistol;
     std::shared_ptr<backend::Scope> scope, scope2;

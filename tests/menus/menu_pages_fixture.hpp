@@ -25,6 +25,7 @@
 #include "menus/operator_page.hpp"
 #include "menus/store_pages.hpp"
 #include "menus/window_fixture.hpp"
+#include "platform/audio_studio.hpp"
 #include "support/log_capture.hpp"
 #include "support/recording_popup_windows.hpp"
 
@@ -200,6 +201,12 @@ inline quelmark::menus::StorePreviewWindow* BuildStorePreview(engine::Transform*
 class MenuPagesTest : public WindowTest {
 protected:
     void SetUp() override {
+        SetUpWithoutContainer();
+        BuildContainer();
+    }
+    // Everything but the menu's page container (a suite whose scene brings its own container
+    // builds the menu's later, once that scene is gone).
+    void SetUpWithoutContainer() {
         WindowTest::SetUp();
         quelmark::backend::RegisterBackendRecords();
         quelmark::frontend::RegisterPageContainerTypes();
@@ -219,7 +226,6 @@ protected:
         };
         db = std::make_shared<quelmark::backend::ItemDatabase>();
         quelmark::backend::ItemDatabaseManager::instance()->SetDatabase(db);
-        BuildContainer();
     }
     void BuildContainer() {
         pageCanvas = engine::GameObject::Create("MenuCanvas");
@@ -270,6 +276,8 @@ protected:
     testing_support::RecordingPopupWindows* popups = nullptr;
     TableBackend* api = nullptr;
     std::shared_ptr<quelmark::backend::ItemDatabase> db;
+    // The recording audio, for the suites that install it (platform::UseRecordingAudio).
+    platform::RecordingAudioService* audio = nullptr;
     engine::GameObject* pageCanvas = nullptr;
     engine::Camera* camera = nullptr;
     engine::GameObject* previewParent = nullptr;

@@ -1,12 +1,16 @@
-// One player's session on scripted backend replies: a case opened from its inventory entry to
-// its reveal, a limited-event tier claimed on its free track, and a mail's rewards claimed;
-// every request goes out with its parameter record and the pages show only the backend's
-// answers.
+// One player's session on scripted backend replies and a hand-built match result with
+// progression: after the match the progression page's bar reaches the result's XP with its
+// level-up and the rewards window is claimed; back in the menu a case is opened from its
+// inventory entry to its reveal, a limited-event tier is claimed on its free track, and a
+// mail's rewards are claimed. Every request goes out with its parameter record and the pages
+// show only the backend's answers.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "menus/after_match_fixture.hpp"
 #include "menus/reward_pages_fixture.hpp"
 
 using namespace quelmark;
@@ -17,10 +21,30 @@ using menus_test::Ok;
 
 namespace {
 
-class RewardClaimsFlowTest : public menus_test::RewardPagesTest {};
+// The after-match package first (its scene brings its own page container), then the menu's.
+class RewardClaimsFlowTest : public menus_test::RewardPagesOn<menus_test::AfterMatchTest> {};
 
-TEST_F(RewardClaimsFlowTest, OpensACaseClaimsAnEventTierAndAMail) {
+TEST_F(RewardClaimsFlowTest, TheProgressionLevelsUpThenTheRewardsWindowACaseAnEventTierAndAMailAreClaimed) {
     testing_support::LogCapture logs;
+
+    // ---- after the match: the bar with its level-up, the missions, the rewards window claimed
+    ProgressClaimItemWindow* rewards = PlayTheProgressionToTheRewardsWindow({"AR00", "PS00"});
+    ASSERT_NE(rewards, nullptr);
+    ASSERT_EQ(rewards->rewards.size(), 2u);
+    EXPECT_EQ(rewards->rewards[0]->rewardCountText->text, "100");
+    const size_t clicks = audio->oneShots().size();
+    rewards->claimButton->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(RewardsWindow(), nullptr) << "claimed: the window is gone";
+    ASSERT_GT(audio->oneShots().size(), clicks);
+    EXPECT_EQ(audio->oneShots()[clicks].eventPath, "event:/UIFX/WindowClick");
+    loads.clear();
+    Container()->GetBackToMenu();
+    ASSERT_EQ(loads.size(), 1u);
+    ASSERT_NE(loads[0], nullptr);
+    EXPECT_EQ(loads[0]->name, "Menu");
+    UnloadAfterMatchScene();
+    BuildContainer();
 
     // ---- the case, from the inventory entry to the reveal
     api->replies["OpenCase"] = Ok(R"({"itemId":"SK001","supportedItems":["TestRifle"]})");
@@ -93,9 +117,10 @@ TEST_F(RewardClaimsFlowTest, OpensACaseClaimsAnEventTierAndAMail) {
     EXPECT_FALSE(envelope->claimButton->gameObject().activeSelf());
     EXPECT_TRUE(mailbox->cachedPlayerMails[1]->archivedUI->activeSelf());
 
-    // No backend error along the way.
+    // No backend error along the way; the one error is the progression page leaving the
+    // finished match with no lobby connection (this session has none).
     EXPECT_TRUE(ErrorWindows().empty());
-    EXPECT_EQ(logs.Count(engine::LogType::Error), 0);
+    EXPECT_EQ(logs.messages(engine::LogType::Error), std::vector<std::string>{"You aren't connected to the server!"});
 }
 
 }  // namespace

@@ -25,10 +25,22 @@
 
 namespace menus_test {
 
-class RewardPagesTest : public MenuPagesTest {
+// Over any menu-page suite (MenuPagesTest, or one whose scene brings its own page container
+// and that builds the menu's container later).
+template <class Base>
+class RewardPagesOn : public Base {
 protected:
+    using Base::api;
+    using Base::audio;
+    using Base::container;
+    using Base::db;
+    using Base::Frames;
+    using Base::manager;
+    using Base::pageCanvas;
+    using Base::RunUntil;
+
     void SetUp() override {
-        MenuPagesTest::SetUp();
+        Base::SetUp();
         using namespace quelmark;
         player::RegisterPlayerTypes();
         gadgets::RegisterHeldGadgetTypes();
@@ -38,15 +50,14 @@ protected:
         menus::RegisterClaimWindowTypes();
         menus::RegisterEventPageTypes();
         menus::RegisterMailTypes();
-        audio = &platform::UseRecordingAudio();
+        if (!audio) audio = &platform::UseRecordingAudio();
         frontend::GUIControllerManager::instance();
         FrameDelayManager::instance();
         backend::LimitedEventCache::Clear();
         testing_support::SetLanguage([] { return engine::SystemLanguage::English; });
         for (const char* name : {"LootBoxWindow", "DailyRewardWindowEntity", "ClaimBlackMarketRewardEntity",
                                  "ProgressClaimItemWindow", "Simple3DWindowEntity", "EnvelopeWindowEntity", "MailingWindow"})
-            manager->windows[name] = LoadAuthoredIdentity(engine::AssetReference{std::string("identities/windows/") + name},
-                                                          "RewardPagesTest", name);
+            FileAuthoredWindow(manager, name);
         for (const char* id : {"AR00", "PS00", "TestRifle"}) {
             auto weapon = std::dynamic_pointer_cast<backend::WeaponObject>(backend::LoadItemAsset(std::string("items/") + id));
             ASSERT_NE(weapon, nullptr) << id;
@@ -70,7 +81,7 @@ protected:
     void TearDown() override {
         quelmark::backend::LimitedEventCache::Clear();
         testing_support::ResetWords();
-        MenuPagesTest::TearDown();
+        Base::TearDown();
     }
 
     // The case as the inventory holds it.
@@ -158,8 +169,9 @@ protected:
         return dynamic_cast<quelmark::menus::EnvelopeWindowEntity*>(manager->activeWindow());
     }
 
-    platform::RecordingAudioService* audio = nullptr;
     std::shared_ptr<quelmark::backend::InventoryItemObject> caseItem;
 };
+
+class RewardPagesTest : public RewardPagesOn<MenuPagesTest> {};
 
 }  // namespace menus_test

@@ -14,6 +14,12 @@
 
 namespace menus_test {
 
+// Files the authored window template of that class name in the manager's windows table.
+inline void FileAuthoredWindow(quelmark::frontend::WindowManager* manager, const char* name) {
+    manager->windows[name] = quelmark::LoadAuthoredIdentity(
+        engine::AssetReference{std::string("identities/windows/") + name}, "WindowTest", name);
+}
+
 // A window manager with its canvas, blocking panel (hidden) and the windows table of the six
 // common windows, over the authored templates (the assets root set).
 struct CommonWindowsScene {
@@ -35,8 +41,7 @@ struct CommonWindowsScene {
         for (const char* name : {"SimpleModalWindow", "ConfirmationWindowEntity", "WaitingWindowEntity",
                                  "PlayFabErrorWindow", "NotificationWindowEntity",
                                  "NotificationAcceptDeclineWindowEntity"})
-            manager->windows[name] = quelmark::LoadAuthoredIdentity(
-                engine::AssetReference{std::string("identities/windows/") + name}, "WindowTest", name);
+            FileAuthoredWindow(manager, name);
     }
 };
 
