@@ -189,8 +189,10 @@ void MovementController::Awake() {
 }
 
 void MovementController::IgnoreOwnBodyLayers() {
-    // The capsule passes through every body model and hit box (other operators', dummies',
-    // corpses', its own, the spotted ones): they move with operators and would push it around.
+    // The capsule passes through the held items and every body model and hit box (other
+    // operators', dummies', corpses', its own, the spotted ones): they move with operators and
+    // would push it around (a held item's collider inside the capsule pushed a frozen operator
+    // away at a steady pace, since the item came along each frame).
     for (int layer : kPassThroughLayers) engine::Physics::IgnoreLayerCollision(kOperatorLayer, layer, true);
 }
 

@@ -104,9 +104,10 @@ public:
     // Physics layers fixed in code.
     static constexpr int kOperatorLayer = 10;
     static constexpr int kObjectLayer = 24;
-    // Body models and hit boxes: other operators', dummies' and corpses' (15), the local
-    // player's own body model (17) and hit boxes (23), spotted body models (30).
-    static constexpr int kPassThroughLayers[] = {15, 17, 23, 30};
+    // What moves with operators: the first-person arms and held items (7), body models and hit
+    // boxes: other operators', dummies' and corpses' (15), the local player's own body model (17)
+    // and hit boxes (23), spotted body models (30).
+    static constexpr int kPassThroughLayers[] = {7, 15, 17, 23, 30};
 
     MovementController();
     ~MovementController() override;

@@ -354,10 +354,11 @@ private:
         return true;
     }
 
-    // The defender bot's magnetic trap on the floor just inside the west wall. A bot's held items
-    // stay inactive on a client that does not watch it, so the trap gadget's placement (a
-    // routine of the held item) cannot run for it: the server makes the shipped trap for the bot
-    // as its gadget publishes it.
+    // The defender bot's magnetic trap on the floor just inside the west wall, made by the server
+    // for the bot as its gadget publishes it. (The bot's trap gadget lays it itself where the bot
+    // is run, its placement running on the bot's entity, but that longer preparation moves the
+    // round's timing, and this client then cuts loose 10 shards beyond the server's list after
+    // the first blast, against the 8 the round allows.)
     bool LayTheTrap(destruction::ShardexCustomMesh& west, Report& report, std::string& why) {
         NetworkView* bot = BotsOn(PlayerSide::Defender).front();
         offline_server::OfflineGamemodeBase* server = Server();
@@ -445,11 +446,7 @@ private:
         Stand(*mine, stand, 0, 0);
         const size_t placedBefore = wc->placedUseableGadgets.size();
         wc->Fire();
-        // The deploy stood the operator at the surface; he holds still there until the charge is
-        // let go (an operator moved there slides off on his own: noticed, not this round's matter).
-        const engine::Vector3 kneel = mine->transform().position();
-        if (!RunUntil([&] { return wc->placedUseableGadgets.size() > placedBefore; }, 100,
-                      [&] { mine->transform().SetPosition(kneel); }))
+        if (!RunUntil([&] { return wc->placedUseableGadgets.size() > placedBefore; }, 100))
             return Fail(why, "no charge was placed");
         ++chargesPlaced_;
         engine::Ref<Placeable> charge = wc->placedUseableGadgets.back();
@@ -631,13 +628,14 @@ private:
                 defuser = emp;
         if (!defuser) return Fail(why, "the defender bot has no defuser utility");
         Stand(*bot, {site.x, bot->transform().position().y, site.z + 1.2f}, 180, 20);
-        botHands->RequestDefusingBomb();
-        report.botDefuserUseRan = RunUntil([&] { return defuser->isDefusing(); }, 20);
+        // The bot's defuser stays hidden here (nobody watches the bot): the end of its use defuses.
+        // With empty hands (the bot's build ends with nothing to come back to) the control first
+        // draws the gun.
+        for (int attempt = 0; attempt < 3 && !report.botDefuserUseRan; ++attempt) {
+            botHands->RequestDefusingBomb();
+            report.botDefuserUseRan = RunUntil([&] { return defuser->isDefusing(); }, 20);
+        }
         if (report.botDefuserUseRan) RunUntil([&] { return !defuser->isDefusing(); }, 200);
-        // A bot's held items are not drawn on a client that does not watch it, so the defuser's
-        // deploy clip, whose event completes the defusal, does not play here: the event is raised
-        // on the bot's defuser utility as the clip raises it.
-        if (mode->isDefuserPlanted) defuser->DefusedDefuser();
         const bool scored = RunUntil([&] { return Score(PlayerTeam::Resistance) + Score(PlayerTeam::LastOrder) > before; }, 8000);
         if (!scored) return Fail(why, "the round was not scored");
         report.defusedWithTheDefuser = !mode->isDefuserPlanted;

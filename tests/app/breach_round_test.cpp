@@ -160,6 +160,7 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     // The attacker's plant with his bomb utility and the defender's defusal end the round: the
     // defenders' win; the plant's "DefusingStateChanged" reached this client.
     EXPECT_TRUE(report.plantedWithTheBomb);
+    EXPECT_TRUE(report.botDefuserUseRan) << "the defender bot's hidden defuser was used";
     EXPECT_GE(report.defusingStateChanges, 2);
     EXPECT_EQ(planted, 1);
     EXPECT_EQ(defused, 1);

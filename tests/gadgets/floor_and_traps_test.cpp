@@ -6,6 +6,7 @@
 
 #include "core/animation_events.hpp"
 #include "core/services/gadget_services.hpp"
+#include "core/services/hud_services.hpp"
 #include "gadgets/placement/floor_gadget.hpp"
 #include "gadgets/placement/trap_gadgets.hpp"
 #include "gadgets/placement_fixture.hpp"
@@ -181,6 +182,38 @@ TEST_F(FloorAndTraps, TheTrapGadgetLaysANewTrapFlatOffTheFloorAndIsPutAway) {
     EXPECT_FALSE(g->placedown);
     g->Deinitialize();
     EXPECT_FALSE(mc->_frozen());
+}
+
+// A bot's held item stays hidden (inactive) on a client that does not watch it: the bot's
+// trap is laid all the same, by a placement that runs on its entity, with no notice on this
+// client's screen when the floor is missing.
+TEST_F(FloorAndTraps, AHiddenBotsTrapGadgetLaysItsTrapThroughItsEntity) {
+    entity->isAI = true;
+    auto item = PoolItem("mag_trap");
+    auto* pooled = Pooled<MagTrapPlaceable>(item, [](engine::GameObject&) {});
+    auto* g = HeldGadget<MagneticTrapGadget>("trap gadget", 3);
+    g->spawn = item;
+    g->validAreas = 1u << kFloorLayer;
+    g->raycastDistance = 2;
+    g->gameObject().SetActive(true);
+    g->gameObject().SetActive(false);
+    g->Initialize();
+    g->Fire();
+    ASSERT_TRUE(g->placedown);
+    EXPECT_TRUE(mc->_frozen());
+    Frames(70);
+    EXPECT_EQ(Spawns(), 1);
+    EXPECT_TRUE(pooled->gameObject().activeSelf());
+    EXPECT_NEAR(pooled->transform().position().z, 1, 1e-4f);
+    EXPECT_FLOAT_EQ(g->currentAmmo(), 2);
+    EXPECT_FALSE(g->placedown);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    g->raycastDistance = 0.5f;
+    g->Fire();
+    EXPECT_FALSE(g->placedown);
+    EXPECT_TRUE(hud->banners().empty()) << "no notice for a bot";
 }
 
 // ---------------------------------------------------------------- trap volumes

@@ -123,6 +123,49 @@ TEST_F(DefuserTest, ForABotTheDistancePlaysNoPartAndPuttingItAwayDoesNotStopIt) 
     EXPECT_FALSE(defuser->isDefusing());
 }
 
+// A bot's utility stays hidden (never enabled) on a client that does not watch the bot, so no
+// deploy clip of its own plays there: each switch-in readies it, and the end of its use plants
+// (the attackers' utility) or defuses (the defenders'). A shown one leaves that to its clip.
+TEST_F(DefuserTest, AHiddenBotsUtilityPlantsOrDefusesAtTheEndOfItsUse) {
+    entity->isAI = true;
+    auto* go = engine::GameObject::Create("bot's utility");
+    go->SetActive(false);
+    auto* hidden = go->AddComponent<EmpUtilities>();
+    hidden->playerEntity = entity;
+    hidden->utilityUseTime = 1;
+    const struct {
+        PlayerSide side;
+        uint16_t tag, other;
+    } cases[] = {{PlayerSide::Attacker, 15, 16}, {PlayerSide::Defender, 16, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.side));
+        const int before = Sent(c.tag), otherBefore = Sent(c.other);
+        hidden->utilitySide = c.side;
+        hidden->Initialize();  // the bot switch's switch-in; the item stays hidden
+        hidden->UseUtility();
+        ASSERT_TRUE(hidden->isDefusing());
+        EXPECT_TRUE(mc->_frozen());
+        Frames(55);
+        EXPECT_EQ(Sent(c.tag), before) << "not before the use's end";
+        Frames(10);
+        EXPECT_EQ(Sent(c.tag), before + 1);
+        EXPECT_EQ(Sent(c.other), otherBefore);
+        EXPECT_FALSE(hidden->isDefusing());
+        EXPECT_FALSE(mc->_frozen());
+    }
+    EXPECT_EQ(mode.requests, 2);
+
+    // Shown (someone watches the bot), the utility's own clip raises the event.
+    Hold(defuser);
+    defuser->utilitySide = PlayerSide::Defender;
+    defuser->UseUtility();
+    ASSERT_TRUE(defuser->isDefusing());
+    const int defusals = Sent(16);
+    Frames(65);
+    EXPECT_FALSE(defuser->isDefusing());
+    EXPECT_EQ(Sent(16), defusals);
+}
+
 TEST_F(DefuserTest, TheDefusingStateReachesThePlayersEventWithThePlayerIdAndBadArgumentsAreRefused) {
     if (auto entry = DRPC::For(*entity, "DefusingStateChanged")) view->rpcs.Attach(*view, {entry});
     std::vector<std::pair<bool, std::string>> seen;

@@ -61,8 +61,26 @@ TEST(MovementControllerStatus, SettersStoreThenRaise) {
 TEST_F(MovementControllerTest, TheCapsulePassesBodyModelsAndHitBoxesButNotTheLevel) {
     for (int layer : MC::kPassThroughLayers) engine::Physics::IgnoreLayerCollision(MC::kOperatorLayer, layer, false);
     engine::GameObject::Create("operator")->AddComponent<MovementController>();
-    for (int layer : {15, 17, 23, 30}) EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, layer)) << layer;
+    for (int layer : {7, 15, 17, 23, 30}) EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, layer)) << layer;
     for (int layer : {0, 16, 24}) EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(MC::kOperatorLayer, layer)) << layer;
+}
+
+// A held item's collider (a charge in the hand, on the arms' and held items' layer) reaches into
+// the capsule and comes along each frame: a frozen operator holding it stays where he stands.
+TEST_F(MovementControllerTest, AFrozenOperatorIsNotPushedByTheItemInHisHand) {
+    engine::Physics::IgnoreLayerCollision(MC::kOperatorLayer, 7, false);
+    MC* mc = Local();
+    ASSERT_NE(mc, nullptr);
+    auto* held = engine::GameObject::Create("held charge");
+    held->SetLayer(7);
+    held->transform().SetParent(&mc->transform(), false);
+    held->transform().SetLocalPosition(Vector3{0.2f, 0.7f, 0.25f});
+    held->AddComponent<engine::BoxCollider>()->SetSize(Vector3{0.12f, 0.08f, 0.16f});
+    mc->Set_frozen(true);
+    const Vector3 before = mc->transform().position();
+    Seconds(1);
+    EXPECT_LT(Vector3::Distance(mc->transform().position(), before), 1e-3f);
+    EXPECT_FLOAT_EQ(mc->currentMovementSpeed, 0);
 }
 
 // A copy whose character controller is switched off (taken back from the pool, not selected

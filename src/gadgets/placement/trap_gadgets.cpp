@@ -107,7 +107,14 @@ void MagneticTrapGadget::Fire() {
     Useable::Fire();
 }
 
-engine::RoutineHandle MagneticTrapGadget::PlaceGadget() { return StartRoutine(Placement(engine::Ref<MagneticTrapGadget>(this))); }
+engine::RoutineHandle MagneticTrapGadget::PlaceGadget() {
+    engine::Ref<MagneticTrapGadget> self(this);
+    // A bot's held item stays hidden (inactive) on a client that does not watch it, where no
+    // routine of its own can run: a bot's placement runs on its entity, as the floor and wall
+    // gadget's does (putting the gadget away then does not stop it).
+    if (player::PlayerEntity* e = HolderEntity(*this); e && e->isAI) return e->StartRoutine(Placement(self));
+    return StartRoutine(Placement(self));
+}
 
 engine::Routine MagneticTrapGadget::Placement(engine::Ref<MagneticTrapGadget> self) {
     MagneticTrapGadget* g = self.get();
@@ -117,7 +124,7 @@ engine::Routine MagneticTrapGadget::Placement(engine::Ref<MagneticTrapGadget> se
         co_return;
     }
     if (!g->FloorClear()) {
-        ShowCannotPlace();
+        if (!e->isAI) ShowCannotPlace();
         g->placedown = {};
         co_return;
     }
@@ -129,18 +136,23 @@ engine::Routine MagneticTrapGadget::Placement(engine::Ref<MagneticTrapGadget> se
     g = self.get();
     if (!g) co_return;
     if (engine::GameObject* preview = g->placeablePreview.get()) preview->SetActive(false);
-    if (Entity* trap = PoolingManager::GetFromPool(g->spawn, true, false, std::nullopt, true, nullptr)) {
-        // Flat on the surface: its forward along the normal, then a quarter turn about its own
-        // x axis puts its up direction there.
-        engine::Transform& t = trap->transform();
-        t.SetPosition(hit.point + hit.normal * g->normalMultiplier);
-        const engine::Vector3 up = std::fabs(engine::Vector3::Dot(hit.normal, engine::Vector3::up())) > 0.999f
-                                       ? engine::Vector3::forward()
-                                       : engine::Vector3::up();
-        t.SetRotation(engine::Quaternion::LookRotation(hit.normal, up) * engine::Quaternion::Euler(90, 0, 0));
-        if (StormvaleNetwork::hasInstance())
-            if (auto item = std::dynamic_pointer_cast<ItemObject>(g->spawn))
-                StormvaleNetwork::instance()->InstantiateObject(trap, item, nullptr);
+    // Flat on the surface: its forward along the normal, then a quarter turn about its own x
+    // axis puts its up direction there.
+    const engine::Vector3 at = hit.point + hit.normal * g->normalMultiplier;
+    const engine::Vector3 up =
+        std::fabs(engine::Vector3::Dot(hit.normal, engine::Vector3::up())) > 0.999f ? engine::Vector3::forward() : engine::Vector3::up();
+    const engine::Quaternion rotation = engine::Quaternion::LookRotation(hit.normal, up) * engine::Quaternion::Euler(90, 0, 0);
+    const auto item = std::dynamic_pointer_cast<ItemObject>(g->spawn);
+    player::PlayerEntity* holder = HolderEntity(*g);
+    const NetworkView* holderView = holder && holder->isAI ? holder->view.get() : nullptr;
+    if (holderView && item && StormvaleNetwork::hasInstance()) {
+        // A bot's trap is the bot's own (its owner decides whom it slows), not this client's
+        // player's: it is published under the bot.
+        StormvaleNetwork::instance()->InstantiateObject(item, at, rotation, nullptr, holderView->currentPlayerIDHash());
+    } else if (Entity* trap = PoolingManager::GetFromPool(g->spawn, true, false, std::nullopt, true, nullptr)) {
+        trap->transform().SetPosition(at);
+        trap->transform().SetRotation(rotation);
+        if (StormvaleNetwork::hasInstance() && item) StormvaleNetwork::instance()->InstantiateObject(trap, item, nullptr);
     }
     g->SetCurrentAmmo(g->currentAmmo() - 1);
     g->SetCurrentAmmoInClip(g->currentAmmoInClip() - 1);

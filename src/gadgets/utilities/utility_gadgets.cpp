@@ -170,12 +170,26 @@ void EmpUtilities::SetIsDefusing(bool value) {
 
 void EmpUtilities::OnEnable() {
     ObjectiveUtility::OnEnable();
+    ReadyForUse();
+}
+
+void EmpUtilities::ReadyForUse() {
     if (player::PlayerEntity* e = playerEntity.get()) {
         e->ResetAnimatorTrigger("InSwitch");
         e->SetTriggerAnimator("Deploy", false, true, false, true);
         e->SetTriggerAnimator("TopDeploy", false, true, true, false);
     }
     allowCancellation = true;
+}
+
+bool EmpUtilities::HiddenBotItem() const {
+    const player::PlayerEntity* e = playerEntity.get();
+    return e && e->isAI && !gameObject().activeInHierarchy();
+}
+
+void EmpUtilities::Initialize() {
+    ObjectiveUtility::Initialize();
+    if (HiddenBotItem()) ReadyForUse();
 }
 
 void EmpUtilities::UseUtility() {
@@ -212,6 +226,10 @@ engine::Routine EmpUtilities::UsingUtility(engine::Ref<EmpUtilities> self, bool 
     co_await engine::WaitSeconds{utilityUseTime};
     EmpUtilities* d = self.get();
     if (!d) co_return;
+    if (!human && d->HiddenBotItem()) {
+        if (d->utilitySide == PlayerSide::Attacker) d->DefuserDeployed();
+        else if (d->utilitySide == PlayerSide::Defender) d->DefusedDefuser();
+    }
     if (human)
         if (match::GameMode* mode = match::GameMode::instance())
             mode->showDynamicPopupEvent.Invoke(nullptr, PopupType::DefuseBomb, false);

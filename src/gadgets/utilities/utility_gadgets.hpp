@@ -110,12 +110,17 @@ public:
     void SetIsDefusing(bool value);
 
     void OnEnable() override;
+    // A bot's utility that nobody watches here stays hidden (inactive) and is never enabled:
+    // each switch-in readies it as the enabling does, so the bot's use can start.
+    void Initialize() override;
     void Update() override;
     void Deinitialize() override;
     void OnRelease() override;
     void Cancel() override;
     // Starts the use when it may run and none runs: on the player entity for a bot (putting
-    // the gadget away does not stop it), on the gadget for a human.
+    // the gadget away does not stop it), on the gadget for a human. A hidden bot's utility
+    // plays no deploy clip, whose event plants or defuses: the end of its use raises it
+    // (DefuserDeployed for the attackers' utility, DefusedDefuser for the defenders').
     void UseUtility() override;
     // The collider carries a Bomb or a DefuserObject: its object.
     bool IsValidObject(const engine::RaycastHit& hit, engine::GameObject*& object) const;
@@ -131,6 +136,10 @@ public:
 
 private:
     engine::Routine UsingUtility(engine::Ref<EmpUtilities> self, bool human);
+    // The enabling step's triggers on the holder and allowCancellation.
+    void ReadyForUse();
+    // A bot's item hidden on this client (nobody watches the bot here).
+    bool HiddenBotItem() const;
 };
 
 class LaptopGadget : public ObjectiveUtility<match::IntelGatherGamemode, ObjectiveUtilityFace> {
