@@ -23,11 +23,10 @@ void Entity::Awake() {
             // A catalogue item (a scene's spawn point names the item the server spawns).
             identityType = item_link_detail::LoadItem(address);
         } else {
-            auto handle = engine::LoadAsset<IdentityType>(address);
-            handle.WaitForCompletion();
-            identityType = handle.shared();
-            // The entity keeps the identity alive by itself; the load is not held.
-            handle.Release();
+            // The entity keeps the identity alive by itself; the load is not held. An identity
+            // file without a written key takes the one its address hashes to, so the entity files
+            // under the same pool key as the identity its pool spawned it from.
+            identityType = item_link_detail::LoadPlainIdentity(address);
         }
     }
     if (!identityType) engine::Debug::LogWarning("Entity has no IdentityType assigned: " + gameObject().GetName());

@@ -2,6 +2,7 @@
 
 #include "core/core_types.hpp"
 #include "core/identity_type.hpp"
+#include "core/pooling.hpp"
 #include "support/asset_fixture.hpp"
 #include "support/log_capture.hpp"
 
@@ -34,6 +35,25 @@ TEST_F(AuthoredIdentityTest, AnAuthoredReferenceLoadsItsIdentityAndAMissingOneGi
     EXPECT_EQ(LoadAuthoredIdentity(unknown, "Owner", "test"), nullptr);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
     EXPECT_TRUE(log.ContainsSubstring("NoSuchIdentity"));
+}
+
+TEST_F(AuthoredIdentityTest, APooledOperatorShowcaseIsCreatedWithItsOwnIdentity) {
+    for (const char* name : {"OP10", "OP11", "OP20", "OP21", "rookie_attacker", "rookie_defender"}) {
+        SCOPED_TRACE(name);
+        PoolingManager::ResetForTests();
+        LogCapture log;
+        engine::AssetReference ref;
+        ref.address = std::string("identities/operators/Showcase_") + name;
+        IdentityPtr identity = LoadAuthoredIdentity(ref, "Owner", "showcase");
+        ASSERT_NE(identity, nullptr);
+        Entity* clone = PoolingManager::GetFromPool(identity, false, false, std::nullopt, false, nullptr);
+        ASSERT_NE(clone, nullptr);
+        ASSERT_NE(clone->identityType, nullptr);
+        EXPECT_TRUE(IdentityEquals(clone->identityType, identity));
+        EXPECT_NE(clone->identityType->addressableHashTableID, 0);
+        EXPECT_FALSE(log.ContainsSubstring("has no IdentityType"));
+    }
+    PoolingManager::ResetForTests();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/entity.hpp"
 #include "core/item_object.hpp"
+#include "engine/hash.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/reflect.hpp"
 #include "engine/scene.hpp"
@@ -38,10 +40,12 @@ protected:
         engine::scene_file::Install();
         Put("manifest.json", R"({"assets": {
             "identities/alpha": {"file": "identities/alpha.json", "type": "json"},
-            "identities/beta": {"file": "identities/beta.json", "type": "json"}}})");
+            "identities/beta": {"file": "identities/beta.json", "type": "json"},
+            "identities/gamma": {"file": "identities/gamma.json", "type": "json"}}})");
         engine::Assets::ReloadManifest();
         Put("identities/alpha.json", R"({"name": "Alpha"})");
         Put("identities/beta.json", R"({"name": "Beta"})");
+        Put("identities/gamma.json", R"({"name": "Gamma", "addressablePath": "prefabs/gamma"})");
     }
     LinkHolder* Holder() {
         for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects())
@@ -86,6 +90,24 @@ TEST_F(ItemLinkSceneTest, ALinkThatDoesNotLoadIsReportedWithTheSceneOnce) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
     EXPECT_FALSE(holder->target.get());
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);  // not tried again
+}
+
+TEST_F(ItemLinkSceneTest, AnEntityLinkedToAnIdentityFilesUnderTheKeyItsAddressHashesTo) {
+    Put("scenes/Entity.scene.json", R"({"objects": [
+      {"id": 1, "name": "Pooled", "components": [{"type": "Entity", "fields": {
+         "identityType": {"asset": "identities/gamma"}}}]}]})");
+    engine::SceneManager::LoadScene("Entity");
+    Frames(1);
+    quelmark::Entity* entity = nullptr;
+    for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects())
+        if (auto* e = root->GetComponent<quelmark::Entity>()) entity = e;
+    ASSERT_NE(entity, nullptr);
+    ASSERT_TRUE(entity->identityType);
+    EXPECT_EQ(entity->identityType->name, "Gamma");
+    // The identity file writes no key: the one the pools file its spawns under is the address's.
+    EXPECT_EQ(entity->identityType->addressableHashTableID, engine::StringToHash("prefabs/gamma"));
+    EXPECT_FALSE(log.ContainsSubstring("has no IdentityType"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 
 }  // namespace
