@@ -179,20 +179,20 @@ void OperatorPopup::RevivalComplete() {
 
 void OperatorPopup::ReviveStarted(std::string playerId) {
     engine::Debug::Log("Entered Started");
-    player::PlayerEntity* self = Entity();
-    NetworkView* v = self ? GetNetworkView(&self->gameObject()) : nullptr;
-    if (!v || v->currentPlayerID() != playerId || !self->movementController) return;
-    self->movementController->Set_frozen(true);
-    engine::Debug::Log("Set Frozen");
+    if (Freeze(playerId, true)) engine::Debug::Log("Set Frozen");
 }
 
 void OperatorPopup::ReviveCanceled(std::string playerId) {
     engine::Debug::Log("ECajnceeled");
+    if (Freeze(playerId, false)) engine::Debug::Log("Setfrozen OFF");
+}
+
+bool OperatorPopup::Freeze(const std::string& playerId, bool frozen) {
     player::PlayerEntity* self = Entity();
     NetworkView* v = self ? GetNetworkView(&self->gameObject()) : nullptr;
-    if (!v || v->currentPlayerID() != playerId || !self->movementController) return;
-    self->movementController->Set_frozen(false);
-    engine::Debug::Log("Setfrozen OFF");
+    if (!v || v->currentPlayerID() != playerId || !self->movementController) return false;
+    self->movementController->Set_frozen(frozen);
+    return true;
 }
 
 // ---------------------------------------------------------------- the controller

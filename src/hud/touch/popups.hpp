@@ -107,6 +107,8 @@ public:
 
 private:
     std::string TargetId() const;
+    // Freezes or unfreezes this operator when the id is its player's; true when it did.
+    bool Freeze(const std::string& playerId, bool frozen);
     player::PlayerEntity* Entity();
     void Send(const char* method);
 };
