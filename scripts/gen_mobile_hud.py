@@ -22,3 +22,13 @@ def mobile_hud_objects():
                                          "fields": {"renderMode": SCREEN_SPACE_OVERLAY, "sortingOrder": 6}},
                                         {"type": "MobileHUDRoot", "id": 8801, "fields": handle}])])
     return [root, obj(MOBILE_HUD_LIST_ID, "MobileHUDList", MOBILE_HUD_ID, FULL)]
+
+
+def link_mobile_hud(objects):
+    """Points the match HUD's settings (MatchHUDSettings.mobileHUDEntity) at the phone HUD root,
+    so the match HUD shows and hides it with the HUD panel."""
+    for o in objects:
+        for c in o.get("components", []):
+            if c.get("type") == "MatchHUDSettings":
+                c.setdefault("fields", OrderedDict())["mobileHUDEntity"] = {"ref": MOBILE_HUD_ID}
+    return objects

@@ -20,7 +20,7 @@ from collections import OrderedDict
 
 from gen_common import write_or_check
 from gen_hud_assets import FULL, MIDDLE_CENTER, WHITE, hud_objects, obj, rect
-from gen_mobile_hud import mobile_hud_objects
+from gen_mobile_hud import link_mobile_hud, mobile_hud_objects
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -279,7 +279,7 @@ def mode_scene(map_name, mode):
     objects += hud_objects()
     # The phone HUD beside it (scripts/gen_mobile_hud.py).
     objects += mobile_hud_objects()
-    return {"objects": objects}
+    return {"objects": link_mobile_hud(objects)}
 
 
 def scene_name(map_name, mode):

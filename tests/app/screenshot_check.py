@@ -15,6 +15,10 @@
       FreeForAll Subway, 450 frames (22.5 s of game time; the match scene is in place well
       before): exit code 0, the search for that match after the sign-in, and a 1560x720
       picture of the match scene (many colours, not the loading screen).
+  screenshot_check.py mobile-hud CLIENT ASSETS WORKDIR
+      The same developer start for 900 frames (45 s of game time: the selection screen clicked
+      through, the operator spawned): exit code 0 and a 1560x720 picture of more than one
+      colour, the laid-out touch HUD over the match scene.
   screenshot_check.py click-notice CLIENT ASSETS WORKDIR
       Two runs of 400 frames from fresh data folders in a 1280x720 window (the screen's
       resolution is larger), each with an input script of window pixels: a click beside the
@@ -170,6 +174,12 @@ def check_offline_match(client, assets, workdir):
         raise SystemExit("too few colours for a drawn match scene")
 
 
+def check_mobile_hud(client, assets, workdir):
+    extra = ["--platform", "Mobile", "--window-size", "1560x720", "--frame-step", "0.05", "--auto-login", "Dev",
+             "--offline-match", "FreeForAll", "Subway", "--window"]
+    run(client, assets, workdir, "mobile-hud", 900, "C", extra, (1560, 720))
+
+
 NOTICE_BUTTON = (56, 115, 217)
 # The notice's button in window pixels, origin bottom left (the scripts' convention): drawn over
 # x 567..714 and, from the top, y 394..431 of the 1280x720 window.
@@ -273,6 +283,7 @@ def check_sign_in_window(client, assets, workdir):
 
 def main():
     checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match,
+              "mobile-hud": check_mobile_hud,
               "click-notice": lambda c, a, w: check_notice(c, a, w, False),
               "tap-notice": lambda c, a, w: check_notice(c, a, w, True),
               "sign-in-by-mouse": check_sign_in_by_mouse, "sign-in-window": check_sign_in_window}

@@ -24,11 +24,13 @@ public:
 // The registered rules, or none.
 const IFortifyRules* CurrentFortifyRules();
 
-// The operator's contextual prompts (the HUD draws them); a forced update re-reads what the
-// operator looks at now. The held item hides the prompt kinds of its disabledPopups.
+// The operator's contextual prompts as the weapon holder reaches them (the touch HUD's
+// controller, hud/touch/popups.hpp, scans for them); a forced update re-reads what the operator
+// looks at now. The held item hides the prompt kinds of its disabledPopups.
 class PopupController : public engine::Component {
 public:
-    void ForcePopupUpdate() { ++forcedUpdates; }
+    // Counted here; the scanning controller also hides the popup buttons.
+    virtual void ForcePopupUpdate() { ++forcedUpdates; }
     void UpdateDisabledPopups(PopupType popups) { disabledPopups = popups; }
     PopupType disabledPopups = PopupType(0);
     int forcedUpdates = 0;

@@ -124,7 +124,8 @@ QM_REFLECT(QmFortificationPopupBinder) {
 }
 using QmShowPopupOnTrigger = quelmark::ShowPopupOnTrigger;
 QM_REFLECT(QmShowPopupOnTrigger) {
-    engine::reflect::Type<quelmark::ShowPopupOnTrigger>("ShowPopupOnTrigger").Base<engine::Component>();
+    // Scenes place the touch HUD's trigger kinds ("ShowPopupOnTrigger" is theirs).
+    engine::reflect::Type<quelmark::ShowPopupOnTrigger>("ShowPopupOnTriggerBase").Base<engine::Component>();
 }
 
 namespace quelmark {

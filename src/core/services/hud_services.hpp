@@ -269,10 +269,21 @@ private:
     int updates_ = 0;
 };
 
-// A contextual pop-up trigger (the trigger volume of a pick-up, grapple, fortification ...).
+// A contextual pop-up trigger (a pick-up, grapple, fortification ...), as gameplay and the game
+// modes see it; the touch HUD's trigger kinds (hud/touch/popups.hpp) carry what it offers.
 class ShowPopupOnTrigger : public engine::Component {
 public:
+    // Whether the trigger offers anything at the moment.
+    virtual bool show() const { return show_; }
+    virtual void SetShow(bool value) { show_ = value; }
+    // The popup ray continues through this trigger's collider.
+    virtual bool allowPassthroughRaycast() const { return allowPassthroughRaycast_; }
+    virtual void SetAllowPassthroughRaycast(bool value) { allowPassthroughRaycast_ = value; }
     const char* typeName() const override { return "ShowPopupOnTrigger"; }
+
+private:
+    bool show_ = true;
+    bool allowPassthroughRaycast_ = true;
 };
 
 // The HUD's timed actions by name, as gameplay asks for them: a started action calls its

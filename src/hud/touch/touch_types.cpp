@@ -17,6 +17,7 @@
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
 #include "hud/touch/mobile_hud.hpp"
+#include "hud/touch/popups.hpp"
 #include "hud/touch/selection_wheel.hpp"
 #include "hud/touch/touch_control.hpp"
 #include "weapons/useable.hpp"
@@ -309,6 +310,7 @@ void quelmark::touch::RegisterTouchControlTypes() {
     QmReflect_QmTouchFortificationBinder();
     QmReflect_QmTouchCrosshairLogic();
     QmReflect_QmTouchMobileHUDHandle();
+    RegisterPopupTypes();
     MobileHUDRoot::factory() = [](MobileHUDRoot& root) {
         if (root.GetComponent<touch::MobileHUDHandle>()) return;
         auto* hud = root.gameObject().AddComponent<touch::MobileHUDHandle>();
