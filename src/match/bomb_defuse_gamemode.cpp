@@ -90,6 +90,9 @@ void BombDefuseGamemode::OnDefuserHasBeenDropped() {
     if (local && local->side == PlayerSide::Attacker)
         PlayLine(VoiceLineID::FromObjective(ObjectiveVoiceLine::BombDropped), false);
     isDefuserDropped = true;
+    // The drop is announced to everyone, so the dropped defuser (already spawned by the server
+    // when the answer arrives) is known where it lies.
+    if (DefuserObject* dropped = empBombDefuser.get()) dropped->SetIsDetected(true);
     RestartDefuserSearch();
 }
 

@@ -28,10 +28,24 @@ void ObjectiveEntity::Listen(bool on) {
     else WaitingForPlayersToBeReadyInMatch::RemoveGlobalListener(handler);
 }
 
+void ObjectiveEntity::OnMaintainerDetected() { SetIsDetected(true); }
+
+void ObjectiveEntity::ListenToMaintainer(bool on) {
+    auto handler = engine::Delegate<>::Bind<&ObjectiveEntity::OnMaintainerDetected>(this);
+    if (MarkerMaintainer* heard = heardMaintainer_.get()) heard->onDetection.RemoveListener(handler);
+    heardMaintainer_ = nullptr;
+    if (!on) return;
+    if (MarkerMaintainer* maintainer = markerMaintainer.get()) {
+        maintainer->onDetection.AddListener(handler);
+        heardMaintainer_ = maintainer;
+    }
+}
+
 void ObjectiveEntity::Awake() {
     Entity::Awake();
     OnCreated();
     Listen(true);
+    ListenToMaintainer(true);
     // The objective's synchronised properties (the capture area's progress) join its view's list,
     // and the objective hears its view's instantiation and disposal (which put it in and take it
     // out of the mode's objectives).
@@ -53,6 +67,7 @@ void ObjectiveEntity::OnCreated() {
 void ObjectiveEntity::OnDestroy() {
     Entity::OnDestroy();
     Listen(false);
+    ListenToMaintainer(false);
     if (NetworkView* v = disposalView_.get()) std::erase(v->toDisposeableObjects, static_cast<IDisposableComponent*>(this));
 }
 

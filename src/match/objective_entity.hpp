@@ -84,7 +84,12 @@ protected:
     void Listen(bool on);
 
 private:
+    // The maintainer's detection (the server's "OnDetection") makes the objective detected.
+    void OnMaintainerDetected();
+    void ListenToMaintainer(bool on);
+
     bool listening_ = false;
+    engine::Ref<MarkerMaintainer> heardMaintainer_;
     bool boundToView_ = false;
     // The view whose disposable list holds this objective.
     engine::Ref<NetworkView> disposalView_;

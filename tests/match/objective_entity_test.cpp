@@ -244,3 +244,44 @@ TEST_F(ObjectiveEntityTest, TheDefuserPutIntoPlayIsTheModesDefuserNotTheLastOneM
     dropped->gameObject().SetActive(true);
     EXPECT_EQ(mode->empBombDefuser.get(), dropped);
 }
+
+// The server's "OnDetection" reaches the objective through its marker maintainer: the objective
+// becomes detected and says so once per detection; an objective without a maintainer stays as it was.
+TEST_F(ObjectiveEntityTest, TheMaintainersDetectionMakesTheObjectiveDetectedAndRaisesItsEvent) {
+    MakeMode();
+    auto* bomb = MakeObjective<Bomb>("bomb", true);
+    auto* maintainer = bomb->GetComponent<MarkerMaintainer>();
+    ASSERT_NE(maintainer, nullptr);
+    maintainer->showOnDetection = false;
+    int detections = 0;
+    bomb->onObjectiveDetected.AddListener(engine::Delegate<>([&] { ++detections; }));
+    EXPECT_FALSE(bomb->isDetected());
+    maintainer->OnDetection();
+    EXPECT_TRUE(bomb->isDetected());
+    EXPECT_EQ(detections, 1);
+
+    auto* bare = MakeObjective<Bomb>("bare bomb");
+    EXPECT_EQ(bare->markerMaintainer.get(), nullptr);
+    maintainer->OnDetection();
+    EXPECT_FALSE(bare->isDetected());
+    EXPECT_EQ(detections, 2);
+
+    // A destroyed objective no longer hears its maintainer.
+    engine::Destroy(bomb);
+    Frames(1);
+    maintainer->OnDetection();
+    EXPECT_EQ(detections, 2);
+}
+
+// The dropped defuser, put into play by the server before its drop answer, is known once dropped.
+TEST_F(ObjectiveEntityTest, TheDefuserDroppedIsDetectedWhenTheDropIsAnnounced) {
+    auto* mode = MakeMode<BombDefuseGamemode>();
+    auto* dropped = MakeObjective<DefuserObject>("dropped defuser");
+    ASSERT_EQ(mode->empBombDefuser.get(), dropped);
+    int detections = 0;
+    dropped->onObjectiveDetected.AddListener(engine::Delegate<>([&] { ++detections; }));
+    EXPECT_FALSE(dropped->isDetected());
+    mode->OnDefuserHasBeenDropped();
+    EXPECT_TRUE(dropped->isDetected());
+    EXPECT_EQ(detections, 1);
+}
