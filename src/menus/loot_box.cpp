@@ -1,5 +1,6 @@
 #include "menus/loot_box.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -270,10 +271,9 @@ frontend::IWindow* LootBoxWindow::Show(bool /*blocking*/) {
         cam->CopyFrom(*main);
         camObject->transform().SetPositionAndRotation(main->transform().position(), main->transform().rotation());
     }
-    camObject->transform().SetPosition(camObject->transform().position() + engine::Vector3{0, 0, 100});
+    camObject->transform().SetPosition(FilmedByLootBoxCam(camObject->transform().position()));
     lootBoxCamGO = engine::Ref<engine::GameObject>(camObject);
-    frontend::WindowManager::ForceWindowCanvasUpdate();
-    frontend::WindowManager::ForceCanvasCamera(cam);
+    FilmWindowCanvas(*cam);
     cam->orthographic = false;
     auto* camAnimator = camObject->AddComponent<engine::Animator>();
     BindTrack(initialTimeline, 0, camAnimator);
@@ -372,10 +372,13 @@ void LootBoxWindow::ResetOffset(Entity* entity) {
     if (!c) return;
     // The container places the crate after its callback (scale, rotation offset, turntable),
     // which undoes the crate's turn; it is turned again once placed.
-    if (entity && !pooledEntities.empty() && pooledEntities.front().get() == entity) TurnCrate(*entity);
+    const bool crate = entity && !pooledEntities.empty() && pooledEntities.front().get() == entity;
+    if (crate) TurnCrate(*entity);
     if (c->spawnObjectRotParent)
         if (auto* rect = c->spawnObjectRotParent->GetComponent<engine::RectTransform>())
             rect->anchoredPosition = engine::Vector2{0, rect->anchoredPosition.y};
+    // Placed in front of the menu camera; the loot-box camera stands further along z.
+    if (crate) entity->transform().SetPosition(FilmedByLootBoxCam(entity->transform().position()));
     if (c->entitySpawnedInPageContainer)
         c->entitySpawnedInPageContainer->RemoveListener(engine::Delegate<Entity*>::Bind<&LootBoxWindow::ResetOffset>(this));
 }
@@ -392,6 +395,7 @@ void LootBoxWindow::Close(bool destroy) {
     for (auto& p : pivots_)
         if (engine::GameObject* pivot = p.get()) engine::Destroy(pivot);
     pivots_.clear();
+    RestoreWindowCanvas();
     if (engine::GameObject* cam = lootBoxCamGO.get()) engine::Destroy(cam);
     lootBoxCamGO = nullptr;
     onFinishedOpeningCase.reset();
@@ -437,6 +441,41 @@ Entity* LootBoxWindow::SetupPlaque(LootCrateEntity* socket, const backend::CaseR
     pivots_.emplace_back(PivotUnderSocket(*item, item->GetComponentInChildren<engine::Renderer>(true),
                                           socket && socket->itemSocket ? socket->itemSocket.get() : nullptr));
     return item;
+}
+
+void LootBoxWindow::FilmWindowCanvas(engine::Camera& cam) {
+    frontend::WindowManager* m = frontend::WindowManager::instance();
+    engine::Canvas* canvas = m ? m->panelToAttachWindow.get() : nullptr;
+    if (canvas && !filmedCanvas_)
+        filmedCanvas_ = CanvasState{engine::Ref<engine::Canvas>(canvas), canvas->renderMode, canvas->worldCamera,
+                                    canvas->planeDistance};
+    frontend::WindowManager::ForceWindowCanvasUpdate();
+    frontend::WindowManager::ForceCanvasCamera(&cam);
+    // Without a scene canvas to align with, the window canvas would stay an overlay: its
+    // full-screen background would then cover the crate whatever camera it names.
+    if (!canvas || canvas->renderMode != engine::RenderMode::ScreenSpaceOverlay) return;
+    canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    // Within the camera's reach (the menu camera sees 100 units), behind the crate.
+    canvas->planeDistance = std::min(canvas->planeDistance, cam.farClipPlane * 0.9f);
+    for (engine::Canvas* c : engine::FindObjectsOfType<engine::Canvas>(false))
+        if (c != canvas && c->isActiveAndEnabled() && c->isRootCanvas() &&
+            c->renderMode == engine::RenderMode::ScreenSpaceOverlay && c->sortingOrder < canvas->sortingOrder) {
+            c->SetEnabled(false);
+            hiddenCanvases_.emplace_back(c);
+        }
+}
+
+void LootBoxWindow::RestoreWindowCanvas() {
+    if (!filmedCanvas_) return;
+    if (engine::Canvas* canvas = filmedCanvas_->canvas.get()) {
+        canvas->renderMode = filmedCanvas_->renderMode;
+        canvas->worldCamera = filmedCanvas_->worldCamera;
+        canvas->planeDistance = filmedCanvas_->planeDistance;
+    }
+    filmedCanvas_.reset();
+    for (auto& c : hiddenCanvases_)
+        if (engine::Canvas* hidden = c.get()) hidden->SetEnabled(true);
+    hiddenCanvases_.clear();
 }
 
 void LootBoxWindow::TurnCrate(Entity& crate) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,14 @@ public:
 
     bool audioTimerRunning() const { return audioTimerCoroutine.running(); }
 
+    // The loot-box camera stands this far along world z from the menu camera it copies; the
+    // crate, placed by the page container in front of the menu camera, is moved as far so that
+    // the loot-box camera films it as the menu camera would have.
+    static constexpr float kLootBoxCamZ = 100.0f;
+    static engine::Vector3 FilmedByLootBoxCam(const engine::Vector3& placedForMenuCamera) {
+        return placedForMenuCamera + engine::Vector3{0, 0, kLootBoxCamZ};
+    }
+
 private:
     engine::Routine OpenCaseRoutine();
     engine::Routine AudioTimer();
@@ -200,6 +209,21 @@ private:
     Entity* SetupPlaque(LootCrateEntity* socket, const backend::CaseResultResponse& reply);
     void FinishReveal();
     static void TurnCrate(Entity& crate);
+    // Draws the window canvas through the loot-box camera while the window shows, so the rarity
+    // background stands behind the crate, and hides the overlay canvases drawn below it (else
+    // drawn over it now); Close gives the canvases their own way back.
+    void FilmWindowCanvas(engine::Camera& cam);
+    void RestoreWindowCanvas();
+    struct CanvasState {
+        engine::Ref<engine::Canvas> canvas;
+        engine::RenderMode renderMode = engine::RenderMode::ScreenSpaceOverlay;
+        engine::Ref<engine::Camera> worldCamera;
+        float planeDistance = 100.0f;
+    };
+    std::optional<CanvasState> filmedCanvas_;
+    // The overlay canvases below the window canvas (the menu's pages), hidden while the
+    // loot-box camera's view stands in for the menu camera's.
+    std::vector<engine::Ref<engine::Canvas>> hiddenCanvases_;
     // The pivots made for the won item (destroyed with the crate and the item).
     std::vector<engine::Ref<engine::GameObject>> pivots_;
 };

@@ -145,6 +145,51 @@ TEST_F(LootBoxTest, RevealPlacesTheSkinnedWeaponInTheCrateAndThreeTapsOpenCountA
     for (engine::Camera* c : engine::FindObjectsOfType<engine::Camera>(true)) EXPECT_NE(c->gameObject().GetName(), "TempLootBoxCam");
 }
 
+TEST_F(LootBoxTest, TheLootBoxCameraFilmsTheCrateAndTheWindowCanvasUntilClosed) {
+    EXPECT_EQ(LootBoxWindow::FilmedByLootBoxCam({1, 2, 3}), (engine::Vector3{1, 2, 103}));
+    camera->gameObject().SetTag("MainCamera");
+    camera->transform().SetPosition({0, 1, -10});
+    camera->farClipPlane = 100;  // as the menu's camera, placing previews 4.5 units ahead
+    container->debugSpawnerOffset.zPosition = 4.5f;
+    // As in the menu: the pages' overlay canvas below the window canvas.
+    auto* pages = pageCanvas->GetComponent<engine::Canvas>();
+    pages->sortingOrder = 10;
+    canvas->sortingOrder = 50;
+    LootBoxWindow* w = Open(Ok(kSkinReply));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->itemPrepared);
+    Frames(2);
+    ASSERT_NE(w->lootBoxCamGO.get(), nullptr);
+    auto* lootCam = w->lootBoxCamGO->GetComponent<engine::Camera>();
+    ASSERT_NE(lootCam, nullptr);
+    EXPECT_EQ(lootCam->transform().position(), (engine::Vector3{0, 1, 90}));
+    ASSERT_FALSE(w->pooledEntities.empty());
+    Entity* crate = w->pooledEntities[0].get();
+    ASSERT_NE(crate, nullptr);
+    // The crate stands before the loot-box camera as it was placed before the menu camera,
+    // nearer than the window canvas.
+    const engine::Vector3 seen = lootCam->WorldToViewportPoint(crate->transform().position());
+    EXPECT_GT(seen.x, 0.0f);
+    EXPECT_LT(seen.x, 1.0f);
+    EXPECT_GT(seen.y, 0.0f);
+    EXPECT_LT(seen.y, 1.0f);
+    EXPECT_GT(seen.z, lootCam->nearClipPlane);
+    EXPECT_LT(seen.z, canvas->planeDistance);
+    EXPECT_LT(canvas->planeDistance, lootCam->farClipPlane) << "the window canvas is beyond the camera's reach";
+    EXPECT_GT(camera->WorldToViewportPoint(crate->transform().position()).z, LootBoxWindow::kLootBoxCamZ)
+        << "the crate is still where the menu camera would film it";
+    // No scene canvas to align with: the window canvas is drawn through the loot-box camera.
+    EXPECT_EQ(canvas->renderMode, engine::RenderMode::ScreenSpaceCamera);
+    EXPECT_EQ(canvas->worldCamera.get(), lootCam);
+    EXPECT_FALSE(pages->enabled()) << "the pages' overlay would cover the reveal";
+
+    w->Close(false);
+    EXPECT_TRUE(pages->enabled());
+    EXPECT_EQ(canvas->renderMode, engine::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(canvas->worldCamera.get(), nullptr);
+    EXPECT_FLOAT_EQ(canvas->planeDistance, 100.0f);
+}
+
 TEST_F(LootBoxTest, SkippingAfterFiveSecondsOnlySwitchesTheVisuals) {
     LootBoxWindow* w = Open(Ok(kSkinReply));
     ASSERT_NE(w, nullptr);

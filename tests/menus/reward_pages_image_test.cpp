@@ -1,6 +1,6 @@
 // What the player sees of the reward flows, drawn through the window renderer at the window's
 // size (1280 x 720) and written as PNGs to the build's image folder: the loot-box reveal in the
-// case's rarity colour (LootBoxReveal.png), the events page with its three tiers
+// case's rarity colour behind the crate (LootBoxReveal.png), the events page with its three tiers
 // (EventsPage.png) and the mailbox with its three envelopes and the envelope window of the
 // claimable mail (Mailbox.png, MailEnvelope.png). Each is not one colour and has its key
 // widgets drawn where they stand.
@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/camera.hpp"
 #include "engine/prefab.hpp"
 #include "engine/quality.hpp"
 #include "engine/render/render_device.hpp"
+#include "engine/render_data.hpp"
 #include "engine/texture.hpp"
 #include "menus/reward_pages_fixture.hpp"
 #include "support/reference_image.hpp"
@@ -215,14 +217,36 @@ TEST_F(RewardPagesImageTest, TheLootBoxRevealTakesTheCasesRarityColourOnceOpened
     Frames(60);
     const engine::Color rare = vfx->rarityColors.at(backend::Scarcity::Rare);
     EXPECT_EQ(vfx->backgroundImage->color, rare) << "the background never took the rarity colour";
-    // The crate is not drawn over the background yet (the window's canvas covers the scene), so
-    // the colour is all there is to see for now.
-    auto after = Capture("LootBoxReveal", false);
+    // The crate stands before the background, filmed by the loot-box camera.
+    auto after = Capture("LootBoxReveal", false);  // flat colours: the crate box is checked below
     const auto channel = [](float v) { return uint8_t(std::lround(v * 255.0f)); };
     const engine::Color32 rare32{channel(rare.r), channel(rare.g), channel(rare.b), 255};
     for (const Box& corner : {Box{20, 20, 200, 120}, Box{1080, 20, 1260, 120}}) {
         EXPECT_LT(Differing(*after, corner, rare32), corner.area() / 10) << "the corner is not the rarity colour";
     }
+    ASSERT_NE(w->lootBoxCamGO.get(), nullptr);
+    const auto* lootCam = w->lootBoxCamGO->GetComponent<engine::Camera>();
+    ASSERT_NE(lootCam, nullptr);
+    ASSERT_FALSE(w->pooledEntities.empty());
+    Entity* crate = w->pooledEntities[0].get();
+    ASSERT_NE(crate, nullptr);
+    // The crate's box on the image: its renderers' bounds through the loot-box camera.
+    Box crateBox{1280, 720, 0, 0};
+    for (const engine::Renderer* r : crate->GetComponentsInChildren<engine::Renderer>(false)) {
+        const engine::Bounds b = r->bounds();
+        for (int i = 0; i < 8; ++i) {
+            const engine::Vector3 corner{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                                         i & 4 ? b.max().z : b.min().z};
+            const engine::Vector3 p = lootCam->WorldToScreenPoint(corner);
+            ASSERT_GT(p.z, 0.0f) << "the crate is behind the loot-box camera";
+            crateBox.x0 = std::min(crateBox.x0, std::clamp(int(p.x), 0, 1280));
+            crateBox.y0 = std::min(crateBox.y0, std::clamp(int(p.y), 0, 720));
+            crateBox.x1 = std::max(crateBox.x1, std::clamp(int(p.x), 0, 1280));
+            crateBox.y1 = std::max(crateBox.y1, std::clamp(int(p.y), 0, 720));
+        }
+    }
+    ASSERT_GT(crateBox.area(), 40 * 40) << "the crate is off the screen or too small to see";
+    EXPECT_GT(Differing(*after, crateBox, rare32), crateBox.area() / 4) << "the crate is not drawn over the background";
     // Skipped to its end, it keeps the colour.
     Tap(w);
     Tap(w);
