@@ -17,6 +17,7 @@
 #include "frontend/window_manager.hpp"
 #include "match/ffa_gamemode.hpp"
 #include "menus/windows/common_windows.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace {
 
@@ -103,7 +104,8 @@ TEST_F(FrontendBootTest, TheManagersSceneLoadsAPackageHoldsQueuedWindowsAndSends
     current->players = {me};
     Network()->SetCurrentMatch(current);
     StartLoadingScenesEvent::AddGlobalListener(onRequest);
-    engine::Ref<GameplayUIManager> hud(engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>());
+    engine::Ref<RecordingGameplayUIManager> hud(
+        engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>());
     engine::GameObject* modeObject = engine::GameObject::Create("Gamemode");
     modeObject->SetActive(false);
     auto* mode = modeObject->AddComponent<match::FFAGamemode>();

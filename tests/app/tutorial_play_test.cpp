@@ -13,6 +13,8 @@
 
 #include "core/services/hud_services.hpp"
 #include "engine/input.hpp"
+#include "engine/ui.hpp"
+#include "hud/screens/match_hud_manager.hpp"
 #include "match/training_targets.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/game_server_tags.hpp"
@@ -145,20 +147,31 @@ TEST_F(TutorialPlay, TheOpeningDialoguesSubtitleReachesTheHudQueue) {
     constexpr int kShootTheTargets = 1013;
     backend::LoginAutoPlayer* player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
-    const GameplayUIManager::Subtitle* shown = nullptr;
+    // The line on one of the match HUD's two subtitle containers.
+    hud::MatchGameplayUIManager* matchHud = nullptr;
+    const hud::SubtitleQueue::Line* shown = nullptr;
+    engine::GameObject* container = nullptr;
     bool spoken = false;
     ASSERT_TRUE(RunUntil([&] {
         for (const auto& c : studio->calls())
             if (c.op == "CreateInstance" && c.path == "event:/VOs/Tutorial/ShootTheTargets") spoken = true;
         studio->Clear();
-        GameplayUIManager* hud = GameplayUIManager::Find();
-        if (!hud) return false;
-        for (const GameplayUIManager::Subtitle& s : hud->activeSubtitles())
-            if (s.translationID == kShootTheTargets) shown = &s;
+        matchHud = dynamic_cast<hud::MatchGameplayUIManager*>(GameplayUIManager::Find());
+        if (!matchHud) return false;
+        engine::GameObject* containers[hud::SubtitleQueue::kLines] = {matchHud->subtitle1GO.get(),
+                                                                      matchHud->subtitle2GO.get()};
+        for (size_t c : matchHud->subtitles.active())
+            if (matchHud->subtitles.lines()[c].translationID == kShootTheTargets) {
+                shown = &matchHud->subtitles.lines()[c];
+                container = containers[c];
+            }
         return shown != nullptr;
     })) << "no subtitle on the HUD" << Tail();
     EXPECT_FLOAT_EQ(shown->duration, 3);
-    EXPECT_EQ(shown->text, "Shoot the three targets.");
+    ASSERT_NE(container, nullptr);
+    auto* text = container->GetComponentInChildren<engine::Text>(true);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "Shoot the three targets.");
     EXPECT_TRUE(spoken) << "the dialogue's line did not play";
 }
 

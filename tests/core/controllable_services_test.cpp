@@ -11,6 +11,7 @@
 #include "engine/curve.hpp"
 #include "engine/gameobject.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 
 using namespace quelmark;
@@ -125,7 +126,7 @@ TEST_F(ControllableServicesTest, ASpectatePanelTakesStateUpdatesWhileEnabled) {
 }
 
 TEST_F(ControllableServicesTest, TheHudRecordsButtonEventsWhileEnabled) {
-    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
     EnableButtonEvent show;
     HideButtonEvent hide;
     EXPECT_FALSE(hud->buttonVisible("SwitchToDrone").has_value());
@@ -140,7 +141,7 @@ TEST_F(ControllableServicesTest, TheHudRecordsButtonEventsWhileEnabled) {
 }
 
 TEST_F(ControllableServicesTest, TheHudRecordsTheButtonOfAControllableKindWhileEnabled) {
-    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
     const auto cctv = static_cast<StreamObjectType>(5);
     const auto drone = static_cast<StreamObjectType>(4);
     UpdateButton button;

@@ -14,6 +14,7 @@
 #include "frontend/gui_controller_manager.hpp"
 #include "match/ffa_gamemode.hpp"
 #include "match/mode_test_support.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace {
 
@@ -197,7 +198,7 @@ class WatchdogTest : public FadeTest {
 protected:
     void SetUp() override {
         FadeTest::SetUp();
-        hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
         menu = std::make_shared<PackagedLevel>();
         menu->name = "Menu";
         // The loader, inactive: only its menu package is read.
@@ -216,7 +217,7 @@ protected:
         for (const auto& b : hud->banners()) n += b.languageKey == GUIControllerManager::kDisconnectedWordKey;
         return n;
     }
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     match::GameMode* mode = nullptr;
     std::shared_ptr<PackagedLevel> menu;
     engine::Ref<engine::GameObject> waitingText;

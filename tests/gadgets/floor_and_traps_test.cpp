@@ -13,6 +13,7 @@
 #include "player/debuff_component.hpp"
 #include "player/movement_controller.hpp"
 #include "player/operator_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 using namespace quelmark;
 using namespace quelmark::gadgets;
@@ -209,7 +210,7 @@ TEST_F(FloorAndTraps, AHiddenBotsTrapGadgetLaysItsTrapThroughItsEntity) {
     EXPECT_FALSE(g->placedown);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 
-    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
     g->raycastDistance = 0.5f;
     g->Fire();
     EXPECT_FALSE(g->placedown);

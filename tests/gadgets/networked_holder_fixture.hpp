@@ -16,6 +16,7 @@
 #include "net/replication/network_view.hpp"
 #include "net/support/replication_world.hpp"
 #include "player/operator_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "weapons/held_items_fixture.hpp"
 
 namespace gadget_holder {
@@ -47,7 +48,7 @@ protected:
         match->players.push_back(me);
         net->SetCurrentMatch(match);
         quelmark::gadgets::RegisterGadgetTypes();
-        hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
 
         entity->weaponController = wc;
         view = op->AddComponent<NetworkView>();
@@ -95,7 +96,7 @@ protected:
 
     StormvaleNetwork* net = nullptr;
     replication_world::RecordingServer* server = nullptr;
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     NetworkView* view = nullptr;
     LocalOperator* controller = nullptr;
     Weapon* rifle = nullptr;

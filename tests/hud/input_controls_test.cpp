@@ -17,6 +17,7 @@
 #include "net/protocol/stream_contract.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace quelmark {
 namespace {
@@ -519,7 +520,7 @@ TEST_F(InputControlsTest, F2HidesAndShowsTheGameplayHudWithTheOverlay) {
     // Without a HUD manager the key does nothing.
     InputInjector::KeyPress(KeyCode::F2);
     Frames(1);
-    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
     engine::GameObject* layer = engine::GameObject::Create("GameplayHUD");
     engine::GameObject* overlay = engine::GameObject::Create("GamemodeOverlay");
     hud->gameplayHUD = engine::Ref<engine::GameObject>(layer);

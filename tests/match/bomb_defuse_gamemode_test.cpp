@@ -13,6 +13,7 @@
 #include "match/match_types.hpp"
 #include "match/objective_gamemodes.hpp"
 #include "match/mode_test_support.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
@@ -74,7 +75,7 @@ protected:
         return engine::GameObject::Create("defuser")->AddComponent<DefuserObject>();
     }
 
-    GameplayUIManager* ui = nullptr;
+    RecordingGameplayUIManager* ui = nullptr;
 };
 
 using Obj = ObjectiveVoiceLine;

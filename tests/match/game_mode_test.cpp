@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 #include "support/recording_popup_windows.hpp"
 #include "support/word_lookup.hpp"
@@ -379,7 +380,7 @@ TEST_F(GameModeTest, PrePoolCountsOperatorArmsWeaponsAttachmentsTwiceAndCosmetic
 }
 
 TEST_F(GameModeTest, TheNetworkManagersNoticeReachesTheHudAndCompletesAfterItsDuration) {
-    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
     hud->fadeSeconds = 0.25f;
     MakeMode();
     IMatchFrontend& ui = StormvaleNetwork::matchFrontend();
@@ -412,7 +413,7 @@ TEST_F(GameModeTest, TheStreamSearchesForTheHudManagerOnlyAfterOneIsMadeOrDestro
     Frames(2);
     mode->OnMatchStreamReceived();
     EXPECT_EQ(GameplayUIManager::findSearches() - before, 1) << "a kept miss searched again";
-    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
     mode->OnMatchStreamReceived();  // a manager was made: found at once
     EXPECT_EQ(hud->time, 75.0f);
     match->matchTimer = 74;
@@ -423,7 +424,7 @@ TEST_F(GameModeTest, TheStreamSearchesForTheHudManagerOnlyAfterOneIsMadeOrDestro
     engine::DestroyImmediate(&hud->gameObject());
     mode->SetUiManager(nullptr);
     mode->OnMatchStreamReceived();
-    auto* second = engine::GameObject::Create("HUD2")->AddComponent<GameplayUIManager>();
+    auto* second = engine::GameObject::Create("HUD2")->AddComponent<RecordingGameplayUIManager>();
     mode->OnMatchStreamReceived();
     EXPECT_EQ(second->time, 74.0f);
 }

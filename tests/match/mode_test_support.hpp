@@ -20,6 +20,7 @@
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace mode_test {
 
@@ -55,7 +56,7 @@ protected:
         testsupport::VoiceRecorder().Reset();
         testsupport::AudioRecorder().Reset();
         player::ControllerHandler::instance();  // the views register with it
-        hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
         sceneView = engine::GameObject::Create("sceneView")->AddComponent<TestSceneCamera>();
         otherView = engine::GameObject::Create("otherView")->AddComponent<TestOtherView>();
     }
@@ -96,7 +97,7 @@ protected:
     }
     IController* Current() const { return player::ControllerHandler::currentController(); }
 
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     TestSceneCamera* sceneView = nullptr;
     TestOtherView* otherView = nullptr;
     engine::Ref<engine::GameObject> waitingText;

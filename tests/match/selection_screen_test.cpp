@@ -13,6 +13,7 @@
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/rpc.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/word_lookup.hpp"
 
 using namespace selection_test;
@@ -596,7 +597,7 @@ TEST_F(RowsTest, DeInitializeHidesThePreviewAndRaisesItsEvent) {
 namespace {
 
 TEST_F(ScreenTest, ADisabledScreenComesBackAfterOneSecondOfRealTimeWhileTheModeAndItsHudAreUp) {
-    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
     engine::Ref<engine::GameObject> waiting;
     auto* mode = mode_test::MakeModeObject<FFAGamemode>(std::make_shared<PackagedLevel>(), waiting);
     ASSERT_EQ(mode->uiManager(), hud);

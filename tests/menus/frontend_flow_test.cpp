@@ -13,6 +13,7 @@
 #include "match/ffa_gamemode.hpp"
 #include "match/mode_test_support.hpp"
 #include "menus/windows/common_windows.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(FrontendFlowTest, LoadThenQueuedWindowsThenTheWatchdogReturnsToTheMenu) {
 
     // A covered screen whose match connection dropped.
     engine::GameObject* hudObject = engine::GameObject::Create("HUD");
-    auto* hud = hudObject->AddComponent<GameplayUIManager>();
+    auto* hud = hudObject->AddComponent<RecordingGameplayUIManager>();
     engine::Ref<engine::GameObject> waitingText;
     mode_test::MakeModeObject<match::FFAGamemode>(menu, waitingText);
     net->SetLocalMatchClient(nullptr);

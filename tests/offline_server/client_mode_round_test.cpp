@@ -30,6 +30,7 @@
 #include "player/controller_handler.hpp"
 #include "player/player_types.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 using namespace offline_test;
 using namespace quelmark::match;
@@ -105,7 +106,7 @@ protected:
         testsupport::VoiceRecorder().Reset();
         testsupport::AudioRecorder().Reset();
         player::ControllerHandler::instance();
-        hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
         engine::GameObject::Create("sceneView")->AddComponent<SceneView>();
         OfflineModeServers table;
         table.bombDefuse = [this](engine::GameObject& owner) -> IMatchServer* {
@@ -193,7 +194,7 @@ protected:
     }
 
     BombServer* bomb = nullptr;
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     engine::ServiceToken bombServersToken;
 };
 

@@ -43,6 +43,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_model_entity.hpp"
 #include "player/player_types.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 #include "weapons/projectile_simulation.hpp"
 
@@ -82,7 +83,7 @@ protected:
 
         player::ControllerHandler::instance();
         testing_support::RecordingScreenFades::instance();
-        engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
         engine::GameObject::Create("sceneView")->AddComponent<mode_test::TestSceneCamera>();
         // The scene's shot mask as a match scene authors it: not the operators' capsules, not
         // the local player's own body and hit boxes.

@@ -17,6 +17,7 @@
 #include "player/controller.hpp"
 #include "player/controller_handler.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 
 namespace controllable_test {
@@ -114,7 +115,7 @@ public:
         go->SetActive(false);
         return go->AddComponent<T>();
     }
-    GameplayUIManager* MakeHud() { return engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>(); }
+    RecordingGameplayUIManager* MakeHud() { return engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>(); }
     testing_support::RecordingScreenFades* MakeFades() { return testing_support::RecordingScreenFades::instance(); }
 
     ControllerHandler* registry = nullptr;

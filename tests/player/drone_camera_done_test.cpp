@@ -24,6 +24,7 @@
 #include "player/player_markers.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "player/security_camera_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
         DroneWorldTest::SetUp();
         registry = ControllerHandler::instance();
         fades = testing_support::RecordingScreenFades::instance();
-        hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
         markers = hud->gameObject().AddComponent<MarkerManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
@@ -81,7 +82,7 @@ protected:
 
     ControllerHandler* registry = nullptr;
     testing_support::RecordingScreenFades* fades = nullptr;
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     MarkerManager* markers = nullptr;
     SceneCameraController* sceneCam = nullptr;
 };

@@ -44,7 +44,6 @@ protected:
         Frames(1);  // the save store's version check runs on its first frame
         PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
         PlayerState::CurrentPlayerState = PlayerStates::Default;
-        GameplayUIManager::Reset();
         log.Clear();
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "engine/scene_file.hpp"
 #include "player/movement_controller.hpp"
 #include "player_world.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace movement_world {
 
@@ -28,7 +29,10 @@ protected:
         PlatformHandler::SetPlatformType(PlatformType::PC);
         PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
         PlayerState::CurrentPlayerState = PlayerStates::Default;
-        GameplayUIManager::Reset();
+        // The scene's HUD manager, asleep: it only keeps the symbol pulses asked for.
+        auto* hudObject = engine::GameObject::Create("hud");
+        hudObject->SetActive(false);
+        recordingHud = hudObject->AddComponent<RecordingGameplayUIManager>();
         // The project's layer matrix: the operator's capsule passes through the body models
         // and hit boxes (its own and the other operators').
         for (int layer : {15, 17, 23, 30}) engine::Physics::IgnoreLayerCollision(MovementController::kOperatorLayer, layer);
@@ -42,7 +46,6 @@ protected:
     void TearDown() override {
         PlayerMode::CurrentPlayerMode = PlayerModes::Spectator;
         PlayerState::CurrentPlayerState = PlayerStates::Default;
-        GameplayUIManager::Reset();
         PlayerWorldTest::TearDown();
     }
 
@@ -57,11 +60,12 @@ protected:
         Frames(10);
         return e->movementController.get();
     }
+    RecordingGameplayUIManager* recordingHud = nullptr;
     static OperatorInputsComponent& In(MovementController* mc) { return *mc->inputs(); }
     void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
-    static int Pulses(HudSymbolIndicatorType type) {
+    int Pulses(HudSymbolIndicatorType type) const {
         int n = 0;
-        for (HudSymbolIndicatorType t : GameplayUIManager::pulses()) n += t == type;
+        for (HudSymbolIndicatorType t : recordingHud->pulses()) n += t == type;
         return n;
     }
 };

@@ -25,6 +25,7 @@
 #include "player/operator_controller.hpp"
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         PlayerWorldTest::SetUp();
         registry = ControllerHandler::instance();
         fades = testing_support::RecordingScreenFades::instance();
-        engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
         sceneCam = go->AddComponent<SceneCameraController>();

@@ -24,6 +24,7 @@
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
 #include "player/security_camera_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 
 namespace {
@@ -55,7 +56,7 @@ protected:
         match->players[0]->SetSide(PlayerSide::Defender);
         registry = ControllerHandler::instance();
         fades = testing_support::RecordingScreenFades::instance();
-        hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
         sceneCam = go->AddComponent<SceneCameraController>();
@@ -135,7 +136,7 @@ protected:
 
     ControllerHandler* registry = nullptr;
     testing_support::RecordingScreenFades* fades = nullptr;
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     SceneCameraController* sceneCam = nullptr;
     std::vector<ISecurityCamera*> destroyed;
     quelmark::CCTVDestroyed::Listener destroyedListener;

@@ -13,6 +13,7 @@
 #include "player/camera_bridge.hpp"
 #include "player/mantle_component.hpp"
 #include "player/vault_component.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "traversal_world.hpp"
 
 namespace {
@@ -26,7 +27,8 @@ class VaultTest : public TraversalWorldTest {
 protected:
     void SetUp() override {
         TraversalWorldTest::SetUp();
-        ui = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        ui = recordingHud;
+        ui->gameObject().SetActive(true);
     }
     int Played(const std::string& path) const {
         int n = 0;
@@ -55,7 +57,7 @@ protected:
         Frames(10);
         return mc_;
     }
-    GameplayUIManager* ui = nullptr;
+    RecordingGameplayUIManager* ui = nullptr;
     std::vector<ModifyTransformState> states;
     MovementController* mc_ = nullptr;
     engine::Ref<CameraBridge> bridge_;
@@ -98,7 +100,7 @@ TEST_F(VaultTest, RefusalsGiveTheirFeedbackAndLeaveTheOperatorInPlace) {
         ASSERT_TRUE(mc);
         c.arrange(mc);
         const Vector3 startBefore = mc->_vaultTransitionStartPoint;
-        GameplayUIManager::Reset();
+        ui->ClearPulses();
         audio->Clear();
         const size_t popups = ui->banners().size();
         mc->PerformVault({});

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/recording_gameplay_ui.hpp"
 #include "support/word_lookup.hpp"
 #include "core/services/fortify_services.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -53,7 +54,7 @@ protected:
         rules.left = {{Fortifications::WINDOWBARRICADE, 2}, {Fortifications::DOORBARRICADE, 2},
                       {Fortifications::WALLBARRICADE, 2}, {Fortifications::HATCHBARRICADE, 2}};
         rulesToken = engine::RegisterService<IFortifyRules>(&rules);
-        hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
         // The arms animator: "InSwitch" stays set once fired (no transitions here).
         auto* armsObject = engine::GameObject::Create("arms");
         arms = armsObject->AddComponent<engine::Animator>();
@@ -107,7 +108,7 @@ protected:
 
     TestRules rules;
     engine::ServiceToken rulesToken;
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     engine::Animator* arms = nullptr;
     Weapon* rifle = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "player/controller_handler.hpp"
 #include "player/player_world.hpp"
 #include "player/scene_camera_controller.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_screen_fades.hpp"
 #include "weapons/weapon_controller.hpp"
 
@@ -36,7 +37,7 @@ protected:
         PlayerState::CurrentPlayerState = PlayerStates::Default;
         registry = ControllerHandler::instance();
         fades = testing_support::RecordingScreenFades::instance();
-        engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
         auto* go = engine::GameObject::Create("SceneCamera");
         go->AddComponent<engine::Camera>();
         sceneCam = go->AddComponent<SceneCameraController>();

@@ -19,6 +19,7 @@
 #include "net/protocol/hit_records.hpp"
 #include "net/replication/networked_collider.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "support/recording_impacts.hpp"
 #include "support/recording_hitable.hpp"
 #include "weapons/projectile_simulation.hpp"
@@ -350,7 +351,7 @@ class HitMarkerTest : public ProjectileSimulationTest {
 protected:
     void SetUp() override {
         ProjectileSimulationTest::SetUp();
-        hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+        hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
         victim = MakeObject("Victim", false);
         victim->SetPlayerValues(match->players[1], Guid::NewGuid(), std::make_shared<NetworkHashtable>(), nullptr);
         auto* box = ballistics_level::Wall("HitBox", 5, 0);
@@ -359,7 +360,7 @@ protected:
         hitBox->associatedNetworkView = victim;
         engine::Physics::SyncTransforms();
     }
-    GameplayUIManager* hud = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     NetworkView* victim = nullptr;
     NetworkedCollider* hitBox = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "player/movement_controller.hpp"
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "weapons/attachment_entity.hpp"
 #include "weapons/reloadable.hpp"
 #include "weapons/held_items_fixture.hpp"
@@ -358,7 +359,7 @@ TEST_F(WeaponActionsTest, GunSoundsByName) {
 }
 
 TEST_F(WeaponActionsTest, PingReachesTheHudAndAuxiliaryReachesGadgetsThenAbilities) {
-    auto* hud = engine::GameObject::Create("hud")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
     EventData touched;
     touched.CustomData = engine::Touch{3, {10, 20}, {0, 0}, engine::TouchPhase::Began};
     wc->Ping(touched);

@@ -26,6 +26,7 @@
 #include "player/player_entity.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_gameplay_ui.hpp"
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -73,7 +74,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         player::RegisterPlayerTypes();
-        GameplayUIManager::Reset();
+        // The scene's HUD manager, asleep: it only keeps the symbol pulses asked for.
+        auto* hudObject = engine::GameObject::Create("hud");
+        hudObject->SetActive(false);
+        hud = hudObject->AddComponent<RecordingGameplayUIManager>();
         CrosshairLogic::Reset();
         auto* op = engine::GameObject::Create("operator");
         wc = op->AddComponent<weapons::WeaponController>();
@@ -136,6 +140,7 @@ protected:
     }
 
     weapons::WeaponController* wc = nullptr;
+    RecordingGameplayUIManager* hud = nullptr;
     player::PlayerEntity* entity = nullptr;
     player::MovementController* mc = nullptr;
     engine::Camera* camera = nullptr;
@@ -209,7 +214,7 @@ TEST_F(WeaponFireTest, RefusedShotsChangeNothing) {
         EXPECT_EQ(shots, before) << c.name;
         EXPECT_EQ(g->currentAmmoInClip(), 30) << c.name;
         EXPECT_EQ(g->currentAmmo(), 90) << c.name;
-        EXPECT_TRUE(GameplayUIManager::pulses().empty()) << c.name;
+        EXPECT_TRUE(hud->pulses().empty()) << c.name;
     }
 }
 
@@ -219,7 +224,7 @@ TEST_F(WeaponFireTest, AnEmptyClipReloadsInsteadOfFiring) {
     EXPECT_EQ(shots, 0);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(releases, 1);
-    EXPECT_TRUE(GameplayUIManager::pulses().empty());
+    EXPECT_TRUE(hud->pulses().empty());
     EXPECT_EQ(gun->currentAmmo(), 90);
 }
 
@@ -227,7 +232,7 @@ TEST_F(WeaponFireTest, AnEmptyGunPulsesEveryTimeAndReleasesOncePerEpisode) {
     gun->SetCurrentAmmoInClip(0);
     gun->SetCurrentAmmo(0);
     for (int i = 0; i < 3; ++i) gun->Fire();
-    EXPECT_EQ(GameplayUIManager::pulses(),
+    EXPECT_EQ(hud->pulses(),
               std::vector<HudSymbolIndicatorType>(3, HudSymbolIndicatorType::NoAmmo));
     EXPECT_EQ(releases, 1);
     EXPECT_TRUE(gun->isOutOfAmmo);
@@ -243,7 +248,7 @@ TEST_F(WeaponFireTest, AnEmptyGunPulsesEveryTimeAndReleasesOncePerEpisode) {
     gun->Fire();  // clip and total empty again: a new episode releases once more
     gun->Fire();
     EXPECT_EQ(releases, 2);
-    EXPECT_EQ(GameplayUIManager::pulses().size(), 5u);
+    EXPECT_EQ(hud->pulses().size(), 5u);
 }
 
 TEST_F(WeaponFireTest, ABotReloadsAnEmptyClipAndNeverSpendsItsTotal) {
@@ -259,7 +264,7 @@ TEST_F(WeaponFireTest, ABotReloadsAnEmptyClipAndNeverSpendsItsTotal) {
     WaitInterval();
     gun->Fire();  // clip empty: a bot is never "out of ammunition", it reloads
     EXPECT_EQ(reloads, 1);
-    EXPECT_TRUE(GameplayUIManager::pulses().empty());
+    EXPECT_TRUE(hud->pulses().empty());
     EXPECT_FALSE(gun->isOutOfAmmo);
 }
 

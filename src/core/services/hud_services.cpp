@@ -13,47 +13,9 @@
 
 namespace quelmark {
 
-namespace {
-std::vector<HudSymbolIndicatorType>& Pulses() {
-    static std::vector<HudSymbolIndicatorType> list;
-    return list;
+void GameplayUIManager::PulseIndicator(HudSymbolIndicatorType type) {
+    if (GameplayUIManager* hud = Find()) hud->OnPulseIndicator(type);
 }
-}  // namespace
-
-void GameplayUIManager::PulseIndicator(HudSymbolIndicatorType type) { Pulses().push_back(type); }
-const std::vector<HudSymbolIndicatorType>& GameplayUIManager::pulses() { return Pulses(); }
-void GameplayUIManager::Reset() { Pulses().clear(); }
-
-void GameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim) {
-    hitImages_.push_back({offenderPosition, engine::Ref<engine::GameObject>(victim)});
-}
-
-void GameplayUIManager::OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
-                                         int languageKey) {
-    Banner banner;
-    banner.text = languageKey >= 0 ? Localization::QuickFetch(languageKey) : text;
-    banner.duration = duration;
-    banner.languageKey = languageKey;
-    banners_.push_back(std::move(banner));
-    StartRoutine(BannerRoutine(banners_.size() - 1, std::move(completed), duration));
-}
-
-engine::Routine GameplayUIManager::BannerRoutine(size_t index, std::function<void()> completed, float duration) {
-    // Fade in, stay for the duration (none for 0), fade out.
-    co_await engine::WaitSeconds{fadeSeconds};
-    if (duration > 0) co_await engine::WaitSeconds{duration};
-    co_await engine::WaitSeconds{fadeSeconds};
-    if (index < banners_.size()) banners_[index].completed = true;
-    if (completed) {
-        try {
-            completed();
-        } catch (...) {
-            engine::Debug::LogCurrentException();
-        }
-    }
-}
-
-void GameplayUIManager::InitializeSelectionUI(bool enable) { selectionUI_.push_back(enable); }
 
 engine::RoutineHandle GameplayUIManager::ActivateAfterRealSeconds(engine::GameObject* target, float seconds) {
     if (!target || !gameObject().activeInHierarchy()) return {};
@@ -64,7 +26,6 @@ engine::Routine GameplayUIManager::ActivateLater(engine::Ref<engine::GameObject>
     co_await engine::WaitSecondsRealtime{seconds};
     if (engine::GameObject* go = target.get()) go->SetActive(true);
 }
-void GameplayUIManager::ResetFX() { ++resetFX_; }
 void GameplayUIManager::ShowMobileHUD() {
     if (engine::GameObject* hud = mobileHUDEntity.get()) hud->SetActive(true);
 }
@@ -112,7 +73,6 @@ QM_REFLECT(QmGameplayUIManager) {
         .Field("mobileHUDEntity", &quelmark::GameplayUIManager::mobileHUDEntity)
         .Field("gameplayHUD", &quelmark::GameplayUIManager::gameplayHUD)
         .Field("gameUICanvas", &quelmark::GameplayUIManager::gameUICanvas)
-        .Field("fadeSeconds", &quelmark::GameplayUIManager::fadeSeconds)
         .Field("dustScreenFX", &quelmark::GameplayUIManager::dustScreenFX)
         .Field("nearHitScreenFX", &quelmark::GameplayUIManager::nearHitScreenFX)
         .Field("electricScreenFX", &quelmark::GameplayUIManager::electricScreenFX)
@@ -187,44 +147,6 @@ void GameplayUIManager::ScreenFXTrigger(ScreenEffects screenEffect, bool modifie
     }
 }
 
-void GameplayUIManager::ShowSubtitle(Subtitle subtitle) {
-    subtitle.text = Localization::QuickFetch(subtitle.translationID);
-    subtitle.remaining = subtitle.duration;
-    activeSubtitles_.push_back(std::move(subtitle));
-}
-
-void GameplayUIManager::OnPlaySubtitle(int translationID, float duration) {
-    if (activeSubtitles_.size() < 2) {
-        ShowSubtitle({translationID, duration, {}, 0});
-        return;
-    }
-    queuedSubtitles_.push_back({translationID, duration, {}, 0});
-    // The oldest shown fades out; the queue's first takes its slot.
-    activeSubtitles_.erase(activeSubtitles_.begin());
-    ShowSubtitle(queuedSubtitles_.front());
-    queuedSubtitles_.erase(queuedSubtitles_.begin());
-}
-
-void GameplayUIManager::OnStopSubtitle(int translationID) {
-    for (auto it = activeSubtitles_.rbegin(); it != activeSubtitles_.rend(); ++it)
-        if (it->translationID == translationID) {
-            activeSubtitles_.erase(std::next(it).base());
-            return;
-        }
-}
-
-void GameplayUIManager::Update() {
-    const float dt = engine::Time::deltaTime();
-    for (auto it = activeSubtitles_.begin(); it != activeSubtitles_.end();) {
-        it->remaining -= dt;
-        it = it->remaining <= 0 ? activeSubtitles_.erase(it) : std::next(it);
-    }
-    while (activeSubtitles_.size() < 2 && !queuedSubtitles_.empty()) {
-        ShowSubtitle(queuedSubtitles_.front());
-        queuedSubtitles_.erase(queuedSubtitles_.begin());
-    }
-}
-
 void VCEntity::EnableVC(float fadeOutTime) {
     gameObject().SetActive(true);
     fadeOutRemaining = fadeOutTime;
@@ -246,31 +168,6 @@ void GameplayUIManager::OnChangeUIForController(IController* controller) {
     // On phones the phone HUD answers once it has built the controllable's controls.
     if (PlatformHandler::platformType() == PlatformType::Mobile && MobileHUDHandle::answeringHUDs() > 0) return;
     controllerUICompletedEvent.Invoke(type);
-}
-
-void GameplayUIManager::OnEnableButton(std::string name) { RecordButton(std::move(name), true); }
-void GameplayUIManager::OnHideButton(std::string name) { RecordButton(std::move(name), false); }
-
-void GameplayUIManager::RecordButton(std::string name, bool visible) {
-    buttonStates_[name] = visible;
-    PushBounded(buttonChanges_, ButtonChange{std::move(name), visible}, 1024);
-}
-
-void GameplayUIManager::OnUpdateButton(StreamObjectType kind, bool visible) {
-    kindButtonStates_[static_cast<int32_t>(kind)] = visible;
-    PushBounded(kindButtonChanges_, KindButtonChange{kind, visible});
-}
-
-std::optional<bool> GameplayUIManager::kindButtonVisible(StreamObjectType kind) const {
-    auto it = kindButtonStates_.find(static_cast<int32_t>(kind));
-    if (it == kindButtonStates_.end()) return std::nullopt;
-    return it->second;
-}
-
-std::optional<bool> GameplayUIManager::buttonVisible(const std::string& name) const {
-    auto it = buttonStates_.find(name);
-    if (it == buttonStates_.end()) return std::nullopt;
-    return it->second;
 }
 
 void TimedActionHandler::RecordStart(const std::string& name, float duration) {

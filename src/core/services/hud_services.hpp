@@ -2,8 +2,8 @@
 // What the match flow needs of the in-match HUD until it lands: the HUD manager of the match
 // scene (clock, hit-direction indicator, the timed info banner, the selection screens, the
 // touch HUD root, the mode overlay's timer text, the symbol pulses the player character asks
-// for), the reinforce button's count and the contextual pop-up trigger. Each records what it
-// is asked; the banner completes after its duration on the engine's clock.
+// for), the reinforce button's count and the contextual pop-up trigger. The HUD manager's
+// operations do nothing here; the match HUD (hud/screens/match_hud_manager.hpp) draws them.
 
 #include <cstdint>
 #include <functional>
@@ -95,44 +95,30 @@ public:
     engine::Ref<engine::GameObject> gameUICanvas;
     GamemodeOverlay gamemodeOverlay;
 
-    struct HitImage {
-        engine::Vector3 offenderPosition;
-        engine::Ref<engine::GameObject> victim;
-    };
-    struct Banner {
-        std::string text;  // the text shown (the key's text for a key of 0 or more)
-        float duration = 0;
-        int languageKey = -1;
-        bool completed = false;
-    };
-
-    // The hit-direction indicator from the offender toward the victim (recorded; the match
-    // HUD, hud/screens/match_hud_manager.hpp, also aims its pointer).
-    virtual void RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim);
+    // The hit-direction indicator from the offender toward the victim.
+    virtual void RenderHitImage(engine::Vector3 /*offenderPosition*/, engine::GameObject* /*victim*/) {}
     // Fades in a centred banner with the localized text of languageKey (0 or more) or text;
     // with duration 0 it fades out as soon as it is in, else after duration seconds, then
-    // completed runs. Fading in and out take fadeSeconds each.
-    virtual void OnShowCustomInfo(const std::string& text, std::function<void()> completed, float duration,
-                                  int languageKey);
-    // Opens (true) or closes the pre-round selection screen (recorded; the match HUD hosts the
-    // screen and swaps the gameplay HUD out or in).
-    virtual void InitializeSelectionUI(bool enable);
+    // completed runs.
+    virtual void OnShowCustomInfo(const std::string& /*text*/, std::function<void()> /*completed*/,
+                                  float /*duration*/, int /*languageKey*/) {}
+    // Opens (true) or closes the pre-round selection screen (the match HUD hosts the screen
+    // and swaps the gameplay HUD out or in).
+    virtual void InitializeSelectionUI(bool /*enable*/) {}
     // Whether this manager opens and closes the selection screen (else the screen follows the
     // selection events itself).
     virtual bool hostsSelectionScreen() const { return false; }
-    // Clears the blood screen (counted; the match HUD also clears its blood screen).
-    virtual void ResetFX();
+    // Clears the blood screen.
+    virtual void ResetFX() {}
     // Shows the touch HUD root (when there is one).
     void ShowMobileHUD();
     // Activates target after that many seconds of real time (a routine of this manager, ended
     // with it; nothing when target has gone by then).
     engine::RoutineHandle ActivateAfterRealSeconds(engine::GameObject* target, float seconds);
 
-    float fadeSeconds = 0.25f;
-
     // While enabled: answers ChangeUIForController at once (desktop) by pointing the compass
-    // at the controllable and raising ControllerUICompletedEvent with its kind, and records
-    // the button events.
+    // at the controllable and raising ControllerUICompletedEvent with its kind, and hands the
+    // button and subtitle events to their handlers below.
     ControllerUICompletedEvent controllerUICompletedEvent;
     void OnEnable() override;
     void OnDisable() override;
@@ -143,41 +129,13 @@ public:
     engine::Ref<engine::Transform> compassTarget;
     // The room name the compass shows (written by the audio rooms as the listener enters one).
     std::string compassRoomText;
-    // Every EnableButtonEvent (true) / HideButtonEvent (false) since enabled, in order, and the
-    // last state per button name.
-    struct ButtonChange {
-        std::string name;
-        bool visible = false;
-    };
-    const std::vector<ButtonChange>& buttonChanges() const { return buttonChanges_; }
-    // True / false after a show / hide; none before either.
-    std::optional<bool> buttonVisible(const std::string& name) const;
-    // Every UpdateButton since enabled, in order (the latest 256), and the last state per kind.
-    struct KindButtonChange {
-        StreamObjectType kind;
-        bool visible = false;
-    };
-    const std::vector<KindButtonChange>& kindButtonChanges() const { return kindButtonChanges_; }
-    // True / false after an UpdateButton for the kind; none before one.
-    std::optional<bool> kindButtonVisible(StreamObjectType kind) const;
 
-    const std::vector<HitImage>& hitImages() const { return hitImages_; }
-    const std::vector<Banner>& banners() const { return banners_; }
-    const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
-    int resetFXCalls() const { return resetFX_; }
+    // Flashes the hit marker (critical: a head hit).
+    virtual void PulseHitMarker(bool /*criticalHit*/) {}
 
-    // Flashes the hit marker (critical: a head hit); counted (the match HUD also flashes it).
-    virtual void PulseHitMarker(bool criticalHit) {
-        ++hitMarkerPulses;
-        if (criticalHit) ++criticalHitMarkerPulses;
-    }
-    int hitMarkerPulses = 0;
-    int criticalHitMarkerPulses = 0;
-
-    // Flashes the HUD symbol; recorded in order, whether or not a HUD manager exists.
+    // Flashes the HUD symbol on the scene's HUD manager (nothing without one).
     static void PulseIndicator(HudSymbolIndicatorType type);
-    static const std::vector<HudSymbolIndicatorType>& pulses();
-    static void Reset();
+    virtual void OnPulseIndicator(HudSymbolIndicatorType /*type*/) {}
 
     // The scene's HUD manager (active or not), or none. The answer is kept until a manager is
     // made or destroyed, so a caller that asks every message searches the scene only after
@@ -188,58 +146,27 @@ public:
     GameplayUIManager();
     ~GameplayUIManager() override;
 
-    // Ping
-    // A ping where the player points (the touch that asked for it, when one did); recorded
-    // until the world markers place it.
-    struct PingAsked {
-        bool hasTouch = false;
-        int fingerId = -1;
-        engine::Vector2 position{0, 0};
-    };
-    std::vector<PingAsked> pingRequests;
-    virtual void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) {
-        pingRequests.push_back({hasTouch, fingerId, position});
-    }
+    // A ping where the player points (the touch that asked for it, when one did).
+    virtual void PingPosition(bool /*hasTouch*/, int /*fingerId*/, engine::Vector2 /*position*/) {}
 
-    // Subtitles (while enabled, from PlaySubtitleEvent / StopSubtitleEvent): at most two
-    // shown, each counted down for its duration; a third waits in the queue while the oldest
-    // shown fades out, and takes the freed slot.
-    struct Subtitle {
-        int translationID = 0;
-        float duration = 0;
-        std::string text;  // QuickFetch(translationID)
-        float remaining = 0;
-    };
-    const std::vector<Subtitle>& activeSubtitles() const { return activeSubtitles_; }
-    const std::vector<Subtitle>& queuedSubtitles() const { return queuedSubtitles_; }
-    void OnPlaySubtitle(int translationID, float duration);
-    void OnStopSubtitle(int translationID);
-    void Update() override;
+    // Subtitles (while enabled, from PlaySubtitleEvent / StopSubtitleEvent).
+    virtual void OnPlaySubtitle(int /*translationID*/, float /*duration*/) {}
+    virtual void OnStopSubtitle(int /*translationID*/) {}
 
     // The voice-comms indicators' container (a least form: indicators are made under it).
     engine::Ref<engine::Transform> vcContentTransform;
 
     const char* typeName() const override { return "GameplayUIManager"; }
 
+protected:
+    // EnableButtonEvent, HideButtonEvent and UpdateButton while enabled.
+    virtual void OnEnableButton(std::string /*name*/) {}
+    virtual void OnHideButton(std::string /*name*/) {}
+    virtual void OnUpdateButton(StreamObjectType /*kind*/, bool /*visible*/) {}
+
 private:
-    void ShowSubtitle(Subtitle subtitle);
-    std::vector<Subtitle> activeSubtitles_;
-    std::vector<Subtitle> queuedSubtitles_;
-    engine::Routine BannerRoutine(size_t index, std::function<void()> completed, float duration);
     engine::Routine ActivateLater(engine::Ref<engine::GameObject> target, float seconds);
-    void OnEnableButton(std::string name);
-    void OnHideButton(std::string name);
-    void RecordButton(std::string name, bool visible);
-    void OnUpdateButton(StreamObjectType kind, bool visible);
     std::vector<StreamObjectType> layouts_;
-    std::vector<ButtonChange> buttonChanges_;
-    std::map<std::string, bool> buttonStates_;
-    std::vector<KindButtonChange> kindButtonChanges_;
-    std::map<int32_t, bool> kindButtonStates_;
-    std::vector<HitImage> hitImages_;
-    std::vector<Banner> banners_;
-    std::vector<bool> selectionUI_;
-    int resetFX_ = 0;
 };
 
 // A speaking operator's voice-comms indicator: EnableVC shows it and (re)starts its fade-out

@@ -283,8 +283,7 @@ void MatchGameplayUIManager::PingPosition(const InputEventData& data) {
     player::UIPingEvent().Invoke(type);
 }
 
-void MatchGameplayUIManager::PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) {
-    GameplayUIManager::PingPosition(hasTouch, fingerId, position);
+void MatchGameplayUIManager::PingPosition(bool /*hasTouch*/, int /*fingerId*/, engine::Vector2 /*position*/) {
     PingPosition(InputEventData{});
 }
 
@@ -299,7 +298,6 @@ void MatchGameplayUIManager::DecreaseHealth(player::StatsPtr stats) {
 }
 
 void MatchGameplayUIManager::ResetFX() {
-    GameplayUIManager::ResetFX();
     if (BloodScreenFX* blood = bloodScreenFX.get()) blood->ResetFX();
 }
 
@@ -451,7 +449,6 @@ void MatchGameplayUIManager::ShowSelectionScreen(match::SelectionUIManager& scre
 }
 
 void MatchGameplayUIManager::InitializeSelectionUI(bool enable) {
-    GameplayUIManager::InitializeSelectionUI(enable);
     if (enable) {
         if (!selectionScreen)
             selectionScreen =
@@ -502,7 +499,6 @@ void MatchGameplayUIManager::AimHolder(engine::RectTransform* holder, float angl
 }
 
 void MatchGameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, engine::GameObject* victim) {
-    GameplayUIManager::RenderHitImage(offenderPosition, victim);
     if (!victim) return;
     hitVictim_ = engine::Ref<engine::GameObject>(victim);
     pointers.RenderHitImage(offenderPosition, *PoseOf(hitVictim_));
@@ -540,7 +536,6 @@ void MatchGameplayUIManager::ScreenFXTrigger(ScreenEffects effect, bool modifier
 }
 
 void MatchGameplayUIManager::PulseHitMarker(bool criticalHit) {
-    GameplayUIManager::PulseHitMarker(criticalHit);
     hitMarker.Pulse(criticalHit);
     Play(criticalHit ? critMarkerSound : hitMarkerSound);
 }

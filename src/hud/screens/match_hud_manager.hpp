@@ -1,6 +1,6 @@
 #pragma once
 // The match HUD manager the mode scenes author: the manager the layers below reach as
-// `GameplayUIManager` (its records stay), drawing on its own objects every frame:
+// `GameplayUIManager`, drawing on its own objects every frame:
 // - the clock: each new value of `time` writes the overlay's timer text ("MM:SS") and, in
 //   GamePhase, asks for the one-minute and thirty-second voice lines (the latter followed by the
 //   free-for-all victory check);

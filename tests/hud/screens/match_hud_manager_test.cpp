@@ -124,7 +124,6 @@ TEST_F(MatchHudManagerTest, HitMarkerRedOnAHeadHitWhiteOnABodyHitThenGone) {
     EXPECT_FLOAT_EQ(image->color.g, 0);
     EXPECT_FLOAT_EQ(image->color.b, 0);
     EXPECT_GT(image->color.a, 0.9f);
-    EXPECT_EQ(hud->criticalHitMarkerPulses, 1);  // still recorded for the layers below
     hud->PulseHitMarker(false);
     Frames(1);
     EXPECT_FLOAT_EQ(image->color.g, 1);
@@ -141,7 +140,6 @@ TEST_F(MatchHudManagerTest, HitPointerShowsTowardTheShooterAndHidesAfterThreeSec
     hud->RenderHitImage({10, 0, 0}, victim);
     EXPECT_TRUE(holderObject->activeSelf());
     EXPECT_FLOAT_EQ(hud->pointers.hit.angle, 90);
-    EXPECT_EQ(hud->hitImages().size(), 1u);
     Frames(170);
     EXPECT_TRUE(holderObject->activeSelf());
     Frames(20);

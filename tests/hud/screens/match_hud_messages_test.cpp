@@ -214,12 +214,10 @@ TEST_F(MatchHudMessagesTest, PingWithoutAControllableShowsSendsAndRaisesNothing)
     engine::Delegate<PingType> onPing([&](const PingType&) { ++raised; });
     player::UIPingEvent::AddGlobalListener(onPing);
     hud->PingPosition(std::nullopt);
-    // The weapons' touch ping takes the same way (recorded for the layers below).
+    // The weapons' touch ping takes the same way.
     hud->PingPosition(true, 3, engine::Vector2{10, 20});
     player::UIPingEvent::RemoveGlobalListener(onPing);
     EXPECT_EQ(raised, 0);
-    ASSERT_EQ(hud->pingRequests.size(), 1u);
-    EXPECT_EQ(hud->pingRequests[0].fingerId, 3);
 }
 
 TEST(MessageTextCutTest, LongerThanOneKibibyteCutAtACharacterBoundary) {
@@ -479,7 +477,7 @@ TEST_F(MatchHudMessagesTest, TheSelectionSwapsTheGameplayHudAndOverlayOutAndTheM
     EXPECT_TRUE(gameplay->activeSelf());
     EXPECT_TRUE(overlay->activeSelf());
     EXPECT_TRUE(mobile->activeSelf());
-    EXPECT_EQ(hud->selectionUICalls(), (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(hud->selectionOpen());
 }
 
 class MatchHudOverlayTest : public replication_world::WorldTest {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_gameplay_ui.hpp"
 #include "support/word_lookup.hpp"
 #include "core/audio/dialogue.hpp"
 #include "core/services/frontend_fx_services.hpp"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         AudioWorld::SetUp();
         testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
-        hud = engine::GameObject::Create("HUD")->AddComponent<quelmark::GameplayUIManager>();
+        hud = engine::GameObject::Create("HUD")->AddComponent<quelmark::RecordingGameplayUIManager>();
     }
     void TearDown() override {
         testing_support::SetWords(nullptr);
@@ -30,7 +31,7 @@ protected:
         d->dialogue.duration = seconds;
         return d;
     }
-    quelmark::GameplayUIManager* hud = nullptr;
+    quelmark::RecordingGameplayUIManager* hud = nullptr;
 };
 
 TEST_F(SubtitleTest, ADialoguesSubtitleIsShownForItsDuration) {

@@ -10,6 +10,7 @@
 #include "engine/transform.hpp"
 #include "presentation/audio_world.hpp"
 #include "presentation/effects/impact_script.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(DecalImpactTest, AnImpactWithoutAudioAllowedIsSilent) {
 // A left click shows the hit indicator from the offender's position toward the victim, once per
 // click; without the HUD, the victim or the offender nothing is shown.
 TEST_F(DecalImpactTest, AClickShowsTheHitFromTheOffenderOnce) {
-    auto* hud = engine::GameObject::Create("HUD")->AddComponent<GameplayUIManager>();
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<RecordingGameplayUIManager>();
     engine::GameObject* victim = engine::GameObject::Create("Victim");
     engine::GameObject* offender = engine::GameObject::Create("Offender");
     offender->transform().SetPosition({4, 1, -2});

@@ -10,6 +10,7 @@
 #include "engine/gameobject.hpp"
 #include "engine/ui.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_gameplay_ui.hpp"
 
 namespace {
 
@@ -114,7 +115,7 @@ namespace {
 TEST_F(ScreenFXTest, TheHudDispatchesEachScreenEffectWhileEnabled) {
     auto* hudGo = engine::GameObject::Create("HUD");
     hudGo->SetActive(false);
-    auto* hud = hudGo->AddComponent<GameplayUIManager>();
+    auto* hud = hudGo->AddComponent<RecordingGameplayUIManager>();
     engine::Image* dust = Overlay();
     engine::Image* nearHit = Overlay();
     engine::Image* electric = Overlay();
