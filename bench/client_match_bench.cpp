@@ -51,7 +51,7 @@
 #include "frontend/settings/setting_data.hpp"
 #include "match/game_mode.hpp"
 #include "match/local_leaderboard_cache.hpp"
-#include "match/match_flow.hpp"
+#include "menus/match_message_listener.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "net/replication/network_view.hpp"
@@ -135,7 +135,7 @@ struct Client {
         tokens.push_back(frontend::RegisterSettingData());
         tokens.push_back(engine::RegisterService<offline_server::IStageClock>(&stageClock));
         engine::SceneManager::LoadScene("StartUp");
-        match::CreateMatchFlow();
+        menus::CreateMatchFlow();
         presentation::CreateAudioManagers();
         presentation::CreateDebrisSet();
         auto* player =

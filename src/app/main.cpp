@@ -52,9 +52,9 @@
 #include "frontend/settings/setting_data.hpp"
 #include "match/global_maps_asset.hpp"
 #include "match/local_leaderboard_cache.hpp"
-#include "match/match_flow.hpp"
 #include "match/selection_auto_player.hpp"
 #include "match/match_types.hpp"
+#include "menus/match_message_listener.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "hud/touch/mobile_hud.hpp"
@@ -403,7 +403,7 @@ int main(int argc, char** argv) {
                                                 ? engine::ServiceToken()
                                                 : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
     engine::SceneManager::LoadScene(kFirstScene);
-    quelmark::match::CreateMatchFlow();
+    quelmark::menus::CreateMatchFlow();
     quelmark::presentation::CreateAudioManagers();
     quelmark::presentation::CreateDebrisSet();
     if (!autoLogin.empty())

@@ -12,6 +12,7 @@
 #include "core/services/audio_services.hpp"
 #include "core/services/controller_services.hpp"
 #include "core/services/influence_grid_services.hpp"
+#include "core/services/match_found_listener.hpp"
 #include "core/vfx_manager.hpp"
 #include "engine/json_utility.hpp"
 #include "engine/log.hpp"
@@ -22,7 +23,6 @@
 #include "frontend/gui_controller_manager.hpp"
 #include "frontend/network_state_names.hpp"
 #include "frontend/window_manager.hpp"
-#include "match/match_flow.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark::frontend {
@@ -179,8 +179,7 @@ void SceneLoadingManager::StartAssignScenePack(PackagedLevel& level) {
                 StormvaleNetwork::LeaveMatch(false, false);
             },
             "Close", true);
-        if (auto* listener = engine::FindObjectOfType<match::MatchMessageListener>(true))
-            listener->ignoreMatchCallbacks = false;
+        if (IMatchFoundListener* listener = MatchFoundListener()) listener->StopIgnoringMatchCallbacks();
         return;
     }
     loadingSceneEvent.Invoke();

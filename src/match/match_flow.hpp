@@ -1,15 +1,8 @@
 #pragma once
-// The front end's part of going into and out of an offline match, in its least form until the
-// menu pages land; each lives in the managers scene and stays across scene loads.
-// - MatchMessageListener: the match-found listener. On a found match it tells the server the
-//   client is ready and requests the map-and-mode package at once (joinable state) or at the
-//   first state change past initialising; from the moment a map package is requested it
-//   ignores match callbacks, until any other package is requested.
-// - MatchSearchWatcher: while a search runs (sent, no map package requested yet) a failed
-//   game-server connection or a game-server disconnect resets the search timer, opens the
-//   modal window of word keys 201 (title) and 200 (text) and cancels the search.
-// - AfterMatchLoader: after the match-ended phase (and the match result, waited for a while)
-//   loads the running mode's after-match scene.
+// The match's part of going out of a match: the AfterMatchLoader lives on the match flow
+// object, which stays across scene loads; after the match-ended phase (and the match result,
+// waited for a while) it loads the running mode's after-match scene. The match-found listener
+// beside it belongs to the menus (menus/match_message_listener.hpp).
 
 #include <memory>
 #include <string>
@@ -25,65 +18,6 @@ namespace quelmark::match {
 
 // Opens a page of the menu (the page's identity).
 class OpenNewPageEvent : public EventManager<OpenNewPageEvent, IdentityPtr> {};
-
-class MatchMessageListener : public NetworkStaticBehaviour {
-public:
-    bool ignoreMatchCallbacks = false;
-    // The package of every map and mode (from the address, else the front end's).
-    engine::AssetReference mapsAndGamemodesPackageAsset;
-    std::shared_ptr<PackagedLevel> mapsAndGamemodesPackages;
-    IdentityPtr customMatchIdentity;
-    StartLoadingScenesEvent startLoadingScenesEvent;
-    OpenNewPageEvent openNewPageEvent;
-
-    void OnFoundMatch() override;
-    void OnFoundCustomMatch() override;
-    void OnMatchStateChanged(MatchState oldState, MatchState newState, const NetworkHashtable& data) override;
-    void OnMatchCanceled() override;
-
-    void Awake() override;
-    void OnDestroy() override;
-    const char* typeName() const override { return "MatchMessageListener"; }
-
-    void OnLoadRequested(PackagedLevel* level);
-    void OnLoadWithActionsRequested(PackagedLevel* level, const std::vector<std::function<void()>>& actions);
-
-private:
-    PackagedLevel* MapsPackage();
-    void RequestMatchLevel();
-};
-
-class MatchSearchWatcher : public NetworkStaticBehaviour {
-public:
-    // The search timer.
-    float secondsCount = 0;
-    float minuteCount = 0;
-    std::string timerText = "00:00";
-    bool cancelButtonShown = true;
-    // A search was sent and no map package has been requested since.
-    bool searchRunning() const { return searchRunning_; }
-    void SetSearchRunning(bool running) { searchRunning_ = running; }
-
-    void ResetQuickSearch();
-    void CancelSearch();
-
-    void JoinedQueue() override { searchRunning_ = true; }
-    void OnMatchServerFound(const MatchFoundResponse&) override { searchRunning_ = true; }
-
-    void Awake() override;
-    void OnDestroy() override;
-    void FixedUpdate() override;
-    const char* typeName() const override { return "MatchSearchWatcher"; }
-
-    void OnGameServerFailed(const std::string& reason);
-    void OnGameServerLost(DisconnectionReason reason);
-    void OnLoadRequested(PackagedLevel* level);
-    void OnLoadWithActionsRequested(PackagedLevel* level, const std::vector<std::function<void()>>& actions);
-
-private:
-    void HandleFailure();
-    bool searchRunning_ = false;
-};
 
 class AfterMatchLoader : public engine::Component {
 public:
@@ -101,10 +35,9 @@ private:
     std::shared_ptr<PackagedLevel> kept_;
 };
 
-// Registers the three with the type registry.
+// Registers the after-match loader with the type registry.
 void RegisterMatchFlowTypes();
-inline constexpr const char* kMapsPackageAddress = "levels/GlobalMapsPackage";
-// The object holding the three, kept across scene loads (made once by the executable).
+// The match flow object with the after-match loader, kept across scene loads.
 engine::GameObject* CreateMatchFlow();
 
 }  // namespace quelmark::match

@@ -2,6 +2,7 @@
 
 #include "menus/ad_button.hpp"
 #include "menus/custom_lobby_page.hpp"
+#include "menus/match_message_listener.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/social.hpp"
 #include "menus/party_window.hpp"
@@ -117,7 +118,16 @@ engine::Routine MatchPanel::FadeIn(engine::Ref<engine::GameObject> fadeInObject)
             if (!landed) {
                 const float step = lerpSpeed * engine::Time::deltaTime();
                 const float distance = std::sqrt(distance2);
-                sliding->SetPosition(step >= distance ? target : at + d * (step / distance));
+                // A rectangle keeps its place through its anchored position (its canvas lays
+                // it out again every frame).
+                const engine::Vector3 before = sliding->localPosition();
+                landed = step >= distance;
+                sliding->SetPosition(landed ? target : at + d * (step / distance));
+                if (auto* rect = sliding->gameObject().GetComponent<engine::RectTransform>()) {
+                    const engine::Vector3 after = sliding->localPosition();
+                    rect->anchoredPosition.x += after.x - before.x;
+                    rect->anchoredPosition.y += after.y - before.y;
+                }
             }
         }
         if (*faded && landed) co_return;
@@ -164,7 +174,7 @@ void SearchMatchButton::Choose() {
 
 void CustomMatchPanel::LinkCustomLobbyPage() {
     if (customLobbyPage.empty()) return;
-    auto* listener = engine::FindObjectOfType<match::MatchMessageListener>(true);
+    auto* listener = engine::FindObjectOfType<MatchMessageListener>(true);
     if (!listener || listener->customMatchIdentity) return;
     if (!ownedLinks_) ownedLinks_ = std::make_shared<frontend::BookContainerScriptableObject>();
     listener->customMatchIdentity = frontend::LoadPageIdentity(customLobbyPage.address, *ownedLinks_);
@@ -310,6 +320,7 @@ namespace quelmark::menus {
 void RegisterPlayPageTypes() {
     RegisterMultiplayerTypes();
     RegisterSearchMatchTypes();
+    RegisterMatchMessageListenerType();
     RegisterCustomLobbyTypes();
     RegisterAdButtonTypes();
     RegisterProfileWindowTypes();

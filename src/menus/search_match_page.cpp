@@ -65,6 +65,10 @@ void SearchMatchPageModule::Initialize() {
 }
 
 void SearchMatchPageModule::Clear() { Listen(false); }
+void SearchMatchPageModule::OnDestroy() {
+    Listen(false);
+    frontend::PageModule::OnDestroy();
+}
 
 engine::Routine SearchMatchPageModule::SearchRoutine(GameModesItems item) {
     StormvaleNetwork* net = Network();

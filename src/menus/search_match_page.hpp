@@ -40,6 +40,8 @@ public:
     void Initialize() override;
     void Clear() override;
     void Update() override;
+    // A page destroyed while open stops listening too.
+    void OnDestroy() override;
     void CancelSearch();
     void CloseMatchFoundPopup() { ResetQuickSearch(); }
     void ResetQuickSearch();

@@ -604,17 +604,6 @@ protected:
         match::SelectionUIManager* screen = Screen();
         return screen ? dynamic_cast<Stage*>(screen->currentStage()) : nullptr;
     }
-    // Moves the mouse onto the widget and clicks it, a frame for each step.
-    void ClickOn(const engine::Component& widget) {
-        const std::optional<engine::Vector2> at = match::ScreenMiddleOf(widget);
-        ASSERT_TRUE(at) << widget.GetName() << " is not on the screen";
-        InputInjector::MouseMove(InputInjector::WindowPointOf(*at));
-        Frames(1, kPlayFrame);
-        InputInjector::MouseButtonDown(0);
-        Frames(1, kPlayFrame);
-        InputInjector::MouseButtonUp(0);
-        Frames(1, kPlayFrame);
-    }
     // The window renderer, offscreen, draws the open operator stage: the lock-in button in its
     // colour at the lower right. Written to the build's image folder.
     void DrawTheOperatorStage(const match::OperatorSelectionStage& ops) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "core/services/scene_loading_services.hpp"
 #include "core/services/windows.hpp"
 #include "engine/assets.hpp"
+#include "engine/input.hpp"
 #include "engine/files.hpp"
 #include "engine/random.hpp"
 #include "engine/scene.hpp"
@@ -38,6 +40,7 @@
 #include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "match/match_flow.hpp"
+#include "match/selection_auto_player.hpp"
 #include "menus/after_match.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
@@ -135,6 +138,18 @@ protected:
         settled_ = true;
     }
 
+
+    // Moves the mouse onto the widget and clicks it, a frame for each step.
+    void ClickOn(const engine::Component& widget) {
+        const std::optional<engine::Vector2> at = match::ScreenMiddleOf(widget);
+        ASSERT_TRUE(at) << widget.GetName() << " is not on the screen";
+        engine::InputInjector::MouseMove(engine::InputInjector::WindowPointOf(*at));
+        Frames(1, kPlayFrame);
+        engine::InputInjector::MouseButtonDown(0);
+        Frames(1, kPlayFrame);
+        engine::InputInjector::MouseButtonUp(0);
+        Frames(1, kPlayFrame);
+    }
 
     // Steps coarse frames until the condition holds (false after the frame budget).
     bool RunUntil(const std::function<bool()>& reached, int budget = 6000, const std::function<void()>& each = {}) {

@@ -17,7 +17,7 @@
 #include "engine/services.hpp"
 #include "match/game_mode_events.hpp"
 #include "match/local_leaderboard_cache.hpp"
-#include "match/match_flow.hpp"
+#include "menus/match_message_listener.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "net/protocol/match_records.hpp"
@@ -63,7 +63,7 @@ inline quelmark::backend::LoginAutoPlayer* BootOffline(std::vector<engine::Servi
     tokens.push_back(menus::RegisterSignInWindows());
     tokens.push_back(engine::RegisterService<offline_server::IStageClock>(&clock));
     engine::SceneManager::LoadScene("StartUp");
-    match::CreateMatchFlow();
+    menus::CreateMatchFlow();
     presentation::CreateAudioManagers();
     presentation::CreateDebrisSet();
     auto* player = engine::GameObject::Create("LoginAutoPlayer")->AddComponent<backend::LoginAutoPlayer>();

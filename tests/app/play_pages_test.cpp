@@ -6,8 +6,12 @@
 
 #include "offline_client.hpp"
 
+#include "engine/application.hpp"
+
 #include "frontend/page_container.hpp"
 #include "menus/multiplayer_page.hpp"
+#include "menus/party_window.hpp"
+#include "menus/profile_window.hpp"
 #include "menus/custom_lobby_page.hpp"
 #include "menus/custom_lobby_tables.hpp"
 #include "menus/search_match_page.hpp"
@@ -93,6 +97,42 @@ TEST_F(PlayPages, AReturningPlayerGoesFromTheWelcomePageToAFreeForAllOnTheTestYa
     EXPECT_EQ(log.CountSubstring("MATCH FOUND - min:"), 1) << Tail();
     EXPECT_EQ(log.CountSubstring("Tried to load same scene"), 0) << Tail();
     EXPECT_FALSE(WelcomeErrorShown()) << Tail();
+}
+
+// The welcome page's PARTY and PROFILE buttons, clicked with the mouse, open the party window
+// and the profile card.
+TEST_F(PlayPages, TheWelcomePagesPartyAndProfileButtonsOpenTheirWindowsByAMouseClick) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    engine::Screen::SetResolution(1280, 720, false);
+    ASSERT_TRUE(RunUntil([&] { return MenuReady() && WelcomePage() != nullptr; })) << "no welcome page" << Tail();
+    Frames(40, app_testing::kFrame);  // the login function and the news answer
+    auto opening = [&](const char* window) -> frontend::NavigateButton* {
+        for (frontend::NavigateButton* b : WelcomePage()->GetComponentsInChildren<frontend::NavigateButton>())
+            if (b->windowIdentityType && b->windowIdentityType->name == window) return b;
+        return nullptr;
+    };
+    frontend::NavigateButton* party = opening("PartyWindowEntity");
+    frontend::NavigateButton* profile = opening("ProfileWindowEntity");
+    ASSERT_NE(party, nullptr);
+    ASSERT_NE(profile, nullptr);
+    // The sign-in's error windows (ranks and events are unknown offline) cover the page first.
+    for (frontend::WindowEntityBase* w : engine::FindObjectsOfType<frontend::WindowEntityBase>())
+        if (w->gameObject().activeInHierarchy()) w->Close(false);
+    Frames(2, app_testing::kFrame);
+
+    EXPECT_EQ(Shown<menus::PartyWindowEntity>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*party));
+    ASSERT_TRUE(RunUntil([&] { return Shown<menus::PartyWindowEntity>() != nullptr; }, 40)) << "no party window" << Tail();
+    Shown<menus::PartyWindowEntity>()->Close(false);
+    Frames(2, app_testing::kFrame);
+    EXPECT_EQ(Shown<menus::PartyWindowEntity>(), nullptr);
+
+    EXPECT_EQ(Shown<menus::ProfileWindowEntity>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*profile));
+    ASSERT_TRUE(RunUntil([&] { return Shown<menus::ProfileWindowEntity>() != nullptr; }, 40))
+        << "no profile card" << Tail();
+    EXPECT_FALSE(Shown<menus::ProfileWindowEntity>()->Username->text.empty()) << "the card shows the player's name";
+    EXPECT_EQ(Shown<menus::PartyWindowEntity>(), nullptr) << "one press opens one window";
 }
 
 }  // namespace

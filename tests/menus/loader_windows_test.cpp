@@ -9,6 +9,7 @@
 #include "core/global_maps_package.hpp"
 #include "frontend/loader_fixture.hpp"
 #include "frontend/window_manager.hpp"
+#include "menus/match_message_listener.hpp"
 #include "menus/windows/common_windows.hpp"
 
 namespace {
@@ -67,9 +68,11 @@ TEST_F(LoaderWindowsTest, MatchEndingWhileLoadingFromTheMenuReturnsToItAndTellsO
 
 TEST_F(LoaderWindowsTest, InvalidPackageLogsAndOffersToClose) {
     Start();
+    auto* listener = engine::GameObject::Create("MatchFlow")->AddComponent<quelmark::menus::MatchMessageListener>();
     auto maps = std::make_shared<quelmark::GlobalMapsPackage>();
     maps->name = "MapsAndModes";
     Request(maps);
+    EXPECT_FALSE(listener->ignoreMatchCallbacks) << "the package asked for nothing: the next found match is heard";
     EXPECT_TRUE(log.Contains("MapsAndModes isnt setup properly: You arent in any match"));
     EXPECT_FALSE(loader->isLoading());
     ASSERT_EQ(ModalsTitled("Scene Loading failed"), 1);

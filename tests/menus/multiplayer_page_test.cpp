@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/pooling.hpp"
 #include "frontend/page_container.hpp"
 #include "menus/multiplayer_page.hpp"
 #include "menus/windows/common_windows.hpp"
@@ -189,6 +191,51 @@ TEST_F(MultiplayerTest, ATileSlidesOntoItsPlaceAtItsSpeedWhileItsContentFadesAnd
     EXPECT_FALSE(tile->slidingIn());
     Frames(20);
     EXPECT_EQ(text->canvasRendererColor().a, 1.0f);
+}
+
+}  // namespace menus_test
+
+namespace menus_test {
+
+// The shipped tiles, spawned as the multiplayer page spawns them: each starts with its content
+// below its place, slides it up onto the tile and lands exactly; the mode tile's name comes to
+// full opacity.
+TEST_F(MultiplayerTest, TheShippedTilesSlideTheirContentOntoTheirPlace) {
+    engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* area = engine::GameObject::Create("Tiles");
+    area->transform().SetParent(&canvas->transform(), false);
+    area->AddComponent<engine::RectTransform>();
+    for (const char* name : {"GameModeTile", "CustomMatchTile"}) {
+        IdentityPtr identity = LoadAuthoredIdentity(engine::AssetReference{std::string("identities/menu/") + name},
+                                                    "MultiplayerTest", name);
+        ASSERT_TRUE(identity) << name;
+        Entity* tile = PoolingManager::GetFromPool(identity, true, false, std::nullopt, false, &area->transform());
+        ASSERT_NE(tile, nullptr) << name;
+        auto* panel = tile->gameObject().GetComponent<MatchPanel>();
+        ASSERT_NE(panel, nullptr) << name;
+        ASSERT_TRUE(panel->contentObject) << name;
+        ASSERT_TRUE(panel->parentObject) << name;
+        EXPECT_EQ(panel->contentObject->GetName(), "Content") << name;
+        EXPECT_EQ(&panel->parentObject->gameObject(), panel->contentObject.get()) << name << ": the content slides";
+        EXPECT_GT(panel->lerpSpeed, 0.0f) << name;
+        const engine::Vector3 place = tile->gameObject().transform().position();
+        const engine::Vector3 start = panel->parentObject->position();
+        EXPECT_LT(start.y, place.y - 1) << name << ": the content starts below its place";
+        EXPECT_TRUE(panel->slidingIn()) << name;
+        Frames(60);
+        EXPECT_FALSE(panel->slidingIn()) << name;
+        EXPECT_NEAR(panel->parentObject->position().x, place.x, 1e-3f) << name << ": lands on its place";
+        EXPECT_NEAR(panel->parentObject->position().y, place.y, 1e-3f) << name;
+        if (auto* mode = dynamic_cast<SearchMatchButton*>(panel)) {
+            ASSERT_TRUE(mode->gameModeNameText) << name;
+            EXPECT_EQ(mode->gameModeNameText->canvasRendererColor().a, 1.0f) << name;
+            // A click on the content reaches the tile (the content is the tile's picture).
+            auto* picture = panel->contentObject->GetComponent<engine::Image>();
+            ASSERT_NE(picture, nullptr) << name;
+            EXPECT_TRUE(picture->raycastTarget) << name;
+        }
+    }
 }
 
 }  // namespace menus_test

@@ -12,6 +12,7 @@
 #include "menus/windows/common_windows.hpp"
 #include "net/protocol/lobby_tags.hpp"
 #include "lobby_window_fixture.hpp"
+#include "support/word_lookup.hpp"
 
 namespace menus_test {
 
@@ -98,14 +99,41 @@ TEST_F(SearchPageTest, TheTimerCountsRealTimeOncePerFrameWhateverTheFrameLengths
 }
 
 TEST_F(SearchPageTest, AGameServerFailureShowsTheFailureWindowCancelsAndShowsTheCancelButton) {
-    Open(GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, ""));
-    page->CancelMatchButton->gameObject().SetActive(false);
-    StormvaleNetwork::failedToConnectToGameServer().Invoke("unreachable");
-    auto modals = WindowManager::CachedWindows<SimpleModalWindow>();
-    ASSERT_EQ(modals.size(), 1u);
-    EXPECT_TRUE(modals[0]->gameObject().activeSelf());
-    EXPECT_FALSE(page->searching());
-    EXPECT_TRUE(page->CancelMatchButton->gameObject().activeSelf());
+    testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
+    // No search page open: nothing.
+    StormvaleNetwork::failedToConnectToGameServer().Invoke(std::string("unreachable"));
+    EXPECT_TRUE(WindowManager::CachedWindows<SimpleModalWindow>().empty());
+
+    struct Case {
+        const char* name;
+        bool byDisconnect;
+    };
+    for (Case c : {Case{"failed to connect", false}, Case{"disconnect", true}}) {
+        for (auto* w : WindowManager::CachedWindows<SimpleModalWindow>()) w->Close(false);
+        if (page) engine::Destroy(&page->gameObject());
+        Frames(1);
+        Open(GameModesItems(MatchType::UnRanked, MatchGameModeType::FreeForAll, ""));
+        Frames(90);
+        EXPECT_NE(page->timerText->text, "00:00") << c.name;
+        page->CancelMatchButton->gameObject().SetActive(false);
+        if (c.byDisconnect) StormvaleNetwork::gameServerDisconnect().Invoke(DisconnectionReason::DefaultDisconnect);
+        else StormvaleNetwork::failedToConnectToGameServer().Invoke(std::string("unreachable"));
+        EXPECT_EQ(page->timerText->text, "00:00") << c.name;
+        EXPECT_EQ(page->secondsCount, 0.0f) << c.name;
+        auto modals = WindowManager::CachedWindows<SimpleModalWindow>();
+        ASSERT_EQ(modals.size(), 1u) << c.name;
+        EXPECT_TRUE(modals[0]->gameObject().activeSelf()) << c.name;
+        EXPECT_EQ(modals[0]->titleText->text, "word 201") << c.name;
+        EXPECT_EQ(modals[0]->descriptionText->text, "word 200") << c.name;
+        EXPECT_FALSE(page->searching()) << c.name;
+        EXPECT_TRUE(page->CancelMatchButton->gameObject().activeSelf()) << c.name;
+    }
+    // The page closed (the match level loading closes it): a later loss is the match's business.
+    for (auto* w : WindowManager::CachedWindows<SimpleModalWindow>()) w->Close(false);
+    page->Clear();
+    StormvaleNetwork::gameServerDisconnect().Invoke(DisconnectionReason::DefaultDisconnect);
+    EXPECT_FALSE(WindowManager::CachedWindows<SimpleModalWindow>()[0]->gameObject().activeSelf());
+    testing_support::ResetWords();
 }
 
 TEST_F(SearchPageTest, TheQueuePopupCountsWhileQueuedAndResetsWhenDisabled) {

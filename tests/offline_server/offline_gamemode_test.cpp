@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "support/recording_popup_windows.hpp"
+#include "support/search_failure_window.hpp"
 #include "support/word_lookup.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/windows.hpp"
 #include "loopback_harness.hpp"
-#include "match/match_flow.hpp"
 #include "net/replication/rpc.hpp"
 
 using namespace offline_test;
@@ -225,7 +225,7 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
         {"a space in the name", "Test Map", d, st, g, "not a plain name"},
     };
     testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
-    auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
+    auto* watcher = engine::GameObject::Create("flow")->AddComponent<testing_support::SearchFailureWindow>();
     for (const Case& c : cases) {
         if (c.map.find_first_of("./ ") == std::string::npos) PutMap(c.map, c.destructibles, c.settings, c.gamemode);
         for (auto* w : popups->OpenModals()) w->Close();
@@ -254,7 +254,7 @@ TEST_F(ServerSetup, AFailedSetUpLogsOneErrorClosesTheLoopbackAndTheSearchEndsWit
 
 TEST_F(ServerSetup, TheTutorialStartedFromTheLoginSceneEndsOnTheModalTooWhenItCannotSetUp) {
     testing_support::SetWords([](int32_t key) { return "word " + std::to_string(key); });
-    auto* watcher = engine::GameObject::Create("flow")->AddComponent<match::MatchSearchWatcher>();
+    auto* watcher = engine::GameObject::Create("flow")->AddComponent<testing_support::SearchFailureWindow>();
     configure = [](TestGamemode& s) { s.mapList = {"NoDataHere"}; };
     net->SearchForMatch(MatchType::Featured, MatchGameModeType::Tutorial, std::string());
     RunSeconds(0.5);

@@ -11,12 +11,14 @@
 #include "engine/ui.hpp"
 #include "match/game_mode.hpp"
 #include "match/match_flow.hpp"
+#include "menus/match_message_listener.hpp"
 #include "match/match_types.hpp"
 #include "net/support/replication_world.hpp"
 #include "support/least_scene_loader.hpp"
 
 using namespace quelmark;
 using namespace quelmark::match;
+using quelmark::menus::MatchMessageListener;
 
 namespace {
 
