@@ -90,10 +90,12 @@ constexpr const char* kKnownErrors[] = {
     "(MarkerMaintainer) Defender",
     "Found duplicate useable entry for ",
     "There was no Weapon animator assigned on the weapon: ",
-    // The build gadgets and the defuser have no third-person models yet, and a bot whose build
-    // ends with nothing in hand has no item to switch back to.
+    // The build gadgets and the defuser have no third-person models yet (a defender bot also
+    // takes out its door barricade gadget now that the round's places reach the bots), and a bot
+    // whose build ends with nothing in hand has no item to switch back to.
     "weapon does not have a third person model in weapon controller",
     "The switch-out of wallBarricadeWep came before its third person model was set up",
+    "The switch-out of doorBarricadeWeapon came before its third person model was set up",
     "The switch-out of EMPDefuser came before its third person model was set up",
     "The next weapon to switch to was null for bot: ",
 };

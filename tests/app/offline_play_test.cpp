@@ -23,6 +23,7 @@
 
 #include "offline_client.hpp"
 
+#include "ai/bt/behavior_tree_component.hpp"
 #include "backend/login_driver.hpp"
 #include "backend/login_handler.hpp"
 #include "backend/network_api.hpp"
@@ -232,6 +233,7 @@ protected:
                                   LivingBotsAgainst(me->team, currentSide_)});
                 gameStart_ = -1;
                 defusalSentAt_ = SIZE_MAX;
+                HoldTheBots(false);
                 scoredResistance = resistance;
                 scoredLastOrder = lastOrder;
                 return;
@@ -294,6 +296,9 @@ protected:
                 }
                 return;
             }
+            // The bots fight one another with working guns: in the round meant to run to its
+            // time limit they hold still (their behaviour off), so no side is wiped before it.
+            if (want == RoundWin::Time) HoldTheBots(true);
             if (want == RoundWin::Wipe) ShootAt(mine, BotOperatorsOn(PlayerSide::Attacker), "AR04");
         };
         ASSERT_TRUE(RunUntil([&] { return SceneLoaded("AfterMatch"); }, 60000, each))
@@ -304,6 +309,12 @@ protected:
         EXPECT_EQ(screen->lastMatchData->gamemode, MatchGameModeType::BombDefuse);
         app_testing::BackToTheMenuFromTheAfterMatch();
         ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the bomb-defuse match" << Tail();
+    }
+
+    // Every bot's behaviour off (held) or on again.
+    static void HoldTheBots(bool hold) {
+        for (auto* tree : engine::FindObjectsOfType<ai::BehaviorTree>(true))
+            if (tree->enabled() == hold) tree->SetEnabled(!hold);
     }
 
     PlayerSide currentSide_ = PlayerSide::None;
