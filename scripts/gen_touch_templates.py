@@ -77,8 +77,9 @@ def crosshair(u, v):
     return ring(0.55, 0.7)(u, v) or (abs(u) <= 0.08 and abs(v) <= 0.9) or (abs(v) <= 0.08 and abs(u) <= 0.9)
 
 
-def square(u, v):
-    return abs(u) <= 0.65 and abs(v) <= 0.65
+def gadget(u, v):
+    # A hollow frame around a dot, so a gadget button never reads as a blank square.
+    return 0.45 <= max(abs(u), abs(v)) <= 0.65 or math.hypot(u, v) <= 0.2
 
 
 def shield(u, v):
@@ -109,7 +110,7 @@ def pad(u, v):
 ICONS = {
     "Fire": disc(0.55),
     "Aim": crosshair,
-    "Gadget": square,
+    "Gadget": gadget,
     "Run": chevrons,
     "Look": ring(0.7, 0.85),
     "Knob": disc(0.95),
@@ -263,7 +264,7 @@ def ping_wheel():
     icon_img, cd_img, cd_txt = t.cid(), t.cid(), t.cid()
     kinds = [("PingDefault", 0), ("PingDanger", 1), ("PingDefend", 2), ("PingPlant", 3), ("PingPush", 4),
              ("PingCheckHere", 5)]
-    fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex("PingDefault"),
+    fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex("Wheel"),
               "cooldownCounterText": {"ref": cd_txt}, "coolDownImage": {"ref": cd_img},
               "useStaticCooldown": True, "staticCooldownTime": 3, "activeColor": ACTIVE, "neutralColor": NEUTRAL,
               "WheelBackground": tex("WheelDisc"), "CancelBackground": tex("WheelDisc"),
