@@ -3,7 +3,10 @@
 
 assets/hud/controls/*.prefab.json: the three button templates (ButtonBlank, ButtonWithCounter,
 ButtonNoBackground), the look pad, the move, fire and aim sticks and the six-entry ping wheel;
-assets/hud/icons/*.png: small white placeholder icons. The manifest gets an address for each.
+assets/hud/icons/*.png: small white placeholder icons. The manifest gets a texture address for each
+and a sprite address ("hud/icons/<Name>_sprite") that the templates' Images draw. The controls tint
+every graphic under them with one colour, so each shape is told apart by its outline (a ring around
+a button, the glyph inside) and the look pad's faintness is in its texture's own alpha.
 
 Run from the repository root: python3 scripts/gen_touch_templates.py
 """
@@ -35,12 +38,13 @@ def png(pixels, w, h):
 
 
 def icon(inside):
+    """inside(u, v) gives True/False or an opacity between 0 and 1."""
     px = []
     for y in range(SIZE):
         for x in range(SIZE):
             u = (x + 0.5) / SIZE * 2 - 1
             v = 1 - (y + 0.5) / SIZE * 2
-            px += [255, 255, 255, 255] if inside(u, v) else [255, 255, 255, 0]
+            px += [255, 255, 255, int(round(255 * float(inside(u, v))))]
     return px
 
 
@@ -73,8 +77,9 @@ def crosshair(u, v):
     return ring(0.55, 0.7)(u, v) or (abs(u) <= 0.08 and abs(v) <= 0.9) or (abs(v) <= 0.08 and abs(u) <= 0.9)
 
 
-def square(u, v):
-    return abs(u) <= 0.65 and abs(v) <= 0.65
+def gadget(u, v):
+    # A hollow frame around a dot, so a gadget button never reads as a blank square.
+    return 0.45 <= max(abs(u), abs(v)) <= 0.65 or math.hypot(u, v) <= 0.2
 
 
 def shield(u, v):
@@ -86,10 +91,26 @@ def eye(u, v):
     return lens and not (0.12 <= math.hypot(u, v) <= 0.22)
 
 
+def wheel(u, v):
+    # A rim with six spokes: the ping wheel's button.
+    r = math.hypot(u, v)
+    if 0.8 <= r <= 0.95 or r <= 0.2:
+        return True
+    if r > 0.8:
+        return False
+    a = math.atan2(v, u)
+    return any(abs(math.sin(a - k * math.pi / 3)) * r <= 0.07 and math.cos(a - k * math.pi / 3) > 0 for k in range(6))
+
+
+def pad(u, v):
+    # A faint area with a slightly brighter edge: the look pad.
+    return 0.35 if max(abs(u), abs(v)) >= 0.97 else 0.1
+
+
 ICONS = {
     "Fire": disc(0.55),
     "Aim": crosshair,
-    "Gadget": square,
+    "Gadget": gadget,
     "Run": chevrons,
     "Look": ring(0.7, 0.85),
     "Knob": disc(0.95),
@@ -102,6 +123,10 @@ ICONS = {
     "PingCheckHere": eye,
     "WheelDisc": disc(1.0),
     "Square": lambda u, v: True,
+    "Wheel": wheel,
+    "Pad": pad,
+    # Nothing drawn: the touch area of a button without a background.
+    "Clear": lambda u, v: False,
 }
 
 
@@ -162,6 +187,10 @@ def tex(name):
     return {"asset": "hud/icons/" + name}
 
 
+def spr(name):
+    return {"asset": "hud/icons/%s_sprite" % name}
+
+
 # The colours a control takes on every graphic under it when pressed and at rest (the alpha is
 # the layout's transparency).
 ACTIVE = [1, 0.8, 0.25, 1]
@@ -170,7 +199,7 @@ STICK_ACTIVE = [0.75, 0.85, 1, 1]
 STICK_NEUTRAL = [0.55, 0.55, 0.6, 1]
 
 
-def button(name, control, background, icon_name):
+def button(name, control, background, icon_name, background_sprite="Ring"):
     t = Template(name)
     icon_img, count_txt, cd_img, cd_txt = t.cid(), t.cid(), t.cid(), t.cid()
     root_fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex(icon_name),
@@ -178,8 +207,8 @@ def button(name, control, background, icon_name):
                    "coolDownImage": {"ref": cd_img}, "activeColor": ACTIVE, "neutralColor": NEUTRAL}
     root_ctrl = {"type": control, "id": t.cid(), "fields": root_fields}
     root = t.obj(name, rect=box((120, 120), anchor=(0, 0)),
-                 components=[image(t.cid(), background, raycast=True), root_ctrl])
-    t.obj("Icon", root, rect=box((72, 72)), components=[image(icon_img, [1, 1, 1, 1])])
+                 components=[image(t.cid(), background, raycast=True, sprite=spr(background_sprite)), root_ctrl])
+    t.obj("Icon", root, rect=box((72, 72)), components=[image(icon_img, [1, 1, 1, 0.85], sprite=spr(icon_name))])
     # Shown by the counter binder while the count is not 0.
     holder_obj = t.obj("CountHolder", root, active=False, rect=box((44, 30), (38, -38)),
                        components=[image(t.cid(), [0, 0, 0, 0.6])])
@@ -194,7 +223,7 @@ def button(name, control, background, icon_name):
 def look_pad():
     t = Template("LookPad")
     t.obj("LookPad", rect=box((780, 720), (390 + 780, 360), anchor=(0, 0)),
-          components=[image(t.cid(), [1, 1, 1, 0], raycast=True),
+          components=[image(t.cid(), [1, 1, 1, 1], raycast=True, sprite=spr("Pad")),
                       {"type": "FixedTouchControl", "id": t.cid(),
                        "fields": {"isGenerated": True, "touchpadInputName": "LookAround",
                                   "resetWhenLocalPlayerDied": True, "showDebugVisualization": False,
@@ -203,28 +232,29 @@ def look_pad():
     return t
 
 
-def stick(name, control, extra, with_run=False):
+def stick(name, control, extra, knob_icon, with_run=False):
     t = Template(name)
     knob, run_ctrl, run_icon = t.cid(), t.cid(), t.cid()
     fields = {"isGenerated": True, "movementRange": 100, "stick": {"ref": knob},
               "activeColor": STICK_ACTIVE, "neutralColor": STICK_NEUTRAL}
     fields.update(extra)
     root = t.obj(name, rect=box((300, 300), anchor=(0, 0)),
-                 components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True),
+                 components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True, sprite=spr("Ring")),
                              {"type": control, "id": t.cid(), "fields": fields}])
-    knob_obj = t.obj("Knob", root, rect=box((120, 120)), rect_id=knob, components=[image(t.cid(), [1, 1, 1, 0.8])])
-    t.obj("KnobIcon", knob_obj, rect=box((64, 64)), components=[image(t.cid(), [0.1, 0.1, 0.1, 0.9])])
+    knob_obj = t.obj("Knob", root, rect=box((120, 120)), rect_id=knob,
+                     components=[image(t.cid(), [1, 1, 1, 0.8], sprite=spr("Ring"))])
+    t.obj("KnobIcon", knob_obj, rect=box((64, 64)), components=[image(t.cid(), [1, 1, 1, 0.8], sprite=spr(knob_icon))])
     if with_run:
         fields["runButton"] = {"ref": run_ctrl}
         run = t.obj("RunButton", root, active=False, rect=box((110, 110), (0, 215)),
-                    components=[image(t.cid(), [1, 1, 1, 0.5]),
+                    components=[image(t.cid(), [1, 1, 1, 0.5], sprite=spr("Ring")),
                                 {"type": "FixedOnScreenButton", "id": run_ctrl,
                                  "fields": {"isGenerated": False, "inputName": "Run", "buttonIcon": {"ref": run_icon},
                                             "icon": tex("Run"), "activeColor": ACTIVE, "neutralColor": NEUTRAL}}])
-        t.obj("RunIcon", run, rect=box((64, 64)), components=[image(run_icon, [1, 1, 1, 1])])
+        t.obj("RunIcon", run, rect=box((64, 64)), components=[image(run_icon, [1, 1, 1, 0.85], sprite=spr("Run"))])
     if control in ("CustomJoystickWithZoom", "CustomJoystickWithInput"):
         drag_obj = t.obj("CanDrag", root, active=False, rect=box((300, 300)),
-                         components=[image(t.cid(), [1, 1, 1, 0.15])])
+                         components=[image(t.cid(), [1, 1, 1, 0.15], sprite=spr("WheelDisc"))])
         fields["canDragImage"] = {"ref": drag_obj}
     return t
 
@@ -234,7 +264,7 @@ def ping_wheel():
     icon_img, cd_img, cd_txt = t.cid(), t.cid(), t.cid()
     kinds = [("PingDefault", 0), ("PingDanger", 1), ("PingDefend", 2), ("PingPlant", 3), ("PingPush", 4),
              ("PingCheckHere", 5)]
-    fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex("PingDefault"),
+    fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex("Wheel"),
               "cooldownCounterText": {"ref": cd_txt}, "coolDownImage": {"ref": cd_img},
               "useStaticCooldown": True, "staticCooldownTime": 3, "activeColor": ACTIVE, "neutralColor": NEUTRAL,
               "WheelBackground": tex("WheelDisc"), "CancelBackground": tex("WheelDisc"),
@@ -242,9 +272,9 @@ def ping_wheel():
               "borderThickness": 4, "defaultBorderColor": [0, 0, 0, 1], "defaultWheelColor": [0.05, 0.05, 0.05, 0.6],
               "entries": [{"icon": tex(n), "size": [96, 96], "type": k} for n, k in kinds]}
     root = t.obj("PingWheel", rect=box((100, 100), anchor=(0, 0)),
-                 components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True),
+                 components=[image(t.cid(), [1, 1, 1, 0.35], raycast=True, sprite=spr("Ring")),
                              {"type": "FixedSelectionWheelButton", "id": t.cid(), "fields": fields}])
-    t.obj("Icon", root, rect=box((60, 60)), components=[image(icon_img, [1, 1, 1, 1])])
+    t.obj("Icon", root, rect=box((60, 60)), components=[image(icon_img, [1, 1, 1, 0.85], sprite=spr("Wheel"))])
     cd = t.obj("Cooldown", root, active=False,
                components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True)])
     t.obj("CooldownText", cd, components=[rich(cd_txt, "0.0", 26)])
@@ -254,12 +284,12 @@ def ping_wheel():
 TEMPLATES = [
     button("ButtonBlank", "FixedOnScreenButton", [0.1, 0.1, 0.1, 0.55], "Gadget"),
     button("ButtonWithCounter", "FixedOnScreenCounterButton", [0.1, 0.1, 0.1, 0.55], "Fire"),
-    button("ButtonNoBackground", "FixedOnScreenButton", [1, 1, 1, 0], "Aim"),
+    button("ButtonNoBackground", "FixedOnScreenButton", [1, 1, 1, 0], "Aim", background_sprite="Clear"),
     look_pad(),
     stick("MoveStick", "CustomJoystick", {"deadzoneRadius": 0.1, "forwardValueRequiredToEnableRunButton": 0.8},
-          with_run=True),
-    stick("FireStick", "CustomJoystickWithInput", {"inputShoot": "Shoot", "inputADS": "Ads"}),
-    stick("AimStick", "CustomJoystickWithZoom", {"inputADS": "Ads"}),
+          "Knob", with_run=True),
+    stick("FireStick", "CustomJoystickWithInput", {"inputShoot": "Shoot", "inputADS": "Ads"}, "Fire"),
+    stick("AimStick", "CustomJoystickWithZoom", {"inputADS": "Ads"}, "Aim"),
     ping_wheel(),
 ]
 
@@ -271,6 +301,7 @@ def main():
     for name, inside in ICONS.items():
         outputs["hud/icons/%s.png" % name] = png(icon(inside), SIZE, SIZE)
         entries["hud/icons/" + name] = {"file": "hud/icons/%s.png" % name, "type": "texture"}
+        entries["hud/icons/%s_sprite" % name] = {"file": "hud/icons/%s.png" % name, "type": "sprite"}
     for t in TEMPLATES:
         outputs["hud/controls/%s.prefab.json" % t.name] = json.dumps(t.doc(), indent=1) + "\n"
         entries["hud/controls/" + t.name] = {"file": "hud/controls/%s.prefab.json" % t.name, "type": "prefab"}

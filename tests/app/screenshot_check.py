@@ -177,7 +177,18 @@ def check_offline_match(client, assets, workdir):
 def check_mobile_hud(client, assets, workdir):
     extra = ["--platform", "Mobile", "--window-size", "1560x720", "--frame-step", "0.05", "--auto-login", "Dev",
              "--offline-match", "FreeForAll", "Subway", "--window"]
-    run(client, assets, workdir, "mobile-hud", 900, "C", extra, (1560, 720))
+    pixels = run(client, assets, workdir, "mobile-hud", 900, "C", extra, (1560, 720))
+    # The fire stick, from the top: its 300x300 area centred near (1340, 505). Drawn from its ring
+    # textures it is a few white outlines with the scene between them; a control without textures
+    # would be a solid white (or one-colour) block there.
+    box = [pixels[y * 1560 + x] for y in range(385, 625) for x in range(1220, 1460)]
+    white = sum(min(p) >= 230 for p in box)
+    colours = len(set(box))
+    print(f"fire stick area: {white} white of {len(box)} pixels, {colours} colours")
+    if not len(box) // 100 <= white <= len(box) // 2:
+        raise SystemExit("the fire stick is not drawn as white outlines over the scene")
+    if colours < 20:
+        raise SystemExit("too few colours in the fire stick's area for the scene to show through it")
 
 
 NOTICE_BUTTON = (56, 115, 217)
