@@ -5,6 +5,7 @@
 #include "core/effects/screen_fx.hpp"
 #include "core/platform_handler.hpp"
 #include "core/services/mobile_hud_services.hpp"
+#include "core/services/fortify_services.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
@@ -86,6 +87,12 @@ using QmShowPopupOnTrigger = quelmark::ShowPopupOnTrigger;
 QM_REFLECT(QmShowPopupOnTrigger) {
     // Scenes place the touch HUD's trigger kinds ("ShowPopupOnTrigger" is theirs).
     engine::reflect::Type<quelmark::ShowPopupOnTrigger>("ShowPopupOnTriggerBase").Base<engine::Component>();
+}
+using QmPopupControllerFace = quelmark::PopupController;
+QM_REFLECT(QmPopupControllerFace) {
+    // The operator template names the touch HUD's scanning controller ("PopupController" is
+    // its); programs without the touch types build this face in its place.
+    engine::reflect::Type<quelmark::PopupController>("PopupControllerBase").Base<engine::Component>();
 }
 
 namespace quelmark {
