@@ -3,7 +3,8 @@
 
 assets/hud/controls/*.prefab.json: the three button templates (ButtonBlank, ButtonWithCounter,
 ButtonNoBackground), the look pad, the move, fire and aim sticks and the six-entry ping wheel;
-assets/hud/icons/*.png: small white placeholder icons. The manifest gets a texture address for each
+assets/hud/icons/*.png: small white icons, one for each button of the shipped layout profile
+(named by its save key) besides the sticks', the wheel's and the templates' own. The manifest gets a texture address for each
 and a sprite address ("hud/icons/<Name>_sprite") that the templates' Images draw. The controls tint
 every graphic under them with one colour, so each shape is told apart by its outline (a ring around
 a button, the glyph inside) and the look pad's faintness is in its texture's own alpha.
@@ -130,6 +131,119 @@ ICONS = {
 }
 
 
+# ---------------------------------------------------------------- the buttons' own glyphs
+
+def seg(ax, ay, bx, by, w):
+    """A stroke from (ax, ay) to (bx, by), w half-wide."""
+    def inside(u, v):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(u - ax - t * dx, v - ay - t * dy) <= w
+    return inside
+
+
+def any_of(*parts):
+    return lambda u, v: any(p(u, v) for p in parts)
+
+
+def at(part, cx, cy):
+    return lambda u, v: part(u - cx, v - cy)
+
+
+def scaled(part, cx, cy, k):
+    return lambda u, v: part((u - cx) / k, (v - cy) / k)
+
+
+def rect(x0, y0, x1, y1):
+    return lambda u, v: x0 <= u <= x1 and y0 <= v <= y1
+
+
+def chevron(dx, dy, w=0.13, size=0.5):
+    """An open chevron pointing along (dx, dy)."""
+    tip = (dx * size * 0.6, dy * size * 0.6)
+    # The two arms run back from the tip at 45 degrees on either side.
+    px, py = -dy, dx
+    a = (tip[0] - dx * size + px * size, tip[1] - dy * size + py * size)
+    b = (tip[0] - dx * size - px * size, tip[1] - dy * size - py * size)
+    return any_of(seg(tip[0], tip[1], a[0], a[1], w), seg(tip[0], tip[1], b[0], b[1], w))
+
+
+def pointer(dx, dy):
+    """A filled triangle pointing along (dx, dy)."""
+    def inside(u, v):
+        along, across = u * dx + v * dy, -u * dy + v * dx
+        return -0.55 <= along <= 0.6 and abs(across) <= (0.6 - along) * 0.55
+    return inside
+
+
+def star(u, v):
+    r, a = math.hypot(u, v), math.atan2(v, u) - math.pi / 2
+    k = math.cos(5 * a) * 0.5 + 0.5
+    return r <= 0.35 + 0.45 * k ** 3
+
+
+def reload_arrow(u, v):
+    r, a = math.hypot(u, v), math.degrees(math.atan2(v, u))
+    arc = 0.45 <= r <= 0.65 and not (0 <= a <= 60)
+    head = scaled(pointer(0, -1), 0.55, 0.05, 0.45)(u, v)
+    return arc or head
+
+
+def person(u, v):
+    return math.hypot(u, v - 0.4) <= 0.25 or (v <= 0.05 and math.hypot(u, v + 0.55) <= 0.6 and v >= -0.65)
+
+
+def hook(u, v):
+    return (abs(u - 0.25) <= 0.11 and -0.2 <= v <= 0.8) or (
+        0.25 <= math.hypot(u, v + 0.2) <= 0.46 and v <= -0.2) or seg(-0.35, -0.2, -0.45, 0.05, 0.11)(u, v)
+
+
+def tray_arrow(u, v):
+    tray = (abs(v + 0.7) <= 0.1 and abs(u) <= 0.7) or (abs(abs(u) - 0.65) <= 0.1 and -0.75 <= v <= -0.3)
+    return tray or scaled(pointer(0, -1), 0, 0.0, 0.5)(u, v) or (abs(u) <= 0.11 and 0.2 <= v <= 0.85)
+
+
+BUTTON_ICONS = {
+    "Inspect": eye,
+    "Reload": reload_arrow,
+    "Crouch": chevron(0, -1),
+    "Prone": any_of(rect(-0.35, -0.4, 0.8, -0.1), lambda u, v: math.hypot(u + 0.6, v + 0.05) <= 0.24),
+    "Vault": any_of(rect(-0.3, -0.8, 0.3, -0.35), at(chevron(0, 1), 0, 0.3)),
+    "Melee": any_of(seg(-0.55, -0.55, 0.6, 0.6, 0.12), seg(-0.6, -0.15, -0.15, -0.6, 0.1)),
+    "SwitchWeapon": any_of(seg(-0.6, 0.3, 0.3, 0.3, 0.09), scaled(pointer(1, 0), 0.45, 0.3, 0.4),
+                           seg(-0.3, -0.3, 0.6, -0.3, 0.09), scaled(pointer(-1, 0), -0.45, -0.3, 0.4)),
+    "Ability": star,
+    "Throw": any_of(lambda u, v: math.hypot(u, v + 0.15) <= 0.45,
+                    lambda u, v: 0.1 <= math.hypot(u - 0.35, v - 0.45) <= 0.2, rect(-0.15, 0.25, 0.15, 0.45)),
+    "Auxillary": lambda u, v: 0.4 <= abs(u) + abs(v) <= 0.8 or abs(u) + abs(v) <= 0.2,
+    "LeanLeft": any_of(rect(0.45, -0.75, 0.6, 0.75), at(chevron(-1, 0), -0.1, 0)),
+    "LeanRight": any_of(rect(-0.6, -0.75, -0.45, 0.75), at(chevron(1, 0), 0.1, 0)),
+    "Pickup": tray_arrow,
+    "Grapple": hook,
+    "Fortify": lambda u, v: shield(u, v) and not shield(u / 0.7, (v - 0.03) / 0.7),
+    "DefuseBomb": any_of(seg(-0.6, -0.6, 0.6, 0.6, 0.13), seg(-0.6, 0.6, 0.6, -0.6, 0.13)),
+    "DefuseDefuser": any_of(ring(0.75, 0.9), seg(-0.4, -0.4, 0.4, 0.4, 0.12), seg(-0.4, 0.4, 0.4, -0.4, 0.12)),
+    "Revive": lambda u, v: (abs(u) <= 0.22 and abs(v) <= 0.7) or (abs(v) <= 0.22 and abs(u) <= 0.7),
+    "Drop": lambda u, v: arrow(u, -v),
+    "SwitchToDrone": any_of(rect(-0.6, -0.2, 0.6, 0.25), lambda u, v: math.hypot(abs(u) - 0.4, v + 0.35) <= 0.2,
+                            rect(-0.1, 0.25, 0.1, 0.5)),
+    "SwitchToCCTV": any_of(rect(-0.7, -0.25, 0.25, 0.3), lambda u, v: 0.25 <= u <= 0.7 and abs(v) <= (u - 0.2) * 0.7,
+                           rect(-0.35, -0.7, -0.2, -0.25)),
+    "UnselectGame": any_of(ring(0.55, 0.72), seg(-0.45, -0.45, 0.45, 0.45, 0.1)),
+    "DroneJump": any_of(at(chevron(0, 1), 0, 0.2), rect(-0.5, -0.65, 0.5, -0.5)),
+    "Scan": any_of(disc(0.15), ring(0.38, 0.5), ring(0.72, 0.84)),
+    "SwitchDroneToOperator": person,
+    "SwitchCCTVToOperator": person,
+    "DroneLeftArrow": pointer(-1, 0),
+    "DroneRightArrow": pointer(1, 0),
+    "LeftArrow": pointer(-1, 0),
+    "RightArrow": pointer(1, 0),
+    # The blank button's own glyph, shown by a control whose layout item names none.
+    "Dot": disc(0.3),
+}
+ICONS.update(BUTTON_ICONS)
+
+
 # ---------------------------------------------------------------- templates
 
 class Template:
@@ -211,11 +325,12 @@ def button(name, control, background, icon_name, background_sprite="Ring"):
     t.obj("Icon", root, rect=box((72, 72)), components=[image(icon_img, [1, 1, 1, 0.85], sprite=spr(icon_name))])
     # Shown by the counter binder while the count is not 0.
     holder_obj = t.obj("CountHolder", root, active=False, rect=box((44, 30), (38, -38)),
-                       components=[image(t.cid(), [0, 0, 0, 0.6])])
+                       components=[image(t.cid(), [0, 0, 0, 0.6], sprite=spr("Square"))])
     root_fields["itemCountHolder"] = {"ref": holder_obj}
     t.obj("CountText", holder_obj, components=[rich(count_txt, "0", 22)])
     cd = t.obj("Cooldown", root, active=False,
-               components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True)])
+               components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True,
+                                 sprite=spr("WheelDisc"))])
     t.obj("CooldownText", cd, components=[rich(cd_txt, "0.0", 30)])
     return t
 
@@ -276,13 +391,14 @@ def ping_wheel():
                              {"type": "FixedSelectionWheelButton", "id": t.cid(), "fields": fields}])
     t.obj("Icon", root, rect=box((60, 60)), components=[image(icon_img, [1, 1, 1, 0.85], sprite=spr("Wheel"))])
     cd = t.obj("Cooldown", root, active=False,
-               components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True)])
+               components=[image(cd_img, [0, 0, 0, 0.55], type=3, fillMethod=4, fillOrigin=2, fillClockwise=True,
+                                 sprite=spr("WheelDisc"))])
     t.obj("CooldownText", cd, components=[rich(cd_txt, "0.0", 26)])
     return t
 
 
 TEMPLATES = [
-    button("ButtonBlank", "FixedOnScreenButton", [0.1, 0.1, 0.1, 0.55], "Gadget"),
+    button("ButtonBlank", "FixedOnScreenButton", [0.1, 0.1, 0.1, 0.55], "Dot"),
     button("ButtonWithCounter", "FixedOnScreenCounterButton", [0.1, 0.1, 0.1, 0.55], "Fire"),
     button("ButtonNoBackground", "FixedOnScreenButton", [1, 1, 1, 0], "Aim", background_sprite="Clear"),
     look_pad(),

@@ -18,7 +18,8 @@
   screenshot_check.py mobile-hud CLIENT ASSETS WORKDIR
       The same developer start for 900 frames (45 s of game time: the selection screen clicked
       through, the operator spawned): exit code 0 and a 1560x720 picture of more than one
-      colour, the laid-out touch HUD over the match scene.
+      colour, the laid-out touch HUD over the match scene: the fire stick drawn as outlines with
+      the scene between them, and no solid white block of 40x40 pixels anywhere.
   screenshot_check.py click-notice CLIENT ASSETS WORKDIR
       Two runs of 400 frames from fresh data folders in a 1280x720 window (the screen's
       resolution is larger), each with an input script of window pixels: a click beside the
@@ -189,6 +190,27 @@ def check_mobile_hud(client, assets, workdir):
         raise SystemExit("the fire stick is not drawn as white outlines over the scene")
     if colours < 20:
         raise SystemExit("too few colours in the fire stick's area for the scene to show through it")
+    # Every control draws outlines and glyphs: no solid white block of 40x40 pixels anywhere (a
+    # graphic left without its picture fills its whole rectangle).
+    square = solid_white_square(pixels, 1560, 720, 40)
+    if square:
+        raise SystemExit(f"a solid white square of 40x40 pixels at {square} (from the top left)")
+
+
+def solid_white_square(pixels, width, height, side):
+    """The top-left corner of a side x side block of white pixels, or None."""
+    # Per column, the run of white pixels ending at the current row; a row's runs of at least
+    # side that stand side by side for side columns make a block.
+    runs = [0] * width
+    for y in range(height):
+        row = pixels[y * width:(y + 1) * width]
+        across = 0
+        for x in range(width):
+            runs[x] = runs[x] + 1 if min(row[x]) >= 230 else 0
+            across = across + 1 if runs[x] >= side else 0
+            if across >= side:
+                return (x - side + 1, y - side + 1)
+    return None
 
 
 NOTICE_BUTTON = (56, 115, 217)

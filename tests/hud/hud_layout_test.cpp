@@ -873,6 +873,52 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
     PlatformHandler::SetPlatformType(PlatformType::PC);
 }
 
+// Every control the shipped layout lays out, for each controllable and in play and in the
+// editor (where the popup buttons show too), draws its graphics from sprites: a shown Image
+// without one would be a solid square over the scene. Each button shows the icon its layout
+// item names.
+TEST_F(HudEditorAcceptance, EveryShownImageOfTheShippedLayoutDrawsASpriteAndEachButtonItsOwnIcon) {
+    engine::Screen::SetResolution(1560, 720, false);
+    PlatformHandler::SetPlatformType(PlatformType::Mobile);
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    auto asset = CustomHUDProfileScriptableObject::FromText(ReadFile("assets/hud/HUDProfile.json"), "HUDProfile");
+    ASSERT_TRUE(asset);
+    auto* go = engine::GameObject::Create("HUD");
+    go->transform().SetParent(&canvas->transform(), false);
+    auto* hud = go->AddComponent<MobileHUDHandle>();
+    hud->loadedHUDProfile = asset;
+    hud->mobileHUDList = engine::Ref<engine::Transform>(&go->transform());
+    for (ButtonMode mode : {ButtonMode::Play, ButtonMode::Edit}) {
+        for (StreamObjectType kind : {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << " controllable " << int(kind));
+            hud->UpdateHUDCategory(kind, PlayerSide::Attacker, mode, nullptr);
+            Frames(60);
+            ASSERT_FALSE(hud->building());
+            ASSERT_FALSE(hud->cachedHUDButtons.empty());
+            int shown = 0;
+            for (engine::Image* image : go->GetComponentsInChildren<engine::Image>(false)) {
+                if (!image->enabled()) continue;
+                ++shown;
+                EXPECT_TRUE(image->sprite) << "'" << image->gameObject().GetName() << "' under '"
+                                           << image->transform().root()->gameObject().GetName() << "' has no sprite";
+            }
+            EXPECT_GT(shown, 0);
+            for (const auto& control : hud->cachedHUDButtons) {
+                auto* button = dynamic_cast<FixedOnScreenButton*>(control.get());
+                if (!button || !button->buttonIcon || !button->buttonHUDMatchObject) continue;
+                const CustomHUDItem& item = *button->buttonHUDMatchObject;
+                if (item.templateHUDObjectSelected == TemplateHUDObjectTypes::CustomHUDDesign) continue;
+                ASSERT_FALSE(item.buttonIconTexture.empty()) << item.SAVE_KEY << " names no icon";
+                const std::shared_ptr<engine::Sprite>& sprite = button->buttonIcon->sprite;
+                ASSERT_TRUE(sprite && sprite->sourceTexture) << item.SAVE_KEY;
+                const std::string file = engine::Assets::PathOf(item.buttonIconTexture);
+                EXPECT_EQ(sprite->sourceTexture->file, file) << item.SAVE_KEY;
+            }
+        }
+    }
+    PlatformHandler::SetPlatformType(PlatformType::PC);
+}
+
 }  // namespace
 }  // namespace quelmark::touch
 

@@ -640,10 +640,15 @@ void CustomHUDProfileScriptableObject::InstantiateUIElement(const InstantiatedFn
         control->buttonHUDMatchObject = inputItem;
         control->buttonMode = buttonMode;
         if (kind != TemplateHUDObjectTypes::CustomHUDDesign) {
+            // The item's own icon when it names one that loads; otherwise the template's glyph
+            // stays (an icon Image without a sprite would draw a solid square).
             if (auto* button = dynamic_cast<FixedOnScreenButton*>(control); button && button->buttonIcon) {
                 if (!inputItem->buttonIcon && !inputItem->buttonIconTexture.empty())
                     inputItem->buttonIcon = TextureSprite(engine::AssetReference{inputItem->buttonIconTexture});
-                button->buttonIcon->sprite = inputItem->buttonIcon;
+                if (inputItem->buttonIcon) {
+                    button->buttonIcon->sprite = inputItem->buttonIcon;
+                    button->buttonIcon->SetAllDirty();
+                }
             }
         }
         control->owner = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(owner));
