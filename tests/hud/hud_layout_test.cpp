@@ -919,6 +919,38 @@ TEST_F(HudEditorAcceptance, EveryShownImageOfTheShippedLayoutDrawsASpriteAndEach
     PlatformHandler::SetPlatformType(PlatformType::PC);
 }
 
+// The neutral state goes back to the layout item's icon, or to the template's glyph when the
+// item names none; a cancel without a cancel icon keeps the icon shown.
+TEST_F(HudSpawnTest, TheNeutralAndCancelStatesNeverLeaveTheIconWithoutASprite) {
+    struct Case {
+        const char* icon;
+        const char* neutralFile;
+    };
+    for (const Case& c : {Case{"", "hud/icons/Dot.png"}, Case{"hud/icons/Reload", "hud/icons/Reload.png"}}) {
+        SCOPED_TRACE(c.icon);
+        auto item = Item("Reload");
+        item->buttonIconTexture = c.icon;
+        asset->defaultProfile.itemLists = {item};
+        Spawn(ButtonMode::Play, StreamObjectType::Operator, PlayerSide::Attacker);
+        Frames(3);
+        ASSERT_TRUE(completed);
+        ASSERT_EQ(created.size(), 1u);
+        auto* button = created[0]->GetComponent<FixedOnScreenButton>();
+        ASSERT_TRUE(button && button->buttonIcon);
+        auto file = [&] {
+            const auto& sprite = button->buttonIcon->sprite;
+            return sprite && sprite->sourceTexture ? sprite->sourceTexture->file : std::string("no sprite");
+        };
+        const std::string neutral = engine::Assets::ResolvePath(c.neutralFile);
+        EXPECT_EQ(file(), neutral);
+        button->ChangeButtonState(ButtonGlobalState::Cancel, 0);
+        EXPECT_EQ(file(), neutral);
+        button->buttonIcon->sprite = nullptr;
+        button->ChangeButtonState(ButtonGlobalState::Neutral, 0);
+        EXPECT_EQ(file(), neutral);
+    }
+}
+
 }  // namespace
 }  // namespace quelmark::touch
 

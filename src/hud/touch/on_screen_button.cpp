@@ -233,11 +233,19 @@ void FixedOnScreenButton::ChangeButtonState(bool enable) {
 
 void FixedOnScreenButton::ChangeButtonState(ButtonGlobalState state, float timer) {
     switch (state) {
+        // Without an icon of its own the button goes back to its template's glyph, and without a
+        // cancel icon it keeps the one it shows: the icon Image never loses its sprite.
         case ButtonGlobalState::Neutral:
-            if (buttonIcon && buttonHUDMatchObject) buttonIcon->sprite = buttonHUDMatchObject->buttonIcon;
+            if (buttonIcon && buttonHUDMatchObject) {
+                buttonIcon->sprite = buttonHUDMatchObject->buttonIcon ? buttonHUDMatchObject->buttonIcon : templateIcon_;
+                buttonIcon->SetAllDirty();
+            }
             break;
         case ButtonGlobalState::Cancel:
-            if (buttonIcon) buttonIcon->sprite = cancelIcon;
+            if (buttonIcon && cancelIcon) {
+                buttonIcon->sprite = cancelIcon;
+                buttonIcon->SetAllDirty();
+            }
             break;
         case ButtonGlobalState::Cooldown: StartCooldown(timer); break;
         case ButtonGlobalState::Dead: break;
@@ -263,6 +271,7 @@ void FixedOnScreenButton::Awake() {
         buttonIcon->SetAllDirty();
     }
     if (!cancelIcon && !cancelIconTexture.empty()) cancelIcon = TextureSprite(cancelIconTexture);
+    if (buttonIcon) templateIcon_ = buttonIcon->sprite;
 }
 
 // Every button shows an icon; a counter button its count; a button with a fixed cooldown its

@@ -190,6 +190,9 @@ protected:
     bool m_isPressed = false;
 
 private:
+    // The icon the template showed when it woke: the neutral state's icon of a button whose
+    // layout item names none.
+    std::shared_ptr<engine::Sprite> templateIcon_;
     void OnUpdateButton(StreamObjectType category, bool enable) { ChangeButtonState(category, enable); }
     void OnPlayerDied(MatchPlayerPtr victim, MatchPlayerPtr offender, std::string weapon, engine::Vector3 origin);
     void OnAnyPress(std::vector<std::string> names) { OnPressEventOfAnyButton(names); }
