@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,11 +15,13 @@
 #include "offline_client.hpp"
 
 #include "core/platform_type_override.hpp"
+#include "engine/files.hpp"
 #include "engine/input.hpp"
 #include "engine/prefab.hpp"
 #include "engine/ui.hpp"
 #include "hud/input/input_controls.hpp"
 #include "core/services/hud_services.hpp"
+#include "hud/touch/hud_layout.hpp"
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/joysticks.hpp"
 #include "hud/touch/mobile_hud.hpp"
@@ -60,34 +64,16 @@ protected:
         return me ? me->transform().position() : engine::Vector3{};
     }
     // Boots to the menu and plays the test yard's free-for-all on a phone, in control.
-    void EnterTheTestYard() {
+    void EnterTheTestYard(const std::function<void()>& atTheMenu = {}) {
     ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
     ASSERT_EQ(PlatformHandler::platformType(), PlatformType::Mobile);
+    if (atTheMenu) atTheMenu();
     LoadIntoMatch(MatchGameModeType::FreeForAll, kMap);
     ASSERT_TRUE(RunUntil([&] { return Mode("FFAGamemode") != nullptr && SceneLoaded("TestYard_FreeForAll"); }))
         << Tail();
     ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase; })) << Tail();
     ConfirmLoadout("rookie_defender", {"AR04", "PS03"});
     ASSERT_TRUE(RunUntil([&] { return InControl(); }, 2000)) << Tail();
-    }
-    // The shipped control template hud/controls/<name> on the overlay, centred at centre (its
-    // size as shipped unless one is given), in play and laid out for the input.
-    template <class T>
-    T* Control(engine::Canvas* canvas, const char* name, const char* input, engine::Vector2 centre,
-               engine::Vector2 size = {}) {
-        engine::GameObject* go = touch::SpawnControlTemplate(std::string("hud/controls/") + name, &canvas->transform());
-        if (!go) return nullptr;
-        auto& rt = engine::EnsureRectTransform(*go);
-        rt.anchorMin = rt.anchorMax = {0, 0};
-        if (size.x > 0) rt.sizeDelta = size;
-        rt.anchoredPosition = centre;
-        rt.Apply();
-        T* c = go->GetComponent<T>();
-        if (!c) return nullptr;
-        c->buttonMode = touch::ButtonMode::Play;
-        c->buttonHUDMatchObject = std::make_shared<touch::CustomHUDItem>();
-        c->buttonHUDMatchObject->inputName = input;
-        return c;
     }
     void Play(double seconds) {
         PlayUntil([] { return false; }, seconds);
@@ -133,68 +119,115 @@ TEST_F(MobileInput, TheOperatorWalksLooksAndFiresFromQueuedNamedUpdates) {
     EXPECT_EQ(Gun()->currentAmmoInClip(), left) << "the released button stops the fire";
 }
 
-// The same from the shipped on-screen control templates, the sticks, pad and wheel placed on a
-// 1560 x 720 overlay and driven by injected touches: one thumb on the move stick and one on the
-// look pad at the same time, then the fire stick (the phone HUD's fire button's count follows the
-// rifle's ammunition, its gadget button's the gadget's charges), then the ping wheel's Defend
-// choice.
+// The same from the phone HUD's own controls, laid out from the shipped profile with the saved
+// layout file's positions for the sticks, the look pad and the ping wheel (one control per
+// frame once the operator is in use) and driven by injected touches where they stand: one thumb
+// on the move stick and one on the look pad at the same time, then the fire stick (the fire
+// button's count follows the rifle's ammunition, the gadget button's the gadget's charges), then
+// the ping wheel's Defend choice.
 TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
-    ASSERT_NO_FATAL_FAILURE(EnterTheTestYard());
+    // Where the player moved them in the layout editor (the other controls keep their defaults).
+    struct Saved {
+        const char* key;
+        float x, y, scale;
+    };
+    const Saved saved[] = {{"Move", 0.2f, 0.3f, 0.7f}, {"LookAround", 0.62f, 0.55f, 1.0f},
+                           {"RightShoot", 0.88f, 0.22f, 0.55f}, {"Ping", 0.5f, 0.8f, 0.25f}};
+    ASSERT_NO_FATAL_FAILURE(EnterTheTestYard([&] {
+        engine::Screen::SetResolution(1560, 720, false);
+        const std::string text =
+            R"(Move~{"xPosition":0.2,"yPosition":0.3,"scale":0.7,"transparancy":1,"buttonTypes":2,"popupType":0,"templateType":3})"
+            "\n"
+            R"(LookAround~{"xPosition":0.62,"yPosition":0.55,"scale":1,"transparancy":1,"buttonTypes":2,"popupType":0,"templateType":3})"
+            "\n"
+            R"(RightShoot~{"xPosition":0.88,"yPosition":0.22,"scale":0.55,"transparancy":1,"buttonTypes":2,"popupType":0,"templateType":3})"
+            "\n"
+            R"(Ping~{"xPosition":0.5,"yPosition":0.8,"scale":0.25,"transparancy":1,"buttonTypes":2,"popupType":0,"templateType":3})"
+            "\n";
+        std::string error;
+        ASSERT_TRUE(engine::files::ReplaceAtomically(touch::CustomHUDProfileScriptableObject::GetProfilePath(), text,
+                                                     error))
+            << error;
+    }));
 
-    engine::Screen::SetResolution(1560, 720, false);
-    auto* canvas = engine::GameObject::Create("TouchHUD")->AddComponent<engine::Canvas>();
-    canvas->sortingOrder = 1000;
-    auto* move = Control<touch::CustomJoystick>(canvas, "MoveStick", "Move", {250, 200}, {300, 300});
-    ASSERT_TRUE(move);
-    EXPECT_EQ(move->movementRange, 100);
-    auto* pad = Control<touch::FixedTouchControl>(canvas, "LookPad", "LookAround", {1000, 470}, {700, 400});
-    ASSERT_TRUE(pad);
-    EXPECT_FALSE(pad->showDebugVisualization);
-    ASSERT_TRUE(Control<touch::CustomJoystickWithInput>(canvas, "FireStick", "RightShoot", {1380, 160}, {240, 240}));
-    auto* wheel = Control<touch::FixedSelectionWheelButton>(canvas, "PingWheel", "Ping", {780, 120}, {90, 90});
-    ASSERT_TRUE(wheel);
-    ASSERT_EQ(wheel->entries.size(), 6u);
-    // The fire and gadget buttons with their counts: those the scene's phone HUD laid out for
-    // the operator from the shipped profile (it told the binders once they were set up).
+    ASSERT_EQ(engine::Screen::width(), 1560);
+    ASSERT_EQ(engine::Screen::height(), 720);
     auto huds = engine::FindObjectsOfType<touch::MobileHUDHandle>(true);
     ASSERT_EQ(huds.size(), 1u);
-    // It builds one control per frame once the operator is in use.
-    ASSERT_TRUE(RunUntil([&] { return !huds[0]->building() && !huds[0]->cachedHUDButtons.empty(); }, 600)) << Tail();
-    auto hudButton = [&](const char* name) -> touch::FixedOnScreenButton* {
-        for (const auto& b : huds[0]->cachedHUDButtons)
-            if (b && b->effectiveInputName() == name) return dynamic_cast<touch::FixedOnScreenButton*>(b.get());
+    touch::MobileHUDHandle* hud = huds[0];
+    ASSERT_TRUE(RunUntil([&] { return !hud->building() && !hud->cachedHUDButtons.empty(); }, 600)) << Tail();
+    // The operator taken in use again rebuilds its controls, never more than one in a frame.
+    player::PlayerEntity* me = Me();
+    ASSERT_TRUE(me && me->operatorNetwork);
+    {
+        ChangeUIForController change;
+        change.Invoke(me->operatorNetwork.get());
+    }
+    size_t before = hud->cachedHUDObjects.size(), mostInAFrame = 0, frames = 0;
+    ASSERT_TRUE(RunUntil([&] { return !hud->building() && !hud->cachedHUDButtons.empty(); }, 600, [&] {
+        const size_t now = hud->cachedHUDObjects.size();
+        if (now > before) mostInAFrame = std::max(mostInAFrame, now - before);
+        before = now;
+        ++frames;
+    })) << Tail();
+    EXPECT_EQ(mostInAFrame, 1u);
+    EXPECT_GE(frames, hud->cachedHUDObjects.size());
+    auto hudControl = [&](const char* name) -> touch::FixedHUDBase* {
+        for (const auto& b : hud->cachedHUDButtons)
+            if (b && b->effectiveInputName() == name) return b.get();
         return nullptr;
     };
-    auto* fireButton = hudButton("Shoot");
-    auto* gadgetButton = hudButton("Gadget");
     std::string laidOut;
-    for (const auto& b : huds[0]->cachedHUDButtons)
+    for (const auto& b : hud->cachedHUDButtons)
         if (b) laidOut += b->effectiveInputName() + " ";
+    auto* move = dynamic_cast<touch::CustomJoystick*>(hudControl("Move"));
+    auto* pad = dynamic_cast<touch::FixedTouchControl*>(hudControl("LookAround"));
+    auto* fireStick = dynamic_cast<touch::CustomJoystickWithInput*>(hudControl("RightShoot"));
+    auto* wheel = dynamic_cast<touch::FixedSelectionWheelButton*>(hudControl("Ping"));
+    ASSERT_TRUE(move && pad && fireStick && wheel) << "laid out: " << laidOut << Tail();
+    EXPECT_EQ(move->movementRange, 100);
+    EXPECT_FALSE(pad->showDebugVisualization);
+    ASSERT_EQ(wheel->entries.size(), 6u);
+    // Each stands where the file put it, sized (max - min) x scale.
+    auto centreOf = [](const touch::FixedHUDBase& c) {
+        const engine::Vector3 p = c.transform().position();
+        return engine::Vector2{p.x, p.y};
+    };
+    const touch::FixedHUDBase* controls[] = {move, pad, fireStick, wheel};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(saved[i].key);
+        EXPECT_NEAR(centreOf(*controls[i]).x, saved[i].x * 1560, 0.01f);
+        EXPECT_NEAR(centreOf(*controls[i]).y, saved[i].y * 720, 0.01f);
+        EXPECT_NEAR(controls[i]->thisComp().sizeDelta.x, 425 * saved[i].scale, 0.01f);
+    }
+    const engine::Vector2 moveAt = centreOf(*move), padAt = centreOf(*pad), fireAt = centreOf(*fireStick),
+                          pingAt = centreOf(*wheel);
+    auto* fireButton = dynamic_cast<touch::FixedOnScreenButton*>(hudControl("Shoot"));
+    auto* gadgetButton = dynamic_cast<touch::FixedOnScreenButton*>(hudControl("Gadget"));
     ASSERT_TRUE(fireButton && gadgetButton && fireButton->itemCountText && gadgetButton->itemCountText)
-        << "laid out: " << laidOut << " category " << int(huds[0]->currentHUD) << " profile "
-        << bool(huds[0]->loadedHUDProfile) << " '" << huds[0]->loadedHUDProfileAddress << "' active "
-        << huds[0]->gameObject().activeInHierarchy() << Tail();
+        << "laid out: " << laidOut << Tail();
+    // The rebuild told the binders once it was set up.
     ASSERT_TRUE(Gun());
     EXPECT_EQ(fireButton->itemCountText->text, std::to_string(int(Gun()->currentAmmo()))) << "shown once bound";
     Play(0.1);
 
     // ---- walk and turn: two thumbs at once
-    player::PlayerEntity* me = Me();
-    ASSERT_TRUE(me);
     const engine::Vector3 start = At();
     const float yawBefore = me->transform().eulerAngles().y;
-    InputInjector::TouchBegin(0, {250, 200});
-    InputInjector::TouchBegin(1, {900, 470});
+    const engine::Vector2 forward{moveAt.x, moveAt.y + 85};  // 0.85 of the range: below the run button's rim
+    const engine::Vector2 padStart{padAt.x - 110, padAt.y};
+    InputInjector::TouchBegin(0, moveAt);
+    InputInjector::TouchBegin(1, padStart);
     Play(0.05);
-    InputInjector::TouchMove(0, {250, 285});  // forward 0.85: below the run button's rim
+    InputInjector::TouchMove(0, forward);
     for (int i = 1; i <= 80; ++i) {
-        InputInjector::TouchMove(1, {900 + 3.0f * float(i), 470});
+        InputInjector::TouchMove(1, {padStart.x + 3.0f * float(i), padStart.y});
         Play(0.03);
     }
     const engine::Vector3 walked = At();
     const float yawAfter = me->transform().eulerAngles().y;
-    InputInjector::TouchEnd(0, {250, 285});
-    InputInjector::TouchEnd(1, {1140, 470});
+    InputInjector::TouchEnd(0, forward);
+    InputInjector::TouchEnd(1, {padStart.x + 240, padStart.y});
     Play(0.6);
     const float travelled = std::hypot(walked.x - start.x, walked.z - start.z);
     EXPECT_GT(travelled, 0.5f) << "the move stick did not walk the operator: " << travelled << Tail();
@@ -210,9 +243,9 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     Weapon* gun = Gun();
     ASSERT_TRUE(gun);
     const float magazine = gun->currentAmmoInClip();
-    InputInjector::TouchBegin(2, {1380, 160});
+    InputInjector::TouchBegin(2, fireAt);
     const bool fired = PlayUntil([&] { return Gun() && Gun()->currentAmmoInClip() <= magazine - 3; }, 5);
-    InputInjector::TouchEnd(2, {1380, 160});
+    InputInjector::TouchEnd(2, fireAt);
     ASSERT_TRUE(fired) << "no shots: " << (Gun() ? Gun()->currentAmmoInClip() : -1) << Tail();
     Play(0.5);
     const float left = Gun()->currentAmmoInClip();
@@ -259,9 +292,9 @@ TEST_F(MobileInput, TheOperatorWalksTurnsFiresAndPingsFromTheOnScreenControls) {
     auto onRelease = InputControlButtonEvent::PlainListener([&] { ++releases; });
     ping->performed += onPress;
     ping->canceled += onRelease;
-    InputInjector::TouchBegin(3, {780, 120});
+    InputInjector::TouchBegin(3, pingAt);
     Play(0.05);
-    const engine::Vector2 defend{780 - 0.866f * 130, 120 - 0.5f * 130};
+    const engine::Vector2 defend{pingAt.x - 0.866f * 130, pingAt.y - 0.5f * 130};
     InputInjector::TouchMove(3, defend);
     Play(0.05);
     EXPECT_EQ(wheel->currentSessionSelection, touch::WheelEntryType::Defend);
