@@ -832,6 +832,9 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
     for (const auto& b : editor->cachedHUDButtons)
         if (b && b->buttonHUDMatchObject->SAVE_KEY == "Gadget") gadget = b.get();
     ASSERT_TRUE(gadget);
+    // It starts at its default place, away from where it is dragged to.
+    EXPECT_FLOAT_EQ(gadget->buttonHUDMatchObject->positionValueX, 0.72f);
+    EXPECT_FLOAT_EQ(gadget->buttonHUDMatchObject->positionValueY, 0.38f);
     engine::PointerEventData e;
     e.position = Xy(gadget->transform().position());
     gadget->OnPointerDown(e);
@@ -861,15 +864,42 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
     EXPECT_FLOAT_EQ(gadget->transform().position().y, 180.0f);
     EXPECT_FLOAT_EQ(gadget->thisComp().sizeDelta.x, 318.75f);
 
-    // A restart: a fresh asset reads the stored line back.
+    // A restart: a fresh asset reads the stored line back, and a fresh HUD's play rebuild places
+    // the control there again.
     auto restarted = CustomHUDProfileScriptableObject::FromText(ReadFile("assets/hud/HUDProfile.json"), "HUDProfile");
+    ASSERT_TRUE(restarted);
     restarted->LoadData();
+    int readBack = 0;
     for (const auto& i : restarted->defaultProfile.itemLists)
         if (i->SAVE_KEY == "Gadget") {
+            ++readBack;
             EXPECT_FLOAT_EQ(i->positionValueX, 0.8f);
             EXPECT_FLOAT_EQ(i->positionValueY, 0.25f);
             EXPECT_FLOAT_EQ(i->scaleValue, 0.75f);
+            EXPECT_FLOAT_EQ(i->transparencyValue, 1.0f);
         }
+    EXPECT_EQ(readBack, 1);
+    engine::Destroy(&editor->gameObject());
+    Frames(1);
+    auto* played = engine::GameObject::Create("HUD");
+    played->transform().SetParent(&canvas->transform(), false);
+    engine::RectTransform& full = engine::EnsureRectTransform(*played);
+    full.anchorMin = {0, 0};
+    full.anchorMax = {1, 1};
+    full.sizeDelta = {0, 0};
+    full.Apply();
+    auto* hud = played->AddComponent<MobileHUDHandle>();
+    hud->loadedHUDProfile = restarted;
+    hud->mobileHUDList = engine::Ref<engine::Transform>(&played->transform());
+    hud->UpdateHUDCategory(StreamObjectType::Operator, PlayerSide::Attacker, ButtonMode::Play, nullptr);
+    Frames(60);
+    gadget = nullptr;
+    for (const auto& b : hud->cachedHUDButtons)
+        if (b && b->buttonHUDMatchObject->SAVE_KEY == "Gadget") gadget = b.get();
+    ASSERT_TRUE(gadget);
+    EXPECT_FLOAT_EQ(gadget->transform().position().x, 1248.0f);
+    EXPECT_FLOAT_EQ(gadget->transform().position().y, 180.0f);
+    EXPECT_FLOAT_EQ(gadget->thisComp().sizeDelta.x, 318.75f);
     PlatformHandler::SetPlatformType(PlatformType::PC);
 }
 
