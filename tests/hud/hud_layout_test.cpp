@@ -803,7 +803,24 @@ TEST_F(HudEditorTest, SaveStoresTheNewTransparencyAndResetAllRestoresTheStoredOn
 
 // The layout editor's round trip on a phone: drag, size and alpha of "Gadget", save, a play
 // rebuild and a restart.
-class HudEditorAcceptance : public testing_support::EngineTest {};
+class HudEditorAcceptance : public testing_support::EngineTest {
+protected:
+    // A phone HUD of the profile on a full-screen child of the canvas.
+    static MobileHUDHandle* AddHud(engine::Canvas& canvas, const char* name,
+                                   std::shared_ptr<CustomHUDProfileScriptableObject> profile) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform().SetParent(&canvas.transform(), false);
+        engine::RectTransform& full = engine::EnsureRectTransform(*go);
+        full.anchorMin = {0, 0};
+        full.anchorMax = {1, 1};
+        full.sizeDelta = {0, 0};
+        full.Apply();
+        auto* hud = go->AddComponent<MobileHUDHandle>();
+        hud->loadedHUDProfile = std::move(profile);
+        hud->mobileHUDList = engine::Ref<engine::Transform>(&go->transform());
+        return hud;
+    }
+};
 
 TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart) {
     engine::Screen::SetResolution(1560, 720, false);
@@ -811,11 +828,8 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
     auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
     auto asset = CustomHUDProfileScriptableObject::FromText(ReadFile("assets/hud/HUDProfile.json"), "HUDProfile");
     ASSERT_TRUE(asset);
-    auto* go = engine::GameObject::Create("Editor");
-    go->transform().SetParent(&canvas->transform(), false);
-    auto* editor = go->AddComponent<MobileHUDHandle>();
-    editor->loadedHUDProfile = asset;
-    editor->mobileHUDList = engine::Ref<engine::Transform>(&go->transform());
+    MobileHUDHandle* editor = AddHud(*canvas, "Editor", asset);
+    engine::GameObject* go = &editor->gameObject();
     editor->HUDSAllowed = {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV};
     auto* s = engine::GameObject::Create("Scale");
     s->transform().SetParent(&go->transform(), false);
@@ -854,15 +868,18 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
     EXPECT_EQ(saved, want);
 
     // A play rebuild places the control there.
-    editor->UpdateHUDCategory(StreamObjectType::Operator, PlayerSide::Attacker, ButtonMode::Play, nullptr);
-    Frames(60);
-    gadget = nullptr;
-    for (const auto& b : editor->cachedHUDButtons)
-        if (b && b->buttonHUDMatchObject->SAVE_KEY == "Gadget") gadget = b.get();
-    ASSERT_TRUE(gadget);
-    EXPECT_FLOAT_EQ(gadget->transform().position().x, 1248.0f);
-    EXPECT_FLOAT_EQ(gadget->transform().position().y, 180.0f);
-    EXPECT_FLOAT_EQ(gadget->thisComp().sizeDelta.x, 318.75f);
+    auto playRebuildPlacesTheGadget = [&](MobileHUDHandle& hud) {
+        hud.UpdateHUDCategory(StreamObjectType::Operator, PlayerSide::Attacker, ButtonMode::Play, nullptr);
+        Frames(60);
+        FixedHUDBase* placed = nullptr;
+        for (const auto& b : hud.cachedHUDButtons)
+            if (b && b->buttonHUDMatchObject->SAVE_KEY == "Gadget") placed = b.get();
+        ASSERT_TRUE(placed);
+        EXPECT_FLOAT_EQ(placed->transform().position().x, 1248.0f);
+        EXPECT_FLOAT_EQ(placed->transform().position().y, 180.0f);
+        EXPECT_FLOAT_EQ(placed->thisComp().sizeDelta.x, 318.75f);
+    };
+    ASSERT_NO_FATAL_FAILURE(playRebuildPlacesTheGadget(*editor));
 
     // A restart: a fresh asset reads the stored line back, and a fresh HUD's play rebuild places
     // the control there again.
@@ -881,25 +898,7 @@ TEST_F(HudEditorAcceptance, AnEditedGadgetIsSavedPlacedAndReadBackAfterARestart)
     EXPECT_EQ(readBack, 1);
     engine::Destroy(&editor->gameObject());
     Frames(1);
-    auto* played = engine::GameObject::Create("HUD");
-    played->transform().SetParent(&canvas->transform(), false);
-    engine::RectTransform& full = engine::EnsureRectTransform(*played);
-    full.anchorMin = {0, 0};
-    full.anchorMax = {1, 1};
-    full.sizeDelta = {0, 0};
-    full.Apply();
-    auto* hud = played->AddComponent<MobileHUDHandle>();
-    hud->loadedHUDProfile = restarted;
-    hud->mobileHUDList = engine::Ref<engine::Transform>(&played->transform());
-    hud->UpdateHUDCategory(StreamObjectType::Operator, PlayerSide::Attacker, ButtonMode::Play, nullptr);
-    Frames(60);
-    gadget = nullptr;
-    for (const auto& b : hud->cachedHUDButtons)
-        if (b && b->buttonHUDMatchObject->SAVE_KEY == "Gadget") gadget = b.get();
-    ASSERT_TRUE(gadget);
-    EXPECT_FLOAT_EQ(gadget->transform().position().x, 1248.0f);
-    EXPECT_FLOAT_EQ(gadget->transform().position().y, 180.0f);
-    EXPECT_FLOAT_EQ(gadget->thisComp().sizeDelta.x, 318.75f);
+    ASSERT_NO_FATAL_FAILURE(playRebuildPlacesTheGadget(*AddHud(*canvas, "HUD", restarted)));
     PlatformHandler::SetPlatformType(PlatformType::PC);
 }
 
@@ -913,11 +912,8 @@ TEST_F(HudEditorAcceptance, EveryShownImageOfTheShippedLayoutDrawsASpriteAndEach
     auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
     auto asset = CustomHUDProfileScriptableObject::FromText(ReadFile("assets/hud/HUDProfile.json"), "HUDProfile");
     ASSERT_TRUE(asset);
-    auto* go = engine::GameObject::Create("HUD");
-    go->transform().SetParent(&canvas->transform(), false);
-    auto* hud = go->AddComponent<MobileHUDHandle>();
-    hud->loadedHUDProfile = asset;
-    hud->mobileHUDList = engine::Ref<engine::Transform>(&go->transform());
+    MobileHUDHandle* hud = AddHud(*canvas, "HUD", asset);
+    engine::GameObject* go = &hud->gameObject();
     for (ButtonMode mode : {ButtonMode::Play, ButtonMode::Edit}) {
         for (StreamObjectType kind : {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV}) {
             SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << " controllable " << int(kind));
