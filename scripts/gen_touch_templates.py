@@ -2,7 +2,8 @@
 """Writes the phone's on-screen control templates and their placeholder icons.
 
 assets/hud/controls/*.prefab.json: the three button templates (ButtonBlank, ButtonWithCounter,
-ButtonNoBackground), the look pad, the move, fire and aim sticks and the six-entry ping wheel;
+ButtonNoBackground), the look pad, the move, fire and aim sticks, the six-entry ping wheel and the
+two lean keys (LeanLeft, LeanRight);
 assets/hud/icons/*.png: small white icons, one for each button of the shipped layout profile
 (named by its save key) besides the sticks', the wheel's and the templates' own. The manifest gets a texture address for each
 and a sprite address ("hud/icons/<Name>_sprite") that the templates' Images draw. The controls tint
@@ -313,12 +314,13 @@ STICK_ACTIVE = [0.75, 0.85, 1, 1]
 STICK_NEUTRAL = [0.55, 0.55, 0.6, 1]
 
 
-def button(name, control, background, icon_name, background_sprite="Ring"):
+def button(name, control, background, icon_name, background_sprite="Ring", extra=None):
     t = Template(name)
     icon_img, count_txt, cd_img, cd_txt = t.cid(), t.cid(), t.cid(), t.cid()
     root_fields = {"isGenerated": True, "buttonIcon": {"ref": icon_img}, "icon": tex(icon_name),
                    "itemCountText": {"ref": count_txt}, "cooldownCounterText": {"ref": cd_txt},
                    "coolDownImage": {"ref": cd_img}, "activeColor": ACTIVE, "neutralColor": NEUTRAL}
+    root_fields.update(extra or {})
     root_ctrl = {"type": control, "id": t.cid(), "fields": root_fields}
     root = t.obj(name, rect=box((120, 120), anchor=(0, 0)),
                  components=[image(t.cid(), background, raycast=True, sprite=spr(background_sprite)), root_ctrl])
@@ -407,6 +409,10 @@ TEMPLATES = [
     stick("FireStick", "CustomJoystickWithInput", {"inputShoot": "Shoot", "inputADS": "Ads"}, "Fire"),
     stick("AimStick", "CustomJoystickWithZoom", {"inputADS": "Ads"}, "Aim"),
     ping_wheel(),
+    # The two lean keys of the "Lean" axis (Q leans left, E right; the key codes are the
+    # lower-case letters), latched until tapped again.
+    button("LeanLeft", "Fixed1DAxisButton", [0.1, 0.1, 0.1, 0.55], "LeanLeft", extra={"keyCode": ord("q")}),
+    button("LeanRight", "Fixed1DAxisButton", [0.1, 0.1, 0.1, 0.55], "LeanRight", extra={"keyCode": ord("e")}),
 ]
 
 

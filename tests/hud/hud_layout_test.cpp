@@ -15,6 +15,7 @@
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
+#include "engine/input.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
@@ -1059,6 +1060,13 @@ TEST_F(MobileHudSceneTest, TheFreeForAllSceneLaysOutTheShippedProfileOnPhones) {
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
     EXPECT_GE(names.size(), 26u);
     EXPECT_FALSE(hud->building());
+    // The two lean keys of the "Lean" axis: Q to the left, E to the right.
+    std::vector<std::pair<std::string, int>> lean;
+    for (const auto& b : hud->cachedHUDButtons)
+        if (auto* axis = dynamic_cast<Fixed1DAxisButton*>(b.get()))
+            lean.emplace_back(axis->buttonHUDMatchObject->SAVE_KEY + " " + axis->effectiveInputName(), int(axis->keyCode));
+    EXPECT_EQ(lean, (std::vector<std::pair<std::string, int>>{{"LeanLeft Lean", int(engine::KeyCode::Q)},
+                                                              {"LeanRight Lean", int(engine::KeyCode::E)}}));
 }
 
 }  // namespace
