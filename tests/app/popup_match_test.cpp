@@ -41,39 +41,52 @@ TEST_F(ShippedPopupTriggers, TheBombTheDefuserAndTheFortificationPlacesOfferThei
         const char* prefab;
         const char* kind;
         Popups offered;
+        // The trigger's collider is its own, for the popups only (switched on on phones).
+        bool ownCollider;
     };
     const Case cases[] = {
         {"prefabs/match/bomb", "ShowPopupOnColliderStayTrigger",
          {{PlayerSide::Attacker, {{StreamObjectType::Operator, PopupType::DefuseBomb}}},
-          {PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::DefuseBomb}}}}},
+          {PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::DefuseBomb}}}},
+         true},
         {"prefabs/match/defuser", "ShowPopupOnTrigger",
          {{PlayerSide::Attacker, {{StreamObjectType::Operator, PopupType::Pickup}}},
-          {PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::DefuseDefuser}}}}},
+          {PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::DefuseDefuser}}}},
+         true},
         {"prefabs/gadgets/WallBarricadeZone", "ShowPopupOnTrigger",
-         {{PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::Fortification}}}}},
+         {{PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::Fortification}}}}, false},
         {"prefabs/gadgets/DoorBarricadeZone", "ShowPopupOnTrigger",
-         {{PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::Fortification}}}}},
+         {{PlayerSide::Defender, {{StreamObjectType::Operator, PopupType::Fortification}}}}, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.prefab);
-        engine::GameObject* go = engine::Instantiate(std::string(c.prefab));
-        ASSERT_TRUE(go);
-        auto* trigger = go->GetComponent<touch::ShowPopupOnTrigger>();
-        ASSERT_TRUE(trigger);
-        EXPECT_STREQ(trigger->typeName(), c.kind);
-        EXPECT_EQ(trigger->RetrievePopups(), c.offered);
-        EXPECT_TRUE(trigger->show());
-        // The ray and the volumes meet it through a collider on its own object.
-        auto* collider = go->GetComponent<engine::Collider>();
-        ASSERT_TRUE(collider);
-        if (std::string(c.kind) == "ShowPopupOnColliderStayTrigger") {
-            EXPECT_TRUE(collider->isTrigger());
-        }
-        // The dropped defuser is the pickable object the trigger offers.
-        if (std::string(c.prefab) == "prefabs/match/defuser") {
-            EXPECT_EQ(trigger->GetGrabbable(), go->GetComponent<IGrabbable>());
+    for (PlatformType platform : {PlatformType::PC, PlatformType::Mobile}) {
+        SetPlatformTypeOverride(platform);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.prefab) + (platform == PlatformType::Mobile ? " on a phone" : " on desktop"));
+            engine::GameObject* go = engine::Instantiate(std::string(c.prefab));
+            ASSERT_TRUE(go);
+            auto* trigger = go->GetComponentInChildren<touch::ShowPopupOnTrigger>(true);
+            ASSERT_TRUE(trigger);
+            EXPECT_STREQ(trigger->typeName(), c.kind);
+            EXPECT_EQ(trigger->RetrievePopups(), c.offered);
+            EXPECT_TRUE(trigger->show());
+            // The ray and the volumes meet it through a collider on its own object.
+            auto* collider = trigger->GetComponent<engine::Collider>();
+            ASSERT_TRUE(collider);
+            EXPECT_EQ(trigger->collidersOnPhonesOnly, c.ownCollider);
+            if (c.ownCollider) {
+                EXPECT_TRUE(collider->isTrigger());
+                EXPECT_EQ(collider->enabled(), platform == PlatformType::Mobile);
+            } else {
+                EXPECT_TRUE(collider->enabled());
+            }
+            // The dropped defuser is the pickable object the trigger offers.
+            if (std::string(c.prefab) == "prefabs/match/defuser") {
+                EXPECT_EQ(trigger->GetGrabbable(), go->GetComponent<IGrabbable>());
+            }
+            engine::DestroyImmediate(go);
         }
     }
+    SetPlatformTypeOverride(std::nullopt);
 }
 
 // The traversal level's grapple wall: its zones offer the grapple to an operator of either side
@@ -170,7 +183,7 @@ TEST_F(PopupsInAMatch, TheBombsPlantButtonFollowsTheOperatorAndThePlantFillsTheH
     const auto bombs = engine::FindObjectsOfType<match::Bomb>();
     ASSERT_FALSE(bombs.empty());
     match::Bomb* bomb = bombs[0];
-    auto* trigger = bomb->GetComponent<touch::ShowPopupOnColliderStayTrigger>();
+    auto* trigger = bomb->GetComponentInChildren<touch::ShowPopupOnColliderStayTrigger>();
     ASSERT_TRUE(trigger) << "the bomb in the match carries no volume trigger";
     touch::FixedHUDBase* button = PopupButton(PopupType::DefuseBomb);
     ASSERT_TRUE(button) << "no phone HUD button for the bomb";
