@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "breach_round.hpp"
 #include "offline_client.hpp"
 
 #include "core/platform_type_override.hpp"
@@ -120,36 +121,12 @@ protected:
         PlatformHandler::SetPlatformType(PlatformType::PC);
         OfflineClientTest::TearDown();
     }
-    // Confirms the side's operator and guns once the selection stage asks.
-    std::function<void()> Selecting() {
-        return [this] {
-            const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
-            StormvaleNetwork* net = Network();
-            if (!me || !net || ClientState() != MatchState::WaitingForPlayersToBeReadyInMatchPhase || selected_) return;
-            const std::string op = me->side == PlayerSide::Attacker ? "OP11" : "OP21";
-            net->ClaimOperator(op);
-            auto pick = std::make_shared<SelectionResult>(SelectionResult::Empty());
-            pick->SetOperator(op).SetWeapons(std::make_shared<std::vector<std::string>>(std::vector<std::string>{"AR04", "PS03"}));
-            match::OnSelectionResult().Invoke(pick);
-            selected_ = true;
-        };
-    }
     static weapons::WeaponController* Hands() {
         player::PlayerEntity* me = Me();
         return me ? me->weaponController.get() : nullptr;
     }
     static void Stand(engine::Vector3 at, float yaw, float pitch) {
-        NetworkView* v = MyOperator();
-        if (!v) return;
-        v->transform().SetPosition(at);
-        if (player::PlayerEntity* e = Me())
-            if (player::MovementController* mc = e->movementController.get()) {
-                mc->xCachedRotation = yaw;
-                mc->SetYCachedRotation(pitch);
-                mc->ForceCamXUpdate();
-                mc->ForceCamYUpdate();
-            }
-        engine::Physics::SyncTransforms();
+        if (NetworkView* v = MyOperator()) breach_round::Driver::Stand(*v, at, yaw, pitch);
     }
     // The phone HUD's button that answers the popup type.
     static touch::FixedHUDBase* PopupButton(PopupType type) {
@@ -163,7 +140,8 @@ protected:
             if (a->nameOfAction == name) return a;
         return nullptr;
     }
-    bool selected_ = false;
+    // Plays no round: answers the selection screen as the breach round does.
+    breach_round::Driver round_{[this] { Frames(1, app_testing::kFrame); }, false};
 };
 
 TEST_F(PopupsInAMatch, TheBombsPlantButtonFollowsTheOperatorAndThePlantFillsTheHorizontalBar) {
@@ -174,7 +152,7 @@ TEST_F(PopupsInAMatch, TheBombsPlantButtonFollowsTheOperatorAndThePlantFillsTheH
                                                                  "Subway", "Loading into Subway..."));
     ASSERT_TRUE(RunUntil([&] { return Mode("BombDefuseGamemode") && SceneLoaded("Subway_BombDefuse"); })) << Tail();
     ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase && Hands() && Hands()->currentUseable; },
-                         8000, Selecting()))
+                         8000, round_.Selecting()))
         << Tail();
     const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
     ASSERT_TRUE(local);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hud/input/input_components.hpp"
+#include "hud/revive_operators.hpp"
 #include "hud/touch/input_binder.hpp"
 #include "hud/touch/popups.hpp"
 #include "net/replication/network_view.hpp"
@@ -30,26 +31,8 @@ protected:
         RegisterTouchControlTypes();
         StormvaleNetwork::SetPlayfabId("local");
     }
-    // An operator of the side with its view, health, revive popup and (when asked) its
-    // operator controller.
-    OperatorPopup* Operator(const char* id, PlayerSide side, bool knockedOut, bool withController = false) {
-        auto* go = engine::GameObject::Create(id);
-        go->SetActive(false);
-        auto* v = go->AddComponent<NetworkView>();
-        v->playerID = id;
-        v->objectType = StreamObjectType::Operator;
-        auto p = std::make_shared<MatchPlayer>();
-        p->playerID = id;
-        p->side = side;
-        v->_currentPlayerCached = p;
-        auto* e = go->AddComponent<player::PlayerEntity>();
-        e->healthComponent = engine::Ref<player::HealthComponent>(go->AddComponent<player::HealthComponent>());
-        e->healthComponent->SetIsKnockedOut(knockedOut);
-        if (withController) e->operatorNetwork = engine::Ref<player::OperatorController>(go->AddComponent<player::OperatorController>());
-        auto* popup = go->AddComponent<OperatorPopup>();
-        popup->playerEntity = engine::Ref<player::PlayerEntity>(e);
-        go->SetActive(true);
-        return popup;
+    static OperatorPopup* Operator(const char* id, PlayerSide side, bool knockedOut, bool withController = false) {
+        return revive_testing::ReviveOperator(id, side, knockedOut, withController);
     }
     static player::OperatorController* ControllerOf(OperatorPopup* popup) {
         return popup->gameObject().GetComponent<player::OperatorController>();
