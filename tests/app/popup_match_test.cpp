@@ -140,24 +140,29 @@ protected:
             if (a->nameOfAction == name) return a;
         return nullptr;
     }
+    // Boots to the menu, plays bomb defuse on Subway and waits for the game stage with the local
+    // attacker in control, carrying the defuser.
+    void EnterTheRound() {
+        ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+        engine::GameObject::Create("LoadIntoMatch")
+            ->AddComponent<app_testing::RoutineHost>()
+            ->StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::BombDefuse, true,
+                                                                     "Subway", "Loading into Subway..."));
+        ASSERT_TRUE(RunUntil([&] { return Mode("BombDefuseGamemode") && SceneLoaded("Subway_BombDefuse"); })) << Tail();
+        ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase && Hands() && Hands()->currentUseable; },
+                             8000, round_.Selecting()))
+            << Tail();
+        const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
+        ASSERT_TRUE(local);
+        ASSERT_EQ(local->side, PlayerSide::Attacker);
+        ASSERT_TRUE(RunUntil([&] { return local->hasObjectiveUtility(); }, 400)) << "the attacker carries no defuser";
+    }
     // Plays no round: answers the selection screen as the breach round does.
     breach_round::Driver round_{[this] { Frames(1, app_testing::kFrame); }, false};
 };
 
 TEST_F(PopupsInAMatch, TheBombsPlantButtonFollowsTheOperatorAndThePlantFillsTheHorizontalBar) {
-    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
-    engine::GameObject::Create("LoadIntoMatch")
-        ->AddComponent<app_testing::RoutineHost>()
-        ->StartRoutine(backend::NetworkAPIManager::LoadIntoMatch(MatchType::Custom, MatchGameModeType::BombDefuse, true,
-                                                                 "Subway", "Loading into Subway..."));
-    ASSERT_TRUE(RunUntil([&] { return Mode("BombDefuseGamemode") && SceneLoaded("Subway_BombDefuse"); })) << Tail();
-    ASSERT_TRUE(RunUntil([&] { return ClientState() == MatchState::GamePhase && Hands() && Hands()->currentUseable; },
-                         8000, round_.Selecting()))
-        << Tail();
-    const MatchPlayerPtr local = StormvaleNetwork::localMatchPlayer();
-    ASSERT_TRUE(local);
-    ASSERT_EQ(local->side, PlayerSide::Attacker);
-    ASSERT_TRUE(RunUntil([&] { return local->hasObjectiveUtility(); }, 400)) << "the attacker carries no defuser";
+    ASSERT_NO_FATAL_FAILURE(EnterTheRound());
     const auto bombs = engine::FindObjectsOfType<match::Bomb>();
     ASSERT_FALSE(bombs.empty());
     match::Bomb* bomb = bombs[0];
@@ -219,6 +224,38 @@ TEST_F(PopupsInAMatch, TheBombsPlantButtonFollowsTheOperatorAndThePlantFillsTheH
     EXPECT_TRUE(PlayUntil([&] { return !shownBar.activeSelf(); }, 6)) << "the bar stays after the plant";
     EXPECT_FALSE(handler->IsCurrentlyRunning("HorizontalProgressBar"));
     EXPECT_TRUE(PlayUntil([&] { return mode->isDefuserPlanted; }, 4)) << "the defuser was not planted" << Tail();
+}
+
+TEST_F(PopupsInAMatch, ADroppedDefuserOffersItsPickupWhileTheAttackerLooksAtIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRound());
+    touch::FixedHUDBase* button = PopupButton(PopupType::Pickup);
+    ASSERT_TRUE(button) << "no phone HUD button for the pickup";
+    const auto shown = [&] { return button->gameObject().activeSelf(); };
+    auto* mode = dynamic_cast<match::BombDefuseGamemode*>(Mode("BombDefuseGamemode"));
+    ASSERT_TRUE(mode);
+    const float floorY = MyOperator()->transform().position().y;
+    Hands()->DropInput();
+    ASSERT_TRUE(PlayUntil([&] { return mode->isDefuserDropped && mode->empBombDefuser; }, 3))
+        << "the defuser was not dropped" << Tail();
+    match::DefuserObject* defuser = mode->empBombDefuser.get();
+    auto* trigger = defuser->GetComponent<touch::ShowPopupOnTrigger>();
+    ASSERT_TRUE(trigger);
+    // The server's copy lands where the operator stood once its place arrives.
+    PlayUntil([] { return false; }, 1);
+    const engine::Vector3 at = defuser->transform().position();
+    EXPECT_FALSE(shown());
+    // Looking down at it from a step away: its pickup is offered; looking away: no longer. (The
+    // camera swings forward about the feet as it pitches: at 60 degrees down the 1.5 m popup ray
+    // meets the floor-level defuser about 1.7 m ahead.)
+    Stand({at.x, floorY, at.z - 1.7f}, 0, 60);
+    EXPECT_TRUE(PlayUntil(shown, 2)) << "looking at the dropped defuser does not offer its pickup; it lies at (" << at.x
+                                     << ", " << at.y << ", " << at.z << ")" << Tail();
+    auto* scan = Me()->GetComponent<touch::PopupController>();
+    ASSERT_TRUE(scan);
+    ASSERT_EQ(scan->tempPopups.size(), 1u);
+    EXPECT_EQ(scan->tempPopups[0].first.get(), trigger);
+    Stand({at.x, floorY, at.z - 1.7f}, 180, 0);
+    EXPECT_TRUE(PlayUntil([&] { return !shown(); }, 2)) << "looking away keeps the pickup";
 }
 
 }  // namespace
