@@ -235,6 +235,7 @@ private:
         return false;
     }
 
+public:
     // The selection screen's answer whenever the round asks for it.
     std::function<void()> Selecting() {
         return [this] {
@@ -293,6 +294,8 @@ private:
             }
         engine::Physics::SyncTransforms();
     }
+
+private:
     // The control brings the item to hand (with empty hands a switch first takes the main gun).
     bool TakeOut(weapons::WeaponController& wc, const Useable* item, const std::function<void()>& control) {
         for (int attempt = 0; attempt < 3; ++attempt) {

@@ -13,6 +13,7 @@
 #include "engine/physics.hpp"
 #include "engine/transform.hpp"
 #include "hud/input/input_components.hpp"
+#include "hud/revive_operators.hpp"
 #include "hud/touch/popups.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/protocol/lobby_records.hpp"
@@ -295,22 +296,8 @@ protected:
         StormvaleNetwork::SetPlayfabId("local");
     }
     // An operator of the side with its health and revive popup.
-    OperatorPopup* Operator(const char* id, PlayerSide side, bool knockedOut) {
-        auto* go = engine::GameObject::Create(id);
-        go->SetActive(false);
-        auto* v = go->AddComponent<NetworkView>();
-        v->playerID = id;
-        auto p = std::make_shared<MatchPlayer>();
-        p->playerID = id;
-        p->side = side;
-        v->_currentPlayerCached = p;
-        auto* e = go->AddComponent<player::PlayerEntity>();
-        e->healthComponent = engine::Ref<player::HealthComponent>(go->AddComponent<player::HealthComponent>());
-        e->healthComponent->SetIsKnockedOut(knockedOut);
-        auto* popup = go->AddComponent<OperatorPopup>();
-        popup->playerEntity = engine::Ref<player::PlayerEntity>(e);
-        go->SetActive(true);
-        return popup;
+    static OperatorPopup* Operator(const char* id, PlayerSide side, bool knockedOut) {
+        return revive_testing::ReviveOperator(id, side, knockedOut);
     }
 };
 

@@ -87,6 +87,14 @@ void TimedDetonationAction::Display(float timer, float duration) {
     if (text) text->text = OneDecimal(duration - timer);
 }
 
+void HudElementToggle::Show() {
+    if (engine::GameObject* o = element.get()) o->SetActive(true);
+}
+
+void HudElementToggle::Hide() {
+    if (engine::GameObject* o = element.get()) o->SetActive(false);
+}
+
 // ---------------------------------------------------------------- the handler
 
 const std::vector<engine::Ref<TimedAction>>& TimedActionHandler::timedEvents() {
@@ -179,6 +187,15 @@ QM_REFLECT(QmHudTimedDetonationAction) {
         .Field("img", &T::img)
         .Field("text", &T::text);
 }
+using QmHudElementToggle = quelmark::hud::HudElementToggle;
+QM_REFLECT(QmHudElementToggle) {
+    using T = quelmark::hud::HudElementToggle;
+    engine::reflect::Type<T>("HudElementToggle")
+        .Base<engine::Component>()
+        .Field("element", &T::element)
+        .Method("Show", &T::Show)
+        .Method("Hide", &T::Hide);
+}
 using QmHudTimedActionHandler = quelmark::hud::TimedActionHandler;
 QM_REFLECT(QmHudTimedActionHandler) {
     engine::reflect::Type<quelmark::hud::TimedActionHandler>("HUDTimedActionHandler").Base<quelmark::TimedActionHandler>();
@@ -189,4 +206,5 @@ void quelmark::hud::RegisterTimedActionTypes() {
     QmReflect_QmHudTimedProgressBarAction();
     QmReflect_QmHudTimedDetonationAction();
     QmReflect_QmHudTimedActionHandler();
+    QmReflect_QmHudElementToggle();
 }

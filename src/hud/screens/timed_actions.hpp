@@ -72,6 +72,16 @@ protected:
     void Display(float timer, float duration) override;
 };
 
+// Shows and hides a HUD element from authored events (a timed action's started and ended
+// events): the element's object is switched on and off.
+class HudElementToggle : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> element;
+    void Show();
+    void Hide();
+    const char* typeName() const override { return "HudElementToggle"; }
+};
+
 class TimedActionHandler : public quelmark::TimedActionHandler {
 public:
     // The actions: on first read every timed-action component of the loaded scenes (inactive

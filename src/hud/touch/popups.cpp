@@ -64,6 +64,8 @@ void ShowPopupOnTrigger::OnValidate() {
 
 void ShowPopupOnTrigger::Awake() {
     if (!grabbable) OnValidate();
+    if (collidersOnPhonesOnly && OnMobile())
+        for (engine::Collider* c : gameObject().GetComponents<engine::Collider>()) c->SetEnabled(true);
 }
 
 PopupController* ShowPopupOnColliderTrigger::LocalController(engine::Collider* other) {
@@ -402,7 +404,8 @@ QM_REFLECT(QmTouchShowPopupOnTrigger) {
     engine::reflect::Type<T>("ShowPopupOnTrigger")
         .Base<quelmark::ShowPopupOnTrigger>()
         .Field("debug", &T::debug)
-        .Field("validPopups", &T::validPopups);
+        .Field("validPopups", &T::validPopups)
+        .Field("collidersOnPhonesOnly", &T::collidersOnPhonesOnly);
 }
 using QmTouchShowPopupOnColliderTrigger = quelmark::touch::ShowPopupOnColliderTrigger;
 QM_REFLECT(QmTouchShowPopupOnColliderTrigger) {

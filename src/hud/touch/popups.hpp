@@ -42,6 +42,10 @@ public:
     std::map<PlayerSide, std::map<StreamObjectType, PopupType>> validPopups;
     // The pickable object among the ancestors; looked up when validated and on wake.
     IGrabbable* grabbable = nullptr;
+    // The colliders on this object exist for the popups only: authored switched off, they are
+    // switched on when the trigger wakes on the Mobile platform type (elsewhere nothing looks
+    // for popups, and the match's physics stays as it is without them).
+    bool collidersOnPhonesOnly = false;
 
     // True for every type but Pickup; Pickup asks the grabbable (true without one).
     virtual bool CanDisplay(IController* controller, PopupType popupType);
