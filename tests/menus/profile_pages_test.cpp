@@ -110,6 +110,19 @@ TEST_F(ProfilePagesTest, AnOpenedCaseAddsItsItemAndHidesTheEmptyTextAndTheLastOn
     EXPECT_EQ(page->inventoryEntities[0].get(), entry);
     EXPECT_TRUE(entry->gameObject().activeSelf());
     EXPECT_EQ(entry->amountText->text, "3");
+
+    // The last case opened in the loot box: the window refreshes the inventory, then raises the
+    // event; the page shows the empty text again.
+    api->replies["GetPlayerInventory"] = Ok(R"({"inventory":[]})");
+    api->replies["OpenCase"] = Ok(R"({"itemId":"SK001","supportedItems":["TestRifle"]})");
+    auto* loot = frontend::WindowManager::SetupWindow<LootBoxWindow>(false, false);
+    ASSERT_NE(loot, nullptr);
+    loot->SetInventoryItemReference(Case());
+    loot->Show(false);
+    RunUntil([page] { return page->inventoryEntities.empty(); }, 600);
+    EXPECT_TRUE(page->inventoryEntities.empty());
+    EXPECT_TRUE(Shown(page->emptyInvText));
+    EXPECT_EQ(api->CallsOf("OpenCase").size(), 1u);
 }
 
 TEST_F(ProfilePagesTest, ItemsMissingFromTheCatalogueAreSkippedAndAListOfOnlyThoseShowsTheEmptyText) {
