@@ -1,4 +1,5 @@
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/scoreboard.hpp"
 #include "hud/screens/timed_actions.hpp"
 
 #include <charconv>
@@ -198,5 +199,6 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudMatchManager();
     QmReflect_QmHudBloodScreen();
     RegisterTimedActionTypes();
+    RegisterScoreboardTypes();
 }
 }  // namespace quelmark::hud
