@@ -27,6 +27,9 @@ namespace quelmark::hud {
 
 class IScoreboard;
 
+// Registers the pause menu's type with the reflection registry.
+void RegisterPauseMenuTypes();
+
 // Closes the pause menu (heard by the menu; nothing in the client raises it).
 class PauseMenuClosedEvent : public EventManager<PauseMenuClosedEvent> {};
 

@@ -99,6 +99,7 @@ bool PlayerStillListed(const MatchPlayer& player) {
 
 void ScoreboardEntry::Render(const MatchPlayerPtr& matchPlayer, const std::string& color) {
     ++renders_;
+    renderedColour_ = color;
     UnwireButtons();
     if (!matchPlayer) {
         ResetRow();

@@ -86,8 +86,9 @@ public:
 
     // The player the row shows (not kept alive by the row).
     std::weak_ptr<MatchPlayer> associatedPlayer;
-    // Rows rendered so far (tests).
+    // Rows rendered so far, and the colour argument of the last render (tests).
     int renders() const { return renders_; }
+    const std::string& renderedColour() const { return renderedColour_; }
 
 protected:
     // The row's player when it is still in the match; otherwise the row is reset and none.
@@ -97,6 +98,7 @@ private:
     void WireButton(engine::Button* button, bool local, void (ScoreboardEntry::*action)());
     void UnwireButtons();
     int renders_ = 0;
+    std::string renderedColour_;
 };
 
 // The rows of the close-quarters and free-for-all scoreboards (the same row).
