@@ -54,5 +54,8 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("gamemodeUIOverlays", &S::gamemodeUIOverlays)
         .Field("subtitleParentHolder", &S::subtitleParentHolder)
         .Field("subtitleLine1", &S::subtitleLine1)
-        .Field("subtitleLine2", &S::subtitleLine2);
+        .Field("subtitleLine2", &S::subtitleLine2)
+        .Field("pausePanelIdentity", &S::pausePanelIdentity)
+        .Field("vcPrefabID", &S::vcPrefabID)
+        .Field("vcContentTransform", &S::vcContentTransform);
 }

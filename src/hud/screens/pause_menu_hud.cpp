@@ -49,7 +49,8 @@ IScoreboard* PauseMenuHUD::overlayScoreboard() {
 void PauseMenuHUD::Initialize() {
     if (initialized_) return;
     initialized_ = true;
-    ControllerInputManager* input = GlobalInputManager::input();
+    GlobalInputManager* manager = GlobalInputManager::instance();
+    ControllerInputManager* input = manager ? &manager->controllerInputManager : nullptr;
     auto* control = input ? input->GetInput<InputControlButton>(kUnselectGame) : nullptr;
     if (!control) {
         engine::Debug::LogError(kMissingControlError);
@@ -153,11 +154,11 @@ void PauseMenuHUD::Respawn() {
 }
 
 void PauseMenuHUD::OnDestroy() {
-    Teardown();
+    Deinitialize();
     engine::Component::OnDestroy();
 }
 
-void PauseMenuHUD::Teardown() {
+void PauseMenuHUD::Deinitialize() {
     if (tornDown_) return;
     tornDown_ = true;
     if (engine::Button* b = backButton.get()) b->onClick.RemoveAllListeners();
