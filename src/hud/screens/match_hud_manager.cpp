@@ -382,8 +382,12 @@ void MatchGameplayUIManager::Start() {
 PauseMenuHUD* MatchGameplayUIManager::LoadPauseMenu() {
     if (pauseMenu) return pauseMenu.get();
     if (!pausePanelIdentity) return nullptr;
-    auto* menu = PoolingManager::GetFromPool<PauseMenuHUD>(pausePanelIdentity, false, false, false, &transform());
-    if (!menu) return nullptr;
+    Entity* entity = PoolingManager::GetFromPool(pausePanelIdentity, false, false, std::nullopt, false, &transform());
+    auto* menu = entity ? entity->GetComponent<PauseMenuHUD>() : nullptr;
+    if (!menu) {
+        if (entity) engine::Debug::LogError("(MatchGameplayUIManager) The pause menu template has no PauseMenuHUD");
+        return nullptr;
+    }
     menu->transform().SetLocalScale(engine::Vector3{1, 1, 1});
     menu->_uiManager = engine::Ref<GameplayUIManager>(this);
     pauseMenu = engine::Ref<PauseMenuHUD>(menu);
