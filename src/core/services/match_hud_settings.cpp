@@ -55,6 +55,8 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("subtitleParentHolder", &S::subtitleParentHolder)
         .Field("subtitleLine1", &S::subtitleLine1)
         .Field("subtitleLine2", &S::subtitleLine2)
+        .Field("bloodFadeInStartAmount", &S::bloodFadeInStartAmount)
+        .Field("bloodMaxOpacity", &S::bloodMaxOpacity)
         .Field("pausePanelIdentity", &S::pausePanelIdentity)
         .Field("vcPrefabID", &S::vcPrefabID)
         .Field("vcContentTransform", &S::vcContentTransform);
