@@ -181,6 +181,18 @@ def templates():
     ])
 
 
+ENTITY_TYPES = ("Entity", "ScoreboardEntry", "ScoreboardEntryCQB", "ScoreboardEntryFFA", "VCEntity")
+
+
+def with_identity(identity, prefab):
+    """The root's entity names its own identity (the pool files it under that key)."""
+    for component in prefab["objects"][0]["components"]:
+        if component["type"] in ENTITY_TYPES:
+            component["fields"]["identityType"] = {"asset": identity}
+            break
+    return prefab
+
+
 def prefab_address(identity):
     return "prefabs/" + identity[len("identities/"):]
 
@@ -189,6 +201,7 @@ def outputs():
     """Path under assets -> text, for every template and its identity."""
     out = OrderedDict()
     for identity, prefab in templates().items():
+        prefab = with_identity(identity, prefab)
         name = identity.rsplit("/", 1)[1]
         out[prefab_address(identity) + ".prefab.json"] = json.dumps(prefab, indent=1) + "\n"
         out[identity + ".json"] = json.dumps(OrderedDict([("name", name),
