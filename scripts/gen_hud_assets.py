@@ -14,6 +14,7 @@ import zlib
 from collections import OrderedDict
 
 from gen_common import write_or_check
+import gen_scoreboard_assets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -155,6 +156,7 @@ def hud_objects():
         ("killFeedFellDownImage", {"ref": 7950}), ("killPopText", {"ref": 7400}),
         ("customInfoPopup", {"ref": 741}), ("scoreFeedEntryTemplate", {"ref": 796}),
         ("scoreFeedParent", {"ref": 742}), ("bloodScreenImage", {"ref": 7030}),
+        ("bloodFadeInStartAmount", 50), ("bloodMaxOpacity", 0.6),
         ("dustScreenFX", {"ref": 7041}), ("nearHitScreenFX", {"ref": 7051}),
         ("electricScreenFX", {"ref": 7061}), ("healingScreenFX", {"ref": 7071}),
         ("markerCanvas", {"ref": 750}), ("pingMarker", {"asset": "identities/markers/PingMarker"}),
@@ -164,6 +166,9 @@ def hud_objects():
         ("gamemodeUIOverlays", [{"asset": "identities/hud/overlays/" + mode} if mode else None
                                 for mode in OVERLAY_MODES]),
         ("subtitleParentHolder", {"ref": 7600}), ("subtitleLine1", {"ref": 761}), ("subtitleLine2", {"ref": 763}),
+        # The pooled pause menu and the voice-comms icons (scripts/gen_scoreboard_assets.py).
+        ("pausePanelIdentity", {"asset": gen_scoreboard_assets.PAUSE_MENU}),
+        ("vcPrefabID", {"asset": gen_scoreboard_assets.VC_ICON}), ("vcContentTransform", {"ref": 770}),
     ])
     dark = [0, 0, 0, 0.45]
     return [
@@ -223,6 +228,9 @@ def hud_objects():
         obj(763, "SubtitleLine2", 760, rect((0.5, 1), (0, 0), (1000, 40), pivot=(0.5, 1)),
             [{"type": "CanvasGroup", "fields": {"alpha": 0}}]),
         obj(764, "SubtitleText2", 763, FULL, [text(None, "", 22)]),
+        # The voice-comms icons at the left, one per speaking operator.
+        obj(770, "VoiceComms", 702, rect((0, 0.5), (20, 120), (140, 240), pivot=(0, 1)),
+            [vertical_layout(4, 0)]),
         # Templates, copied under their panels.
         obj(780, "HUDTemplates", 700, FULL, active=False),
         obj(790, "KillFeedEntry", 780, rect((1, 1), (0, 0), (440, 32), pivot=(1, 1)), [image(None, dark)]),
@@ -242,7 +250,18 @@ def hud_objects():
     ]
 
 
+def templates_manifest(text_):
+    """The scoreboard, pause-menu and voice-comms templates' entries, after the match's row."""
+    missing = [line for line in gen_scoreboard_assets.manifest_entries() if line.split(":")[0].strip() not in text_]
+    if not missing:
+        return text_
+    anchor = text_.index('"identities/match/ScoreboardRow"')
+    end = text_.index("\n", anchor) + 1
+    return text_[:end] + "".join(missing) + text_[end:]
+
+
 def manifest(text_):
+    text_ = templates_manifest(text_)
     entry = '    "%s": {"file": "%s.png", "type": "texture"},\n' % (STRIP_ADDRESS, STRIP_ADDRESS)
     if '"' + STRIP_ADDRESS + '"' in text_:
         return text_
@@ -261,6 +280,7 @@ def main():
     check = "--check" in sys.argv[1:]
     outputs = OrderedDict()
     outputs[STRIP_ADDRESS + ".png"] = png_rgba(compass_strip(), STRIP_WIDTH, STRIP_HEIGHT)
+    outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         outputs["manifest.json"] = manifest(f.read()).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0

@@ -54,5 +54,10 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("gamemodeUIOverlays", &S::gamemodeUIOverlays)
         .Field("subtitleParentHolder", &S::subtitleParentHolder)
         .Field("subtitleLine1", &S::subtitleLine1)
-        .Field("subtitleLine2", &S::subtitleLine2);
+        .Field("subtitleLine2", &S::subtitleLine2)
+        .Field("bloodFadeInStartAmount", &S::bloodFadeInStartAmount)
+        .Field("bloodMaxOpacity", &S::bloodMaxOpacity)
+        .Field("pausePanelIdentity", &S::pausePanelIdentity)
+        .Field("vcPrefabID", &S::vcPrefabID)
+        .Field("vcContentTransform", &S::vcContentTransform);
 }

@@ -44,6 +44,9 @@ public:
     engine::Ref<engine::GameObject> scoreFeedEntryTemplate;
     engine::Ref<engine::Transform> scoreFeedParent;
     engine::Ref<engine::Image> bloodScreenImage;
+    // The blood screen's tuning: the health below which it shows, and its greatest opacity.
+    float bloodFadeInStartAmount = 50;
+    float bloodMaxOpacity = 1;
     // The full-screen effects (dust and near-hit flashes, electric and healing fades).
     engine::Ref<ScreenFX> dustScreenFX;
     engine::Ref<ScreenFX> nearHitScreenFX;
@@ -64,6 +67,10 @@ public:
     engine::Ref<engine::RectTransform> subtitleParentHolder;
     engine::Ref<engine::GameObject> subtitleLine1;
     engine::Ref<engine::GameObject> subtitleLine2;
+    // The pooled pause menu, and the voice-comms icons' template and container.
+    engine::AssetReference pausePanelIdentity;
+    engine::AssetReference vcPrefabID;
+    engine::Ref<engine::Transform> vcContentTransform;
 
     void Awake() override;
     const char* typeName() const override { return "MatchHUDSettings"; }

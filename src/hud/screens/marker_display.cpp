@@ -1,4 +1,7 @@
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/pause_menu_hud.hpp"
+#include "hud/screens/scoreboard.hpp"
+#include "hud/screens/vc_entity.hpp"
 #include "hud/screens/timed_actions.hpp"
 
 #include <charconv>
@@ -198,5 +201,8 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudMatchManager();
     QmReflect_QmHudBloodScreen();
     RegisterTimedActionTypes();
+    RegisterScoreboardTypes();
+    RegisterPauseMenuTypes();
+    RegisterVCEntityTypes();
 }
 }  // namespace quelmark::hud
