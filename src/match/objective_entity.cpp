@@ -114,6 +114,9 @@ void DefuserObject::Remove() {
 
 void DefuserObject::OnCreated() {
     if (BombDefuseGamemode* mode = bombDefuseGamemode()) mode->empBombDefuser = this;
+    // Taking it up (its grab handle) is the remote call "Remove" through its view.
+    if (NetworkView* v = GetNetworkView(&gameObject()))
+        if (auto entry = DRPC::For(*this, "Remove")) v->rpcs.Attach(*v, {entry});
 }
 
 void DefuserObject::OnEnable() {
@@ -156,10 +159,12 @@ QM_REFLECT(QmObjectiveTypes) {
         .Field("m_isDetected", &ObjectiveEntity::m_isDetected)
         .Field("markerMaintainer", &ObjectiveEntity::markerMaintainer);
     engine::reflect::Type<Bomb>("Bomb").Base<ObjectiveEntity>();
-    engine::reflect::Type<DefuserObject>("DefuserObject")
-        .Base<ObjectiveEntity>()
-        .Field("particleGO", &DefuserObject::particleGO)
-        .Field("weaponGadgetID", &DefuserObject::weaponGadgetID);
+    auto defuser = engine::reflect::Type<DefuserObject>("DefuserObject")
+                       .Base<ObjectiveEntity>()
+                       .Field("particleGO", &DefuserObject::particleGO)
+                       .Field("weaponGadgetID", &DefuserObject::weaponGadgetID);
+    // Its grab handle's "Remove" goes through this to the server and comes back to everyone.
+    Replicated<DefuserObject>(defuser).RemoteMethod("Remove", &DefuserObject::Remove);
     auto area = engine::reflect::Type<AreaToCapture>("AreaToCapture")
                     .Base<ObjectiveEntity>()
                     .Field("_currentWeight", &AreaToCapture::_currentWeight);

@@ -8,6 +8,7 @@
 
 #include "ai/task_fixture.hpp"
 #include "ai/tasks/objective_tasks.hpp"
+#include "ai/tasks/perception_tasks.hpp"
 #include "ai/tasks/seeking_tasks.hpp"
 #include "core/audio/voice_lines.hpp"
 #include "gadgets/placement/wall_floor_gadget.hpp"
@@ -216,6 +217,23 @@ TEST_F(ObjectiveTest, APickUpTurnsTheHeadToTheDroppedDefuserAndSpendsItsWaitOnce
     EXPECT_FLOAT_EQ(task->waitTimer, spent) << "no second wait in this tree run";
     task->OnBehaviorRestart();
     EXPECT_FLOAT_EQ(task->waitTimer, 0);
+}
+
+// A dropped defuser that someone took up meanwhile (its removal deactivates it, where it lay) is
+// neither sought nor picked up any more: the bot goes on with its next branch.
+TEST_F(ObjectiveTest, ADroppedDefuserTakenUpMeanwhileIsNeitherSoughtNorPickedUp) {
+    Bot bot = Fighter("bot", match->players[0], {0, 0, 0});
+    match::DefuserObject* defuser = BombMode({0, 0, 2});
+    bombMode->isDefuserDropped = true;
+    defuser->SetIsDetected(true);
+    auto* carrier = Node<ai::CheckForBombCarrier>("CheckForBombCarrier");
+    auto* pick = Node<ai::PickUpDefuser>("PickUpDefuser", "{}", bot.go);
+    pick->owner.SetValue(bot.entity);
+    EXPECT_EQ(carrier->OnUpdate(), TaskStatus::Success);
+    EXPECT_EQ(Step(pick), TaskStatus::Running);
+    defuser->gameObject().SetActive(false);
+    EXPECT_EQ(carrier->OnUpdate(), TaskStatus::Failure);
+    EXPECT_EQ(Step(pick), TaskStatus::Failure);
 }
 
 // ---------------------------------------------------------------- the Plant ping

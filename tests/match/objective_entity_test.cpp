@@ -213,6 +213,25 @@ TEST_F(ObjectiveEntityTest, DefuserGivesItsAuthoredGadgetItemAndABadAddressGives
     }
 }
 
+// Its grab handle takes the defuser up through the remote call "Remove" on its view: the call
+// is listed there, and run (here or from the server) it takes the defuser away.
+TEST_F(ObjectiveEntityTest, TheDefusersViewCarriesItsRemoveCallWhichTakesItAway) {
+    MakeMode<BombDefuseGamemode>();
+    auto* go = engine::GameObject::Create("defuser");
+    go->SetActive(false);
+    auto* view = go->AddComponent<NetworkView>();
+    auto* defuser = go->AddComponent<DefuserObject>();
+    go->SetActive(true);
+    int listed = 0;
+    for (const auto& e : view->rpcs.entries)
+        if (e && e->resolved() && e->methodName == "Remove" && e->component.get() == defuser) ++listed;
+    EXPECT_EQ(listed, 1);
+    RPCEvent call;
+    call.methodName = "Remove";
+    view->OnRPC(call, true);
+    EXPECT_FALSE(go->activeSelf());
+}
+
 // The objective hears its own view: the view's instantiation puts it in the mode's objectives
 // and its disposal takes it out (the shipped objective templates list no disposable parts).
 TEST_F(ObjectiveEntityTest, AnObjectiveJoinsTheObjectivesWhenItsViewIsInstantiatedAndLeavesThemWhenItIsDisposed) {

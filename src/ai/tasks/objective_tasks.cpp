@@ -89,7 +89,8 @@ engine::Component* DefuserApproach::DefuserInReach(AIEntity*& bot) {
     }
     match::BombDefuseGamemode* mode = gameMode_.get();
     match::DefuserObject* defuser = mode ? mode->empBombDefuser.get() : nullptr;
-    if (!bot || !defuser) return nullptr;
+    // One taken up (deactivated by its removal) is gone, wherever it was last.
+    if (!bot || !defuser || !defuser->gameObject().activeInHierarchy()) return nullptr;
     if (Vector3::Distance(bot->transform().position(), defuser->transform().position()) > distanceCheck) return nullptr;
     return defuser;
 }

@@ -446,8 +446,14 @@ TaskStatus IsDefuserBeingDefused::OnUpdate() { return Result(someoneIsDefusing);
 void IsDefuserBeingDefused::OnBehaviorRestart() { Unsubscribe(); }
 
 void BombDefuserSteering::OverrideSeekers(Vector3 position) {
-    for (DynamicPassiveSeeking* seeker : dynamicPassiveSeeking.tasks)
-        if (seeker) seeker->ForcefulOverrideDestination(position, true, std::nullopt);
+    // The check runs every tick while a lower branch runs: a seeker already sent to this place
+    // keeps its path (a new one each tick would hold it in path planning and never let it arrive).
+    constexpr float kSamePlace = 0.1f;
+    for (DynamicPassiveSeeking* seeker : dynamicPassiveSeeking.tasks) {
+        if (!seeker) continue;
+        if (seeker->overridingPosition && Vector3::Distance(seeker->overridePosition, position) < kSamePlace) continue;
+        seeker->ForcefulOverrideDestination(position, true, std::nullopt);
+    }
 }
 
 TaskStatus CheckForBombCarrier::OnUpdate() {
@@ -462,6 +468,8 @@ TaskStatus CheckForBombCarrier::OnUpdate() {
     }
     match::DefuserObject* defuser = gameMode->empBombDefuser.get();
     if (!defuser || !gameMode->isDefuserDropped || !defuser->isDetected()) return TaskStatus::Failure;
+    // Taken up meanwhile (its removal deactivates it): nothing lies there any more.
+    if (!defuser->gameObject().activeInHierarchy()) return TaskStatus::Failure;
     OverrideSeekers(defuser->transform().position());
     return TaskStatus::Success;
 }

@@ -65,4 +65,14 @@ public:
     virtual bool grabInProgress() const = 0;
 };
 
+// What programs without the gadget types build where a template names the grab handle
+// ("GrabbableBase"): nothing can be taken through it.
+class GrabbableFace final : public Grabbable {
+public:
+    IdentityPtr WepGadgetId() const override { return nullptr; }
+    bool Remove(IGrabTaker& /*gadget*/, int32_t /*playerIDHash*/) override { return false; }
+    bool grabInProgress() const override { return false; }
+    const char* typeName() const override { return "GrabbableBase"; }
+};
+
 }  // namespace quelmark

@@ -112,6 +112,7 @@ void NetworkView::PreloadForOffline() {
             std::any_of(types.begin(), types.end(), [&](const engine::reflect::TypeInfo* o) { return o != t && o->IsA(*t); });
         if (!derivedListed) kept.push_back(t);
     }
+    std::erase_if(offlineComponents, [](const engine::Ref<OfflineComponent>& c) { return !c; });
     for (const auto* t : kept) {
         bool present = false;
         for (engine::Component* c : GetComponents<engine::Component>())
@@ -251,9 +252,12 @@ void NetworkView::ForceDisableObject() {
             engine::Debug::LogCurrentException();
         }
     }
+    // Their destruction is queued to the end of the frame; until then they stay listed, so a
+    // call this client raised in the frame it took the view down (an object taken up
+    // deactivates itself when its own call runs here, before the call is sent) still reaches
+    // them. The emptied entries go when the view is enabled again.
     for (auto& c : offlineComponents)
         if (c) engine::Destroy(c.get());
-    offlineComponents.clear();
     if (StormvaleNetwork* net = Manager()) net->RemoveObjectFromPlayer(playerID, objectID);
     activeState = ActiveState::Inactive;
 }
