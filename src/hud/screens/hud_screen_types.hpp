@@ -3,4 +3,6 @@
 
 namespace quelmark::hud {
 void RegisterHudScreenTypes();
+// The player cards (a part of RegisterHudScreenTypes).
+void RegisterAvatarTypes();
 }  // namespace quelmark::hud

@@ -198,5 +198,6 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudMatchManager();
     QmReflect_QmHudBloodScreen();
     RegisterTimedActionTypes();
+    RegisterAvatarTypes();
 }
 }  // namespace quelmark::hud
