@@ -199,5 +199,7 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudBloodScreen();
     RegisterTimedActionTypes();
     RegisterAvatarTypes();
+    RegisterSymbolIndicatorTypes();
+    RegisterSpectatingTypes();
 }
 }  // namespace quelmark::hud
