@@ -29,7 +29,14 @@ engine::Ref<SpectatingManager>& Instance() {
 
 SpectatingManager* SpectatingManager::instance() { return Instance().get(); }
 
-void SpectatingManager::Awake() {
+void SpectatingManager::Awake() { TakeAuthoredData(); }
+
+// The network notifications and the authored sprites and entry identity; run by whichever
+// comes first of the creation hook and Initialize (an overlay made under an inactive HUD root
+// is initialised before its creation hook runs).
+void SpectatingManager::TakeAuthoredData() {
+    if (awake_) return;
+    awake_ = true;
     NetworkStaticBehaviour::Awake();
     for (const auto& [side, asset] : iconsForEnvironmentControllerAssets)
         if (!iconsForEnvironmentController.count(side))
@@ -41,6 +48,7 @@ void SpectatingManager::Awake() {
 void SpectatingManager::Initialize() {
     if (initialized_) return;
     initialized_ = true;
+    TakeAuthoredData();
     Instance() = engine::Ref<SpectatingManager>(this);
     ChangeUIForController::AddGlobalListener(ControllerDelegate::Bind<&SpectatingManager::OnControllerChanged>(this));
     RegisterControllerEvent::AddGlobalListener(ControllerDelegate::Bind<&SpectatingManager::OnControllerRegistered>(this));

@@ -83,6 +83,8 @@ private:
     void AddEntry(const MatchPlayerPtr& player);
     void ClearEnvironmentButton();
     void CleanUp();
+    void TakeAuthoredData();
+    bool awake_ = false;
     bool initialized_ = false;
     bool cleanedUp_ = false;
 };

@@ -17,6 +17,7 @@
 #include "engine/services.hpp"
 #include "engine/ui.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/hud_symbol_indicator.hpp"
 #include "hud/screens/match_hud_manager.hpp"
 #include "match/gamemode_data_generator.hpp"
 #include "match/match_types.hpp"
@@ -129,6 +130,18 @@ TEST_F(MatchHudSceneTest, EveryModeSceneCarriesTheHudWiredToItsManagerDisplayAnd
             for (const GamemodeUIOverlay& o : hud->gamemodeUIOverlays)
                 if (o.gamemode == mode && o.overlay) overlay = true;
             EXPECT_TRUE(overlay);
+
+            // The spectating overlay, initialised and hidden, with a panel per watched kind, and
+            // the refusal-symbol indicator with a symbol per kind.
+            ASSERT_TRUE(hud->spectatingManager);
+            EXPECT_FALSE(hud->spectatingManager->shown());
+            EXPECT_EQ(SpectatingManager::instance(), hud->spectatingManager.get());
+            for (StreamObjectType kind : {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV})
+                EXPECT_TRUE(hud->spectatingManager->controllerPanels[kind]) << static_cast<int>(kind);
+            EXPECT_TRUE(hud->spectatingManager->playerItem);
+            const auto* symbols = dynamic_cast<const HudSymbolIndicatorEntity*>(hud->hudSymbolIndicatorEntity.get());
+            ASSERT_NE(symbols, nullptr);
+            EXPECT_EQ(symbols->hudImageIndicators.size(), 5u);
 
             EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
             ++checked;
