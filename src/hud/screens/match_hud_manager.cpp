@@ -366,7 +366,9 @@ void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
         display->markerCanvas = engine::Ref<engine::Transform>(&s.markerCanvas->transform());
         markerManager = engine::Ref<MarkerDisplay>(display);
     }
-    if (engine::GameObject* overlay = InstantiateTemplate(s.spectatingOverlay, hudPanel.get(), "spectating overlay"))
+    // The spectating overlay hangs under the manager's own (active) object, so it wakes when made
+    // and its end runs with the HUD even while the HUD root has never been shown.
+    if (engine::GameObject* overlay = InstantiateTemplate(s.spectatingOverlay, &gameObject(), "spectating overlay"))
         spectatingManager = engine::Ref<SpectatingManager>(overlay->GetComponent<SpectatingManager>());
     if (engine::GameObject* symbols = InstantiateTemplate(s.symbolIndicator, gameplayHUD.get(), "symbol indicator"))
         hudSymbolIndicatorEntity = engine::Ref<HudSymbolIndicator>(symbols->GetComponent<HudSymbolIndicator>());

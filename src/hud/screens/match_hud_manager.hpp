@@ -228,8 +228,8 @@ public:
         "returning in gameplay ui manager controllerchanged because we are mobile";
     // Takes the objects a mode scene's MatchHUDSettings names: the manager's own references, the
     // blood screen and kill-feed entry parts on their objects, the marker display and compass
-    // beside the manager, and copies of the spectating overlay (under the HUD root) and of the
-    // symbol indicator (under the gameplay layer).
+    // beside the manager, and copies of the spectating overlay (under the manager's object) and
+    // of the symbol indicator (under the gameplay layer).
     void TakeSettings(const MatchHUDSettings& settings);
     void Awake() override;
     void Start() override;
