@@ -219,3 +219,28 @@ TEST_F(MatchHudSceneTest, TheSymbolIndicatorHasASymbolPerKind) {
     }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
+
+// The spectating overlay of a mode scene ends its listeners with the scene, though the HUD
+// root was never shown (its creation and end hooks run with the manager's object).
+TEST_F(MatchHudSceneTest, TheSpectatingOverlaysListenersEndWithTheSceneBeforeTheHudWasShown) {
+    StandInCurrentMatch current;
+    current.match = CurrentMatchInfo{"Subway", MatchGameModeType::BombDefuse};
+    auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+    const int before = ChangeUIForController::listenerCount();
+    engine::SceneManager::LoadScene("Subway", engine::LoadSceneMode::Single);
+    engine::SceneManager::LoadScene("Subway_BombDefuse", engine::LoadSceneMode::Additive);
+    Frames(1);
+    auto managers = engine::FindObjectsOfType<MatchGameplayUIManager>(true);
+    ASSERT_EQ(managers.size(), 1u);
+    ASSERT_FALSE(managers[0]->hudPanel->activeSelf());
+    EXPECT_GT(ChangeUIForController::listenerCount(), before);
+    log.Clear();
+    engine::SceneManager::LoadScene("Subway", engine::LoadSceneMode::Single);
+    Frames(2);
+    EXPECT_EQ(SpectatingManager::instance(), nullptr);
+    ChangeUIForController changed;
+    changed.Invoke(nullptr);
+    RegisterControllerEvent registered;
+    registered.Invoke(nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+}
