@@ -18,6 +18,8 @@
 #include "hud/screens/operator_spectate_ui.hpp"
 #include "hud/screens/spectating_manager.hpp"
 #include "player/controller_handler.hpp"
+#include "match/ffa_gamemode.hpp"
+#include "match/mode_test_support.hpp"
 #include "player/player_world.hpp"
 #include "player/security_camera_controller.hpp"
 #include "support/recording_gameplay_ui.hpp"
@@ -202,6 +204,25 @@ TEST_F(SpectatingTest, ShownOnAControllerChangeWhileSpectatingExceptInTheStatesT
     EXPECT_FALSE(overlay->shown());
     EXPECT_TRUE(overlay->cachedPlayerItems.empty());
     EXPECT_FALSE(panel->gameObject().activeSelf());
+}
+
+TEST_F(SpectatingTest, AKindTheGameModeIgnoresHidesTheOverlay) {
+    SpectatingManager* overlay = Overlay();
+    player::OperatorController* oc = WatchMate();
+    ASSERT_TRUE(oc);
+    me->spectating = true;
+    ChangeUIForController changed;
+    changed.Invoke(oc);
+    ASSERT_TRUE(overlay->shown());
+    engine::Ref<engine::GameObject> waitingText;
+    auto* mode = mode_test::MakeModeObject<match::FFAGamemode>(std::make_shared<PackagedLevel>(), waitingText);
+    ASSERT_EQ(match::GameMode::instance(), mode);
+    mode->controllersToIgnoreInterface = {StreamObjectType::Drone, StreamObjectType::Operator};
+    changed.Invoke(oc);
+    EXPECT_FALSE(overlay->shown());
+    mode->controllersToIgnoreInterface = {StreamObjectType::Drone};
+    changed.Invoke(oc);
+    EXPECT_TRUE(overlay->shown());
 }
 
 TEST_F(SpectatingTest, TheOperatorPanelTakesOnlyTheFollowedPlayersRecords) {
