@@ -169,6 +169,10 @@ def hud_objects():
         # The pooled pause menu and the voice-comms icons (scripts/gen_scoreboard_assets.py).
         ("pausePanelIdentity", {"asset": gen_scoreboard_assets.PAUSE_MENU}),
         ("vcPrefabID", {"asset": gen_scoreboard_assets.VC_ICON}), ("vcContentTransform", {"ref": 770}),
+        # Templates the HUD manager copies: the spectating overlay with its panels and the
+        # refusal-symbol indicator.
+        ("spectatingOverlay", {"asset": "prefabs/hud/SpectatingOverlay"}),
+        ("symbolIndicator", {"asset": "prefabs/hud/SymbolIndicator"}),
     ])
     dark = [0, 0, 0, 0.45]
     return [

@@ -59,5 +59,7 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("bloodMaxOpacity", &S::bloodMaxOpacity)
         .Field("pausePanelIdentity", &S::pausePanelIdentity)
         .Field("vcPrefabID", &S::vcPrefabID)
-        .Field("vcContentTransform", &S::vcContentTransform);
+        .Field("vcContentTransform", &S::vcContentTransform)
+        .Field("spectatingOverlay", &S::spectatingOverlay)
+        .Field("symbolIndicator", &S::symbolIndicator);
 }

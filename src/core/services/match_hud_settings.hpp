@@ -72,6 +72,11 @@ public:
     engine::AssetReference vcPrefabID;
     engine::Ref<engine::Transform> vcContentTransform;
 
+    // The spectating overlay and the refusal-symbol indicator: templates (prefab addresses) the
+    // HUD manager makes under the HUD root and the gameplay layer.
+    engine::AssetReference spectatingOverlay;
+    engine::AssetReference symbolIndicator;
+
     void Awake() override;
     const char* typeName() const override { return "MatchHUDSettings"; }
 };

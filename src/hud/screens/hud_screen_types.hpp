@@ -3,4 +3,10 @@
 
 namespace quelmark::hud {
 void RegisterHudScreenTypes();
+// The player cards (a part of RegisterHudScreenTypes).
+void RegisterAvatarTypes();
+// The symbol indicator (a part of RegisterHudScreenTypes).
+void RegisterSymbolIndicatorTypes();
+// The spectating overlay (a part of RegisterHudScreenTypes).
+void RegisterSpectatingTypes();
 }  // namespace quelmark::hud

@@ -204,5 +204,8 @@ void RegisterHudScreenTypes() {
     RegisterScoreboardTypes();
     RegisterPauseMenuTypes();
     RegisterVCEntityTypes();
+    RegisterAvatarTypes();
+    RegisterSymbolIndicatorTypes();
+    RegisterSpectatingTypes();
 }
 }  // namespace quelmark::hud
