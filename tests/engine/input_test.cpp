@@ -7,6 +7,7 @@
 
 #include "engine/application.hpp"
 #include "engine/input.hpp"
+#include "engine/input_script_marks.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -312,7 +313,7 @@ TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
     ASSERT_TRUE(InputInjector::PlayScriptText(R"([
         {"t": 0, "type": "keyDown", "key": "W"},
         {"t": 0.1, "type": "mouseMove", "x": 300, "y": 400},
-        {"t": 0.1, "type": "bogus"},
+        {"t": 0.1, "type": "mouseDown", "button": 9},
         {"t": 0.2, "type": "keyUp", "key": "W"},
         {"type": "keyDown", "key": "A"},
         {"t": 0.2, "type": "keyDown", "key": "NoSuchKey"}
@@ -337,6 +338,61 @@ TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
     EXPECT_FALSE(InputInjector::PlayScriptText("{\"t\": 1}", "object.json"));
     EXPECT_FALSE(InputInjector::PlayScript("/nonexistent/input-script.json"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+}
+
+// A script the player cannot follow is refused whole, with one error naming the entry, and
+// nothing of it plays.
+TEST_F(InputTest, ScriptWithAnUnknownEventKindOrTimesGoingBackIsRefused) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([{"t": 0, "type": "keyDown", "key": "W"}, {"t": 0.1, "type": "bogus"}])",
+         "bad.json: event 1: unknown event type 'bogus'"},
+        {R"([{"t": 0.5, "type": "keyDown", "key": "W"}, {"t": 0.5, "type": "keyUp", "key": "W"},
+            {"t": 0.2, "type": "quit"}])",
+         "bad.json: event 2: 't' 0.2 goes back in time (the event before is at 0.5)"},
+        {R"([{"t": 0, "type": "keyDown", "key": "W"}, {"t": 0.1, "type": "mouseDown")", "bad.json: not an input script"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(InputInjector::PlayScriptText(c.script, "bad.json")) << c.script;
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << c.script;
+        EXPECT_TRUE(log.ContainsSubstring(c.error)) << c.error;
+        EXPECT_FALSE(InputInjector::scriptPlaying());
+        Frames(3);
+        EXPECT_FALSE(Input::GetKey(KeyCode::W));
+    }
+}
+
+// A screenshot mark reaches the mark handler at its time, before that frame's updates; a mark
+// whose name is no plain file name is a skipped entry; the quit event quits the application.
+TEST_F(InputTest, ScriptMarksReachTheHandlerAndTheQuitEventQuits) {
+    std::vector<std::string> marks;
+    std::vector<bool> keyHeldAtMark;
+    engine::SetInputScriptMarkHandler([&](const std::string& name) {
+        marks.push_back(name);
+        keyHeldAtMark.push_back(Input::GetKey(KeyCode::W));
+    });
+    ASSERT_TRUE(InputInjector::PlayScriptText(R"([
+        {"t": 0, "type": "screenshot", "name": "01-start"},
+        {"t": 0.1, "type": "keyDown", "key": "W"},
+        {"t": 0.2, "type": "screenshot", "name": "../escape"},
+        {"t": 0.2, "type": "screenshot"},
+        {"t": 0.3, "type": "screenshot", "name": "02-held"},
+        {"t": 0.5, "type": "quit"}
+    ])",
+                                              "marks.json"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+    EXPECT_TRUE(log.ContainsSubstring("marks.json: event 2: 'name' is not a file name"));
+    EXPECT_TRUE(log.ContainsSubstring("marks.json: event 3: missing string 'name'"));
+    Frames(1);
+    EXPECT_EQ(marks, std::vector<std::string>{"01-start"});
+    for (int i = 0; i < 60 && !engine::Application::quitRequested(); ++i) Frames(1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"01-start", "02-held"}));
+    EXPECT_EQ(keyHeldAtMark, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(engine::Application::quitRequested());
 }
 
 TEST_F(InputTest, ScriptedRunPressesWMovesTheMouseAndTapsAButton) {
