@@ -147,6 +147,7 @@ struct Input::State {
     size_t scriptNext = 0;
     double scriptStart = -1;
     std::function<void(const std::string&)> onMark;
+    Vector2 headlessWindow{0, 0};
 
     State() {
         flagged.reserve(64);
@@ -697,11 +698,20 @@ bool WindowSize(Vector2& size);
 namespace {
 // A pointer position in window pixels into screen pixels (the picture drawn at the screen's
 // resolution fills the window); unchanged without a window.
-Vector2 ScreenFromWindow(Vector2 p) {
-    Vector2 window{0, 0};
+// The shown window's size in pixels, or the size a headless run gives its window positions.
+bool ShownWindowSize(Vector2& window) {
     bool shown = false;
     Guarded([&] { shown = sdl_input::WindowSize(window); });
-    if (!shown) return p;
+    if (shown) return true;
+    const Vector2 headless = S().headlessWindow;
+    if (headless.x <= 0 || headless.y <= 0) return false;
+    window = headless;
+    return true;
+}
+
+Vector2 ScreenFromWindow(Vector2 p) {
+    Vector2 window{0, 0};
+    if (!ShownWindowSize(window)) return p;
     const Vector2 screen = Input::WindowSize();
     return {p.x * screen.x / window.x, p.y * screen.y / window.y};
 }
@@ -726,8 +736,7 @@ void InputInjector::KeyUp(KeyCode k) { Input::Queue(KeyEv(InputEvent::Kind::KeyU
 void InputInjector::KeyPress(KeyCode k) { KeyDown(k), KeyUp(k); }
 Vector2 InputInjector::WindowPointOf(Vector2 p) {
     Vector2 window{0, 0};
-    bool shown = false;
-    Guarded([&] { shown = sdl_input::WindowSize(window); });
+    const bool shown = ShownWindowSize(window);
     const Vector2 screen = Input::WindowSize();
     if (!shown || screen.x <= 0 || screen.y <= 0) return p;
     return {p.x * window.x / screen.x, p.y * window.y / screen.y};
@@ -910,6 +919,8 @@ bool InputInjector::PlayScript(const std::string& path) {
     in.read(text.data(), size);
     return PlayScriptText(text, path);
 }
+
+void SetHeadlessWindowSize(Vector2 size) { S().headlessWindow = size; }
 
 void SetInputScriptMarkHandler(std::function<void(const std::string&)> handler) {
     S().onMark = std::move(handler);
