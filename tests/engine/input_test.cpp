@@ -395,6 +395,19 @@ TEST_F(InputTest, ScriptMarksReachTheHandlerAndTheQuitEventQuits) {
     EXPECT_TRUE(engine::Application::quitRequested());
 }
 
+// A headless run given a window size plays window positions as that window's: scaled to the
+// screen's resolution, and back.
+TEST_F(InputTest, AHeadlessWindowSizeScalesScriptPositionsToTheScreen) {
+    engine::Screen::SetResolution(1920, 1080, false);
+    engine::SetHeadlessWindowSize({1280, 720});
+    ASSERT_TRUE(InputInjector::PlayScriptText(R"([{"t": 0, "type": "mouseMove", "x": 640, "y": 200}])", "moves.json"));
+    Frames(1);
+    EXPECT_EQ(Input::mousePosition(), Vector2(960, 300));
+    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), Vector2(640, 200));
+    engine::SetHeadlessWindowSize({0, 0});
+    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), Vector2(960, 300));
+}
+
 TEST_F(InputTest, ScriptedRunPressesWMovesTheMouseAndTapsAButton) {
     auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
     auto* go = engine::GameObject::Create("Button");
