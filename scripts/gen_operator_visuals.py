@@ -8,7 +8,7 @@ and a mesh renderer: the operator's third-person body on the bones of its body a
 item's shape at its root. Operators and held items whose prefab was an empty placeholder get
 a whole prefab made from a working one of the same kind (a third-person copy too, with the
 item's "TpAddressablePath"). Thrown and placed objects (a grenade in flight, a trap on the floor)
-get their shape on the world's layer. It also writes the shape meshes and the side materials, and the
+get their shape on the world's layer, and so do the menus' operator showcases. It also writes the shape meshes and the side materials, and the
 manifest entries of every file it makes.
 
 Generated objects and components have ids from 9000 up and are replaced on every run;
@@ -67,6 +67,16 @@ ARMS = {
     "items/FPArms_attacker": "Attacker",
     "items/FPArms_defender": "Defender",
     "operators/TestArms": "Neutral",
+}
+# The menus' operator showcases (the 3D model beside the operator page and the profile card):
+# prefab -> side. They stand on their own, without a rig, on the world's layer.
+SHOWCASES = {
+    "operators/Showcase_rookie_attacker": "Attacker",
+    "operators/Showcase_rookie_defender": "Defender",
+    "operators/Showcase_OP10": "Attacker",
+    "operators/Showcase_OP11": "Attacker",
+    "operators/Showcase_OP20": "Defender",
+    "operators/Showcase_OP21": "Defender",
 }
 # Held items: prefab -> (shape, template for an empty placeholder, template of its third-person copy)
 ITEMS = {
@@ -203,6 +213,25 @@ def third_person_body(prefab, side):
         pivot = b.node(sideName + "LegPivot", hips, (0.11 * sign, -0.06, 0))
         b.segment("Visual" + sideName + "Leg", pivot, dark, (0, 0, 0), (0.02 * sign, -0.72, 0), 0.15)
         b.solid("Visual" + sideName + "Boot", pivot, "Cube", "Glove", (0.02 * sign, -0.76, 0.05), (0.12, 0.1, 0.24))
+    return b
+
+
+def showcase_body(side):
+    """A standing operator, feet at the root, arms at its sides, about 1.8 tall."""
+    b = Builder(0)
+    main, dark = side, side + "Dark"
+    root = 1
+    b.solid("VisualPelvis", root, "Cube", dark, (0, 0.95, 0), (0.36, 0.2, 0.22))
+    b.solid("VisualTorso", root, "Cube", main, (0, 1.3, 0), (0.42, 0.5, 0.25))
+    b.solid("VisualVest", root, "Cube", dark, (0, 1.34, 0.02), (0.44, 0.34, 0.29))
+    b.solid("VisualHead", root, "Sphere", "Skin", (0, 1.68, 0), (0.22, 0.25, 0.22))
+    b.solid("VisualHelmet", root, "Sphere", dark, (0, 1.74, -0.01), (0.25, 0.17, 0.26))
+    for sideName, sign in (("Right", 1), ("Left", -1)):
+        b.segment("Visual" + sideName + "UpperArm", root, main, (0.27 * sign, 1.52, 0), (0.31 * sign, 1.2, 0), 0.12)
+        b.segment("Visual" + sideName + "Forearm", root, main, (0.31 * sign, 1.2, 0), (0.33 * sign, 0.92, 0.04), 0.1)
+        b.solid("Visual" + sideName + "Hand", root, "Cube", "Glove", (0.33 * sign, 0.86, 0.05), (0.08, 0.08, 0.1))
+        b.segment("Visual" + sideName + "Leg", root, dark, (0.11 * sign, 0.9, 0), (0.13 * sign, 0.12, 0), 0.15)
+        b.solid("Visual" + sideName + "Boot", root, "Cube", "Glove", (0.13 * sign, 0.05, 0.05), (0.12, 0.1, 0.24))
     return b
 
 
@@ -409,6 +438,10 @@ def generate():
         if is_placeholder(prefab):
             prefab = from_template(template, os.path.basename(address), texts)
         prefab = with_generated(prefab, third_person_body(prefab, side), "PlayerModelEntity", "renderers")
+        texts[os.path.join("prefabs", address + ".prefab.json")] = dump(prefab)
+
+    for address, side in SHOWCASES.items():
+        prefab = with_generated(load_prefab(address, texts), showcase_body(side), "OperatorShowcaseEntity", "renderers")
         texts[os.path.join("prefabs", address + ".prefab.json")] = dump(prefab)
 
     for address, side in ARMS.items():

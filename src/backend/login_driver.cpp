@@ -15,8 +15,12 @@ void LoginAutoPlayer::Awake() {
 }
 
 void LoginAutoPlayer::Update() {
-    if (LoginHandler* login = engine::FindObjectOfType<LoginHandler>())
-        if (!login->isLocked) login->OnSignInClicked();
+    engine::AllRootObjects(roots_);
+    for (engine::GameObject* root : roots_)
+        if (LoginHandler* login = root->GetComponentInChildren<LoginHandler>(false)) {
+            if (!login->isLocked) login->OnSignInClicked();
+            break;
+        }
     if (ISignInWindows* windows = SignInWindows()) {
         windows->Press(SignInWindowKind::TestingAgreement, {});
         windows->Press(SignInWindowKind::TermsAndAgreements, {});

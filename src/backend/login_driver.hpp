@@ -5,6 +5,7 @@
 // menu scene is loaded. Kept across level loads.
 
 #include <string>
+#include <vector>
 
 #include "engine/gameobject.hpp"
 
@@ -32,6 +33,8 @@ private:
     engine::Ref<engine::Component> signInWindow_;
     bool tutorialSearch_ = false;
     bool menu_ = false;
+    // The root objects searched for the login screen each frame (storage reused).
+    std::vector<engine::GameObject*> roots_;
 };
 
 }  // namespace quelmark::backend

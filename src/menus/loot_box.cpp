@@ -534,7 +534,12 @@ QM_REFLECT(QmInventoryEntity) {
     using T = QmInventoryEntity;
     engine::reflect::Type<T>("InventoryEntity")
         .Base<quelmark::Entity>() QM_FIELD(T, amountText) QM_FIELD(T, itemPreview) QM_FIELD(T, invItemButton)
-        QM_FIELD(T, gradient) QM_FIELD(T, gradientSpeed);
+        QM_FIELD(T, gradient) QM_FIELD(T, commonGradient) QM_FIELD(T, legendaryGradient) QM_FIELD(T, gradientSpeed);
+}
+using QmGradientColors = qml::GradientColors;
+QM_REFLECT(QmGradientColors) {
+    using T = QmGradientColors;
+    engine::reflect::Type<T>("GradientColors") QM_FIELD(T, color1) QM_FIELD(T, color2);
 }
 using QmCaseInventoryEntity = qml::CaseInventoryEntity;
 QM_REFLECT(QmCaseInventoryEntity) {
@@ -583,6 +588,7 @@ QM_REFLECT(QmLootBoxWindow) {
 
 namespace quelmark::menus {
 void RegisterLootBoxTypes() {
+    QmReflect_QmGradientColors();
     QmReflect_QmInventoryEntity();
     QmReflect_QmCaseInventoryEntity();
     QmReflect_QmTicketInvItemEntity();

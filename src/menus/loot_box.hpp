@@ -40,6 +40,16 @@ class CaseOpenedEvent : public EventManager<CaseOpenedEvent> {};
 // step without overshooting; once it is 365 or more it is 0 (in the same step).
 float StepGradientAngle(float angle, float step);
 
+// The two colours of a gradient effect.
+struct GradientColors {
+    engine::Color color1 = engine::Color::white();
+    engine::Color color2 = engine::Color::black();
+    void ApplyTo(engine::UIGradient& gradient) const {
+        gradient.color1 = color1;
+        gradient.color2 = color2;
+    }
+};
+
 // One inventory entry: the item's icon and amount, and a slowly turning gradient.
 class InventoryEntity : public Entity {
 public:
@@ -50,6 +60,8 @@ public:
     engine::Ref<engine::Button> invItemButton;
     // Found among the entry's children when not set.
     engine::Ref<engine::UIGradient> gradient;
+    // The inventory page colours the gradient with one of these by the item.
+    GradientColors commonGradient, legendaryGradient;
     // Degrees per second.
     float gradientSpeed = 5;
 

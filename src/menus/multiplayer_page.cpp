@@ -3,6 +3,8 @@
 #include "menus/ad_button.hpp"
 #include "menus/custom_lobby_page.hpp"
 #include "menus/match_message_listener.hpp"
+#include "menus/inventory_page.hpp"
+#include "menus/profile_page.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/social.hpp"
 #include "menus/party_window.hpp"
@@ -324,6 +326,8 @@ void RegisterPlayPageTypes() {
     RegisterCustomLobbyTypes();
     RegisterAdButtonTypes();
     RegisterProfileWindowTypes();
+    RegisterProfilePageTypes();
+    RegisterInventoryPageTypes();
     RegisterSocialTypes();
     RegisterSocialPageTypes();
     RegisterPartyWindowTypes();

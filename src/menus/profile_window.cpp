@@ -5,6 +5,8 @@
 #include "backend/item_database_manager.hpp"
 #include "core/pooling.hpp"
 #include "engine/transform.hpp"
+#include "frontend/page_container.hpp"
+#include "menus/profile_page.hpp"
 #include "net/protocol/lobby_tags.hpp"
 #include "core/services/localization_services.hpp"
 #include "engine/log.hpp"
@@ -139,6 +141,12 @@ void OpenPicker(ProfileWindowEntity* card, backend::CosmeticType type) {
 
 void ProfileWindowEntity::AvatarButton() { OpenPicker(this, backend::CosmeticType::Avatar); }
 void ProfileWindowEntity::BannerButton() { OpenPicker(this, backend::CosmeticType::Banner); }
+
+void ProfileWindowEntity::Boop() {
+    if (!frontend::PageContainer::hasInstance()) return;
+    if (auto* page = dynamic_cast<ProfilePageModule*>(frontend::PageContainer::instance()->currentPage.get()))
+        page->TapOperator();
+}
 
 // ---------------------------------------------------------------- the picker
 
@@ -292,6 +300,7 @@ QM_REFLECT(QmProfileWindowEntity) {
         .Field("defaultOperatorShowcaseID", &W::defaultOperatorShowcaseID)
         .Method("CopyPlayerID", &W::CopyPlayerID)
         .Method("AvatarButton", &W::AvatarButton)
+        .Method("Boop", &W::Boop)
         .Method("BannerButton", &W::BannerButton);
 }
 using QmCosmeticWindowEntity = quelmark::menus::CosmeticWindowEntity;

@@ -54,6 +54,9 @@ public:
     void CopyPlayerID();
     void AvatarButton();
     void BannerButton();
+    // The tap on the operator beside the card: the profile page shown plays its showcase's
+    // tap reaction (nothing on any other page).
+    void Boop();
 };
 
 // The avatar or banner picker: lists the player's cosmetics of one type (one entry per

@@ -178,18 +178,7 @@ void SocialBackendListWindow::OnDisable() {
 
 void SocialPageModule::Awake() {
     PageModule::Awake();
-    for (const auto& [type, tab] : windowTypes) {
-        if (WindowTypes.count(type)) continue;
-        frontend::SimpleIconHandler h;
-        h.identityType = LoadAuthoredIdentity(tab.window, "SocialPageModule", "tab window");
-        h.alphaChange = tab.alphaChange;
-        h.colorChange = tab.colorChange;
-        h.defaultColor = tab.defaultColor;
-        h.selectedColor = tab.selectedColor;
-        h.defaultAlpha = tab.defaultAlpha;
-        h.selectedAlpha = tab.selectedAlpha;
-        WindowTypes.emplace(type, std::move(h));
-    }
+    ReadPageTabs(windowTypes, WindowTypes, "SocialPageModule");
 }
 
 void SocialPageModule::Initialize() { OpenWindow(SocialWindowType::Friends); }
@@ -197,25 +186,7 @@ void SocialPageModule::Initialize() { OpenWindow(SocialWindowType::Friends); }
 void SocialPageModule::OpenWindow(SocialWindowType type) {
     auto it = WindowTypes.find(type);
     if (it == WindowTypes.end()) return;
-    if (frontend::WindowEntityBase* shown = currentWindow.get()) shown->Close(true);
-    currentWindow = {};
-    if (currentTab) currentTab->SetSelected(false);
-    currentTab = &it->second;
-    currentTab->SetSelected(true);
-    auto* window = WindowManager::SetupWindow<frontend::WindowEntityBase>(it->second.identityType, windowParent.get());
-    if (!window) return;
-    // The tab's window lives inside the page: shown in place, never in the manager's one slot,
-    // so the waiting and error windows it opens still come into view.
-    window->hostedInPage = true;
-    window->Show(false);
-    currentWindow = engine::Ref<frontend::WindowEntityBase>(window);
-    engine::Transform& t = window->gameObject().transform();
-    const engine::Vector3 p = t.localPosition();
-    t.SetLocalPosition({p.x, p.y, 0});
-    if (auto* rect = window->gameObject().GetComponent<engine::RectTransform>()) {
-        rect->SetOffsetMin({0, 0});
-        rect->SetOffsetMax({0, 0});
-    }
+    SwitchPageTab(currentWindow, currentTab, it->second, windowParent.get());
 }
 
 }  // namespace quelmark::menus
@@ -257,18 +228,6 @@ QM_REFLECT(QmSocialBlockedFriendsWindow) {
     engine::reflect::Type<quelmark::menus::SocialBlockedFriendsWindow>("SocialBlockedFriendsWindow")
         .Base<quelmark::menus::SocialBackendListWindow>();
 }
-using QmSocialTab = quelmark::menus::SocialTab;
-QM_REFLECT(QmSocialTab) {
-    using T = quelmark::menus::SocialTab;
-    engine::reflect::Type<T>("SocialTab")
-        .Field("window", &T::window)
-        .Field("alphaChange", &T::alphaChange)
-        .Field("colorChange", &T::colorChange)
-        .Field("defaultColor", &T::defaultColor)
-        .Field("selectedColor", &T::selectedColor)
-        .Field("defaultAlpha", &T::defaultAlpha)
-        .Field("selectedAlpha", &T::selectedAlpha);
-}
 using QmSocialPageModule = quelmark::menus::SocialPageModule;
 QM_REFLECT(QmSocialPageModule) {
     using P = quelmark::menus::SocialPageModule;
@@ -291,7 +250,7 @@ void RegisterSocialPageTypes() {
     QmReflect_QmSocialBackendListWindow();
     QmReflect_QmSocialAddFriendsWindow();
     QmReflect_QmSocialBlockedFriendsWindow();
-    QmReflect_QmSocialTab();
+    RegisterPageTabType();
     QmReflect_QmSocialPageModule();
 }
 }  // namespace quelmark::menus

@@ -14,6 +14,7 @@
 #include "engine/ui.hpp"
 #include "frontend/page_container.hpp"
 #include "frontend/window_manager.hpp"
+#include "menus/page_tab.hpp"
 #include "menus/social.hpp"
 #include "net/session/network_listeners.hpp"
 
@@ -95,13 +96,7 @@ public:
     bool Keeps(const std::vector<std::string>& tags) const override { return ListedAsBlocked(tags); }
 };
 
-// One tab as authored: the window it opens and its icons.
-struct SocialTab {
-    engine::AssetReference window;
-    std::vector<engine::Ref<engine::Image>> alphaChange, colorChange;
-    engine::Color defaultColor = engine::Color::white(), selectedColor = engine::Color::white();
-    float defaultAlpha = 0.01f, selectedAlpha = 1.0f;
-};
+using SocialTab = PageTab;
 
 class SocialPageModule : public frontend::PageModule {
 public:

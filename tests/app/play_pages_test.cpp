@@ -11,6 +11,7 @@
 #include "frontend/page_container.hpp"
 #include "menus/multiplayer_page.hpp"
 #include "menus/party_window.hpp"
+#include "menus/profile_page.hpp"
 #include "menus/profile_window.hpp"
 #include "menus/custom_lobby_page.hpp"
 #include "menus/custom_lobby_tables.hpp"
@@ -100,7 +101,7 @@ TEST_F(PlayPages, AReturningPlayerGoesFromTheWelcomePageToAFreeForAllOnTheTestYa
 }
 
 // The welcome page's PARTY and PROFILE buttons, clicked with the mouse, open the party window
-// and the profile card.
+// and the profile page with its card.
 TEST_F(PlayPages, TheWelcomePagesPartyAndProfileButtonsOpenTheirWindowsByAMouseClick) {
     ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
     engine::Screen::SetResolution(1280, 720, false);
@@ -112,7 +113,9 @@ TEST_F(PlayPages, TheWelcomePagesPartyAndProfileButtonsOpenTheirWindowsByAMouseC
         return nullptr;
     };
     frontend::NavigateButton* party = opening("PartyWindowEntity");
-    frontend::NavigateButton* profile = opening("ProfileWindowEntity");
+    frontend::NavigateButton* profile = nullptr;
+    for (frontend::NavigateButton* b : WelcomePage()->GetComponentsInChildren<frontend::NavigateButton>())
+        if (b->pageObjectLink && b->pageObjectLink->name == "ProfilePage") profile = b;
     ASSERT_NE(party, nullptr);
     ASSERT_NE(profile, nullptr);
     // The sign-in's error windows (ranks and events are unknown offline) cover the page first.
@@ -129,10 +132,15 @@ TEST_F(PlayPages, TheWelcomePagesPartyAndProfileButtonsOpenTheirWindowsByAMouseC
 
     EXPECT_EQ(Shown<menus::ProfileWindowEntity>(), nullptr);
     ASSERT_NO_FATAL_FAILURE(ClickOn(*profile));
-    ASSERT_TRUE(RunUntil([&] { return Shown<menus::ProfileWindowEntity>() != nullptr; }, 40))
+    ASSERT_TRUE(RunUntil([&] { return Shown<menus::ProfileWindowEntity>() != nullptr; }, 80))
         << "no profile card" << Tail();
     EXPECT_FALSE(Shown<menus::ProfileWindowEntity>()->Username->text.empty()) << "the card shows the player's name";
     EXPECT_EQ(Shown<menus::PartyWindowEntity>(), nullptr) << "one press opens one window";
+    // The card is the profile page's first tab, with the operator showcase beside it.
+    auto* page = Shown<menus::ProfilePageModule>();
+    ASSERT_NE(page, nullptr) << "the PROFILE button opens the profile page";
+    EXPECT_EQ(page->currentWindow.get(), Shown<menus::ProfileWindowEntity>());
+    EXPECT_TRUE(RunUntil([&] { return page->operatorShowcaseEntity.get() != nullptr; }, 80)) << Tail();
 }
 
 }  // namespace

@@ -175,8 +175,8 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     EXPECT_EQ(book->currentDefaultPage->name, "WelcomePage");
     // The play container, the settings container, the welcome page, the armory's pages (operators,
     // loadout, store, bundle list, bundle preview), the play section's own pages, the social page,
-    // then the limited events and the mailbox.
-    ASSERT_EQ(book->pageList.size(), 14u);
+    // then the limited events, the mailbox, the profile page and the inventory.
+    ASSERT_EQ(book->pageList.size(), 16u);
     EXPECT_EQ(book->pageList[2]->name, "WelcomePage");
     EXPECT_EQ(book->pageList[8]->name, "MultiplayerPage");
     EXPECT_EQ(book->pageList[9]->name, "SearchMatchPage");
@@ -184,6 +184,8 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     EXPECT_EQ(book->pageList[11]->name, "SocialPage");
     EXPECT_EQ(book->pageList[12]->name, "EventsPage");
     EXPECT_EQ(book->pageList[13]->name, "MailboxPage");
+    EXPECT_EQ(book->pageList[14]->name, "ProfilePage");
+    EXPECT_EQ(book->pageList[15]->name, "InventoryPage");
     auto container = std::dynamic_pointer_cast<ContainerObject>(book->pageList[0]);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->subPages.size(), 2u);
@@ -200,7 +202,7 @@ TEST_F(ShippedBookTest, TheBookOpensTheWelcomePageAndItsContainerKnowsItsTwoPage
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->subPages.size(), 1u);
     EXPECT_EQ(settings->subPages[0]->name, "SettingsPage");
-    EXPECT_EQ(book->allBookPagesList.size(), 17u);
+    EXPECT_EQ(book->allBookPagesList.size(), 19u);
     auto editor = std::dynamic_pointer_cast<ContainerPageObject>(book->pageList[4]);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->name, "LoadoutEditorPage");

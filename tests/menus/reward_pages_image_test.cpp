@@ -1,8 +1,9 @@
 // What the player sees of the reward flows, drawn through the window renderer at the window's
 // size (1280 x 720) and written as PNGs to the build's image folder: the loot-box reveal in the
 // case's rarity colour behind the crate (LootBoxReveal.png), the events page with its three tiers
-// (EventsPage.png) and the mailbox with its three envelopes and the envelope window of the
-// claimable mail (Mailbox.png, MailEnvelope.png). Each is not one colour and has its key
+// (EventsPage.png), the mailbox with its three envelopes and the envelope window of the
+// claimable mail (Mailbox.png, MailEnvelope.png), and the profile page with its operator and the
+// inventory (ProfilePage.png, InventoryPage.png). Each is not one colour and has its key
 // widgets drawn where they stand.
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@
 #include "engine/render/render_device.hpp"
 #include "engine/render_data.hpp"
 #include "engine/texture.hpp"
+#include "menus/inventory_page.hpp"
+#include "menus/multiplayer_page.hpp"
+#include "menus/profile_page.hpp"
+#include "menus/profile_window.hpp"
 #include "menus/reward_pages_fixture.hpp"
 #include "support/reference_image.hpp"
 #include "support/render_fixture.hpp"
@@ -253,6 +258,71 @@ TEST_F(RewardPagesImageTest, TheLootBoxRevealTakesTheCasesRarityColourOnceOpened
     Frames(30);
     EXPECT_EQ(vfx->backgroundImage->color, rare);
     w->Close(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile page as the player sees it (ProfilePage.png): the card on the left of the page,
+// the operator showcase standing on its right, both drawn; then the inventory with its one case
+// (InventoryPage.png).
+TEST_F(RewardPagesImageTest, TheProfilePageShowsTheCardBesideTheOperatorAndTheInventoryItsCase) {
+    if (!device) QM_SKIP_WITHOUT_GL(why);
+    RegisterPlayPageTypes();
+    container->menuBook = std::make_shared<frontend::BookContainerScriptableObject>();
+    menus_test::FileAuthoredWindow(manager, "ProfileWindowEntity");
+    api->replies["GetPlayerLevel"] = Ok(R"({"level":1,"minXP":0,"currentXP":40})");
+    const auto open = [this](const char* name) {
+        frontend::PagePtr page = frontend::LoadPageIdentity(std::string("identities/pages/") + name, *container->menuBook);
+        container->OpenPage(page);
+        RunUntil([this, name] {
+            return container->currentPage && container->currentPage->linkedPageObject &&
+                   container->currentPage->linkedPageObject->name == name;
+        }, 120);
+        return container->currentPage.get();
+    };
+    auto* page = dynamic_cast<ProfilePageModule*>(open("ProfilePage"));
+    ASSERT_NE(page, nullptr);
+    RunUntil([page] { return page->operatorShowcaseEntity.get() != nullptr; }, 300);
+    OperatorShowcaseEntity* showcase = page->operatorShowcaseEntity.get();
+    ASSERT_NE(showcase, nullptr);
+    Frames(30);
+    auto shot = Capture("ProfilePage");
+    auto* card = dynamic_cast<ProfileWindowEntity*>(page->currentWindow.get());
+    ASSERT_NE(card, nullptr);
+    const Box name = BoxOf(*card->Username);
+    EXPECT_GT(name.area(), 0);
+    EXPECT_LT(name.x1, 900) << "the card stands on the left";
+    Box body{1280, 720, 0, 0};
+    for (const engine::Renderer* r : showcase->GetComponentsInChildren<engine::Renderer>(false)) {
+        const engine::Bounds b = r->bounds();
+        if (b.size().x <= 0) continue;
+        for (int i = 0; i < 8; ++i) {
+            const engine::Vector3 corner{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                                         i & 4 ? b.max().z : b.min().z};
+            const engine::Vector3 p = cam->WorldToScreenPoint(corner);
+            ASSERT_GT(p.z, 0.0f) << "the showcase is behind the camera";
+            body.x0 = std::min(body.x0, std::clamp(int(p.x), 0, 1280));
+            body.y0 = std::min(body.y0, std::clamp(int(p.y), 0, 720));
+            body.x1 = std::max(body.x1, std::clamp(int(p.x), 0, 1280));
+            body.y1 = std::max(body.y1, std::clamp(int(p.y), 0, 720));
+        }
+    }
+    ASSERT_GT(body.area(), 60 * 200) << "the operator is off the screen or too small to see";
+    EXPECT_GT(body.x0, 900) << "the operator stands right of the card";
+    EXPECT_GT(Differing(*shot, body, kClear), body.area() / 6) << "the operator is not drawn";
+
+    db->playerInventoryData = backend::PlayerInvData{};
+    db->playerInventoryData->inventory = {Case()};
+    ASSERT_NE(open("InventoryPage"), nullptr);
+    Frames(5);
+    auto* inventory = dynamic_cast<InventoryPageModule*>(container->currentPage.get());
+    ASSERT_NE(inventory, nullptr);
+    ASSERT_EQ(inventory->inventoryEntities.size(), 1u);
+    auto inv = Capture("InventoryPage");
+    const Box entry = BoxOf(*inventory->inventoryEntities[0]->itemPreview);
+    EXPECT_GT(Differing(*inv, entry, kClear), entry.area() / 3) << "the case's entry is not drawn";
 }
 
 }  // namespace
