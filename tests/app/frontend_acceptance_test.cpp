@@ -19,6 +19,7 @@
 #include "core/platform_type_override.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
+#include "engine/ui.hpp"
 #include "engine/input.hpp"
 #include "engine/input_script_marks.hpp"
 #include "frontend/page_container.hpp"
@@ -37,6 +38,14 @@ constexpr double kScriptFrame = 1.0 / 60.0;
 struct Seen {
     std::vector<std::string> pages, windows, scenes;
     std::string mode;
+    // The texts of the shown settings page's widgets, and the value beside "Master volume".
+    std::vector<std::string> settingsTexts;
+    std::string masterVolumeShown;
+    // The after-match summary's result: its mode and the winner's score.
+    bool hasResult = false;
+    MatchGameModeType resultMode = MatchGameModeType::Tutorial;
+    std::string winner;
+    int32_t winnerScore = 0;
     bool Page(const std::string& name) const { return std::find(pages.begin(), pages.end(), name) != pages.end(); }
     bool Window(const std::string& name) const { return std::find(windows.begin(), windows.end(), name) != windows.end(); }
     bool Scene(const std::string& name) const { return std::find(scenes.begin(), scenes.end(), name) != scenes.end(); }
@@ -50,6 +59,15 @@ struct Seen {
         return out + "; mode " + mode;
     }
 };
+
+// Whether the UTF-8 text holds a letter of the Arabic block (U+0600 to U+06FF).
+bool HasArabic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xD8 && lead <= 0xDB) return true;
+    }
+    return false;
+}
 
 class FrontendAcceptance : public app_testing::OfflineClientTest {
 protected:
@@ -76,6 +94,24 @@ protected:
         for (const char* scene : {"Login", "Menu", "AfterMatch", "Tutorial", "Subway_FreeForAll"})
             if (SceneLoaded(scene)) s.scenes.push_back(scene);
         if (match::GameMode* mode = match::GameMode::instance()) s.mode = mode->typeName();
+        for (frontend::PageModule* p : engine::FindObjectsOfType<frontend::PageModule>()) {
+            if (!p->gameObject().activeInHierarchy() || !p->linkedPageObject || p->linkedPageObject->name != "SettingsPage")
+                continue;
+            for (engine::Text* t : p->GetComponentsInChildren<engine::Text>()) {
+                if (t->text.empty()) continue;
+                s.settingsTexts.push_back(t->text);
+                // A row's title, then its value.
+                if (t->gameObject().GetName() == "Value" && s.settingsTexts.size() >= 2 &&
+                    s.settingsTexts[s.settingsTexts.size() - 2] == "Master volume")
+                    s.masterVolumeShown = t->text;
+            }
+        }
+        if (menus::SummaryAfterMatchPageSummary* summary = app_testing::AfterMatchSummary())
+            if (summary->lastMatchData) {
+                s.hasResult = true;
+                s.resultMode = summary->lastMatchData->gamemode;
+                summary->lastMatchData->GetFeaturedScore(s.winner, s.winnerScore);
+            }
         return s;
     }
 
@@ -97,8 +133,12 @@ protected:
         // The script counts its time from the first frame after it was handed over.
         for (int i = 0; engine::InputInjector::scriptPlaying() && !engine::Application::quitRequested(); ++i) {
             Frames(1, kScriptFrame);
-            // The catalogue parse at sign-in finishes on a worker in real time.
-            if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The sign-in's work (the catalogue parse) finishes on a worker in real time: in the
+            // script's first seconds every frame leaves it the real time a window's frame would.
+            if (i < 60 * 12)
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            else if (i % 8 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_LT(i, 60 * 600) << "the script did not end";
         }
     }
@@ -163,24 +203,51 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     StartWithoutTheStandIn();
     ASSERT_NO_FATAL_FAILURE(PlayScript("walkthrough_2.json"));
     EXPECT_TRUE(engine::Application::quitRequested()) << "the script quits";
-    const Seen& menu = marks_["03-menu"];
-    EXPECT_TRUE(menu.Page("WelcomePage")) << menu.Describe() << Tail();
+    EXPECT_TRUE(marks_["03-menu"].Page("WelcomePage")) << marks_["03-menu"].Describe() << Tail();
+    EXPECT_TRUE(marks_["04-profile"].Page("ProfilePage")) << marks_["04-profile"].Describe();
     EXPECT_TRUE(marks_["04-profile"].Window("ProfileWindowEntity")) << marks_["04-profile"].Describe();
+    EXPECT_FALSE(marks_["04-profile"].Window("PlayFabErrorWindow")) << "taken after the level's error window closed";
     EXPECT_TRUE(marks_["05-loadout"].Page("PlayPage")) << marks_["05-loadout"].Describe();
     EXPECT_TRUE(marks_["06-store"].Page("BundlePreviewPage")) << marks_["06-store"].Describe();
+    EXPECT_FALSE(marks_["06-store"].Window("PlayFabErrorWindow")) << "taken after the showcase's error window closed";
     EXPECT_TRUE(marks_["07-settings"].Page("SettingsPage")) << marks_["07-settings"].Describe();
     ExpectNoForbiddenErrors("run 2");
     const std::string secondVolume = StoredVolume();
     EXPECT_NE(secondVolume, firstVolume) << "the master volume was dragged to another value";
+    EXPECT_EQ(marks_["07-settings"].masterVolumeShown + "}", secondVolume.substr(secondVolume.find(':') + 1))
+        << "the slider shows the stored value";
 
-    // ---- run 3: the volume read back, the language switched, a match
+    // ---- run 3: the volume read back, Arabic and back, a free-for-all on Subway to its end
     Restart();
     StartWithoutTheStandIn();
     ASSERT_NO_FATAL_FAILURE(PlayScript("walkthrough_3.json"));
-    EXPECT_TRUE(marks_["08-settings-restored"].Page("SettingsPage")) << marks_["08-settings-restored"].Describe();
+    EXPECT_TRUE(engine::Application::quitRequested()) << "the script quits";
+    const Seen& restored = marks_["08-settings-restored"];
+    EXPECT_TRUE(restored.Page("SettingsPage")) << restored.Describe();
+    EXPECT_EQ(restored.masterVolumeShown, marks_["07-settings"].masterVolumeShown) << "the volume read back";
     EXPECT_EQ(StoredVolume(), secondVolume);
+    // Every text of the settings page redrawn in Arabic (the language names of the list and the
+    // numbers aside); in English before.
+    const Seen& arabic = marks_["09-language"];
+    EXPECT_TRUE(arabic.Page("SettingsPage")) << arabic.Describe();
+    int arabicTexts = 0;
+    for (const std::string& t : arabic.settingsTexts) arabicTexts += HasArabic(t) ? 1 : 0;
+    EXPECT_GE(arabicTexts, 4) << testing::PrintToString(arabic.settingsTexts);
+    for (const char* english : {"Audio", "Controls", "Graphics", "General", "Language"})
+        EXPECT_EQ(std::count(arabic.settingsTexts.begin(), arabic.settingsTexts.end(), english), 0) << english;
+    for (const std::string& t : restored.settingsTexts) EXPECT_FALSE(HasArabic(t)) << t;
+    const Seen& inMatch = marks_["10-match"];
+    EXPECT_EQ(inMatch.mode, "FFAGamemode") << inMatch.Describe();
+    EXPECT_TRUE(inMatch.Scene("Subway_FreeForAll")) << inMatch.Describe();
+    const Seen& after = marks_["11-aftermatch"];
+    EXPECT_TRUE(after.Page("AfterMatchSummaryPage")) << after.Describe();
+    ASSERT_TRUE(after.hasResult) << after.Describe();
+    EXPECT_EQ(after.resultMode, MatchGameModeType::FreeForAll);
+    EXPECT_FALSE(after.winner.empty());
+    EXPECT_GT(after.winnerScore, 0);
+    EXPECT_TRUE(marks_["12-menu-again"].Page("WelcomePage")) << marks_["12-menu-again"].Describe();
     ExpectNoForbiddenErrors("run 3");
-    for (const auto& [name, seen] : marks_) std::printf("MARK %s: %s\n", name.c_str(), seen.Describe().c_str());
+    EXPECT_EQ(marks_.size(), 12u);
 }
 
 }  // namespace

@@ -684,7 +684,7 @@ TEST_F(SettingsTest, EveryKindButNoneHasARowTemplateWithItsControls) {
 }
 
 // The dropdown row's list of many options (the languages) opens under its control inside the
-// template's height and scrolls there: its first items are on the screen and can be pressed.
+// template's height and scrolls there: its first items are on the screen, and each takes a press.
 TEST_F(SettingsTest, ALongDropdownListOpensOnTheScreenUnderItsControl) {
     SettingData* data = Asset("");
     auto* canvasGo = engine::GameObject::Create("Canvas");
@@ -720,9 +720,37 @@ TEST_F(SettingsTest, ALongDropdownListOpensOnTheScreenUnderItsControl) {
     engine::EnsureRectTransform(*canvasGo).GetWorldCorners(screen);
     EXPECT_GE(box[0].y, screen[0].y - 0.5f);
     EXPECT_LE(box[1].y, screen[1].y + 0.5f);
+    // Each option takes a press on its own graphic.
+    engine::Image* target = first->GetComponent<engine::Image>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->raycastTarget);
     // The first option inside the list's visible box.
     EXPECT_LE(item[1].y, box[1].y + 0.5f);
     EXPECT_GE(item[0].y, box[0].y - 0.5f);
+}
+
+// A language chosen while the screen is open redraws it: the tab's and the row's names come in
+// the new language once its words are in.
+TEST_F(SettingsTest, ANewLanguageRedrawsTheOpenScreensTabsAndRows) {
+    StartManagers();
+    LocalizationManager* words = Words();
+    SettingData* data = Asset(Row("BoolTypeSetting", 8, "TEXT", R"("nameTranslation":702)"));
+    SettingHandler* h = Screen(*data, false);
+    Frames(4);
+    ASSERT_EQ(Rows(*h).size(), 1u);
+    const std::string englishRow = Rows(*h)[0]->typeNameText->text;
+    ASSERT_FALSE(h->cachedCategoryObjects.empty());
+    engine::Text* tab = h->cachedCategoryObjects[0]->GetComponent<SettingCategoryTemplate>()->categoryText.get();
+    ASSERT_NE(tab, nullptr);
+    const std::string englishTab = tab->text;
+    words->SetLocalizedLanguage(engine::SystemLanguage::Arabic);
+    LocalizationManager::InitializeLanguage();
+    Frames(12);
+    ASSERT_EQ(Rows(*h).size(), 1u);
+    EXPECT_EQ(Rows(*h)[0]->typeNameText->text, LocalizationManager::QuickFetch(702));
+    EXPECT_NE(Rows(*h)[0]->typeNameText->text, englishRow);
+    EXPECT_EQ(tab->text, LocalizationManager::QuickFetch(701));
+    EXPECT_NE(tab->text, englishTab);
 }
 
 TEST_F(SettingsTest, ATextFieldRowAndATextRowAreBuiltAndTheFieldSavesItsSetting) {

@@ -161,6 +161,8 @@ GameObject* DropdownRow(engine::Transform* parent) {
     ir.pivot = {0.5f, 1};
     ir.sizeDelta = {0, 56};
     ir.Apply();
+    // The item's own graphic takes the press (its label does not).
+    Fill(item, kControlColor);
     item->AddComponent<engine::Toggle>();
     auto* itemText = Label(Part("Item Label", &item->transform(), {0, 0}, {1, 1}, 6), "", 26,
                            engine::TextAnchor::MiddleLeft);
