@@ -112,13 +112,13 @@ TEST_F(InputTest, MouseButtonsScrollAndAnyKey) {
     EXPECT_TRUE(Input::GetButtonDown("Fire2"));
     EXPECT_TRUE(Input::anyKey());
     EXPECT_TRUE(Input::anyKeyDown());
-    EXPECT_EQ(Input::mousePosition(), Vector2(100, 200));
-    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 2));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{100, 200}));
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 2}));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.2f);
     Frames(1);
     EXPECT_TRUE(Input::GetMouseButton(1));
     EXPECT_FALSE(Input::anyKeyDown());
-    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 0}));
     InputInjector::MouseButtonUp(1);
     Frames(1);
     EXPECT_TRUE(Input::GetMouseButtonUp(1));
@@ -220,11 +220,11 @@ TEST_F(InputTest, TouchesFollowTheirPhasesInTheOrderTheyWentDown) {
     InputInjector::TouchEnd(1, {500, 500});
     Frames(1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(10, -5));
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{10, -5}));
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);  // listed one last frame
     Frames(1);
     ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(0, 0));
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{0, 0}));
 
     // A finger id reused in the frame its touch ended begins a new touch.
     InputInjector::TouchEnd(3, {110, 95});
@@ -233,13 +233,13 @@ TEST_F(InputTest, TouchesFollowTheirPhasesInTheOrderTheyWentDown) {
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
-    EXPECT_EQ(Input::GetTouch(1).position, Vector2(700, 300));
+    EXPECT_EQ(Input::GetTouch(1).position, (Vector2{700, 300}));
 
     // Beyond ten fingers nothing more is listed; bad coordinates are clamped to the window.
     for (int i = 10; i < 25; ++i) InputInjector::TouchBegin(i, {NAN, 5000});
     Frames(1);
     EXPECT_EQ(Input::touchCount(), 10);
-    EXPECT_EQ(Input::GetTouch(1).position, Vector2(0, 1080));
+    EXPECT_EQ(Input::GetTouch(1).position, (Vector2{0, 1080}));
     log.Clear();
     EXPECT_EQ(Input::GetTouch(99).fingerId, 0);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
@@ -281,12 +281,12 @@ TEST_F(InputTest, LockedCursorReportsRelativeMotionAtTheWindowCentre) {
     EXPECT_FALSE(engine::Cursor::visible());
     InputInjector::MouseMoveBy({30, -10});
     Frames(1);
-    EXPECT_EQ(Input::mousePosition(), Vector2(960, 540));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{960, 540}));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 3.0f);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -1.0f);
     engine::Cursor::SetLockState(engine::CursorLockMode::None);
     EXPECT_TRUE(engine::Cursor::visible());
-    EXPECT_EQ(Input::mousePosition(), Vector2(1900, 20));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{1900, 20}));
 }
 
 TEST_F(InputTest, TypedTextDropsInvalidBytesAndControlCharacters) {
@@ -302,10 +302,10 @@ TEST_F(InputTest, TypedTextDropsInvalidBytesAndControlCharacters) {
 TEST_F(InputTest, GyroscopeRateReadsOnlyWhileEnabled) {
     InputInjector::GyroRate({1, 2, 3});
     Frames(1);
-    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), engine::Vector3(0, 0, 0));
+    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), (engine::Vector3{0, 0, 0}));
     Input::Gyroscope::SetEnabled(true);
     EXPECT_TRUE(Input::Gyroscope::enabled());
-    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), (engine::Vector3{1, 2, 3}));
 }
 
 TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
@@ -326,9 +326,9 @@ TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::W));
     Frames(5);
     EXPECT_TRUE(Input::GetKey(KeyCode::W));
-    EXPECT_NE(Input::mousePosition(), Vector2(300, 400));
+    EXPECT_NE(Input::mousePosition(), (Vector2{300, 400}));
     Frames(1);  // 0.1 s after the script's first frame
-    EXPECT_EQ(Input::mousePosition(), Vector2(300, 400));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{300, 400}));
     EXPECT_TRUE(InputInjector::scriptPlaying());
     Frames(6);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
@@ -402,10 +402,10 @@ TEST_F(InputTest, AHeadlessWindowSizeScalesScriptPositionsToTheScreen) {
     engine::SetHeadlessWindowSize({1280, 720});
     ASSERT_TRUE(InputInjector::PlayScriptText(R"([{"t": 0, "type": "mouseMove", "x": 640, "y": 200}])", "moves.json"));
     Frames(1);
-    EXPECT_EQ(Input::mousePosition(), Vector2(960, 300));
-    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), Vector2(640, 200));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{960, 300}));
+    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), (Vector2{640, 200}));
     engine::SetHeadlessWindowSize({0, 0});
-    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), Vector2(960, 300));
+    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), (Vector2{960, 300}));
 }
 
 TEST_F(InputTest, ScriptedRunPressesWMovesTheMouseAndTapsAButton) {
@@ -435,7 +435,7 @@ TEST_F(InputTest, ScriptedRunPressesWMovesTheMouseAndTapsAButton) {
     }
     EXPECT_GT(maxVertical, 0.9f);
     EXPECT_TRUE(mouseMoved);
-    EXPECT_EQ(Input::mousePosition(), Vector2(1000, 600));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{1000, 600}));
     EXPECT_EQ(clicks, 1);
 }
 
