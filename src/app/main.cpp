@@ -3,7 +3,8 @@
 // by default; --window opens the OpenGL window (1280x720, or --window-size), --screenshot FILE
 // (which implies the window) writes the last frame as PNG; with --frames such a run advances
 // 1/60 s of game time per frame, so it writes the same picture every time. --help lists the
-// options and the exit codes. --auto-login NAME plays the login screen as a stand-in player:
+// options and the exit codes. An input script (--input-script) plays in the window as
+// headless; its screenshot marks are written into --screenshot-dir. --auto-login NAME plays the login screen as a stand-in player:
 // start, terms accepted, NAME typed as the user name. In developer builds --offline-match
 // MODE MAP (with --auto-login) searches that offline match right after the sign-in.
 
@@ -40,6 +41,7 @@
 #include "core/packaged_level.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/input.hpp"
+#include "engine/input_script_marks.hpp"
 #include "engine/log.hpp"
 #include "engine/quality.hpp"
 #include "engine/render/debug_overlay.hpp"
@@ -98,7 +100,9 @@ void Help() {
         "                         (with --frames, each frame is 1/60 s of game time)\n"
         "  --data DIR             the data folder (default $XDG_DATA_HOME/quelmark or ~/.local/share/quelmark)\n"
         "  --assets DIR           the game's assets folder (default: the one it was built with)\n"
-        "  --input-script FILE    play a JSON list of timed input events\n"
+        "  --input-script FILE    play a JSON list of timed input events (window pixels, with or\n"
+        "                         without the window)\n"
+        "  --screenshot-dir DIR   write the input script's screenshot marks there as NAME.png\n"
         "  --auto-login NAME      play the login screen: accept the terms and sign in as NAME\n"
         "  --platform TYPE        developer: play with the controls of Mobile, PC or Console\n"
         "                         (Console has no input path)\n"
@@ -115,7 +119,7 @@ void Help() {
         "Ctrl-C (SIGINT) or SIGTERM quits cleanly, saving what is pending.\n"
         "Exit codes: 0 success, 1 no window could be opened, 2 bad command line,\n"
         "3 assets folder missing or unreadable, 4 the first scene could not be loaded,\n"
-        "5 the screenshot could not be written, 6 the input script could not be read.\n");
+        "5 the screenshot (or its folder) could not be written, 6 the input script could not be read.\n");
 }
 
 // One line naming what was wrong, then a pointer to --help.
@@ -218,6 +222,7 @@ int main(int argc, char** argv) {
     std::string data;
     std::string inputScript;
     std::string screenshot;
+    std::string screenshotDir;
     std::string autoLogin;
     bool window = false;
     int windowWidth = 1280;
@@ -259,7 +264,7 @@ int main(int argc, char** argv) {
 #endif
         const bool takesValue = a == "--frames" || a == "--assets" || a == "--data" || a == "--input-script" ||
                                 a == "--auto-login" || a == "--screenshot" || a == "--window-size" ||
-                                a == "--platform" || a == "--frame-step";
+                                a == "--platform" || a == "--frame-step" || a == "--screenshot-dir";
         if (!takesValue) return CommandLineError("unknown option '" + a + "'");
         if (i + 1 >= argc) return CommandLineError("option '" + a + "' needs a value");
         const std::string v = argv[++i];
@@ -300,6 +305,8 @@ int main(int argc, char** argv) {
             inputScript = v;
         } else if (a == "--auto-login") {
             autoLogin = v;
+        } else if (a == "--screenshot-dir") {
+            screenshotDir = v;
         } else if (a == "--screenshot") {
             screenshot = v;
             window = true;
@@ -368,9 +375,19 @@ int main(int argc, char** argv) {
         engine::Debug::SayRepeatedWarnings();
         return code;
     };
-    // Timed input events played headless; a script that cannot be read ends the run.
-    // (PlayScript has logged why.)
+    // Timed input events, queued as the device's are, with or without the window; a script
+    // that cannot be read ends the run. (PlayScript has logged why.)
     if (!inputScript.empty() && !engine::InputInjector::PlayScript(inputScript)) return abandon(kExitInputScript);
+    // The folder of the script's screenshot marks exists before the first frame.
+    if (!screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(screenshotDir, ec);
+        if (ec || !std::filesystem::is_directory(screenshotDir)) {
+            engine::Debug::LogErrorf("The screenshot folder {} cannot be created: {}", screenshotDir,
+                                     ec ? ec.message() : std::string("a file of that name is in the way"));
+            return abandon(kExitScreenshot);
+        }
+    }
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::DebugOverlay> overlay;
     if (window) {
@@ -405,6 +422,15 @@ int main(int argc, char** argv) {
     const engine::ServiceToken stageClock = window && !fixedStep
                                                 ? engine::ServiceToken()
                                                 : engine::RegisterService<quelmark::offline_server::IStageClock>(&engineStageClock);
+    // Each screenshot mark of the script writes that frame into the screenshot folder.
+    engine::SetInputScriptMarkHandler([&screenshotDir, &device](const std::string& name) {
+        if (screenshotDir.empty())
+            engine::Debug::LogWarningf("Screenshot mark '{}' not taken: no --screenshot-dir given", name);
+        else if (!device)
+            engine::Debug::LogWarningf("Screenshot mark '{}' not taken: there is no window", name);
+        else
+            engine::ScreenCapture::CaptureScreenshot((std::filesystem::path(screenshotDir) / (name + ".png")).string());
+    });
     engine::SceneManager::LoadScene(kFirstScene);
     quelmark::menus::CreateMatchFlow();
     quelmark::presentation::CreateAudioManagers();

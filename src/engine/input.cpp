@@ -1,9 +1,11 @@
 #include "engine/input.hpp"
+#include "engine/input_script_marks.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -105,8 +107,17 @@ struct ScriptEvent {
     double t = 0;
     InputEvent e;
     std::string text;
-    int kind = 0;  // 0 event, 1 key press (down and up), 2 mouse move to position, 3 text
+    int kind = 0;  // 0 event, 1 key press (down and up), 2 mouse move to position, 3 text, 4 screenshot mark
 };
+
+// A screenshot mark's name becomes a file name: letters, digits, '-', '_' and '.', not
+// starting with '.', at most 100 characters.
+bool ValidMarkName(std::string_view name) {
+    if (name.empty() || name.size() > 100 || name.front() == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    });
+}
 }  // namespace
 
 struct Input::State {
@@ -135,6 +146,8 @@ struct Input::State {
     std::vector<ScriptEvent> script;
     size_t scriptNext = 0;
     double scriptStart = -1;
+    std::function<void(const std::string&)> onMark;
+    Vector2 headlessWindow{0, 0};
 
     State() {
         flagged.reserve(64);
@@ -685,11 +698,20 @@ bool WindowSize(Vector2& size);
 namespace {
 // A pointer position in window pixels into screen pixels (the picture drawn at the screen's
 // resolution fills the window); unchanged without a window.
-Vector2 ScreenFromWindow(Vector2 p) {
-    Vector2 window{0, 0};
+// The shown window's size in pixels, or the size a headless run gives its window positions.
+bool ShownWindowSize(Vector2& window) {
     bool shown = false;
     Guarded([&] { shown = sdl_input::WindowSize(window); });
-    if (!shown) return p;
+    if (shown) return true;
+    const Vector2 headless = S().headlessWindow;
+    if (headless.x <= 0 || headless.y <= 0) return false;
+    window = headless;
+    return true;
+}
+
+Vector2 ScreenFromWindow(Vector2 p) {
+    Vector2 window{0, 0};
+    if (!ShownWindowSize(window)) return p;
     const Vector2 screen = Input::WindowSize();
     return {p.x * screen.x / window.x, p.y * screen.y / window.y};
 }
@@ -714,8 +736,7 @@ void InputInjector::KeyUp(KeyCode k) { Input::Queue(KeyEv(InputEvent::Kind::KeyU
 void InputInjector::KeyPress(KeyCode k) { KeyDown(k), KeyUp(k); }
 Vector2 InputInjector::WindowPointOf(Vector2 p) {
     Vector2 window{0, 0};
-    bool shown = false;
-    Guarded([&] { shown = sdl_input::WindowSize(window); });
+    const bool shown = ShownWindowSize(window);
     const Vector2 screen = Input::WindowSize();
     if (!shown || screen.x <= 0 || screen.y <= 0) return p;
     return {p.x * window.x / screen.x, p.y * window.y / screen.y};
@@ -753,7 +774,9 @@ void InputInjector::Focus(bool focused) {
 // ---------------------------------------------------------------- scripted input
 
 namespace {
-bool ReadScriptEntry(const nlohmann::json& j, ScriptEvent& out, reflect::ReadContext& ctx) {
+// False for a bad entry (one error logged); `fatal` is set when the whole script is unusable
+// (an event kind it does not know).
+bool ReadScriptEntry(const nlohmann::json& j, ScriptEvent& out, reflect::ReadContext& ctx, bool& fatal) {
     using K = InputEvent::Kind;
     if (!j.is_object()) return ctx.Error("expected an object"), false;
     auto num = [&](const char* key, double& v, bool required) {
@@ -824,12 +847,22 @@ bool ReadScriptEntry(const nlohmann::json& j, ScriptEvent& out, reflect::ReadCon
         out.text = SanitizeTypedText(it->get<std::string>(), dropped);
         if (dropped) Debug::LogWarningf("{}: {}: invalid UTF-8 or control characters were dropped", ctx.file, ctx.place);
         out.kind = 3;
+    } else if (type == "screenshot") {
+        auto it = j.find("name");
+        if (it == j.end() || !it->is_string()) return ctx.Error("missing string 'name'"), false;
+        out.text = it->get<std::string>();
+        if (!ValidMarkName(out.text))
+            return ctx.Error("'name' is not a file name (letters, digits, '-', '_', '.')"), false;
+        out.kind = 4;
+    } else if (type == "quit") {
+        e.kind = K::Quit;
     } else if (type == "focus") {
         auto it = j.find("focused");
         if (it == j.end() || !it->is_boolean()) return ctx.Error("missing true or false 'focused'"), false;
         e.kind = K::Focus;
         e.value = it->get<bool>() ? 1 : 0;
     } else {
+        fatal = true;
         return ctx.Error(fmt::format("unknown event type '{}'", type)), false;
     }
     return true;
@@ -849,9 +882,19 @@ bool InputInjector::PlayScriptText(std::string_view text, std::string_view sourc
         ctx.file = std::string(source);
         ctx.place = fmt::format("event {}", i);
         ScriptEvent ev;
-        if (ReadScriptEntry(j[i], ev, ctx)) events.push_back(std::move(ev));
+        bool fatal = false;
+        if (!ReadScriptEntry(j[i], ev, ctx, fatal)) {
+            if (fatal) return false;
+            continue;
+        }
+        // The events are played in the order written: a time before the last one is a mistake.
+        if (!events.empty() && ev.t < events.back().t) {
+            Debug::LogErrorf("{}: event {}: 't' {} goes back in time (the event before is at {})", source, i, ev.t,
+                             events.back().t);
+            return false;
+        }
+        events.push_back(std::move(ev));
     }
-    std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
     auto& s = S();
     s.script = std::move(events);
     s.scriptNext = 0;
@@ -877,6 +920,12 @@ bool InputInjector::PlayScript(const std::string& path) {
     return PlayScriptText(text, path);
 }
 
+void SetHeadlessWindowSize(Vector2 size) { S().headlessWindow = size; }
+
+void SetInputScriptMarkHandler(std::function<void(const std::string&)> handler) {
+    S().onMark = std::move(handler);
+}
+
 bool InputInjector::scriptPlaying() {
     auto& s = S();
     return s.scriptNext < s.script.size();
@@ -893,6 +942,12 @@ void Input::State::PlayScript(double now) {
                 Input::Queue(KeyEv(InputEvent::Kind::KeyUp, ev.e.key));
                 break;
             case 3: Input::QueueText(ev.text); break;
+            case 4:
+                if (onMark)
+                    onMark(ev.text);
+                else
+                    Debug::LogWarningf("Screenshot mark '{}': nothing takes the script's screenshots", ev.text);
+                break;
             default: QueueFromWindow(ev.e); break;
         }
     }

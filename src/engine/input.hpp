@@ -219,8 +219,12 @@ public:
     //    {"t": 1.2, "type": "touchBegin", "id": 0, "x": 960, "y": 540}, ...]
     // types: keyDown keyUp keyPress mouseMove mouseMoveBy mouseDown mouseUp (with "button"),
     // scroll (x, y), touchBegin touchMove touchEnd touchCancel (id, x, y), gyro (x, y, z),
-    // text ("text"), focus ("focused"). A malformed file is one error (false); each bad entry
-    // is one error naming the file and the entry and is skipped.
+    // text ("text": delivered into the focused input field, as a phone's system keyboard does),
+    // focus ("focused"), screenshot ("name": a mark handed to the mark handler, which writes
+    // the frame as NAME.png; see engine/input_script_marks.hpp), quit (the application quits after that frame). A malformed file,
+    // an event kind not listed here or a time before the previous event's is one error naming
+    // the file and the entry (false, nothing played); each other bad entry is one error naming
+    // the file and the entry and is skipped.
     static bool PlayScript(const std::string& path);
     static bool PlayScriptText(std::string_view json, std::string_view source);
     // True while scripted events are still to come.

@@ -44,6 +44,7 @@
 #include "menus/after_match.hpp"
 #include "menus/windows/popup_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
+#include "net/protocol/hit_records.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "offline_server/offline_components.hpp"
@@ -225,6 +226,26 @@ protected:
                 out.push_back(v);
         return out;
     }
+
+    // Shots from the view on each target, sent as the client sends its hits.
+    static int ShootAt(NetworkView* me, const std::vector<NetworkView*>& targets, const std::string& weapon) {
+        StormvaleNetwork* net = Network();
+        if (!me || !net) return 0;
+        int shots = 0;
+        for (NetworkView* bot : targets) {
+            const engine::Vector3 from = me->transform().position();
+            const engine::Vector3 at = bot->transform().position() + engine::Vector3{0, 1, 0};
+            std::vector<std::shared_ptr<HitObjectRequest>> hits;
+            for (int i = 0; i < 4; ++i)
+                hits.push_back(std::make_shared<HitObjectRequest>(from, at, engine::Vector3{0, 0, -1}, weapon, bot->playerID,
+                                                                  bot->objectID, TypeOfHit::Shot));
+            net->HitObjects(me, hits);
+            shots += 4;
+        }
+        return shots;
+    }
+    // Shots from the player's operator on each living bot.
+    static int ShootBots(const std::string& weapon) { return ShootAt(MyOperator(), BotOperators(), weapon); }
 
     // The menu's play button: a custom match of the mode on the map.
     static void LoadIntoMatch(MatchGameModeType mode, const std::string& map) {

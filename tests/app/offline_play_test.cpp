@@ -80,26 +80,6 @@ protected:
         return nullptr;
     }
 
-    // Shots from the view on each target, sent as the client sends its hits.
-    static int ShootAt(NetworkView* me, const std::vector<NetworkView*>& targets, const std::string& weapon) {
-        StormvaleNetwork* net = Network();
-        if (!me || !net) return 0;
-        int shots = 0;
-        for (NetworkView* bot : targets) {
-            const engine::Vector3 from = me->transform().position();
-            const engine::Vector3 at = bot->transform().position() + engine::Vector3{0, 1, 0};
-            std::vector<std::shared_ptr<HitObjectRequest>> hits;
-            for (int i = 0; i < 4; ++i)
-                hits.push_back(std::make_shared<HitObjectRequest>(from, at, engine::Vector3{0, 0, -1}, weapon, bot->playerID,
-                                                                  bot->objectID, TypeOfHit::Shot));
-            net->HitObjects(me, hits);
-            shots += 4;
-        }
-        return shots;
-    }
-    // Shots from the player's operator on each living bot.
-    static int ShootBots(const std::string& weapon) { return ShootAt(MyOperator(), BotOperators(), weapon); }
-
     static std::shared_ptr<backend::OfflinePlayerAPIData> Mirror() {
         const std::string path = backend::NetworkAPI::MirrorPath(backend::OfflineNetworkAPI::kPlayerDataName);
         return std::make_shared<backend::OfflinePlayerAPIData>(

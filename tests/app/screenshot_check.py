@@ -278,6 +278,8 @@ def check_sign_in_by_mouse(client, assets, workdir):
         events += [{"t": t, "type": "mouseMove", "x": x, "y": y}, {"t": t + 0.1, "type": "mouseDown", "button": 0},
                    {"t": t + 0.2, "type": "mouseUp", "button": 0}]
     events.append({"t": 6.6, "type": "text", "text": "Rook"})
+    # A script lists its events in time order (one going back in time is refused).
+    events.sort(key=lambda e: e["t"])
     script = os.path.join(workdir, "sign-in.json")
     with open(script, "w") as f:
         json.dump(events, f)

@@ -7,6 +7,7 @@
 
 #include "engine/application.hpp"
 #include "engine/input.hpp"
+#include "engine/input_script_marks.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
@@ -111,13 +112,13 @@ TEST_F(InputTest, MouseButtonsScrollAndAnyKey) {
     EXPECT_TRUE(Input::GetButtonDown("Fire2"));
     EXPECT_TRUE(Input::anyKey());
     EXPECT_TRUE(Input::anyKeyDown());
-    EXPECT_EQ(Input::mousePosition(), Vector2(100, 200));
-    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 2));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{100, 200}));
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 2}));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.2f);
     Frames(1);
     EXPECT_TRUE(Input::GetMouseButton(1));
     EXPECT_FALSE(Input::anyKeyDown());
-    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 0}));
     InputInjector::MouseButtonUp(1);
     Frames(1);
     EXPECT_TRUE(Input::GetMouseButtonUp(1));
@@ -219,11 +220,11 @@ TEST_F(InputTest, TouchesFollowTheirPhasesInTheOrderTheyWentDown) {
     InputInjector::TouchEnd(1, {500, 500});
     Frames(1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(10, -5));
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{10, -5}));
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);  // listed one last frame
     Frames(1);
     ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(0, 0));
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{0, 0}));
 
     // A finger id reused in the frame its touch ended begins a new touch.
     InputInjector::TouchEnd(3, {110, 95});
@@ -232,13 +233,13 @@ TEST_F(InputTest, TouchesFollowTheirPhasesInTheOrderTheyWentDown) {
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
-    EXPECT_EQ(Input::GetTouch(1).position, Vector2(700, 300));
+    EXPECT_EQ(Input::GetTouch(1).position, (Vector2{700, 300}));
 
     // Beyond ten fingers nothing more is listed; bad coordinates are clamped to the window.
     for (int i = 10; i < 25; ++i) InputInjector::TouchBegin(i, {NAN, 5000});
     Frames(1);
     EXPECT_EQ(Input::touchCount(), 10);
-    EXPECT_EQ(Input::GetTouch(1).position, Vector2(0, 1080));
+    EXPECT_EQ(Input::GetTouch(1).position, (Vector2{0, 1080}));
     log.Clear();
     EXPECT_EQ(Input::GetTouch(99).fingerId, 0);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
@@ -280,12 +281,12 @@ TEST_F(InputTest, LockedCursorReportsRelativeMotionAtTheWindowCentre) {
     EXPECT_FALSE(engine::Cursor::visible());
     InputInjector::MouseMoveBy({30, -10});
     Frames(1);
-    EXPECT_EQ(Input::mousePosition(), Vector2(960, 540));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{960, 540}));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 3.0f);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -1.0f);
     engine::Cursor::SetLockState(engine::CursorLockMode::None);
     EXPECT_TRUE(engine::Cursor::visible());
-    EXPECT_EQ(Input::mousePosition(), Vector2(1900, 20));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{1900, 20}));
 }
 
 TEST_F(InputTest, TypedTextDropsInvalidBytesAndControlCharacters) {
@@ -301,10 +302,10 @@ TEST_F(InputTest, TypedTextDropsInvalidBytesAndControlCharacters) {
 TEST_F(InputTest, GyroscopeRateReadsOnlyWhileEnabled) {
     InputInjector::GyroRate({1, 2, 3});
     Frames(1);
-    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), engine::Vector3(0, 0, 0));
+    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), (engine::Vector3{0, 0, 0}));
     Input::Gyroscope::SetEnabled(true);
     EXPECT_TRUE(Input::Gyroscope::enabled());
-    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(Input::Gyroscope::rotationRateUnbiased(), (engine::Vector3{1, 2, 3}));
 }
 
 TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
@@ -312,7 +313,7 @@ TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
     ASSERT_TRUE(InputInjector::PlayScriptText(R"([
         {"t": 0, "type": "keyDown", "key": "W"},
         {"t": 0.1, "type": "mouseMove", "x": 300, "y": 400},
-        {"t": 0.1, "type": "bogus"},
+        {"t": 0.1, "type": "mouseDown", "button": 9},
         {"t": 0.2, "type": "keyUp", "key": "W"},
         {"type": "keyDown", "key": "A"},
         {"t": 0.2, "type": "keyDown", "key": "NoSuchKey"}
@@ -325,9 +326,9 @@ TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::W));
     Frames(5);
     EXPECT_TRUE(Input::GetKey(KeyCode::W));
-    EXPECT_NE(Input::mousePosition(), Vector2(300, 400));
+    EXPECT_NE(Input::mousePosition(), (Vector2{300, 400}));
     Frames(1);  // 0.1 s after the script's first frame
-    EXPECT_EQ(Input::mousePosition(), Vector2(300, 400));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{300, 400}));
     EXPECT_TRUE(InputInjector::scriptPlaying());
     Frames(6);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
@@ -337,6 +338,74 @@ TEST_F(InputTest, ScriptPlaysTimedEventsInVirtualTime) {
     EXPECT_FALSE(InputInjector::PlayScriptText("{\"t\": 1}", "object.json"));
     EXPECT_FALSE(InputInjector::PlayScript("/nonexistent/input-script.json"));
     EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+}
+
+// A script the player cannot follow is refused whole, with one error naming the entry, and
+// nothing of it plays.
+TEST_F(InputTest, ScriptWithAnUnknownEventKindOrTimesGoingBackIsRefused) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([{"t": 0, "type": "keyDown", "key": "W"}, {"t": 0.1, "type": "bogus"}])",
+         "bad.json: event 1: unknown event type 'bogus'"},
+        {R"([{"t": 0.5, "type": "keyDown", "key": "W"}, {"t": 0.5, "type": "keyUp", "key": "W"},
+            {"t": 0.2, "type": "quit"}])",
+         "bad.json: event 2: 't' 0.2 goes back in time (the event before is at 0.5)"},
+        {R"([{"t": 0, "type": "keyDown", "key": "W"}, {"t": 0.1, "type": "mouseDown")", "bad.json: not an input script"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(InputInjector::PlayScriptText(c.script, "bad.json")) << c.script;
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1) << c.script;
+        EXPECT_TRUE(log.ContainsSubstring(c.error)) << c.error;
+        EXPECT_FALSE(InputInjector::scriptPlaying());
+        Frames(3);
+        EXPECT_FALSE(Input::GetKey(KeyCode::W));
+    }
+}
+
+// A screenshot mark reaches the mark handler at its time, before that frame's updates; a mark
+// whose name is no plain file name is a skipped entry; the quit event quits the application.
+TEST_F(InputTest, ScriptMarksReachTheHandlerAndTheQuitEventQuits) {
+    std::vector<std::string> marks;
+    std::vector<bool> keyHeldAtMark;
+    engine::SetInputScriptMarkHandler([&](const std::string& name) {
+        marks.push_back(name);
+        keyHeldAtMark.push_back(Input::GetKey(KeyCode::W));
+    });
+    ASSERT_TRUE(InputInjector::PlayScriptText(R"([
+        {"t": 0, "type": "screenshot", "name": "01-start"},
+        {"t": 0.1, "type": "keyDown", "key": "W"},
+        {"t": 0.2, "type": "screenshot", "name": "../escape"},
+        {"t": 0.2, "type": "screenshot"},
+        {"t": 0.3, "type": "screenshot", "name": "02-held"},
+        {"t": 0.5, "type": "quit"}
+    ])",
+                                              "marks.json"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+    EXPECT_TRUE(log.ContainsSubstring("marks.json: event 2: 'name' is not a file name"));
+    EXPECT_TRUE(log.ContainsSubstring("marks.json: event 3: missing string 'name'"));
+    Frames(1);
+    EXPECT_EQ(marks, std::vector<std::string>{"01-start"});
+    for (int i = 0; i < 60 && !engine::Application::quitRequested(); ++i) Frames(1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"01-start", "02-held"}));
+    EXPECT_EQ(keyHeldAtMark, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+// A headless run given a window size plays window positions as that window's: scaled to the
+// screen's resolution, and back.
+TEST_F(InputTest, AHeadlessWindowSizeScalesScriptPositionsToTheScreen) {
+    engine::Screen::SetResolution(1920, 1080, false);
+    engine::SetHeadlessWindowSize({1280, 720});
+    ASSERT_TRUE(InputInjector::PlayScriptText(R"([{"t": 0, "type": "mouseMove", "x": 640, "y": 200}])", "moves.json"));
+    Frames(1);
+    EXPECT_EQ(Input::mousePosition(), (Vector2{960, 300}));
+    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), (Vector2{640, 200}));
+    engine::SetHeadlessWindowSize({0, 0});
+    EXPECT_EQ(InputInjector::WindowPointOf({960, 300}), (Vector2{960, 300}));
 }
 
 TEST_F(InputTest, ScriptedRunPressesWMovesTheMouseAndTapsAButton) {
@@ -366,7 +435,7 @@ TEST_F(InputTest, ScriptedRunPressesWMovesTheMouseAndTapsAButton) {
     }
     EXPECT_GT(maxVertical, 0.9f);
     EXPECT_TRUE(mouseMoved);
-    EXPECT_EQ(Input::mousePosition(), Vector2(1000, 600));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{1000, 600}));
     EXPECT_EQ(clicks, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../core/save_test_support.hpp"
 #include "backend/backend_fixture.hpp"
@@ -22,6 +23,7 @@
 #include "engine/render_data.hpp"
 #include "engine/services.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui_controls.hpp"
 #include "frontend/localization_manager.hpp"
 #include "frontend/settings/setting_handler.hpp"
 #include "frontend/settings/settings.hpp"
@@ -679,6 +681,76 @@ TEST_F(SettingsTest, EveryKindButNoneHasARowTemplateWithItsControls) {
         EXPECT_TRUE(c.controls(*row)) << int(c.kind);
         EXPECT_FLOAT_EQ(engine::EnsureRectTransform(*go).rect().height, 90) << int(c.kind);
     }
+}
+
+// The dropdown row's list of many options (the languages) opens under its control inside the
+// template's height and scrolls there: its first items are on the screen, and each takes a press.
+TEST_F(SettingsTest, ALongDropdownListOpensOnTheScreenUnderItsControl) {
+    SettingData* data = Asset("");
+    auto* canvasGo = engine::GameObject::Create("Canvas");
+    canvasGo->AddComponent<engine::Canvas>();
+    engine::EnsureRectTransform(*canvasGo).SetSizeDelta({1920, 1080});
+    engine::GameObject* go = SettingTypeTemplate::Creator(*data->TemplateFor(SettingTypeEnum::Dropdown), &canvasGo->transform());
+    ASSERT_NE(go, nullptr);
+    engine::Dropdown* dropdown = go->GetComponent<SettingTypeTemplate>()->dropDownValue.get();
+    ASSERT_NE(dropdown, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) names.push_back("Language " + std::to_string(i));
+    dropdown->AddOptions(names);
+    Frames(1);
+    dropdown->Show();
+    Frames(1);
+    engine::Vector3 control[4];
+    engine::EnsureRectTransform(dropdown->gameObject()).GetWorldCorners(control);
+    engine::Toggle* first = nullptr;
+    engine::RectTransform* list = nullptr;
+    for (engine::RectTransform* rt : dropdown->GetComponentsInChildren<engine::RectTransform>()) {
+        if (rt->gameObject().GetName() == "Dropdown List") list = rt;
+        if (rt->gameObject().GetName() == "Item 0: Language 0") first = rt->GetComponent<engine::Toggle>();
+    }
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(first, nullptr);
+    engine::Vector3 box[4], item[4];
+    list->GetWorldCorners(box);
+    engine::EnsureRectTransform(first->gameObject()).GetWorldCorners(item);
+    // Under the control, no taller than the template, on the screen.
+    EXPECT_NEAR(box[1].y, control[0].y, 1.0f);
+    EXPECT_LE(box[1].y - box[0].y, 240.5f);
+    engine::Vector3 screen[4];
+    engine::EnsureRectTransform(*canvasGo).GetWorldCorners(screen);
+    EXPECT_GE(box[0].y, screen[0].y - 0.5f);
+    EXPECT_LE(box[1].y, screen[1].y + 0.5f);
+    // Each option takes a press on its own graphic.
+    engine::Image* target = first->GetComponent<engine::Image>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->raycastTarget);
+    // The first option inside the list's visible box.
+    EXPECT_LE(item[1].y, box[1].y + 0.5f);
+    EXPECT_GE(item[0].y, box[0].y - 0.5f);
+}
+
+// A language chosen while the screen is open redraws it: the tab's and the row's names come in
+// the new language once its words are in.
+TEST_F(SettingsTest, ANewLanguageRedrawsTheOpenScreensTabsAndRows) {
+    StartManagers();
+    LocalizationManager* words = Words();
+    SettingData* data = Asset(Row("BoolTypeSetting", 8, "TEXT", R"("nameTranslation":702)"));
+    SettingHandler* h = Screen(*data, false);
+    Frames(4);
+    ASSERT_EQ(Rows(*h).size(), 1u);
+    const std::string englishRow = Rows(*h)[0]->typeNameText->text;
+    ASSERT_FALSE(h->cachedCategoryObjects.empty());
+    engine::Text* tab = h->cachedCategoryObjects[0]->GetComponent<SettingCategoryTemplate>()->categoryText.get();
+    ASSERT_NE(tab, nullptr);
+    const std::string englishTab = tab->text;
+    words->SetLocalizedLanguage(engine::SystemLanguage::Arabic);
+    LocalizationManager::InitializeLanguage();
+    Frames(12);
+    ASSERT_EQ(Rows(*h).size(), 1u);
+    EXPECT_EQ(Rows(*h)[0]->typeNameText->text, LocalizationManager::QuickFetch(702));
+    EXPECT_NE(Rows(*h)[0]->typeNameText->text, englishRow);
+    EXPECT_EQ(tab->text, LocalizationManager::QuickFetch(701));
+    EXPECT_NE(tab->text, englishTab);
 }
 
 TEST_F(SettingsTest, ATextFieldRowAndATextRowAreBuiltAndTheFieldSavesItsSetting) {

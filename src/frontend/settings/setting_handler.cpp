@@ -4,6 +4,7 @@
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "engine/transform.hpp"
+#include "core/services/localization_services.hpp"
 #include "frontend/settings/settings.hpp"
 
 namespace quelmark::frontend {
@@ -153,6 +154,7 @@ void SettingHandler::OnSingletonEnabled() {
     DisplayInfoStateEvent::AddGlobalListener(Delegate<bool>::Bind<&SettingHandler::DisplayInfoState>(this));
     SwitchCategorySettingEvent::AddGlobalListener(
         Delegate<SettingCategoryHandler*>::Bind<&SettingHandler::HandleSettingUpdate>(this));
+    LanguageUpdateEvent::AddGlobalListener(Delegate<>::Bind<&SettingHandler::RedrawInLanguage>(this));
     listening_ = true;
     if (!inGame)
         if (engine::ScrollRect* view = scrollRectRef.get())
@@ -189,6 +191,19 @@ void SettingHandler::GenerateSettingsBlock() {
         }
         HandleSettingUpdate(d.settingsListed.front().get());
     }
+}
+
+// A new language: the tabs take their names in it and the open category's rows are built
+// again, so every text on the screen is in the new language.
+void SettingHandler::RedrawInLanguage() {
+    SettingCategoryHandler* open = nullptr;
+    for (const auto& o : cachedCategoryObjects)
+        if (GameObject* go = o.get())
+            if (auto* tab = go->GetComponent<SettingCategoryTemplate>(); tab && tab->CategoryComparison) {
+                if (engine::Text* t = tab->categoryText.get()) t->text = tab->CategoryComparison->name();
+                if (tab->isSelected) open = tab->CategoryComparison;
+            }
+    if (open) HandleSettingUpdate(open);
 }
 
 void SettingHandler::HandleSettingUpdate(SettingCategoryHandler* category) {
@@ -393,6 +408,7 @@ void SettingHandler::OnDisable() {
         DisplayInfoStateEvent::RemoveGlobalListener(Delegate<bool>::Bind<&SettingHandler::DisplayInfoState>(this));
         SwitchCategorySettingEvent::RemoveGlobalListener(
             Delegate<SettingCategoryHandler*>::Bind<&SettingHandler::HandleSettingUpdate>(this));
+        LanguageUpdateEvent::RemoveGlobalListener(Delegate<>::Bind<&SettingHandler::RedrawInLanguage>(this));
         listening_ = false;
         if (!inGame)
             if (engine::ScrollRect* view = scrollRectRef.get())

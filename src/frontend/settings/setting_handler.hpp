@@ -190,6 +190,7 @@ protected:
 
 private:
     void HideInfoOnScroll(float) { DisplayInfoState(false); }
+    void RedrawInLanguage();
     engine::RoutineHandle reload_;
     bool listening_ = false;
 };

@@ -3,7 +3,9 @@
 // 90 high; a block's header is 70 high and grows by its rows; tabs are 80 high.
 
 #include "engine/transform.hpp"
+#include "engine/ui_controls.hpp"
 #include "engine/ui_layout.hpp"
+#include "engine/ui_mask.hpp"
 #include "frontend/settings/setting_handler.hpp"
 #include "frontend/settings/settings.hpp"
 
@@ -140,11 +142,27 @@ GameObject* DropdownRow(engine::Transform* parent) {
     tr.sizeDelta = {0, 240};
     tr.Apply();
     Fill(templ, kRowColor);
-    GameObject* item = Part("Item", &templ->transform(), {0, 1}, {1, 1});
+    // The open list is a window on its items: a long list (the languages) scrolls inside the
+    // template's height under the control instead of running off the screen.
+    GameObject* viewport = Part("Viewport", &templ->transform(), {0, 0}, {1, 1});
+    viewport->AddComponent<engine::RectMask>();
+    GameObject* content = Part("Content", &viewport->transform(), {0, 1}, {1, 1});
+    engine::RectTransform& cr = engine::EnsureRectTransform(*content);
+    cr.pivot = {0.5f, 1};
+    cr.sizeDelta = {0, 56};
+    cr.Apply();
+    auto* scroll = templ->AddComponent<engine::ScrollRect>();
+    scroll->content = &cr;
+    scroll->viewport = &engine::EnsureRectTransform(*viewport);
+    scroll->horizontal = false;
+    scroll->movementType = engine::MovementType::Clamped;
+    GameObject* item = Part("Item", &content->transform(), {0, 1}, {1, 1});
     engine::RectTransform& ir = engine::EnsureRectTransform(*item);
     ir.pivot = {0.5f, 1};
     ir.sizeDelta = {0, 56};
     ir.Apply();
+    // The item's own graphic takes the press (its label does not).
+    Fill(item, kControlColor);
     item->AddComponent<engine::Toggle>();
     auto* itemText = Label(Part("Item Label", &item->transform(), {0, 0}, {1, 1}, 6), "", 26,
                            engine::TextAnchor::MiddleLeft);

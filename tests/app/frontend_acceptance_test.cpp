@@ -1,0 +1,253 @@
+// The front end's walkthrough headless: the three shipped acceptance scripts
+// (assets/acceptance/walkthrough_N.json) played one after the other on one fresh data folder as
+// the client plays them in its window (a phone's controls, window pixels of the 1280x720
+// window, every frame 1/60 s), with what is shown checked at each screenshot mark. The first
+// run's tutorial is played to its end by the whole-client driver after the script's first
+// minute (instead of its quit). Throughout: no backend error window but the ones the offline
+// backend is known to raise, no failed match state, no lookup of a missing word key.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "offline_client.hpp"
+
+#include "core/platform_type_override.hpp"
+#include "core/save_load_manager.hpp"
+#include "engine/application.hpp"
+#include "engine/ui.hpp"
+#include "engine/input.hpp"
+#include "engine/input_script_marks.hpp"
+#include "frontend/page_container.hpp"
+#include "frontend/settings/setting_data.hpp"
+#include "frontend/window_manager.hpp"
+#include "menus/windows/popup_windows.hpp"
+
+using namespace quelmark;
+
+namespace {
+
+constexpr double kScriptFrame = 1.0 / 60.0;
+
+// What the player sees at a mark: the shown pages (by their page identity), windows (by their
+// class) and sign-in windows, the loaded scenes of note and the client's game mode.
+struct Seen {
+    std::vector<std::string> pages, windows, scenes;
+    std::string mode;
+    // The texts of the shown settings page's widgets, and the value beside "Master volume".
+    std::vector<std::string> settingsTexts;
+    std::string masterVolumeShown;
+    // The after-match summary's result: its mode and the winner's score.
+    bool hasResult = false;
+    MatchGameModeType resultMode = MatchGameModeType::Tutorial;
+    std::string winner;
+    int32_t winnerScore = 0;
+    bool Page(const std::string& name) const { return std::find(pages.begin(), pages.end(), name) != pages.end(); }
+    bool Window(const std::string& name) const { return std::find(windows.begin(), windows.end(), name) != windows.end(); }
+    bool Scene(const std::string& name) const { return std::find(scenes.begin(), scenes.end(), name) != scenes.end(); }
+    std::string Describe() const {
+        std::string out = "pages";
+        for (const auto& p : pages) out += " " + p;
+        out += "; windows";
+        for (const auto& w : windows) out += " " + w;
+        out += "; scenes";
+        for (const auto& s : scenes) out += " " + s;
+        return out + "; mode " + mode;
+    }
+};
+
+// Whether the UTF-8 text holds a letter of the Arabic block (U+0600 to U+06FF).
+bool HasArabic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xD8 && lead <= 0xDB) return true;
+    }
+    return false;
+}
+
+class FrontendAcceptance : public app_testing::OfflineClientTest {
+protected:
+    void SetUp() override {
+        OfflineClientTest::SetUp();
+        SetPlatformTypeOverride(PlatformType::Mobile);
+    }
+    void TearDown() override {
+        SetPlatformTypeOverride(std::nullopt);
+        PlatformHandler::SetPlatformType(PlatformType::PC);
+        OfflineClientTest::TearDown();
+    }
+
+    static Seen Look() {
+        Seen s;
+        for (frontend::PageModule* p : engine::FindObjectsOfType<frontend::PageModule>())
+            if (p->gameObject().activeInHierarchy() && p->linkedPageObject) s.pages.push_back(p->linkedPageObject->name);
+        for (frontend::WindowEntityBase* w : engine::FindObjectsOfType<frontend::WindowEntityBase>())
+            if (w->gameObject().activeInHierarchy()) s.windows.push_back(w->typeName());
+        if (ISignInWindows* signIn = SignInWindows())
+            for (SignInWindowKind kind : {SignInWindowKind::TestingAgreement, SignInWindowKind::TermsAndAgreements,
+                                          SignInWindowKind::Username})
+                if (signIn->Shown(kind)) s.windows.push_back(SignInWindowName(kind));
+        for (const char* scene : {"Login", "Menu", "AfterMatch", "Tutorial", "Subway_FreeForAll"})
+            if (SceneLoaded(scene)) s.scenes.push_back(scene);
+        if (match::GameMode* mode = match::GameMode::instance()) s.mode = mode->typeName();
+        for (frontend::PageModule* p : engine::FindObjectsOfType<frontend::PageModule>()) {
+            if (!p->gameObject().activeInHierarchy() || !p->linkedPageObject || p->linkedPageObject->name != "SettingsPage")
+                continue;
+            for (engine::Text* t : p->GetComponentsInChildren<engine::Text>()) {
+                if (t->text.empty()) continue;
+                s.settingsTexts.push_back(t->text);
+                // A row's title, then its value.
+                if (t->gameObject().GetName() == "Value" && s.settingsTexts.size() >= 2 &&
+                    s.settingsTexts[s.settingsTexts.size() - 2] == "Master volume")
+                    s.masterVolumeShown = t->text;
+            }
+        }
+        if (menus::SummaryAfterMatchPageSummary* summary = app_testing::AfterMatchSummary())
+            if (summary->lastMatchData) {
+                s.hasResult = true;
+                s.resultMode = summary->lastMatchData->gamemode;
+                summary->lastMatchData->GetFeaturedScore(s.winner, s.winnerScore);
+            }
+        return s;
+    }
+
+    // Plays the shipped script (without its quit event when told) with every frame 1/60 s,
+    // until it has played out or quit; what is seen at each mark goes into marks_.
+    void PlayScript(const std::string& name, bool withoutQuit = false) {
+        std::string text = app_testing::ReadText(std::string(QM_APP_TEST_ASSETS_DIR) + "/acceptance/" + name);
+        ASSERT_FALSE(text.empty()) << name;
+        if (withoutQuit) {
+            nlohmann::json events = nlohmann::json::parse(text);
+            nlohmann::json kept = nlohmann::json::array();
+            for (const auto& e : events)
+                if (e.value("type", "") != "quit") kept.push_back(e);
+            text = kept.dump();
+        }
+        engine::SetHeadlessWindowSize({1280, 720});
+        engine::SetInputScriptMarkHandler([this](const std::string& mark) { marks_[mark] = Look(); });
+        ASSERT_TRUE(engine::InputInjector::PlayScriptText(text, name)) << Tail();
+        // The script counts its time from the first frame after it was handed over.
+        for (int i = 0; engine::InputInjector::scriptPlaying() && !engine::Application::quitRequested(); ++i) {
+            Frames(1, kScriptFrame);
+            // The sign-in's work (the catalogue parse) finishes on a worker in real time: in the
+            // script's first seconds every frame leaves it the real time a window's frame would.
+            if (i < 60 * 12)
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            else if (i % 8 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_LT(i, 60 * 600) << "the script did not end";
+        }
+    }
+
+    // The errors no step of the walkthrough may show, over the current run's log.
+    void ExpectNoForbiddenErrors(const char* run) {
+        EXPECT_EQ(log.CountSubstring("Error while switching match state to:"), 0) << run << Tail();
+        EXPECT_EQ(log.CountSubstring("Word cache doesn't have that key("), 0) << run;
+        EXPECT_EQ(log.CountSubstring("Word cache doesn't have translated word for"), 0) << run;
+        for (const auto* modal : frontend::WindowManager::CachedWindows<menus::SimpleModalWindow>())
+            ADD_FAILURE() << run << ": a modal window \"" << modal->titleText->text << "\"";
+        for (const std::string& line : log.messages()) {
+            if (!line.starts_with(menus::CommonPopupWindows::kErrorWindowLine)) continue;
+            const std::string text = line.substr(std::string_view(menus::CommonPopupWindows::kErrorWindowLine).size());
+            bool allowed = false;
+            for (const char* call : {"GetCurrentRankSeason", "GetEventsForPlayer", "GetPlayerRank", "GetPlayerLevel",
+                                     "GetFeaturedTimeLeft"})
+                allowed = allowed || text == std::string("(") + call + ") Couldnt parse FunctionResult";
+            EXPECT_TRUE(allowed) << run << ": backend error window \"" << text << "\"";
+        }
+    }
+
+    static std::string StoredVolume() {
+        std::optional<std::string> v = SaveLoadManager::LoadStatic("MASTERVOLUME");
+        return v ? *v : std::string("(none)");
+    }
+
+    // A new start on the same folder, as the next run of the program; the stand-in player goes.
+    void StartWithoutTheStandIn() {
+        engine::Destroy(&Boot()->gameObject());
+        // The settings asset's start-up pass, as the program registers it.
+        settingData_ = frontend::RegisterSettingData();
+    }
+
+
+    std::map<std::string, Seen> marks_;
+    engine::ServiceToken settingData_;
+};
+
+TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
+    // ---- run 1: a fresh folder; the login, the terms, the name, the tutorial's first minute
+    StartWithoutTheStandIn();
+    ASSERT_NO_FATAL_FAILURE(PlayScript("walkthrough_1.json", true));
+    ASSERT_TRUE(marks_.contains("01-login") && marks_.contains("02-tutorial")) << Tail();
+    EXPECT_TRUE(marks_["01-login"].Scene("Login")) << marks_["01-login"].Describe();
+    EXPECT_TRUE(marks_["01-login"].Window("TestingAgreementWindow")) << marks_["01-login"].Describe();
+    EXPECT_EQ(marks_["02-tutorial"].mode, "TutorialGamemode") << marks_["02-tutorial"].Describe() << Tail();
+    // The tutorial to its end by the driver: its three bots shot down.
+    ASSERT_TRUE(RunUntil([&] { return MyOperator() && BotOperators().size() == 3; })) << Tail();
+    ASSERT_TRUE(RunUntil([&] { return SceneLoaded("AfterMatch"); }, 2000, [&] {
+        if (Mode("TutorialGamemode")) ShootBots("AR04");
+    })) << "the tutorial did not end" << Tail();
+    EXPECT_EQ(log.CountSubstring(" killed "), 3) << Tail();
+    app_testing::BackToTheMenuFromTheAfterMatch();
+    ASSERT_TRUE(RunUntil([&] { return MenuReady(); })) << "no menu after the tutorial" << Tail();
+    ExpectNoForbiddenErrors("run 1");
+    const std::string firstVolume = StoredVolume();
+    EXPECT_NE(firstVolume, "(none)") << "the start-up pass stores every setting";
+
+    // ---- run 2: a returning player; the menu, profile, store, settings with the volume moved
+    Restart();
+    StartWithoutTheStandIn();
+    ASSERT_NO_FATAL_FAILURE(PlayScript("walkthrough_2.json"));
+    EXPECT_TRUE(engine::Application::quitRequested()) << "the script quits";
+    EXPECT_TRUE(marks_["03-menu"].Page("WelcomePage")) << marks_["03-menu"].Describe() << Tail();
+    EXPECT_TRUE(marks_["04-profile"].Page("ProfilePage")) << marks_["04-profile"].Describe();
+    EXPECT_TRUE(marks_["04-profile"].Window("ProfileWindowEntity")) << marks_["04-profile"].Describe();
+    EXPECT_FALSE(marks_["04-profile"].Window("PlayFabErrorWindow")) << "taken after the level's error window closed";
+    EXPECT_TRUE(marks_["05-loadout"].Page("PlayPage")) << marks_["05-loadout"].Describe();
+    EXPECT_TRUE(marks_["06-store"].Page("BundlePreviewPage")) << marks_["06-store"].Describe();
+    EXPECT_FALSE(marks_["06-store"].Window("PlayFabErrorWindow")) << "taken after the showcase's error window closed";
+    EXPECT_TRUE(marks_["07-settings"].Page("SettingsPage")) << marks_["07-settings"].Describe();
+    ExpectNoForbiddenErrors("run 2");
+    const std::string secondVolume = StoredVolume();
+    EXPECT_NE(secondVolume, firstVolume) << "the master volume was dragged to another value";
+    EXPECT_EQ(marks_["07-settings"].masterVolumeShown + "}", secondVolume.substr(secondVolume.find(':') + 1))
+        << "the slider shows the stored value";
+
+    // ---- run 3: the volume read back, Arabic and back, a free-for-all on Subway to its end
+    Restart();
+    StartWithoutTheStandIn();
+    ASSERT_NO_FATAL_FAILURE(PlayScript("walkthrough_3.json"));
+    EXPECT_TRUE(engine::Application::quitRequested()) << "the script quits";
+    const Seen& restored = marks_["08-settings-restored"];
+    EXPECT_TRUE(restored.Page("SettingsPage")) << restored.Describe();
+    EXPECT_EQ(restored.masterVolumeShown, marks_["07-settings"].masterVolumeShown) << "the volume read back";
+    EXPECT_EQ(StoredVolume(), secondVolume);
+    // Every text of the settings page redrawn in Arabic (the language names of the list and the
+    // numbers aside); in English before.
+    const Seen& arabic = marks_["09-language"];
+    EXPECT_TRUE(arabic.Page("SettingsPage")) << arabic.Describe();
+    int arabicTexts = 0;
+    for (const std::string& t : arabic.settingsTexts) arabicTexts += HasArabic(t) ? 1 : 0;
+    EXPECT_GE(arabicTexts, 4) << testing::PrintToString(arabic.settingsTexts);
+    for (const char* english : {"Audio", "Controls", "Graphics", "General", "Language"})
+        EXPECT_EQ(std::count(arabic.settingsTexts.begin(), arabic.settingsTexts.end(), english), 0) << english;
+    for (const std::string& t : restored.settingsTexts) EXPECT_FALSE(HasArabic(t)) << t;
+    const Seen& inMatch = marks_["10-match"];
+    EXPECT_EQ(inMatch.mode, "FFAGamemode") << inMatch.Describe();
+    EXPECT_TRUE(inMatch.Scene("Subway_FreeForAll")) << inMatch.Describe();
+    const Seen& after = marks_["11-aftermatch"];
+    EXPECT_TRUE(after.Page("AfterMatchSummaryPage")) << after.Describe();
+    ASSERT_TRUE(after.hasResult) << after.Describe();
+    EXPECT_EQ(after.resultMode, MatchGameModeType::FreeForAll);
+    EXPECT_FALSE(after.winner.empty());
+    EXPECT_GT(after.winnerScore, 0);
+    EXPECT_TRUE(marks_["12-menu-again"].Page("WelcomePage")) << marks_["12-menu-again"].Describe();
+    ExpectNoForbiddenErrors("run 3");
+    EXPECT_EQ(marks_.size(), 12u);
+}
+
+}  // namespace
