@@ -1,5 +1,7 @@
 #include "backend/login_driver.hpp"
 
+#include <vector>
+
 #include "backend/login_handler.hpp"
 #include "backend/sign_in_providers.hpp"
 #include "core/services/scene_loading_services.hpp"
@@ -15,8 +17,11 @@ void LoginAutoPlayer::Awake() {
 }
 
 void LoginAutoPlayer::Update() {
-    engine::AllRootObjects(roots_);
-    for (engine::GameObject* root : roots_)
+    // The root objects are searched for the login screen each frame; the list's storage is
+    // reused (it holds nothing between frames).
+    static std::vector<engine::GameObject*> roots;
+    engine::AllRootObjects(roots);
+    for (engine::GameObject* root : roots)
         if (LoginHandler* login = root->GetComponentInChildren<LoginHandler>(false)) {
             if (!login->isLocked) login->OnSignInClicked();
             break;

@@ -33,8 +33,6 @@ private:
     engine::Ref<engine::Component> signInWindow_;
     bool tutorialSearch_ = false;
     bool menu_ = false;
-    // The root objects searched for the login screen each frame (storage reused).
-    std::vector<engine::GameObject*> roots_;
 };
 
 }  // namespace quelmark::backend
