@@ -41,6 +41,13 @@ bool NetworkAPI::SaveOrReport(const std::string& name, const ErrorCallback& erro
 
 void NetworkAPI::SaveOrLog(const std::string& name) { SaveOrReport(name, nullptr); }
 
+void NetworkAPI::ReportPlayer(const ReportPlayerClientRequest& /*request*/,
+                              SuccessCallback<ReportPlayerClientResult> /*success*/, ErrorCallback error) {
+    PlayFabError refused;
+    refused.ErrorMessage = "(ReportPlayer) This backend takes no player reports";
+    if (error) error(refused);
+}
+
 void NetworkAPI::StoreOfflineMarker() {
     engine::PlayerPrefs::SetString(kOfflineMarkerKey,
                                    AuthenticationInfo{AuthenticationPlatform::Offline, "Offline"}.ToJson());

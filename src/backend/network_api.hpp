@@ -36,6 +36,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The player report of the scoreboard rows: the reportee's backend id and the typed comment.
+struct ReportPlayerClientRequest {
+    std::string ReporteeId;
+    std::string Comment;
+};
+struct ReportPlayerClientResult {
+    int32_t SubmissionsRemaining = 0;
+};
+
 class NetworkAPI : public engine::Component {
 public:
     // Item classes of the backend catalogue; compared exactly (case-sensitive).
@@ -77,6 +86,10 @@ public:
     // 8.
     virtual void GetUserReadOnlyData(const GetUserDataRequest& request, SuccessCallback<GetUserDataResult> success,
                                      ErrorCallback error) = 0;
+
+    // 9. A player report; a backend without reports refuses it with an error.
+    virtual void ReportPlayer(const ReportPlayerClientRequest& request, SuccessCallback<ReportPlayerClientResult> success,
+                              ErrorCallback error);
 
     // The mirror record stored under `name`, loaded or created. A new record's file exists
     // before it is returned. A file that cannot be read or is not a JSON object is moved

@@ -150,6 +150,11 @@ void NetworkAPIManager::GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest
     Forward(networkAPI.get(), &NetworkAPI::GetPlayerCombinedInfo, request, std::move(success), std::move(error));
 }
 
+void NetworkAPIManager::ReportPlayer(const ReportPlayerClientRequest& request,
+                                     SuccessCallback<ReportPlayerClientResult> success, ErrorCallback error) {
+    Forward(Active(), &NetworkAPI::ReportPlayer, request, std::move(success), std::move(error));
+}
+
 bool NetworkAPIManager::IsConnected() const {
     StormvaleNetwork* network = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
     IUnityClient* client = network ? network->localClient() : nullptr;

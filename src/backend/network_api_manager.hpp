@@ -273,6 +273,9 @@ public:
     void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest& request,
                                SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback error);
     const GetPlayerCombinedInfoResult& GetPlayerInfo() const { return playerInfo; }
+    // The active implementation's player report (an error without one).
+    static void ReportPlayer(const ReportPlayerClientRequest& request, SuccessCallback<ReportPlayerClientResult> success,
+                             ErrorCallback error);
     // Whether the lobby connection is connected; throws std::runtime_error before one exists.
     bool IsConnected() const;
 

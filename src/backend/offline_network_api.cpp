@@ -377,6 +377,12 @@ engine::ServiceToken RegisterOfflineBackend() {
     });
 }
 
+void OfflineNetworkAPI::ReportPlayer(const ReportPlayerClientRequest& request,
+                                     SuccessCallback<ReportPlayerClientResult> success, ErrorCallback /*error*/) {
+    engine::Debug::Log("(OfflineNetworkAPI) Player report for " + request.ReporteeId + " kept offline");
+    if (success) success(ReportPlayerClientResult{});
+}
+
 }  // namespace quelmark::backend
 
 using QmNewPlayerStatistics = quelmark::backend::NewPlayerStatistics;

@@ -57,6 +57,9 @@ public:
                          ErrorCallback error) override;
     void GetPlayerCombinedInfo(const GetPlayerCombinedInfoRequest& request,
                                SuccessCallback<GetPlayerCombinedInfoResult> success, ErrorCallback error) override;
+    // Accepted and only logged: an offline game has nobody to report to.
+    void ReportPlayer(const ReportPlayerClientRequest& request, SuccessCallback<ReportPlayerClientResult> success,
+                      ErrorCallback error) override;
     void UpdateUserData(const UpdateUserDataRequest& request, SuccessCallback<UpdateUserDataResult> success,
                         ErrorCallback error) override;
     void GetUserReadOnlyData(const GetUserDataRequest& request, SuccessCallback<GetUserDataResult> success,

@@ -1,4 +1,5 @@
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/scoreboard.hpp"
 #include "hud/screens/timed_actions.hpp"
 
 #include <charconv>
@@ -199,5 +200,6 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudBloodScreen();
     RegisterTimedActionTypes();
     RegisterAvatarTypes();
+    RegisterScoreboardTypes();
 }
 }  // namespace quelmark::hud

@@ -1,0 +1,237 @@
+#include "hud/screens/scoreboard_entry.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "backend/item_database_manager.hpp"
+#include "backend/network_api_manager.hpp"
+#include "core/pooling.hpp"
+#include "core/services/localization_services.hpp"
+#include "core/services/windows.hpp"
+#include "engine/log.hpp"
+#include "engine/reflect.hpp"
+#include "engine/rich_text.hpp"
+#include "net/session/stormvale_network.hpp"
+
+namespace quelmark::hud {
+
+namespace {
+
+// Keys and players already warned about (bounded: a long session keeps at most this many).
+bool FirstWarning(const MatchPlayer& player, const char* key) {
+    static std::set<std::pair<std::string, std::string>> warned;
+    if (warned.size() >= 4096) warned.clear();
+    return warned.emplace(player.playerID, key).second;
+}
+
+template <class T>
+T ReadProperty(const MatchPlayer& player, const char* key, T absent) {
+    if (!player.customProperties || !player.customProperties->HasKey(key)) return absent;
+    T v{};
+    if (player.customProperties->TryGetValue(key, v)) return v;
+    if (FirstWarning(player, key))
+        engine::Debug::LogWarning(fmt::format("The custom property \"{}\" of player {} is not of the expected type; "
+                                              "shown as absent",
+                                              key, player.playerID));
+    return absent;
+}
+
+void ShowSprite(engine::Image* image, const std::string& cosmeticId) {
+    if (!image) return;
+    std::shared_ptr<backend::ProfileCosmeticObject> cosmetic =
+        backend::ItemDatabaseManager::GetProfileCosmeticFromIDSync(cosmeticId);
+    IdentityPtr identity = cosmetic ? cosmetic->SelfIdentity() : nullptr;
+    std::shared_ptr<engine::Sprite> sprite = PoolingManager::GetAssetFromPool<engine::Sprite>(identity);
+    if (sprite) image->sprite = sprite;
+}
+
+void SetText(const engine::Ref<engine::Text>& label, std::string text) {
+    if (engine::Text* t = label.get()) t->text = std::move(text);
+}
+
+}  // namespace
+
+StormvaleNetwork* Net() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
+
+int32_t ReadIntProperty(const MatchPlayer& player, const char* key, int32_t absent) {
+    return ReadProperty<int32_t>(player, key, absent);
+}
+float ReadFloatProperty(const MatchPlayer& player, const char* key, float absent) {
+    return ReadProperty<float>(player, key, absent);
+}
+bool ReadBoolProperty(const MatchPlayer& player, const char* key, bool absent) {
+    return ReadProperty<bool>(player, key, absent);
+}
+
+std::string ColourTagged(const std::string& colour, const std::string& value, const char* closing) {
+    std::string out;
+    out.reserve(colour.size() + value.size() + 24);
+    out += "<color=\"";
+    out += colour;
+    out += "\">";
+    out += value;
+    out += closing;
+    return out;
+}
+
+std::string PingDigits(float ping) {
+    const double rounded = std::isfinite(ping) ? std::round(double(ping)) : -1.0;
+    const long long whole = static_cast<long long>(std::clamp(rounded, -1e9, 1e9));
+    return fmt::format("{:03d}ms", whole);
+}
+
+std::string ScoreDigits(int32_t score) { return fmt::format("{:04d}", score); }
+
+bool PlayerStillListed(const MatchPlayer& player) {
+    StormvaleNetwork* net = Net();
+    if (!net) return false;
+    const std::vector<MatchPlayerPtr>* players = nullptr;
+    if (const MatchPtr& match = net->currentMatch()) players = &match->players;
+    else if (net->lastMatchResult) players = &net->lastMatchResult->players;
+    if (!players) return false;
+    return std::any_of(players->begin(), players->end(),
+                       [&](const MatchPlayerPtr& p) { return p.get() == &player || (p && p->playerID == player.playerID); });
+}
+
+void ScoreboardEntry::Render(const MatchPlayerPtr& matchPlayer, const std::string& color) {
+    ++renders_;
+    UnwireButtons();
+    if (!matchPlayer) {
+        ResetRow();
+        return;
+    }
+    associatedPlayer = matchPlayer;
+    ShowSprite(avatarImage.get(), matchPlayer->avatarId);
+    ShowSprite(backgroundImage.get(), matchPlayer->bannerId);
+
+    const bool local = matchPlayer->playerID == StormvaleNetwork::playfabId();
+    const std::string colour = local ? kLocalRowColour : kOtherRowColour;
+    const std::string& nameColour = local || color.empty() ? colour : color;
+    StormvaleNetwork* net = Net();
+    const MatchPtr match = net ? net->currentMatch() : MatchPtr{};
+    const bool master = match && !match->masterClientID.empty() && match->masterClientID == matchPlayer->playerID;
+    SetText(username, ColourTagged(nameColour, engine::EscapeMarkup(matchPlayer->playerName) + " " + (master ? "(M)" : "")));
+    SetText(score, ColourTagged(colour, ScoreDigits(ReadIntProperty(*matchPlayer, "Score"))));
+    SetText(kills, ColourTagged(colour, std::to_string(ReadIntProperty(*matchPlayer, "Kills"))));
+    SetText(deaths, ColourTagged(colour, std::to_string(ReadIntProperty(*matchPlayer, "Deaths"))));
+    SetText(assists, ColourTagged(colour, std::to_string(ReadIntProperty(*matchPlayer, "Assists"))));
+    // The ping's "ms" sits inside the colour tag.
+    SetText(ping, ColourTagged(colour, PingDigits(ReadFloatProperty(*matchPlayer, "Ping"))));
+
+    if (matchPlayer->isBot()) return;  // a bot's buttons stay as the pooled row had them
+    WireButton(addFriendButton.get(), local, &ScoreboardEntry::OnAddFriend);
+    WireButton(reportButton.get(), local, &ScoreboardEntry::OnReportPlayer);
+}
+
+void ScoreboardEntry::WireButton(engine::Button* button, bool local, void (ScoreboardEntry::*action)()) {
+    if (!button) return;
+    button->gameObject().SetActive(!local);
+    engine::Ref<ScoreboardEntry> self(this);
+    button->onClick.AddListener(engine::Delegate<>::Bind(this, [self, action] {
+        if (ScoreboardEntry* row = self.get()) (row->*action)();
+    }));
+}
+
+void ScoreboardEntry::UnwireButtons() {
+    if (engine::Button* b = addFriendButton.get()) b->onClick.RemoveAllListeners();
+    if (engine::Button* b = reportButton.get()) b->onClick.RemoveAllListeners();
+}
+
+void ScoreboardEntry::ResetRow() {
+    associatedPlayer.reset();
+    UnwireButtons();
+    for (const engine::Ref<engine::Text>* label : {&username, &score, &kills, &deaths, &assists, &ping}) SetText(*label, {});
+}
+
+MatchPlayerPtr ScoreboardEntry::ListedPlayerOrReset() {
+    MatchPlayerPtr player = associatedPlayer.lock();
+    if (player && PlayerStillListed(*player)) return player;
+    engine::Debug::LogWarning("(ScoreboardEntry) The row's player has left the match; the row is reset");
+    ResetRow();
+    return nullptr;
+}
+
+void ScoreboardEntry::OnAddFriend() {
+    MatchPlayerPtr player = ListedPlayerOrReset();
+    if (!player) return;
+    IConfirmationWindows* windows = ConfirmationWindows();
+    if (!windows) {
+        engine::Debug::LogError("(ScoreboardEntry) No confirmation window to ask with");
+        return;
+    }
+    const std::string playerID = player->playerID;
+    ConfirmationRequest request;
+    const std::string args[] = {engine::EscapeMarkup(player->playerName)};
+    request.description = Localization::QuickFetchFormatted(kFriendRequestKey, args);
+    request.onConfirm = [playerID] {
+        backend::NetworkAPIManager::ExecutePlayFabRequest<backend::EmptyResponse>(
+            kFriendRequestFunction, backend::FunctionParameter(playerID),
+            [](const backend::EmptyResponse&) { engine::Debug::Log(kFriendAddedLine); },
+            [](const std::string& error) { engine::Debug::LogError(error); }, true,
+            Localization::QuickFetch(kFriendRequestWaitingKey));
+    };
+    windows->ShowConfirmation(request);
+}
+
+void ScoreboardEntry::OnReportPlayer() {
+    MatchPlayerPtr player = ListedPlayerOrReset();
+    if (!player) return;
+    IConfirmationWindows* windows = ConfirmationWindows();
+    if (!windows) {
+        engine::Debug::LogError("(ScoreboardEntry) No confirmation window to ask with");
+        return;
+    }
+    const std::string playerID = player->playerID;
+    ConfirmationRequest request;
+    request.useInput = true;
+    const std::string args[] = {engine::EscapeMarkup(player->playerName)};
+    request.inputTitle = Localization::QuickFetchFormatted(kReportTitleKey, args);
+    request.onConfirmInput = [playerID](const std::string& comment) {
+        IPopupWindows* popups = PopupWindows();
+        if (popups) popups->ShowWaitingWindow(WaitingWindowRequest{Localization::QuickFetch(kReportWaitingKey), true, false});
+        backend::NetworkAPIManager::ReportPlayer(
+            backend::ReportPlayerClientRequest{playerID, comment},
+            [](const backend::ReportPlayerClientResult&) {
+                if (IPopupWindows* p = PopupWindows()) p->CloseWaitingWindow();
+            },
+            [](const backend::PlayFabError& error) {
+                engine::Debug::LogError(error.GenerateErrorReport());
+                if (IPopupWindows* p = PopupWindows()) p->CloseWaitingWindow();
+            });
+    };
+    windows->ShowConfirmation(request);
+}
+
+void ScoreboardEntry::OnDisable() {
+    IScoreboardEntry::OnDisable();
+    UnwireButtons();
+}
+
+}  // namespace quelmark::hud
+
+using QmHudScoreboardEntry = quelmark::hud::ScoreboardEntry;
+using QmHudScoreboardEntryCQB = quelmark::hud::ScoreboardEntryCQB;
+using QmHudScoreboardEntryFFA = quelmark::hud::ScoreboardEntryFFA;
+QM_REFLECT(QmHudScoreboardEntry) {
+    using E = quelmark::hud::ScoreboardEntry;
+    engine::reflect::Type<E>("ScoreboardEntry")
+        .Base<quelmark::Entity>()
+        .Field("avatarImage", &E::avatarImage)
+        .Field("backgroundImage", &E::backgroundImage)
+        .Field("username", &E::username)
+        .Field("score", &E::score)
+        .Field("kills", &E::kills)
+        .Field("deaths", &E::deaths)
+        .Field("assists", &E::assists)
+        .Field("ping", &E::ping)
+        .Field("addFriendButton", &E::addFriendButton)
+        .Field("reportButton", &E::reportButton);
+    engine::reflect::Type<quelmark::hud::ScoreboardEntryCQB>("ScoreboardEntryCQB").Base<E>();
+    engine::reflect::Type<quelmark::hud::ScoreboardEntryFFA>("ScoreboardEntryFFA").Base<E>();
+}
+
+void quelmark::hud::RegisterScoreboardEntryTypes() { QmReflect_QmHudScoreboardEntry(); }
