@@ -5,4 +5,6 @@ namespace quelmark::hud {
 void RegisterHudScreenTypes();
 // The player cards (a part of RegisterHudScreenTypes).
 void RegisterAvatarTypes();
+// The mode overlays and the end-screen stage (a part of RegisterHudScreenTypes).
+void RegisterModeOverlayTypes();
 }  // namespace quelmark::hud

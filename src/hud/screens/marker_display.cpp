@@ -201,5 +201,6 @@ void RegisterHudScreenTypes() {
     RegisterTimedActionTypes();
     RegisterAvatarTypes();
     RegisterScoreboardTypes();
+    RegisterModeOverlayTypes();
 }
 }  // namespace quelmark::hud
