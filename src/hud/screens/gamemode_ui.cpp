@@ -337,7 +337,10 @@ void GamemodeCQBUIBase::OnMatchStateChanged(MatchState oldState, MatchState newS
     GamemodeUIBase::OnMatchStateChanged(oldState, newState, stateData);
     if (newState == MatchState::MatchCinematicsPhase) gameObject().SetActive(false);
     if (newState == MatchState::GamePhase) RenderGamemodeUI();
-    if (oldState == MatchState::MatchCinematicsPhase) gameObject().SetActive(true);
+    // Leaving the wait for players shows it too: nothing else brings the team overlay back
+    // for the rounds after the first.
+    if (oldState == MatchState::MatchCinematicsPhase || oldState == MatchState::WaitingForPlayersToBeReadyInMatchPhase)
+        gameObject().SetActive(true);
 }
 
 void GamemodeCQBUIBase::WaitForPlayersToSelectLoadout(const NetworkHashtable& stateData) {
