@@ -18,6 +18,7 @@
 #include "engine/ui.hpp"
 #include "hud/screens/hud_screen_types.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/mode_overlays.hpp"
 #include "match/gamemode_data_generator.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
@@ -81,6 +82,19 @@ TEST_F(MatchHudSceneTest, EveryModeSceneCarriesTheHudWiredToItsManagerDisplayAnd
             ASSERT_TRUE(hud->timerText);
             EXPECT_EQ(&hud->timerText->transform().parent()->gameObject(), hud->gameUICanvas.get());
             EXPECT_EQ(hud->timerText->text, "00:00");
+            IGamemodeOverlay* shown = OverlayOf(hud->overlayEntity.get());
+            ASSERT_NE(shown, nullptr) << "the overlay template carries its overlay";
+            EXPECT_NE(dynamic_cast<FreeForAllUIOverlay*>(shown), nullptr);
+            EXPECT_EQ(shown->timerText.get(), hud->timerText.get());
+            // The end-screen stage with its camera, spots and name plate.
+            auto stages = engine::FindObjectsOfType<EndScreenHandler>(true);
+            ASSERT_EQ(stages.size(), 1u);
+            EXPECT_EQ(dynamic_cast<FFAEndScreen*>(stages[0]) != nullptr,
+                      mode == MatchGameModeType::FreeForAll || mode == MatchGameModeType::Practice);
+            EXPECT_EQ(stages[0]->previewSpots.size(), 5u);
+            ASSERT_TRUE(stages[0]->screenCamera);
+            EXPECT_FALSE(stages[0]->screenCamera->gameObject().activeSelf());
+            EXPECT_TRUE(stages[0]->playerDisplay);
             EXPECT_TRUE(hud->hitMarkerImage);
             EXPECT_TRUE(hud->hitPointerHolder);
             EXPECT_TRUE(hud->nearHitPointerHolder);
