@@ -344,6 +344,8 @@ def end_screen_objects(free_for_all):
         OrderedDict([("id", 660), ("name", "EndScreenStage"), ("position", STAGE_POSITION),
                      ("components", [OrderedDict([
                          ("type", "FFAEndScreen" if free_for_all else "EndScreenHandler"), ("id", 6600),
+                         # Programs without the HUD load the stage as a plain component.
+                         ("standIn", "Component"),
                          ("fields", OrderedDict([("screenCamera", {"ref": 6610}), ("playerDisplay", {"ref": 662}),
                                                  ("previewSpots", [{"ref": 670 + i} for i in range(len(PREVIEW_SPOTS))])]))])])]),
         OrderedDict([("id", 661), ("name", "ScreenCamera"), ("parent", 660), ("position", [0, 1.6, -6]),
