@@ -15,6 +15,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/player_properties.hpp"
 #include "match/game_mode.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/replication/replication_records.hpp"
@@ -468,7 +469,9 @@ engine::Routine GamemodeCQBUIBase::HandleEndScreen(Match* match) {
     for (const MatchPlayerPtr& p : players)
         if (p && p->team == winning) winners.push_back(p);
     std::stable_sort(winners.begin(), winners.end(),
-                     [](const MatchPlayerPtr& a, const MatchPlayerPtr& b) { return a->score() < b->score(); });
+                     [](const MatchPlayerPtr& a, const MatchPlayerPtr& b) {
+                         return PlayerIntProperty(*a, "Score").value_or(-1) < PlayerIntProperty(*b, "Score").value_or(-1);
+                     });
     co_await SwitchToSceneCamera();
     CleanPlayers(match);
     bool won = false;

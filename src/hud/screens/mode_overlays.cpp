@@ -9,6 +9,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/player_properties.hpp"
 #include "match/objective_entity.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "platform/audio.hpp"
@@ -89,7 +90,7 @@ void FreeForAllUIOverlay::Awake() {
 std::vector<MatchPlayerPtr>& FreeForAllUIOverlay::SortPlayers(std::vector<MatchPlayerPtr>& players,
                                                                std::vector<MatchPlayerPtr>& sorted) {
     // A player without "Kills" (or with a value of another type) ranks as 0 kills.
-    const auto kills = [](const MatchPlayerPtr& p) { return p ? std::max(0, p->kills()) : 0; };
+    const auto kills = [](const MatchPlayerPtr& p) { return p ? PlayerIntProperty(*p, "Kills").value_or(0) : 0; };
     while (!players.empty()) {
         size_t best = 0;
         for (size_t i = 1; i < players.size(); ++i)

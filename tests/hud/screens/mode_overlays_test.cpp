@@ -28,6 +28,7 @@
 #include "engine/ui.hpp"
 #include "hud/screens/end_screen_handler.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/player_properties.hpp"
 #include "match/game_mode_events.hpp"
 #include "match/objective_entity.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -43,7 +44,7 @@ public:
     std::vector<std::string> calls;
     using PlayerAvatar::Render;
     void Render(const MatchPlayerPtr& player) override {
-        PlayerAvatar::Render(player);
+        associatedPlayerID = player ? player->playerID : std::string();
         calls.push_back("render " + (player ? player->playerID : std::string("-")) + " " +
                         std::to_string(static_cast<int>(avatarState)));
     }
@@ -51,7 +52,7 @@ public:
     void UpdatePlayerAvatar() override { calls.push_back("update"); }
     void Spotted() override { calls.push_back("spotted"); }
     void Disable() override {
-        PlayerAvatar::Disable();
+        associatedPlayerID.clear();
         calls.push_back("disable");
     }
     const char* typeName() const override { return "RecordingAvatar"; }
@@ -428,12 +429,16 @@ TEST_F(ModeOverlayTest, FreeForAllSplitsItsCardsRanksByKillsAndBadgesTheFirstThr
     const char* expected[] = {"render p4 0", "render p1 1", "render p0 2", "render p2 -1", "render p3 -1",
                               "disable", "disable"};
     for (size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(cards[i]->calls.back(), expected[i]) << i;
-    // A "Kills" of another type counts as none.
+    // A "Kills" of another type counts as none, with one warning for that player.
+    ResetPlayerPropertyWarnings();
+    const int64_t warned = playerPropertyWarnings();
     match->players[4]->customProperties->RemoveKey("Kills");
     match->players[4]->customProperties->Add("Kills", std::string("lots"));
     ReceivedNewCustomProperties changed;
     changed.Invoke();
+    changed.Invoke();
     EXPECT_EQ(cards[0]->calls.back(), "render p1 0");
+    EXPECT_EQ(playerPropertyWarnings() - warned, 1);
 }
 
 TEST_F(ModeOverlayTest, FreeForAllWithNobodyLeftStillAsksForTheAfterMatchLevelAfterTheWait) {
