@@ -255,6 +255,16 @@ OVERLAYS = OrderedDict([
     ("Tutorial", ("TutorialGamemodeUIOverlay", "TUTORIAL", 7475)),
 ])
 TEAM_OVERLAYS = {"BombDefuseUIOverlay", "IntelGatherUIOverlay", "SecureTheAreaOverlay"}
+# The card each overlay's strips are filled with (the tutorial shows none), named only once the
+# card's identity is authored (assets/identities/hud/avatars/).
+OVERLAY_CARDS = {"BombDefuseUIOverlay": "BombDefuseAvatar", "IntelGatherUIOverlay": "BombDefuseAvatar",
+                 "SecureTheAreaOverlay": "TeamAvatar", "FreeForAllUIOverlay": "FFAAvatar"}
+
+
+def card_identity(kind):
+    card = OVERLAY_CARDS.get(kind)
+    address = "identities/hud/avatars/" + card if card else None
+    return address if address and os.path.exists(os.path.join(ASSETS, address + ".json")) else None
 HORIZONTAL_GROUP = "HorizontalLayoutGroup"
 FILLED, HORIZONTAL_FILL = 3, 0
 
@@ -296,6 +306,9 @@ def overlay_prefab(mode):
         obj(12, "BannerImage", 11, FULL, [image(1200, dark)]),
         obj(13, "EndScreenText", 12, rect((0.5, 0.5), (0, 20), (620, 80)), [text(1300, "", 64)]),
     ]
+    card = card_identity(kind)
+    if card:
+        fields["playerAvatarIdentity"] = {"asset": card}
     if team:
         fields.update([("resistanceScoreText", {"ref": 700}), ("lastOrderScoreText", {"ref": 600}),
                        ("roundText", {"ref": 800}), ("endScreenRoundText", {"ref": 1400}),
