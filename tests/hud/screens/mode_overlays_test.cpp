@@ -606,3 +606,62 @@ TEST_F(ModeOverlayTest, AShownModelStandsOnItsSpotTurnedToTheCameraWithItsEscape
 
 }  // namespace
 }  // namespace quelmark::hud
+
+namespace quelmark::hud {
+namespace {
+
+// Every shipped overlay template builds its overlay with the clock, the strips and the banner
+// wired, and, for the team modes, the scores and round read at once.
+TEST_F(ModeOverlayTest, EveryShippedOverlayTemplateBuildsItsOverlayWired) {
+    struct Case {
+        const char* mode;
+        MatchGameModeType type;
+        bool team;
+    };
+    const Case cases[] = {{"BombDefuse", MatchGameModeType::BombDefuse, true},
+                          {"IntelGather", MatchGameModeType::IntelGather, true},
+                          {"SecureTheArea", MatchGameModeType::SecureTheArea, true},
+                          {"FreeForAll", MatchGameModeType::FreeForAll, false},
+                          {"Practice", MatchGameModeType::Practice, false},
+                          {"Tutorial", MatchGameModeType::Tutorial, false}};
+    match->players = {Member("me", PlayerTeam::Resistance, PlayerSide::Attacker)};
+    settings->maxPlayers = 2;
+    Use();
+    Scores(3, 4, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        match->gamemode = c.type;
+        log.Clear();
+        IdentityPtr identity = LoadAuthoredIdentity(engine::AssetReference{std::string("identities/hud/overlays/") + c.mode},
+                                                    "test", "overlay");
+        ASSERT_TRUE(identity);
+        Entity* entity = PoolingManager::GetFromPool(identity, true, false, std::nullopt, false, nullptr);
+        ASSERT_NE(entity, nullptr);
+        auto* overlay = dynamic_cast<GamemodeUIBase*>(OverlayOf(entity));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->timerText);
+        EXPECT_TRUE(overlay->playerAvatarContentLeft && overlay->playerAvatarContentRight);
+        ASSERT_TRUE(overlay->endScreenText && overlay->endScreenImage);
+        EXPECT_FALSE(overlay->endScreenImage->transform().parent()->gameObject().activeSelf());
+        if (c.type == MatchGameModeType::Tutorial) {
+            EXPECT_NE(dynamic_cast<TutorialGamemodeUIOverlay*>(overlay), nullptr);
+        }
+        if (c.team) {
+            auto* team = dynamic_cast<GamemodeCQBUIBase*>(overlay);
+            ASSERT_NE(team, nullptr);
+            EXPECT_EQ(team->resistanceScoreText->text, "03");
+            EXPECT_EQ(team->lastOrderScoreText->text, "04");
+            EXPECT_EQ(team->roundText->text, "Round: 2");
+            EXPECT_TRUE(team->playersLeftPopup && team->endScreenTextFinalRound && team->endScreenRoundText);
+        } else if (c.type != MatchGameModeType::Tutorial) {
+            EXPECT_NE(dynamic_cast<FreeForAllUIOverlay*>(overlay), nullptr);
+        }
+        if (c.type == MatchGameModeType::SecureTheArea) {
+            EXPECT_TRUE(dynamic_cast<SecureTheAreaOverlay*>(overlay)->progressBarForArea);
+        }
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+    }
+}
+
+}  // namespace
+}  // namespace quelmark::hud
