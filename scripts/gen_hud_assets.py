@@ -284,8 +284,8 @@ def strip(oid, name, x, pivot_x, alignment):
 
 def overlay_prefab(mode):
     """The overlay template: the clock at the top centre between the two card strips (team
-    LastOrder's left, Resistance's right), the team scores beside the clock and the round below
-    it, the players-left popup, the capture bar (secure the area), the round banner (inactive,
+    LastOrder's left, Resistance's right), the team scores beside the clock, the round under the
+    mode's title, the players-left popup, the capture bar (secure the area), the round banner (inactive,
     shown when a round ends without a prepared effect) and the match-end text."""
     kind, title, _ = OVERLAYS[mode]
     team = kind in TEAM_OVERLAYS
@@ -317,7 +317,8 @@ def overlay_prefab(mode):
         objects += [
             obj(6, "LastOrderScore", 1, rect((0.5, 1), (-110, -34), (60, 48)), [text(600, "00", 30)]),
             obj(7, "ResistanceScore", 1, rect((0.5, 1), (110, -34), (60, 48)), [text(700, "00", 30)]),
-            obj(8, "RoundText", 1, rect((0.5, 1), (0, -68), (240, 24)), [text(800, "", 18)]),
+            # The round under the mode's title (the compass runs below the clock).
+            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (320, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
             obj(9, "PlayersLeftPopup", 1, rect((0.5, 1), (0, -112), (240, 40)), [image(None, dark)], active=False),
             obj(10, "LastOrderPlayersLeft", 9, rect((0.5, 0.5), (-60, 0), (80, 36)), [text(1000, "0", 26)]),
             obj(19, "ResistancePlayersLeft", 9, rect((0.5, 0.5), (60, 0), (80, 36)), [text(1100, "0", 26)]),
@@ -328,7 +329,7 @@ def overlay_prefab(mode):
         fields.update([("progressBarForArea", {"ref": 1700}), ("attackerColorForPogress", [0.9, 0.35, 0.2, 1]),
                        ("defenderColorForPogress", [0.25, 0.55, 0.95, 1]), ("progressBarLerpSpeed", 3)])
         objects += [
-            obj(16, "AreaBar", 1, rect((0.5, 1), (0, -96), (300, 10)), [image(None, dark)]),
+            obj(16, "AreaBar", 1, rect((0, 1), (20, -78), (300, 10), pivot=(0, 1)), [image(None, dark)]),
             obj(17, "AreaBarFill", 16, FULL,
                 [image(1700, WHITE, type=FILLED, fillMethod=HORIZONTAL_FILL, fillOrigin=0)]),
         ]
