@@ -166,6 +166,10 @@ def hud_objects():
         ("gamemodeUIOverlays", [{"asset": "identities/hud/overlays/" + mode} if mode else None
                                 for mode in OVERLAY_MODES]),
         ("subtitleParentHolder", {"ref": 7600}), ("subtitleLine1", {"ref": 761}), ("subtitleLine2", {"ref": 763}),
+        # Templates the HUD manager copies: the spectating overlay with its panels and the
+        # refusal-symbol indicator.
+        ("spectatingOverlay", {"asset": "prefabs/hud/SpectatingOverlay"}),
+        ("symbolIndicator", {"asset": "prefabs/hud/SymbolIndicator"}),
     ])
     dark = [0, 0, 0, 0.45]
     return [

@@ -31,7 +31,7 @@ QM_REFLECT_DECLARE(QmShowPopupOnTrigger);
 QM_REFLECT_DECLARE(QmOperatorShowcaseEntity);
 QM_REFLECT_DECLARE(QmTimedActionHandler);
 QM_REFLECT_DECLARE(QmMobileHUDRoot);
-QM_REFLECT_DECLARE(QmControllerSpectateUI);
+QM_REFLECT_DECLARE(QmHudSymbolIndicator);
 QM_REFLECT_DECLARE(QmStartUp);
 QM_REFLECT_DECLARE(QmFrameDelayManager);
 // Effects, animation events, helpers, interface utilities and timed effects.
@@ -132,7 +132,7 @@ void RegisterCoreTypes() {
     QmReflect_QmOperatorShowcaseEntity();
     QmReflect_QmTimedActionHandler();
     QmReflect_QmMobileHUDRoot();
-    QmReflect_QmControllerSpectateUI();
+    QmReflect_QmHudSymbolIndicator();
 
     RegisterSceneLoadingTypes();
     RegisterAuthenticationTypes();

@@ -23,6 +23,7 @@
 #include "frontend/gui_controller_manager.hpp"
 #include "frontend/network_state_names.hpp"
 #include "frontend/window_manager.hpp"
+#include "hud/screens/spectating_manager.hpp"
 #include "net/session/stormvale_network.hpp"
 
 namespace quelmark::frontend {
@@ -241,6 +242,8 @@ engine::Routine SceneLoadingManager::LoadBaseScene() {
     AudioManager::StopAmbience();
     VoiceLineManager::ClearAudioBank();
     co_await AddressableExtensions::ReleaseAllAsyncOperationHandles();
+    // The spectating overlay's clean-up runs before its scene goes.
+    if (hud::SpectatingManager* spectating = hud::SpectatingManager::instance()) spectating->ForceDestroy();
     const std::string path = "Assets/" + baseScene.SceneName() + kSceneExtension;
     engine::Debug::Log(path);
     auto op = engine::SceneManager::LoadSceneAsync(baseScene.SceneName(), engine::LoadSceneMode::Single);

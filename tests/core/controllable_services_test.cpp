@@ -107,24 +107,6 @@ TEST_F(ControllableServicesTest, ATimedActionCallsBackAfterItsDurationUnlessStop
     EXPECT_EQ(bars->stops(), (std::vector<std::string>{"HorizontalProgressBar", "CircleProgressBar"}));
 }
 
-class StateRecord : public IControllerStateData {
-public:
-    bool requiresPlayerUpdate() const override { return true; }
-};
-
-TEST_F(ControllableServicesTest, ASpectatePanelTakesStateUpdatesWhileEnabled) {
-    auto* panel = engine::GameObject::Create("panel")->AddComponent<ControllerSpectateUI>();
-    ControllerStateUpdateEvent update;
-    StateRecord record;
-    update.Invoke(nullptr, &record);
-    ASSERT_EQ(panel->updates().size(), 1u);
-    EXPECT_TRUE(panel->updates()[0].requiresPlayerUpdate);
-    panel->SetEnabled(false);
-    update.Invoke(nullptr, &record);
-    update.Invoke(nullptr, nullptr);
-    EXPECT_EQ(panel->updates().size(), 1u);
-}
-
 TEST_F(ControllableServicesTest, TheHudRecordsButtonEventsWhileEnabled) {
     auto* hud = engine::GameObject::Create("hud")->AddComponent<RecordingGameplayUIManager>();
     EnableButtonEvent show;

@@ -15,6 +15,7 @@
 #include "player/movement_controller.hpp"
 #include "player_world.hpp"
 #include "support/recording_gameplay_ui.hpp"
+#include "support/recording_symbol_indicator.hpp"
 
 namespace movement_world {
 
@@ -29,10 +30,11 @@ protected:
         PlatformHandler::SetPlatformType(PlatformType::PC);
         PlayerMode::CurrentPlayerMode = PlayerModes::Playing;
         PlayerState::CurrentPlayerState = PlayerStates::Default;
-        // The scene's HUD manager, asleep: it only keeps the symbol pulses asked for.
+        // The scene's HUD manager, asleep, with an indicator that keeps the symbol pulses asked for.
         auto* hudObject = engine::GameObject::Create("hud");
         hudObject->SetActive(false);
         recordingHud = hudObject->AddComponent<RecordingGameplayUIManager>();
+        symbols = RecordingSymbolIndicator::AttachTo(*recordingHud);
         // The project's layer matrix: the operator's capsule passes through the body models
         // and hit boxes (its own and the other operators').
         for (int layer : {15, 17, 23, 30}) engine::Physics::IgnoreLayerCollision(MovementController::kOperatorLayer, layer);
@@ -61,11 +63,12 @@ protected:
         return e->movementController.get();
     }
     RecordingGameplayUIManager* recordingHud = nullptr;
+    RecordingSymbolIndicator* symbols = nullptr;
     static OperatorInputsComponent& In(MovementController* mc) { return *mc->inputs(); }
     void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
     int Pulses(HudSymbolIndicatorType type) const {
         int n = 0;
-        for (HudSymbolIndicatorType t : recordingHud->pulses()) n += t == type;
+        for (HudSymbolIndicatorType t : symbols->requests()) n += t == type;
         return n;
     }
 };

@@ -100,7 +100,7 @@ TEST_F(VaultTest, RefusalsGiveTheirFeedbackAndLeaveTheOperatorInPlace) {
         ASSERT_TRUE(mc);
         c.arrange(mc);
         const Vector3 startBefore = mc->_vaultTransitionStartPoint;
-        ui->ClearPulses();
+        symbols->Clear();
         audio->Clear();
         const size_t popups = ui->banners().size();
         mc->PerformVault({});

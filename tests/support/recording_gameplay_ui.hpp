@@ -1,7 +1,7 @@
 #pragma once
 // A HUD manager for tests of the layers below the match HUD: it keeps what the match flow, the
 // player character and the weapons ask of the HUD (hit pointers, banners, selection toggles,
-// blood-screen resets, hit-marker and symbol pulses, pings, subtitles, button changes) so a
+// blood-screen resets, hit-marker pulses, pings, subtitles, button changes) so a
 // test can read it. Banners complete after their fade-in, duration and fade-out on the
 // engine's clock; at most two subtitles show, each counted down for its duration, a third
 // waits while the oldest shown makes room.
@@ -78,7 +78,6 @@ public:
         ++hitMarkerPulses;
         if (criticalHit) ++criticalHitMarkerPulses;
     }
-    void OnPulseIndicator(HudSymbolIndicatorType type) override { pulses_.push_back(type); }
     void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) override {
         pingRequests.push_back({hasTouch, fingerId, position});
     }
@@ -87,9 +86,6 @@ public:
     const std::vector<Banner>& banners() const { return banners_; }
     const std::vector<bool>& selectionUICalls() const { return selectionUI_; }
     int resetFXCalls() const { return resetFX_; }
-    // The symbol pulses asked for since made or cleared, in order.
-    const std::vector<HudSymbolIndicatorType>& pulses() const { return pulses_; }
-    void ClearPulses() { pulses_.clear(); }
 
     void OnPlaySubtitle(int translationID, float duration) override {
         if (activeSubtitles_.size() < 2) {
@@ -183,7 +179,6 @@ private:
     std::vector<Banner> banners_;
     std::vector<bool> selectionUI_;
     int resetFX_ = 0;
-    std::vector<HudSymbolIndicatorType> pulses_;
     std::vector<Subtitle> activeSubtitles_;
     std::vector<Subtitle> queuedSubtitles_;
     std::vector<ButtonChange> buttonChanges_;

@@ -27,6 +27,7 @@
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/recording_gameplay_ui.hpp"
+#include "support/recording_symbol_indicator.hpp"
 #include "weapons/projectile_simulation.hpp"
 #include "weapons/weapon.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -74,10 +75,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         player::RegisterPlayerTypes();
-        // The scene's HUD manager, asleep: it only keeps the symbol pulses asked for.
+        // The scene's HUD manager, asleep, with an indicator that keeps the symbol pulses asked for.
         auto* hudObject = engine::GameObject::Create("hud");
         hudObject->SetActive(false);
         hud = hudObject->AddComponent<RecordingGameplayUIManager>();
+        symbols = RecordingSymbolIndicator::AttachTo(*hud);
         CrosshairLogic::Reset();
         auto* op = engine::GameObject::Create("operator");
         wc = op->AddComponent<weapons::WeaponController>();
@@ -141,6 +143,7 @@ protected:
 
     weapons::WeaponController* wc = nullptr;
     RecordingGameplayUIManager* hud = nullptr;
+    RecordingSymbolIndicator* symbols = nullptr;
     player::PlayerEntity* entity = nullptr;
     player::MovementController* mc = nullptr;
     engine::Camera* camera = nullptr;
@@ -214,7 +217,7 @@ TEST_F(WeaponFireTest, RefusedShotsChangeNothing) {
         EXPECT_EQ(shots, before) << c.name;
         EXPECT_EQ(g->currentAmmoInClip(), 30) << c.name;
         EXPECT_EQ(g->currentAmmo(), 90) << c.name;
-        EXPECT_TRUE(hud->pulses().empty()) << c.name;
+        EXPECT_TRUE(symbols->requests().empty()) << c.name;
     }
 }
 
@@ -224,7 +227,7 @@ TEST_F(WeaponFireTest, AnEmptyClipReloadsInsteadOfFiring) {
     EXPECT_EQ(shots, 0);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(releases, 1);
-    EXPECT_TRUE(hud->pulses().empty());
+    EXPECT_TRUE(symbols->requests().empty());
     EXPECT_EQ(gun->currentAmmo(), 90);
 }
 
@@ -232,7 +235,7 @@ TEST_F(WeaponFireTest, AnEmptyGunPulsesEveryTimeAndReleasesOncePerEpisode) {
     gun->SetCurrentAmmoInClip(0);
     gun->SetCurrentAmmo(0);
     for (int i = 0; i < 3; ++i) gun->Fire();
-    EXPECT_EQ(hud->pulses(),
+    EXPECT_EQ(symbols->requests(),
               std::vector<HudSymbolIndicatorType>(3, HudSymbolIndicatorType::NoAmmo));
     EXPECT_EQ(releases, 1);
     EXPECT_TRUE(gun->isOutOfAmmo);
@@ -248,7 +251,7 @@ TEST_F(WeaponFireTest, AnEmptyGunPulsesEveryTimeAndReleasesOncePerEpisode) {
     gun->Fire();  // clip and total empty again: a new episode releases once more
     gun->Fire();
     EXPECT_EQ(releases, 2);
-    EXPECT_EQ(hud->pulses().size(), 5u);
+    EXPECT_EQ(symbols->requests().size(), 5u);
 }
 
 TEST_F(WeaponFireTest, ABotReloadsAnEmptyClipAndNeverSpendsItsTotal) {
@@ -264,7 +267,7 @@ TEST_F(WeaponFireTest, ABotReloadsAnEmptyClipAndNeverSpendsItsTotal) {
     WaitInterval();
     gun->Fire();  // clip empty: a bot is never "out of ammunition", it reloads
     EXPECT_EQ(reloads, 1);
-    EXPECT_TRUE(hud->pulses().empty());
+    EXPECT_TRUE(symbols->requests().empty());
     EXPECT_FALSE(gun->isOutOfAmmo);
 }
 

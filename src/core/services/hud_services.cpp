@@ -15,7 +15,9 @@
 namespace quelmark {
 
 void GameplayUIManager::PulseIndicator(HudSymbolIndicatorType type) {
-    if (GameplayUIManager* hud = Find()) hud->OnPulseIndicator(type);
+    GameplayUIManager* hud = Find();
+    if (HudSymbolIndicator* indicator = hud ? hud->hudSymbolIndicatorEntity.get() : nullptr)
+        indicator->ActivateIndicator(type);
 }
 
 engine::RoutineHandle GameplayUIManager::ActivateAfterRealSeconds(engine::GameObject* target, float seconds) {
@@ -215,23 +217,6 @@ engine::Routine TimedActionHandler::Bar(std::string name, float duration, std::f
     if (callback) callback();
 }
 
-void ControllerSpectateUI::OnEnable() {
-    ControllerStateUpdateEvent::AddGlobalListener(
-        engine::Delegate<std::shared_ptr<MatchPlayer>, const IControllerStateData*>::Bind<
-            &ControllerSpectateUI::OnControllerStateUpdate>(this));
-}
-
-void ControllerSpectateUI::OnDisable() {
-    ControllerStateUpdateEvent::RemoveGlobalListener(
-        engine::Delegate<std::shared_ptr<MatchPlayer>, const IControllerStateData*>::Bind<
-            &ControllerSpectateUI::OnControllerStateUpdate>(this));
-}
-
-void ControllerSpectateUI::OnControllerStateUpdate(std::shared_ptr<MatchPlayer> player,
-                                                   const IControllerStateData* state) {
-    PushBounded(updates_, Update{std::move(player), state && state->requiresPlayerUpdate()}, 64);
-}
-
 }  // namespace quelmark
 
 using QmMobileHUDRoot = quelmark::MobileHUDRoot;
@@ -245,7 +230,7 @@ using QmTimedActionHandler = quelmark::TimedActionHandler;
 QM_REFLECT(QmTimedActionHandler) {
     engine::reflect::Type<quelmark::TimedActionHandler>("TimedActionHandler").Base<engine::Component>();
 }
-using QmControllerSpectateUI = quelmark::ControllerSpectateUI;
-QM_REFLECT(QmControllerSpectateUI) {
-    engine::reflect::Type<quelmark::ControllerSpectateUI>("ControllerSpectateUI").Base<engine::Component>();
+using QmHudSymbolIndicator = quelmark::HudSymbolIndicator;
+QM_REFLECT(QmHudSymbolIndicator) {
+    engine::reflect::Type<quelmark::HudSymbolIndicator>("HudSymbolIndicator").Base<engine::Component>();
 }

@@ -2,8 +2,8 @@
 // What the match flow needs of the in-match HUD until it lands: the HUD manager of the match
 // scene (clock, hit-direction indicator, the timed info banner, the selection screens, the
 // touch HUD root, the mode overlay's timer text, the symbol pulses the player character asks
-// for), the reinforce button's count and the contextual pop-up trigger. The HUD manager's
-// operations do nothing here; the match HUD (hud/screens/match_hud_manager.hpp) draws them.
+// for through the symbol indicator face), the reinforce button's count and the contextual
+// pop-up trigger. The HUD manager's operations do nothing here; the match HUD (hud/screens/match_hud_manager.hpp) draws them.
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +52,15 @@ enum class HudSymbolIndicatorType : int32_t {
     CannotStand = 2,
     CannotCrouch = 3,
     CannotProne = 4,
+};
+
+// The HUD's refusal symbols (no ammunition, cannot vault, stand, crouch or go prone), as the
+// HUD manager reaches them; the match HUD's indicator (hud/screens/hud_symbol_indicator.hpp)
+// pulses them, this face shows nothing.
+class HudSymbolIndicator : public engine::Component {
+public:
+    virtual void ActivateIndicator(HudSymbolIndicatorType /*type*/) {}
+    const char* typeName() const override { return "HudSymbolIndicator"; }
 };
 
 // The mode overlay: its timer text (the text shown, here a plain string), the text's colour
@@ -133,9 +142,10 @@ public:
     // Flashes the hit marker (critical: a head hit).
     virtual void PulseHitMarker(bool /*criticalHit*/) {}
 
-    // Flashes the HUD symbol on the scene's HUD manager (nothing without one).
+    // Flashes the HUD symbol on the scene's HUD manager: its hudSymbolIndicatorEntity's
+    // ActivateIndicator (nothing without a manager or an indicator).
     static void PulseIndicator(HudSymbolIndicatorType type);
-    virtual void OnPulseIndicator(HudSymbolIndicatorType /*type*/) {}
+    engine::Ref<HudSymbolIndicator> hudSymbolIndicatorEntity;
 
     // The scene's HUD manager (active or not), or none. The answer is kept until a manager is
     // made or destroyed, so a caller that asks every message searches the scene only after
@@ -255,23 +265,5 @@ private:
     std::vector<std::string> stops_;
 };
 
-// A spectate panel of a controllable kind: while enabled it takes every
-// ControllerStateUpdateEvent and keeps what it would refresh from.
-class ControllerSpectateUI : public engine::Component {
-public:
-    struct Update {
-        std::shared_ptr<MatchPlayer> player;
-        bool requiresPlayerUpdate = false;
-    };
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnControllerStateUpdate(std::shared_ptr<MatchPlayer> player, const IControllerStateData* state);
-    // The updates taken, in order (the latest 64).
-    const std::vector<Update>& updates() const { return updates_; }
-    const char* typeName() const override { return "ControllerSpectateUI"; }
-
-private:
-    std::vector<Update> updates_;
-};
 
 }  // namespace quelmark

@@ -54,5 +54,7 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("gamemodeUIOverlays", &S::gamemodeUIOverlays)
         .Field("subtitleParentHolder", &S::subtitleParentHolder)
         .Field("subtitleLine1", &S::subtitleLine1)
-        .Field("subtitleLine2", &S::subtitleLine2);
+        .Field("subtitleLine2", &S::subtitleLine2)
+        .Field("spectatingOverlay", &S::spectatingOverlay)
+        .Field("symbolIndicator", &S::symbolIndicator);
 }

@@ -65,6 +65,11 @@ public:
     engine::Ref<engine::GameObject> subtitleLine1;
     engine::Ref<engine::GameObject> subtitleLine2;
 
+    // The spectating overlay and the refusal-symbol indicator: templates (prefab addresses) the
+    // HUD manager makes under the HUD root and the gameplay layer.
+    engine::AssetReference spectatingOverlay;
+    engine::AssetReference symbolIndicator;
+
     void Awake() override;
     const char* typeName() const override { return "MatchHUDSettings"; }
 };

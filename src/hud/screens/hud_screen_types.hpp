@@ -7,4 +7,8 @@ void RegisterHudScreenTypes();
 void RegisterAvatarTypes();
 // The mode overlays and the end-screen stage (a part of RegisterHudScreenTypes).
 void RegisterModeOverlayTypes();
+// The symbol indicator (a part of RegisterHudScreenTypes).
+void RegisterSymbolIndicatorTypes();
+// The spectating overlay (a part of RegisterHudScreenTypes).
+void RegisterSpectatingTypes();
 }  // namespace quelmark::hud

@@ -202,5 +202,7 @@ void RegisterHudScreenTypes() {
     RegisterAvatarTypes();
     RegisterScoreboardTypes();
     RegisterModeOverlayTypes();
+    RegisterSymbolIndicatorTypes();
+    RegisterSpectatingTypes();
 }
 }  // namespace quelmark::hud

@@ -53,6 +53,15 @@ std::optional<PointerVictim> PoseOf(const engine::Ref<engine::GameObject>& go) {
     return PointerVictim{go->transform().position(), go->transform().forward()};
 }
 
+// A copy of the authored template under parent (nothing for an empty reference; a template
+// that does not load is logged once by the loader).
+engine::GameObject* InstantiateTemplate(const engine::AssetReference& ref, engine::GameObject* parent, const char* what) {
+    if (ref.empty()) return nullptr;
+    engine::GameObject* copy = engine::Instantiate(ref.address, parent ? &parent->transform() : nullptr);
+    if (!copy) engine::Debug::LogErrorf("MatchGameplayUIManager: the {} template {} was not made", what, ref.address);
+    return copy;
+}
+
 Match* CurrentMatch() {
     if (!StormvaleNetwork::hasInstance()) return nullptr;
     return StormvaleNetwork::instance()->currentMatch().get();
@@ -357,6 +366,10 @@ void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
         display->markerCanvas = engine::Ref<engine::Transform>(&s.markerCanvas->transform());
         markerManager = engine::Ref<MarkerDisplay>(display);
     }
+    if (engine::GameObject* overlay = InstantiateTemplate(s.spectatingOverlay, hudPanel.get(), "spectating overlay"))
+        spectatingManager = engine::Ref<SpectatingManager>(overlay->GetComponent<SpectatingManager>());
+    if (engine::GameObject* symbols = InstantiateTemplate(s.symbolIndicator, gameplayHUD.get(), "symbol indicator"))
+        hudSymbolIndicatorEntity = engine::Ref<HudSymbolIndicator>(symbols->GetComponent<HudSymbolIndicator>());
     if (s.compassImage) {
         auto* compass = GetComponent<HUDCompass>();
         if (!compass) compass = gameObject().AddComponent<HUDCompass>();
@@ -370,6 +383,7 @@ void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
 void MatchGameplayUIManager::Start() {
     GameplayUIManager::Start();
     ShowHudPastCinematics();
+    if (SpectatingManager* spectating = spectatingManager.get()) spectating->Initialize();
     LoadGamemodeOverlay();
 }
 

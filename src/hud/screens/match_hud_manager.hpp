@@ -40,6 +40,7 @@
 #include "engine/ui.hpp"
 #include "hud/screens/hud_feedback.hpp"
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/spectating_manager.hpp"
 #include "hud/screens/subtitle_queue.hpp"
 #include "hud/input/input_control.hpp"
 #include "match/game_mode_events.hpp"
@@ -122,6 +123,8 @@ public:
     engine::Ref<engine::GameObject> scoreFeedEntryPrefab;
     engine::Ref<engine::Transform> scoreFeedParent;
     engine::Ref<BloodScreenFX> bloodScreenFX;
+    // The spectating overlay (initialised when the manager starts).
+    engine::Ref<SpectatingManager> spectatingManager;
     IdentityPtr pingMarkerID;
 
     engine::Ref<engine::Text> timerText;
@@ -224,8 +227,9 @@ public:
     static constexpr const char* kMobileControllerLine =
         "returning in gameplay ui manager controllerchanged because we are mobile";
     // Takes the objects a mode scene's MatchHUDSettings names: the manager's own references, the
-    // blood screen and kill-feed entry parts on their objects, and the marker display and compass
-    // beside the manager.
+    // blood screen and kill-feed entry parts on their objects, the marker display and compass
+    // beside the manager, and copies of the spectating overlay (under the HUD root) and of the
+    // symbol indicator (under the gameplay layer).
     void TakeSettings(const MatchHUDSettings& settings);
     void Awake() override;
     void Start() override;

@@ -1,6 +1,5 @@
 #include "hud/screens/player_avatar_ffa.hpp"
 
-#include <charconv>
 #include <fmt/format.h>
 
 #include "hud/screens/item_icons.hpp"
@@ -11,14 +10,7 @@ namespace quelmark::hud {
 
 void PlayerAvatarFFA::Awake() {
     PlayerAvatar::Awake();
-    for (const auto& [key, asset] : rankIconAssets) {
-        int value = 0;
-        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), value);
-        if (ec != std::errc{} || end != key.data() + key.size() || value < -1 || value > 2) {
-            engine::Debug::LogErrorf("PlayerAvatarFFA: rank icon key \"{}\" is no rank; skipped", key);
-            continue;
-        }
-        const auto state = static_cast<PlayerFFAState>(value);
+    for (const auto& [state, asset] : rankIconAssets) {
         if (rankIcons.count(state)) continue;
         if (std::shared_ptr<engine::Sprite> sprite = LoadSprite(asset)) rankIcons[state] = std::move(sprite);
     }

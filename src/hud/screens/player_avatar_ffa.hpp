@@ -22,10 +22,10 @@ public:
     engine::Ref<engine::Image> statsImage;
     engine::Ref<engine::Text> statsText;
     engine::Ref<engine::Image> rankDisplayImage;
-    // The badge per rank (data names them by address, keyed by the rank's number as text:
-    // "0" First, "1" Second, "2" Third, "-1" None; loaded when the card is created).
+    // The badge per rank; data names them by address, keyed by the rank's number ("0" First,
+    // "1" Second, "2" Third, "-1" None), loaded when the card is created.
     std::map<PlayerFFAState, std::shared_ptr<engine::Sprite>> rankIcons;
-    std::map<std::string, engine::AssetReference> rankIconAssets;
+    std::map<PlayerFFAState, engine::AssetReference> rankIconAssets;
     PlayerFFAState avatarState = PlayerFFAState::None;
 
     void SetState(PlayerFFAState state) { avatarState = state; }

@@ -1,5 +1,6 @@
 // The HUD the mode scenes author: every mode scene loads, with the map, into a HUD manager that
-// has taken its objects from the scene's HUD settings, beside its marker display and compass.
+// has taken its objects from the scene's HUD settings, beside its marker display and compass;
+// and the HUD's pooled templates load whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,12 @@
 #include "engine/services.hpp"
 #include "engine/ui.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/hud_symbol_indicator.hpp"
+#include "hud/screens/player_avatar_bomb_defuse.hpp"
+#include "hud/screens/player_avatar_ffa.hpp"
+#include "hud/screens/player_spectation_avatar.hpp"
+#include "engine/prefab.hpp"
+#include "core/identity_type.hpp"
 #include "hud/screens/match_hud_manager.hpp"
 #include "hud/screens/mode_overlays.hpp"
 #include "match/gamemode_data_generator.hpp"
@@ -144,6 +151,18 @@ TEST_F(MatchHudSceneTest, EveryModeSceneCarriesTheHudWiredToItsManagerDisplayAnd
                 if (o.gamemode == mode && o.overlay) overlay = true;
             EXPECT_TRUE(overlay);
 
+            // The spectating overlay, initialised and hidden, with a panel per watched kind, and
+            // the refusal-symbol indicator with a symbol per kind.
+            ASSERT_TRUE(hud->spectatingManager);
+            EXPECT_FALSE(hud->spectatingManager->shown());
+            EXPECT_EQ(SpectatingManager::instance(), hud->spectatingManager.get());
+            for (StreamObjectType kind : {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV})
+                EXPECT_TRUE(hud->spectatingManager->controllerPanels[kind]) << static_cast<int>(kind);
+            EXPECT_TRUE(hud->spectatingManager->playerItem);
+            const auto* symbols = dynamic_cast<const HudSymbolIndicatorEntity*>(hud->hudSymbolIndicatorEntity.get());
+            ASSERT_NE(symbols, nullptr);
+            EXPECT_EQ(symbols->hudImageIndicators.size(), 5u);
+
             EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
             ++checked;
         }
@@ -161,4 +180,56 @@ TEST_F(MatchHudSceneTest, TheSettingsAttachOneManagerWhenTheyWake) {
     go->SetActive(false);
     go->SetActive(true);
     EXPECT_EQ(go->GetComponents<MatchGameplayUIManager>().size(), 1u);
+}
+
+namespace {
+// A template of the HUD's pool, by its identity's address (none when either does not load).
+template <class T>
+T* FromPool(const char* identity) {
+    IdentityPtr id = LoadAuthoredIdentity(engine::AssetReference{identity}, "test", identity);
+    return id ? PoolingManager::GetFromPool<T>(id) : nullptr;
+}
+}  // namespace
+
+// The HUD's authored templates: the player cards the mode overlays spawn, the spectating
+// overlay's strip entry and the symbol indicator load with every part wired and no error.
+TEST_F(MatchHudSceneTest, ThePlayerCardsComeFromThePoolWithTheirParts) {
+    auto* team = FromPool<PlayerAvatarCQB>("identities/hud/avatars/TeamAvatar");
+    ASSERT_NE(team, nullptr);
+    auto* bomb = FromPool<PlayerAvatarBombDefuse>("identities/hud/avatars/BombDefuseAvatar");
+    ASSERT_NE(bomb, nullptr);
+    for (PlayerAvatarCQB* card : {team, static_cast<PlayerAvatarCQB*>(bomb)}) {
+        EXPECT_TRUE(card->operatorPreview && card->healthFiller && card->borderImage);
+        EXPECT_TRUE(card->unknownOperator && card->loading && card->eliminated && card->unavailable);
+        EXPECT_TRUE(card->borderMe && card->borderOthers);
+        card->Disable();
+        EXPECT_EQ(card->operatorPreview->sprite, card->unavailable);
+    }
+    EXPECT_TRUE(bomb->hasDefuser);
+    auto* ffa = FromPool<PlayerAvatarFFA>("identities/hud/avatars/FFAAvatar");
+    ASSERT_NE(ffa, nullptr);
+    EXPECT_TRUE(ffa->statsImage && ffa->statsText && ffa->rankDisplayImage);
+    EXPECT_EQ(ffa->rankIcons.size(), 3u);
+    EXPECT_FALSE(ffa->rankIcons.count(PlayerFFAState::None));
+    auto* entry = FromPool<PlayerSpectationAvatar>("identities/hud/SpectationEntry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->operatorImage && entry->crossedImage && entry->borderImage);
+    EXPECT_TRUE(entry->borderSelectedSprite && entry->borderDefaultSprite);
+    EXPECT_GT(entry->selectedSize, entry->defaultSize);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(MatchHudSceneTest, TheSymbolIndicatorHasASymbolPerKind) {
+    engine::GameObject* go = engine::Instantiate(std::string("prefabs/hud/SymbolIndicator"));
+    ASSERT_NE(go, nullptr);
+    auto* indicator = go->GetComponent<HudSymbolIndicatorEntity>();
+    ASSERT_NE(indicator, nullptr);
+    for (int kind = 0; kind <= 4; ++kind) {
+        auto it = indicator->hudImageIndicators.find(static_cast<HudSymbolIndicatorType>(kind));
+        ASSERT_NE(it, indicator->hudImageIndicators.end()) << kind;
+        ASSERT_TRUE(it->second.icon);
+        EXPECT_TRUE(it->second.icon->sprite);
+        EXPECT_FLOAT_EQ(it->second.icon->color.a, 0);
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
 }
