@@ -15,6 +15,7 @@ import zlib
 from collections import OrderedDict
 
 from gen_common import write_or_check
+import gen_scoreboard_assets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -170,6 +171,9 @@ def hud_objects():
         # refusal-symbol indicator.
         ("spectatingOverlay", {"asset": "prefabs/hud/SpectatingOverlay"}),
         ("symbolIndicator", {"asset": "prefabs/hud/SymbolIndicator"}),
+        # The pooled pause menu and the voice-comms icons (scripts/gen_scoreboard_assets.py).
+        ("pausePanelIdentity", {"asset": gen_scoreboard_assets.PAUSE_MENU}),
+        ("vcPrefabID", {"asset": gen_scoreboard_assets.VC_ICON}), ("vcContentTransform", {"ref": 770}),
     ])
     dark = [0, 0, 0, 0.45]
     return [
@@ -178,7 +182,10 @@ def hud_objects():
                                       "fields": {"renderMode": SCREEN_SPACE_OVERLAY, "sortingOrder": 5}},
                                      {"type": "MatchHUDSettings", "id": 7001, "fields": settings}])]),
         obj(701, "HUDPanel", 700, FULL, active=False),
-        obj(703, "BloodScreen", 701, FULL, [image(7030, [0.55, 0, 0, 0])]),
+        obj(703, "BloodScreen", 701, FULL,
+            [image(7030, [0.55, 0, 0, 0]),
+             {"type": "BloodScreenFX", "fields": OrderedDict([("image", {"ref": 7030}), ("fadeInStartAmount", 50),
+                                                              ("maxOpacity", 0.6), ("control", 1)])}]),
         obj(704, "DustScreen", 701, FULL,
             [image(7040, [0.55, 0.5, 0.42, 0]),
              {"type": "ScreenFX", "id": 7041, "fields": OrderedDict([("image", {"ref": 7040}), ("maxOpacity", 0.6),
@@ -229,6 +236,9 @@ def hud_objects():
         obj(763, "SubtitleLine2", 760, rect((0.5, 1), (0, 0), (1000, 40), pivot=(0.5, 1)),
             [{"type": "CanvasGroup", "fields": {"alpha": 0}}]),
         obj(764, "SubtitleText2", 763, FULL, [text(None, "", 22)]),
+        # The voice-comms icons at the left, one per speaking operator.
+        obj(770, "VoiceComms", 702, rect((0, 0.5), (20, 120), (140, 240), pivot=(0, 1)),
+            [vertical_layout(4, 0)]),
         # Templates, copied under their panels.
         obj(780, "HUDTemplates", 700, FULL, active=False),
         obj(790, "KillFeedEntry", 780, rect((1, 1), (0, 0), (440, 32), pivot=(1, 1)), [image(None, dark)]),
@@ -339,6 +349,11 @@ def overlay_prefab(mode):
         ]
     if kind == "FreeForAllUIOverlay":
         fields["winners"] = 3
+    # The scoreboard panel shown while the scoreboard button is held (scripts/gen_scoreboard_assets.py).
+    if kind != "TutorialGamemodeUIOverlay":
+        board = ("CQBScoreboardManager", gen_scoreboard_assets.ROW_CQB) if team else \
+            ("FFAScoreboardManager", gen_scoreboard_assets.ROW_FFA)
+        objects += gen_scoreboard_assets.panel_objects(board[0], 40, 1, board[1], gen_scoreboard_assets.PAUSE_ROW)
     objects[0]["components"].append(OrderedDict([("type", kind), ("id", 100), ("fields", fields)]))
     return {"objects": objects}
 
@@ -377,7 +392,18 @@ def json_text(document, indent):
     return json.dumps(document, indent=indent) + "\n"
 
 
+def templates_manifest(text_):
+    """The scoreboard, pause-menu and voice-comms templates' entries, after the match's row."""
+    missing = [line for line in gen_scoreboard_assets.manifest_entries() if line.split(":")[0].strip() not in text_]
+    if not missing:
+        return text_
+    anchor = text_.index('"identities/match/ScoreboardRow"')
+    end = text_.index("\n", anchor) + 1
+    return text_[:end] + "".join(missing) + text_[end:]
+
+
 def manifest(text_):
+    text_ = templates_manifest(text_)
     entry = '    "%s": {"file": "%s.png", "type": "texture"},\n' % (STRIP_ADDRESS, STRIP_ADDRESS)
     if '"' + STRIP_ADDRESS + '"' in text_:
         return text_
@@ -413,6 +439,7 @@ def main():
     for mode in OVERLAYS:
         outputs["prefabs/hud/overlays/%s.prefab.json" % mode] = json_text(overlay_prefab(mode), 1)
         outputs["identities/hud/overlays/%s.json" % mode] = json_text(overlay_identity(mode), 2)
+    outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         outputs["manifest.json"] = overlay_manifest(manifest(f.read())).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0

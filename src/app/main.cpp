@@ -56,6 +56,7 @@
 #include "match/match_types.hpp"
 #include "menus/match_message_listener.hpp"
 #include "menus/windows/popup_windows.hpp"
+#include "menus/windows/match_menu_windows.hpp"
 #include "menus/windows/sign_in_windows.hpp"
 #include "hud/touch/mobile_hud.hpp"
 #include "net/net_types.hpp"
@@ -338,6 +339,8 @@ int main(int argc, char** argv) {
     const engine::ServiceToken offlineCustomMatch = quelmark::offline_server::RegisterOfflineCustomMatch();
     const engine::ServiceToken operatorStateData = quelmark::player::RegisterOperatorStateDataFactory();
     const engine::ServiceToken popupWindows = quelmark::menus::RegisterPopupWindows();
+    const engine::ServiceToken confirmationWindows = quelmark::menus::RegisterConfirmationWindows();
+    const engine::ServiceToken inGameSettings = quelmark::menus::RegisterInGameSettings();
     const engine::ServiceToken signInWindows = quelmark::menus::RegisterSignInWindows();
     const engine::ServiceToken settingData = quelmark::frontend::RegisterSettingData();
     // The settings screen's HUD editor entry opens the phone HUD's layout editor.

@@ -17,7 +17,6 @@
 
 QM_REFLECT_DECLARE(QmLocalLeaderboardCache);
 QM_REFLECT_DECLARE(QmGameMode);
-QM_REFLECT_DECLARE(QmScoreboardEntry);
 QM_REFLECT_DECLARE(QmClassicGamemode);
 QM_REFLECT_DECLARE(QmFFAGamemode);
 QM_REFLECT_DECLARE(QmTrainingGamemode);
@@ -29,7 +28,6 @@ void RegisterMatchTypes() {
     QmReflect_QmLocalLeaderboardCache();
     QmReflect_QmGameMode();
     player::RegisterWorldComponentTypes();
-    QmReflect_QmScoreboardEntry();
     RegisterMatchFlowTypes();
     player::RegisterAreaHitTypes();
     RegisterSpawnPointTypes();

@@ -531,7 +531,7 @@ void SummaryAfterMatchPageSummary::AddRows(const std::vector<MatchPlayerPtr>& pl
     }
     for (const MatchPlayerPtr& p : players) {
         if (!p) continue;
-        auto* row = PoolingManager::GetFromPool<match::ScoreboardEntry>(playerSlotStatsIdentity, true, false, false,
+        auto* row = PoolingManager::GetFromPool<IScoreboardEntry>(playerSlotStatsIdentity, true, false, false,
                                                                          scoreboardContent.get());
         if (!row) continue;
         const bool ally = p->team != PlayerTeam::None && p->team == localTeam;

@@ -24,7 +24,7 @@
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
 #include "frontend/page_container.hpp"
-#include "match/scoreboard_entry.hpp"
+#include "core/services/scoreboard_services.hpp"
 #include "menus/rewards.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/session/network_listeners.hpp"
@@ -224,13 +224,13 @@ public:
 
     void Initialize() override;
     // The rows made, in player order.
-    const std::vector<engine::Ref<match::ScoreboardEntry>>& rows() const { return rows_; }
+    const std::vector<engine::Ref<IScoreboardEntry>>& rows() const { return rows_; }
 
 private:
     void ShowCloseQuarters(PlayerTeam localTeam, PlayerTeam winner, int32_t resistance, int32_t lastOrder);
     void ShowFeatured(bool localWon);
     void AddRows(const std::vector<MatchPlayerPtr>& players, PlayerTeam localTeam);
-    std::vector<engine::Ref<match::ScoreboardEntry>> rows_;
+    std::vector<engine::Ref<IScoreboardEntry>> rows_;
 };
 
 class ProgressionAfterMatchPageSummary : public frontend::PageModule {

@@ -1,4 +1,5 @@
 #include "menus/custom_lobby_page.hpp"
+#include "menus/custom_lobby_player_entry.hpp"
 
 #include "core/pooling.hpp"
 #include "core/services/localization_services.hpp"
@@ -487,6 +488,7 @@ QM_REFLECT(QmCustomLobbyPageModule) {
 namespace quelmark::menus {
 void RegisterCustomLobbyTypes() {
     QmReflect_QmCustomLobbyPlayerRow();
+    RegisterCustomLobbyPlayerEntryTypes();
     QmReflect_QmCustomLobbyPageModule();
 }
 }  // namespace quelmark::menus

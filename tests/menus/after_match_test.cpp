@@ -14,6 +14,7 @@
 #include "engine/rich_text.hpp"
 #include "engine/time.hpp"
 #include "frontend/localization_manager.hpp"
+#include "hud/screens/scoreboard_entry.hpp"
 #include "match/local_leaderboard_cache.hpp"
 #include "menus/after_match_fixture.hpp"
 #include "support/log_capture.hpp"
@@ -35,10 +36,12 @@ protected:
         EXPECT_NE(s, nullptr) << "the package did not open its summary page";
         return s;
     }
+    static hud::ScoreboardEntry* Row(IScoreboardEntry* row) { return dynamic_cast<hud::ScoreboardEntry*>(row); }
     static std::vector<std::string> RowIds(const SummaryAfterMatchPageSummary& s) {
         std::vector<std::string> ids;
-        for (const auto& row : s.rows())
-            if (row && row->player()) ids.push_back(row->player()->playerID + ":" + row->colour());
+        for (const auto& ref : s.rows())
+            if (auto* row = Row(ref.get()); row && row->shownPlayer())
+                ids.push_back(row->shownPlayer()->playerID + ":" + row->renderedColour());
         return ids;
     }
 };
@@ -54,9 +57,13 @@ TEST_F(SummaryTest, AFreeForAllWinnerReadsVictoryWithBothPointTextsHiddenAndEver
     EXPECT_EQ(RowIds(*s), (std::vector<std::string>{"bot1:red", "me:red", "bot2:red"}));
     // The rows write the names escaped: a name never acts as markup.
     ASSERT_EQ(s->rows().size(), 3u);
-    EXPECT_EQ(s->rows()[2]->nameText->text, "<color=red>" + engine::EscapeMarkup("<b>Bot</b> Two") + "</color>");
-    EXPECT_EQ(s->rows()[1]->nameText->text, "<color=yellow>" + engine::EscapeMarkup("Me") + "</color>");
-    EXPECT_EQ(s->rows()[1]->scoreText->text, "0015");
+    // The rows are the scoreboard's: the colour between double quotes, the name followed by a
+    // space (no master client after the match), the score with four digits in the row's colour.
+    ASSERT_NE(Row(s->rows()[2].get()), nullptr);
+    EXPECT_EQ(Row(s->rows()[2].get())->username->text,
+              "<color=\"red\">" + engine::EscapeMarkup("<b>Bot</b> Two") + " </color>");
+    EXPECT_EQ(Row(s->rows()[1].get())->username->text, "<color=\"yellow\">" + engine::EscapeMarkup("Me") + " </color>");
+    EXPECT_EQ(Row(s->rows()[1].get())->score->text, "<color=\"yellow\">0015</color>");
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_TRUE(engine::Cursor::visible());
 }

@@ -156,19 +156,6 @@ void GameplayUIManager::ScreenFXTrigger(ScreenEffects screenEffect, bool modifie
     }
 }
 
-void VCEntity::EnableVC(float fadeOutTime) {
-    gameObject().SetActive(true);
-    fadeOutRemaining = fadeOutTime;
-}
-
-void VCEntity::Update() {
-    fadeOutRemaining -= engine::Time::deltaTime();
-    if (fadeOutRemaining <= 0) {
-        deathShown = false;
-        gameObject().SetActive(false);
-    }
-}
-
 void GameplayUIManager::OnChangeUIForController(IController* controller) {
     if (!controller) return;
     StreamObjectType type = controller->objectType();

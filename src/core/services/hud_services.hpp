@@ -16,6 +16,7 @@
 #include "core/audio/subtitle_events.hpp"
 #include "core/effects/operator_showcase.hpp"
 #include "core/entity.hpp"
+#include "core/identity_type.hpp"
 #include "core/event_manager.hpp"
 #include "core/services/controller_interfaces.hpp"
 #include "core/singleton.hpp"
@@ -24,6 +25,10 @@
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
+
+namespace engine {
+struct Sprite;
+}
 
 namespace quelmark {
 
@@ -163,8 +168,10 @@ public:
     virtual void OnPlaySubtitle(int /*translationID*/, float /*duration*/) {}
     virtual void OnStopSubtitle(int /*translationID*/) {}
 
-    // The voice-comms indicators' container (a least form: indicators are made under it).
+    // The voice-comms icons' template and container (the voice lines take the icons from the
+    // pool by vcPrefabID under vcContentTransform).
     engine::Ref<engine::Transform> vcContentTransform;
+    IdentityPtr vcPrefabID;
 
     const char* typeName() const override { return "GameplayUIManager"; }
 
@@ -179,18 +186,15 @@ private:
     std::vector<StreamObjectType> layouts_;
 };
 
-// A speaking operator's voice-comms indicator: EnableVC shows it and (re)starts its fade-out
-// after the delay; ToggleDeath(true) shows the death icon instead of the status icon.
+// A speaking operator's voice-comms icon as the voice lines reach it: EnableVC shows it and
+// (re)starts its fade-out after the delay; ToggleDeath(true) shows the death icon instead of the
+// status icon. The HUD's icon (hud/screens/vc_entity.hpp) draws it.
 class VCEntity : public Entity {
 public:
-    engine::Ref<engine::GameObject> playerIcon;
-    bool deathShown = false;
-    float fadeOutRemaining = 0;
-
-    void EnableVC(float fadeOutTime);
-    void ToggleDeath(bool dead) { deathShown = dead; }
-    void Update() override;
-    const char* typeName() const override { return "VCEntity"; }
+    virtual void EnableVC(float fadeOutTime) = 0;
+    virtual void ToggleDeath(bool toggle) = 0;
+    // The operator's icon (from the item catalogue).
+    virtual void SetOperatorIcon(std::shared_ptr<engine::Sprite> icon) = 0;
 };
 
 // The reinforce button's count of the current zone's fortification kind, as the game mode

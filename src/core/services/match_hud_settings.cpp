@@ -56,5 +56,8 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("subtitleLine1", &S::subtitleLine1)
         .Field("subtitleLine2", &S::subtitleLine2)
         .Field("spectatingOverlay", &S::spectatingOverlay)
-        .Field("symbolIndicator", &S::symbolIndicator);
+        .Field("symbolIndicator", &S::symbolIndicator)
+        .Field("pausePanelIdentity", &S::pausePanelIdentity)
+        .Field("vcPrefabID", &S::vcPrefabID)
+        .Field("vcContentTransform", &S::vcContentTransform);
 }

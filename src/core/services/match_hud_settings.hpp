@@ -64,6 +64,10 @@ public:
     engine::Ref<engine::RectTransform> subtitleParentHolder;
     engine::Ref<engine::GameObject> subtitleLine1;
     engine::Ref<engine::GameObject> subtitleLine2;
+    // The pooled pause menu, and the voice-comms icons' template and container.
+    engine::AssetReference pausePanelIdentity;
+    engine::AssetReference vcPrefabID;
+    engine::Ref<engine::Transform> vcContentTransform;
 
     // The spectating overlay and the refusal-symbol indicator: templates (prefab addresses) the
     // HUD manager makes under the HUD root and the gameplay layer.

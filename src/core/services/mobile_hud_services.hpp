@@ -34,6 +34,9 @@ public:
         if (rebuilds_.size() >= 64) rebuilds_.erase(rebuilds_.begin());
         rebuilds_.push_back({category, side, mode, controller});
     }
+    // The category and side the HUD shows now (here: those of the last rebuild asked for).
+    virtual StreamObjectType shownCategory() const { return rebuilds_.empty() ? StreamObjectType{} : rebuilds_.back().category; }
+    virtual PlayerSide shownSide() const { return rebuilds_.empty() ? PlayerSide{} : rebuilds_.back().side; }
     // The rebuilds asked for, in order (the latest 64).
     const std::vector<Rebuild>& rebuilds() const { return rebuilds_; }
     // How many phone HUDs answer controllable changes themselves now (each raises

@@ -4,6 +4,7 @@
 // - IScoreboardEntry: one scoreboard row; the after-match summary takes its rows from the pool
 //   as this face and fills each with Render(player, colour). The HUD's row
 //   (hud/screens/scoreboard_entry.hpp) implements it.
+// - IInGameSettings: the in-game settings' clearing the pause menu's scoreboard button asks for.
 // - IConfirmationWindows: the yes/no window (optionally with a text entry) the rows' friend
 //   request and player report ask with. The menus register it; without it the rows log that no
 //   window can be opened and do nothing else.
@@ -51,5 +52,16 @@ public:
 
 // The registered yes/no windows, or none.
 inline IConfirmationWindows* ConfirmationWindows() { return engine::GetService<IConfirmationWindows>(); }
+
+// What the pause menu asks of the in-game settings screen: clearing its shown category when the
+// scoreboard page is chosen. The front end registers it; without it there is nothing to clear.
+class IInGameSettings {
+public:
+    virtual ~IInGameSettings() = default;
+    virtual void ClearTypeInstance() = 0;
+};
+inline void SettingsClearTypeInstance() {
+    if (IInGameSettings* settings = engine::GetService<IInGameSettings>()) settings->ClearTypeInstance();
+}
 
 }  // namespace quelmark

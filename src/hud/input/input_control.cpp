@@ -55,6 +55,9 @@ const char* InputValueKind(const InputValue& value) {
 // ---- InputControlButtonEvent
 
 void InputControlButtonEvent::Invoke(const InputEventData& data) {
+    // Listener targets are weak: one whose object has been destroyed is dropped, not called.
+    std::erase_if(actions, [](const Listener& l) { return !l.targetAlive(); });
+    std::erase_if(noParamActions, [](const PlainListener& l) { return !l.targetAlive(); });
     for (size_t i = 0; i < actions.size(); ++i) {
         try {
             Listener fn = actions[i];  // a listener may change the list

@@ -1,5 +1,7 @@
 #include "hud/screens/marker_display.hpp"
+#include "hud/screens/pause_menu_hud.hpp"
 #include "hud/screens/scoreboard.hpp"
+#include "hud/screens/vc_entity.hpp"
 #include "hud/screens/timed_actions.hpp"
 
 #include <charconv>
@@ -204,5 +206,7 @@ void RegisterHudScreenTypes() {
     RegisterModeOverlayTypes();
     RegisterSymbolIndicatorTypes();
     RegisterSpectatingTypes();
+    RegisterPauseMenuTypes();
+    RegisterVCEntityTypes();
 }
 }  // namespace quelmark::hud

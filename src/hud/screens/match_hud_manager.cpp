@@ -1,4 +1,5 @@
 #include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/pause_menu_hud.hpp"
 
 #include <algorithm>
 #include <any>
@@ -331,6 +332,10 @@ void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
     scoreFeedParent = s.scoreFeedParent;
     pingMarkerID = LoadAuthoredIdentity(s.pingMarker, "MatchGameplayUIManager", "ping marker");
     deathMarker = LoadAuthoredIdentity(s.deathMarker, "MatchGameplayUIManager", "death marker");
+    if (!s.pausePanelIdentity.empty())
+        pausePanelIdentity = LoadAuthoredIdentity(s.pausePanelIdentity, "MatchGameplayUIManager", "pause menu");
+    if (!s.vcPrefabID.empty()) vcPrefabID = LoadAuthoredIdentity(s.vcPrefabID, "MatchGameplayUIManager", "voice-comms icon");
+    if (s.vcContentTransform) vcContentTransform = s.vcContentTransform;
     subtitleParentHolder = s.subtitleParentHolder;
     subtitle1GO = s.subtitleLine1;
     subtitle2GO = s.subtitleLine2;
@@ -384,7 +389,29 @@ void MatchGameplayUIManager::Start() {
     GameplayUIManager::Start();
     ShowHudPastCinematics();
     if (SpectatingManager* spectating = spectatingManager.get()) spectating->Initialize();
+    LoadPauseMenu();
     LoadGamemodeOverlay();
+}
+
+PauseMenuHUD* MatchGameplayUIManager::LoadPauseMenu() {
+    if (pauseMenu) return pauseMenu.get();
+    if (!pausePanelIdentity) return nullptr;
+    Entity* entity = PoolingManager::GetFromPool(pausePanelIdentity, false, false, std::nullopt, false, &transform());
+    auto* menu = entity ? entity->GetComponent<PauseMenuHUD>() : nullptr;
+    if (!menu) {
+        if (entity) engine::Debug::LogError("(MatchGameplayUIManager) The pause menu template has no PauseMenuHUD");
+        return nullptr;
+    }
+    menu->transform().SetLocalScale(engine::Vector3{1, 1, 1});
+    menu->_uiManager = engine::Ref<GameplayUIManager>(this);
+    pauseMenu = engine::Ref<PauseMenuHUD>(menu);
+    menu->Initialize();
+    return menu;
+}
+
+void MatchGameplayUIManager::OnDestroy() {
+    if (PauseMenuHUD* menu = pauseMenu.get()) menu->Deinitialize();
+    GameplayUIManager::OnDestroy();
 }
 
 void MatchGameplayUIManager::ShowHudPastCinematics() {

@@ -53,6 +53,8 @@
 
 namespace quelmark::hud {
 
+class PauseMenuHUD;
+
 // One kill-feed entry's texts and images.
 class KillFeedEntryManager : public engine::Component {
 public:
@@ -126,6 +128,12 @@ public:
     // The spectating overlay (initialised when the manager starts).
     engine::Ref<SpectatingManager> spectatingManager;
     IdentityPtr pingMarkerID;
+    // The pooled pause menu's template, and the menu taken from the pool at start (none
+    // without a template).
+    IdentityPtr pausePanelIdentity;
+    engine::Ref<PauseMenuHUD> pauseMenu;
+    // Takes the pause menu from the pool (inactive, under the manager, scale 1) and sets it up.
+    PauseMenuHUD* LoadPauseMenu();
 
     engine::Ref<engine::Text> timerText;
     engine::Ref<engine::Image> hitMarkerImage;
@@ -234,6 +242,8 @@ public:
     void Awake() override;
     void Start() override;
     void ResetFX() override;
+    // The pause menu's listeners end with the manager.
+    void OnDestroy() override;
 
     void OnEnable() override;
     void OnDisable() override;

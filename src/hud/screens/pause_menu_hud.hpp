@@ -27,6 +27,9 @@ namespace quelmark::hud {
 
 class IScoreboard;
 
+// Registers the pause menu's type with the reflection registry.
+void RegisterPauseMenuTypes();
+
 // Closes the pause menu (heard by the menu; nothing in the client raises it).
 class PauseMenuClosedEvent : public EventManager<PauseMenuClosedEvent> {};
 
@@ -71,13 +74,16 @@ public:
     // Scoreboard button: the in-game settings cleared, the scoreboard rendered.
     void ShowScoreboardPage();
 
+    // Removes every listener the set-up added (the "UnselectGame" handler included); the HUD
+    // manager calls it when it goes, as a menu that never showed gets no destruction hook.
+    void Deinitialize();
+
     void OnEnable() override;
     void OnDestroy() override;
     bool initialized() const { return initialized_; }
     const char* typeName() const override { return "PauseMenuHUD"; }
 
 private:
-    void Teardown();
     // The control the menu's handler was added to (kept to remove it at teardown).
     InputControlButton* unselectGame_ = nullptr;
     bool initialized_ = false;

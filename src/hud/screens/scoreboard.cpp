@@ -38,7 +38,8 @@ void ScoreboardBase::Awake() {
 void ScoreboardBase::Initialize() {
     if (initialized_) return;
     initialized_ = true;
-    if (ControllerInputManager* input = GlobalInputManager::input()) input->CreateCustomInput(&inputToOpenScoreboard);
+    if (GlobalInputManager* manager = GlobalInputManager::instance())
+        manager->controllerInputManager.CreateCustomInput(&inputToOpenScoreboard);
     inputToOpenScoreboard.performed += InputControlButtonEvent::Listener::Bind<&ScoreboardBase::RenderScoreboard>(this);
     inputToOpenScoreboard.canceled += InputControlButtonEvent::Listener::Bind<&ScoreboardBase::DisableScoreboard>(this);
     OnPlayerDiedEvent::AddGlobalListener(DiedListener::Bind<&ScoreboardBase::OnPlayerDied>(this));

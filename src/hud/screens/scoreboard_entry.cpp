@@ -78,13 +78,20 @@ std::string ColourTagged(const std::string& colour, const std::string& value, co
     return out;
 }
 
-std::string PingDigits(float ping) {
-    const double rounded = std::isfinite(ping) ? std::round(double(ping)) : -1.0;
-    const long long whole = static_cast<long long>(std::clamp(rounded, -1e9, 1e9));
-    return fmt::format("{:03d}ms", whole);
+std::string MinimumDigits(long long value, int digits) {
+    // The sign stands before the digits: -1 with four digits is "-0001".
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
+    return (value < 0 ? "-" : "") + fmt::format("{:0{}d}", magnitude, digits);
 }
 
-std::string ScoreDigits(int32_t score) { return fmt::format("{:04d}", score); }
+std::string PingDigits(float ping) {
+    // Halves away from zero; a value that is no number shows as absent.
+    const double rounded = std::isfinite(ping) ? std::round(double(ping)) : -1.0;
+    const long long whole = static_cast<long long>(std::clamp(rounded, -1e9, 1e9));
+    return MinimumDigits(whole, 3) + "ms";
+}
+
+std::string ScoreDigits(int32_t score) { return MinimumDigits(score, 4); }
 
 bool PlayerStillListed(const MatchPlayer& player) {
     StormvaleNetwork* net = Net();
@@ -99,6 +106,7 @@ bool PlayerStillListed(const MatchPlayer& player) {
 
 void ScoreboardEntry::Render(const MatchPlayerPtr& matchPlayer, const std::string& color) {
     ++renders_;
+    renderedColour_ = color;
     UnwireButtons();
     if (!matchPlayer) {
         ResetRow();

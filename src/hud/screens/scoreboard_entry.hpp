@@ -35,9 +35,11 @@ inline constexpr const char* kOtherRowColour = "white";
 
 // "<color=\"" + colour + "\">" + value + closing.
 std::string ColourTagged(const std::string& colour, const std::string& value, const char* closing = "</color>");
+// The value with at least that many digits, the sign before them (-1 with four: "-0001").
+std::string MinimumDigits(long long value, int digits);
 // The ping's text: rounded to a whole number, at least three digits, then "ms" ("046ms").
 std::string PingDigits(float ping);
-// The score's text: at least four digits ("0120"; -1 shows "-001").
+// The score's text: at least four digits ("0120"; -1 shows "-0001").
 std::string ScoreDigits(int32_t score);
 // Whether the player is still one of the current match's players (or, without a match, of the
 // last match result's).
@@ -86,8 +88,9 @@ public:
 
     // The player the row shows (not kept alive by the row).
     std::weak_ptr<MatchPlayer> associatedPlayer;
-    // Rows rendered so far (tests).
+    // Rows rendered so far, and the colour argument of the last render (tests).
     int renders() const { return renders_; }
+    const std::string& renderedColour() const { return renderedColour_; }
 
 protected:
     // The row's player when it is still in the match; otherwise the row is reset and none.
@@ -97,6 +100,7 @@ private:
     void WireButton(engine::Button* button, bool local, void (ScoreboardEntry::*action)());
     void UnwireButtons();
     int renders_ = 0;
+    std::string renderedColour_;
 };
 
 // The rows of the close-quarters and free-for-all scoreboards (the same row).

@@ -37,6 +37,8 @@ public:
     std::shared_ptr<CustomHUDProfileScriptableObject> loadedHUDProfile;
     StreamObjectType currentHUD = StreamObjectType::NotBuildIn;
     PlayerSide currentSide = PlayerSide::None;
+    StreamObjectType shownCategory() const override { return currentHUD; }
+    PlayerSide shownSide() const override { return currentSide; }
     engine::Ref<engine::Transform> mobileHUDList;
     std::vector<engine::Ref<engine::GameObject>> cachedPlaymodeOnlyObjects;
     std::vector<engine::Ref<engine::GameObject>> cachedHUDObjects;

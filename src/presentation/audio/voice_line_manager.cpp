@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "backend/item_database_manager.hpp"
 #include "core/audio/fmod_extensions.hpp"
+#include "core/item_object.hpp"
+#include "core/pooling.hpp"
+#include "engine/assets.hpp"
 #include "engine/log.hpp"
 #include "engine/reflect.hpp"
 #include "engine/transform.hpp"
@@ -105,11 +109,21 @@ void VoiceLineManager::CreateIndicator(const std::string& operatorID) {
     GameplayUIManager* hud = mode ? mode->uiManager() : nullptr;
     engine::Transform* container = hud ? hud->vcContentTransform.get() : nullptr;
     if (!container) return;
-    engine::GameObject* go = engine::GameObject::Create("VC " + operatorID);
-    go->transform().SetParent(container, false);
-    go->transform().SetLocalScale(engine::Vector3{1, 1, 1});
-    VCEntity* entity = go->AddComponent<VCEntity>();
-    go->SetActive(false);
+    VCEntity* entity = hud->vcPrefabID ? PoolingManager::GetFromPool<VCEntity>(hud->vcPrefabID, false, false, false,
+                                                                               container)
+                                       : nullptr;
+    if (!entity) {
+        engine::Debug::LogError("(VoiceLineManager - SpawnVCEntityForOperator) Failed to spawn VC entity for operator " +
+                                operatorID);
+        return;
+    }
+    entity->transform().SetLocalScale(engine::Vector3{1, 1, 1});
+    if (const std::shared_ptr<ItemObject> item = backend::ItemDatabaseManager::GetItemFromIDSync(operatorID)) {
+        const engine::AssetReference& icon = item->itemIcon();
+        if (!icon.empty() && !engine::Assets::PathOf(icon.address).empty())
+            entity->SetOperatorIcon(engine::LoadAssetNow<engine::Sprite>(icon.address));
+    }
+    entity->gameObject().SetActive(false);
     operatorVCEntities[operatorID] = {operatorID, entity};
 }
 

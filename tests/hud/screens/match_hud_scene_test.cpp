@@ -26,6 +26,8 @@
 #include "core/identity_type.hpp"
 #include "hud/screens/match_hud_manager.hpp"
 #include "hud/screens/mode_overlays.hpp"
+#include "hud/screens/pause_menu_hud.hpp"
+#include "hud/screens/scoreboard.hpp"
 #include "match/gamemode_data_generator.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
@@ -128,6 +130,20 @@ TEST_F(MatchHudSceneTest, EveryModeSceneCarriesTheHudWiredToItsManagerDisplayAnd
             EXPECT_FALSE(hud->killFeedEntryPrefab->activeInHierarchy());
             ASSERT_TRUE(hud->bloodScreenFX);
             EXPECT_EQ(hud->bloodScreenFX->image.get(), settings->bloodScreenImage.get());
+            EXPECT_FLOAT_EQ(hud->bloodScreenFX->fadeInStartAmount, 50.0f);
+            EXPECT_FLOAT_EQ(hud->bloodScreenFX->maxOpacity, 0.6f);
+            // The pause menu from the pool, set up and hidden under the manager; the voice-comms
+            // icons' template and container.
+            ASSERT_TRUE(hud->pauseMenu);
+            EXPECT_FALSE(hud->pauseMenu->gameObject().activeSelf());
+            EXPECT_EQ(hud->pauseMenu->transform().parent(), &hud->transform());
+            EXPECT_TRUE(hud->pauseMenu->backButton && hud->pauseMenu->leaveButton && hud->pauseMenu->scoreboardButton &&
+                        hud->pauseMenu->scoreboardSingleUI && hud->pauseMenu->scoreboardContentSingle &&
+                        hud->pauseMenu->scoreboardDoubleUI && hud->pauseMenu->scoreboardContentDoubleRed &&
+                        hud->pauseMenu->scoreboardContentDoubleBlue);
+            ASSERT_TRUE(hud->vcPrefabID);
+            EXPECT_EQ(hud->vcPrefabID->name, "VCEntity");
+            EXPECT_TRUE(hud->vcContentTransform);
 
             EXPECT_TRUE(hud->dustScreenFX && hud->nearHitScreenFX && hud->ElectricScreenFX && hud->HealingScreenFX);
 
@@ -232,4 +248,31 @@ TEST_F(MatchHudSceneTest, TheSymbolIndicatorHasASymbolPerKind) {
         EXPECT_FLOAT_EQ(it->second.icon->color.a, 0);
     }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+}
+
+TEST_F(MatchHudSceneTest, TheScoreboardTemplatesLoadWithEveryLabelColumnAndRowIdentity) {
+    struct Case {
+        const char* panel;
+        const char* rowType;
+    };
+    const Case cases[] = {{"identities/hud/scoreboard/ScoreboardPanelCQB", "ScoreboardEntryCQB"},
+                          {"identities/hud/scoreboard/ScoreboardPanelFFA", "ScoreboardEntryFFA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        log.Clear();
+        Entity* panel = PoolingManager::GetFromPool(LoadAuthoredIdentity(engine::AssetReference{c.panel}, "test", "panel"),
+                                                    true, false, std::nullopt, false, nullptr);
+        ASSERT_NE(panel, nullptr);
+        auto* board = panel->GetComponent<ScoreboardBase>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->scoreboardEntryIdentity);
+        ASSERT_TRUE(board->scoreboardEntryForPauseMenuIdentity);
+        auto* row = PoolingManager::GetFromPool<ScoreboardEntry>(board->scoreboardEntryIdentity, true, false, false, nullptr);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->typeName(), c.rowType);
+        EXPECT_TRUE(row->username && row->score && row->kills && row->deaths && row->assists && row->ping &&
+                    row->addFriendButton && row->reportButton);
+        EXPECT_FALSE(row->addFriendButton->gameObject().activeSelf());
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+    }
 }
