@@ -98,7 +98,7 @@ def panel_objects(board_type, base, parent, row_identity, pause_row_identity):
                           ("scoreboardContentLeft", {"ref": base + 1}),
                           ("scoreboardContentRight", {"ref": base + 2})])
     return [
-        _obj(base, "ScoreboardPanel", parent, _rect((0.5, 0.5), (0, 0), (1500, 560)),
+        _obj(base, "ScoreboardPanel", parent, _rect((0.08, 0.15), (0, 0), (0, 0), anchor_max=(0.92, 0.85)),
              [_image(DARK), OrderedDict([("type", board_type), ("fields", fields)])], active=False),
         _obj(base + 1, "Left", base, _rect((0, 0), (10, -10), (-20, -20), pivot=(0, 1), anchor_max=(0.5, 1)),
              [_vertical(4)]),
@@ -133,7 +133,7 @@ def pause_menu_prefab():
         return [_obj(oid, name, parent, _rect((lo, 0), (0, 0), (-20, 0), anchor_max=(hi, 1)), [_image(colour)]),
                 _obj(oid * 10, name + "Content", oid, _rect((0, 0), (0, -10), (-20, -20), pivot=(0.5, 1), anchor_max=(1, 1)),
                      [_vertical(4)])]
-    page = _rect((0.5, 0.5), (0, -40), (1500, 560))
+    page = _rect((0.04, 0.06), (0, 0), (0, 0), anchor_max=(0.96, 0.82))
     objects.append(_obj(40, "SinglePage", 1, page, active=False, rect_id=None))
     objects += column(41, "List", 40, 0, 1, DARK)
     objects.append(_obj(50, "DoublePage", 1, page, active=False))
@@ -181,6 +181,18 @@ def templates():
     ])
 
 
+ENTITY_TYPES = ("Entity", "ScoreboardEntry", "ScoreboardEntryCQB", "ScoreboardEntryFFA", "VCEntity")
+
+
+def with_identity(identity, prefab):
+    """The root's entity names its own identity (the pool files it under that key)."""
+    for component in prefab["objects"][0]["components"]:
+        if component["type"] in ENTITY_TYPES:
+            component["fields"]["identityType"] = {"asset": identity}
+            break
+    return prefab
+
+
 def prefab_address(identity):
     return "prefabs/" + identity[len("identities/"):]
 
@@ -189,6 +201,7 @@ def outputs():
     """Path under assets -> text, for every template and its identity."""
     out = OrderedDict()
     for identity, prefab in templates().items():
+        prefab = with_identity(identity, prefab)
         name = identity.rsplit("/", 1)[1]
         out[prefab_address(identity) + ".prefab.json"] = json.dumps(prefab, indent=1) + "\n"
         out[identity + ".json"] = json.dumps(OrderedDict([("name", name),

@@ -57,6 +57,8 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("subtitleLine2", &S::subtitleLine2)
         .Field("spectatingOverlay", &S::spectatingOverlay)
         .Field("symbolIndicator", &S::symbolIndicator)
+        .Field("bloodFadeInStartAmount", &S::bloodFadeInStartAmount)
+        .Field("bloodMaxOpacity", &S::bloodMaxOpacity)
         .Field("pausePanelIdentity", &S::pausePanelIdentity)
         .Field("vcPrefabID", &S::vcPrefabID)
         .Field("vcContentTransform", &S::vcContentTransform);

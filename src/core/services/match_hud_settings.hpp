@@ -44,6 +44,9 @@ public:
     engine::Ref<engine::GameObject> scoreFeedEntryTemplate;
     engine::Ref<engine::Transform> scoreFeedParent;
     engine::Ref<engine::Image> bloodScreenImage;
+    // The blood screen's tuning: the health below which it shows, and its greatest opacity.
+    float bloodFadeInStartAmount = 50;
+    float bloodMaxOpacity = 1;
     // The full-screen effects (dust and near-hit flashes, electric and healing fades).
     engine::Ref<ScreenFX> dustScreenFX;
     engine::Ref<ScreenFX> nearHitScreenFX;

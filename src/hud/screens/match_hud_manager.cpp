@@ -360,6 +360,8 @@ void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
         auto* fx = blood->gameObject().GetComponent<BloodScreenFX>();
         if (!fx) fx = blood->gameObject().AddComponent<BloodScreenFX>();
         fx->image = s.bloodScreenImage;
+        fx->fadeInStartAmount = s.bloodFadeInStartAmount;
+        fx->maxOpacity = s.bloodMaxOpacity;
         bloodScreenFX = engine::Ref<BloodScreenFX>(fx);
     }
     // The display and compass hang beside the manager: the marker layer they show and hide

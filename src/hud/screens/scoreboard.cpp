@@ -104,7 +104,7 @@ void CQBScoreboardManager::OnEnable() {
     }
 }
 
-void CQBScoreboardManager::OnDisable() {
+void TwoColumnScoreboard::OnDisable() {
     RemoveAllScoreboardEntries(scoreboardContentLeft.get());
     RemoveAllScoreboardEntries(scoreboardContentRight.get());
 }
@@ -143,11 +143,6 @@ void FFAScoreboardManager::OnEnable() {
         engine::Transform* parent = i % 2 == 0 ? scoreboardContentLeft.get() : scoreboardContentRight.get();
         if (ScoreboardEntry* row = InstantiateScoreboardEntry(parent)) row->Render(players[i], {});
     }
-}
-
-void FFAScoreboardManager::OnDisable() {
-    RemoveAllScoreboardEntries(scoreboardContentLeft.get());
-    RemoveAllScoreboardEntries(scoreboardContentRight.get());
 }
 
 void FFAScoreboardManager::RenderScoreboardPauseMenu(PauseMenuHUD* pauseMenu) {

@@ -124,29 +124,28 @@ public:
     }
 };
 
-class CQBScoreboardManager : public Scoreboard<ScoreboardEntry, ScoreboardEntry> {
+// The panel's two columns, emptied when the panel hides.
+class TwoColumnScoreboard : public Scoreboard<ScoreboardEntry, ScoreboardEntry> {
 public:
     engine::Ref<engine::Transform> scoreboardContentLeft;
     engine::Ref<engine::Transform> scoreboardContentRight;
+    void OnDisable() override;
+};
 
+class CQBScoreboardManager : public TwoColumnScoreboard {
+public:
     // Fills the panel: defenders left, everybody else right.
     void OnEnable() override;
-    // Empties both columns.
-    void OnDisable() override;
     // The two-team page: Resistance under the red list, everybody else under the blue.
     void RenderScoreboardPauseMenu(PauseMenuHUD* pauseMenu) override;
     void DisableScoreboardPauseMenu(PauseMenuHUD* pauseMenu) override;
     const char* typeName() const override { return "CQBScoreboardManager"; }
 };
 
-class FFAScoreboardManager : public Scoreboard<ScoreboardEntry, ScoreboardEntry> {
+class FFAScoreboardManager : public TwoColumnScoreboard {
 public:
-    engine::Ref<engine::Transform> scoreboardContentLeft;
-    engine::Ref<engine::Transform> scoreboardContentRight;
-
     // Fills the panel: even positions left, odd right.
     void OnEnable() override;
-    void OnDisable() override;
     // The one-list page (only with a current match).
     void RenderScoreboardPauseMenu(PauseMenuHUD* pauseMenu) override;
     void DisableScoreboardPauseMenu(PauseMenuHUD* pauseMenu) override;

@@ -163,18 +163,26 @@ MatchPlayerPtr ScoreboardEntry::ListedPlayerOrReset() {
     return nullptr;
 }
 
+namespace {
+// Shows the yes/no window, or logs that there is none.
+void Ask(const ConfirmationRequest& request) {
+    IConfirmationWindows* windows = ConfirmationWindows();
+    if (!windows || !windows->ShowConfirmation(request))
+        engine::Debug::LogError("(ScoreboardEntry) No confirmation window to ask with");
+}
+// The word of the key with the player's escaped name for "{0}".
+std::string WordWithName(int32_t key, const MatchPlayer& player) {
+    const std::string args[] = {engine::EscapeMarkup(player.playerName)};
+    return Localization::QuickFetchFormatted(key, args);
+}
+}  // namespace
+
 void ScoreboardEntry::OnAddFriend() {
     MatchPlayerPtr player = ListedPlayerOrReset();
     if (!player) return;
-    IConfirmationWindows* windows = ConfirmationWindows();
-    if (!windows) {
-        engine::Debug::LogError("(ScoreboardEntry) No confirmation window to ask with");
-        return;
-    }
     const std::string playerID = player->playerID;
     ConfirmationRequest request;
-    const std::string args[] = {engine::EscapeMarkup(player->playerName)};
-    request.description = Localization::QuickFetchFormatted(kFriendRequestKey, args);
+    request.description = WordWithName(kFriendRequestKey, *player);
     request.onConfirm = [playerID] {
         backend::NetworkAPIManager::ExecutePlayFabRequest<backend::EmptyResponse>(
             kFriendRequestFunction, backend::FunctionParameter(playerID),
@@ -182,22 +190,16 @@ void ScoreboardEntry::OnAddFriend() {
             [](const std::string& error) { engine::Debug::LogError(error); }, true,
             Localization::QuickFetch(kFriendRequestWaitingKey));
     };
-    windows->ShowConfirmation(request);
+    Ask(request);
 }
 
 void ScoreboardEntry::OnReportPlayer() {
     MatchPlayerPtr player = ListedPlayerOrReset();
     if (!player) return;
-    IConfirmationWindows* windows = ConfirmationWindows();
-    if (!windows) {
-        engine::Debug::LogError("(ScoreboardEntry) No confirmation window to ask with");
-        return;
-    }
     const std::string playerID = player->playerID;
     ConfirmationRequest request;
     request.useInput = true;
-    const std::string args[] = {engine::EscapeMarkup(player->playerName)};
-    request.inputTitle = Localization::QuickFetchFormatted(kReportTitleKey, args);
+    request.inputTitle = WordWithName(kReportTitleKey, *player);
     request.onConfirmInput = [playerID](const std::string& comment) {
         IPopupWindows* popups = PopupWindows();
         if (popups) popups->ShowWaitingWindow(WaitingWindowRequest{Localization::QuickFetch(kReportWaitingKey), true, false});
@@ -211,7 +213,7 @@ void ScoreboardEntry::OnReportPlayer() {
                 if (IPopupWindows* p = PopupWindows()) p->CloseWaitingWindow();
             });
     };
-    windows->ShowConfirmation(request);
+    Ask(request);
 }
 
 void ScoreboardEntry::OnDisable() {
