@@ -7,6 +7,7 @@ commit what it writes.
     scripts/gen_hud_assets.py [--check]
 
 --check writes nothing and fails when a file differs from what this script gives."""
+import json
 import os
 import struct
 import sys
@@ -137,8 +138,9 @@ def vertical_layout(spacing, alignment):
 
 
 # The overlay of each game mode at the mode's number (MatchGameModeType: FreeForAll 0,
-# BombDefuse 1, Practice 2, SecureTheArea 3, TeamDeathmatch 4 (not served), IntelGather 5).
-OVERLAY_MODES = ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", None, "IntelGather"]
+# BombDefuse 1, Practice 2, SecureTheArea 3, TeamDeathmatch 4, IntelGather 5, Tutorial 6).
+# TeamDeathmatch uses the free-for-all overlay; Practice's is a free-for-all overlay too.
+OVERLAY_MODES = ["FreeForAll", "BombDefuse", "Practice", "SecureTheArea", "FreeForAll", "IntelGather", "Tutorial"]
 
 
 def hud_objects():
@@ -166,13 +168,13 @@ def hud_objects():
         ("gamemodeUIOverlays", [{"asset": "identities/hud/overlays/" + mode} if mode else None
                                 for mode in OVERLAY_MODES]),
         ("subtitleParentHolder", {"ref": 7600}), ("subtitleLine1", {"ref": 761}), ("subtitleLine2", {"ref": 763}),
-        # The pooled pause menu and the voice-comms icons (scripts/gen_scoreboard_assets.py).
-        ("pausePanelIdentity", {"asset": gen_scoreboard_assets.PAUSE_MENU}),
-        ("vcPrefabID", {"asset": gen_scoreboard_assets.VC_ICON}), ("vcContentTransform", {"ref": 770}),
         # Templates the HUD manager copies: the spectating overlay with its panels and the
         # refusal-symbol indicator.
         ("spectatingOverlay", {"asset": "prefabs/hud/SpectatingOverlay"}),
         ("symbolIndicator", {"asset": "prefabs/hud/SymbolIndicator"}),
+        # The pooled pause menu and the voice-comms icons (scripts/gen_scoreboard_assets.py).
+        ("pausePanelIdentity", {"asset": gen_scoreboard_assets.PAUSE_MENU}),
+        ("vcPrefabID", {"asset": gen_scoreboard_assets.VC_ICON}), ("vcContentTransform", {"ref": 770}),
     ])
     dark = [0, 0, 0, 0.45]
     return [
@@ -254,6 +256,140 @@ def hud_objects():
     ]
 
 
+# ---- the mode overlays (assets/prefabs/hud/overlays/<Mode>.prefab.json) and their identities
+# The overlay component, title and identity number of each overlay template.
+OVERLAYS = OrderedDict([
+    ("FreeForAll", ("FreeForAllUIOverlay", "FREE FOR ALL", 7470)),
+    ("BombDefuse", ("BombDefuseUIOverlay", "BOMB DEFUSE", 7471)),
+    ("Practice", ("FreeForAllUIOverlay", "PRACTICE", 7472)),
+    ("SecureTheArea", ("SecureTheAreaOverlay", "SECURE THE AREA", 7473)),
+    ("IntelGather", ("IntelGatherUIOverlay", "INTEL GATHER", 7474)),
+    ("Tutorial", ("TutorialGamemodeUIOverlay", "TUTORIAL", 7475)),
+])
+TEAM_OVERLAYS = {"BombDefuseUIOverlay", "IntelGatherUIOverlay", "SecureTheAreaOverlay"}
+# The card each overlay's strips are filled with (the tutorial shows none), named only once the
+# card's identity is authored (assets/identities/hud/avatars/).
+OVERLAY_CARDS = {"BombDefuseUIOverlay": "BombDefuseAvatar", "IntelGatherUIOverlay": "BombDefuseAvatar",
+                 "SecureTheAreaOverlay": "TeamAvatar", "FreeForAllUIOverlay": "FFAAvatar"}
+
+
+def card_identity(kind):
+    card = OVERLAY_CARDS.get(kind)
+    address = "identities/hud/avatars/" + card if card else None
+    return address if address and os.path.exists(os.path.join(ASSETS, address + ".json")) else None
+HORIZONTAL_GROUP = "HorizontalLayoutGroup"
+FILLED, HORIZONTAL_FILL = 3, 0
+
+
+def overlay_identity(mode):
+    return OrderedDict([("name", mode + "Overlay"), ("addressablePath", "prefabs/hud/overlays/" + mode),
+                        ("addressableHashTableID", OVERLAYS[mode][2])])
+
+
+def strip(oid, name, x, pivot_x, alignment):
+    return obj(oid, name, 1, rect((0.5, 1), (x, -34), (420, 56), pivot=(pivot_x, 0.5)),
+               [OrderedDict([("type", HORIZONTAL_GROUP),
+                             ("fields", OrderedDict([("spacing", 6), ("childAlignment", alignment),
+                                                     ("childForceExpandWidth", False),
+                                                     ("childForceExpandHeight", False)]))])])
+
+
+def overlay_prefab(mode):
+    """The overlay template: the clock at the top centre between the two card strips (team
+    LastOrder's left, Resistance's right), the team scores beside the clock, the round under the
+    mode's title, the players-left popup, the capture bar (secure the area), the round banner (inactive,
+    shown when a round ends without a prepared effect) and the match-end text."""
+    kind, title, _ = OVERLAYS[mode]
+    team = kind in TEAM_OVERLAYS
+    dark = [0, 0, 0, 0.55]
+    fields = OrderedDict([("_allowPooling", True), ("identityType", {"asset": "identities/hud/overlays/" + mode}),
+                          ("timerText", {"ref": 300}), ("playerAvatarContentLeft", {"ref": 4}),
+                          ("playerAvatarContentRight", {"ref": 5}), ("endScreenText", {"ref": 1300}),
+                          ("endScreenImage", {"ref": 1200})])
+    objects = [
+        obj(1, mode + "Overlay", None, FULL),
+        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (320, 28), pivot=(0, 1)),
+            [text(None, title, 18, MIDDLE_LEFT, colour=[1, 1, 1, 0.85])]),
+        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)]),
+        strip(4, "AvatarsLeft", -150, 1, MIDDLE_RIGHT),
+        strip(5, "AvatarsRight", 150, 0, MIDDLE_LEFT),
+        # The round banner: its image's parent is what a round end shows and the next wait hides.
+        obj(11, "RoundBanner", 1, rect((0.5, 0.5), (0, 120), (640, 150)), active=False),
+        obj(12, "BannerImage", 11, FULL, [image(1200, dark)]),
+        obj(13, "EndScreenText", 12, rect((0.5, 0.5), (0, 20), (620, 80)), [text(1300, "", 64)]),
+    ]
+    card = card_identity(kind)
+    if card:
+        fields["playerAvatarIdentity"] = {"asset": card}
+    if team:
+        fields.update([("resistanceScoreText", {"ref": 700}), ("lastOrderScoreText", {"ref": 600}),
+                       ("roundText", {"ref": 800}), ("endScreenRoundText", {"ref": 1400}),
+                       ("playersLeftPopup", {"ref": 9}), ("resistancePlayersLeftText", {"ref": 1100}),
+                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500})])
+        objects += [
+            obj(6, "LastOrderScore", 1, rect((0.5, 1), (-110, -34), (60, 48)), [text(600, "00", 30)]),
+            obj(7, "ResistanceScore", 1, rect((0.5, 1), (110, -34), (60, 48)), [text(700, "00", 30)]),
+            # The round under the mode's title (the compass runs below the clock).
+            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (320, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
+            obj(9, "PlayersLeftPopup", 1, rect((0.5, 1), (0, -112), (240, 40)), [image(None, dark)], active=False),
+            obj(10, "LastOrderPlayersLeft", 9, rect((0.5, 0.5), (-60, 0), (80, 36)), [text(1000, "0", 26)]),
+            obj(19, "ResistancePlayersLeft", 9, rect((0.5, 0.5), (60, 0), (80, 36)), [text(1100, "0", 26)]),
+            obj(14, "EndScreenRoundText", 12, rect((0.5, 0.5), (0, -45), (620, 36)), [text(1400, "", 24)]),
+            obj(15, "FinalText", 1, rect((0.5, 0.5), (0, 220), (800, 90)), [text(1500, "", 72)]),
+        ]
+    if kind == "SecureTheAreaOverlay":
+        fields.update([("progressBarForArea", {"ref": 1700}), ("attackerColorForPogress", [0.9, 0.35, 0.2, 1]),
+                       ("defenderColorForPogress", [0.25, 0.55, 0.95, 1]), ("progressBarLerpSpeed", 3)])
+        objects += [
+            obj(16, "AreaBar", 1, rect((0, 1), (20, -78), (300, 10), pivot=(0, 1)), [image(None, dark)]),
+            obj(17, "AreaBarFill", 16, FULL,
+                [image(1700, WHITE, type=FILLED, fillMethod=HORIZONTAL_FILL, fillOrigin=0)]),
+        ]
+    if kind == "FreeForAllUIOverlay":
+        fields["winners"] = 3
+    # The scoreboard panel shown while the scoreboard button is held (scripts/gen_scoreboard_assets.py).
+    if kind != "TutorialGamemodeUIOverlay":
+        board = ("CQBScoreboardManager", gen_scoreboard_assets.ROW_CQB) if team else \
+            ("FFAScoreboardManager", gen_scoreboard_assets.ROW_FFA)
+        objects += gen_scoreboard_assets.panel_objects(board[0], 40, 1, board[1], gen_scoreboard_assets.PAUSE_ROW)
+    objects[0]["components"].append(OrderedDict([("type", kind), ("id", 100), ("fields", fields)]))
+    return {"objects": objects}
+
+
+# ---- the end-screen stage of a mode scene (object ids 660-679, component ids 6600-6699)
+STAGE_POSITION = [0, 500, 0]
+# The winners' places, best first: the middle, then alternately left and right, a little back.
+PREVIEW_SPOTS = [[0, 0, 0], [-1.2, 0, 0.4], [1.2, 0, 0.4], [-2.4, 0, 0.8], [2.4, 0, 0.8]]
+WORLD_SPACE = 2
+
+
+def end_screen_objects(free_for_all):
+    """The stage the end screen shows the winners on, high above the map: its camera pose, the
+    preview spots and the (inactive) name plate copied above each operator."""
+    spots = [OrderedDict([("id", 670 + i), ("name", "PreviewSpot%d" % i), ("parent", 660), ("position", p),
+                          ("rotation", [0, 180, 0])]) for i, p in enumerate(PREVIEW_SPOTS)]
+    plate = obj(662, "PlayerDisplay", 660, rect((0.5, 0.5), (0, 0), (240, 48)),
+                [{"type": "Canvas", "id": 6620, "fields": {"renderMode": WORLD_SPACE}}], active=False)
+    plate["scale"] = [0.01, 0.01, 0.01]
+    return [
+        OrderedDict([("id", 660), ("name", "EndScreenStage"), ("position", STAGE_POSITION),
+                     ("components", [OrderedDict([
+                         ("type", "FFAEndScreen" if free_for_all else "EndScreenHandler"), ("id", 6600),
+                         # Programs without the HUD load the stage as a plain component.
+                         ("standIn", "Component"),
+                         ("fields", OrderedDict([("screenCamera", {"ref": 6610}), ("playerDisplay", {"ref": 662}),
+                                                 ("previewSpots", [{"ref": 670 + i} for i in range(len(PREVIEW_SPOTS))])]))])])]),
+        OrderedDict([("id", 661), ("name", "ScreenCamera"), ("parent", 660), ("position", [0, 1.6, -6]),
+                     ("rotation", [8, 0, 0]), ("components", [{"type": "Camera", "id": 6610}])]),
+        plate,
+        obj(663, "PlayerName", 662, FULL, [text(6630, "", 28, rich=True)]),
+    ] + spots
+
+
+def json_text(document, indent):
+    return json.dumps(document, indent=indent) + "\n"
+
+
 def templates_manifest(text_):
     """The scoreboard, pause-menu and voice-comms templates' entries, after the match's row."""
     missing = [line for line in gen_scoreboard_assets.manifest_entries() if line.split(":")[0].strip() not in text_]
@@ -280,13 +416,30 @@ def manifest(text_):
     return text_[:end] + entry + text_[end:]
 
 
+def overlay_manifest(text_):
+    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
+    for address, entry in (("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json\", \"type\": \"prefab"),
+                           ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json\", \"type\": \"json")):
+        if '"' + address + '"' in text_:
+            continue
+        anchor = text_.rfind('"identities/hud/overlays/')
+        if anchor < 0:
+            raise SystemExit("manifest: no overlay entry to add " + address + " after")
+        end = text_.index("\n", anchor) + 1
+        text_ = text_[:end] + '    "%s": {"file": "%s"},\n' % (address, entry) + text_[end:]
+    return text_
+
+
 def main():
     check = "--check" in sys.argv[1:]
     outputs = OrderedDict()
     outputs[STRIP_ADDRESS + ".png"] = png_rgba(compass_strip(), STRIP_WIDTH, STRIP_HEIGHT)
+    for mode in OVERLAYS:
+        outputs["prefabs/hud/overlays/%s.prefab.json" % mode] = json_text(overlay_prefab(mode), 1)
+        outputs["identities/hud/overlays/%s.json" % mode] = json_text(overlay_identity(mode), 2)
     outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
-        outputs["manifest.json"] = manifest(f.read()).encode()
+        outputs["manifest.json"] = overlay_manifest(manifest(f.read())).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0
 
 

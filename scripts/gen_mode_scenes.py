@@ -19,7 +19,7 @@ import sys
 from collections import OrderedDict
 
 from gen_common import write_or_check
-from gen_hud_assets import FULL, MIDDLE_CENTER, WHITE, hud_objects, obj, rect
+from gen_hud_assets import FULL, MIDDLE_CENTER, WHITE, end_screen_objects, hud_objects, obj, rect
 from gen_mobile_hud import link_mobile_hud, mobile_hud_objects
 from gen_timed_action_bars import timed_action_objects
 
@@ -276,10 +276,11 @@ def mode_scene(map_name, mode):
         objects += selection_screen(map_name)
     else:
         objects += selection_canvas()
-    # The match HUD (scripts/gen_hud_assets.py).
+    # The match HUD and the end-screen stage (scripts/gen_hud_assets.py).
     objects += hud_objects()
     # Its timed-action bars (scripts/gen_timed_action_bars.py).
     objects += timed_action_objects(700)
+    objects += end_screen_objects(mode in ("FreeForAll", "Practice"))
     # The phone HUD beside it (scripts/gen_mobile_hud.py).
     objects += mobile_hud_objects()
     return {"objects": link_mobile_hud(objects)}

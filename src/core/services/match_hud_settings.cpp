@@ -55,11 +55,11 @@ QM_REFLECT(QmMatchHUDSettings) {
         .Field("subtitleParentHolder", &S::subtitleParentHolder)
         .Field("subtitleLine1", &S::subtitleLine1)
         .Field("subtitleLine2", &S::subtitleLine2)
+        .Field("spectatingOverlay", &S::spectatingOverlay)
+        .Field("symbolIndicator", &S::symbolIndicator)
         .Field("bloodFadeInStartAmount", &S::bloodFadeInStartAmount)
         .Field("bloodMaxOpacity", &S::bloodMaxOpacity)
         .Field("pausePanelIdentity", &S::pausePanelIdentity)
         .Field("vcPrefabID", &S::vcPrefabID)
-        .Field("vcContentTransform", &S::vcContentTransform)
-        .Field("spectatingOverlay", &S::spectatingOverlay)
-        .Field("symbolIndicator", &S::symbolIndicator);
+        .Field("vcContentTransform", &S::vcContentTransform);
 }

@@ -5,6 +5,8 @@ namespace quelmark::hud {
 void RegisterHudScreenTypes();
 // The player cards (a part of RegisterHudScreenTypes).
 void RegisterAvatarTypes();
+// The mode overlays and the end-screen stage (a part of RegisterHudScreenTypes).
+void RegisterModeOverlayTypes();
 // The symbol indicator (a part of RegisterHudScreenTypes).
 void RegisterSymbolIndicatorTypes();
 // The spectating overlay (a part of RegisterHudScreenTypes).

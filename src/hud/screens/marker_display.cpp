@@ -201,11 +201,12 @@ void RegisterHudScreenTypes() {
     QmReflect_QmHudMatchManager();
     QmReflect_QmHudBloodScreen();
     RegisterTimedActionTypes();
-    RegisterScoreboardTypes();
-    RegisterPauseMenuTypes();
-    RegisterVCEntityTypes();
     RegisterAvatarTypes();
+    RegisterScoreboardTypes();
+    RegisterModeOverlayTypes();
     RegisterSymbolIndicatorTypes();
     RegisterSpectatingTypes();
+    RegisterPauseMenuTypes();
+    RegisterVCEntityTypes();
 }
 }  // namespace quelmark::hud

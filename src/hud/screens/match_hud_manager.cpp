@@ -392,8 +392,8 @@ void MatchGameplayUIManager::TakeSettings(const MatchHUDSettings& s) {
 void MatchGameplayUIManager::Start() {
     GameplayUIManager::Start();
     ShowHudPastCinematics();
-    LoadPauseMenu();
     if (SpectatingManager* spectating = spectatingManager.get()) spectating->Initialize();
+    LoadPauseMenu();
     LoadGamemodeOverlay();
 }
 

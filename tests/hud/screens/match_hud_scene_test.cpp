@@ -25,6 +25,7 @@
 #include "engine/prefab.hpp"
 #include "core/identity_type.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/mode_overlays.hpp"
 #include "hud/screens/pause_menu_hud.hpp"
 #include "hud/screens/scoreboard.hpp"
 #include "match/gamemode_data_generator.hpp"
@@ -90,6 +91,19 @@ TEST_F(MatchHudSceneTest, EveryModeSceneCarriesTheHudWiredToItsManagerDisplayAnd
             ASSERT_TRUE(hud->timerText);
             EXPECT_EQ(&hud->timerText->transform().parent()->gameObject(), hud->gameUICanvas.get());
             EXPECT_EQ(hud->timerText->text, "00:00");
+            IGamemodeOverlay* shown = OverlayOf(hud->overlayEntity.get());
+            ASSERT_NE(shown, nullptr) << "the overlay template carries its overlay";
+            EXPECT_NE(dynamic_cast<FreeForAllUIOverlay*>(shown), nullptr);
+            EXPECT_EQ(shown->timerText.get(), hud->timerText.get());
+            // The end-screen stage with its camera, spots and name plate.
+            auto stages = engine::FindObjectsOfType<EndScreenHandler>(true);
+            ASSERT_EQ(stages.size(), 1u);
+            EXPECT_EQ(dynamic_cast<FFAEndScreen*>(stages[0]) != nullptr,
+                      mode == MatchGameModeType::FreeForAll || mode == MatchGameModeType::Practice);
+            EXPECT_EQ(stages[0]->previewSpots.size(), 5u);
+            ASSERT_TRUE(stages[0]->screenCamera);
+            EXPECT_FALSE(stages[0]->screenCamera->gameObject().activeSelf());
+            EXPECT_TRUE(stages[0]->playerDisplay);
             EXPECT_TRUE(hud->hitMarkerImage);
             EXPECT_TRUE(hud->hitPointerHolder);
             EXPECT_TRUE(hud->nearHitPointerHolder);
@@ -184,33 +198,6 @@ TEST_F(MatchHudSceneTest, TheSettingsAttachOneManagerWhenTheyWake) {
     EXPECT_EQ(go->GetComponents<MatchGameplayUIManager>().size(), 1u);
 }
 
-TEST_F(MatchHudSceneTest, TheScoreboardTemplatesLoadWithEveryLabelColumnAndRowIdentity) {
-    struct Case {
-        const char* panel;
-        const char* rowType;
-    };
-    const Case cases[] = {{"identities/hud/scoreboard/ScoreboardPanelCQB", "ScoreboardEntryCQB"},
-                          {"identities/hud/scoreboard/ScoreboardPanelFFA", "ScoreboardEntryFFA"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel);
-        log.Clear();
-        Entity* panel = PoolingManager::GetFromPool(LoadAuthoredIdentity(engine::AssetReference{c.panel}, "test", "panel"),
-                                                    true, false, std::nullopt, false, nullptr);
-        ASSERT_NE(panel, nullptr);
-        auto* board = panel->GetComponent<ScoreboardBase>();
-        ASSERT_NE(board, nullptr);
-        ASSERT_TRUE(board->scoreboardEntryIdentity);
-        ASSERT_TRUE(board->scoreboardEntryForPauseMenuIdentity);
-        auto* row = PoolingManager::GetFromPool<ScoreboardEntry>(board->scoreboardEntryIdentity, true, false, false, nullptr);
-        ASSERT_NE(row, nullptr);
-        EXPECT_STREQ(row->typeName(), c.rowType);
-        EXPECT_TRUE(row->username && row->score && row->kills && row->deaths && row->assists && row->ping &&
-                    row->addFriendButton && row->reportButton);
-        EXPECT_FALSE(row->addFriendButton->gameObject().activeSelf());
-        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
-    }
-}
-
 namespace {
 // A template of the HUD's pool, by its identity's address (none when either does not load).
 template <class T>
@@ -286,4 +273,31 @@ TEST_F(MatchHudSceneTest, TheSpectatingOverlaysListenersEndWithTheSceneBeforeThe
     RegisterControllerEvent registered;
     registered.Invoke(nullptr);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+}
+
+TEST_F(MatchHudSceneTest, TheScoreboardTemplatesLoadWithEveryLabelColumnAndRowIdentity) {
+    struct Case {
+        const char* panel;
+        const char* rowType;
+    };
+    const Case cases[] = {{"identities/hud/scoreboard/ScoreboardPanelCQB", "ScoreboardEntryCQB"},
+                          {"identities/hud/scoreboard/ScoreboardPanelFFA", "ScoreboardEntryFFA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        log.Clear();
+        Entity* panel = PoolingManager::GetFromPool(LoadAuthoredIdentity(engine::AssetReference{c.panel}, "test", "panel"),
+                                                    true, false, std::nullopt, false, nullptr);
+        ASSERT_NE(panel, nullptr);
+        auto* board = panel->GetComponent<ScoreboardBase>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->scoreboardEntryIdentity);
+        ASSERT_TRUE(board->scoreboardEntryForPauseMenuIdentity);
+        auto* row = PoolingManager::GetFromPool<ScoreboardEntry>(board->scoreboardEntryIdentity, true, false, false, nullptr);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->typeName(), c.rowType);
+        EXPECT_TRUE(row->username && row->score && row->kills && row->deaths && row->assists && row->ping &&
+                    row->addFriendButton && row->reportButton);
+        EXPECT_FALSE(row->addFriendButton->gameObject().activeSelf());
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
+    }
 }
