@@ -1,0 +1,289 @@
+// A phone player's whole evening in one run of the client, in virtual time and with nothing
+// injected as a request: a fresh data folder and the offline sign-in; the layout editor's drag of
+// "Gadget", saved and read back after a restart; a bomb-defuse match on "Subway" with five bots
+// played only by touches on the laid-out HUD (the selection screen's lock-ins, the move stick,
+// the fire button and its count, reload), the bots' kills as the server reports them and the
+// spectating overlay after his death; then a free-for-all on "Subway" with five bots to its end
+// and back to the menu. No match stage switch fails on the way.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "offline_client.hpp"
+
+#include "core/platform_type_override.hpp"
+#include "core/services/settings_hooks.hpp"
+#include "engine/files.hpp"
+#include "engine/input.hpp"
+#include "engine/ui.hpp"
+#include "hud/screens/spectating_manager.hpp"
+#include "hud/touch/hud_layout.hpp"
+#include "hud/touch/joysticks.hpp"
+#include "hud/touch/mobile_hud.hpp"
+#include "match/selection_auto_player.hpp"
+#include "match/selection_ui_manager.hpp"
+#include "net/protocol/game_server_tags.hpp"
+#include "player/operator_controller.hpp"
+#include "player/player_entity.hpp"
+#include "weapons/weapon.hpp"
+
+using namespace quelmark;
+using engine::InputInjector;
+
+namespace {
+
+constexpr int kWidth = 1560, kHeight = 720;
+constexpr const char* kGadgetLine =
+    R"(Gadget~{"xPosition":0.8,"yPosition":0.25,"scale":0.75,"transparancy":1,"buttonTypes":2,"popupType":0,"templateType":1})";
+
+class TouchHudAcceptance : public app_testing::OfflineClientTest {
+protected:
+    void SetUp() override {
+        OfflineClientTest::SetUp();
+        SetPlatformTypeOverride(PlatformType::Mobile);
+        // The settings screen's HUD editor entry, as the executable registers it.
+        hudHooks_ = engine::RegisterService<ISettingsHudHooks>(&hooks_);
+    }
+    void TearDown() override {
+        hudHooks_ = {};
+        SetPlatformTypeOverride(std::nullopt);
+        PlatformHandler::SetPlatformType(PlatformType::PC);
+        OfflineClientTest::TearDown();
+    }
+
+    static touch::FixedHUDBase* ControlOf(touch::MobileHUDHandle& hud, const std::string& key) {
+        for (const auto& b : hud.cachedHUDButtons)
+            if (b && b->buttonHUDMatchObject && b->buttonHUDMatchObject->SAVE_KEY == key) return b.get();
+        return nullptr;
+    }
+    static touch::MobileHUDHandle* PlayHud() {
+        for (auto* hud : engine::FindObjectsOfType<touch::MobileHUDHandle>(true))
+            if (!hud->building() && !hud->cachedHUDButtons.empty()) return hud;
+        return nullptr;
+    }
+    static engine::Vector2 CentreOf(const engine::Component& c) {
+        const engine::Vector3 p = c.transform().position();
+        return {p.x, p.y};
+    }
+    // A point of the control that no other laid-out button covers (the dragged "Gadget" may
+    // overlap it), else its centre; the look pad lies under the buttons.
+    static engine::Vector2 OpenPointOf(touch::MobileHUDHandle& hud, touch::FixedHUDBase& control) {
+        auto inside = [](touch::FixedHUDBase& c, engine::Vector2 p) {
+            const engine::Vector2 m = CentreOf(c), half = c.thisComp().sizeDelta * 0.5f;
+            return std::fabs(p.x - m.x) <= half.x && std::fabs(p.y - m.y) <= half.y;
+        };
+        const engine::Vector2 m = CentreOf(control), half = control.thisComp().sizeDelta * 0.4f;
+        for (float fy : {0.0f, -1.0f, 1.0f})
+            for (float fx : {0.0f, -1.0f, 1.0f}) {
+                const engine::Vector2 p{m.x + fx * half.x, m.y + fy * half.y};
+                bool covered = false;
+                for (const auto& b : hud.cachedHUDButtons)
+                    if (b && b.get() != &control && b->gameObject().activeInHierarchy() &&
+                        b->buttonHUDMatchObject->SAVE_KEY != "LookAround" && inside(*b, p))
+                        covered = true;
+                if (!covered) return p;
+            }
+        return m;
+    }
+    static bool InControl() {
+        player::PlayerEntity* me = Me();
+        if (!me || !me->operatorNetwork || !me->operatorNetwork->isCurrentlyUsedAndMine()) return false;
+        if (player::PlayerMode::CurrentPlayerMode != player::PlayerModes::Playing) return false;
+        Weapon* gun = Gun();
+        return gun && me->weaponController && !me->weaponController->IsSwitching();
+    }
+
+    // The selection screen's lock-in, tapped: the finger down in one frame, up in the next.
+    void TapTheSelection() {
+        if (tapping_) {
+            InputInjector::TouchEnd(7, tapAt_);
+            tapping_ = false;
+            ++taps_;
+            return;
+        }
+        auto* screen = engine::FindObjectOfType<match::SelectionUIManager>();
+        engine::Button* button = screen ? match::LockInButtonOf(screen->currentStage()) : nullptr;
+        if (!button || !button->IsInteractable()) return;
+        const std::optional<engine::Vector2> at = match::ScreenMiddleOf(*button);
+        if (!at) return;
+        tapAt_ = *at;
+        InputInjector::TouchBegin(7, tapAt_);
+        tapping_ = true;
+    }
+
+    // Holds a finger on the control for the time, then lifts it.
+    void Hold(int finger, engine::Vector2 at, double seconds, const std::function<void()>& during = {}) {
+        InputInjector::TouchBegin(finger, at);
+        PlayUntil([&] {
+            if (during) during();
+            return false;
+        }, seconds);
+        InputInjector::TouchEnd(finger, at);
+        Frames(2, app_testing::kPlayFrame);
+    }
+
+    // The server's envelopes: the deaths, with who killed.
+    void WatchTheServer() {
+        StormvaleNetwork* net = Network();
+        ASSERT_TRUE(net);
+        net->gameServerHandlers.offline = [this, net](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
+            if (static_cast<GameServerResponseTags>(args.Tag) == GameServerResponseTags::PlayerDied)
+                if (const auto* record = std::any_cast<RecordPtr>(&args.GetData()))
+                    if (auto died = std::dynamic_pointer_cast<PlayerDiedEvent>(*record)) {
+                        ++deaths_;
+                        const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
+                        if (me && died->playerWhoDiedID == me->playerID) ++myDeaths_;
+                        if (IsBot(died->offenderID) && died->offenderID != died->playerWhoDiedID) ++botKills_;
+                    }
+            net->OnGameServerMessageReceived(sender, args);
+        };
+    }
+    static bool IsBot(const std::string& id) {
+        StormvaleNetwork* net = Network();
+        if (!net || !net->currentMatch()) return false;
+        for (const MatchPlayerPtr& p : net->currentMatch()->players)
+            if (p && p->playerID == id) return p->isBot();
+        return false;
+    }
+    static bool SpectatingPanelShown() {
+        hud::SpectatingManager* overlay = hud::SpectatingManager::instance();
+        if (!overlay) return false;
+        for (const auto& [kind, panel] : overlay->controllerPanels)
+            if (panel && panel->gameObject().activeInHierarchy()) return true;
+        return false;
+    }
+    int ErrorsSwitchingState() const {
+        int n = 0;
+        for (const std::string& m : log.messages())
+            if (m.find("Error while switching match state to:") != std::string::npos) ++n;
+        return n;
+    }
+
+    touch::TouchSettingsHudHooks hooks_;
+    engine::ServiceToken hudHooks_;
+    bool tapping_ = false;
+    engine::Vector2 tapAt_{};
+    int taps_ = 0, deaths_ = 0, myDeaths_ = 0, botKills_ = 0;
+};
+
+TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeForAllOnSubwayByTouch) {
+    // ---- 1. the layout editor: "Gadget" dragged, sized, saved; read back after a restart
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_EQ(PlatformHandler::platformType(), PlatformType::Mobile);
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+    ASSERT_TRUE(SettingsHudHooks().OpenHudEditor(nullptr)) << Tail();
+    touch::MobileHUDHandle* editor = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        for (auto* hud : engine::FindObjectsOfType<touch::MobileHUDHandle>(true))
+            if (!hud->building() && ControlOf(*hud, "Gadget")) editor = hud;
+        return editor != nullptr;
+    }, 400)) << Tail();
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+    Frames(2, app_testing::kPlayFrame);
+    touch::FixedHUDBase* gadget = ControlOf(*editor, "Gadget");
+    ASSERT_TRUE(gadget && editor->scaleSlider && editor->tranSlider);
+    engine::PointerEventData e;
+    e.position = CentreOf(*gadget);
+    gadget->OnPointerDown(e);
+    e.position = {0.8f * kWidth, 0.25f * kHeight};
+    gadget->OnDrag(e);
+    editor->scaleSlider->SetValue(0.75f);
+    editor->tranSlider->SetValue(1);
+    editor->Save();
+    const std::string saved = app_testing::ReadText(touch::CustomHUDProfileScriptableObject::GetProfilePath());
+    EXPECT_NE(saved.find(std::string(kGadgetLine) + "\n"), std::string::npos) << saved;
+    engine::Destroy(&editor->gameObject());
+    Frames(1, app_testing::kPlayFrame);
+
+    Restart();
+    backend::LoginAutoPlayer* player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+    settled_ = true;
+    engine::Screen::SetResolution(kWidth, kHeight, false);
+
+    // ---- 3. bomb defuse on Subway with five bots, played by touches only
+    WatchTheServer();
+    LoadIntoMatch(MatchGameModeType::BombDefuse, "Subway");
+    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 6000, [&] { TapTheSelection(); })) << Tail();
+    EXPECT_GE(taps_, 1) << "the selection screen's lock-ins were tapped";
+    touch::MobileHUDHandle* hud = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (hud = PlayHud()) != nullptr; }, 600)) << Tail();
+    // The restarted client's match HUD places "Gadget" where the editor saved it.
+    touch::FixedHUDBase* placed = ControlOf(*hud, "Gadget");
+    ASSERT_TRUE(placed);
+    EXPECT_NEAR(placed->transform().position().x, 1248.0f, 0.01f);
+    EXPECT_NEAR(placed->transform().position().y, 180.0f, 0.01f);
+    EXPECT_NEAR(placed->thisComp().sizeDelta.x, 318.75f, 0.01f);
+
+    auto* move = dynamic_cast<touch::CustomJoystick*>(ControlOf(*hud, "Move"));
+    auto* fire = dynamic_cast<touch::FixedOnScreenButton*>(ControlOf(*hud, "Shoot"));
+    touch::FixedHUDBase* reload = ControlOf(*hud, "Reload");
+    ASSERT_TRUE(move && fire && fire->itemCountText && reload) << Tail();
+
+    // The move stick walks him.
+    const engine::Vector3 start = Me()->transform().position();
+    const engine::Vector2 moveAt = CentreOf(*move);
+    InputInjector::TouchBegin(0, moveAt);
+    Frames(1, app_testing::kPlayFrame);
+    InputInjector::TouchMove(0, {moveAt.x, moveAt.y + 85});
+    PlayUntil([] { return false; }, 1.5);
+    InputInjector::TouchEnd(0, {moveAt.x, moveAt.y + 85});
+    Frames(2, app_testing::kPlayFrame);
+    if (Me()) {
+        const engine::Vector3 now = Me()->transform().position();
+        EXPECT_GT(std::hypot(now.x - start.x, now.z - start.z), 0.3f) << "the move stick did not walk him";
+    }
+
+    // The fire button fires: the magazine and the button's count fall; reload fills it again.
+    if (InControl()) {
+        const float magazine = Gun()->currentAmmoInClip();
+        const std::string shownBefore = fire->itemCountText->text;
+        const engine::Vector2 fireAt = OpenPointOf(*hud, *fire);
+        Hold(1, fireAt, 0.5);
+        ASSERT_TRUE(Gun()) << "me " << (Me() != nullptr) << " deaths " << myDeaths_ << " control " << InControl() << Tail();
+        EXPECT_LT(Gun()->currentAmmoInClip(), magazine) << "the fire button did not fire";
+        EXPECT_EQ(fire->itemCountText->text, std::to_string(int(Gun()->currentAmmo())));
+        EXPECT_NE(fire->itemCountText->text, shownBefore);
+        Hold(2, OpenPointOf(*hud, *reload), 0.2);
+        EXPECT_TRUE(PlayUntil([&] { return Gun() && Gun()->currentAmmoInClip() == magazine; }, 6))
+            << "reload did not fill the magazine";
+    }
+
+    // The rest of the match: the bots fight it out; after his death a teammate's panel shows.
+    bool spectated = false;
+    const bool ended = RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] {
+        TapTheSelection();
+        if (myDeaths_ > 0 && !Me() && SpectatingPanelShown()) spectated = true;
+    });
+    ASSERT_TRUE(ended) << "the bomb-defuse match did not end" << Tail();
+    EXPECT_GE(botKills_, 1) << "no death with a bot as its offender";
+    if (myDeaths_ > 0) {
+        EXPECT_TRUE(spectated) << "no spectating panel after his death";
+    }
+    app_testing::BackToTheMenuFromTheAfterMatch();
+    ASSERT_TRUE(RunUntil([] { return MenuReady(); }, 2000)) << Tail();
+
+    // ---- 4. a free-for-all on Subway with five bots, to its end and back
+    const int killsBefore = botKills_;
+    LoadIntoMatch(MatchGameModeType::FreeForAll, "Subway");
+    ASSERT_TRUE(RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] { TapTheSelection(); }))
+        << "the free-for-all did not end" << Tail();
+    EXPECT_GT(botKills_, killsBefore) << "no bot kill in the free-for-all";
+    ASSERT_TRUE(RunUntil([] { return app_testing::AfterMatchSummary() != nullptr; }, 400)) << "no result scene" << Tail();
+    app_testing::BackToTheMenuFromTheAfterMatch();
+    ASSERT_TRUE(RunUntil([] { return MenuReady(); }, 2000)) << Tail();
+
+    // ---- 5. throughout
+    EXPECT_EQ(ErrorsSwitchingState(), 0);
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+}
+
+}  // namespace
