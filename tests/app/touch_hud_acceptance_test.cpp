@@ -24,6 +24,12 @@
 #include "engine/files.hpp"
 #include "engine/input.hpp"
 #include "engine/ui.hpp"
+#include "hud/input/global_input_manager.hpp"
+#include "hud/input/input_controls.hpp"
+#include "hud/screens/gamemode_ui.hpp"
+#include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/pause_menu_hud.hpp"
+#include "hud/screens/scoreboard.hpp"
 #include "hud/screens/spectating_manager.hpp"
 #include "hud/touch/hud_layout.hpp"
 #include "hud/touch/joysticks.hpp"
@@ -243,7 +249,8 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     }
 
     // The fire button fires: the magazine and the button's count fall; reload fills it again.
-    if (InControl()) {
+    ASSERT_TRUE(InControl()) << Tail();
+    {
         const float magazine = Gun()->currentAmmoInClip();
         const std::string shownBefore = fire->itemCountText->text;
         const engine::Vector2 fireAt = OpenPointOf(*hud, *fire);
@@ -257,6 +264,64 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
             << "reload did not fill the magazine";
     }
 
+    // The overlay's clock counts down with the server's stream.
+    auto clock = [] {
+        for (auto* overlay : engine::FindObjectsOfType<hud::GamemodeUIBase>())
+            if (overlay->timerText) {
+                // "mm:ss" inside the label's text (its markup around it).
+                const std::string& text = overlay->timerText->text;
+                const size_t colon = text.find(':');
+                if (colon == std::string::npos || colon < 2 || colon + 2 >= text.size()) continue;
+                auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1; };
+                const int m1 = digit(colon - 2), m0 = digit(colon - 1), s1 = digit(colon + 1), s0 = digit(colon + 2);
+                if (m1 < 0 || m0 < 0 || s1 < 0 || s0 < 0) continue;
+                return (m1 * 10 + m0) * 60 + s1 * 10 + s0;
+            }
+        return -1;
+    };
+    const int clockBefore = clock();
+    PlayUntil([] { return false; }, 2.0);
+    const int clockAfter = clock();
+    EXPECT_GE(clockBefore, 0) << "no overlay clock";
+    EXPECT_LT(clockAfter, clockBefore) << "the overlay's clock does not count down";
+
+    // The scoreboard, held through the input layer: a row per player while held.
+    if (InControl()) {
+        auto* hold = GlobalInputManager::input()->GetInput<InputControlButton>(hud::kScoreboardInputName);
+        ASSERT_TRUE(hold) << "no scoreboard control";
+        hold->SetPressed(true);
+        Frames(2, app_testing::kPlayFrame);
+        size_t rows = 0;
+        for (auto* board : engine::FindObjectsOfType<hud::TwoColumnScoreboard>(true))
+            if (board->gameObject().activeInHierarchy()) rows = std::max(rows, board->cachedEntries.size());
+        hold->SetPressed(false);
+        Frames(2, app_testing::kPlayFrame);
+        EXPECT_EQ(rows, Network()->currentMatch()->players.size()) << "the held scoreboard's rows";
+    }
+
+    // "UnselectGame" opens the pause menu and closes it again.
+    if (touch::FixedHUDBase* pause = ControlOf(*hud, "UnselectGame")) {
+        auto menuShown = [] {
+            for (auto* menu : engine::FindObjectsOfType<hud::PauseMenuHUD>(true))
+                if (menu->gameObject().activeInHierarchy()) return true;
+            return false;
+        };
+        EXPECT_FALSE(menuShown());
+        Hold(4, OpenPointOf(*hud, *pause), 0.1);
+        EXPECT_TRUE(menuShown()) << "the tapped UnselectGame did not open the pause menu";
+        auto* control = GlobalInputManager::input()->GetInput<InputControlButton>(hud::PauseMenuHUD::kUnselectGame);
+        ASSERT_TRUE(control);
+        EXPECT_FALSE(control->isPressed()) << "the button hidden under the finger leaves its control held";
+        // The menu hid the phone HUD: the next press comes through the input layer.
+        control->SetPressed(true);
+        Frames(1, app_testing::kPlayFrame);
+        control->SetPressed(false);
+        Frames(2, app_testing::kPlayFrame);
+        EXPECT_FALSE(menuShown()) << "UnselectGame again did not close the pause menu";
+    } else {
+        ADD_FAILURE() << "no UnselectGame control laid out";
+    }
+
     // The rest of the match: the bots fight it out; after his death a teammate's panel shows.
     bool spectated = false;
     const bool ended = RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] {
@@ -265,6 +330,7 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     });
     ASSERT_TRUE(ended) << "the bomb-defuse match did not end" << Tail();
     EXPECT_GE(botKills_, 1) << "no death with a bot as its offender";
+    // With this seed his side wins without his death; the overlay is checked when he dies.
     if (myDeaths_ > 0) {
         EXPECT_TRUE(spectated) << "no spectating panel after his death";
     }

@@ -445,6 +445,36 @@ TEST_F(InputControlsTest, QueuedUpdatesWaitForAStepAndTheQueueIsReused) {
     registry->RemovePackage(&shoot);
 }
 
+// A handler of the batch that writes again (the pause menu hides the phone HUD, whose button
+// under the finger then releases its control): the write is applied in the next step, not
+// dropped with the batch, so the control is not left held.
+TEST_F(InputControlsTest, AWriteMadeWhileTheBatchAppliesIsKeptForTheNextStep) {
+    PlatformHandler::SetPlatformType(PlatformType::Mobile);
+    InputControlButton pause("Scoreboard", KeyCode::None);
+    registry->InjectPackage(&pause);
+    int opened = 0;
+    auto onPress = InputControlButtonEvent::PlainListener([&] {
+        ++opened;
+        GlobalInputManager::WriteInput("Scoreboard", false);
+    });
+    pause.performed += onPress;
+    GlobalInputManager::WriteInput("Scoreboard", true);
+    manager->FixedUpdate();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(pause.isPressed());
+    ASSERT_EQ(manager->inputUpdates().size(), 1u) << "the release written meanwhile waits";
+    EXPECT_EQ(manager->inputUpdates()[0].inputName, "Scoreboard");
+    manager->FixedUpdate();
+    EXPECT_FALSE(pause.isPressed()) << "the release is applied in the next step";
+    EXPECT_TRUE(manager->inputUpdates().empty());
+    // And the next press opens again.
+    GlobalInputManager::WriteInput("Scoreboard", true);
+    manager->FixedUpdate();
+    EXPECT_EQ(opened, 2);
+    pause.performed -= onPress;
+    registry->RemovePackage(&pause);
+}
+
 TEST_F(InputControlsTest, OnDesktopControlsPollAtTheFramesEndAndTheLookEventStillRunsPerStep) {
     InputControlButton crouch("Crouch", KeyCode::C);
     registry->InjectPackage(&crouch);

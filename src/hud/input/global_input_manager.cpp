@@ -1,6 +1,7 @@
 #include "hud/input/global_input_manager.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -83,9 +84,23 @@ void GlobalInputManager::UnSubscribeFromInputs(InputControlComponent* /*input*/)
 }
 
 void GlobalInputManager::ApplyBatch(std::span<const InputUpdate> updates) {
-    controllerInputManager.UpdateInput(updates);
+    const bool fromQueue = !updates.empty() && updates.data() == queue_.data();
+    if (!fromQueue) {
+        controllerInputManager.UpdateInput(updates);
+        movementControllerUpdate.Invoke();
+        ClearQueue();
+        return;
+    }
+    // A handler run by the batch may write again (a button hidden by what it opened releases its
+    // control): those writes land behind the batch, so room is made first (the batch stays where
+    // it is) and they are kept for the next batch instead of being dropped with it.
+    const size_t applied = queueCount_;
+    if (queue_.capacity() < 2 * applied + 8) queue_.reserve(2 * applied + 8);
+    controllerInputManager.UpdateInput({queue_.data(), applied});
     movementControllerUpdate.Invoke();
-    ClearQueue();
+    const size_t later = queueCount_ - applied;
+    for (size_t i = 0; i < later; ++i) std::swap(queue_[i], queue_[applied + i]);
+    queueCount_ = later;
 }
 
 void GlobalInputManager::FixedUpdate() {
