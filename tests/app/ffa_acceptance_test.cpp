@@ -38,6 +38,7 @@
 #include "engine/quality.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render_data.hpp"
+#include "hud/screens/scoreboard_entry.hpp"
 #include "menus/windows/common_windows.hpp"
 #include "support/reference_image.hpp"
 #include "net/connection/offline_unity_client.hpp"
@@ -384,10 +385,12 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
         ASSERT_EQ(screen->rows().size(), screen->lastMatchData->players.size());
         for (size_t i = 0; i < screen->rows().size(); ++i) {
             ASSERT_TRUE(screen->rows()[i]);
-            EXPECT_EQ(screen->rows()[i]->player(), screen->lastMatchData->players[i]);
+            EXPECT_EQ(screen->rows()[i]->shownPlayer(), screen->lastMatchData->players[i]);
             EXPECT_TRUE(screen->rows()[i]->gameObject().activeInHierarchy());
         }
-        EXPECT_NE(screen->rows()[0]->nameText->text.find(me->playerName), std::string::npos);
+        const auto* first = dynamic_cast<const hud::ScoreboardEntry*>(screen->rows()[0].get());
+        ASSERT_TRUE(first && first->username);
+        EXPECT_NE(first->username->text.find(me->playerName), std::string::npos);
     }
     // ---- the progression page: the offline result carries no progression, so its fallback view
     {
