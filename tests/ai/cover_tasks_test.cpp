@@ -125,10 +125,19 @@ TEST_F(CoverTest, GetBombSitesCanSendASeekerToTheLastSiteAndFillsTheSiteList) {
     t->dynamicPassiveSeeking.tasks.push_back(seeker);
     std::set<float> sent;
     for (int i = 0; i < 20; ++i) {
+        seeker->OnBehaviorRestart();  // a restarted tree draws again
         EXPECT_EQ(t->OnUpdate(), TaskStatus::Success);
         sent.insert(seeker->overridePosition.x);
     }
     EXPECT_EQ(sent, (std::set<float>{-3, 3}));
+    // A seeker already on its way to a site keeps that way: no new site, no new path.
+    const float going = seeker->overridePosition.x;
+    for (int i = 0; i < 5; ++i) {
+        seeker->isPathCalculating = false;
+        EXPECT_EQ(t->OnUpdate(), TaskStatus::Success);
+        EXPECT_EQ(seeker->overridePosition.x, going);
+        EXPECT_FALSE(seeker->isPathCalculating);
+    }
     EXPECT_EQ(t->objectiveList.Value().size(), 2u);
     mode->objectives.clear();
     EXPECT_EQ(t->OnUpdate(), TaskStatus::Success) << "no sites is no failure unless failIfEmpty";

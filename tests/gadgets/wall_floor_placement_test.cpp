@@ -236,4 +236,24 @@ TEST_F(WallAndFloor, ABotPlacesDirectlyAndTheAbilityFormListsItsChargeApart) {
     EXPECT_EQ(wc->placedUseableAbilityGadgets.size(), 1u);
 }
 
+// A bot's charge is published under the bot (its match player), not this client's player.
+TEST_F(WallAndFloor, ABotsChargeIsPublishedUnderTheBot) {
+    auto* g = Gadget();
+    entity->isAI = true;
+    opView->playerID = "p2";
+    opView->playerIDHash = 2;
+    opView->_currentPlayerCached = match->players[1];
+    g->AIPlace({1, 2, 3}, engine::Quaternion::identity());
+    ASSERT_EQ(Spawns(), 1);
+    std::string owner;
+    for (auto& got : server->got) {
+        if (got.tag != static_cast<uint16_t>(GameServerClientRequestTags::SpawnNetworkedObject)) continue;
+        auto* record = std::any_cast<RecordPtr>(&got.data);
+        auto object = record ? std::dynamic_pointer_cast<NetworkedObject>(*record) : nullptr;
+        if (object) owner = object->playerID;
+    }
+    EXPECT_EQ(owner, "p2");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
 }  // namespace

@@ -127,7 +127,7 @@ TaskStatus AttackTask::OnUpdate() {
     ProceduralInfluenceGrid* grid = Grid();
     if (!grid || !grid->gridIsGenerated) return TaskStatus::Running;
     const bool moving = isNavigatingPath && !isPathCalculating && !forcePathRecalculation;
-    if (moving && a->remainingDistance() >= a->stoppingDistance) return TaskStatus::Running;
+    if (moving && !AgentArrived(*a)) return TaskStatus::Running;
     if (push_ && moving && pathIndex < path.size()) {
         ValidateDestination(path[pathIndex++]);
         return TaskStatus::Running;

@@ -1,5 +1,6 @@
 #include "ai/tasks/cover_tasks.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "ai/navigation/ai_entity.hpp"
@@ -210,12 +211,25 @@ TaskStatus GetBombSites::OnUpdate() {
         objectiveList.SetValue(std::move(list));
     }
     if (objectives.empty()) return failIfEmpty ? TaskStatus::Failure : TaskStatus::Success;
+    const auto sitePlace = [](Entity* o) -> Entity* {
+        auto* objective = dynamic_cast<match::ObjectiveEntity*>(o);
+        return objective && objective->entity() ? objective->entity() : o;
+    };
     const int n = static_cast<int>(objectives.size());
     for (DynamicPassiveSeeking* seeker : dynamicPassiveSeeking.tasks) {
-        Entity* o = objectives[static_cast<size_t>(engine::Random::Global().Range(0, n))].get();
-        auto* objective = dynamic_cast<match::ObjectiveEntity*>(o);
-        Entity* at = objective && objective->entity() ? objective->entity() : o;
-        if (seeker && at) seeker->ForcefulOverrideDestination(at->transform().position(), true, std::nullopt);
+        if (!seeker) continue;
+        // A seeker already on its way to one of the sites keeps that way: sending it again (each
+        // tick while a carrier's branch runs) would hold it in path planning, never arriving.
+        constexpr float kSamePlace = 0.1f;
+        const bool onItsWay = seeker->overridingPosition &&
+                              std::any_of(objectives.begin(), objectives.end(), [&](const engine::Ref<Entity>& o) {
+                                  Entity* at = sitePlace(o.get());
+                                  return at && Vector3::Distance(at->transform().position(), seeker->overridePosition) <
+                                                   kSamePlace;
+                              });
+        if (onItsWay) continue;
+        Entity* at = sitePlace(objectives[static_cast<size_t>(engine::Random::Global().Range(0, n))].get());
+        if (at) seeker->ForcefulOverrideDestination(at->transform().position(), true, std::nullopt);
     }
     return TaskStatus::Success;
 }
@@ -414,7 +428,7 @@ TaskStatus GetCoverPosV2::OnUpdate() {
         bestPosition.SetValue(scan.fallbackCoverPositions.front());
     scan.Reset();
     const engine::NavMeshAgent* a = agent_.get();
-    return a && a->remainingDistance() <= a->stoppingDistance ? TaskStatus::Success : TaskStatus::Running;
+    return a && AgentArrived(*a) ? TaskStatus::Success : TaskStatus::Running;
 }
 
 void Hide::OnAwake() { WarnEmptyMask(*this, "visibilityMask", visibilityMask); }
@@ -536,7 +550,7 @@ TaskStatus Hide::OnUpdate() {
     engine::NavMeshAgent* a = agent_.get();
     if (lastUpdateInterval <= updateInterval && isNavigatingPath) {
         ++lastUpdateInterval;
-        if (a && a->remainingDistance() <= a->stoppingDistance) {
+        if (a && AgentArrived(*a)) {
             isNavigatingPath = false;
             hidePositionReady = false;
             return TaskStatus::Success;

@@ -1,5 +1,7 @@
 #include "ai/tasks/head_aiming.hpp"
 
+#include <algorithm>
+
 #include "engine/log.hpp"
 #include "engine/nav_agent.hpp"
 #include "engine/physics.hpp"
@@ -59,6 +61,10 @@ bool NavMeshAgentMissing(const engine::NavMeshAgent* agent) {
     if (agent) return false;
     engine::Debug::LogWarning("NavMeshAgent is null");
     return true;
+}
+
+bool AgentArrived(const engine::NavMeshAgent& agent) {
+    return agent.remainingDistance() <= std::max(agent.stoppingDistance, kTaskArrivalDistance);
 }
 
 }  // namespace quelmark::ai

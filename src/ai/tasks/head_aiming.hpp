@@ -36,4 +36,12 @@ double ScheduleNextHeadMovement(double now, float minHeadMovementInterval, float
 // True (after the warning "NavMeshAgent is null") when the movement task has no agent.
 bool NavMeshAgentMissing(const engine::NavMeshAgent* agent);
 
+// How near its destination a movement task counts its bot as arrived when the agent's own
+// stopping distance is smaller: the body a bot steers is pushed by others and by walls, so the
+// agent's place rarely comes to lie on its destination exactly.
+inline constexpr float kTaskArrivalDistance = 0.3f;
+
+// True when the agent's remaining path is no longer than its stopping distance or `kTaskArrivalDistance`.
+bool AgentArrived(const engine::NavMeshAgent& agent);
+
 }  // namespace quelmark::ai

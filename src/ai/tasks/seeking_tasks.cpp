@@ -319,7 +319,7 @@ TaskStatus DynamicPassiveSeeking::OnUpdate() {
     if (pingEventReceived && allowCompletion) return TaskStatus::Success;
     engine::Transform* head = bot->headCamera.get();
     if (now >= nextHeadMovementTime && !overridingLookRot) {
-        if (a->remainingDistance() > a->stoppingDistance) {
+        if (!AgentArrived(*a)) {
             RotateHeadCameraWhileMoving();
         } else if (head) {
             targetHeadRotation = RotateHeadCameraWhileStationary(*head, bot->transform(), maxLookAttempts, sightBlockerMask);
@@ -348,7 +348,7 @@ TaskStatus DynamicPassiveSeeking::OnUpdate() {
         ValidateDestination(pingPosition);
         return TaskStatus::Running;
     }
-    if (a->remainingDistance() <= a->stoppingDistance) {
+    if (AgentArrived(*a)) {
         if (movementOption == Defending)
             if (AIMovementController* mover = bot->aiMovementController.get())
                 mover->UpdateStanceState(StanceState::Crouch);

@@ -361,9 +361,14 @@ std::vector<engine::Ref<quelmark::Placeable>>* PlaceWallAndFloorGadget::PlacedLi
 }
 
 void PlaceWallAndFloorGadget::Publish(Placeable& charge) {
+    // A bot's charge is the bot's own (its owner's side decides whom it hurts and whose
+    // detonator sets it off): it is published under the bot, not this client's player.
+    player::PlayerEntity* holder = HolderEntity(*this);
+    const NetworkView* holderView = holder && holder->isAI ? holder->view.get() : nullptr;
     if (StormvaleNetwork::hasInstance())
         if (auto item = std::dynamic_pointer_cast<ItemObject>(spawn))
-            StormvaleNetwork::instance()->InstantiateObject(&charge, item, nullptr);
+            StormvaleNetwork::instance()->InstantiateObject(&charge, item, nullptr,
+                                                            holderView ? holderView->currentPlayerIDHash() : 0);
     charge.Place();
     if (trackPlaceable)
         if (auto* list = PlacedList()) list->emplace_back(static_cast<quelmark::Placeable*>(&charge));

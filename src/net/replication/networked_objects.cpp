@@ -193,11 +193,11 @@ engine::GameObject* StormvaleNetwork::InstantiateObject(const std::shared_ptr<It
 }
 
 engine::GameObject* StormvaleNetwork::InstantiateObject(Entity* entity, const std::shared_ptr<ItemObject>& identity,
-                                                        std::shared_ptr<NetworkHashtable> instData) {
+                                                        std::shared_ptr<NetworkHashtable> instData, int32_t playerIdHash) {
     if (!isInLobby() || !isInMatch()) return nullptr;
     if (!entity || !identity) return nullptr;
     return SetupObject(entity, identity, entity->transform().position(), entity->transform().rotation(), std::move(instData),
-                       0);
+                       playerIdHash);
 }
 
 engine::GameObject* StormvaleNetwork::InstantiateOperator(const std::shared_ptr<ItemObject>& operatorID,

@@ -334,9 +334,10 @@ public:
                                           std::optional<engine::Vector3> position,
                                           std::optional<engine::Quaternion> rotation,
                                           std::shared_ptr<NetworkHashtable> instData, int32_t playerIdHash = 0);
-    // Announces an entity already in the scene, for the local player.
+    // Announces an entity already in the scene, for the local player (playerIdHash 0) or the
+    // match player with that hash (a bot this client runs).
     engine::GameObject* InstantiateObject(Entity* entity, const std::shared_ptr<ItemObject>& identity,
-                                          std::shared_ptr<NetworkHashtable> instData);
+                                          std::shared_ptr<NetworkHashtable> instData, int32_t playerIdHash = 0);
     engine::GameObject* InstantiateOperator(const std::shared_ptr<ItemObject>& operatorID, const SelectionResult& selection,
                                             std::optional<engine::Vector3> position,
                                             std::optional<engine::Quaternion> rotation, int32_t playerIdHash = 0);
