@@ -146,6 +146,7 @@ private:
     IScoreboard* scoreboard_ = nullptr;
     bool afterMatchRequested_ = false;
     bool endScreenHandlerSearched_ = false;
+    bool takingOver_ = false;
     int bounces_ = 0;
 };
 
