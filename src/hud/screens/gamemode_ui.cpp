@@ -389,7 +389,9 @@ void GamemodeCQBUIBase::DisableRoundEndedScreen(NetworkHashtable) {
 }
 
 void GamemodeCQBUIBase::RenderTeam(PlayerTeam team) {
-    std::vector<MatchPlayerPtr> players;
+    // The team's players in match order, in a list kept between redraws (no allocation once grown).
+    std::vector<MatchPlayerPtr>& players = teamScratch_;
+    players.clear();
     if (Match* m = currentMatch())
         for (const MatchPlayerPtr& p : m->players)
             if (p && p->team == team) players.push_back(p);
@@ -403,6 +405,7 @@ void GamemodeCQBUIBase::RenderTeam(PlayerTeam team) {
             avatar->Disable();
         ++i;
     }
+    players.clear();
 }
 
 void GamemodeCQBUIBase::RenderGamemodeUI() {

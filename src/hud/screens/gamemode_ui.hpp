@@ -200,6 +200,7 @@ public:
     int banners() const { return banners_; }
 
 private:
+    std::vector<MatchPlayerPtr> teamScratch_;
     int banners_ = 0;
 };
 
