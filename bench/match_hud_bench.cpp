@@ -2,16 +2,34 @@
 // clamped), the compass with 10 icon bearings, a running kill feed, the hit marker and the
 // damage pointers; beside the same number of plain world-to-screen projections in the same run
 // ("ratio": HUD frame / projections) with the heap allocations per frame ("allocs_per_frame",
-// 0 in steady state).
+// 0 in steady state). BM_OverlayFrame: one frame of the shipped bomb-defuse overlay with ten
+// player cards, its scoreboard panel open with ten rows and a spectating strip of teammates,
+// beside the same projections baseline in the same run.
 
 #include <benchmark/benchmark.h>
 
 #include "measure_loop.hpp"
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "core/identity_type.hpp"
 #include "core/markers.hpp"
+#include "core/pooling.hpp"
+#include "engine/assets.hpp"
+#include "engine/scene_file.hpp"
+#include "hud/screens/gamemode_ui.hpp"
+#include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/player_spectation_avatar.hpp"
+#include "hud/screens/scoreboard.hpp"
+#include "hud/screens/scoreboard_entry.hpp"
+#include "match/match_types.hpp"
+#include "net/connection/offline_unity_client.hpp"
+#include "net/net_types.hpp"
+#include "net/protocol/game_server_records.hpp"
+#include "net/session/stormvale_network.hpp"
+#include "net/wire/unity_dark_rift_manager.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/log.hpp"
@@ -105,6 +123,101 @@ void BM_MatchHudFrame(benchmark::State& state) {
     engine::Runtime::Reset();
 }
 BENCHMARK(BM_MatchHudFrame);
+
+constexpr int kPlayers = 10;
+
+void BM_OverlayFrame(benchmark::State& state) {
+    using namespace quelmark;
+    engine::Runtime::Reset();
+    engine::Debug::SetWriteToStderr(false);
+    engine::Assets::SetRoot(QM_BENCH_ASSETS_DIR);
+    engine::scene_file::Install();
+    RegisterNetTypes();
+    RegisterCoreRecordClasses();
+    RegisterGameServerRecordClasses();
+    match::RegisterMatchTypes();
+    hud::RegisterHudScreenTypes();
+    PoolingManager::ResetForTests();
+    auto* registry = engine::GameObject::Create("registry");
+    auto* manager = registry->AddComponent<UnityDarkRiftManager>();
+    manager->customSerializeableTypeNames = DarkRiftManager::InitializeForUnity();
+    manager->Initialize();
+    StormvaleNetwork* net = StormvaleNetwork::instance();
+    StormvaleNetwork::SetPlayfabId("me");
+    net->InitializeLobbyClient<OfflineUnityClient>();
+    net->InitializeMatchClient<OfflineUnityClient>();
+    auto match = std::make_shared<Match>();
+    match->matchID = "bench";
+    match->gamemode = MatchGameModeType::BombDefuse;
+    match->settings = std::make_shared<MatchSettings>();
+    match->settings->maxPlayers = kPlayers;
+    match->settings->matchCustomProperties.Add("Resistance", 3);
+    match->settings->matchCustomProperties.Add("LastOrder", 2);
+    match->settings->matchCustomProperties.Add("Round", 6);
+    for (int i = 0; i < kPlayers; ++i) {
+        auto p = std::make_shared<MatchPlayer>();
+        p->playerID = i == 0 ? "me" : "p" + std::to_string(i);
+        p->playerName = "Player " + std::to_string(i);
+        p->playerIDHash = i + 1;
+        p->SetSide(i % 2 == 0 ? PlayerSide::Attacker : PlayerSide::Defender);
+        p->team = i % 2 == 0 ? PlayerTeam::Resistance : PlayerTeam::LastOrder;
+        match->players.push_back(p);
+    }
+    net->SetCurrentMatch(match);
+
+    IdentityPtr identity =
+        LoadAuthoredIdentity(engine::AssetReference{"identities/hud/overlays/BombDefuse"}, "bench", "overlay");
+    Entity* entity = identity ? PoolingManager::GetFromPool(identity, true, false, std::nullopt, false, nullptr) : nullptr;
+    auto* overlay = entity ? dynamic_cast<hud::GamemodeUIBase*>(hud::OverlayOf(entity)) : nullptr;
+    if (!overlay) {
+        state.SkipWithError("the bomb-defuse overlay template did not build");
+        engine::Runtime::Reset();
+        return;
+    }
+    // The overlay fills its strips with a card per player from the match.
+    engine::Runtime::Get().RunFrames(2, 1.0 / 60.0);
+    auto* board = dynamic_cast<hud::CQBScoreboardManager*>(overlay->scoreboard());
+    if (board) board->RenderScoreboard();
+    // The spectating strip: the local player's teammates.
+    std::vector<hud::PlayerSpectationAvatar*> strip;
+    for (int i = 0; i < kPlayers; i += 2) {
+        auto* go = engine::GameObject::Create("spectation entry");
+        auto* entry = go->AddComponent<hud::PlayerSpectationAvatar>();
+        entry->operatorImage = engine::Ref<engine::Image>(engine::GameObject::Create("operator")->AddComponent<engine::Image>());
+        entry->crossedImage = engine::Ref<engine::Image>(engine::GameObject::Create("crossed")->AddComponent<engine::Image>());
+        entry->borderImage = engine::Ref<engine::Image>(engine::GameObject::Create("border")->AddComponent<engine::Image>());
+        entry->SetPlayer(match->players[i]);
+        strip.push_back(entry);
+    }
+    auto* cam = engine::GameObject::Create("camera")->AddComponent<engine::Camera>();
+    std::vector<engine::Vector3> points;
+    for (int i = 0; i < kMarkers; ++i) points.push_back({float(i * 7 % 40) - 20, float(i % 3), float(i * 11 % 60) - 30});
+
+    const std::string white = "white";
+    auto overlayFrame = [&] {
+        ReceivedNewCustomProperties().Invoke();
+        if (board)
+            for (size_t i = 0; i < board->cachedEntries.size() && i < match->players.size(); ++i)
+                if (auto* row = board->cachedEntries[i].get()) row->Render(match->players[i], white);
+        for (hud::PlayerSpectationAvatar* entry : strip) entry->UpdateInfo();
+        engine::Runtime::Get().RunFrames(1, 1.0 / 60.0);
+    };
+    float sink = 0;
+    auto baseline = [&] {
+        for (const engine::Vector3& p : points) sink += cam->WorldToScreenPoint(p).x;
+    };
+    for (int i = 0; i < 50; ++i) overlayFrame();  // texts and lists reach their sizes
+    const benchsupport::LoopFigures run = benchsupport::RunPaired(state, overlayFrame, baseline);
+    benchmark::DoNotOptimize(sink);
+    state.counters["ratio"] = run.ratio();
+    state.counters["allocs_per_frame"] = run.allocationsPerIteration();
+    state.counters["rows"] = board ? double(board->cachedEntries.size()) : 0;
+    state.counters["cards"] = double(overlay->cachedAvatars().size());
+    PoolingManager::ResetForTests();
+    DarkRiftManager::Dispose();
+    engine::Runtime::Reset();
+}
+BENCHMARK(BM_OverlayFrame);
 
 }  // namespace
 

@@ -239,6 +239,9 @@ BUTTON_ICONS = {
     "DroneRightArrow": pointer(1, 0),
     "LeftArrow": pointer(-1, 0),
     "RightArrow": pointer(1, 0),
+    # The scoreboard's hold button: a list of rows with a header bar.
+    "Scoreboard": any_of(rect(-0.7, 0.45, 0.7, 0.7), rect(-0.7, 0.05, 0.7, 0.22), rect(-0.7, -0.32, 0.7, -0.15),
+                         rect(-0.7, -0.7, 0.7, -0.53)),
     # The blank button's own glyph, shown by a control whose layout item names none.
     "Dot": disc(0.3),
 }

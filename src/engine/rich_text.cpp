@@ -264,9 +264,9 @@ void ParseMarkup(const std::vector<uint32_t>& t, bool richText, float baseSize, 
     }
 }
 
-std::string EscapeMarkup(std::string_view text) {
+void AppendEscapedMarkup(std::string& out, std::string_view text) {
     static constexpr std::string_view kClose = "</noparse>";
-    std::string out = "<noparse>";
+    out += "<noparse>";
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] == '<' && i + kClose.size() <= text.size() && EqualsNoCase(text.substr(i, kClose.size()), kClose)) {
@@ -279,7 +279,12 @@ std::string EscapeMarkup(std::string_view text) {
         }
         out.push_back(text[i++]);
     }
-    out += "</noparse>";
+    out += kClose;
+}
+
+std::string EscapeMarkup(std::string_view text) {
+    std::string out;
+    AppendEscapedMarkup(out, text);
     return out;
 }
 

@@ -53,6 +53,8 @@ bool NamedColor(std::string_view name, Color& out);
 void ParseMarkup(const std::vector<uint32_t>& text, bool richText, float baseSize, MarkupText& out);
 // The text wrapped so rich text shows it exactly as given (no tag in it acts).
 std::string EscapeMarkup(std::string_view text);
+// The same, appended to out (no allocation once out has room).
+void AppendEscapedMarkup(std::string& out, std::string_view text);
 
 // Rectangle text with rich-text tags on a canvas.
 class RichText : public Graphic, public ILayoutElement {

@@ -23,7 +23,17 @@ std::weak_ptr<MatchResult>& LastShownResult() {
     static std::weak_ptr<MatchResult> last;
     return last;
 }
+int& TakingOver() {
+    static int count = 0;
+    return count;
+}
 }  // namespace
+
+void AfterMatchLoader::EndScreenTakesOver() { ++TakingOver(); }
+void AfterMatchLoader::EndScreenGone() {
+    if (TakingOver() > 0) --TakingOver();
+}
+int AfterMatchLoader::endScreensTakingOver() { return TakingOver(); }
 
 void AfterMatchLoader::Awake() {
     KeepAcrossLoads(*this);
@@ -39,11 +49,13 @@ void AfterMatchLoader::OnMatchEnded(const NetworkHashtable&) {
         engine::Debug::LogError("(AfterMatchLoader) The game mode has no after-match scene");
         return;
     }
-    StartRoutine(LoadAfterMatch(std::move(scene), LastShownResult().lock()));
+    // The package must outlive the load asked for, by this loader or by the end screen.
+    kept_ = scene;
+    StartRoutine(LoadAfterMatch(std::move(scene), LastShownResult().lock(), TakingOver() == 0));
 }
 
 engine::Routine AfterMatchLoader::LoadAfterMatch(std::shared_ptr<PackagedLevel> scene,
-                                                 std::shared_ptr<MatchResult> previous) {
+                                                 std::shared_ptr<MatchResult> previous, bool load) {
     double until = engine::Time::realtimeSinceStartup() + resultWaitSeconds;
     auto fresh = [previous] {
         if (!StormvaleNetwork::hasInstance()) return false;
@@ -52,9 +64,7 @@ engine::Routine AfterMatchLoader::LoadAfterMatch(std::shared_ptr<PackagedLevel> 
     };
     while (!fresh() && engine::Time::realtimeSinceStartup() < until) co_await engine::NextFrame{};
     if (StormvaleNetwork::hasInstance()) LastShownResult() = StormvaleNetwork::instance()->lastMatchResult;
-    startLoadingScenesEvent.Invoke(scene.get());
-    // The package must outlive the load it asked for.
-    kept_ = std::move(scene);
+    if (load) startLoadingScenesEvent.Invoke(scene.get());
 }
 
 }  // namespace quelmark::match

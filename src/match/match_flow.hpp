@@ -1,7 +1,9 @@
 #pragma once
 // The match's part of going out of a match: the AfterMatchLoader lives on the match flow
 // object, which stays across scene loads; after the match-ended phase (and the match result,
-// waited for a while) it loads the running mode's after-match scene. The match-found listener
+// waited for a while) it loads the running mode's after-match scene. While an end screen that
+// asks for the after-match level itself is up (the mode overlays), the loader only keeps the
+// mode's package alive and notes the result; the end screen's request is the one load. The match-found listener
 // beside it belongs to the menus (menus/match_message_listener.hpp).
 
 #include <memory>
@@ -30,8 +32,14 @@ public:
     void OnMatchEnded(const NetworkHashtable& data);
     const char* typeName() const override { return "AfterMatchLoader"; }
 
+    // An end screen that will ask for the after-match level itself comes or goes (counted).
+    static void EndScreenTakesOver();
+    static void EndScreenGone();
+    static int endScreensTakingOver();
+
 private:
-    engine::Routine LoadAfterMatch(std::shared_ptr<PackagedLevel> scene, std::shared_ptr<MatchResult> previous);
+    engine::Routine LoadAfterMatch(std::shared_ptr<PackagedLevel> scene, std::shared_ptr<MatchResult> previous,
+                                   bool load);
     std::shared_ptr<PackagedLevel> kept_;
 };
 

@@ -48,3 +48,22 @@ TEST_F(FlowTest, AfterTheMatchEndsTheModesAfterMatchSceneLoadsOnceTheResultIsIn)
     EXPECT_EQ(loads, std::vector<PackagedLevel*>{mode->afterMatchScene.get()});
     (void)loader;
 }
+
+TEST_F(FlowTest, WhileAnEndScreenAsksForTheAfterMatchLevelTheLoaderOnlyKeepsThePackage) {
+    engine::GameObject::Create("flow")->AddComponent<AfterMatchLoader>();
+    auto* mode = engine::GameObject::Create("Gamemode")->AddComponent<PlainMode>();
+    mode->afterMatchScene = std::make_shared<PackagedLevel>();
+    std::weak_ptr<PackagedLevel> package = mode->afterMatchScene;
+    AfterMatchLoader::EndScreenTakesOver();
+    ASSERT_EQ(AfterMatchLoader::endScreensTakingOver(), 1);
+    match->matchState = MatchState::GamePhase;
+    net->OnMatchStateChanged(MatchState::MatchEndedPhase, NetworkHashtable{});
+    net->lastMatchResult = std::make_shared<MatchResult>();
+    Frames(10, 2.0);  // far beyond the result wait
+    EXPECT_TRUE(loads.empty()) << "the end screen's own request is the one load";
+    mode->afterMatchScene.reset();
+    EXPECT_FALSE(package.expired()) << "kept alive for the end screen's request";
+    AfterMatchLoader::EndScreenGone();
+    AfterMatchLoader::EndScreenGone();
+    EXPECT_EQ(AfterMatchLoader::endScreensTakingOver(), 0) << "never below none";
+}

@@ -18,6 +18,7 @@
 #include "hud/screens/player_properties.hpp"
 #include "match/game_mode.hpp"
 #include "match/game_mode_events.hpp"
+#include "match/match_flow.hpp"
 #include "net/replication/replication_records.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "platform/audio.hpp"
@@ -88,6 +89,9 @@ void GamemodeUIBase::Awake() {
         }
     }
     listening_ = StormvaleNetwork::Listen(static_cast<IMatchMessageListener*>(this));
+    // The end routine asks for the after-match level once the end screen is over.
+    if (!takingOver_) match::AfterMatchLoader::EndScreenTakesOver();
+    takingOver_ = true;
     uiManager = engine::Ref<MatchGameplayUIManager>(dynamic_cast<MatchGameplayUIManager*>(GameplayUIManager::Find()));
     ReceivedNewCustomProperties::AddGlobalListener(CustomPropsListener::Bind<&GamemodeUIBase::RenderGamemodeUI>(this));
     ReactTimerTextEvent::AddGlobalListener(ReactListener::Bind<&GamemodeUIBase::BounceTimerText>(this));
@@ -102,6 +106,8 @@ void GamemodeUIBase::Start() {
 
 void GamemodeUIBase::OnDestroy() {
     listening_.Release();
+    if (takingOver_) match::AfterMatchLoader::EndScreenGone();
+    takingOver_ = false;
     ReceivedNewCustomProperties::RemoveGlobalListener(CustomPropsListener::Bind<&GamemodeUIBase::RenderGamemodeUI>(this));
     ReactTimerTextEvent::RemoveGlobalListener(ReactListener::Bind<&GamemodeUIBase::BounceTimerText>(this));
     if (auto* board = dynamic_cast<IScoreboard*>(FindScoreboardComponent())) board->Deinitialize();
@@ -383,7 +389,9 @@ void GamemodeCQBUIBase::DisableRoundEndedScreen(NetworkHashtable) {
 }
 
 void GamemodeCQBUIBase::RenderTeam(PlayerTeam team) {
-    std::vector<MatchPlayerPtr> players;
+    // The team's players in match order, in a list kept between redraws (no allocation once grown).
+    std::vector<MatchPlayerPtr>& players = teamScratch_;
+    players.clear();
     if (Match* m = currentMatch())
         for (const MatchPlayerPtr& p : m->players)
             if (p && p->team == team) players.push_back(p);
@@ -397,6 +405,7 @@ void GamemodeCQBUIBase::RenderTeam(PlayerTeam team) {
             avatar->Disable();
         ++i;
     }
+    players.clear();
 }
 
 void GamemodeCQBUIBase::RenderGamemodeUI() {

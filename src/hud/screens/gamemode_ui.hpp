@@ -146,6 +146,7 @@ private:
     IScoreboard* scoreboard_ = nullptr;
     bool afterMatchRequested_ = false;
     bool endScreenHandlerSearched_ = false;
+    bool takingOver_ = false;
     int bounces_ = 0;
 };
 
@@ -199,6 +200,7 @@ public:
     int banners() const { return banners_; }
 
 private:
+    std::vector<MatchPlayerPtr> teamScratch_;
     int banners_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "hud/screens/player_properties.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,9 +19,14 @@ int64_t warnings = 0;
 template <class T>
 std::optional<T> Read(const MatchPlayer& player, const char* key) {
     const NetworkHashtable* table = player.customProperties.get();
-    if (!table || !table->HasKey(key)) return std::nullopt;
+    if (!table) return std::nullopt;
+    // Found without making a key string: the cards read these on every redraw.
+    const auto found = std::find(table->keys.begin(), table->keys.end(), key);
+    if (found == table->keys.end()) return std::nullopt;
+    const auto at = static_cast<size_t>(found - table->keys.begin());
+    const NetworkedValue* record = at < table->values.size() ? table->values[at].get() : nullptr;
     T value{};
-    if (table->TryGetValue(key, value)) return value;
+    if (record && record->Value.has_value() && record->TryGetValue(value)) return value;
     if (Warned().emplace(key, player.playerID).second) {
         ++warnings;
         engine::Debug::LogWarningf("The custom property \"{}\" of player {} is not of the expected type; treated as absent",

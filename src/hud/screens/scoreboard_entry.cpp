@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -67,28 +68,49 @@ bool ReadBoolProperty(const MatchPlayer& player, const char* key, bool absent) {
     return ReadProperty<bool>(player, key, absent);
 }
 
-std::string ColourTagged(const std::string& colour, const std::string& value, const char* closing) {
-    std::string out;
-    out.reserve(colour.size() + value.size() + 24);
+namespace {
+void OpenColourTag(std::string& out, const std::string& colour) {
     out += "<color=\"";
     out += colour;
     out += "\">";
+}
+void AppendMinimumDigits(std::string& out, long long value, int digits) {
+    // The sign stands before the digits: -1 with four digits is "-0001".
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
+    if (value < 0) out += '-';
+    fmt::format_to(std::back_inserter(out), "{:0{}d}", magnitude, digits);
+}
+void AppendPingDigits(std::string& out, float ping) {
+    // Halves away from zero; a value that is no number shows as absent.
+    const double rounded = std::isfinite(ping) ? std::round(double(ping)) : -1.0;
+    AppendMinimumDigits(out, static_cast<long long>(std::clamp(rounded, -1e9, 1e9)), 3);
+    out += "ms";
+}
+// Puts the composed text on the label (copied into the label's own buffer; unchanged text is left).
+void SetComposed(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get(); t && t->text != text) t->text = text;
+}
+}  // namespace
+
+std::string ColourTagged(const std::string& colour, const std::string& value, const char* closing) {
+    std::string out;
+    out.reserve(colour.size() + value.size() + 24);
+    OpenColourTag(out, colour);
     out += value;
     out += closing;
     return out;
 }
 
 std::string MinimumDigits(long long value, int digits) {
-    // The sign stands before the digits: -1 with four digits is "-0001".
-    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
-    return (value < 0 ? "-" : "") + fmt::format("{:0{}d}", magnitude, digits);
+    std::string out;
+    AppendMinimumDigits(out, value, digits);
+    return out;
 }
 
 std::string PingDigits(float ping) {
-    // Halves away from zero; a value that is no number shows as absent.
-    const double rounded = std::isfinite(ping) ? std::round(double(ping)) : -1.0;
-    const long long whole = static_cast<long long>(std::clamp(rounded, -1e9, 1e9));
-    return MinimumDigits(whole, 3) + "ms";
+    std::string out;
+    AppendPingDigits(out, ping);
+    return out;
 }
 
 std::string ScoreDigits(int32_t score) { return MinimumDigits(score, 4); }
@@ -107,7 +129,6 @@ bool PlayerStillListed(const MatchPlayer& player) {
 void ScoreboardEntry::Render(const MatchPlayerPtr& matchPlayer, const std::string& color) {
     ++renders_;
     renderedColour_ = color;
-    UnwireButtons();
     if (!matchPlayer) {
         ResetRow();
         return;
@@ -122,22 +143,49 @@ void ScoreboardEntry::Render(const MatchPlayerPtr& matchPlayer, const std::strin
     StormvaleNetwork* net = Net();
     const MatchPtr match = net ? net->currentMatch() : MatchPtr{};
     const bool master = match && !match->masterClientID.empty() && match->masterClientID == matchPlayer->playerID;
-    SetText(username, ColourTagged(nameColour, engine::EscapeMarkup(matchPlayer->playerName) + " " + (master ? "(M)" : "")));
-    SetText(score, ColourTagged(colour, ScoreDigits(ReadIntProperty(*matchPlayer, "Score"))));
-    SetText(kills, ColourTagged(colour, std::to_string(ReadIntProperty(*matchPlayer, "Kills"))));
-    SetText(deaths, ColourTagged(colour, std::to_string(ReadIntProperty(*matchPlayer, "Deaths"))));
-    SetText(assists, ColourTagged(colour, std::to_string(ReadIntProperty(*matchPlayer, "Assists"))));
+    // Each label is composed in the row's own buffer: a steady row allocates nothing.
+    std::string& out = composed_;
+    constexpr const char* kClose = "</color>";
+    out.clear();
+    OpenColourTag(out, nameColour);
+    engine::AppendEscapedMarkup(out, matchPlayer->playerName);
+    out += master ? " (M)" : " ";
+    out += kClose;
+    SetComposed(username, out);
+    out.clear();
+    OpenColourTag(out, colour);
+    AppendMinimumDigits(out, ReadIntProperty(*matchPlayer, "Score"), 4);
+    out += kClose;
+    SetComposed(score, out);
+    for (auto [label, key] : {std::pair{&kills, "Kills"}, std::pair{&deaths, "Deaths"}, std::pair{&assists, "Assists"}}) {
+        out.clear();
+        OpenColourTag(out, colour);
+        fmt::format_to(std::back_inserter(out), "{}", ReadIntProperty(*matchPlayer, key));
+        out += kClose;
+        SetComposed(*label, out);
+    }
     // The ping's "ms" sits inside the colour tag.
-    SetText(ping, ColourTagged(colour, PingDigits(ReadFloatProperty(*matchPlayer, "Ping"))));
+    out.clear();
+    OpenColourTag(out, colour);
+    AppendPingDigits(out, ReadFloatProperty(*matchPlayer, "Ping"));
+    out += kClose;
+    SetComposed(ping, out);
 
-    if (matchPlayer->isBot()) return;  // a bot's buttons stay as the pooled row had them
-    WireButton(addFriendButton.get(), local, &ScoreboardEntry::OnAddFriend);
-    WireButton(reportButton.get(), local, &ScoreboardEntry::OnReportPlayer);
+    if (matchPlayer->isBot()) {
+        UnwireButtons();  // a bot's buttons stay as the pooled row had them, unwired
+        return;
+    }
+    // The listeners do not depend on the player: wired once, kept across renders.
+    const bool wire = !buttonsWired_;
+    WireButton(addFriendButton.get(), local, wire, &ScoreboardEntry::OnAddFriend);
+    WireButton(reportButton.get(), local, wire, &ScoreboardEntry::OnReportPlayer);
+    buttonsWired_ = true;
 }
 
-void ScoreboardEntry::WireButton(engine::Button* button, bool local, void (ScoreboardEntry::*action)()) {
+void ScoreboardEntry::WireButton(engine::Button* button, bool local, bool wire, void (ScoreboardEntry::*action)()) {
     if (!button) return;
     button->gameObject().SetActive(!local);
+    if (!wire) return;
     engine::Ref<ScoreboardEntry> self(this);
     button->onClick.AddListener(engine::Delegate<>::Bind(this, [self, action] {
         if (ScoreboardEntry* row = self.get()) (row->*action)();
@@ -145,6 +193,7 @@ void ScoreboardEntry::WireButton(engine::Button* button, bool local, void (Score
 }
 
 void ScoreboardEntry::UnwireButtons() {
+    buttonsWired_ = false;
     if (engine::Button* b = addFriendButton.get()) b->onClick.RemoveAllListeners();
     if (engine::Button* b = reportButton.get()) b->onClick.RemoveAllListeners();
 }

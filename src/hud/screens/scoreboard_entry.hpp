@@ -97,10 +97,12 @@ protected:
     MatchPlayerPtr ListedPlayerOrReset();
 
 private:
-    void WireButton(engine::Button* button, bool local, void (ScoreboardEntry::*action)());
+    void WireButton(engine::Button* button, bool local, bool wire, void (ScoreboardEntry::*action)());
     void UnwireButtons();
     int renders_ = 0;
     std::string renderedColour_;
+    std::string composed_;
+    bool buttonsWired_ = false;
 };
 
 // The rows of the close-quarters and free-for-all scoreboards (the same row).

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
 #include "core/services/scoreboard_services.hpp"
+#include "engine/application.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/services.hpp"
@@ -20,10 +24,14 @@
 #include "hud/screens/pause_menu_hud.hpp"
 #include "hud/screens/scoreboard.hpp"
 #include "hud/screens/scoreboard_entry.hpp"
+#include "hud/touch/hud_layout.hpp"
+#include "hud/touch/mobile_hud.hpp"
+#include "hud/touch/on_screen_button.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/protocol/game_server_records.hpp"
 #include "net/session/stormvale_network.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/controller_stubs.hpp"
 #include "support/log_capture.hpp"
 #include "support/word_lookup.hpp"
 
@@ -373,3 +381,67 @@ TEST_F(ScoreboardTest, ThePauseMenusPagesSplitByTeamOrListEveryPlayer) {
 
 }  // namespace
 }  // namespace quelmark::hud
+
+namespace quelmark::hud {
+namespace {
+
+// The operator the phone HUD builds its controls for.
+class PhoneOperator : public testing::StubNetworkedController {
+public:
+    StreamObjectType objectType() const override { return StreamObjectType::Operator; }
+};
+
+}  // namespace
+
+TEST_F(ScoreboardTest, TheShippedPhoneLayoutsScoreboardButtonHoldsThePanelOpen) {
+    std::ifstream file("assets/hud/HUDProfile.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    auto shipped = touch::CustomHUDProfileScriptableObject::FromText(text.str(), "HUDProfile");
+    ASSERT_TRUE(shipped);
+    std::shared_ptr<touch::CustomHUDItem> item;
+    for (const auto& i : shipped->defaultProfile.itemLists)
+        if (i->inputName == kScoreboardInputName) item = i;
+    ASSERT_TRUE(item) << "the shipped layout has a scoreboard button";
+    EXPECT_EQ(item->supportedControllers, StreamObjectType::NotBuildIn) << "under every controller";
+    EXPECT_EQ(item->buttonIconTexture, "hud/icons/Scoreboard");
+
+    // The phone HUD builds it from its template, on a 1560x720 phone screen.
+    engine::Screen::SetResolution(1560, 720, false);
+    PlatformHandler::SetPlatformType(PlatformType::Mobile);
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    auto layout = std::make_shared<touch::CustomHUDProfileScriptableObject>();
+    layout->templateObjects = shipped->templateObjects;
+    layout->cacheLoad = std::string();
+    layout->defaultProfile.itemLists = {item};
+    auto* hudObject = engine::GameObject::Create("MobileHUD");
+    hudObject->transform().SetParent(&canvas->transform(), false);
+    auto* phone = hudObject->AddComponent<touch::MobileHUDHandle>();
+    phone->loadedHUDProfile = layout;
+    phone->mobileHUDList = engine::Ref<engine::Transform>(&hudObject->transform());
+    PhoneOperator op;
+    ChangeUIForController().Invoke(&op);
+    Frames(10);
+    touch::FixedOnScreenButton* button = nullptr;
+    for (const auto& b : phone->cachedHUDButtons)
+        if (b && b->effectiveInputName() == kScoreboardInputName) button = dynamic_cast<touch::FixedOnScreenButton*>(b.get());
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->buttonIcon);
+    EXPECT_TRUE(button->buttonIcon->sprite) << "the icon draws its own sprite";
+
+    match->players = {Named("me", "Me"), Named("p2", "Two")};
+    auto* board = MakeBoard<FFAScoreboardManager>();
+    board->Initialize();
+    button->SetIsPressed(true);
+    Frames(2);
+    EXPECT_TRUE(board->gameObject().activeSelf()) << "shown while held";
+    EXPECT_EQ(board->cachedEntries.size(), 2u);
+    button->SetIsPressed(false);
+    Frames(2);
+    EXPECT_FALSE(board->gameObject().activeSelf()) << "hidden on release";
+    board->Deinitialize();
+    PlatformHandler::SetPlatformType(PlatformType::PC);
+}
+
+}  // namespace quelmark::hud
+
