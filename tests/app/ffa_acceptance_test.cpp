@@ -384,10 +384,13 @@ TEST_F(FreeForAllAcceptance, TheLocalPlayerPlaysTheTestYardByInputFromSpawnToThe
         ASSERT_EQ(screen->rows().size(), screen->lastMatchData->players.size());
         for (size_t i = 0; i < screen->rows().size(); ++i) {
             ASSERT_TRUE(screen->rows()[i]);
-            EXPECT_EQ(screen->rows()[i]->player(), screen->lastMatchData->players[i]);
+            EXPECT_EQ(screen->rows()[i]->shownPlayer(), screen->lastMatchData->players[i]);
             EXPECT_TRUE(screen->rows()[i]->gameObject().activeInHierarchy());
         }
-        EXPECT_NE(screen->rows()[0]->nameText->text.find(me->playerName), std::string::npos);
+        bool named = false;
+        for (engine::Text* t : screen->rows()[0]->GetComponentsInChildren<engine::Text>())
+            named = named || t->text.find(me->playerName) != std::string::npos;
+        EXPECT_TRUE(named) << "the first row names the local player";
     }
     // ---- the progression page: the offline result carries no progression, so its fallback view
     {
