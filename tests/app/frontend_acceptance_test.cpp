@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "core/platform_type_override.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
+#include "engine/assets.hpp"
+#include "engine/prefab.hpp"
 #include "engine/ui.hpp"
 #include "engine/input.hpp"
 #include "engine/input_script_marks.hpp"
@@ -308,6 +311,26 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     EXPECT_TRUE(marks_["12-menu-again"].Page("WelcomePage")) << marks_["12-menu-again"].Describe();
     ExpectNoForbiddenErrors("run 3");
     EXPECT_EQ(marks_.size(), 12u);
+}
+
+// Every page template of the menu book loads whole: no object and component share an id (a
+// shared id leaves the later one out, and the operator page without its module).
+TEST_F(FrontendAcceptance, EveryPageTemplateLoadsWithoutADuplicateId) {
+    const std::filesystem::path dir = std::filesystem::path(QM_APP_TEST_ASSETS_DIR) / "prefabs" / "pages";
+    const std::string suffix = ".prefab.json";
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() <= suffix.size() || !file.ends_with(suffix)) continue;
+        const std::string address = "prefabs/pages/" + file.substr(0, file.size() - suffix.size());
+        const int before = log.CountSubstring("duplicate id");
+        std::shared_ptr<engine::Prefab> prefab = engine::LoadAssetNow<engine::Prefab>(address);
+        ASSERT_NE(prefab, nullptr) << address;
+        engine::DestroyImmediate(engine::Instantiate(*prefab));
+        EXPECT_EQ(log.CountSubstring("duplicate id"), before) << address << Tail();
+        ++pages;
+    }
+    EXPECT_GE(pages, 15);
 }
 
 }  // namespace
