@@ -11,6 +11,7 @@
 #include "engine/text.hpp"
 #include "engine/transform.hpp"
 #include "frontend/gui_controller_manager.hpp"
+#include "frontend/localization_manager.hpp"
 #include "frontend/window_manager.hpp"
 #include "net/wire/records.hpp"
 
@@ -147,6 +148,7 @@ void PageContainer::Start() {
     match::OpenNewPageEvent::AddGlobalListener(
         engine::Delegate<IdentityPtr>::Bind<&PageContainer::SearchMenuPage>(this));
     SetBackAction(nullptr, false);
+    LanguageUpdateEvent::AddGlobalListener(engine::Delegate<>::Bind<&PageContainer::RedrawInLanguage>(this));
     if (!onPageContainerInitialized) onPageContainerInitialized = std::make_unique<OnPageContainerInitialized>();
     onPageContainerInitialized->Invoke();
     OpenPageAsync(menuBook ? menuBook->currentDefaultPage : nullptr, requestedChange_);
@@ -157,6 +159,14 @@ void PageContainer::OnDestroy() {
     SingletonMonoBehaviour<PageContainer>::OnDestroy();
     match::OpenNewPageEvent::RemoveGlobalListener(
         engine::Delegate<IdentityPtr>::Bind<&PageContainer::SearchMenuPage>(this));
+    LanguageUpdateEvent::RemoveGlobalListener(engine::Delegate<>::Bind<&PageContainer::RedrawInLanguage>(this));
+}
+
+void PageContainer::RedrawInLanguage() {
+    if (headerPage_) SetHeader(headerPage_->itemDisplayName());
+    for (const auto& [id, ref] : cachedNavigationButtons)
+        if (NavigateButton* button = ref.get(); button && button->pageObjectLink)
+            button->ChangeDisplayName(button->pageObjectLink->itemDisplayName());
 }
 
 // ---------------------------------------------------------------- page changes
@@ -225,6 +235,7 @@ void PageContainer::OpenPage(const IdentityPtr& pageObject) {
     if (!menuBook || !pageObject) return;
     if (auto independent = std::dynamic_pointer_cast<IndependentPageObject>(pageObject)) {
         HandlePageLayout(independent->pageLayout);
+        headerPage_ = independent;
         SetHeader(independent->itemDisplayName());
         SpawnPage(independent);
     } else if (auto inContainer = std::dynamic_pointer_cast<ContainerPageObject>(pageObject)) {
@@ -232,8 +243,17 @@ void PageContainer::OpenPage(const IdentityPtr& pageObject) {
         cachedNavigationButtons.clear();
         const PageLayoutTraits traits = TraitsOf(inContainer->pageLayout());
         if (traits.tabBar) GenerateNavigationButtons(*inContainer);
-        if (traits.retargetsBackButton)
-            if (std::function<void()> back = inContainer->OnBackButtonPressed()) SetBackAction(std::move(back), true);
+        if (traits.retargetsBackButton) {
+            if (std::function<void()> back = inContainer->OnBackButtonPressed()) {
+                SetBackAction(std::move(back), true);
+                backTarget_ = inContainer->specifyPageToGoBack;
+            } else if (PagePtr target = backTarget_.lock(); target && target->name == inContainer->name) {
+                // The page the back button leads to is open now: leading to it again would
+                // keep the player on it, so back returns to the default page once more.
+                SetBackAction(nullptr, true);
+                backTarget_.reset();
+            }
+        }
         HandlePageLayout(inContainer->pageLayout());
         SpawnPage(inContainer);
     } else if (auto container = std::dynamic_pointer_cast<ContainerObject>(pageObject)) {
@@ -282,6 +302,7 @@ void PageContainer::GenerateNavigationButtons(ContainerPageObject& containerPage
         cachedNavigationButtons[page->addressableHashTableID] = engine::Ref<NavigateButton>(button);
         if (SameIdentity(page.get(), &containerPageObject)) {
             if (NavigateButton* previous = currentPageButton.get()) previous->UnSelectButton();
+            headerPage_ = page;
             SetHeader(page->itemDisplayName());
             currentPageButton = engine::Ref<NavigateButton>(button);
             button->SelectButton();

@@ -263,12 +263,18 @@ private:
     // The given action on the back button (none: return to the default page).
     void SetBackAction(std::function<void()> action, bool replace);
     void SetHeader(const std::string& text);
+    // The header and tab labels again in the language now in force (on LanguageUpdateEvent).
+    void RedrawInLanguage();
     void RaiseSpawningGuard();
 
     uint64_t requestedChange_ = 0;
     uint64_t openedChange_ = 0;
     uint64_t spawnGuardSerial_ = 0;
     std::vector<std::string> reportedBadData_;
+    // Where the back button leads now when a page re-targeted it (none: the default page).
+    std::weak_ptr<PageObjectIdentity> backTarget_;
+    // The page whose name the header shows.
+    PagePtr headerPage_;
 };
 
 void RegisterPageContainerTypes();

@@ -1,13 +1,15 @@
 // The front end's walkthrough headless: the three shipped acceptance scripts
 // (assets/acceptance/walkthrough_N.json) played one after the other on one fresh data folder as
 // the client plays them in its window (a phone's controls, window pixels of the 1280x720
-// window, every frame 1/60 s), with what is shown checked at each screenshot mark. The first
+// window, every frame 1/60 s), with what is shown checked at each screenshot mark; the phone's
+// on-screen controls move, turn and fire the operator in the tutorial and in the match. The first
 // run's tutorial is played to its end by the whole-client driver after the script's first
 // minute (instead of its quit). Throughout: no backend error window but the ones the offline
 // backend is known to raise, no failed match state, no lookup of a missing word key.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,12 +21,15 @@
 #include "core/platform_type_override.hpp"
 #include "core/save_load_manager.hpp"
 #include "engine/application.hpp"
+#include "engine/assets.hpp"
+#include "engine/prefab.hpp"
 #include "engine/ui.hpp"
 #include "engine/input.hpp"
 #include "engine/input_script_marks.hpp"
 #include "frontend/page_container.hpp"
 #include "frontend/settings/setting_data.hpp"
 #include "frontend/window_manager.hpp"
+#include "menus/loadout_editor.hpp"
 #include "menus/windows/popup_windows.hpp"
 
 using namespace quelmark;
@@ -41,6 +46,11 @@ struct Seen {
     // The texts of the shown settings page's widgets, and the value beside "Master volume".
     std::vector<std::string> settingsTexts;
     std::string masterVolumeShown;
+    // Every shown text widget's text, and the menu header's.
+    std::vector<std::string> shownTexts;
+    std::string header;
+    // The loadout editor is in its attachment state with an attachment chosen.
+    bool editingAttachment = false;
     // The after-match summary's result: its mode and the winner's score.
     bool hasResult = false;
     MatchGameModeType resultMode = MatchGameModeType::Tutorial;
@@ -106,6 +116,14 @@ protected:
                     s.masterVolumeShown = t->text;
             }
         }
+        for (engine::Text* t : engine::FindObjectsOfType<engine::Text>())
+            if (t->gameObject().activeInHierarchy() && !t->text.empty()) s.shownTexts.push_back(t->text);
+        for (menus::LoadoutEditorHandler* editor : engine::FindObjectsOfType<menus::LoadoutEditorHandler>())
+            if (editor->gameObject().activeInHierarchy())
+                s.editingAttachment = editor->currentLoadoutEditorState == menus::LoadoutEditorState::EditAttachment &&
+                                      editor->currentAttachmentObject != nullptr;
+        if (frontend::PageContainer::hasInstance())
+            if (engine::Text* header = frontend::PageContainer::instance()->headerText.get()) s.header = header->text;
         if (menus::SummaryAfterMatchPageSummary* summary = app_testing::AfterMatchSummary())
             if (summary->lastMatchData) {
                 s.hasResult = true;
@@ -113,6 +131,34 @@ protected:
                 summary->lastMatchData->GetFeaturedScore(s.winner, s.winnerScore);
             }
         return s;
+    }
+
+    // What the player's own operator did while a script played: how far it got from where it was
+    // first seen, how far it turned, and whether its gun's clip went down (a shot fired).
+    struct Played {
+        bool seen = false;
+        engine::Vector3 start{}, startForward{};
+        float moved = 0, turned = 0;
+        float lastClip = -1;
+        int shots = 0;
+    };
+    void Watch() {
+        NetworkView* me = MyOperator();
+        if (!me) return;
+        const engine::Vector3 at = me->transform().position();
+        const engine::Vector3 facing = me->transform().forward();
+        if (!played_.seen) {
+            played_.seen = true;
+            played_.start = at;
+            played_.startForward = facing;
+        }
+        played_.moved = std::max(played_.moved, engine::Vector3::Distance(played_.start, at));
+        played_.turned = std::max(played_.turned, engine::Vector3::Angle(played_.startForward, facing));
+        if (Weapon* gun = Gun()) {
+            const float clip = gun->currentAmmoInClip();
+            if (played_.lastClip >= 0 && clip < played_.lastClip) ++played_.shots;
+            played_.lastClip = clip;
+        }
     }
 
     // Plays the shipped script (without its quit event when told) with every frame 1/60 s,
@@ -129,10 +175,12 @@ protected:
         }
         engine::SetHeadlessWindowSize({1280, 720});
         engine::SetInputScriptMarkHandler([this](const std::string& mark) { marks_[mark] = Look(); });
+        played_ = {};
         ASSERT_TRUE(engine::InputInjector::PlayScriptText(text, name)) << Tail();
         // The script counts its time from the first frame after it was handed over.
         for (int i = 0; engine::InputInjector::scriptPlaying() && !engine::Application::quitRequested(); ++i) {
             Frames(1, kScriptFrame);
+            Watch();
             // The sign-in's work (the catalogue parse) finishes on a worker in real time: in the
             // script's first seconds every frame leaves it the real time a window's frame would.
             if (i < 60 * 12)
@@ -175,6 +223,7 @@ protected:
 
 
     std::map<std::string, Seen> marks_;
+    Played played_;
     engine::ServiceToken settingData_;
 };
 
@@ -186,6 +235,12 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     EXPECT_TRUE(marks_["01-login"].Scene("Login")) << marks_["01-login"].Describe();
     EXPECT_TRUE(marks_["01-login"].Window("TestingAgreementWindow")) << marks_["01-login"].Describe();
     EXPECT_EQ(marks_["02-tutorial"].mode, "TutorialGamemode") << marks_["02-tutorial"].Describe() << Tail();
+    // The phone's on-screen controls: the move stick walked the operator, the look pad turned
+    // it and the fire button shot at the first training target.
+    EXPECT_TRUE(played_.seen) << "the tutorial's operator spawned" << Tail();
+    EXPECT_GT(played_.moved, 1.0f) << "the move stick moved the operator";
+    EXPECT_GT(played_.turned, 5.0f) << "the look pad turned the operator";
+    EXPECT_GE(played_.shots, 1) << "the fire button fired";
     // The tutorial to its end by the driver: its three bots shot down.
     ASSERT_TRUE(RunUntil([&] { return MyOperator() && BotOperators().size() == 3; })) << Tail();
     ASSERT_TRUE(RunUntil([&] { return SceneLoaded("AfterMatch"); }, 2000, [&] {
@@ -207,7 +262,9 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     EXPECT_TRUE(marks_["04-profile"].Page("ProfilePage")) << marks_["04-profile"].Describe();
     EXPECT_TRUE(marks_["04-profile"].Window("ProfileWindowEntity")) << marks_["04-profile"].Describe();
     EXPECT_FALSE(marks_["04-profile"].Window("PlayFabErrorWindow")) << "taken after the level's error window closed";
-    EXPECT_TRUE(marks_["05-loadout"].Page("PlayPage")) << marks_["05-loadout"].Describe();
+    // The armory's operators, one operator's loadout, an attachment tried on the weapon.
+    EXPECT_TRUE(marks_["05-loadout"].Page("LoadoutEditorPage")) << marks_["05-loadout"].Describe();
+    EXPECT_TRUE(marks_["05-loadout"].editingAttachment) << "an attachment tried in the loadout editor";
     EXPECT_TRUE(marks_["06-store"].Page("BundlePreviewPage")) << marks_["06-store"].Describe();
     EXPECT_FALSE(marks_["06-store"].Window("PlayFabErrorWindow")) << "taken after the showcase's error window closed";
     EXPECT_TRUE(marks_["07-settings"].Page("SettingsPage")) << marks_["07-settings"].Describe();
@@ -236,9 +293,15 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     for (const char* english : {"Audio", "Controls", "Graphics", "General", "Language"})
         EXPECT_EQ(std::count(arabic.settingsTexts.begin(), arabic.settingsTexts.end(), english), 0) << english;
     for (const std::string& t : restored.settingsTexts) EXPECT_FALSE(HasArabic(t)) << t;
+    // The menu's own texts too: the header, the back and mail buttons, the rows' captions.
+    EXPECT_TRUE(HasArabic(arabic.header)) << arabic.header;
+    for (const char* english : {"BACK", "MAIL", "SETTINGS", "ON", "OFF", "OK"})
+        EXPECT_EQ(std::count(arabic.shownTexts.begin(), arabic.shownTexts.end(), english), 0) << english;
+    EXPECT_EQ(restored.header, "SETTINGS");
     const Seen& inMatch = marks_["10-match"];
     EXPECT_EQ(inMatch.mode, "FFAGamemode") << inMatch.Describe();
     EXPECT_TRUE(inMatch.Scene("Subway_FreeForAll")) << inMatch.Describe();
+    EXPECT_GE(played_.shots, 1) << "the fire button fired in the match";
     const Seen& after = marks_["11-aftermatch"];
     EXPECT_TRUE(after.Page("AfterMatchSummaryPage")) << after.Describe();
     ASSERT_TRUE(after.hasResult) << after.Describe();
@@ -248,6 +311,26 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     EXPECT_TRUE(marks_["12-menu-again"].Page("WelcomePage")) << marks_["12-menu-again"].Describe();
     ExpectNoForbiddenErrors("run 3");
     EXPECT_EQ(marks_.size(), 12u);
+}
+
+// Every page template of the menu book loads whole: no object and component share an id (a
+// shared id leaves the later one out, and the operator page without its module).
+TEST_F(FrontendAcceptance, EveryPageTemplateLoadsWithoutADuplicateId) {
+    const std::filesystem::path dir = std::filesystem::path(QM_APP_TEST_ASSETS_DIR) / "prefabs" / "pages";
+    const std::string suffix = ".prefab.json";
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() <= suffix.size() || !file.ends_with(suffix)) continue;
+        const std::string address = "prefabs/pages/" + file.substr(0, file.size() - suffix.size());
+        const int before = log.CountSubstring("duplicate id");
+        std::shared_ptr<engine::Prefab> prefab = engine::LoadAssetNow<engine::Prefab>(address);
+        ASSERT_NE(prefab, nullptr) << address;
+        engine::DestroyImmediate(engine::Instantiate(*prefab));
+        EXPECT_EQ(log.CountSubstring("duplicate id"), before) << address << Tail();
+        ++pages;
+    }
+    EXPECT_GE(pages, 15);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(PageContainerTest, TheStartPageOpensWithoutCoverThenAContainerPageBuildsT
     EXPECT_FALSE(menu.cover->GetComponent<engine::Image>()->color.a > 0.01f) << "the cover is lifted";
 }
 
-TEST_F(PageContainerTest, TheBackButtonFollowsTheFirstPageWithABackTargetAndKeepsItAfterward) {
+TEST_F(PageContainerTest, TheBackButtonFollowsTheFirstPageWithABackTargetUntilItsTargetIsOpen) {
     book = LoadMenuBook("menu/MenuBook");
     menu.Build(book);
     Settle();
@@ -188,13 +188,22 @@ TEST_F(PageContainerTest, TheBackButtonFollowsTheFirstPageWithABackTargetAndKeep
     menu.back->Press();
     Settle();
     EXPECT_EQ(menu.Page()->linkedPageObject->name, "WelcomePage");
-    // The armory page leads back to the play page, and the play page (no back target) keeps it.
+    // The armory page leads back to the play page; there (no back target of its own) back leads
+    // on to the default page instead of to the play page again.
     Open("ArmoryPage");
     Settle();
     menu.back->Press();
     Settle();
     EXPECT_EQ(menu.Page()->linkedPageObject->name, "PlayPage");
     EXPECT_EQ(menu.Tabs(), (std::vector<std::string>{"PLAY*", "ARMORY"}));
+    menu.back->Press();
+    Settle();
+    EXPECT_EQ(menu.Page()->linkedPageObject->name, "WelcomePage") << "back from the play page does not loop";
+    // Another page without a back target keeps the armory's target until replaced.
+    Open("ArmoryPage");
+    Settle();
+    Open("SettingsPage");
+    Settle();
     menu.back->Press();
     Settle();
     EXPECT_EQ(menu.Page()->linkedPageObject->name, "PlayPage") << "the back target stays until replaced";

@@ -6,6 +6,7 @@
 #include "engine/ui_controls.hpp"
 #include "engine/ui_layout.hpp"
 #include "engine/ui_mask.hpp"
+#include "frontend/localization_manager.hpp"
 #include "frontend/settings/setting_handler.hpp"
 #include "frontend/settings/settings.hpp"
 
@@ -114,6 +115,16 @@ GameObject* SliderRow(engine::Transform* parent) {
     return &row->gameObject();
 }
 
+// The word keys of the controls' captions (rows are built anew in the language in force).
+constexpr int32_t kOkWordKey = 346;
+constexpr int32_t kOnWordKey = 1017;
+constexpr int32_t kOffWordKey = 1018;
+// The caption in the language in force; the English one while no word table is loaded.
+std::string Caption(int32_t key, const char* english) {
+    std::string words = LocalizationManager::QuickFetch(key);
+    return words.empty() ? std::string(english) : words;
+}
+
 GameObject* OnOffRow(engine::Transform* parent) {
     GameObject* control = nullptr;
     SettingTypeTemplate* row = RowFrame(parent, control);
@@ -123,9 +134,9 @@ GameObject* OnOffRow(engine::Transform* parent) {
     row->offButtonImage = Fill(off, row->unSelectedTabOnOff);
     row->onButton = MakeButton(on, row->onButtonImage.get());
     row->offButton = MakeButton(off, row->offButtonImage.get());
-    row->onButtonText = Label(Part("Label", &on->transform(), {0, 0}, {1, 1}), "ON", 28,
+    row->onButtonText = Label(Part("Label", &on->transform(), {0, 0}, {1, 1}), Caption(kOnWordKey, "ON"), 28,
                               engine::TextAnchor::MiddleCenter);
-    row->offButtonText = Label(Part("Label", &off->transform(), {0, 0}, {1, 1}), "OFF", 28,
+    row->offButtonText = Label(Part("Label", &off->transform(), {0, 0}, {1, 1}), Caption(kOffWordKey, "OFF"), 28,
                                engine::TextAnchor::MiddleCenter);
     return &row->gameObject();
 }
@@ -217,7 +228,8 @@ GameObject* InputButtonRow(engine::Transform* parent) {
     row->inputFieldButton = TextField(Part("Field", &control->transform(), {0, 0}, {0.68f, 1}));
     GameObject* confirm = Part("Confirm", &control->transform(), {0.72f, 0}, {1, 1});
     row->inputButton = MakeButton(confirm, Fill(confirm, kAccent));
-    Label(Part("Label", &confirm->transform(), {0, 0}, {1, 1}), "OK", 28, engine::TextAnchor::MiddleCenter);
+    Label(Part("Label", &confirm->transform(), {0, 0}, {1, 1}), Caption(kOkWordKey, "OK"), 28,
+          engine::TextAnchor::MiddleCenter);
     return &row->gameObject();
 }
 
