@@ -79,17 +79,8 @@ bool HasArabic(const std::string& text) {
     return false;
 }
 
-class FrontendAcceptance : public app_testing::OfflineClientTest {
+class FrontendAcceptance : public app_testing::PhoneClientTest {
 protected:
-    void SetUp() override {
-        OfflineClientTest::SetUp();
-        SetPlatformTypeOverride(PlatformType::Mobile);
-    }
-    void TearDown() override {
-        SetPlatformTypeOverride(std::nullopt);
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        OfflineClientTest::TearDown();
-    }
 
     static Seen Look() {
         Seen s;

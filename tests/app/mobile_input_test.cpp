@@ -41,17 +41,8 @@ namespace {
 constexpr const char* kMap = "TestYard";
 constexpr float kVaultObstacleFace = -8.2f;
 
-class MobileInput : public app_testing::OfflineClientTest {
+class MobileInput : public app_testing::PhoneClientTest {
 protected:
-    void SetUp() override {
-        OfflineClientTest::SetUp();
-        SetPlatformTypeOverride(PlatformType::Mobile);
-    }
-    void TearDown() override {
-        SetPlatformTypeOverride(std::nullopt);
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        OfflineClientTest::TearDown();
-    }
     static bool InControl() {
         player::PlayerEntity* me = Me();
         if (!me || !me->operatorNetwork || !me->operatorNetwork->isCurrentlyUsedAndMine()) return false;

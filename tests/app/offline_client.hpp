@@ -25,6 +25,8 @@
 #include "backend/offline_network_api.hpp"
 #include "backend/offline_records.hpp"
 #include "core/json_manager.hpp"
+#include "core/platform_handler.hpp"
+#include "core/platform_type_override.hpp"
 #include "core/services/frontend_fx_services.hpp"
 #include "core/services/scene_loading_services.hpp"
 #include "core/services/windows.hpp"
@@ -263,6 +265,20 @@ protected:
     offline_server::EngineRealTimeStageClock stageClock_;
     std::vector<engine::ServiceToken> tokens_;
     bool settled_ = false;
+};
+
+// The same client with a phone's controls: the platform is Mobile for the test and PC again after.
+class PhoneClientTest : public OfflineClientTest {
+protected:
+    void SetUp() override {
+        OfflineClientTest::SetUp();
+        SetPlatformTypeOverride(PlatformType::Mobile);
+    }
+    void TearDown() override {
+        SetPlatformTypeOverride(std::nullopt);
+        PlatformHandler::SetPlatformType(PlatformType::PC);
+        OfflineClientTest::TearDown();
+    }
 };
 
 }  // namespace app_testing

@@ -110,17 +110,8 @@ TEST_F(ShippedPopupTriggers, TheGrappleWallsZonesOfferTheGrapple) {
     EXPECT_EQ(zones, 2);
 }
 
-class PopupsInAMatch : public app_testing::OfflineClientTest {
+class PopupsInAMatch : public app_testing::PhoneClientTest {
 protected:
-    void SetUp() override {
-        OfflineClientTest::SetUp();
-        SetPlatformTypeOverride(PlatformType::Mobile);
-    }
-    void TearDown() override {
-        SetPlatformTypeOverride(std::nullopt);
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        OfflineClientTest::TearDown();
-    }
     static weapons::WeaponController* Hands() {
         player::PlayerEntity* me = Me();
         return me ? me->weaponController.get() : nullptr;

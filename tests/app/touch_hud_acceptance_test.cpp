@@ -50,19 +50,16 @@ constexpr int kWidth = 1560, kHeight = 720;
 constexpr const char* kGadgetLine =
     R"(Gadget~{"xPosition":0.8,"yPosition":0.25,"scale":0.75,"transparancy":1,"buttonTypes":2,"popupType":0,"templateType":1})";
 
-class TouchHudAcceptance : public app_testing::OfflineClientTest {
+class TouchHudAcceptance : public app_testing::PhoneClientTest {
 protected:
     void SetUp() override {
-        OfflineClientTest::SetUp();
-        SetPlatformTypeOverride(PlatformType::Mobile);
+        PhoneClientTest::SetUp();
         // The settings screen's HUD editor entry, as the executable registers it.
         hudHooks_ = engine::RegisterService<ISettingsHudHooks>(&hooks_);
     }
     void TearDown() override {
         hudHooks_ = {};
-        SetPlatformTypeOverride(std::nullopt);
-        PlatformHandler::SetPlatformType(PlatformType::PC);
-        OfflineClientTest::TearDown();
+        PhoneClientTest::TearDown();
     }
 
     static touch::FixedHUDBase* ControlOf(touch::MobileHUDHandle& hud, const std::string& key) {
