@@ -310,7 +310,9 @@ def overlay_prefab(mode):
         obj(1, mode + "Overlay", None, FULL),
         obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (320, 28), pivot=(0, 1)),
             [text(None, title, 18, MIDDLE_LEFT, colour=[1, 1, 1, 0.85])]),
-        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)]),
+        # The tutorial runs without a clock: its label is kept (the HUD writes it) but not shown.
+        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)],
+            active=kind != "TutorialGamemodeUIOverlay"),
         strip(4, "AvatarsLeft", -150, 1, MIDDLE_RIGHT),
         strip(5, "AvatarsRight", 150, 0, MIDDLE_LEFT),
         # The round banner: its image's parent is what a round end shows and the next wait hides.
