@@ -286,12 +286,23 @@ def overlay_identity(mode):
                         ("addressableHashTableID", OVERLAYS[mode][2])])
 
 
-def strip(oid, name, x, pivot_x, alignment):
-    return obj(oid, name, 1, rect((0.5, 1), (x, -34), (420, 56), pivot=(pivot_x, 0.5)),
+UPPER_LEFT, UPPER_RIGHT = 0, 2
+# The strips hang from the top edge beside the clock; the cards keep their own size (the
+# free-for-all cards are 64 x 44, the team cards 72 x 92, drawn at 0.8).
+FFA_STRIP_X, TEAM_STRIP_X = 92, 150
+
+
+def strip(oid, name, x, pivot_x, alignment, team):
+    made = obj(oid, name, 1, rect((0.5, 1), (x, -6), (420, 92 if team else 44), pivot=(pivot_x, 1)),
                [OrderedDict([("type", HORIZONTAL_GROUP),
                              ("fields", OrderedDict([("spacing", 6), ("childAlignment", alignment),
                                                      ("childForceExpandWidth", False),
-                                                     ("childForceExpandHeight", False)]))])])
+                                                     ("childForceExpandHeight", False),
+                                                     ("childControlWidth", False),
+                                                     ("childControlHeight", False)]))])])
+    if team:
+        made["scale"] = [0.8, 0.8, 1]
+    return made
 
 
 def overlay_prefab(mode):
@@ -308,13 +319,13 @@ def overlay_prefab(mode):
                           ("endScreenImage", {"ref": 1200})])
     objects = [
         obj(1, mode + "Overlay", None, FULL),
-        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (320, 28), pivot=(0, 1)),
+        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (180, 28), pivot=(0, 1)),
             [text(None, title, 18, MIDDLE_LEFT, colour=[1, 1, 1, 0.85])]),
         # The tutorial runs without a clock: its label is kept (the HUD writes it) but not shown.
         obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)],
             active=kind != "TutorialGamemodeUIOverlay"),
-        strip(4, "AvatarsLeft", -150, 1, MIDDLE_RIGHT),
-        strip(5, "AvatarsRight", 150, 0, MIDDLE_LEFT),
+        strip(4, "AvatarsLeft", -(TEAM_STRIP_X if team else FFA_STRIP_X), 1, UPPER_RIGHT, team),
+        strip(5, "AvatarsRight", TEAM_STRIP_X if team else FFA_STRIP_X, 0, UPPER_LEFT, team),
         # The round banner: its image's parent is what a round end shows and the next wait hides.
         obj(11, "RoundBanner", 1, rect((0.5, 0.5), (0, 120), (640, 150)), active=False),
         obj(12, "BannerImage", 11, FULL, [image(1200, dark)]),
@@ -332,7 +343,7 @@ def overlay_prefab(mode):
             obj(6, "LastOrderScore", 1, rect((0.5, 1), (-110, -34), (60, 48)), [text(600, "00", 30)]),
             obj(7, "ResistanceScore", 1, rect((0.5, 1), (110, -34), (60, 48)), [text(700, "00", 30)]),
             # The round under the mode's title (the compass runs below the clock).
-            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (320, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
+            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (180, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
             obj(9, "PlayersLeftPopup", 1, rect((0.5, 1), (0, -112), (240, 40)), [image(None, dark)], active=False),
             obj(10, "LastOrderPlayersLeft", 9, rect((0.5, 0.5), (-60, 0), (80, 36)), [text(1000, "0", 26)]),
             obj(19, "ResistancePlayersLeft", 9, rect((0.5, 0.5), (60, 0), (80, 36)), [text(1100, "0", 26)]),
