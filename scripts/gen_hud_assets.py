@@ -273,6 +273,59 @@ OVERLAY_CARDS = {"BombDefuseUIOverlay": "BombDefuseAvatar", "IntelGatherUIOverla
                  "SecureTheAreaOverlay": "TeamAvatar", "FreeForAllUIOverlay": "FFAAvatar"}
 
 
+# ---- the round and match result effects (assets/prefabs/hud/effects/<Effect>.prefab.json): a
+# coloured band that sweeps open behind the overlay's banner when the effects manager plays it
+# (its animator's "Start" trigger); the overlays name them and prepare them in every match scene.
+RESULT_EFFECTS = OrderedDict([
+    ("RoundWon", ([1, 0.78, 0.2, 0.75], 7480)),
+    ("RoundLost", ([0.8, 0.12, 0.12, 0.75], 7481)),
+    ("MatchWon", ([1, 0.78, 0.2, 0.9], 7482)),
+    ("MatchLost", ([0.8, 0.12, 0.12, 0.9], 7483)),
+])
+RESULT_ANIMATOR = "animators/hud/ResultEffect"
+# The sweep: the band's width from a fifth to a little over its own and back, in 0.45 s.
+RESULT_SWEEP = [[0, 0.2, 0, 0], [0.3, 1.06, 0, 0], [0.45, 1, 0, 0]]
+
+
+def effect_address(name):
+    return "identities/hud/effects/" + name
+
+
+def result_animator():
+    return OrderedDict([
+        ("parameters", [OrderedDict([("name", "Start"), ("type", "Trigger")])]),
+        ("layers", [OrderedDict([
+            ("name", "Base Layer"), ("weight", 1.0), ("defaultState", "Idle"),
+            ("states", [
+                OrderedDict([("name", "Idle"), ("clip", OrderedDict([("name", "resultIdle"), ("length", 1.0), ("loop", True)])),
+                             ("transitions", [OrderedDict([("to", "Sweep"), ("hasExitTime", False), ("duration", 0),
+                                                           ("conditions", [OrderedDict([("parameter", "Start"), ("mode", "If")])])])])]),
+                OrderedDict([("name", "Sweep"),
+                             ("clip", OrderedDict([("name", "resultSweep"), ("length", RESULT_SWEEP[-1][0]), ("loop", False),
+                                                   ("curves", [OrderedDict([("path", ""), ("property", "localScale.x"),
+                                                                            ("keys", RESULT_SWEEP)])])])),
+                             ("transitions", [OrderedDict([("to", "Idle"), ("hasExitTime", True), ("exitTime", 1.0),
+                                                           ("duration", 0), ("conditions", [])])])]),
+            ])])]),
+    ])
+
+
+def effect_prefab(name):
+    colour, _ = RESULT_EFFECTS[name]
+    return {"objects": [obj(1, name + "Effect", None, rect((0, 0), (0, 0), (320, 24), anchor_max=(1, 1)), [
+        image(110, colour),
+        OrderedDict([("type", "Animator"), ("id", 120), ("fields", {"controller": {"asset": RESULT_ANIMATOR}})]),
+        OrderedDict([("type", "AnimVFXEntity"), ("id", 130),
+                     ("fields", OrderedDict([("identityType", {"asset": effect_address(name)}),
+                                             ("animators", [{"ref": 120}])]))]),
+    ])]}
+
+
+def effect_identity(name):
+    return OrderedDict([("name", name + "Effect"), ("addressablePath", "prefabs/hud/effects/" + name),
+                        ("addressableHashTableID", RESULT_EFFECTS[name][1])])
+
+
 def card_identity(kind):
     card = OVERLAY_CARDS.get(kind)
     address = "identities/hud/avatars/" + card if card else None
@@ -331,6 +384,8 @@ def overlay_prefab(mode):
         obj(12, "BannerImage", 11, FULL, [image(1200, dark)]),
         obj(13, "EndScreenText", 12, rect((0.5, 0.5), (0, 20), (620, 80)), [text(1300, "", 64)]),
     ]
+    fields["wonMatchClipIdentity"] = {"asset": effect_address("RoundWon" if team else "MatchWon")}
+    fields["lostMatchClipIdentity"] = {"asset": effect_address("RoundLost" if team else "MatchLost")}
     card = card_identity(kind)
     if card:
         fields["playerAvatarIdentity"] = {"asset": card}
@@ -338,7 +393,9 @@ def overlay_prefab(mode):
         fields.update([("resistanceScoreText", {"ref": 700}), ("lastOrderScoreText", {"ref": 600}),
                        ("roundText", {"ref": 800}), ("endScreenRoundText", {"ref": 1400}),
                        ("playersLeftPopup", {"ref": 9}), ("resistancePlayersLeftText", {"ref": 1100}),
-                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500})])
+                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500}),
+                       ("wonMatchClipIdentityFinalRound", {"asset": effect_address("MatchWon")}),
+                       ("lostMatchClipIdentityFinalRound", {"asset": effect_address("MatchLost")})])
         objects += [
             obj(6, "LastOrderScore", 1, rect((0.5, 1), (-110, -34), (60, 48)), [text(600, "00", 30)]),
             obj(7, "ResistanceScore", 1, rect((0.5, 1), (110, -34), (60, 48)), [text(700, "00", 30)]),
@@ -443,6 +500,23 @@ def overlay_manifest(text_):
     return text_
 
 
+def effects_manifest(text_):
+    """Adds the result effects' templates, identities and animator after the overlays' entries."""
+    entries = [(RESULT_ANIMATOR, RESULT_ANIMATOR + ".animator.json", "animator")]
+    for name in RESULT_EFFECTS:
+        entries += [("prefabs/hud/effects/" + name, "prefabs/hud/effects/%s.prefab.json" % name, "prefab"),
+                    (effect_address(name), effect_address(name) + ".json", "json")]
+    for address, file_, kind in entries:
+        if '"' + address + '"' in text_:
+            continue
+        anchor = text_.rfind('"prefabs/hud/overlays/')
+        if anchor < 0:
+            raise SystemExit("manifest: no overlay entry to add " + address + " after")
+        end = text_.index("\n", anchor) + 1
+        text_ = text_[:end] + '    "%s": {"file": "%s", "type": "%s"},\n' % (address, file_, kind) + text_[end:]
+    return text_
+
+
 def main():
     check = "--check" in sys.argv[1:]
     outputs = OrderedDict()
@@ -450,9 +524,13 @@ def main():
     for mode in OVERLAYS:
         outputs["prefabs/hud/overlays/%s.prefab.json" % mode] = json_text(overlay_prefab(mode), 1)
         outputs["identities/hud/overlays/%s.json" % mode] = json_text(overlay_identity(mode), 2)
+    for name in RESULT_EFFECTS:
+        outputs["prefabs/hud/effects/%s.prefab.json" % name] = json_text(effect_prefab(name), 1)
+        outputs[effect_address(name) + ".json"] = json_text(effect_identity(name), 2)
+    outputs[RESULT_ANIMATOR + ".animator.json"] = json_text(result_animator(), 2)
     outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
-        outputs["manifest.json"] = overlay_manifest(manifest(f.read())).encode()
+        outputs["manifest.json"] = effects_manifest(overlay_manifest(manifest(f.read()))).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0
 
 

@@ -30,6 +30,7 @@
 #include "hud/screens/hud_screen_types.hpp"
 #include "hud/screens/mode_overlays.hpp"
 #include "hud/screens/player_avatar_ffa.hpp"
+#include "match/game_mode_events.hpp"
 #include "net/net_types.hpp"
 #include "net/support/replication_world.hpp"
 #include "platform/audio_studio.hpp"
@@ -163,6 +164,103 @@ TEST_F(OverlayImageTest, TheFreeForAllCardsStandApartBesideTheClockOnBothScreens
         Compare(*shot, screen.reference);
         engine::DestroyImmediate(&overlay->gameObject());
         device.reset();
+    }
+}
+
+// Every shipped overlay names its won and lost effects (the team overlays their match effects
+// too), and each is a prepared effect with an animator.
+TEST_F(OverlayImageTest, EveryShippedOverlayNamesItsResultEffects) {
+    if (!Open(1280, 720)) QM_SKIP_WITHOUT_GL(why);
+    match->players = {Player("me", 1)};
+    settings->maxPlayers = 2;
+    net->SetCurrentMatch(match);
+    VFXManager* vfx = VFXManager::instance();
+    ASSERT_NE(vfx, nullptr);
+    for (const char* mode : {"BombDefuse", "IntelGather", "SecureTheArea", "FreeForAll", "Practice", "Tutorial"}) {
+        SCOPED_TRACE(mode);
+        GamemodeUIBase* overlay = Overlay(mode);
+        ASSERT_NE(overlay, nullptr);
+        std::vector<IdentityPtr> effects{overlay->wonMatchClipIdentity, overlay->lostMatchClipIdentity};
+        if (auto* team = dynamic_cast<GamemodeCQBUIBase*>(overlay)) {
+            effects.push_back(team->wonMatchClipIdentityFinalRound);
+            effects.push_back(team->lostMatchClipIdentityFinalRound);
+        }
+        Frames(10);
+        for (const IdentityPtr& effect : effects) {
+            ASSERT_TRUE(effect);
+            const auto it = std::find_if(vfx->cachedAnimators.begin(), vfx->cachedAnimators.end(),
+                                         [&](const auto& e) { return e.first && *e.first == *effect; });
+            ASSERT_NE(it, vfx->cachedAnimators.end()) << effect->name << " was not prepared";
+            ASSERT_TRUE(it->second.entity);
+            EXPECT_EQ(it->second.entity->animators.size(), 1u);
+            EXPECT_NE(it->second.entity->GetComponent<engine::Image>(), nullptr);
+        }
+        engine::DestroyImmediate(&overlay->gameObject());
+    }
+    EXPECT_EQ(vfx->cachedAnimators.size(), 4u) << "four effects, each prepared once";
+}
+
+// A won round and then a lost one in a bomb-defuse match: each plays its own effect, a band
+// sweeping open behind the banner's "VICTORY" or "DEFEAT" (the one before hidden), and the wait
+// for the next round hides the banner.
+TEST_F(OverlayImageTest, AWonAndALostRoundPlayTheirEffectsBehindTheBanner) {
+    if (!Open(1280, 720)) QM_SKIP_WITHOUT_GL(why);
+    match->gamemode = MatchGameModeType::BombDefuse;
+    settings->maxPlayers = 4;
+    match->players.clear();
+    for (int i = 0; i < 4; ++i) {
+        auto p = Player(i == 0 ? "me" : "p" + std::to_string(i), i + 1);
+        p->playerName = "Player " + std::to_string(i);
+        p->team = i % 2 == 0 ? PlayerTeam::Resistance : PlayerTeam::LastOrder;
+        p->SetSide(i % 2 == 0 ? PlayerSide::Attacker : PlayerSide::Defender);
+        match->players.push_back(p);
+    }
+    auto scores = [&](int resistance, int lastOrder, int round) {
+        NetworkHashtable& t = settings->matchCustomProperties;
+        for (const char* key : {"Resistance", "LastOrder", "Round"}) t.RemoveKey(key);
+        t.Add("Resistance", resistance);
+        t.Add("LastOrder", lastOrder);
+        t.Add("Round", round);
+    };
+    scores(0, 0, 1);
+    net->SetCurrentMatch(match);
+    auto* overlay = dynamic_cast<GamemodeCQBUIBase*>(Overlay("BombDefuse"));
+    ASSERT_NE(overlay, nullptr);
+    Frames(3);
+    struct Round {
+        int resistance, lastOrder;
+        const char* effect;
+        const char* text;
+        const char* reference;
+    };
+    engine::Image* before = nullptr;
+    for (const Round& round : {Round{1, 0, "RoundWonEffect", "VICTORY", "overlay_round_won"},
+                               Round{1, 1, "RoundLostEffect", "DEFEAT", "overlay_round_lost"}}) {
+        SCOPED_TRACE(round.text);
+        scores(round.resistance, round.lastOrder, round.resistance + round.lastOrder + 1);
+        match->matchState = MatchState::RoundEndedPhase;
+        overlay->OnMatchStateChanged(MatchState::GamePhase, MatchState::RoundEndedPhase, NetworkHashtable{});
+        ASSERT_TRUE(overlay->endScreenImage);
+        engine::Image* image = overlay->endScreenImage.get();
+        auto* effect = image->GetComponent<AnimVFXEntity>();
+        ASSERT_NE(effect, nullptr) << "the round played no prepared effect";
+        EXPECT_EQ(effect->identityType ? effect->identityType->name : "", round.effect);
+        EXPECT_TRUE(image->gameObject().activeInHierarchy());
+        EXPECT_EQ(overlay->endScreenText->text, round.text);
+        EXPECT_TRUE(overlay->endScreenText->gameObject().activeInHierarchy());
+        if (before) {
+            EXPECT_FALSE(before->gameObject().activeSelf()) << "the earlier effect stays up";
+        }
+        Frames(2);
+        EXPECT_TRUE(effect->animators[0]->GetCurrentAnimatorStateInfo(0).IsName("Sweep"));
+        Frames(60);
+        const auto shot = Shot();
+        Compare(*shot, round.reference);
+        match->matchState = MatchState::WaitingForPlayersToBeReadyInMatchPhase;
+        match::WaitingForPlayersToBeReadyInMatch().Invoke(NetworkHashtable{});
+        EXPECT_FALSE(image->gameObject().activeInHierarchy()) << "the banner stays after the round";
+        overlay->gameObject().SetActive(true);
+        before = image;
     }
 }
 
