@@ -486,18 +486,25 @@ def manifest(text_):
     return text_[:end] + entry + text_[end:]
 
 
-def overlay_manifest(text_):
-    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
-    for address, entry in (("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json\", \"type\": \"prefab"),
-                           ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json\", \"type\": \"json")):
+def add_after(text_, anchor_prefix, entries):
+    """Adds each (address, file, type) entry missing from the manifest after the last entry
+    whose address starts with anchor_prefix."""
+    for address, file_, kind in entries:
         if '"' + address + '"' in text_:
             continue
-        anchor = text_.rfind('"identities/hud/overlays/')
+        anchor = text_.rfind('"' + anchor_prefix)
         if anchor < 0:
             raise SystemExit("manifest: no overlay entry to add " + address + " after")
         end = text_.index("\n", anchor) + 1
-        text_ = text_[:end] + '    "%s": {"file": "%s"},\n' % (address, entry) + text_[end:]
+        text_ = text_[:end] + '    "%s": {"file": "%s", "type": "%s"},\n' % (address, file_, kind) + text_[end:]
     return text_
+
+
+def overlay_manifest(text_):
+    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
+    return add_after(text_, "identities/hud/overlays/", [
+        ("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json", "prefab"),
+        ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json", "json")])
 
 
 def effects_manifest(text_):
@@ -506,15 +513,7 @@ def effects_manifest(text_):
     for name in RESULT_EFFECTS:
         entries += [("prefabs/hud/effects/" + name, "prefabs/hud/effects/%s.prefab.json" % name, "prefab"),
                     (effect_address(name), effect_address(name) + ".json", "json")]
-    for address, file_, kind in entries:
-        if '"' + address + '"' in text_:
-            continue
-        anchor = text_.rfind('"prefabs/hud/overlays/')
-        if anchor < 0:
-            raise SystemExit("manifest: no overlay entry to add " + address + " after")
-        end = text_.index("\n", anchor) + 1
-        text_ = text_[:end] + '    "%s": {"file": "%s", "type": "%s"},\n' % (address, file_, kind) + text_[end:]
-    return text_
+    return add_after(text_, "prefabs/hud/overlays/", entries)
 
 
 def main():
