@@ -22,3 +22,25 @@ def write_or_check(assets, outputs, check):
                 f.write(blob)
             print("written: assets/" + rel)
     return differs
+
+
+def manifest_with(assets, entries):
+    """The manifest's text with these address entries. It keeps one entry per line: the lines of
+    these addresses are rewritten where they stand (other generators and authors append after
+    them) and missing ones are added after the last entry."""
+    import json
+    lines = open(os.path.join(assets, "manifest.json")).read().split("\n")
+    missing = []
+    for a, e in entries.items():
+        text = '    "%s": %s' % (a, json.dumps(e))
+        at = next((i for i, l in enumerate(lines) if l.strip().startswith('"%s"' % a)), None)
+        if at is None:
+            missing.append(text)
+        else:
+            lines[at] = text + ("," if lines[at].rstrip().endswith(",") else "")
+    if missing:
+        at = max(i for i, l in enumerate(lines) if l.strip().startswith('"'))
+        if not lines[at].rstrip().endswith(","):
+            lines[at] = lines[at].rstrip() + ","
+        lines[at + 1:at + 1] = [m + "," for m in missing[:-1]] + [missing[-1]]
+    return "\n".join(lines)
