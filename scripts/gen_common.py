@@ -1,6 +1,21 @@
-"""The step every asset generator ends with: write what changed, or with --check only name it."""
+"""The step every asset generator ends with: write what changed, or with --check only name it;
+and the small writers they share (PNG pictures, manifest entries)."""
 
 import os
+import struct
+import zlib
+
+
+def png(pixels, w, h):
+    """An 8-bit RGBA PNG of w x h from the flat pixel list (rows top first)."""
+    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    return data + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def write_or_check(assets, outputs, check):

@@ -16,28 +16,15 @@ Run from the repository root: python3 scripts/gen_touch_templates.py
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
-from gen_common import manifest_with, write_or_check
+from gen_common import manifest_with, png, write_or_check
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 SIZE = 64
 
 
 # ---------------------------------------------------------------- icons
-
-def png(pixels, w, h):
-    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    return data + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
 
 def icon(inside):
     """inside(u, v) gives True/False or an opacity between 0 and 1."""
