@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/item_database_manager.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/effects/anim_vfx_entity.hpp"
@@ -39,6 +38,7 @@
 #include "net/net_types.hpp"
 #include "net/support/replication_world.hpp"
 #include "platform/audio_studio.hpp"
+#include "support/item_database_holder.hpp"
 #include "support/reference_image.hpp"
 #include "support/render_fixture.hpp"
 
@@ -126,12 +126,7 @@ void OperatorWithoutAPortrait(const char* id) {
     op->SetItemId(id);
     db->operatorClientDatabase.push_back(op);
     db->cachedOperatorClientServerData.TryAdd(id, op);
-    auto* holder = engine::GameObject::Create("catalogue");
-    holder->SetActive(false);
-    auto* manager = holder->AddComponent<backend::ItemDatabaseManager>();
-    manager->itemDatabaseAsset = engine::AssetReference{};
-    manager->itemDatabase = db;
-    holder->SetActive(true);
+    testing_support::HoldItemDatabase(db);
 }
 
 // The share of the shot's pixels inside the box that are (near) white.
