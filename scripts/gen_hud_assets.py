@@ -57,15 +57,19 @@ def compass_strip():
         centre = (heading * STRIP_PX_PER_DEGREE + STRIP_WIDTH // 2) % STRIP_WIDTH
         rows = LETTERS[letter]
         left = centre - len(rows[0]) * LETTER_SCALE // 2
-        colour = (255, 200, 60, 255) if letter == "N" else ink
-        for ry, row in enumerate(rows):
-            for rx, lit in enumerate(row):
-                if lit != "#":
-                    continue
-                for dy in range(LETTER_SCALE):
-                    for dx in range(LETTER_SCALE):
-                        put(left + rx * LETTER_SCALE + dx, 2 + ry * LETTER_SCALE + dy, colour)
+        stamp(put, rows, left, 2, LETTER_SCALE, (255, 200, 60, 255) if letter == "N" else ink)
     return pixels
+
+
+def stamp(put, rows, left, top, scale, colour):
+    """Draws a glyph (rows top down, "#" lit) with its top left at (left, top), scale pixels a cell."""
+    for ry, row in enumerate(rows):
+        for rx, lit in enumerate(row):
+            if lit != "#":
+                continue
+            for dy in range(scale):
+                for dx in range(scale):
+                    put(left + rx * scale + dx, top + ry * scale + dy, colour)
 
 
 def png_rgba(pixels, width, height):
@@ -126,14 +130,9 @@ def card_picture(colours, mark):
             pixels.append(tuple(round(g + (f - g) * a) for g, f in zip(ground, figure)) + (255,))
     if mark:
         rows, ink = CARD_MARKS[mark]
-        left = (n - len(rows[0]) * CARD_MARK_SCALE) // 2
-        for ry, row in enumerate(rows):
-            for rx, lit in enumerate(row):
-                if lit != "#":
-                    continue
-                for dy in range(CARD_MARK_SCALE):
-                    for dx in range(CARD_MARK_SCALE):
-                        pixels[(6 + ry * CARD_MARK_SCALE + dy) * n + left + rx * CARD_MARK_SCALE + dx] = ink + (255,)
+        def put(x, y, c):
+            pixels[y * n + x] = c
+        stamp(put, rows, (n - len(rows[0]) * CARD_MARK_SCALE) // 2, 6, CARD_MARK_SCALE, ink + (255,))
     return pixels
 
 
