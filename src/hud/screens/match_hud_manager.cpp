@@ -81,6 +81,15 @@ MatchPlayerPtr FindPlayer(const Match* match, const std::string& id) {
         if (p && p->playerID == id) return p;
     return nullptr;
 }
+
+// The events raised per hit and per ping, one kept instance of each: a fresh event object
+// would make its (empty) call list on every raise. They carry no calls of their own, so a
+// raise reaches the global listeners only, as a fresh one did.
+template <class E>
+E& KeptEvent() {
+    static E e;
+    return e;
+}
 }  // namespace
 
 bool CutMessageText(std::string& text) {
@@ -265,7 +274,7 @@ void MatchGameplayUIManager::OnPingPosition(const std::string& fromPlayerID, eng
         engine::Debug::LogError("A ping at a position that is not finite is not shown");
         return;
     }
-    GlobalUIPingEvent().Invoke(type, position, fromPlayerID);
+    KeptEvent<GlobalUIPingEvent>().Invoke(type, position, fromPlayerID);
     if (!markerManager) return;
     if (MarkerBase* marker = markerManager->DisplayCustomMarkerFromEntity(pingMarkerID, position, type))
         FrontendFx::FadeIn(&marker->gameObject(), nullptr, nullptr, 1.0f);
@@ -290,7 +299,7 @@ void MatchGameplayUIManager::PingPosition(const InputEventData& data) {
     const int layer = hitObject ? hitObject->layer() : 0;
     OnPingPosition(LocalPlayerID(), hit.point, type, hit.normal, layer);
     if (StormvaleNetwork::hasInstance()) StormvaleNetwork::instance()->Ping(hit.point, hit.normal, layer, type);
-    player::UIPingEvent().Invoke(type);
+    KeptEvent<player::UIPingEvent>().Invoke(type);
 }
 
 void MatchGameplayUIManager::PingPosition(bool /*hasTouch*/, int /*fingerId*/, engine::Vector2 /*position*/) {
@@ -553,7 +562,7 @@ void MatchGameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, en
 
 void MatchGameplayUIManager::HandleNearHit(ScreenEffects effect, engine::Vector3 offenderPosition,
                                            engine::GameObject* victim) {
-    ScreenEffectsEvent().Invoke(effect, true);
+    KeptEvent<ScreenEffectsEvent>().Invoke(effect, true);
     if (!victim) return;
     nearVictim_ = engine::Ref<engine::GameObject>(victim);
     pointers.HandleNearHit(offenderPosition, *PoseOf(nearVictim_));
