@@ -357,13 +357,20 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         // He turns on the look pad: the compass and the ping marker follow.
         if (InControl()) {
             const std::string headingBefore = touch_step3::CompassDegrees();
-            const bool markerBefore = touch_step3::PingMarkerAt(spot) != nullptr;
+            auto onScreen = [&]() -> std::optional<engine::Vector3> {
+                PingInfoMarker* m = touch_step3::PingMarkerAt(spot);
+                engine::Image* image = m ? m->GetCurrentMainImage() : nullptr;
+                if (!image) return std::nullopt;
+                return image->rectTransform().transform().position();
+            };
+            const std::optional<engine::Vector3> markerBefore = onScreen();
             look(240, 0);
             EXPECT_FALSE(headingBefore.empty()) << "no compass heading";
             EXPECT_NE(touch_step3::CompassDegrees(), headingBefore) << "the compass did not follow his turn";
-            // The ping marker stays shown through the turn (its place on screen is not checked:
-            // it stays at the screen's middle as he turns, which is still open).
-            EXPECT_TRUE(markerBefore && touch_step3::PingMarkerAt(spot)) << "the ping marker went during the turn";
+            const std::optional<engine::Vector3> markerAfter = onScreen();
+            ASSERT_TRUE(markerBefore && markerAfter) << "the ping marker went during the turn";
+            EXPECT_GT(std::hypot(markerAfter->x - markerBefore->x, markerAfter->y - markerBefore->y), 1.0f)
+                << "the ping marker did not move on screen as he turned";
         }
     } else {
         ADD_FAILURE() << "no ping wheel laid out, or he is not in control";
