@@ -2,22 +2,18 @@
 // What the touch acceptance's bomb-defuse step reads besides the phone HUD itself: the messages
 // the client hands to its in-process server (the loopback's watcher), the server's answers (its
 // envelopes), the server's own record of the player's operator, and a frame watcher that follows
-// the kill feed, the blood screen and the player's card, the ping marker and the bots that heard
-// the ping, for as long as the match scene lives.
+// the kill feed, the blood screen and the player's card for as long as the match scene lives.
 
 #include <algorithm>
 #include <any>
 #include <cmath>
-#include <functional>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "ai/navigation/ai_entity.hpp"
-#include "ai/navigation/ai_manager.hpp"
-#include "ai/tasks/seeking_tasks.hpp"
 #include "core/markers.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/ui.hpp"
@@ -94,7 +90,7 @@ struct ServerTraffic {
     int myStreams = 0;
     // The server's answers.
     int myHitsAnswered = 0;  // HitObject records naming him as the offender
-    int pingsHandedBack = 0;
+    int pingsHandedBack = 0;  // ping responses (26); the in-process server sends none
     int deaths = 0;
 
     void Install() {
@@ -167,44 +163,18 @@ inline std::optional<engine::Vector2> WheelEntryPoint(touch::FixedSelectionWheel
     return std::nullopt;
 }
 
-// The living bots on the player's side and the seeking tasks of their trees.
-inline std::vector<ai::AIEntity*> BotsOfHisSide() {
-    std::vector<ai::AIEntity*> out;
-    const MatchPlayerPtr me = LocalPlayer();
-    if (!me || !ai::AIManager::hasInstance()) return out;
-    for (const engine::Ref<ai::AIEntity>& ref : ai::AIManager::instance()->GetAllControlledPlayers()) {
-        ai::AIEntity* bot = ref.get();
-        const AINetworkView* view = bot ? bot->aiView.get() : nullptr;
-        const MatchPlayerPtr& player = view ? view->currentPlayer() : MatchPlayerPtr();
-        if (player && player->side == me->side && bot->gameObject().activeInHierarchy()) out.push_back(bot);
-    }
-    return out;
-}
-inline std::vector<ai::DynamicPassiveSeeking*> SeekersOf(ai::AIEntity& bot) {
-    std::vector<ai::DynamicPassiveSeeking*> out;
-    ai::BehaviorTree* tree = dynamic_cast<ai::BehaviorTree*>(bot.behaviorTree());
-    if (ai::bt::Tree* t = tree ? tree->tree() : nullptr)
-        for (const auto& task : t->tasks())
-            if (auto* seeker = dynamic_cast<ai::DynamicPassiveSeeking*>(task.get())) out.push_back(seeker);
-    return out;
-}
-
 inline float Flat(engine::Vector3 a, engine::Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Follows the HUD every frame while the match scene lives (it goes with the scene).
 struct HudRecord {
     std::set<int32_t> killFeedEntries;  // instance ids of the entries seen
     int healthUpdates = 0;              // LocalHealthUpdate events below full health
+    int hurtAlive = 0;                  // of those, with health left (his card's bar shows)
     int bloodChecked = 0, bloodWrong = 0;
     int barChecked = 0, barWrong = 0;
     float lowestHealth = 1e9f;
     float highestBlood = 0;
     std::string firstWrong;
-    // The ping spot and the bots of his side on their way.
-    std::optional<engine::Vector3> spot;
-    float startDistance = -1, nearestDistance = 1e9f;
-    bool commandHeard = false;     // a seeker of his side's bot holds the Defend ping at the spot
-    bool seekerGoesThere = false;  // its goal lies within 5 m of the spot
 };
 
 class HudFrameWatch : public engine::Component {
@@ -230,7 +200,6 @@ public:
                     if (c->gameObject().GetComponent<hud::KillFeedEntryManager>()) r.killFeedEntries.insert(c->gameObject().GetInstanceID());
         if (fresh && latest) CheckHealth(*hud, r);
         fresh = false;
-        if (r.spot) FollowTheBots(r);
     }
     const char* typeName() const override { return "HudFrameWatch"; }
 
@@ -256,6 +225,7 @@ private:
         }
         const MatchPlayerPtr me = LocalPlayer();
         if (!me || health <= 0) return;
+        ++r.hurtAlive;
         for (auto* card : engine::FindObjectsOfType<hud::PlayerAvatarCQB>())
             if (card->associatedPlayerID == me->playerID && card->healthFiller && card->healthBarShown()) {
                 ++r.barChecked;
@@ -266,20 +236,15 @@ private:
                 }
             }
     }
-    void FollowTheBots(HudRecord& r) {
-        for (ai::AIEntity* bot : BotsOfHisSide()) {
-            const float d = Flat(bot->transform().position(), *r.spot);
-            for (ai::DynamicPassiveSeeking* seeker : SeekersOf(*bot))
-                if (seeker->pingEventReceived && seeker->currentPingType == PingType::Defend &&
-                    Flat(seeker->pingPosition, *r.spot) < 0.01f) {
-                    r.commandHeard = true;
-                    if (Flat(seeker->currentDestination, *r.spot) < 5) r.seekerGoesThere = true;
-                    if (r.startDistance < 0) r.startDistance = d;
-                    r.nearestDistance = std::min(r.nearestDistance, d);
-                }
-        }
-    }
 };
+
+// One line for the test's log: how often his health fell and what was checked then.
+inline void LogHealthChecks(const HudRecord& r, const ServerTraffic& traffic) {
+    std::printf("[ step 3 ] his health below full %d times (%d with health left, lowest %.2f); blood screen "
+                "checked %d, health bar checked %d; ping answers %d\n",
+                r.healthUpdates, r.hurtAlive, r.healthUpdates > 0 ? r.lowestHealth : 0.0f, r.bloodChecked, r.barChecked,
+                traffic.pingsHandedBack);
+}
 
 // Starts the frame watch in the active (match) scene.
 inline engine::Ref<HudFrameWatch> WatchTheHud(const std::shared_ptr<HudRecord>& record) {

@@ -213,8 +213,6 @@ void MatchGameplayUIManager::Messages::OnDisplayScoreFeedEntry(const std::string
 
 void MatchGameplayUIManager::Messages::OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position,
                                                       PingType type, engine::Vector3 normal, int physicsLayer) {
-    // The local player's own ping was shown when he placed it.
-    if (!fromPlayerID.empty() && fromPlayerID == LocalPlayerID()) return;
     std::string cut = fromPlayerID;
     if (CutMessageText(cut)) engine::Debug::LogWarning("A ping's sender id over 1 KiB was cut");
     owner_.OnPingPosition(cut, position, type, normal, physicsLayer);

@@ -293,7 +293,9 @@ TEST_F(MatchHudNetworkTest, ServerPopupTextOverOneKibibyteCutWithOneWarningAndAD
     EXPECT_EQ(deaths, 0);
 }
 
-TEST_F(MatchHudNetworkTest, TheServersCopyOfTheLocalPlayersOwnPingIsNotShownAgainOthersAre) {
+// Which clients hear a ping is the game server's business: every ping it passes on is shown,
+// one naming the local player included.
+TEST_F(MatchHudNetworkTest, EveryPingTheServerPassesOnIsShownTheLocalPlayersOwnIncluded) {
     engine::GameObject::Create("hud")->AddComponent<MatchGameplayUIManager>();
     const std::string before = StormvaleNetwork::playfabId();
     StormvaleNetwork::SetPlayfabId("me");
@@ -307,7 +309,7 @@ TEST_F(MatchHudNetworkTest, TheServersCopyOfTheLocalPlayersOwnPingIsNotShownAgai
         });
     GlobalUIPingEvent::RemoveGlobalListener(onPing);
     StormvaleNetwork::SetPlayfabId(before);
-    EXPECT_EQ(heard, (std::vector<std::string>{"p2"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"me", "p2"}));
 }
 
 TEST_F(MatchHudMessagesTest, LocalHealthToTheBloodScreenAtZeroFullOnceMoreAndTheHitPointerHidden) {
