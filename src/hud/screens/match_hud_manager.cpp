@@ -115,6 +115,10 @@ void SplitScoreFeedText(std::string_view text, std::vector<std::string>& pieces)
 PingType PingTypeOf(const InputEventData& data) {
     if (!data) return PingType::DefaultPing;
     if (const auto* type = std::any_cast<PingType>(&data->CustomData)) return *type;
+    // The ping wheel writes its kind as an integer.
+    if (const auto* kind = std::any_cast<int>(&data->CustomData))
+        if (*kind >= static_cast<int>(PingType::DefaultPing) && *kind <= static_cast<int>(PingType::RallyOnMe))
+            return static_cast<PingType>(*kind);
     engine::Debug::LogError("The ping input's data is not a ping type; placing a default ping");
     return PingType::DefaultPing;
 }
@@ -209,6 +213,8 @@ void MatchGameplayUIManager::Messages::OnDisplayScoreFeedEntry(const std::string
 
 void MatchGameplayUIManager::Messages::OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position,
                                                       PingType type, engine::Vector3 normal, int physicsLayer) {
+    // The local player's own ping was shown when he placed it.
+    if (!fromPlayerID.empty() && fromPlayerID == LocalPlayerID()) return;
     std::string cut = fromPlayerID;
     if (CutMessageText(cut)) engine::Debug::LogWarning("A ping's sender id over 1 KiB was cut");
     owner_.OnPingPosition(cut, position, type, normal, physicsLayer);
@@ -302,8 +308,12 @@ void MatchGameplayUIManager::PingPosition(const InputEventData& data) {
     KeptEvent<player::UIPingEvent>().Invoke(type);
 }
 
-void MatchGameplayUIManager::PingPosition(bool /*hasTouch*/, int /*fingerId*/, engine::Vector2 /*position*/) {
-    PingPosition(InputEventData{});
+void MatchGameplayUIManager::PingPosition(const std::any* customData) {
+    if (!customData) {
+        PingPosition(InputEventData{});
+        return;
+    }
+    PingPosition(InputEventData{EventData{true, 0, *customData}});
 }
 
 void MatchGameplayUIManager::DecreaseHealth(player::StatsPtr stats) {
