@@ -34,8 +34,9 @@ protected:
         player::MovementController* mc = e ? e->movementController.get() : nullptr;
         if (!mc || !mc->cameraBridge) return false;
         const engine::Vector3 target = object.transform().position();
-        for (float back = 0.5f; back < 2.5f; back += 0.1f)
-            for (float pitch = 0; pitch < 85; pitch += 2.5f) {
+        for (int b = 5; b < 25; ++b)
+            for (int p = 0; p < 34; ++p) {
+                const float back = 0.1f * static_cast<float>(b), pitch = 2.5f * static_cast<float>(p);
                 breach_round::Driver::Stand(me, {target.x, me.transform().position().y, target.z - back}, 0, pitch);
                 const engine::Transform& pivot = mc->cameraBridge->transform();
                 engine::RaycastHit hit;
