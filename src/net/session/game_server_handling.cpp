@@ -315,6 +315,7 @@ GameMessageRouter StormvaleNetwork::MakeGameRouter() {
     {TagOf(RS::NewPlayerJoined), [](StormvaleNetwork& n, GameMessage& m) {
         const MatchPtr match = n.currentMatch();
         if (match) match->players.push_back(m.player);
+        if (m.player) m.player->objectiveUtilitySeen = m.player->hasObjectiveUtility();
         Gameplay(n, [&](IGameplayMessageListener& l) { l.OnNewPlayerJoinedMatch(m.player); });
         n.receivedNewCustomProperties.Invoke();
      }},
@@ -354,9 +355,10 @@ GameMessageRouter StormvaleNetwork::MakeGameRouter() {
         if (!match) return;
         MatchPlayerPtr p = FindPlayer(match->players, change.playerID);
         if (!p) return;
-        bool hadUtility = p->hasObjectiveUtility();
+        const bool hadUtility = p->objectiveUtilitySeen;
         p->OverrideCustomProperties(change.customProperties);
-        if (hadUtility != p->hasObjectiveUtility())
+        p->objectiveUtilitySeen = p->hasObjectiveUtility();
+        if (hadUtility != p->objectiveUtilitySeen)
             Gameplay(n, [&](IGameplayMessageListener& l) { l.OnDefuserHasBeenPickedUp(p); });
         n.receivedNewCustomProperties.Invoke();
      }},
