@@ -195,7 +195,8 @@ void BM_OverlayFrame(benchmark::State& state) {
 
     const std::string white = "white";
     auto overlayFrame = [&] {
-        ReceivedNewCustomProperties().Invoke();
+        // Raised through the network's own event, as the game server's property messages do.
+        net->receivedNewCustomProperties.Invoke();
         if (board)
             for (size_t i = 0; i < board->cachedEntries.size() && i < match->players.size(); ++i)
                 if (auto* row = board->cachedEntries[i].get()) row->Render(match->players[i], white);

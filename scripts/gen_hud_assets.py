@@ -273,6 +273,59 @@ OVERLAY_CARDS = {"BombDefuseUIOverlay": "BombDefuseAvatar", "IntelGatherUIOverla
                  "SecureTheAreaOverlay": "TeamAvatar", "FreeForAllUIOverlay": "FFAAvatar"}
 
 
+# ---- the round and match result effects (assets/prefabs/hud/effects/<Effect>.prefab.json): a
+# coloured band that sweeps open behind the overlay's banner when the effects manager plays it
+# (its animator's "Start" trigger); the overlays name them and prepare them in every match scene.
+RESULT_EFFECTS = OrderedDict([
+    ("RoundWon", ([1, 0.78, 0.2, 0.75], 7480)),
+    ("RoundLost", ([0.8, 0.12, 0.12, 0.75], 7481)),
+    ("MatchWon", ([1, 0.78, 0.2, 0.9], 7482)),
+    ("MatchLost", ([0.8, 0.12, 0.12, 0.9], 7483)),
+])
+RESULT_ANIMATOR = "animators/hud/ResultEffect"
+# The sweep: the band's width from a fifth to a little over its own and back, in 0.45 s.
+RESULT_SWEEP = [[0, 0.2, 0, 0], [0.3, 1.06, 0, 0], [0.45, 1, 0, 0]]
+
+
+def effect_address(name):
+    return "identities/hud/effects/" + name
+
+
+def result_animator():
+    return OrderedDict([
+        ("parameters", [OrderedDict([("name", "Start"), ("type", "Trigger")])]),
+        ("layers", [OrderedDict([
+            ("name", "Base Layer"), ("weight", 1.0), ("defaultState", "Idle"),
+            ("states", [
+                OrderedDict([("name", "Idle"), ("clip", OrderedDict([("name", "resultIdle"), ("length", 1.0), ("loop", True)])),
+                             ("transitions", [OrderedDict([("to", "Sweep"), ("hasExitTime", False), ("duration", 0),
+                                                           ("conditions", [OrderedDict([("parameter", "Start"), ("mode", "If")])])])])]),
+                OrderedDict([("name", "Sweep"),
+                             ("clip", OrderedDict([("name", "resultSweep"), ("length", RESULT_SWEEP[-1][0]), ("loop", False),
+                                                   ("curves", [OrderedDict([("path", ""), ("property", "localScale.x"),
+                                                                            ("keys", RESULT_SWEEP)])])])),
+                             ("transitions", [OrderedDict([("to", "Idle"), ("hasExitTime", True), ("exitTime", 1.0),
+                                                           ("duration", 0), ("conditions", [])])])]),
+            ])])]),
+    ])
+
+
+def effect_prefab(name):
+    colour, _ = RESULT_EFFECTS[name]
+    return {"objects": [obj(1, name + "Effect", None, rect((0, 0), (0, 0), (320, 24), anchor_max=(1, 1)), [
+        image(110, colour),
+        OrderedDict([("type", "Animator"), ("id", 120), ("fields", {"controller": {"asset": RESULT_ANIMATOR}})]),
+        OrderedDict([("type", "AnimVFXEntity"), ("id", 130),
+                     ("fields", OrderedDict([("identityType", {"asset": effect_address(name)}),
+                                             ("animators", [{"ref": 120}])]))]),
+    ])]}
+
+
+def effect_identity(name):
+    return OrderedDict([("name", name + "Effect"), ("addressablePath", "prefabs/hud/effects/" + name),
+                        ("addressableHashTableID", RESULT_EFFECTS[name][1])])
+
+
 def card_identity(kind):
     card = OVERLAY_CARDS.get(kind)
     address = "identities/hud/avatars/" + card if card else None
@@ -286,12 +339,23 @@ def overlay_identity(mode):
                         ("addressableHashTableID", OVERLAYS[mode][2])])
 
 
-def strip(oid, name, x, pivot_x, alignment):
-    return obj(oid, name, 1, rect((0.5, 1), (x, -34), (420, 56), pivot=(pivot_x, 0.5)),
+UPPER_LEFT, UPPER_RIGHT = 0, 2
+# The strips hang from the top edge beside the clock; the cards keep their own size (the
+# free-for-all cards are 64 x 44, the team cards 72 x 92, drawn at 0.8).
+FFA_STRIP_X, TEAM_STRIP_X = 92, 150
+
+
+def strip(oid, name, x, pivot_x, alignment, team):
+    made = obj(oid, name, 1, rect((0.5, 1), (x, -6), (420, 92 if team else 44), pivot=(pivot_x, 1)),
                [OrderedDict([("type", HORIZONTAL_GROUP),
                              ("fields", OrderedDict([("spacing", 6), ("childAlignment", alignment),
                                                      ("childForceExpandWidth", False),
-                                                     ("childForceExpandHeight", False)]))])])
+                                                     ("childForceExpandHeight", False),
+                                                     ("childControlWidth", False),
+                                                     ("childControlHeight", False)]))])])
+    if team:
+        made["scale"] = [0.8, 0.8, 1]
+    return made
 
 
 def overlay_prefab(mode):
@@ -308,16 +372,20 @@ def overlay_prefab(mode):
                           ("endScreenImage", {"ref": 1200})])
     objects = [
         obj(1, mode + "Overlay", None, FULL),
-        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (320, 28), pivot=(0, 1)),
+        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (180, 28), pivot=(0, 1)),
             [text(None, title, 18, MIDDLE_LEFT, colour=[1, 1, 1, 0.85])]),
-        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)]),
-        strip(4, "AvatarsLeft", -150, 1, MIDDLE_RIGHT),
-        strip(5, "AvatarsRight", 150, 0, MIDDLE_LEFT),
+        # The tutorial runs without a clock: its label is kept (the HUD writes it) but not shown.
+        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)],
+            active=kind != "TutorialGamemodeUIOverlay"),
+        strip(4, "AvatarsLeft", -(TEAM_STRIP_X if team else FFA_STRIP_X), 1, UPPER_RIGHT, team),
+        strip(5, "AvatarsRight", TEAM_STRIP_X if team else FFA_STRIP_X, 0, UPPER_LEFT, team),
         # The round banner: its image's parent is what a round end shows and the next wait hides.
         obj(11, "RoundBanner", 1, rect((0.5, 0.5), (0, 120), (640, 150)), active=False),
         obj(12, "BannerImage", 11, FULL, [image(1200, dark)]),
         obj(13, "EndScreenText", 12, rect((0.5, 0.5), (0, 20), (620, 80)), [text(1300, "", 64)]),
     ]
+    fields["wonMatchClipIdentity"] = {"asset": effect_address("RoundWon" if team else "MatchWon")}
+    fields["lostMatchClipIdentity"] = {"asset": effect_address("RoundLost" if team else "MatchLost")}
     card = card_identity(kind)
     if card:
         fields["playerAvatarIdentity"] = {"asset": card}
@@ -325,12 +393,14 @@ def overlay_prefab(mode):
         fields.update([("resistanceScoreText", {"ref": 700}), ("lastOrderScoreText", {"ref": 600}),
                        ("roundText", {"ref": 800}), ("endScreenRoundText", {"ref": 1400}),
                        ("playersLeftPopup", {"ref": 9}), ("resistancePlayersLeftText", {"ref": 1100}),
-                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500})])
+                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500}),
+                       ("wonMatchClipIdentityFinalRound", {"asset": effect_address("MatchWon")}),
+                       ("lostMatchClipIdentityFinalRound", {"asset": effect_address("MatchLost")})])
         objects += [
             obj(6, "LastOrderScore", 1, rect((0.5, 1), (-110, -34), (60, 48)), [text(600, "00", 30)]),
             obj(7, "ResistanceScore", 1, rect((0.5, 1), (110, -34), (60, 48)), [text(700, "00", 30)]),
             # The round under the mode's title (the compass runs below the clock).
-            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (320, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
+            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (180, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
             obj(9, "PlayersLeftPopup", 1, rect((0.5, 1), (0, -112), (240, 40)), [image(None, dark)], active=False),
             obj(10, "LastOrderPlayersLeft", 9, rect((0.5, 0.5), (-60, 0), (80, 36)), [text(1000, "0", 26)]),
             obj(19, "ResistancePlayersLeft", 9, rect((0.5, 0.5), (60, 0), (80, 36)), [text(1100, "0", 26)]),
@@ -416,18 +486,34 @@ def manifest(text_):
     return text_[:end] + entry + text_[end:]
 
 
-def overlay_manifest(text_):
-    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
-    for address, entry in (("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json\", \"type\": \"prefab"),
-                           ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json\", \"type\": \"json")):
+def add_after(text_, anchor_prefix, entries):
+    """Adds each (address, file, type) entry missing from the manifest after the last entry
+    whose address starts with anchor_prefix."""
+    for address, file_, kind in entries:
         if '"' + address + '"' in text_:
             continue
-        anchor = text_.rfind('"identities/hud/overlays/')
+        anchor = text_.rfind('"' + anchor_prefix)
         if anchor < 0:
             raise SystemExit("manifest: no overlay entry to add " + address + " after")
         end = text_.index("\n", anchor) + 1
-        text_ = text_[:end] + '    "%s": {"file": "%s"},\n' % (address, entry) + text_[end:]
+        text_ = text_[:end] + '    "%s": {"file": "%s", "type": "%s"},\n' % (address, file_, kind) + text_[end:]
     return text_
+
+
+def overlay_manifest(text_):
+    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
+    return add_after(text_, "identities/hud/overlays/", [
+        ("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json", "prefab"),
+        ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json", "json")])
+
+
+def effects_manifest(text_):
+    """Adds the result effects' templates, identities and animator after the overlays' entries."""
+    entries = [(RESULT_ANIMATOR, RESULT_ANIMATOR + ".animator.json", "animator")]
+    for name in RESULT_EFFECTS:
+        entries += [("prefabs/hud/effects/" + name, "prefabs/hud/effects/%s.prefab.json" % name, "prefab"),
+                    (effect_address(name), effect_address(name) + ".json", "json")]
+    return add_after(text_, "prefabs/hud/overlays/", entries)
 
 
 def main():
@@ -437,9 +523,13 @@ def main():
     for mode in OVERLAYS:
         outputs["prefabs/hud/overlays/%s.prefab.json" % mode] = json_text(overlay_prefab(mode), 1)
         outputs["identities/hud/overlays/%s.json" % mode] = json_text(overlay_identity(mode), 2)
+    for name in RESULT_EFFECTS:
+        outputs["prefabs/hud/effects/%s.prefab.json" % name] = json_text(effect_prefab(name), 1)
+        outputs[effect_address(name) + ".json"] = json_text(effect_identity(name), 2)
+    outputs[RESULT_ANIMATOR + ".animator.json"] = json_text(result_animator(), 2)
     outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
-        outputs["manifest.json"] = overlay_manifest(manifest(f.read())).encode()
+        outputs["manifest.json"] = effects_manifest(overlay_manifest(manifest(f.read()))).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0
 
 
