@@ -18,8 +18,10 @@
 
 #include "offline_client.hpp"
 
+#include "backend/item_model.hpp"
 #include "core/platform_type_override.hpp"
 #include "core/save_load_manager.hpp"
+#include "core/services/weapon_services.hpp"
 #include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/prefab.hpp"
@@ -49,8 +51,11 @@ struct Seen {
     // Every shown text widget's text, and the menu header's.
     std::vector<std::string> shownTexts;
     std::string header;
-    // The loadout editor is in its attachment state with an attachment chosen.
+    // The loadout editor is in its attachment state with an attachment chosen: the chosen one's
+    // item id and slot, and the item id of what the weapon preview carries on that slot.
     bool editingAttachment = false;
+    std::string chosenAttachment, attachmentOnPreview;
+    AttachmentType chosenSlot = AttachmentType::Skins;
     // The after-match summary's result: its mode and the winner's score.
     bool hasResult = false;
     MatchGameModeType resultMode = MatchGameModeType::Tutorial;
@@ -82,6 +87,22 @@ bool HasArabic(const std::string& text) {
 class FrontendAcceptance : public app_testing::PhoneClientTest {
 protected:
 
+    // The attachment chosen in the loadout editor and what its weapon preview carries on that
+    // attachment's slot (a mounted, shown attachment model; its catalogue item's id).
+    static void LookAtThePreview(const menus::LoadoutEditorHandler& editor, Seen& s) {
+        s.chosenAttachment = editor.currentAttachmentObject->itemId();
+        s.chosenSlot = editor.currentAttachmentObject->typeOfAttachment();
+        HeldItem* preview = frontend::PageContainer::GetUISpawnedObject<HeldItem>(
+            menus::LoadoutEditorHandler::PreviewIdentity(*editor.currentWeaponObject));
+        if (!preview || !preview->gameObject().activeInHierarchy()) return;
+        auto point = preview->weaponAttachments.find(s.chosenSlot);
+        if (point == preview->weaponAttachments.end()) return;
+        AttachmentEntity* mounted = point->second.attachment.get();
+        if (!mounted || !mounted->gameObject().activeInHierarchy()) return;
+        if (const auto* item = dynamic_cast<const backend::IAttachmentObject*>(mounted->identityType.get()))
+            s.attachmentOnPreview = item->itemId();
+    }
+
     static Seen Look() {
         Seen s;
         for (frontend::PageModule* p : engine::FindObjectsOfType<frontend::PageModule>())
@@ -110,9 +131,11 @@ protected:
         for (engine::Text* t : engine::FindObjectsOfType<engine::Text>())
             if (t->gameObject().activeInHierarchy() && !t->text.empty()) s.shownTexts.push_back(t->text);
         for (menus::LoadoutEditorHandler* editor : engine::FindObjectsOfType<menus::LoadoutEditorHandler>())
-            if (editor->gameObject().activeInHierarchy())
+            if (editor->gameObject().activeInHierarchy()) {
                 s.editingAttachment = editor->currentLoadoutEditorState == menus::LoadoutEditorState::EditAttachment &&
                                       editor->currentAttachmentObject != nullptr;
+                if (s.editingAttachment && editor->currentWeaponObject) LookAtThePreview(*editor, s);
+            }
         if (frontend::PageContainer::hasInstance())
             if (engine::Text* header = frontend::PageContainer::instance()->headerText.get()) s.header = header->text;
         if (menus::SummaryAfterMatchPageSummary* summary = app_testing::AfterMatchSummary())
@@ -255,7 +278,12 @@ TEST_F(FrontendAcceptance, TheThreeWalkthroughScriptsOnOneFreshDataFolder) {
     EXPECT_FALSE(marks_["04-profile"].Window("PlayFabErrorWindow")) << "taken after the level's error window closed";
     // The armory's operators, one operator's loadout, an attachment tried on the weapon.
     EXPECT_TRUE(marks_["05-loadout"].Page("LoadoutEditorPage")) << marks_["05-loadout"].Describe();
-    EXPECT_TRUE(marks_["05-loadout"].editingAttachment) << "an attachment tried in the loadout editor";
+    const Seen& loadout = marks_["05-loadout"];
+    EXPECT_TRUE(loadout.editingAttachment) << "an attachment tried in the loadout editor";
+    // Not a skin: a scope, grip or muzzle, mounted on the weapon preview's point for its slot.
+    EXPECT_NE(loadout.chosenSlot, AttachmentType::Skins) << loadout.chosenAttachment;
+    EXPECT_FALSE(loadout.chosenAttachment.empty());
+    EXPECT_EQ(loadout.attachmentOnPreview, loadout.chosenAttachment) << "the attachment is on the weapon preview";
     EXPECT_TRUE(marks_["06-store"].Page("BundlePreviewPage")) << marks_["06-store"].Describe();
     EXPECT_FALSE(marks_["06-store"].Window("PlayFabErrorWindow")) << "taken after the showcase's error window closed";
     EXPECT_TRUE(marks_["07-settings"].Page("SettingsPage")) << marks_["07-settings"].Describe();
