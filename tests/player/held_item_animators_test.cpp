@@ -47,6 +47,16 @@ protected:
         PlayerWorldTest::SetUp();
         engine::AnimatorController::RegisterLoader();
     }
+
+    // An AR-04 animator in the entity's hands, its held-item animator.
+    static engine::Animator* HoldAr04(PlayerEntity& own) {
+        auto* holder = engine::GameObject::Create("gun");
+        holder->transform().SetParent(&own.transform());
+        engine::Animator* gun = holder->AddComponent<engine::Animator>();
+        gun->SetController(engine::LoadAssetNow<engine::AnimatorController>("animators/AR04"));
+        own.SwitchAnimatorOverride(AnimatorType::WEAPON_ANIMATOR, gun);
+        return gun;
+    }
 };
 
 TEST_F(HeldItemAnimatorsTest, EveryShippedItemControllerHasEveryStateOfTheArmsFirstLayer) {
@@ -73,11 +83,7 @@ TEST_F(HeldItemAnimatorsTest, TheHeldGunFollowsTheArmsWithoutAWarningAndItsReloa
     ASSERT_NE(own, nullptr);
     engine::Animator* arms = own->GetAnimator(AnimatorType::ARMS_ANIMATOR);
     ASSERT_NE(arms, nullptr);
-    auto* holder = engine::GameObject::Create("gun");
-    holder->transform().SetParent(&own->transform());
-    engine::Animator* gun = holder->AddComponent<engine::Animator>();
-    gun->SetController(engine::LoadAssetNow<engine::AnimatorController>("animators/AR04"));
-    own->SwitchAnimatorOverride(AnimatorType::WEAPON_ANIMATOR, gun);
+    engine::Animator* gun = HoldAr04(*own);
     own->SetTriggerAnimator("InSwitch", true, true, false, false);  // the arms drive from the switch on
     ASSERT_TRUE(own->enableAnimSync);
     const int warningsBefore = log.CountSubstring("could not be found");
@@ -99,11 +105,7 @@ TEST_F(HeldItemAnimatorsTest, ALayerWeightReachesTheAnimatorsThatHaveTheLayerWit
     ASSERT_NE(own, nullptr);
     engine::Animator* arms = own->GetAnimator(AnimatorType::ARMS_ANIMATOR);
     ASSERT_NE(arms, nullptr);
-    auto* holder = engine::GameObject::Create("gun");
-    holder->transform().SetParent(&own->transform());
-    engine::Animator* gun = holder->AddComponent<engine::Animator>();
-    gun->SetController(engine::LoadAssetNow<engine::AnimatorController>("animators/AR04"));
-    own->SwitchAnimatorOverride(AnimatorType::WEAPON_ANIMATOR, gun);
+    engine::Animator* gun = HoldAr04(*own);
     ASSERT_EQ(gun->layerCount(), 2);
     ASSERT_LT(arms->layerCount(), 7);
     for (const int layer : {6, 4, 2, -1}) own->SetFPLayerWeightAnimator(layer, 0.5f);
