@@ -199,11 +199,8 @@ void PlayerEntity::UpdateBlendValueOnTP(const std::string& name, float value, fl
 }
 
 void PlayerEntity::SetFPLayerWeightAnimator(int layerInt, float weight) {
-    // The arms, the held items and the body each have their own list of layers: only the
-    // animators whose controller has this layer take the weight.
     for (auto& [type, ref] : playerAnimators)
-        if (engine::Animator* a = ref.get(); a && layerInt >= 0 && layerInt < a->layerCount())
-            a->SetLayerWeight(layerInt, weight);
+        if (engine::Animator* a = ref.get()) a->SetLayerWeight(layerInt, weight);
 }
 
 bool PlayerEntity::GetBoolAnimator(const std::string& name) {

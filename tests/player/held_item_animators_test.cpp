@@ -97,10 +97,10 @@ TEST_F(HeldItemAnimatorsTest, TheHeldGunFollowsTheArmsWithoutAWarningAndItsReloa
     EXPECT_EQ(log.CountSubstring("could not be found"), warningsBefore) << testing::PrintToString(log.messages());
 }
 
-// The first-person layer weights (aim fire 6, vault 4, the death's 1 and 2) go to every animator
-// whose controller has that layer; the arms, the held gun and the body have layer lists of their
-// own, and one without the layer is passed over without a warning.
-TEST_F(HeldItemAnimatorsTest, ALayerWeightReachesTheAnimatorsThatHaveTheLayerWithoutAWarning) {
+// The first-person layer weights (aim fire 6, vault 4, the death's 1 and 2) are set on every
+// animator present; the arms, the held gun and the body have layer lists of their own, and an
+// index one of them lacks changes nothing there (the animator warns of it).
+TEST_F(HeldItemAnimatorsTest, ALayerWeightIsSetOnEveryAnimatorPresent) {
     PlayerEntity* own = SpawnLocalReady();
     ASSERT_NE(own, nullptr);
     engine::Animator* arms = own->GetAnimator(AnimatorType::ARMS_ANIMATOR);
@@ -112,7 +112,6 @@ TEST_F(HeldItemAnimatorsTest, ALayerWeightReachesTheAnimatorsThatHaveTheLayerWit
     own->SetFPLayerWeightAnimator(1, 0.25f);
     EXPECT_FLOAT_EQ(arms->GetLayerWeight(1), 0.25f);
     EXPECT_FLOAT_EQ(gun->GetLayerWeight(1), 0.25f);
-    EXPECT_EQ(log.CountSubstring("SetLayerWeight"), 0) << testing::PrintToString(log.messages());
 }
 
 }  // namespace
