@@ -133,6 +133,8 @@ TEST_F(DesktopAttacker, AnEscapeInTheMenuLeavesHimFreeInTheMatchWhereThePauseMen
     hud::PauseMenuHUD* menu = engine::FindObjectOfType<hud::PauseMenuHUD>();
     ASSERT_NE(menu, nullptr) << "Escape opened no pause menu";
     EXPECT_EQ(player::PlayerState::CurrentPlayerState, player::PlayerStates::Frozen);
+    PlayUntil([] { return false; }, 1.5);  // the walk's last steps settle
+    EXPECT_LT(WalkedWith(engine::KeyCode::W), 0.05f) << "he walked with the pause menu open";
 
     // ---- the open menu frees the cursor; a click on its back button closes it and locks it again
     EXPECT_NE(engine::Cursor::lockState(), engine::CursorLockMode::Locked) << "the pause menu left the cursor locked";
