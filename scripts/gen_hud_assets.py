@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The match HUD that every mode scene carries (hud_objects(), used by scripts/gen_mode_scenes.py)
-and the HUD's generated picture: the compass strip (assets/textures/hud/CompassStrip.png, with its
-manifest entry). The output is deterministic; run it again after changing a setting below, and
+and the HUD's generated pictures: the compass strip (assets/textures/hud/CompassStrip.png, with its
+manifest entry) and the team cards' portrait stand-in and empty slot (assets/hud/cards/), and the
+unknown and eliminated pictures. The output is deterministic; run it again after changing a setting below, and
 commit what it writes.
 
     scripts/gen_hud_assets.py [--check]
@@ -56,15 +57,19 @@ def compass_strip():
         centre = (heading * STRIP_PX_PER_DEGREE + STRIP_WIDTH // 2) % STRIP_WIDTH
         rows = LETTERS[letter]
         left = centre - len(rows[0]) * LETTER_SCALE // 2
-        colour = (255, 200, 60, 255) if letter == "N" else ink
-        for ry, row in enumerate(rows):
-            for rx, lit in enumerate(row):
-                if lit != "#":
-                    continue
-                for dy in range(LETTER_SCALE):
-                    for dx in range(LETTER_SCALE):
-                        put(left + rx * LETTER_SCALE + dx, 2 + ry * LETTER_SCALE + dy, colour)
+        stamp(put, rows, left, 2, LETTER_SCALE, (255, 200, 60, 255) if letter == "N" else ink)
     return pixels
+
+
+def stamp(put, rows, left, top, scale, colour):
+    """Draws a glyph (rows top down, "#" lit) with its top left at (left, top), scale pixels a cell."""
+    for ry, row in enumerate(rows):
+        for rx, lit in enumerate(row):
+            if lit != "#":
+                continue
+            for dy in range(scale):
+                for dx in range(scale):
+                    put(left + rx * scale + dx, top + ry * scale + dy, colour)
 
 
 def png_rgba(pixels, width, height):
@@ -76,6 +81,65 @@ def png_rgba(pixels, width, height):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---- the team cards' pictures (assets/hud/cards/*.png, sprites "hud/cards/<name>_sprite")
+# A plain head-and-shoulders silhouette stands for an operator without a portrait of its own;
+# the empty slot (a seat nobody holds) is the same figure, faint on a darker ground.
+CARD_SIZE = 64
+# An unspotted enemy's card is a dim figure on red under a question mark, an eliminated
+# player's a grey figure struck through with a red cross.
+CARD_SPRITES = OrderedDict([
+    # name: (ground top, ground bottom, figure), RGB; the mark drawn over it
+    ("Portrait", (((78, 90, 104), (46, 54, 64), (176, 186, 198)), None)),
+    ("EmptySlot", (((34, 38, 44), (26, 29, 34), (58, 64, 72)), None)),
+    ("Unknown", (((92, 44, 44), (56, 28, 30), (120, 74, 76)), "?")),
+    ("Eliminated", (((52, 54, 58), (36, 38, 42), (96, 100, 106)), "X")),
+])
+# 5 x 7 marks (rows top down, "#" lit), drawn at 4 pixels a cell over the figure's head.
+CARD_MARKS = {
+    "?": ([".###.", "#...#", "....#", "..##.", "..#..", ".....", "..#.."], (240, 232, 232)),
+    "X": (["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"], (225, 60, 50)),
+}
+CARD_MARK_SCALE = 4
+
+
+def card_address(name):
+    return "hud/cards/" + name + "_sprite"
+
+
+def card_picture(colours, mark):
+    """RGBA pixels, rows top down: a vertical ground, a round head over rounded shoulders
+    (4 x 4 samples a pixel for a smooth edge), and the mark, if any, over the head."""
+    top, bottom, figure = colours
+    n = CARD_SIZE
+    pixels = []
+    for y in range(n):
+        t = y / (n - 1)
+        ground = tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
+        for x in range(n):
+            inside = 0
+            for sy in range(4):
+                for sx in range(4):
+                    u, v = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                    head = (u - 32) ** 2 + (v - 24) ** 2 <= 11.5 ** 2
+                    neck = abs(u - 32) <= 5 and 30 <= v <= 42
+                    shoulders = v >= 41 and ((u - 32) / 25) ** 2 + ((v - 64) / 22) ** 2 <= 1
+                    inside += head or neck or shoulders
+            a = inside / 16
+            pixels.append(tuple(round(g + (f - g) * a) for g, f in zip(ground, figure)) + (255,))
+    if mark:
+        rows, ink = CARD_MARKS[mark]
+        def put(x, y, c):
+            pixels[y * n + x] = c
+        stamp(put, rows, (n - len(rows[0]) * CARD_MARK_SCALE) // 2, 6, CARD_MARK_SCALE, ink + (255,))
+    return pixels
+
+
+def cards_manifest(text_):
+    """Adds the card pictures' sprites after the square icon's entry."""
+    return add_after(text_, "hud/icons/Square_sprite", [(card_address(name), "hud/cards/%s.png" % name, "sprite")
+                                            for name in CARD_SPRITES])
 
 
 # ---- the HUD canvas of a mode scene
@@ -341,20 +405,24 @@ def overlay_identity(mode):
 
 UPPER_LEFT, UPPER_RIGHT = 0, 2
 # The strips hang from the top edge beside the clock; the cards keep their own size (the
-# free-for-all cards are 64 x 44, the team cards 72 x 92, drawn at 0.8).
+# free-for-all cards are 64 x 44, the team cards 72 x 92, drawn at TEAM_CARD_SCALE). Five team
+# cards a side (5 x 72 + 4 x TEAM_SPACING, scaled: 263) leave the left strip 27 clear of the
+# mode's title (20 to 200 from the left edge) on a 1280-wide screen.
 FFA_STRIP_X, TEAM_STRIP_X = 92, 150
+TEAM_CARD_SCALE, TEAM_SPACING, FFA_SPACING = 0.7, 4, 6
 
 
 def strip(oid, name, x, pivot_x, alignment, team):
     made = obj(oid, name, 1, rect((0.5, 1), (x, -6), (420, 92 if team else 44), pivot=(pivot_x, 1)),
                [OrderedDict([("type", HORIZONTAL_GROUP),
-                             ("fields", OrderedDict([("spacing", 6), ("childAlignment", alignment),
+                             ("fields", OrderedDict([("spacing", TEAM_SPACING if team else FFA_SPACING),
+                                                     ("childAlignment", alignment),
                                                      ("childForceExpandWidth", False),
                                                      ("childForceExpandHeight", False),
                                                      ("childControlWidth", False),
                                                      ("childControlHeight", False)]))])])
     if team:
-        made["scale"] = [0.8, 0.8, 1]
+        made["scale"] = [TEAM_CARD_SCALE, TEAM_CARD_SCALE, 1]
     return made
 
 
@@ -527,9 +595,11 @@ def main():
         outputs["prefabs/hud/effects/%s.prefab.json" % name] = json_text(effect_prefab(name), 1)
         outputs[effect_address(name) + ".json"] = json_text(effect_identity(name), 2)
     outputs[RESULT_ANIMATOR + ".animator.json"] = json_text(result_animator(), 2)
+    for name, (colours, mark) in CARD_SPRITES.items():
+        outputs["hud/cards/%s.png" % name] = png_rgba(card_picture(colours, mark), CARD_SIZE, CARD_SIZE)
     outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
-        outputs["manifest.json"] = effects_manifest(overlay_manifest(manifest(f.read()))).encode()
+        outputs["manifest.json"] = cards_manifest(effects_manifest(overlay_manifest(manifest(f.read())))).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0
 
 

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/effects/anim_vfx_entity.hpp"
 #include "core/identity_type.hpp"
@@ -20,6 +22,7 @@
 #include "engine/animator.hpp"
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
+#include "engine/gameobject.hpp"
 #include "engine/quality.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render_data.hpp"
@@ -29,11 +32,13 @@
 #include "hud/screens/gamemode_ui.hpp"
 #include "hud/screens/hud_screen_types.hpp"
 #include "hud/screens/mode_overlays.hpp"
+#include "hud/screens/player_avatar_bomb_defuse.hpp"
 #include "hud/screens/player_avatar_ffa.hpp"
 #include "match/game_mode_events.hpp"
 #include "net/net_types.hpp"
 #include "net/support/replication_world.hpp"
 #include "platform/audio_studio.hpp"
+#include "support/item_database_holder.hpp"
 #include "support/reference_image.hpp"
 #include "support/render_fixture.hpp"
 
@@ -114,6 +119,28 @@ protected:
     MatchSettingsPtr settings;
 };
 
+// A catalogue of one operator that has no portrait of its own.
+void OperatorWithoutAPortrait(const char* id) {
+    auto db = std::make_shared<backend::ItemDatabase>();
+    auto op = std::make_shared<backend::OperatorObject>();
+    op->SetItemId(id);
+    db->operatorClientDatabase.push_back(op);
+    db->cachedOperatorClientServerData.TryAdd(id, op);
+    testing_support::HoldItemDatabase(db);
+}
+
+// The share of the shot's pixels inside the box that are (near) white.
+float WhiteShare(const engine::Texture2D& shot, const Box& box) {
+    int white = 0, all = 0;
+    for (int y = int(box.y0) + 1; y < int(box.y1) - 1; ++y)
+        for (int x = int(box.x0) + 1; x < int(box.x1) - 1; ++x) {
+            const engine::Color c = shot.GetPixel(x, y);
+            ++all;
+            if (c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) ++white;
+        }
+    return all ? float(white) / float(all) : 1.0f;
+}
+
 // Ten players of a free-for-all, ranked by kills: the three best carry their badges, the local
 // player's card its own colour.
 TEST_F(OverlayImageTest, TheFreeForAllCardsStandApartBesideTheClockOnBothScreens) {
@@ -161,6 +188,78 @@ TEST_F(OverlayImageTest, TheFreeForAllCardsStandApartBesideTheClockOnBothScreens
         EXPECT_EQ(badges, 3);
         const auto shot = Shot();
         ASSERT_EQ(shot->width, screen.width);
+        Compare(*shot, screen.reference);
+        engine::DestroyImmediate(&overlay->gameObject());
+        device.reset();
+    }
+}
+
+// A full bomb-defuse match, five a side, at 1280 x 720 and at the phone's 1560 x 720: every card
+// on the screen, clear of the others, of the mode's title, the round, the scores and the clock;
+// the own side's cards (an operator without a portrait of its own) and a spotted enemy's show
+// the plain portrait, an unspotted enemy's the unknown sign, the seat of one who left the empty slot:
+// none is a plain white square.
+TEST_F(OverlayImageTest, TheTeamCardsStandClearOfTheTitleAndShowAPortraitOnBothScreens) {
+    struct Screen {
+        int width;
+        const char* reference;
+    };
+    OperatorWithoutAPortrait("OP10");
+    for (const Screen& screen : {Screen{1280, "overlay_team_1280"}, Screen{1560, "overlay_team_1560"}}) {
+        SCOPED_TRACE(screen.width);
+        if (!Open(screen.width, 720)) QM_SKIP_WITHOUT_GL(why);
+        match->gamemode = MatchGameModeType::BombDefuse;
+        settings->maxPlayers = 10;
+        match->players.clear();
+        for (int i = 0; i < 10; ++i) {
+            auto p = Player(i == 0 ? "me" : "p" + std::to_string(i), i + 1);
+            p->playerName = "Player " + std::to_string(i);
+            const bool own = i % 2 == 0;
+            p->team = own ? PlayerTeam::Resistance : PlayerTeam::LastOrder;
+            p->SetSide(own ? PlayerSide::Attacker : PlayerSide::Defender);
+            auto pick = std::make_shared<SelectionResult>();
+            pick->SetOperator("OP10");
+            p->selectionResult = pick;
+            if (i == 1) p->customProperties->UpdateBoxed("spotted", std::any(true));
+            match->players.push_back(p);
+        }
+        net->SetCurrentMatch(nullptr);
+        net->SetCurrentMatch(match);
+        auto* overlay = dynamic_cast<GamemodeCQBUIBase*>(Overlay("BombDefuse"));
+        ASSERT_NE(overlay, nullptr);
+        Frames(2);
+        // The last player of the other side leaves: his seat stays, empty.
+        match->players.pop_back();
+        overlay->OnMatchStateChanged(MatchState::WaitingForPlayersToBeReadyInMatchPhase, MatchState::PreparationPhase,
+                                     NetworkHashtable{});
+        Frames(2);
+        ASSERT_EQ(overlay->cachedAvatars().size(), 10u);
+        const Box screenBox{0, 0, float(screen.width), 720};
+        std::vector<Box> taken{BoxOf(*Named(*overlay, "ModeTitle")), BoxOf(*overlay->roundText),
+                               BoxOf(*overlay->resistanceScoreText), BoxOf(*overlay->lastOrderScoreText),
+                               BoxOf(*overlay->timerText)};
+        std::vector<Box> previews;
+        int portraits = 0, empty = 0;
+        for (const auto& ref : overlay->cachedAvatars()) {
+            auto* card = dynamic_cast<PlayerAvatarBombDefuse*>(ref.get());
+            ASSERT_NE(card, nullptr);
+            const Box box = BoxOf(*card);
+            EXPECT_TRUE(box.Inside(screenBox)) << "a card off the screen";
+            for (const Box& other : taken)
+                EXPECT_FALSE(box.Overlaps(other)) << "a card over another card, the title, the round, a score or the clock";
+            taken.push_back(box);
+            ASSERT_TRUE(card->operatorPreview);
+            const auto& sprite = card->operatorPreview->sprite;
+            ASSERT_TRUE(sprite) << "a preview without a picture draws white";
+            if (sprite == card->unavailable) ++empty;
+            if (sprite != card->unavailable && sprite != card->unknownOperator) ++portraits;
+            previews.push_back(BoxOf(*card->operatorPreview));
+        }
+        EXPECT_EQ(portraits, 6) << "the own five and the spotted enemy";
+        EXPECT_EQ(empty, 1);
+        const auto shot = Shot();
+        ASSERT_EQ(shot->width, screen.width);
+        for (const Box& preview : previews) EXPECT_LT(WhiteShare(*shot, preview), 0.5f) << "a white square";
         Compare(*shot, screen.reference);
         engine::DestroyImmediate(&overlay->gameObject());
         device.reset();
@@ -255,6 +354,11 @@ TEST_F(OverlayImageTest, AWonAndALostRoundPlayTheirEffectsBehindTheBanner) {
         EXPECT_TRUE(effect->animators[0]->GetCurrentAnimatorStateInfo(0).IsName("Sweep"));
         Frames(60);
         const auto shot = Shot();
+        for (const auto& card : overlay->cachedAvatars()) {
+            auto* team = dynamic_cast<PlayerAvatarCQB*>(card.get());
+            ASSERT_TRUE(team && team->operatorPreview);
+            EXPECT_LT(WhiteShare(*shot, BoxOf(*team->operatorPreview)), 0.5f) << "a white square";
+        }
         Compare(*shot, round.reference);
         match->matchState = MatchState::WaitingForPlayersToBeReadyInMatchPhase;
         match::WaitingForPlayersToBeReadyInMatch().Invoke(NetworkHashtable{});
