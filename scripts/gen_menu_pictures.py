@@ -4,8 +4,8 @@
 assets/textures/items/<ID>_icon.png: an icon for each operator, main weapon, skin and case the
 store, inventory and loadout pages show (a standing figure in its side's colour, a gun or knife
 outline, a striped swatch in the skin's colours, a crate), and for each attachment the loadout
-editor lists (a sight, a foregrip, a muzzle device); each item's `_itemIcon` names its sprite
-("textures/items/<ID>_icon_sprite").
+editor lists (a sight, a foregrip, a muzzle device); each item's `_itemIcon` (an attachment's
+`attachmentIcon`) names its sprite ("textures/items/<ID>_icon_sprite").
 assets/textures/profile/<ID>.png: the profile cosmetics' pictures (two avatars, one banner); each
 cosmetic's `addressablePath` is its sprite ("textures/profile/<ID>_sprite"), which the profile
 card, the pickers and the lobby draw.
@@ -192,6 +192,7 @@ ICONS = {
     "MZ002": muzzle((0.85, 0.55, 0.20), suppressor=False),
 }
 ICON_SIZE = 128
+ATTACHMENT_ICONS = ("SC001", "SC002", "GR001", "GR002", "MZ001", "MZ002")
 
 PROFILE = {
     "PR0001": (avatar((0.20, 0.30, 0.45), (0.85, 0.88, 0.92)), ICON_SIZE, ICON_SIZE),
@@ -218,7 +219,9 @@ def main():
         outputs["textures/items/%s_icon.png" % name] = png(draw(paint, ICON_SIZE, ICON_SIZE), ICON_SIZE, ICON_SIZE)
         address = "textures/items/%s_icon_sprite" % name
         entries[address] = {"file": "textures/items/%s_icon.png" % name, "type": "sprite"}
-        rel, text = item_outputs(name, "_itemIcon", {"asset": address})
+        # An attachment names its picture in its own field.
+        field = "attachmentIcon" if name in ATTACHMENT_ICONS else "_itemIcon"
+        rel, text = item_outputs(name, field, {"asset": address})
         outputs[rel] = text
     for name, (paint, w, h) in PROFILE.items():
         outputs["textures/profile/%s.png" % name] = png(draw(paint, w, h), w, h)
