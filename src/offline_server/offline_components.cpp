@@ -9,6 +9,7 @@
 #include "net/protocol/game_server_tags.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/session/stormvale_network.hpp"
+#include "offline_server/offline_gamemode.hpp"
 
 namespace quelmark::offline_server {
 
@@ -89,7 +90,21 @@ void OfflineObjectivePlaceable::Detected(const MatchPlayerPtr& /*player*/) {
 
 bool OfflineObjectivePlaceable::RPCReceived(const MatchPlayerPtr& sender, const std::string& methodName,
                                             const std::vector<std::shared_ptr<NetworkedValue>>& /*arguments*/) {
-    if (methodName != "Remove" || !sender || sender->side != PlayerSide::Attacker) return false;
+    if (methodName != "Remove") return false;
+    if (!sender || sender->side != PlayerSide::Attacker) {
+        // Refused: the objective stays where it lies. The sender's grab took it from the
+        // client's world as it sent the call, so the client is told this copy is gone and gets
+        // an equal one laid where the server holds it.
+        auto* base = dynamic_cast<OfflineGamemodeBase*>(server());
+        const NetworkedObjectPtr refused = networkedObject;
+        if (!base || !refused || gone()) return false;
+        auto again = std::make_shared<NetworkedObject>(
+            refused->objectID, refused->position, refused->rotation, refused->scale,
+            std::make_shared<NetworkHashtable>(refused->instantiationData ? *refused->instantiationData : NetworkHashtable()));
+        Destroy();  // may end this component: only locals from here on
+        base->InstantiateServerObject(again, true);
+        return true;  // answered: no other part of the object gets the call
+    }
     if (NetworkedObjectPtr body = match::OperatorObject(*sender->offlinePlayerData))
         if (auto* op = body->GetComponent<OfflineOperator>()) op->SetObjectiveState(true);
     DestroySilent();

@@ -358,11 +358,14 @@ engine::Routine OfflineGamemodeBase::MatchStreamRoutine() {
 }
 
 void OfflineGamemodeBase::SendMatchStream() {
-    // One writer serves every stream: the client reads it within the send. A writer someone
-    // still holds is left to them.
-    if (!streamWriter_ || streamWriter_.use_count() > 1) streamWriter_ = std::make_shared<MessageWriter>(64);
-    else streamWriter_->Clear();
-    MessageWriter* writer = streamWriter_.get();
+    // One writer, in one box, serves every stream: the client reads it within the send and
+    // the box comes back. A writer someone still holds is left to them.
+    using WriterPtr = std::shared_ptr<MessageWriter>;
+    if (streamBox_.type() != typeid(WriterPtr)) streamBox_ = WriterPtr();
+    WriterPtr& held = std::any_cast<WriterPtr&>(streamBox_);
+    if (!held || held.use_count() > 1) held = std::make_shared<MessageWriter>(64);
+    else held->Clear();
+    MessageWriter* writer = held.get();
     {
         ServerDraws draws(*this);
         timeLeft = matchTimer ? static_cast<float>(matchTimer->GetTimeRemaining()) : 0.0f;
@@ -371,7 +374,9 @@ void OfflineGamemodeBase::SendMatchStream() {
         WriteMatchStream(*writer, timeLeft, m_matchState,
                          gamemodeSettings_ ? &gamemodeSettings_->matchCustomProperties : &kEmpty);
     }
-    Send(GameServerResponseTags::SendMatchStream, streamWriter_, 0);
+    if (resultSent_) return;
+    SendAfterResult(static_cast<uint16_t>(GameServerResponseTags::SendMatchStream), std::move(streamBox_), 0,
+                    &streamBox_);
 }
 
 void OfflineGamemodeBase::SendMatchResult() {
@@ -406,7 +411,7 @@ bool OfflineGamemodeBase::Send(uint16_t tag, std::any payload, int customPlayerI
     return SendAfterResult(tag, std::move(payload), customPlayerId);
 }
 
-bool OfflineGamemodeBase::SendAfterResult(uint16_t tag, std::any payload, int customPlayerId) {
+bool OfflineGamemodeBase::SendAfterResult(uint16_t tag, std::any payload, int customPlayerId, std::any* handBack) {
     if (!connected()) return false;
     OfflineMessageReceivedEventsArgs envelope(customPlayerId, tag, std::move(payload));
     // The client's handlers draw from the process-wide generator's own state.
@@ -422,6 +427,7 @@ bool OfflineGamemodeBase::SendAfterResult(uint16_t tag, std::any payload, int cu
         }
     } restore{*this, depth};
     client->InvokeMessageReceived(envelope);
+    if (handBack) *handBack = std::move(envelope.data);
     return connected();
 }
 

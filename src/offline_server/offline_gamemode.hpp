@@ -282,8 +282,9 @@ private:
     void CreateModules();
     void SendMatchStream();
     void SendMatchResult();
-    // Send without the after-result guard (the result itself).
-    bool SendAfterResult(uint16_t tag, std::any payload, int customPlayerId = 0);
+    // Send without the after-result guard (the result itself). With handBack, the payload's
+    // box comes back there after the client has read it.
+    bool SendAfterResult(uint16_t tag, std::any payload, int customPlayerId = 0, std::any* handBack = nullptr);
     void OnSceneLoaded();
     void OnObjectDestroyedEvent(const MatchPlayerPtr& player, const std::shared_ptr<NetworkedObject>& object,
                                 const bool& isSilent);
@@ -296,7 +297,8 @@ private:
     bool setupFailed_ = false;
     bool endedStreamSeen_ = false;
     std::string missing_;
-    std::shared_ptr<MessageWriter> streamWriter_;  // the address of a game-data text the manifest lacks
+    // The match stream's writer, in the box it travels in (handed back after each send).
+    std::any streamBox_;
     engine::RoutineHandle setupRoutine_;
     engine::RoutineHandle streamRoutine_;
     bool listening_ = false;

@@ -270,16 +270,21 @@ TEST_F(PerceptionTest, CheckMatchTimeDrawsOnceAtTheSoftThresholdAndSucceedsFromT
 
 class LinkTest : public TaskTest {
 protected:
-    // A bot held at the start of a manual link across the gap; the link carries a zone.
-    Bot HeldOnLink(bool constructed, bool inAiUse, Fortifications kind = Fortifications::DOORBARRICADE) {
+    // A bot held at the start of a manual link across the gap; the link is a door's (Door-typed,
+    // below its zone), or, without a zone, a plain vault link or a door link of no zone.
+    Bot HeldOnLink(bool constructed, bool inAiUse, Fortifications kind = Fortifications::DOORBARRICADE,
+                   bool withZone = true, bool doorTyped = true) {
         nav_test::Gap();
         engine::NavMeshLink* link = nav_test::Link("door", {-2.6f, 0, 0}, {2.6f, 0, 0});
-        auto* zoneObject = engine::GameObject::Create("doorway");
-        link->transform().SetParent(&zoneObject->transform(), false);
-        zone = zoneObject->AddComponent<testing_support::TestFortificationZone>();
-        zone->fortification = kind;
-        zone->constructed = constructed;
-        zone->inAiUse = inAiUse;
+        if (doorTyped) link->gameObject().AddComponent<ai::AINavMeshLinkType>()->overrideMethod = ai::OffMeshLinkMoveMethod::Door;
+        if (withZone) {
+            auto* zoneObject = engine::GameObject::Create("doorway");
+            link->transform().SetParent(&zoneObject->transform(), false);
+            zone = zoneObject->AddComponent<testing_support::TestFortificationZone>();
+            zone->fortification = kind;
+            zone->constructed = constructed;
+            zone->inAiUse = inAiUse;
+        }
         nav_test::Surface();
         Bot b = Walker("bot", match->players[0], {-5, 0, 0});
         engine::NavMeshAgent* agent = b.entity->aiAgent();
@@ -298,6 +303,30 @@ TEST_F(LinkTest, AnOpenDoorLinkWarpsTheBotOffAndFails) {
     EXPECT_EQ(task->OnUpdate(), TaskStatus::Failure);
     EXPECT_FALSE(b.entity->aiAgent()->isOnOffMeshLink());
     EXPECT_EQ(task->fortificationZone.Value(), nullptr);
+}
+
+// Only a door link holds the bot; on any other link the mover is carrying it across, and a
+// warp there would drop its path halfway (the bot would never cross a vault).
+TEST_F(LinkTest, ADoorLinkOfNoZoneWarpsTheBotOffAndFails) {
+    Bot b = HeldOnLink(false, false, Fortifications::DOORBARRICADE, false, true);
+    auto* task = Node<ai::BlockingFortification>("BlockingFortification");
+    task->owner.SetValue(b.entity);
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Failure);
+    EXPECT_FALSE(b.entity->aiAgent()->isOnOffMeshLink());
+    EXPECT_FALSE(b.entity->aiAgent()->hasPath());
+}
+
+TEST_F(LinkTest, AVaultLinkOfNoZoneIsLeftToTheMoverAndFails) {
+    Bot b = HeldOnLink(false, false, Fortifications::DOORBARRICADE, false, false);
+    auto* task = Node<ai::BlockingFortification>("BlockingFortification");
+    task->owner.SetValue(b.entity);
+    EXPECT_EQ(task->OnUpdate(), TaskStatus::Failure);
+    engine::NavMeshAgent* agent = b.entity->aiAgent();
+    EXPECT_TRUE(agent->isOnOffMeshLink());
+    EXPECT_TRUE(agent->hasPath()) << "the path across is kept";
+    EXPECT_EQ(task->fortificationZone.Value(), nullptr);
+    agent->CompleteOffMeshLink();
+    EXPECT_TRUE(RunUntil([&] { return b.entity->transform().position().x > 4.5f; }, 600)) << "it walks on";
 }
 
 TEST_F(LinkTest, ADoorBarricadeInUseKeepsRunningAndAFreeOneIsTheResult) {

@@ -18,6 +18,8 @@
 #include "match/bomb_defuse_gamemode.hpp"
 #include "match/objective_entity.hpp"
 #include "offline_client.hpp"
+#include "offline_server/classic.hpp"
+#include "offline_server/offline_gamemode.hpp"
 #include "weapons/ai_weapon_controller.hpp"
 
 using namespace quelmark;
@@ -187,6 +189,76 @@ TEST_F(BotPickUp, AnAttackingBotTakesUpTheDroppedDefuserWithinReachOnlyAndTheSer
     EXPECT_TRUE(taker.player->hasObjectiveUtility());
     EXPECT_EQ(Carriers(), 1);
     EXPECT_FALSE(log.Contains(weapons::AIWeaponController::kNoDefuserGadget));
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+    EXPECT_EQ(log.Count(engine::LogType::Error), startErrors) << Tail();
+}
+
+// A take-up the server refuses (its sender is no attacker there): the grab has taken the
+// defuser from the client's world at once, so the server's answer lays it back where the server
+// holds it; nobody becomes carrier, and an attacker can take it up afterwards.
+TEST_F(BotPickUp, ATakeUpTheServerRefusesLaysTheDefuserBackAndItCanBeTakenUpAfterwards) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_NO_FATAL_FAILURE(IntoTheDroppedDefuser());
+    const int startErrors = log.Count(engine::LogType::Error);
+    std::vector<Attacker> bots = AttackingBots();
+    ASSERT_GE(bots.size(), 1u);
+    const Attacker& taker = bots[0];
+    auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(Network()->localMatchClient()->GetOfflineServer());
+    ASSERT_NE(server, nullptr);
+    const MatchPlayerPtr counted = server->GetPlayer(taker.player->playerIDHash);
+    ASSERT_NE(counted, nullptr);
+    ASSERT_EQ(counted->playerIDHash, taker.player->playerIDHash);
+    auto* classic = dynamic_cast<offline_server::IClassic*>(server);
+    ASSERT_NE(classic, nullptr);
+    const std::string objectiveId = classic->objectivePlaceableId();
+    const auto heldByServer = [&] {
+        std::vector<std::shared_ptr<NetworkedObject>> held;
+        for (const auto& o : server->serverNetworkedObjects)
+            if (o && o->objectID == objectiveId) held.push_back(o);
+        return held;
+    };
+    ASSERT_EQ(heldByServer().size(), 1u);
+    const Guid before = heldByServer()[0]->gameobjectID;
+
+    // The bot starts its grab as attacker; before the grab sends "Remove", the server counts it
+    // as a defender (the match player is the client's and the server's), so the call is refused.
+    ASSERT_NE(Defuser(), nullptr);
+    const engine::Ref<Grabbable> grab(Defuser()->GetComponent<Grabbable>());
+    ASSERT_TRUE(grab);
+    ai::PickUpDefuser* pick = PickUpTask(taker);
+    ASSERT_NE(pick, nullptr);
+    Frames(60, app_testing::kFrame);  // the bots come to rest
+    LayDefuserBefore(taker, 2);
+    TaskStatus status = TaskStatus::Running;
+    for (int ticks = 0; ticks < 400 && status == TaskStatus::Running && !grab->grabInProgress(); ++ticks)
+        status = Step(pick);
+    ASSERT_TRUE(grab->grabInProgress()) << "the bot started its grab; task " << static_cast<int>(status)
+                                         << " defuser active " << Defuser()->gameObject().activeInHierarchy() << Tail();
+    counted->side = PlayerSide::Defender;
+    ASSERT_TRUE(RunUntil([&] { return !grab || !grab->grabInProgress(); }, 40)) << "the grab sent \"Remove\"";
+    Frames(2, app_testing::kFrame);
+    counted->side = PlayerSide::Attacker;
+    Frames(5, app_testing::kFrame);
+    // The server still holds one dropped defuser, laid anew, and the client shows it there.
+    const auto held = heldByServer();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NE(held[0]->gameobjectID, before) << "the refused copy was replaced" << Tail();
+    match::DefuserObject* back = Defuser();
+    ASSERT_NE(back, nullptr) << Tail();
+    EXPECT_TRUE(back->gameObject().activeInHierarchy()) << "the refusal lays the defuser back" << Tail();
+    EXPECT_LT((back->transform().position() - held[0]->position).magnitude(), 0.01f);
+    EXPECT_EQ(Carriers(), 0);
+    EXPECT_FALSE(taker.player->hasObjectiveUtility());
+
+    // Counted as attacker again, the bot takes the laid-back defuser up and becomes carrier.
+    ai::PickUpDefuser* again = PickUpTask(taker);
+    ASSERT_NE(again, nullptr);
+    LayDefuserBefore(taker, 2);
+    status = TaskStatus::Running;
+    for (int ticks = 0; ticks < 400 && status == TaskStatus::Running; ++ticks) status = Step(again);
+    EXPECT_TRUE(RunUntil([&] { return taker.player->hasObjectiveUtility(); }, 40)) << Tail();
+    EXPECT_EQ(Carriers(), 1);
+    EXPECT_TRUE(heldByServer().empty());
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
     EXPECT_EQ(log.Count(engine::LogType::Error), startErrors) << Tail();
 }

@@ -267,6 +267,9 @@ protected:
                     plantedInRound = roundNumber();
                     return;
                 }
+                // The defending bots kill the planter and defuse his plant when they reach it: in
+                // the round meant to be won by the plant they hold still after it.
+                if (want == RoundWin::Plant && plantedInRound == roundNumber()) HoldTheBots(true);
                 if (want == RoundWin::Defusal && plantedInRound == roundNumber() && defusedInRound != roundNumber()) {
                     const std::vector<NetworkView*> defenders = BotOperatorsOn(PlayerSide::Defender);
                     if (defenders.empty()) return;

@@ -390,7 +390,13 @@ TEST_F(StudioTest, TheShippedBankLoadsCleanAndHoldsThePathsTheCodeNames) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages());
     for (const char* e : {"event:/GenericSelect", "event:/GenericDeny", "event:/ImpactSounds/HitElectronic",
                           "event:/UIFX/NewObjective", "event:/UIFX/UIWeaponLoadout/SetAttachment",
-                          "event:/UIFX/UIWeaponLoadout/Equip", "event:/VOs/AIVOs/DeathInterrupt"}) {
+                          "event:/UIFX/UIWeaponLoadout/Equip", "event:/VOs/AIVOs/DeathInterrupt",
+                          // the shipped guns' reloads, the head sounds of other players, the
+                          // round-end stings and the tutorial's last line
+                          "event:/Weapons/AR00/Reload", "event:/Weapons/AR04/Reload", "event:/Weapons/C4/DetonatorClick",
+                          "event:/Weapons/FragGrenade/GrenadeThrow", "event:/Weapons/FragGrenade/PinPull",
+                          "event:/Weapons/Super90/Super90ShellIn", "event:/PlayerSounds/MeleeEvent", "event:/CQB/RoundWin",
+                          "event:/CQB/RoundLose", "event:/VOs/TutorialVOs/Line13 Version 1m"}) {
         auto d = shipped.GetEventDescription(e);
         EXPECT_TRUE(d.exists) << e;
         EXPECT_GT(d.lengthMs, 0) << e;

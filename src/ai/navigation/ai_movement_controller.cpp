@@ -193,12 +193,14 @@ void AiDoorLink::Sync() {
     if (t->gameObject().activeSelf() != stands) t->gameObject().SetActive(stands);
 }
 
-bool AgentLinkMover::WaitsAtDoor(const engine::NavMeshAgent& agent) const {
-    if (!playerEntity) return false;
-    const engine::OffMeshLinkData data = agent.currentOffMeshLinkData();
-    const engine::GameObject* owner = data.owner();
+bool IsDoorLink(const engine::OffMeshLinkData& link) {
+    const engine::GameObject* owner = link.owner();
     const AINavMeshLinkType* type = owner ? owner->GetComponent<AINavMeshLinkType>() : nullptr;
     return type && type->overrideMethod == OffMeshLinkMoveMethod::Door;
+}
+
+bool AgentLinkMover::WaitsAtDoor(const engine::NavMeshAgent& agent) const {
+    return playerEntity && IsDoorLink(agent.currentOffMeshLinkData());
 }
 
 namespace {

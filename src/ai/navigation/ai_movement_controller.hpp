@@ -93,6 +93,9 @@ public:
     const char* typeName() const override { return "AINavMeshLinkType"; }
 };
 
+// The link's object carries an AINavMeshLinkType set to Door (a bot's mover holds it there).
+bool IsDoorLink(const engine::OffMeshLinkData& link);
+
 // Lives on the zone's own object; its child carries the link and the obstacle.
 class AiDoorLink : public engine::Component {
 public:

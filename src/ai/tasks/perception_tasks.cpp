@@ -376,7 +376,9 @@ TaskStatus BlockingFortification::OnUpdate() {
     if (!linkObject) return TaskStatus::Failure;
     IFortificationZone* zone = linkObject->GetComponentInParent<IFortificationZone>();
     if (!zone || !zone->isConstructed()) {
-        agent->Warp(agent->transform().position());
+        // Only a door link holds the bot at its start; any other link (a vault, a gap) is being
+        // crossed by the link mover, and a warp would drop the bot's path halfway.
+        if (IsDoorLink(link)) agent->Warp(agent->transform().position());
         return TaskStatus::Failure;
     }
     if (zone->isInAiUse()) return TaskStatus::Running;

@@ -36,6 +36,17 @@ const char* PopupName(PopupType t) {
     }
     return "none";
 }
+
+// The controllers alive, each under its serial: a step put off names its controller by
+// serial and generation only, small enough for the delayed call to need no allocation.
+std::vector<std::pair<uint64_t, PopupController*>>& LiveControllers() {
+    static std::vector<std::pair<uint64_t, PopupController*>> live;
+    return live;
+}
+uint64_t NextControllerSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- triggers
@@ -199,8 +210,14 @@ bool OperatorPopup::Freeze(const std::string& playerId, bool frozen) {
 
 // ---------------------------------------------------------------- the controller
 
-PopupController::PopupController() : hideAllButtons(std::make_unique<HideAllButtonsEvent>()) {}
-PopupController::~PopupController() { *alive_ = false; }
+PopupController::PopupController()
+    : hideAllButtons(std::make_unique<HideAllButtonsEvent>()), serial_(NextControllerSerial()) {
+    LiveControllers().emplace_back(serial_, this);
+}
+PopupController::~PopupController() {
+    *alive_ = false;
+    std::erase_if(LiveControllers(), [this](const auto& e) { return e.second == this; });
+}
 
 void PopupController::OnValidate() {
     if (!view) view = engine::Ref<NetworkView>(GetComponent<NetworkView>());
@@ -215,13 +232,14 @@ void PopupController::OnEnable() {
     ProcessNewRaycast();
 }
 
-void PopupController::Later(int frames, void (PopupController::*step)()) {
-    std::weak_ptr<bool> alive = alive_;
-    const uint64_t gen = generation_;
+void PopupController::Later(int frames) {
     FrameDelayManager::DelayMethod(
-        [this, alive, gen, step] {
-            if (alive.expired() || gen != generation_) return;
-            (this->*step)();
+        [serial = serial_, gen = generation_] {
+            for (const auto& [liveSerial, controller] : LiveControllers())
+                if (liveSerial == serial) {
+                    if (gen == controller->generation_) controller->ProcessNewRaycast();
+                    return;
+                }
         },
         frames);
 }
@@ -283,7 +301,7 @@ void PopupController::ProcessNewRaycast() {
     engine::RaycastHit hit;
     if (cam && CastPopupRay(cam->position(), cam->forward(), checkPopupDistance, hit) && hit.collider) {
         raycastsShot = 1;
-        if (ViewBlocked(cam->position(), hit.point)) return Later(5, &PopupController::ProcessNewRaycast);
+        if (ViewBlocked(cam->position(), hit.point)) return Later(5);
         auto* trigger = hit.collider->gameObject().GetComponent<quelmark::ShowPopupOnTrigger>();
         if (!trigger) return LaterContinue(hit);
         auto* known = Remembered(trigger);
@@ -291,20 +309,20 @@ void PopupController::ProcessNewRaycast() {
             if (!trigger->show()) {
                 ShowPopup(trigger, false);
                 Forget(trigger);
-                return Later(5, &PopupController::ProcessNewRaycast);
+                return Later(5);
             }
         } else if (known) {
             known->second = engine::Ref<engine::Collider>(hit.collider);
         } else {
             if (!trigger->show()) {
                 ShowPopup(trigger, false);
-                return Later(5, &PopupController::ProcessNewRaycast);
+                return Later(5);
             }
             ShowPopup(trigger, enabled());
             tempPopups.emplace_back(engine::Ref<quelmark::ShowPopupOnTrigger>(trigger), engine::Ref<engine::Collider>(hit.collider));
         }
         if (trigger->allowPassthroughRaycast()) return LaterContinue(hit);
-        return Later(5, &PopupController::ProcessNewRaycast);
+        return Later(5);
     }
     if (OnMobile()) {
         auto shown = std::move(tempPopups);
@@ -312,7 +330,7 @@ void PopupController::ProcessNewRaycast() {
         for (auto& e : shown)
             if (e.first) ShowPopup(e.first.get(), false);
     }
-    if (mine) Later(5, &PopupController::ProcessNewRaycast);
+    if (mine) Later(5);
 }
 
 void PopupController::ContinueRaycast(engine::RaycastHit previous) {
@@ -324,7 +342,7 @@ void PopupController::ContinueRaycast(engine::RaycastHit previous) {
         return OutOfScopeReset();
     ++raycastsShot;
     auto* trigger = hit.collider->gameObject().GetComponent<quelmark::ShowPopupOnTrigger>();
-    if (!trigger) return Later(5, &PopupController::ProcessNewRaycast);
+    if (!trigger) return Later(5);
     const bool colliderKnown = std::any_of(tempPopups.begin(), tempPopups.end(),
                                            [&](const auto& e) { return e.second.get() == hit.collider; });
     if (!colliderKnown) {
@@ -340,7 +358,7 @@ void PopupController::ContinueRaycast(engine::RaycastHit previous) {
         return OutOfScopeReset();
     }
     if (trigger->allowPassthroughRaycast()) return LaterContinue(hit);
-    Later(5, &PopupController::ProcessNewRaycast);
+    Later(5);
 }
 
 void PopupController::OutOfScopeReset() {
@@ -355,7 +373,7 @@ void PopupController::OutOfScopeReset() {
         ShowPopup(e.first.get(), enabled());
         tempPopups.emplace_back(e.first, engine::Ref<engine::Collider>());
     }
-    Later(1, &PopupController::ProcessNewRaycast);
+    Later(1);
 }
 
 void PopupController::ForcePopupUpdate() {

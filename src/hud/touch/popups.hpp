@@ -158,7 +158,9 @@ protected:
     virtual bool CurrentAndMine() const;
 
 private:
-    void Later(int frames, void (PopupController::*step)());
+    // Runs ProcessNewRaycast that many frame passes later, unless this controller is gone or
+    // has restarted its scan by then.
+    void Later(int frames);
     void LaterContinue(const engine::RaycastHit& hit);
     // The remembered entry of the trigger, or none.
     std::pair<engine::Ref<quelmark::ShowPopupOnTrigger>, engine::Ref<engine::Collider>>* Remembered(quelmark::ShowPopupOnTrigger* t);
@@ -167,6 +169,7 @@ private:
     // Bumped by every enable and ForcePopupUpdate-free restart: stale scheduled steps stop.
     uint64_t generation_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    uint64_t serial_ = 0;  // this controller's name to steps put off (never reused)
 };
 
 // The trigger kinds and the controller in the type registry (with the revive calls).

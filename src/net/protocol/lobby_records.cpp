@@ -33,6 +33,7 @@ MatchPlayer::MatchPlayer(const MatchPlayer& other)
       MatchPlayerFields(other),
       attachedObjects(other.attachedObjects),
       currentOperator(other.currentOperator),
+      objectiveUtilitySeen(other.objectiveUtilitySeen),
       offlinePlayerData(std::make_unique<OfflinePlayerData>(this)) {
     customProperties = std::make_shared<NetworkHashtable>(*other.customProperties);
     if (other.selectionResult) selectionResult = std::make_shared<SelectionResult>(*other.selectionResult);

@@ -153,6 +153,10 @@ public:
     // Local only: spawn records of the objects this player owns, and its operator body here.
     std::vector<std::shared_ptr<NetworkedObject>> attachedObjects;
     engine::Ref<engine::Component> currentOperator;
+    // Local only: the carrier mark as this client last took it from the player's properties. The
+    // in-process server writes the table it shares with the client before its properties message
+    // arrives, so the message handler compares with this, not with the table.
+    bool objectiveUtilitySeen = false;
     const std::unique_ptr<OfflinePlayerData> offlinePlayerData;
 
     MatchPlayer();

@@ -153,12 +153,16 @@ void StormvaleNetwork::OnGameServerMessageReceived(IUnityClient&, OfflineMessage
         }
         // UpdateProfile (53) does not exist offline.
         if (tag < 1 || tag >= TagOf(RS::UpdateProfile)) return;
-        MessageReader streamReader;  // object and match streams travel as a writer offline
+        // Object and match streams travel as a writer offline; the message holds it (and
+        // nobody writes to it) while it is read here.
+        MessageReader streamReader;
         GameMessage m;
         m.offline = true;
         m.payload.offline = &args;
         if (tag == TagOf(RS::SyncCustomValues) || tag == TagOf(RS::SendMatchStream)) {
-            streamReader = args.GetAsReader();
+            auto* writer = std::any_cast<std::shared_ptr<MessageWriter>>(&args.data);
+            if (!writer || !*writer) throw std::runtime_error("Only a writer can be converted to a reader");
+            streamReader = MessageReader((*writer)->data(), (*writer)->length());
             m.payload.reader = &streamReader;
         }
         if (Decoder decode = DecoderOf(tag)) decode(PayloadSource{nullptr, &args}, m);
@@ -311,6 +315,7 @@ GameMessageRouter StormvaleNetwork::MakeGameRouter() {
     {TagOf(RS::NewPlayerJoined), [](StormvaleNetwork& n, GameMessage& m) {
         const MatchPtr match = n.currentMatch();
         if (match) match->players.push_back(m.player);
+        if (m.player) m.player->objectiveUtilitySeen = m.player->hasObjectiveUtility();
         Gameplay(n, [&](IGameplayMessageListener& l) { l.OnNewPlayerJoinedMatch(m.player); });
         n.receivedNewCustomProperties.Invoke();
      }},
@@ -350,9 +355,10 @@ GameMessageRouter StormvaleNetwork::MakeGameRouter() {
         if (!match) return;
         MatchPlayerPtr p = FindPlayer(match->players, change.playerID);
         if (!p) return;
-        bool hadUtility = p->hasObjectiveUtility();
+        const bool hadUtility = p->objectiveUtilitySeen;
         p->OverrideCustomProperties(change.customProperties);
-        if (hadUtility != p->hasObjectiveUtility())
+        p->objectiveUtilitySeen = p->hasObjectiveUtility();
+        if (hadUtility != p->objectiveUtilitySeen)
             Gameplay(n, [&](IGameplayMessageListener& l) { l.OnDefuserHasBeenPickedUp(p); });
         n.receivedNewCustomProperties.Invoke();
      }},

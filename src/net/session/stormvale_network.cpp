@@ -96,6 +96,10 @@ std::optional<std::string> StormvaleNetwork::lastMatchUpdate() {
 void StormvaleNetwork::SetCurrentMatch(MatchPtr m) {
     // The cached local match player belongs to the match it was found in.
     if (!m || m != match_.currentMatch) localMatchPlayerCache().reset();
+    // A match taken up here starts from the carrier marks its players arrive with.
+    if (m && m != match_.currentMatch)
+        for (const MatchPlayerPtr& p : m->players)
+            if (p) p->objectiveUtilitySeen = p->hasObjectiveUtility();
     match_.currentMatch = std::move(m);
 }
 

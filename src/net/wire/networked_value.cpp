@@ -107,8 +107,14 @@ void AddSimple(Registry& r, F readFn) {
     AddCodec<T>(r, [readFn](MessageReader& rd, const WireType&) { return std::any(readFn(rd)); });
     if (added)
         r.codecs.back().readInto = [](MessageReader& rd, std::any& value) {
-            if (T* held = std::any_cast<T>(&value)) *held = F{}(rd);
-            else value = F{}(rd);
+            // Texts and lists of texts read into the value held (its storage reused).
+            if (T* held = std::any_cast<T>(&value)) {
+                if constexpr (std::is_same_v<T, std::string>) rd.ReadString(*held);
+                else if constexpr (std::is_same_v<T, std::vector<std::string>>) rd.ReadStrings(*held);
+                else *held = F{}(rd);
+            } else {
+                value = F{}(rd);
+            }
         };
 }
 

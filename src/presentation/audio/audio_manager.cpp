@@ -118,6 +118,14 @@ engine::Routine AudioManager::PlaylistRoutine(std::shared_ptr<const MusicPlaylis
         const int32_t lengthMs = platform::Audio().GetEventDescription(track.eventPath).lengthMs;
         // Whole seconds of the track, as the playlist waits (61,999 ms waits 61 s).
         const int32_t wholeSeconds = lengthMs / 1000;
+        if (wholeSeconds < 1) {
+            // A track under a second or of unknown length would be restarted every frame: it
+            // plays on as the loop it was started as until the playlist is stopped.
+            engine::Debug::LogWarningf(
+                "The music track '{}' is shorter than a second or of unknown length; it plays on as a loop",
+                track.eventPath);
+            for (;;) co_await engine::WaitSeconds{3600.0f};
+        }
         co_await engine::WaitSeconds{static_cast<float>(wholeSeconds)};
         FmodExtensions::StopLoopingAudioSafe(currentMusicPlaying, platform::StopMode::AllowFadeout);
         ++index;

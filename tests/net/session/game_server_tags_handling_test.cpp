@@ -517,3 +517,33 @@ TEST_F(GameServerTagsTest, AnUnknownValueTypeEndingATableKeepsTheKeysBeforeIt) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
     EXPECT_TRUE(log.ContainsSubstring("Unknown networked value type \"FancyModeSettings\""));
 }
+
+// The in-process server writes the carrier mark into the very table the client's player holds
+// and then sends that table: the client still hears of each change of the mark once, and of
+// nothing when the mark stays as it was.
+TEST_F(GameServerTagsTest, TheInProcessServersSharedTableStillAnnouncesEachChangeOfTheCarrierMark) {
+    Reset(true, false);
+    const MatchPlayerPtr p2 = match->players[1];
+    auto shared = [&] { return Object(UpdateCustomProperties("p2", p2->customProperties)); };
+    p2->customProperties->UpdateKeyValue("hasObjectiveUtility", true);
+    SendOffline(RS::PlayerCustomPropertiesChanged, shared());
+    EXPECT_EQ(all.calls, (Strings{"defuser p2", "properties"}));
+    all.calls.clear();
+    p2->customProperties->UpdateKeyValue("Kills", int32_t{1});
+    SendOffline(RS::PlayerCustomPropertiesChanged, shared());
+    EXPECT_EQ(all.calls, Strings{"properties"});
+    all.calls.clear();
+    p2->customProperties->RemoveKey("hasObjectiveUtility");
+    SendOffline(RS::PlayerCustomPropertiesChanged, shared());
+    EXPECT_EQ(all.calls, (Strings{"defuser p2", "properties"}));
+    EXPECT_FALSE(p2->hasObjectiveUtility());
+
+    // A match taken up with a carrier already marked starts from that mark.
+    Reset(true, false);
+    net->SetCurrentMatch(nullptr);
+    match->players[2]->customProperties->UpdateKeyValue("hasObjectiveUtility", true);
+    net->SetCurrentMatch(match);
+    all.calls.clear();
+    SendOffline(RS::PlayerCustomPropertiesChanged, Object(UpdateCustomProperties("p3", match->players[2]->customProperties)));
+    EXPECT_EQ(all.calls, Strings{"properties"});
+}

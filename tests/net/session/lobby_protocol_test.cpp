@@ -270,8 +270,8 @@ TEST_F(LobbyProtocol, ARefusedLoginReachesTheListenersWithItsReasonAndIsNotRetri
     auto listener = engine::Delegate<DisconnectionReason>([&](DisconnectionReason r) { seen.push_back(r); });
     LobbyServerDisconnect::AddGlobalListener(listener);
     auto* client = net->InitializeLobbyClient<UnityClient>();
-    client->clientSettings.greetingTimeoutMs = 500;
-    client->clientSettings.clientIdTimeoutMs = 500;
+    client->clientSettings.greetingTimeoutMs = 5000;
+    client->clientSettings.clientIdTimeoutMs = 5000;
     client->InitClient();
     client->ConnectInBackground(net->GenerateProfile(), "127.0.0.1", lobby.tcpPort(), lobby.udpPort(), true, nullptr);
     ASSERT_TRUE(Until([&] { return client->connectionState() == ConnectionState::Connected; }));

@@ -144,6 +144,25 @@ TEST_F(AudioManagerTest, ThePlayingPlaylistIsNotRestartedAndAStoppedOneStartsAga
     EXPECT_FALSE(manager->musicQueueCoroutine.running()) << "no tracks: the routine ends";
 }
 
+TEST_F(AudioManagerTest, ATrackUnderASecondOrOfUnknownLengthPlaysOnInsteadOfRestartingEveryFrame) {
+    // event:/OneShot lasts 500 ms; event:/NoSuchTrack is not in the bank (no length).
+    for (const char* path : {"event:/OneShot", "event:/NoSuchTrack"}) {
+        SCOPED_TRACE(path);
+        manager->PlayPlaylist(Playlist({path, "event:/Track1"}));
+        Frames(60 * 10);
+        size_t made = 0;
+        for (const auto& c : audio->callsOf("CreateInstance")) made += c.path == path ? 1 : 0;
+        EXPECT_LE(made, 1u) << "made once at most, never again";
+        EXPECT_EQ(StartCount("event:/OneShot"), 1u);
+        EXPECT_EQ(StartCount("event:/Track1"), 0u) << "the playlist stays on it";
+        EXPECT_TRUE(manager->musicQueueCoroutine.running());
+        EXPECT_EQ(log.CountMessage(std::string("The music track '") + path +
+                                   "' is shorter than a second or of unknown length; it plays on as a loop"),
+                  1);
+        quelmark::AudioManager::StopPlaylist();
+    }
+}
+
 TEST_F(AudioManagerTest, OneListenerIsEnabled) {
     platform::StudioListener* a = Listener({});
     platform::StudioListener* b = Listener({});
