@@ -61,7 +61,9 @@ struct Counts {
     int bots = 0;             // the server's bot players
     int botOperatorsPlaced = 0;  // per round, the bots whose operator the server placed
     int botsWalked = 0;       // bots whose operator the server moved 3 m or more from where it appeared
-    int botSamples = 0, botSamplesOffMesh = 0;  // bots' operator places, and those 1.5 m or more off the mesh
+    int botSamples = 0;          // bots' operator places seen
+    int botSamplesOffMesh = 0;   // of those, not over the mesh (1 m or more across from it)
+    int botSamplesAboveMesh = 0;  // over it but 1.5 m or more above or below
     int maxRounds = 0;        // the server's settings: rounds a team needs to win the match
     std::vector<RoundCount> rounds;
 
@@ -80,7 +82,8 @@ struct Counts {
                           std::to_string(botDefusalRequests) + "), barricades down " + std::to_string(barricadesDown) +
                           ", bot pick-ups " + std::to_string(botPickups) + ", bots " + std::to_string(bots) + " placed " +
                           std::to_string(botOperatorsPlaced) + ", walked " + std::to_string(botsWalked) +
-                          ", bot places " + std::to_string(botSamples) + " off the mesh " + std::to_string(botSamplesOffMesh);
+                          ", bot places " + std::to_string(botSamples) + " off the mesh " + std::to_string(botSamplesOffMesh) +
+                          " high above it " + std::to_string(botSamplesAboveMesh);
         for (const RoundCount& r : rounds)
             out += "\n  round won by team " + std::to_string(static_cast<int>(r.winner)) + " by " +
                    kCause[static_cast<int>(r.cause)] + ": plants " + std::to_string(r.plants) + " defusals " +
@@ -338,8 +341,12 @@ private:
                 if (!view) continue;
                 const engine::Vector3 at = view->transform().position();
                 ++counts.botSamples;
+                // Over the mesh: its nearest point within 1 m across, 3 m up or down (a climb, a vault).
                 engine::NavMeshHit hit;
-                if (!engine::NavMesh::SamplePosition(at, 1.5f, engine::NavMesh::AllAreas, hit)) ++counts.botSamplesOffMesh;
+                const bool over = engine::NavMesh::SamplePosition(at, 3.0f, engine::NavMesh::AllAreas, hit) &&
+                                  std::hypot(at.x - hit.position.x, at.z - hit.position.z) < 1.0f;
+                if (!over) ++counts.botSamplesOffMesh;
+                if (over && std::fabs(at.y - hit.position.y) >= 1.5f) ++counts.botSamplesAboveMesh;
                 const auto [first, fresh] = firstPlace.emplace(p->playerID, at);
                 if (fresh) ++counts.botOperatorsPlaced;
                 if (!fresh && !walked[p->playerID] && std::hypot(at.x - first->second.x, at.z - first->second.z) >= 3.0f) {

@@ -504,7 +504,7 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         // They walk the navigation mesh.
         EXPECT_GE(c.botsWalked, 3) << "the server's bots did not walk";
         EXPECT_GT(c.botSamples, 0);
-        EXPECT_EQ(c.botSamplesOffMesh, 0) << "a bot stood off the navigation mesh";
+        EXPECT_EQ(c.botSamplesOffMesh, 0) << "a bot stood off the navigation mesh (not over it)";
         // They fight: their hits evaluated by the server, deaths with bot offenders.
         EXPECT_GT(c.botHitRequests, 0) << "no HitObject request from a bot";
         EXPECT_GT(c.botHitsEvaluated, 0) << "the server evaluated no hit of a bot";
