@@ -128,8 +128,8 @@ inline bool IsAnOfflineUnknownFunction(const std::string& text) {
     return false;
 }
 
-// The living operator of the nearest player of another team (any other player in a mode
-// without teams), or none.
+// The living operator of the nearest player of the other side (any other player in a mode
+// without sides), or none.
 inline NetworkView* NearestEnemy(const engine::Vector3& from) {
     StormvaleNetwork* net = StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr;
     const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
@@ -141,7 +141,7 @@ inline NetworkView* NearestEnemy(const engine::Vector3& from) {
             continue;
         bool enemy = false;
         for (const MatchPlayerPtr& p : net->currentMatch()->players)
-            if (p && p->playerID == v->playerID) enemy = p->team != me->team || me->team == PlayerTeam::None;
+            if (p && p->playerID == v->playerID) enemy = p->side != me->side || me->side == PlayerSide::None;
         if (!enemy) continue;
         const engine::Vector3 d = v->transform().position() - from;
         const float distance = std::hypot(d.x, d.z);
@@ -157,7 +157,8 @@ public:
     explicit EnemySeeker(int finger) : finger_(finger) {}
 
     // walker: his operator's transform, or none while he is not in control.
-    void Step(touch::CustomJoystick* stick, const engine::Transform* walker) {
+    void Step(touch::CustomJoystick* stick, const engine::Transform* walker, float health = 100) {
+        if (walker) lowestHealth = std::min(lowestHealth, health);
         const engine::Vector2 centre =
             stick ? engine::Vector2{stick->transform().position().x, stick->transform().position().y} : engine::Vector2{};
         NetworkView* enemy = walker ? NearestEnemy(walker->position()) : nullptr;
@@ -195,9 +196,11 @@ public:
     }
     // What the walk did, for a failure's message.
     std::string Describe() const {
-        return "pushes " + std::to_string(pushes) + ", nearest enemy " + std::to_string(nearest) + " m";
+        return "pushes " + std::to_string(pushes) + ", nearest enemy " + std::to_string(nearest) + " m, lowest health " +
+               std::to_string(lowestHealth);
     }
     int pushes = 0;
+    float lowestHealth = 1e9f;
     float nearest = 1e9f;
     void Lift() {
         if (!down_) return;
