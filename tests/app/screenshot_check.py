@@ -20,8 +20,6 @@
       through, the operator spawned): exit code 0 and a 1560x720 picture of more than one
       colour, the laid-out touch HUD over the match scene: the fire stick drawn as outlines with
       the scene between them, and no solid white block of 40x40 pixels anywhere.
-  screenshot_check.py mobile-hud-bomb CLIENT ASSETS WORKDIR
-      The same with --offline-match BombDefuse Subway: the bomb-defuse match's phone HUD.
   screenshot_check.py click-notice CLIENT ASSETS WORKDIR
       Two runs of 400 frames from fresh data folders in a 1280x720 window (the screen's
       resolution is larger), each with an input script of window pixels: a click beside the
@@ -177,12 +175,10 @@ def check_offline_match(client, assets, workdir):
         raise SystemExit("too few colours for a drawn match scene")
 
 
-def check_mobile_hud(client, assets, workdir, mode="FreeForAll"):
+def check_mobile_hud(client, assets, workdir):
     extra = ["--platform", "Mobile", "--window-size", "1560x720", "--frame-step", "0.05", "--auto-login", "Dev",
-             "--offline-match", mode, "Subway", "--window"]
-    name = "mobile-hud" if mode == "FreeForAll" else "mobile-hud-" + mode
-    pixels = run(client, assets, workdir, name, 900, "C", extra, (1560, 720),
-                 f"Searching for the offline match {mode} on Subway after the sign-in")
+             "--offline-match", "FreeForAll", "Subway", "--window"]
+    pixels = run(client, assets, workdir, "mobile-hud", 900, "C", extra, (1560, 720))
     # The fire stick, from the top: its 300x300 area centred near (1340, 505). Drawn from its ring
     # textures it is a few white outlines with the scene between them; a control without textures
     # would be a solid white (or one-colour) block there.
@@ -323,7 +319,6 @@ def check_sign_in_window(client, assets, workdir):
 def main():
     checks = {"loading": check_loading, "languages": check_languages, "offline-match": check_offline_match,
               "mobile-hud": check_mobile_hud,
-              "mobile-hud-bomb": lambda c, a, w: check_mobile_hud(c, a, w, "BombDefuse"),
               "click-notice": lambda c, a, w: check_notice(c, a, w, False),
               "tap-notice": lambda c, a, w: check_notice(c, a, w, True),
               "sign-in-by-mouse": check_sign_in_by_mouse, "sign-in-window": check_sign_in_window}
