@@ -10,6 +10,8 @@
 
 namespace benchsupport {
 inline std::atomic<long> allocations{0};
+// Called on every counted allocation while set (a benchmark's tracer of where they come from).
+inline std::atomic<void (*)()> allocationHook{nullptr};
 }  // namespace benchsupport
 
 #pragma GCC diagnostic push
@@ -19,12 +21,14 @@ inline std::atomic<long> allocations{0};
 
 void* operator new(std::size_t n) {
     benchsupport::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (auto hook = benchsupport::allocationHook.load(std::memory_order_relaxed)) hook();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     benchsupport::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (auto hook = benchsupport::allocationHook.load(std::memory_order_relaxed)) hook();
     return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }

@@ -12,6 +12,8 @@
 // `alloc_per_frame` (heap allocations per frame while the client is in a round's game stage),
 // `rounds`, `frames`. The baseline row `EmptyFrames` steps the same runtime, emptied, as many
 // frames; `ratio_to_empty_frames` is the match's wall time per frame over the baseline's.
+// With QM_BENCH_ALLOC_TRACE=<file>, the bot match writes the call stacks of its game-stage
+// allocations there, most frequent first (bench/alloc_trace.hpp says how to read them).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "alloc_trace.hpp"
 #include "ai/bt/behavior_tree_component.hpp"
 #include "app/bot_match.hpp"
 #include "app/breach_round_client.hpp"
@@ -356,11 +359,15 @@ void BM_BombDefuseMatchWithBots(benchmark::State& state) {
         }
         long n = 0, inGame = 0, allocs = 0;
         double inGameWall = 0;
+        // QM_BENCH_ALLOC_TRACE=<file>: the call stacks of the game stage's allocations go there.
+        const char* tracePath = std::getenv("QM_BENCH_ALLOC_TRACE");
         bot_match::Driver driver([&] {
             const bool game = bot_match::Driver::State() == MatchState::GamePhase;
             const long before = benchsupport::allocations.load(std::memory_order_relaxed);
+            if (game && tracePath) benchsupport::AllocTrace::Install();
             const auto t0 = std::chrono::steady_clock::now();
             client.Frame();
+            benchsupport::AllocTrace::Uninstall();
             ++n;
             if (game) {
                 inGameWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -373,6 +380,12 @@ void BM_BombDefuseMatchWithBots(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const bool played = driver.Play(MatchGameModeType::BombDefuse, report, why);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (tracePath) {
+            if (std::FILE* out = std::fopen(tracePath, "w")) {
+                benchsupport::AllocTrace::Print(out, 1 << 14);
+                std::fclose(out);
+            }
+        }
         client.tokens.clear();
         engine::Runtime::Reset();
         engine::Assets::ResetForTests();

@@ -4,7 +4,9 @@
 // ("ratio": HUD frame / projections) with the heap allocations per frame ("allocs_per_frame",
 // 0 in steady state). BM_OverlayFrame: one frame of the shipped bomb-defuse overlay with ten
 // player cards, its scoreboard panel open with ten rows and a spectating strip of teammates,
-// beside the same projections baseline in the same run.
+// beside the same projections baseline in the same run. BM_HitFeedbackFrame: a frame of ten
+// near hits and one ping through the match HUD manager (each raising its screen-effect or ping
+// event to a listener), beside the same baseline; its allocs_per_frame stays 0.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include "engine/scene_file.hpp"
 #include "hud/screens/gamemode_ui.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/match_hud_manager.hpp"
 #include "hud/screens/player_spectation_avatar.hpp"
 #include "hud/screens/scoreboard.hpp"
 #include "hud/screens/scoreboard_entry.hpp"
@@ -195,7 +198,8 @@ void BM_OverlayFrame(benchmark::State& state) {
 
     const std::string white = "white";
     auto overlayFrame = [&] {
-        ReceivedNewCustomProperties().Invoke();
+        // Raised through the network's own event, as the game server's property messages do.
+        net->receivedNewCustomProperties.Invoke();
         if (board)
             for (size_t i = 0; i < board->cachedEntries.size() && i < match->players.size(); ++i)
                 if (auto* row = board->cachedEntries[i].get()) row->Render(match->players[i], white);
@@ -218,6 +222,55 @@ void BM_OverlayFrame(benchmark::State& state) {
     engine::Runtime::Reset();
 }
 BENCHMARK(BM_OverlayFrame);
+
+constexpr int kNearHits = 10;
+
+// Counts what the HUD manager raises.
+struct FeedbackListener {
+    int effects = 0;
+    int pings = 0;
+    void OnEffect(quelmark::ScreenEffects, bool) { ++effects; }
+    void OnPing(quelmark::PingType, engine::Vector3, std::string) { ++pings; }
+};
+
+void BM_HitFeedbackFrame(benchmark::State& state) {
+    using namespace quelmark;
+    engine::Runtime::Reset();
+    engine::Debug::SetWriteToStderr(false);
+    // The manager is never woken: the near hit and the ping raise their events before they
+    // reach anything that needs the HUD's parts.
+    auto* holder = engine::GameObject::Create("hud manager");
+    holder->SetActive(false);
+    auto* manager = holder->AddComponent<hud::MatchGameplayUIManager>();
+    FeedbackListener listener;
+    using EffectDelegate = engine::Delegate<ScreenEffects, bool>;
+    using PingDelegate = engine::Delegate<PingType, engine::Vector3, std::string>;
+    ScreenEffectsEvent::AddGlobalListener(EffectDelegate::Bind<&FeedbackListener::OnEffect>(&listener));
+    hud::GlobalUIPingEvent::AddGlobalListener(PingDelegate::Bind<&FeedbackListener::OnPing>(&listener));
+    auto* cam = engine::GameObject::Create("camera")->AddComponent<engine::Camera>();
+    std::vector<engine::Vector3> points;
+    for (int i = 0; i < kMarkers; ++i) points.push_back({float(i * 7 % 40) - 20, float(i % 3), float(i * 11 % 60) - 30});
+    const std::string from = "p2";
+    auto hitFrame = [&] {
+        for (int i = 0; i < kNearHits; ++i) manager->HandleNearHit(ScreenEffects::NearHitEffect, {1, 0, 2}, nullptr);
+        manager->OnPingPosition(from, {3, 0, 4}, PingType::DefaultPing, {0, 1, 0}, 0);
+    };
+    float sink = 0;
+    auto baseline = [&] {
+        for (const engine::Vector3& p : points) sink += cam->WorldToScreenPoint(p).x;
+    };
+    for (int i = 0; i < 50; ++i) hitFrame();
+    const benchsupport::LoopFigures run = benchsupport::RunPaired(state, hitFrame, baseline);
+    benchmark::DoNotOptimize(sink);
+    state.counters["ratio"] = run.ratio();
+    state.counters["allocs_per_frame"] = run.allocationsPerIteration();
+    state.counters["hits_per_frame"] = kNearHits;
+    state.counters["heard"] = listener.effects > 0 && listener.pings > 0 ? 1 : 0;
+    ScreenEffectsEvent::RemoveGlobalListener(EffectDelegate::Bind<&FeedbackListener::OnEffect>(&listener));
+    hud::GlobalUIPingEvent::RemoveGlobalListener(PingDelegate::Bind<&FeedbackListener::OnPing>(&listener));
+    engine::Runtime::Reset();
+}
+BENCHMARK(BM_HitFeedbackFrame);
 
 }  // namespace
 

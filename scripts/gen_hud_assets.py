@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The match HUD that every mode scene carries (hud_objects(), used by scripts/gen_mode_scenes.py)
-and the HUD's generated picture: the compass strip (assets/textures/hud/CompassStrip.png, with its
-manifest entry). The output is deterministic; run it again after changing a setting below, and
+and the HUD's generated pictures: the compass strip (assets/textures/hud/CompassStrip.png, with its
+manifest entry) and the team cards' portrait stand-in and empty slot (assets/hud/cards/), and the
+unknown and eliminated pictures. The output is deterministic; run it again after changing a setting below, and
 commit what it writes.
 
     scripts/gen_hud_assets.py [--check]
@@ -56,15 +57,19 @@ def compass_strip():
         centre = (heading * STRIP_PX_PER_DEGREE + STRIP_WIDTH // 2) % STRIP_WIDTH
         rows = LETTERS[letter]
         left = centre - len(rows[0]) * LETTER_SCALE // 2
-        colour = (255, 200, 60, 255) if letter == "N" else ink
-        for ry, row in enumerate(rows):
-            for rx, lit in enumerate(row):
-                if lit != "#":
-                    continue
-                for dy in range(LETTER_SCALE):
-                    for dx in range(LETTER_SCALE):
-                        put(left + rx * LETTER_SCALE + dx, 2 + ry * LETTER_SCALE + dy, colour)
+        stamp(put, rows, left, 2, LETTER_SCALE, (255, 200, 60, 255) if letter == "N" else ink)
     return pixels
+
+
+def stamp(put, rows, left, top, scale, colour):
+    """Draws a glyph (rows top down, "#" lit) with its top left at (left, top), scale pixels a cell."""
+    for ry, row in enumerate(rows):
+        for rx, lit in enumerate(row):
+            if lit != "#":
+                continue
+            for dy in range(scale):
+                for dx in range(scale):
+                    put(left + rx * scale + dx, top + ry * scale + dy, colour)
 
 
 def png_rgba(pixels, width, height):
@@ -76,6 +81,65 @@ def png_rgba(pixels, width, height):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---- the team cards' pictures (assets/hud/cards/*.png, sprites "hud/cards/<name>_sprite")
+# A plain head-and-shoulders silhouette stands for an operator without a portrait of its own;
+# the empty slot (a seat nobody holds) is the same figure, faint on a darker ground.
+CARD_SIZE = 64
+# An unspotted enemy's card is a dim figure on red under a question mark, an eliminated
+# player's a grey figure struck through with a red cross.
+CARD_SPRITES = OrderedDict([
+    # name: (ground top, ground bottom, figure), RGB; the mark drawn over it
+    ("Portrait", (((78, 90, 104), (46, 54, 64), (176, 186, 198)), None)),
+    ("EmptySlot", (((34, 38, 44), (26, 29, 34), (58, 64, 72)), None)),
+    ("Unknown", (((92, 44, 44), (56, 28, 30), (120, 74, 76)), "?")),
+    ("Eliminated", (((52, 54, 58), (36, 38, 42), (96, 100, 106)), "X")),
+])
+# 5 x 7 marks (rows top down, "#" lit), drawn at 4 pixels a cell over the figure's head.
+CARD_MARKS = {
+    "?": ([".###.", "#...#", "....#", "..##.", "..#..", ".....", "..#.."], (240, 232, 232)),
+    "X": (["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"], (225, 60, 50)),
+}
+CARD_MARK_SCALE = 4
+
+
+def card_address(name):
+    return "hud/cards/" + name + "_sprite"
+
+
+def card_picture(colours, mark):
+    """RGBA pixels, rows top down: a vertical ground, a round head over rounded shoulders
+    (4 x 4 samples a pixel for a smooth edge), and the mark, if any, over the head."""
+    top, bottom, figure = colours
+    n = CARD_SIZE
+    pixels = []
+    for y in range(n):
+        t = y / (n - 1)
+        ground = tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
+        for x in range(n):
+            inside = 0
+            for sy in range(4):
+                for sx in range(4):
+                    u, v = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                    head = (u - 32) ** 2 + (v - 24) ** 2 <= 11.5 ** 2
+                    neck = abs(u - 32) <= 5 and 30 <= v <= 42
+                    shoulders = v >= 41 and ((u - 32) / 25) ** 2 + ((v - 64) / 22) ** 2 <= 1
+                    inside += head or neck or shoulders
+            a = inside / 16
+            pixels.append(tuple(round(g + (f - g) * a) for g, f in zip(ground, figure)) + (255,))
+    if mark:
+        rows, ink = CARD_MARKS[mark]
+        def put(x, y, c):
+            pixels[y * n + x] = c
+        stamp(put, rows, (n - len(rows[0]) * CARD_MARK_SCALE) // 2, 6, CARD_MARK_SCALE, ink + (255,))
+    return pixels
+
+
+def cards_manifest(text_):
+    """Adds the card pictures' sprites after the square icon's entry."""
+    return add_after(text_, "hud/icons/Square_sprite", [(card_address(name), "hud/cards/%s.png" % name, "sprite")
+                                            for name in CARD_SPRITES])
 
 
 # ---- the HUD canvas of a mode scene
@@ -273,6 +337,59 @@ OVERLAY_CARDS = {"BombDefuseUIOverlay": "BombDefuseAvatar", "IntelGatherUIOverla
                  "SecureTheAreaOverlay": "TeamAvatar", "FreeForAllUIOverlay": "FFAAvatar"}
 
 
+# ---- the round and match result effects (assets/prefabs/hud/effects/<Effect>.prefab.json): a
+# coloured band that sweeps open behind the overlay's banner when the effects manager plays it
+# (its animator's "Start" trigger); the overlays name them and prepare them in every match scene.
+RESULT_EFFECTS = OrderedDict([
+    ("RoundWon", ([1, 0.78, 0.2, 0.75], 7480)),
+    ("RoundLost", ([0.8, 0.12, 0.12, 0.75], 7481)),
+    ("MatchWon", ([1, 0.78, 0.2, 0.9], 7482)),
+    ("MatchLost", ([0.8, 0.12, 0.12, 0.9], 7483)),
+])
+RESULT_ANIMATOR = "animators/hud/ResultEffect"
+# The sweep: the band's width from a fifth to a little over its own and back, in 0.45 s.
+RESULT_SWEEP = [[0, 0.2, 0, 0], [0.3, 1.06, 0, 0], [0.45, 1, 0, 0]]
+
+
+def effect_address(name):
+    return "identities/hud/effects/" + name
+
+
+def result_animator():
+    return OrderedDict([
+        ("parameters", [OrderedDict([("name", "Start"), ("type", "Trigger")])]),
+        ("layers", [OrderedDict([
+            ("name", "Base Layer"), ("weight", 1.0), ("defaultState", "Idle"),
+            ("states", [
+                OrderedDict([("name", "Idle"), ("clip", OrderedDict([("name", "resultIdle"), ("length", 1.0), ("loop", True)])),
+                             ("transitions", [OrderedDict([("to", "Sweep"), ("hasExitTime", False), ("duration", 0),
+                                                           ("conditions", [OrderedDict([("parameter", "Start"), ("mode", "If")])])])])]),
+                OrderedDict([("name", "Sweep"),
+                             ("clip", OrderedDict([("name", "resultSweep"), ("length", RESULT_SWEEP[-1][0]), ("loop", False),
+                                                   ("curves", [OrderedDict([("path", ""), ("property", "localScale.x"),
+                                                                            ("keys", RESULT_SWEEP)])])])),
+                             ("transitions", [OrderedDict([("to", "Idle"), ("hasExitTime", True), ("exitTime", 1.0),
+                                                           ("duration", 0), ("conditions", [])])])]),
+            ])])]),
+    ])
+
+
+def effect_prefab(name):
+    colour, _ = RESULT_EFFECTS[name]
+    return {"objects": [obj(1, name + "Effect", None, rect((0, 0), (0, 0), (320, 24), anchor_max=(1, 1)), [
+        image(110, colour),
+        OrderedDict([("type", "Animator"), ("id", 120), ("fields", {"controller": {"asset": RESULT_ANIMATOR}})]),
+        OrderedDict([("type", "AnimVFXEntity"), ("id", 130),
+                     ("fields", OrderedDict([("identityType", {"asset": effect_address(name)}),
+                                             ("animators", [{"ref": 120}])]))]),
+    ])]}
+
+
+def effect_identity(name):
+    return OrderedDict([("name", name + "Effect"), ("addressablePath", "prefabs/hud/effects/" + name),
+                        ("addressableHashTableID", RESULT_EFFECTS[name][1])])
+
+
 def card_identity(kind):
     card = OVERLAY_CARDS.get(kind)
     address = "identities/hud/avatars/" + card if card else None
@@ -286,12 +403,27 @@ def overlay_identity(mode):
                         ("addressableHashTableID", OVERLAYS[mode][2])])
 
 
-def strip(oid, name, x, pivot_x, alignment):
-    return obj(oid, name, 1, rect((0.5, 1), (x, -34), (420, 56), pivot=(pivot_x, 0.5)),
+UPPER_LEFT, UPPER_RIGHT = 0, 2
+# The strips hang from the top edge beside the clock; the cards keep their own size (the
+# free-for-all cards are 64 x 44, the team cards 72 x 92, drawn at TEAM_CARD_SCALE). Five team
+# cards a side (5 x 72 + 4 x TEAM_SPACING, scaled: 263) leave the left strip 27 clear of the
+# mode's title (20 to 200 from the left edge) on a 1280-wide screen.
+FFA_STRIP_X, TEAM_STRIP_X = 92, 150
+TEAM_CARD_SCALE, TEAM_SPACING, FFA_SPACING = 0.7, 4, 6
+
+
+def strip(oid, name, x, pivot_x, alignment, team):
+    made = obj(oid, name, 1, rect((0.5, 1), (x, -6), (420, 92 if team else 44), pivot=(pivot_x, 1)),
                [OrderedDict([("type", HORIZONTAL_GROUP),
-                             ("fields", OrderedDict([("spacing", 6), ("childAlignment", alignment),
+                             ("fields", OrderedDict([("spacing", TEAM_SPACING if team else FFA_SPACING),
+                                                     ("childAlignment", alignment),
                                                      ("childForceExpandWidth", False),
-                                                     ("childForceExpandHeight", False)]))])])
+                                                     ("childForceExpandHeight", False),
+                                                     ("childControlWidth", False),
+                                                     ("childControlHeight", False)]))])])
+    if team:
+        made["scale"] = [TEAM_CARD_SCALE, TEAM_CARD_SCALE, 1]
+    return made
 
 
 def overlay_prefab(mode):
@@ -308,16 +440,20 @@ def overlay_prefab(mode):
                           ("endScreenImage", {"ref": 1200})])
     objects = [
         obj(1, mode + "Overlay", None, FULL),
-        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (320, 28), pivot=(0, 1)),
+        obj(2, "ModeTitle", 1, rect((0, 1), (20, -20), (180, 28), pivot=(0, 1)),
             [text(None, title, 18, MIDDLE_LEFT, colour=[1, 1, 1, 0.85])]),
-        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)]),
-        strip(4, "AvatarsLeft", -150, 1, MIDDLE_RIGHT),
-        strip(5, "AvatarsRight", 150, 0, MIDDLE_LEFT),
+        # The tutorial runs without a clock: its label is kept (the HUD writes it) but not shown.
+        obj(3, "TimerText", 1, rect((0.5, 1), (0, -34), (160, 48)), [text(300, "00:00", 36)],
+            active=kind != "TutorialGamemodeUIOverlay"),
+        strip(4, "AvatarsLeft", -(TEAM_STRIP_X if team else FFA_STRIP_X), 1, UPPER_RIGHT, team),
+        strip(5, "AvatarsRight", TEAM_STRIP_X if team else FFA_STRIP_X, 0, UPPER_LEFT, team),
         # The round banner: its image's parent is what a round end shows and the next wait hides.
         obj(11, "RoundBanner", 1, rect((0.5, 0.5), (0, 120), (640, 150)), active=False),
         obj(12, "BannerImage", 11, FULL, [image(1200, dark)]),
         obj(13, "EndScreenText", 12, rect((0.5, 0.5), (0, 20), (620, 80)), [text(1300, "", 64)]),
     ]
+    fields["wonMatchClipIdentity"] = {"asset": effect_address("RoundWon" if team else "MatchWon")}
+    fields["lostMatchClipIdentity"] = {"asset": effect_address("RoundLost" if team else "MatchLost")}
     card = card_identity(kind)
     if card:
         fields["playerAvatarIdentity"] = {"asset": card}
@@ -325,12 +461,14 @@ def overlay_prefab(mode):
         fields.update([("resistanceScoreText", {"ref": 700}), ("lastOrderScoreText", {"ref": 600}),
                        ("roundText", {"ref": 800}), ("endScreenRoundText", {"ref": 1400}),
                        ("playersLeftPopup", {"ref": 9}), ("resistancePlayersLeftText", {"ref": 1100}),
-                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500})])
+                       ("lastOrderPlayersLeftText", {"ref": 1000}), ("endScreenTextFinalRound", {"ref": 1500}),
+                       ("wonMatchClipIdentityFinalRound", {"asset": effect_address("MatchWon")}),
+                       ("lostMatchClipIdentityFinalRound", {"asset": effect_address("MatchLost")})])
         objects += [
             obj(6, "LastOrderScore", 1, rect((0.5, 1), (-110, -34), (60, 48)), [text(600, "00", 30)]),
             obj(7, "ResistanceScore", 1, rect((0.5, 1), (110, -34), (60, 48)), [text(700, "00", 30)]),
             # The round under the mode's title (the compass runs below the clock).
-            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (320, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
+            obj(8, "RoundText", 1, rect((0, 1), (20, -48), (180, 24), pivot=(0, 1)), [text(800, "", 18, MIDDLE_LEFT)]),
             obj(9, "PlayersLeftPopup", 1, rect((0.5, 1), (0, -112), (240, 40)), [image(None, dark)], active=False),
             obj(10, "LastOrderPlayersLeft", 9, rect((0.5, 0.5), (-60, 0), (80, 36)), [text(1000, "0", 26)]),
             obj(19, "ResistancePlayersLeft", 9, rect((0.5, 0.5), (60, 0), (80, 36)), [text(1100, "0", 26)]),
@@ -416,18 +554,34 @@ def manifest(text_):
     return text_[:end] + entry + text_[end:]
 
 
-def overlay_manifest(text_):
-    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
-    for address, entry in (("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json\", \"type\": \"prefab"),
-                           ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json\", \"type\": \"json")):
+def add_after(text_, anchor_prefix, entries):
+    """Adds each (address, file, type) entry missing from the manifest after the last entry
+    whose address starts with anchor_prefix."""
+    for address, file_, kind in entries:
         if '"' + address + '"' in text_:
             continue
-        anchor = text_.rfind('"identities/hud/overlays/')
+        anchor = text_.rfind('"' + anchor_prefix)
         if anchor < 0:
             raise SystemExit("manifest: no overlay entry to add " + address + " after")
         end = text_.index("\n", anchor) + 1
-        text_ = text_[:end] + '    "%s": {"file": "%s"},\n' % (address, entry) + text_[end:]
+        text_ = text_[:end] + '    "%s": {"file": "%s", "type": "%s"},\n' % (address, file_, kind) + text_[end:]
     return text_
+
+
+def overlay_manifest(text_):
+    """Adds the tutorial overlay's template and identity after the other overlays' entries."""
+    return add_after(text_, "identities/hud/overlays/", [
+        ("prefabs/hud/overlays/Tutorial", "prefabs/hud/overlays/Tutorial.prefab.json", "prefab"),
+        ("identities/hud/overlays/Tutorial", "identities/hud/overlays/Tutorial.json", "json")])
+
+
+def effects_manifest(text_):
+    """Adds the result effects' templates, identities and animator after the overlays' entries."""
+    entries = [(RESULT_ANIMATOR, RESULT_ANIMATOR + ".animator.json", "animator")]
+    for name in RESULT_EFFECTS:
+        entries += [("prefabs/hud/effects/" + name, "prefabs/hud/effects/%s.prefab.json" % name, "prefab"),
+                    (effect_address(name), effect_address(name) + ".json", "json")]
+    return add_after(text_, "prefabs/hud/overlays/", entries)
 
 
 def main():
@@ -437,9 +591,15 @@ def main():
     for mode in OVERLAYS:
         outputs["prefabs/hud/overlays/%s.prefab.json" % mode] = json_text(overlay_prefab(mode), 1)
         outputs["identities/hud/overlays/%s.json" % mode] = json_text(overlay_identity(mode), 2)
+    for name in RESULT_EFFECTS:
+        outputs["prefabs/hud/effects/%s.prefab.json" % name] = json_text(effect_prefab(name), 1)
+        outputs[effect_address(name) + ".json"] = json_text(effect_identity(name), 2)
+    outputs[RESULT_ANIMATOR + ".animator.json"] = json_text(result_animator(), 2)
+    for name, (colours, mark) in CARD_SPRITES.items():
+        outputs["hud/cards/%s.png" % name] = png_rgba(card_picture(colours, mark), CARD_SIZE, CARD_SIZE)
     outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
-        outputs["manifest.json"] = overlay_manifest(manifest(f.read())).encode()
+        outputs["manifest.json"] = cards_manifest(effects_manifest(overlay_manifest(manifest(f.read())))).encode()
     return 1 if write_or_check(ASSETS, outputs, check) else 0
 
 

@@ -251,6 +251,26 @@ def selection_canvas():
     ]
 
 
+# The local player's shot tracer, copied into each slot of the tracer ring: a pale streak that
+# narrows toward its far end and hides itself a moment after each shot.
+TRACER_OBJECT_ID = 6
+TRACER_ID = 501
+TRACER_SECONDS = 0.06
+
+
+def tracer_template(object_id, parent_id, component_id):
+    return OrderedDict([
+        ("id", object_id), ("name", "TracerTemplate"), ("parent", parent_id), ("active", False),
+        ("components", [
+            OrderedDict([("type", "LineRenderer"), ("id", component_id),
+                         ("fields", OrderedDict([("startWidth", 0.07), ("endWidth", 0.02),
+                                                 ("startColor", [1, 0.93, 0.7, 0.8]),
+                                                 ("endColor", [1, 0.93, 0.7, 0.1])]))]),
+            OrderedDict([("type", "DisableObjectOnTimer"), ("id", component_id + 1),
+                         ("fields", OrderedDict([("playOnEnable", True), ("time", TRACER_SECONDS)]))]),
+        ])])
+
+
 def mode_scene(map_name, mode):
     components = [{"type": MODE_COMPONENT[mode], "id": MODE_COMPONENT_ID, "fields": mode_fields(map_name, mode)}]
     if mode in ROUND_BASED:
@@ -264,7 +284,9 @@ def mode_scene(map_name, mode):
         {"id": SIMULATION_OBJECT_ID, "name": "SimulationHandler",
          "components": [{"type": "SimulationHandler", "id": SIMULATION_ID,
                          "fields": {"bulletCollisionMask": SHOT_MASK,
-                                    "aibulletCollisionMask": AI_SHOT_MASK}}]},
+                                    "aibulletCollisionMask": AI_SHOT_MASK,
+                                    "clientSideTracerTemplate": {"ref": TRACER_OBJECT_ID}}}]},
+        tracer_template(TRACER_OBJECT_ID, SIMULATION_OBJECT_ID, TRACER_ID),
     ]
     if (map_name, mode) in RANGE_TARGETS:
         objects += range_targets(*RANGE_TARGETS[(map_name, mode)])

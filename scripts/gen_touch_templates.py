@@ -16,28 +16,15 @@ Run from the repository root: python3 scripts/gen_touch_templates.py
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
-from gen_common import write_or_check
+from gen_common import manifest_with, png, write_or_check
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 SIZE = 64
 
 
 # ---------------------------------------------------------------- icons
-
-def png(pixels, w, h):
-    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    return data + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
 
 def icon(inside):
     """inside(u, v) gives True/False or an opacity between 0 and 1."""
@@ -430,23 +417,7 @@ def main():
     for t in TEMPLATES:
         outputs["hud/controls/%s.prefab.json" % t.name] = json.dumps(t.doc(), indent=1) + "\n"
         entries["hud/controls/" + t.name] = {"file": "hud/controls/%s.prefab.json" % t.name, "type": "prefab"}
-    # The manifest keeps one entry per line: rewrite the lines of these addresses where they stand
-    # (other generators and authors append after them) and add missing ones after the last entry.
-    lines = open(os.path.join(ROOT, "manifest.json")).read().split("\n")
-    missing = []
-    for a, e in entries.items():
-        text = '    "%s": %s' % (a, json.dumps(e))
-        at = next((i for i, l in enumerate(lines) if l.strip().startswith('"%s"' % a)), None)
-        if at is None:
-            missing.append(text)
-        else:
-            lines[at] = text + ("," if lines[at].rstrip().endswith(",") else "")
-    if missing:
-        at = max(i for i, l in enumerate(lines) if l.strip().startswith('"'))
-        if not lines[at].rstrip().endswith(","):
-            lines[at] = lines[at].rstrip() + ","
-        lines[at + 1:at + 1] = [m + "," for m in missing[:-1]] + [missing[-1]]
-    outputs["manifest.json"] = "\n".join(lines)
+    outputs["manifest.json"] = manifest_with(ROOT, entries)
     return 1 if write_or_check(ROOT, outputs, check) else 0
 
 

@@ -742,6 +742,8 @@ public:
     struct EventScratch {
         std::vector<std::pair<PairKey, ContactInfo>> contacts;
         std::vector<std::pair<PairKey, Pair>> triggers;
+        std::vector<std::pair<PairKey, ContactInfo>> contactsSorting;
+        std::vector<std::pair<PairKey, Pair>> triggersSorting;
         std::vector<Collider*> found;
         std::vector<ContactInfo> collisionEnters;
         std::vector<Pair> enters, stays, exits;
@@ -756,11 +758,35 @@ public:
         }
     };
 
-    // Sorts by key, keeping the first entry of each key (as a map's first insertion wins).
+    // Sorts by key, keeping the first entry of each key (as a map's first insertion wins). A
+    // stable merge sort through `scratch` (kept between steps), since std::stable_sort takes a
+    // fresh buffer on every call: short runs sorted in place, then merged pairwise.
     template <class V>
-    static void SortUniqueByKey(std::vector<std::pair<PairKey, V>>& list) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    static void SortUniqueByKey(std::vector<std::pair<PairKey, V>>& list, std::vector<std::pair<PairKey, V>>& scratch) {
+        const auto less = [](const auto& x, const auto& y) { return x.first < y.first; };
+        constexpr size_t kRun = 16;
+        const size_t n = list.size();
+        for (size_t lo = 0; lo < n; lo += kRun) {
+            const size_t hi = std::min(lo + kRun, n);
+            for (size_t i = lo + 1; i < hi; ++i)
+                for (size_t j = i; j > lo && less(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+        }
+        if (n > kRun) {
+            scratch.resize(n);
+            std::vector<std::pair<PairKey, V>>* from = &list;
+            std::vector<std::pair<PairKey, V>>* to = &scratch;
+            for (size_t width = kRun; width < n; width *= 2) {
+                for (size_t lo = 0; lo < n; lo += 2 * width) {
+                    const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+                    std::merge(from->begin() + static_cast<std::ptrdiff_t>(lo), from->begin() + static_cast<std::ptrdiff_t>(mid),
+                               from->begin() + static_cast<std::ptrdiff_t>(mid), from->begin() + static_cast<std::ptrdiff_t>(hi),
+                               to->begin() + static_cast<std::ptrdiff_t>(lo), less);
+                }
+                std::swap(from, to);
+            }
+            if (from != &list) list.swap(scratch);
+            scratch.clear();
+        }
         list.erase(std::unique(list.begin(), list.end(),
                                [](const auto& x, const auto& y) { return x.first == y.first; }),
                    list.end());
@@ -806,7 +832,7 @@ public:
             }
             e.contacts.emplace_back(key, std::move(info));
         }
-        SortUniqueByKey(e.contacts);
+        SortUniqueByKey(e.contacts, e.contactsSorting);
 
         // Trigger overlaps, found per trigger by a narrow-phase test.
         for (Collider* t : colliders_) {
@@ -824,7 +850,7 @@ public:
             }
             std::swap(cb.found, e.found);
         }
-        SortUniqueByKey(e.triggers);
+        SortUniqueByKey(e.triggers, e.triggersSorting);
 
         for (auto& [key, info] : e.contacts)
             if (!HasKey(contacts_, key)) e.collisionEnters.push_back(info);

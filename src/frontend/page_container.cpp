@@ -243,6 +243,13 @@ void PageContainer::OpenPage(const IdentityPtr& pageObject) {
         cachedNavigationButtons.clear();
         const PageLayoutTraits traits = TraitsOf(inContainer->pageLayout());
         if (traits.tabBar) GenerateNavigationButtons(*inContainer);
+        if (traits.headerOverlay && !traits.tabBar && !inContainer->containerOwnerObject()) {
+            // A page in a container keeps the header its container's tab gave; one that
+            // belongs to none (reached by a button, as a bundle preview is) has no tab to name
+            // it, so it names itself rather than keep the title of the page before.
+            headerPage_ = inContainer;
+            SetHeader(inContainer->itemDisplayName());
+        }
         if (traits.retargetsBackButton) {
             if (std::function<void()> back = inContainer->OnBackButtonPressed()) {
                 SetBackAction(std::move(back), true);
@@ -293,7 +300,10 @@ void PageContainer::GenerateNavigationButtons(ContainerPageObject& containerPage
     for (const PagePtr& sub : container->subPages) {
         auto page = std::dynamic_pointer_cast<ContainerPageObject>(sub);
         if (!page) continue;
-        auto* button = PoolingManager::GetFromPool<NavigateButton>(navigationButtonIdentityType, true, false, false,
+        // The tab bar is still hidden while the first container's tabs are made (its overlay
+        // is shown after): a tab taken before counts as in use by being active itself, or
+        // the pool would hand the same tab out for every page.
+        auto* button = PoolingManager::GetFromPool<NavigateButton>(navigationButtonIdentityType, true, true, false,
                                                                     parent);
         if (!button) continue;
         button->AssignButtonData(page);

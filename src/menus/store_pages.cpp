@@ -54,11 +54,6 @@ void ReloadPlayerData() {
     if (backend::ItemDatabase* db = ItemDatabaseManager::GetDatabase())
         db->GetDataFromServer([] { CloseWaitingWindow(); }, [](const std::string&) { CloseWaitingWindow(); });
 }
-std::string ItemNameOf(const Entity* e) {
-    if (!e) return {};
-    if (auto item = std::dynamic_pointer_cast<ItemObjectBase>(e->identityType)) return item->itemName();
-    return e->identityType ? e->identityType->GetName() : std::string();
-}
 
 }  // namespace
 
@@ -319,6 +314,24 @@ void StorePreviewWindow::Initialize() {
         MoveToOwnCanvas(backgroundCanvasRender.get(), {blackBackgroundImage.get(), backgroundImage.get()}));
 }
 
+std::shared_ptr<ItemObjectBase> StorePreviewWindow::CatalogueItemOf(const Entity* entity) const {
+    if (!entity || !entity->identityType) return nullptr;
+    if (auto item = std::dynamic_pointer_cast<ItemObjectBase>(entity->identityType)) return item;
+    backend::ItemDatabase* db = ItemDatabaseManager::GetDatabase();
+    if (!db) return nullptr;
+    for (const backend::BundleContent& content : bundleContent) {
+        if (content.type != backend::TypeOfCosmetic::Operator) continue;
+        std::shared_ptr<backend::OperatorObject> op = db->GetOperatorFromID(content.itemID);
+        if (op && IdentityEquals(op->showcaseID.get().get(), entity->identityType.get())) return op;
+    }
+    return nullptr;
+}
+
+std::string StorePreviewWindow::ItemNameOf(const Entity* entity) const {
+    if (std::shared_ptr<ItemObjectBase> item = CatalogueItemOf(entity)) return item->itemName();
+    return entity && entity->identityType ? entity->identityType->GetName() : std::string();
+}
+
 void StorePreviewWindow::ShowFirstItem(Entity* entity) {
     spawnDone = true;
     Entity* first = spawnedEntities.empty() ? entity : spawnedEntities.front().get();
@@ -351,7 +364,7 @@ void StorePreviewWindow::HandleAddingEntityToList(Entity* entity) {
     if (thumb) {
         thumb->transform().SetParent(parent, false);
         if (engine::Image* image = thumb->itemImage.get())
-            if (auto item = std::dynamic_pointer_cast<ItemObjectBase>(entity->identityType)) image->sprite = LoadIconSprite(item->itemIcon());
+            if (std::shared_ptr<ItemObjectBase> item = CatalogueItemOf(entity)) image->sprite = LoadIconSprite(item->itemIcon());
         thumb->itemIndex = _currentItemIndex;
         thumb->DisableSelected();
         if (engine::Button* b = thumb->itemButton.get()) {

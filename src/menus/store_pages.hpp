@@ -145,6 +145,10 @@ private:
     void HandleDissolving();
     void DragObjectRule();
     bool IsLastItem() const;
+    // The catalogue item a preview shows: the preview's own identity, or for an operator's
+    // showcase (an identity of its own) the bundle's operator wearing that showcase.
+    std::shared_ptr<ItemObjectBase> CatalogueItemOf(const Entity* entity) const;
+    std::string ItemNameOf(const Entity* entity) const;
     engine::Ref<engine::GameObject> detachedCanvas_;
     std::vector<engine::Ref<engine::GameObject>> rigs_;
 };

@@ -12,7 +12,9 @@
 #include "engine/log.hpp"
 #include "match/match_player_ops.hpp"
 #include "match/spawn_point_logic.hpp"
+#include "net/protocol/hit_records.hpp"
 #include "net/protocol/match_records.hpp"
+#include "net/replication/gameplay_requests.hpp"
 #include "net/replication/network_view.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/spawn_records.hpp"
@@ -144,6 +146,16 @@ void OfflineGamemodeBase::DispatchRequest(const MatchPlayerPtr& sender, OfflineM
             break;
         }
         case RQ::Suicide: RequestSelfDestruct(sender); break;
+        case RQ::PingPosition:
+            // The ping goes back as the game server hands it on (response 26 with the sender's
+            // id), so the bots this client runs hear their team mate; the sender's HUD has shown
+            // it already and passes over its own.
+            if (auto ping = RequestRecord<PingRequest>(args, "PingPosition"); ping && sender)
+                Send(RS::PingPosition,
+                     RecordPtr(std::make_shared<PingPositionResponse>(ping->position, sender->playerID, ping->pingType,
+                                                                      ping->normal, ping->physicsLayer)),
+                     0);
+            break;
         default: break;
     }
 }

@@ -281,12 +281,8 @@ void WeaponController::Inspect() {
 void WeaponController::Ping(InputEventData data) {
     GameplayUIManager* hud = CurrentHud();
     if (!hud) return;
-    // An on-screen ping button attaches the touch that asked for it.
-    const engine::Touch* touch = data ? std::any_cast<engine::Touch>(&data->CustomData) : nullptr;
-    if (touch)
-        hud->PingPosition(true, touch->fingerId, touch->position);
-    else
-        hud->PingPosition(false, -1, {0, 0});
+    // The input's custom data carries the kind (the ping wheel writes it as an integer).
+    hud->PingPosition(data ? &data->CustomData : nullptr);
 }
 
 void WeaponController::AuxillaryInput() {

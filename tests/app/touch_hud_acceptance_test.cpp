@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "offline_client.hpp"
+#include "touch_hud_step3.hpp"
 #include "touch_hud_steps45.hpp"
 
 #include "core/platform_type_override.hpp"
@@ -232,9 +233,16 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     auto* fire = dynamic_cast<touch::FixedOnScreenButton*>(ControlOf(*hud, "Shoot"));
     touch::FixedHUDBase* reload = ControlOf(*hud, "Reload");
     ASSERT_TRUE(move && fire && fire->itemCountText && reload) << Tail();
+    // What reaches the server and what the HUD shows, followed from here to the match's end.
+    touch_step3::ServerTraffic traffic;
+    ASSERT_NO_FATAL_FAILURE(traffic.Install());
+    auto shown = std::make_shared<touch_step3::HudRecord>();
+    const engine::Ref<touch_step3::HudFrameWatch> hudWatch = touch_step3::WatchTheHud(shown);
 
-    // The move stick walks him.
+    // The move stick walks him, on the server's record too.
     const engine::Vector3 start = Me()->transform().position();
+    const std::optional<engine::Vector3> serverStart = touch_step3::ServerSeesHimAt();
+    const int streamsBefore = traffic.myStreams;
     const engine::Vector2 moveAt = CentreOf(*move);
     InputInjector::TouchBegin(0, moveAt);
     Frames(1, app_testing::kPlayFrame);
@@ -246,6 +254,12 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         const engine::Vector3 now = Me()->transform().position();
         EXPECT_GT(std::hypot(now.x - start.x, now.z - start.z), 0.3f) << "the move stick did not walk him";
     }
+    {
+        const std::optional<engine::Vector3> serverNow = touch_step3::ServerSeesHimAt();
+        ASSERT_TRUE(serverStart && serverNow) << "the server has no operator of his";
+        EXPECT_GT(touch_step3::Flat(*serverNow, *serverStart), 0.3f) << "the server does not see him move";
+        EXPECT_GT(traffic.myStreams, streamsBefore) << "his operator's stream did not reach the server";
+    }
 
     // The fire button fires: the magazine and the button's count fall; reload fills it again.
     ASSERT_TRUE(InControl()) << Tail();
@@ -253,7 +267,10 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         const float magazine = Gun()->currentAmmoInClip();
         const std::string shownBefore = fire->itemCountText->text;
         const engine::Vector2 fireAt = OpenPointOf(*hud, *fire);
+        const int hitsBefore = traffic.myHitRequests, answeredBefore = traffic.myHitsAnswered;
         Hold(1, fireAt, 0.5);
+        EXPECT_GT(traffic.myHitRequests, hitsBefore) << "his shots sent no HitObject request";
+        EXPECT_GT(traffic.myHitsAnswered, answeredBefore) << "the server answered no hit of his";
         ASSERT_TRUE(Gun()) << "me " << (Me() != nullptr) << " deaths " << myDeaths_ << " control " << InControl() << Tail();
         EXPECT_LT(Gun()->currentAmmoInClip(), magazine) << "the fire button did not fire";
         EXPECT_EQ(fire->itemCountText->text, std::to_string(int(Gun()->currentAmmo())));
@@ -283,6 +300,102 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     const int clockAfter = clock();
     EXPECT_GE(clockBefore, 0) << "no overlay clock";
     EXPECT_LT(clockAfter, clockBefore) << "the overlay's clock does not count down";
+
+    // A Defend ping from the wheel: its marker shows, it goes out as request 21, the server hands
+    // it back, and the bots of his side hear it as "Command" and head for the spot.
+    touch::FixedHUDBase* pad = ControlOf(*hud, "LookAround");
+    ASSERT_TRUE(pad) << "no look pad";
+    const std::optional<engine::Vector2> lookAt = engine::Vector2{CentreOf(*pad).x - 110, CentreOf(*pad).y};
+    // A slow drag on the look pad, 3 pixels a frame.
+    auto look = [&](float dx, float dy) {
+        InputInjector::TouchBegin(6, *lookAt);
+        Frames(1, app_testing::kPlayFrame);
+        const int steps = static_cast<int>(std::max(std::fabs(dx), std::fabs(dy)) / 3);
+        for (int i = 1; i <= steps; ++i) {
+            InputInjector::TouchMove(6, {lookAt->x + dx * i / steps, lookAt->y + dy * i / steps});
+            Frames(1, app_testing::kPlayFrame);
+        }
+        InputInjector::TouchEnd(6, {lookAt->x + dx, lookAt->y + dy});
+        Frames(2, app_testing::kPlayFrame);
+    };
+    // He looks down at the floor ahead, where the ping goes (straight ahead the ray leaves the map).
+    look(0, -60);
+    if (auto* wheel = dynamic_cast<touch::FixedSelectionWheelButton*>(ControlOf(*hud, "Ping")); wheel && InControl()) {
+        int defendPings = 0;
+        engine::Delegate<PingType, engine::Vector3, std::string> onPing(
+            [&](const PingType& type, const engine::Vector3&, const std::string& from) {
+                if (type == PingType::Defend && from == StormvaleNetwork::playfabId()) ++defendPings;
+            });
+        hud::GlobalUIPingEvent::AddGlobalListener(onPing);
+        const engine::Vector2 pressAt = CentreOf(*wheel);
+        InputInjector::TouchBegin(5, pressAt);
+        Frames(2, app_testing::kPlayFrame);
+        const std::optional<engine::Vector2> defendAt = touch_step3::WheelEntryPoint(*wheel, touch::WheelEntryType::Defend);
+        ASSERT_TRUE(defendAt) << "the wheel has no Defend sector";
+        InputInjector::TouchMove(5, {(pressAt.x + defendAt->x) / 2, (pressAt.y + defendAt->y) / 2});
+        Frames(1, app_testing::kPlayFrame);
+        InputInjector::TouchMove(5, *defendAt);
+        Frames(2, app_testing::kPlayFrame);
+        EXPECT_EQ(wheel->currentSessionSelection, touch::WheelEntryType::Defend) << "the finger did not pick Defend";
+        InputInjector::TouchEnd(5, *defendAt);
+        Frames(3, app_testing::kPlayFrame);
+        hud::GlobalUIPingEvent::RemoveGlobalListener(onPing);
+        EXPECT_EQ(defendPings, 1) << "the HUD showed no Defend ping of his";
+        ASSERT_EQ(traffic.pingRequests, 1) << "no ping request (21) went out" << Tail();
+        ASSERT_TRUE(traffic.lastPing);
+        EXPECT_EQ(traffic.lastPing->pingType, PingType::Defend);
+        const engine::Vector3 spot = traffic.lastPing->position;
+        PingInfoMarker* marker = touch_step3::PingMarkerAt(spot);
+        EXPECT_TRUE(marker) << "no ping marker at the spot";
+        EXPECT_GE(traffic.pingsHandedBack, 1) << "the server did not hand the ping on";
+        shown->spot = spot;
+        const bool heading = PlayUntil([&] {
+            return shown->commandHeard && (shown->seekerGoesThere || shown->nearestDistance < shown->startDistance - 1);
+        }, 8);
+        EXPECT_TRUE(shown->commandHeard) << "no bot of his side heard the Defend ping as Command";
+        EXPECT_TRUE(heading) << "no bot of his side heads for the spot: from " << shown->startDistance << " m to "
+                             << shown->nearestDistance << " m";
+
+        // He turns on the look pad: the compass and the ping marker follow.
+        if (InControl()) {
+            const std::string headingBefore = touch_step3::CompassDegrees();
+            auto onScreen = [&]() -> std::optional<engine::Vector3> {
+                PingInfoMarker* m = touch_step3::PingMarkerAt(spot);
+                engine::Image* image = m ? m->GetCurrentMainImage() : nullptr;
+                if (!image) return std::nullopt;
+                return image->rectTransform().transform().position();
+            };
+            const std::optional<engine::Vector3> markerBefore = onScreen();
+            look(240, 0);
+            EXPECT_FALSE(headingBefore.empty()) << "no compass heading";
+            EXPECT_NE(touch_step3::CompassDegrees(), headingBefore) << "the compass did not follow his turn";
+            const std::optional<engine::Vector3> markerAfter = onScreen();
+            ASSERT_TRUE(markerBefore && markerAfter) << "the ping marker went during the turn";
+            EXPECT_GT(std::hypot(markerAfter->x - markerBefore->x, markerAfter->y - markerBefore->y), 1.0f)
+                << "the ping marker did not move on screen as he turned";
+        }
+    } else {
+        ADD_FAILURE() << "no ping wheel laid out, or he is not in control";
+    }
+
+    // The "Drop" button drops the defuser when he carries it (he attacks): the server's carrier
+    // becomes nobody and the defuser lies in the world.
+    {
+        auto heCarries = [] {
+            const MatchPlayerPtr carrier = touch_step3::ServerCarrier();
+            return carrier && carrier->playerID == StormvaleNetwork::playfabId();
+        };
+        auto dropShown = [&] {
+            touch::FixedHUDBase* drop = (hud = PlayHud()) ? ControlOf(*hud, "Drop") : nullptr;
+            return drop && drop->gameObject().activeInHierarchy();
+        };
+        // A defender's first round is played on (the selection tapped) to his first round in attack.
+        const bool attacking = RunUntil([&] { return InControl() && heCarries() && dropShown(); }, 8000, [&] { TapTheSelection(); });
+        ASSERT_TRUE(attacking) << "he never carried the defuser with the Drop button shown" << Tail();
+        Hold(3, OpenPointOf(*hud, *ControlOf(*hud, "Drop")), 0.1);
+        EXPECT_TRUE(PlayUntil([&] { return !touch_step3::ServerCarrier() && touch_step3::DefuserLiesInTheWorld(); }, 3))
+            << "the Drop button did not drop the defuser on the server" << Tail();
+    }
 
     // The scoreboard, held through the input layer: a row per player while held.
     if (InControl()) {
@@ -321,6 +434,23 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         ADD_FAILURE() << "no UnselectGame control laid out";
     }
 
+    // He walks toward the nearest defender (the move stick steered at him every frame) until he is
+    // hit or 40 s have passed.
+    PlayUntil([&] { return (hud = PlayHud()) && ControlOf(*hud, "Move"); }, 5);
+    if (touch::FixedHUDBase* stick = hud && Me() ? ControlOf(*hud, "Move") : nullptr) {
+        const engine::Vector2 moveAt = CentreOf(*stick);
+        InputInjector::TouchBegin(0, moveAt);
+        Frames(1, app_testing::kPlayFrame);
+        PlayUntil([&] {
+            if (shown->healthUpdates > 0 || !Me()) return true;
+            if (const auto offset = touch_step3::StickTowardTheEnemy(Me()->transform(), 85))
+                InputInjector::TouchMove(0, {moveAt.x + offset->x, moveAt.y + offset->y});
+            return false;
+        }, 40);
+        InputInjector::TouchEnd(0, moveAt);
+        Frames(2, app_testing::kPlayFrame);
+    }
+
     // The rest of the match: he walks the move stick toward the other side until they kill
     // him; after his death a teammate's panel shows.
     bool spectated = false;
@@ -335,6 +465,16 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     seeker.Lift();
     ASSERT_TRUE(ended) << "the bomb-defuse match did not end" << Tail();
     EXPECT_GE(botKills_, 1) << "no death with a bot as its offender";
+    // The HUD through the match: a kill-feed entry for each death.
+    traffic.Uninstall();
+    if (hudWatch) engine::Destroy(&hudWatch->gameObject());
+    EXPECT_GE(traffic.deaths, 1);
+    EXPECT_EQ(static_cast<int>(shown->killFeedEntries.size()), traffic.deaths) << "kill-feed entries against PlayerDied";
+    // At every hit he took (none yet with this seed, even walking at the defenders: still open),
+    // the blood screen and his card's bar matched his health.
+    EXPECT_EQ(shown->bloodWrong, 0) << shown->firstWrong;
+    EXPECT_EQ(shown->barWrong, 0) << shown->firstWrong;
+    // With this seed his side wins without his death; the overlay is checked when he dies.
     EXPECT_LT(seeker.nearest, 3.0f) << "he did not reach the other side: " << seeker.Describe();
     // The bots do not hurt him yet (his health stays full beside them), so his death, and with
     // it the teammate's panel, is checked when it comes.

@@ -15,6 +15,7 @@
 #include "engine/input.hpp"
 #include "engine/ui.hpp"
 #include "hud/screens/match_hud_manager.hpp"
+#include "hud/screens/mode_overlays.hpp"
 #include "match/training_targets.hpp"
 #include "net/connection/offline_unity_client.hpp"
 #include "net/protocol/game_server_tags.hpp"
@@ -173,6 +174,62 @@ TEST_F(TutorialPlay, TheOpeningDialoguesSubtitleReachesTheHudQueue) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "Shoot the three targets.");
     EXPECT_TRUE(spoken) << "the dialogue's line did not play";
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial's screen carries one game-mode overlay, the tutorial's: its title, no
+// free-for-all title and no clock (the tutorial's play has no time limit).
+TEST_F(TutorialPlay, TheTutorialShowsItsOwnOverlayWithoutAClock) {
+    backend::LoginAutoPlayer* player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
+    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 3000)) << Describe() << Tail();
+    PlayUntil([] { return false; }, 1);
+    auto overlays = engine::FindObjectsOfType<hud::GamemodeUIBase>(true);
+    ASSERT_EQ(overlays.size(), 1u) << "one game-mode overlay";
+    EXPECT_NE(dynamic_cast<hud::TutorialGamemodeUIOverlay*>(overlays[0]), nullptr);
+    auto* hud = dynamic_cast<hud::MatchGameplayUIManager*>(GameplayUIManager::Find());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->overlayEntity.get(), static_cast<Entity*>(overlays[0]));
+    ASSERT_TRUE(hud->timerText);
+    EXPECT_FALSE(hud->timerText->gameObject().activeInHierarchy()) << "the clock is not shown";
+    std::vector<std::string> shown;
+    for (engine::Text* t : overlays[0]->GetComponentsInChildren<engine::Text>())
+        if (t->gameObject().activeInHierarchy() && !t->text.empty()) shown.push_back(t->text);
+    EXPECT_EQ(shown, std::vector<std::string>{"TUTORIAL"});
+    for (engine::Text* t : engine::FindObjectsOfType<engine::Text>())
+        EXPECT_FALSE(t->gameObject().activeInHierarchy() && t->text == "FREE FOR ALL") << "a free-for-all title is shown";
+}
+
+// His shots' tracers are thin streaks that narrow toward their far end and are gone a moment
+// after the shot, so no stale line stays across the view when he turns.
+TEST_F(TutorialPlay, TheShotTracersAreThinAndGoneAMomentAfterTheShot) {
+    backend::LoginAutoPlayer* player = Boot();
+    ASSERT_TRUE(RunUntil([&] { return player->reachedTutorialSearch(); })) << Tail();
+    ASSERT_TRUE(RunUntil([&] { return InControl(); }, 3000)) << Describe() << Tail();
+    weapons::SimulationHandler* sim = weapons::SimulationHandler::Current();
+    ASSERT_NE(sim, nullptr);
+    const long before = sim->shotsStarted();
+    InputInjector::KeyDown(KeyCode::Mouse0);
+    bool anyShown = false;
+    const bool fired = PlayUntil([&] {
+        for (const auto& tracer : sim->clientSideTracers)
+            if (tracer && tracer->gameObject().activeInHierarchy() && tracer->positionCount() == 2) anyShown = true;
+        return sim->shotsStarted() >= before + 3 && anyShown;
+    }, 5);
+    InputInjector::KeyUp(KeyCode::Mouse0);
+    ASSERT_TRUE(fired) << "no tracer drawn" << Describe();
+    for (const auto& tracer : sim->clientSideTracers) {
+        ASSERT_TRUE(tracer);
+        EXPECT_LE(tracer->endWidth, tracer->startWidth);
+        EXPECT_LE(tracer->WidthAt(1), 0.1f) << "the far end is a thin streak";
+        EXPECT_LT(tracer->endColor.a, tracer->startColor.a) << "it fades toward its far end";
+    }
+    PlayUntil([] { return false; }, 0.5);
+    for (const auto& tracer : sim->clientSideTracers)
+        EXPECT_FALSE(tracer->gameObject().activeInHierarchy()) << "a tracer stays on screen after the shot";
 }
 
 }  // namespace

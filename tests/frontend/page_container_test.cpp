@@ -220,6 +220,35 @@ TEST_F(PageContainerTest, AContainerIdentityOpensItsStartPage) {
     EXPECT_EQ(menu.Tabs(), (std::vector<std::string>{"PLAY*", "ARMORY"}));
 }
 
+// A header-only page that belongs to no container (the store's pages, reached by buttons)
+// names the header itself; a header-only page inside a container keeps the header its
+// container's tab gave.
+TEST_F(PageContainerTest, AHeaderOnlyPageOfNoContainerNamesTheHeaderAndOneInAContainerKeepsIt) {
+    book = LoadMenuBook("menu/MenuBook");
+    menu.Build(book);
+    Settle();
+    ASSERT_EQ(menu.header->text, "WELCOME");
+    // (The store's page templates hold components of the menu pages, which this test does
+    // not load: the header is set as the page is opened, before its template arrives.)
+    Open("BundlePreviewPage");
+    Settle();
+    EXPECT_EQ(menu.header->text, "BUNDLE");
+    EXPECT_TRUE(menu.headerOverlay->activeSelf());
+    EXPECT_TRUE(menu.Tabs().empty());
+    Open("ArmoryPage");
+    Settle();
+    EXPECT_EQ(menu.header->text, "ARMORY");
+    // The same kind of page placed in the play container: the armory's title stays.
+    auto list = std::dynamic_pointer_cast<ContainerPageObject>(FindPage("StoreListPage"));
+    auto play = std::dynamic_pointer_cast<ContainerObject>(FindPage("PlayContainer"));
+    ASSERT_TRUE(list && play);
+    list->SetContainerOwnerObject(play);
+    Open("StoreListPage");
+    Settle();
+    EXPECT_EQ(menu.header->text, "ARMORY");
+    list->SetContainerOwnerObject({});
+}
+
 TEST_F(PageContainerTest, TheSettingsContainerOpensTheSettingsScreen) {
     RegisterSettingsTypes();
     book = LoadMenuBook("menu/MenuBook");

@@ -192,7 +192,9 @@ TEST_F(ProfilePagesTest, TheProfileTabShowsTheCardBesideTheShowcaseAndOtherTabsS
     EXPECT_EQ(showcase->GetComponent<Entity>()->identityType->name, "Showcase_rookie_attacker");
     EXPECT_FALSE(page->waitingForShowcase()) << "only the first spawned entity is handled";
     EXPECT_EQ(Showcases(), 1u);
-    EXPECT_GT(showcase->transform().position().x, 1.5f) << "moved to the right of the card by the page's offset";
+    EXPECT_NEAR(showcase->transform().position().x, page->showcaseOperatorOffset.x, 0.01f)
+        << "moved right of the card, onto the defenders' plinth, by the page's offset";
+    EXPECT_GT(page->showcaseOperatorOffset.x, 1.0f);
 
     // Another preview spawned later is not taken, nor moved.
     const engine::Vector3 before = showcase->transform().localPosition();

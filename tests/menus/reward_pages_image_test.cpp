@@ -310,7 +310,7 @@ TEST_F(RewardPagesImageTest, TheProfilePageShowsTheCardBesideTheOperatorAndTheIn
         }
     }
     ASSERT_GT(body.area(), 60 * 200) << "the operator is off the screen or too small to see";
-    EXPECT_GT(body.x0, 900) << "the operator stands right of the card";
+    EXPECT_GE(body.x0, BoxOf(*card).x1) << "the operator stands right of the card";
     EXPECT_GT(Differing(*shot, body, kClear), body.area() / 6) << "the operator is not drawn";
 
     db->playerInventoryData = backend::PlayerInvData{};

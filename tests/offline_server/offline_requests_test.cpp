@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/test_fortification_zone.hpp"
+#include "net/replication/gameplay_requests.hpp"
 #include "net/replication/rpc.hpp"
 #include "net/replication/sync_values.hpp"
 #include "net/session/stormvale_network.hpp"
@@ -702,6 +703,25 @@ TEST_F(OfflineServerTest, NewObjectsGetTheirOwnerAGuidAndAreAnnouncedWhenAsked) 
     EXPECT_EQ(server->FindObjects({loud->gameobjectID, mine->gameobjectID}), (std::vector<NetworkedObjectPtr>{mine, loud}));
     EXPECT_EQ(server->FindObject(mine->gameobjectID), mine);
     EXPECT_EQ(server->FindObject(Guid::NewGuid()), nullptr);
+}
+
+TEST_F(DispatchTest, APingIsHandedBackWithTheSendersIdAndAPingOfTheWrongKindIsOneError) {
+    Request(RQ::PingPosition,
+            RecordPtr(std::make_shared<PingRequest>(PingType::Defend, engine::Vector3{1, 2, 3}, engine::Vector3{0, 1, 0}, 9)),
+            shooter->playerIDHash);
+    ASSERT_EQ(Tags(), (std::vector<uint16_t>{Tag(RS::PingPosition)}));
+    EXPECT_EQ(sent[0].customPlayerId, 0);
+    auto ping = std::dynamic_pointer_cast<PingPositionResponse>(std::any_cast<RecordPtr>(sent[0].data));
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->senderID, "shooter");
+    EXPECT_EQ(ping->pingType, PingType::Defend);
+    EXPECT_EQ(ping->pingPosition, (engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(ping->normal, (engine::Vector3{0, 1, 0}));
+    EXPECT_EQ(ping->physicsLayer, 9);
+    sent.clear();
+    Request(RQ::PingPosition, RecordPtr(std::make_shared<NetworkBaseClass>("x", Guid::NewGuid())), shooter->playerIDHash);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "core/services/hud_services.hpp"
 #include "core/services/localization_services.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/routine.hpp"
 #include "engine/time.hpp"
@@ -38,6 +39,7 @@ public:
         bool hasTouch = false;
         int fingerId = -1;
         engine::Vector2 position{0, 0};
+        int kind = -1;  // the input's integer kind (the ping wheel's), -1 without one
     };
     struct Subtitle {
         int translationID = 0;
@@ -78,8 +80,12 @@ public:
         ++hitMarkerPulses;
         if (criticalHit) ++criticalHitMarkerPulses;
     }
-    void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) override {
-        pingRequests.push_back({hasTouch, fingerId, position});
+    void PingPosition(const std::any* customData) override {
+        PingAsked asked;
+        if (const auto* touch = customData ? std::any_cast<engine::Touch>(customData) : nullptr)
+            asked = {true, touch->fingerId, touch->position};
+        if (const auto* kind = customData ? std::any_cast<int>(customData) : nullptr) asked.kind = *kind;
+        pingRequests.push_back(asked);
     }
 
     const std::vector<HitImage>& hitImages() const { return hitImages_; }

@@ -371,6 +371,11 @@ TEST_F(WeaponActionsTest, PingReachesTheHudAndAuxiliaryReachesGadgetsThenAbiliti
     wc->Ping(std::nullopt);
     EXPECT_EQ(hud->pingRequests.size(), 2u);
     mc->_isKnockedOut = false;
+    // The ping wheel's kind (an integer in the input's custom data) reaches the HUD.
+    wc->Ping(EventData{true, 0, std::any(2)});
+    ASSERT_EQ(hud->pingRequests.size(), 3u);
+    EXPECT_EQ(hud->pingRequests[1].kind, -1);
+    EXPECT_EQ(hud->pingRequests[2].kind, 2);
 
     std::vector<std::string> order;
     auto* gadget = engine::GameObject::Create("gadget")->AddComponent<quelmark::gadgets::Gadget>();

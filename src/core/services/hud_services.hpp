@@ -5,6 +5,7 @@
 // for through the symbol indicator face), the reinforce button's count and the contextual
 // pop-up trigger. The HUD manager's operations do nothing here; the match HUD (hud/screens/match_hud_manager.hpp) draws them.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -161,8 +162,9 @@ public:
     GameplayUIManager();
     ~GameplayUIManager() override;
 
-    // A ping where the player points (the touch that asked for it, when one did).
-    virtual void PingPosition(bool /*hasTouch*/, int /*fingerId*/, engine::Vector2 /*position*/) {}
+    // A ping where the player points; customData is the ping input's custom data (the ping
+    // wheel's kind as an integer), none when the input came without data.
+    virtual void PingPosition(const std::any* /*customData*/) {}
 
     // Subtitles (while enabled, from PlaySubtitleEvent / StopSubtitleEvent).
     virtual void OnPlaySubtitle(int /*translationID*/, float /*duration*/) {}

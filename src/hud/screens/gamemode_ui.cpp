@@ -88,6 +88,9 @@ void GamemodeUIBase::Awake() {
             engine::Debug::LogError(std::string("(GamemodeUI) The after-match level could not be loaded: ") + e.what());
         }
     }
+    ownImage_ = endScreenImage;
+    if (endScreenImage && endScreenImage->transform().parent())
+        ownBanner_ = engine::Ref<engine::GameObject>(&endScreenImage->transform().parent()->gameObject());
     listening_ = StormvaleNetwork::Listen(static_cast<IMatchMessageListener*>(this));
     // The end routine asks for the after-match level once the end screen is over.
     if (!takingOver_) match::AfterMatchLoader::EndScreenTakesOver();
@@ -102,6 +105,22 @@ void GamemodeUIBase::Start() {
     scoreboardComponent_ = engine::Ref<engine::Component>(board);
     scoreboard_ = dynamic_cast<IScoreboard*>(board);
     if (scoreboard_) scoreboard_->Initialize();
+    PrepareResultEffects({wonMatchClipIdentity, lostMatchClipIdentity});
+}
+
+void GamemodeUIBase::PrepareResultEffects(std::initializer_list<IdentityPtr> effects) {
+    std::vector<IdentityPtr> wanted;
+    for (const IdentityPtr& effect : effects)
+        if (effect && std::none_of(wanted.begin(), wanted.end(), [&](const IdentityPtr& w) { return *w == *effect; }))
+            wanted.push_back(effect);
+    if (wanted.empty()) return;
+    VFXManager* vfx = VFXManager::instance();
+    if (!vfx) return;
+    std::erase_if(wanted, [vfx](const IdentityPtr& effect) {
+        return std::any_of(vfx->cachedAnimators.begin(), vfx->cachedAnimators.end(),
+                           [&](const auto& e) { return e.first && *e.first == *effect; });
+    });
+    if (!wanted.empty()) vfx->StartRoutine(vfx->PreloadAnimators(std::move(wanted)));
 }
 
 void GamemodeUIBase::OnDestroy() {
@@ -253,11 +272,18 @@ void GamemodeUIBase::PlayEndAnimation(const IdentityPtr& clip, float duration, s
         image = vfx->PlayAnimator(*clip, duration, done ? std::function<void()>([done] { *done = true; }) : nullptr);
     }
     if (image) {
+        // The effect plays behind the overlay's banner text; the one played before goes.
+        if (endScreenImage && endScreenImage.get() != image && endScreenImage != ownImage_)
+            endScreenImage->gameObject().SetActive(false);
+        if (ownBanner_ && image->transform().parent() != &ownBanner_->transform()) {
+            image->transform().SetParent(&ownBanner_->transform(), false);
+            image->transform().SetAsFirstSibling();
+        }
         endScreenImage = engine::Ref<engine::Image>(image);
-    } else if (endScreenImage && endScreenImage->transform().parent()) {
-        // No prepared effect: the overlay's own banner shows the result.
-        endScreenImage->transform().parent()->gameObject().SetActive(true);
     }
+    // The banner (the image's parent) shows the result, with or without an effect.
+    if (endScreenImage && endScreenImage->transform().parent())
+        endScreenImage->transform().parent()->gameObject().SetActive(true);
     if (!done || (calls && image)) return;
     // An effect that never reports completion ends a second after its length.
     StartRoutine([](std::shared_ptr<bool> flag, float seconds) -> engine::Routine {
@@ -328,6 +354,11 @@ void GamemodeCQBUIBase::Awake() {
     GetScores(nullptr);
     SyncPlayersAndRounds(scoreResistance, scoreLastOrder);
     if (Match* m = currentMatch(); m && m->matchState == MatchState::MatchCinematicsPhase) gameObject().SetActive(false);
+}
+
+void GamemodeCQBUIBase::Start() {
+    GamemodeUIBase::Start();
+    PrepareResultEffects({wonMatchClipIdentityFinalRound, lostMatchClipIdentityFinalRound});
 }
 
 void GamemodeCQBUIBase::OnEnable() { engine::Debug::Log("Enable Gamemode CQB UI"); }

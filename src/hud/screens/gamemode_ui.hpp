@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,8 +127,12 @@ protected:
     // A pooled avatar of the overlay's type, or none.
     virtual PlayerAvatar* SpawnAvatar(engine::Transform* parent) = 0;
     // Plays the won or lost effect, keeps its image in endScreenImage; done becomes true when
-    // it reports completion, or duration + 1 s later when it never does.
+    // it reports completion, or duration + 1 s later when it never does. A played effect is
+    // shown behind the overlay's own banner (its image's parent), which is shown with it; the
+    // effect played before it is hidden.
     void PlayEndAnimation(const IdentityPtr& clip, float duration, std::shared_ptr<bool> done);
+    // Has the effects manager prepare those of the effects it has not prepared yet.
+    static void PrepareResultEffects(std::initializer_list<IdentityPtr> effects);
     // Switches the local player to a scene camera and waits for the answer.
     engine::Routine SwitchToSceneCamera();
     // The full-screen fade in (from the scene camera) and the wait for it.
@@ -142,6 +147,9 @@ private:
     engine::Routine HandleEndScreen_Internal();
     engine::Routine MoveTimerText();
     ListenerToken listening_;
+    // The template's own banner image and the banner it sits in (the round-end banner).
+    engine::Ref<engine::Image> ownImage_;
+    engine::Ref<engine::GameObject> ownBanner_;
     engine::Ref<engine::Component> scoreboardComponent_;
     IScoreboard* scoreboard_ = nullptr;
     bool afterMatchRequested_ = false;
@@ -178,6 +186,7 @@ public:
     int32_t currentRound = 0;
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

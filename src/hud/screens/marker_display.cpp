@@ -61,6 +61,16 @@ void MarkerDisplay::RenderMarkerOnScreen(MarkerBase& marker, const engine::Camer
         s.y = s.y * marker.yDistanceCurve.Evaluate(dist) * marker.yDistanceModifier;
     const bool behind = IsBehindCamera(p, camera.transform().position(), camera.transform().forward());
     const engine::Vector2 at = PlaceMarker(s, behind, limits, screenWidth);
+    // The layout places rectangles from their anchored positions, so the place is kept there too.
+    if (const engine::RectTransform* parent = rect.parentRect()) {
+        engine::Vector2 local;
+        if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, at, nullptr, local)) {
+            const engine::Rect pr = parent->rect();
+            const float ax = rect.anchorMin.x + (rect.anchorMax.x - rect.anchorMin.x) * rect.pivot.x;
+            const float ay = rect.anchorMin.y + (rect.anchorMax.y - rect.anchorMin.y) * rect.pivot.y;
+            rect.anchoredPosition = {local.x - (pr.x + pr.width * ax), local.y - (pr.y + pr.height * ay)};
+        }
+    }
     rect.transform().SetPosition(engine::Vector3{at.x, at.y, 0});
 }
 

@@ -81,6 +81,15 @@ MatchPlayerPtr FindPlayer(const Match* match, const std::string& id) {
         if (p && p->playerID == id) return p;
     return nullptr;
 }
+
+// The events raised per hit and per ping, one kept instance of each: a fresh event object
+// would make its (empty) call list on every raise. They carry no calls of their own, so a
+// raise reaches the global listeners only, as a fresh one did.
+template <class E>
+E& KeptEvent() {
+    static E e;
+    return e;
+}
 }  // namespace
 
 bool CutMessageText(std::string& text) {
@@ -106,6 +115,10 @@ void SplitScoreFeedText(std::string_view text, std::vector<std::string>& pieces)
 PingType PingTypeOf(const InputEventData& data) {
     if (!data) return PingType::DefaultPing;
     if (const auto* type = std::any_cast<PingType>(&data->CustomData)) return *type;
+    // The ping wheel writes its kind as an integer.
+    if (const auto* kind = std::any_cast<int>(&data->CustomData))
+        if (*kind >= static_cast<int>(PingType::DefaultPing) && *kind <= static_cast<int>(PingType::RallyOnMe))
+            return static_cast<PingType>(*kind);
     engine::Debug::LogError("The ping input's data is not a ping type; placing a default ping");
     return PingType::DefaultPing;
 }
@@ -200,6 +213,8 @@ void MatchGameplayUIManager::Messages::OnDisplayScoreFeedEntry(const std::string
 
 void MatchGameplayUIManager::Messages::OnPingPosition(const std::string& fromPlayerID, engine::Vector3 position,
                                                       PingType type, engine::Vector3 normal, int physicsLayer) {
+    // The local player's own ping was shown when he placed it.
+    if (!fromPlayerID.empty() && fromPlayerID == LocalPlayerID()) return;
     std::string cut = fromPlayerID;
     if (CutMessageText(cut)) engine::Debug::LogWarning("A ping's sender id over 1 KiB was cut");
     owner_.OnPingPosition(cut, position, type, normal, physicsLayer);
@@ -265,7 +280,7 @@ void MatchGameplayUIManager::OnPingPosition(const std::string& fromPlayerID, eng
         engine::Debug::LogError("A ping at a position that is not finite is not shown");
         return;
     }
-    GlobalUIPingEvent().Invoke(type, position, fromPlayerID);
+    KeptEvent<GlobalUIPingEvent>().Invoke(type, position, fromPlayerID);
     if (!markerManager) return;
     if (MarkerBase* marker = markerManager->DisplayCustomMarkerFromEntity(pingMarkerID, position, type))
         FrontendFx::FadeIn(&marker->gameObject(), nullptr, nullptr, 1.0f);
@@ -290,11 +305,15 @@ void MatchGameplayUIManager::PingPosition(const InputEventData& data) {
     const int layer = hitObject ? hitObject->layer() : 0;
     OnPingPosition(LocalPlayerID(), hit.point, type, hit.normal, layer);
     if (StormvaleNetwork::hasInstance()) StormvaleNetwork::instance()->Ping(hit.point, hit.normal, layer, type);
-    player::UIPingEvent().Invoke(type);
+    KeptEvent<player::UIPingEvent>().Invoke(type);
 }
 
-void MatchGameplayUIManager::PingPosition(bool /*hasTouch*/, int /*fingerId*/, engine::Vector2 /*position*/) {
-    PingPosition(InputEventData{});
+void MatchGameplayUIManager::PingPosition(const std::any* customData) {
+    if (!customData) {
+        PingPosition(InputEventData{});
+        return;
+    }
+    PingPosition(InputEventData{EventData{true, 0, *customData}});
 }
 
 void MatchGameplayUIManager::DecreaseHealth(player::StatsPtr stats) {
@@ -553,7 +572,7 @@ void MatchGameplayUIManager::RenderHitImage(engine::Vector3 offenderPosition, en
 
 void MatchGameplayUIManager::HandleNearHit(ScreenEffects effect, engine::Vector3 offenderPosition,
                                            engine::GameObject* victim) {
-    ScreenEffectsEvent().Invoke(effect, true);
+    KeptEvent<ScreenEffectsEvent>().Invoke(effect, true);
     if (!victim) return;
     nearVictim_ = engine::Ref<engine::GameObject>(victim);
     pointers.HandleNearHit(offenderPosition, *PoseOf(nearVictim_));

@@ -200,8 +200,9 @@ public:
     // The local player's ping where the active camera looks (the bullet mask, triggers
     // ignored): shown here, sent to the game server and raised as UIPingEvent.
     void PingPosition(const InputEventData& data);
-    // The weapons' ping input (a touch or a key): a default ping where the active camera looks.
-    void PingPosition(bool hasTouch, int fingerId, engine::Vector2 position) override;
+    // The weapons' ping input: the ping of the input's kind (the wheel's integer), a default
+    // ping without data.
+    void PingPosition(const std::any* customData) override;
     // The local health: the blood screen, and at 0 the full blood screen and no hit pointer.
     void DecreaseHealth(player::StatsPtr stats);
     // The overlay of the current match's mode from the pool (activated, under the manager;

@@ -30,6 +30,8 @@ void PlayerAvatarCQB::Awake() {
     if (!unavailable) unavailable = LoadSprite(unavailableAsset);
     if (!borderMe) borderMe = LoadSprite(borderMeAsset);
     if (!borderOthers) borderOthers = LoadSprite(borderOthersAsset);
+    // The preview image may wake after the card: its authored sprite is loaded here if need be.
+    if (engine::Image* image = operatorPreview.get()) portrait_ = image->sprite ? image->sprite : LoadSprite(image->spriteAsset);
 }
 
 void PlayerAvatarCQB::Start() {
@@ -136,6 +138,7 @@ void PlayerAvatarCQB::ShowOperatorIcon(const MatchPlayerPtr& player) {
     }
     const std::shared_ptr<backend::OperatorObject> op = FindOperator(player->selectionResult->selectedOperator);
     std::shared_ptr<engine::Sprite> icon = op ? ItemIconSprite(*op) : nullptr;
+    if (op && !icon) icon = portrait_;
     SetPreview(op ? icon : unknownOperator);
 }
 

@@ -47,7 +47,8 @@ public:
     virtual void StartListening();
 
     // The preview for the player: loading before a pick, the picked operator's catalogue
-    // icon, or unknownOperator for an operator the catalogue lacks.
+    // icon (the card's own preview picture, a plain portrait, for an operator without one),
+    // or unknownOperator for an operator the catalogue lacks.
     void ShowOperatorIcon(const MatchPlayerPtr& player);
     // A damage event: the bar follows it for the bound player when on the local side or spotted.
     void UpdateHealthBar(std::string playerID, player::StatsPtr health);
@@ -75,6 +76,8 @@ protected:
 
 private:
     bool listening_ = false;
+    // The preview image's sprite as the template drew it, taken when the card is created.
+    std::shared_ptr<engine::Sprite> portrait_;
 };
 
 }  // namespace quelmark::hud

@@ -26,6 +26,7 @@ void OfflineUnityClient::Hand(OfflineMessageReceivedEventsArgs& args) {
         engine::Debug::LogError("The offline client has no server to send tag " + std::to_string(args.Tag) + " to");
         return;
     }
+    if (sendWatcher) sendWatcher(args);
     server->MessageReceived(args);
 }
 

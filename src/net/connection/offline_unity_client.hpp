@@ -4,6 +4,7 @@
 // call; the server answers through InvokeMessageReceived. Nothing is serialised.
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,9 @@ class OfflineUnityClient : public engine::Component,
 public:
     IServer* server = nullptr;
     ObjectCacheSettings objectCacheSettings;
+    // Sees every message the client hands to its server, just before the server reads it
+    // (tools and tests that follow what reaches the server; none by default).
+    std::function<void(const OfflineMessageReceivedEventsArgs&)> sendWatcher;
 
     ConnectionState connectionState() const override { return ConnectionState::Connected; }
     bool isInSilentReconnect() const override { return false; }

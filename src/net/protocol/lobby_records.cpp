@@ -90,8 +90,10 @@ bool MatchPlayer::hasBeenSpotted() const {
 void MatchPlayer::SetHasBeenSpotted(bool v) { customProperties->UpdateKeyValue("spotted", v); }
 
 bool MatchPlayer::hasObjectiveUtility() const {
+    // Asked by every bot on every tick: the key is made once.
+    static const std::string kKey = "hasObjectiveUtility";
     bool v = false;
-    return customProperties && customProperties->TryGetValue("hasObjectiveUtility", v) && v;
+    return customProperties && customProperties->TryGetValue(kKey, v) && v;
 }
 
 void MatchPlayer::SelectedLoadout(std::shared_ptr<SelectionResult> result) {

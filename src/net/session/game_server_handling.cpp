@@ -576,23 +576,40 @@ void StormvaleNetwork::ApplyPlayerDied(const PlayerDiedInfo& died, bool offline)
 
 // ---------------------------------------------------------------- match stream and state
 
+namespace {
+// The match stream's state data, read again in place from stream to stream (its strings and
+// the value records nobody else holds are reused), so a stream in steady play allocates
+// nothing. There is one network in the program.
+NetworkHashtable& KeptMatchStreamState() {
+    static NetworkHashtable table;
+    return table;
+}
+}  // namespace
+
 void StormvaleNetwork::ApplyMatchStream(MessageReader& r) {
     if (!match_.currentMatch) return;
     MatchStreamHead head = ReadMatchStreamHead(r);
     match_.currentMatch->UpdateTimer(head.timeLeft);
     // Whether the state data is there is told by the bytes: a stream that carries it is read
     // whole even when the state matches ours, so the client never falls out of step.
-    std::optional<NetworkHashtable> stateData = ReadMatchStreamStateData(r);
+    // The state data, when bytes follow the head, is read into the table kept for the stream.
+    NetworkHashtable& kept = KeptMatchStreamState();
+    const bool hasStateData = r.remaining() != 0;
+    if (hasStateData) kept.Deserialize(r);
     ExecuteOnNetworkMessageListeners<IGameplayMessageListener>(
         [](IGameplayMessageListener& l) { l.OnMatchStreamReceived(); });
     if (!match_.currentMatch || head.state == match_.currentMatch->matchState) return;
-    if (!stateData) {
+    // The change gets a table of its own (sharing the value records): what it calls may read
+    // the stream again.
+    NetworkHashtable stateData;
+    if (hasStateData) {
+        stateData = kept;
+    } else {
         engine::Debug::LogWarning("The match stream announced state " +
                                   std::to_string(static_cast<int>(head.state)) +
                                   " without its state data; it is applied with none");
-        stateData.emplace();
     }
-    OnMatchStateChanged(head.state, *stateData);
+    OnMatchStateChanged(head.state, stateData);
 }
 
 void StormvaleNetwork::OnMatchStateChanged(MatchState newState, const NetworkHashtable& stateData) {

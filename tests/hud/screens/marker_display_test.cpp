@@ -75,6 +75,31 @@ TEST_F(MarkerDisplayTest, MarkersAreClampedToTheEdgesAndPinnedWhenBehind) {
     EXPECT_NE(Placed(behindLeft).x, Placed(behindRight).x);
 }
 
+TEST_F(MarkerDisplayTest, APlacedMarkerUnderACanvasKeepsItsPlaceThroughTheLayout) {
+    auto* display = engine::GameObject::Create("hud")->AddComponent<ListedDisplay>();
+    engine::Camera* cam = Camera();
+    const int w = cam->pixelWidth();
+    const int h = cam->pixelHeight();
+    // A full-screen marker layer with its corner at the screen's origin, as the HUD authors it.
+    auto* layer = engine::GameObject::Create("markers");
+    engine::RectTransform& canvas = engine::EnsureRectTransform(*layer);
+    canvas.anchorMin = {0, 0};
+    canvas.anchorMax = {0, 0};
+    canvas.pivot = {0, 0};
+    canvas.sizeDelta = {static_cast<float>(w), static_cast<float>(h)};
+    canvas.Apply();
+    MarkerBase* m = Marker({0.5f, 0.2f, 5});
+    m->transform().SetParent(&layer->transform(), false);
+    canvas.Apply();
+    display->List(m);
+    display->RenderMarkers(*cam, {0, 0, 0}, w, h);
+    const engine::Vector3 placed = Placed(m);
+    ASSERT_GT(placed.x, w / 2.0f);
+    canvas.Apply();  // the layout pass
+    EXPECT_NEAR(Placed(m).x, placed.x, 1e-3f);
+    EXPECT_NEAR(Placed(m).y, placed.y, 1e-3f);
+}
+
 TEST_F(MarkerDisplayTest, DistanceTextInWholeMetresAndGoneMarkersLeaveTheList) {
     auto* display = engine::GameObject::Create("hud")->AddComponent<ListedDisplay>();
     engine::Camera* cam = Camera();

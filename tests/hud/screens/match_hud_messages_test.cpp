@@ -186,7 +186,11 @@ TEST_F(MatchHudMessagesTest, PingTypeFromTheInputDataDefaultWithoutDataBadTypeLo
         {std::nullopt, PingType::DefaultPing, 0},
         {EventData{true, 0, std::any(PingType::Danger)}, PingType::Danger, 0},
         {EventData{true, 0, std::any()}, PingType::DefaultPing, 1},
-        {EventData{true, 0, std::any(3)}, PingType::DefaultPing, 1},
+        // The ping wheel's kind, an integer; one beyond the kinds is refused.
+        {EventData{true, 0, std::any(3)}, PingType::Plant, 0},
+        {EventData{true, 0, std::any(2)}, PingType::Defend, 0},
+        {EventData{true, 0, std::any(99)}, PingType::DefaultPing, 1},
+        {EventData{true, 0, std::any(std::string("Defend"))}, PingType::DefaultPing, 1},
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -214,8 +218,10 @@ TEST_F(MatchHudMessagesTest, PingWithoutAControllableShowsSendsAndRaisesNothing)
     engine::Delegate<PingType> onPing([&](const PingType&) { ++raised; });
     player::UIPingEvent::AddGlobalListener(onPing);
     hud->PingPosition(std::nullopt);
-    // The weapons' touch ping takes the same way.
-    hud->PingPosition(true, 3, engine::Vector2{10, 20});
+    // The weapons' ping (the wheel's kind) takes the same way.
+    const std::any defend(2);
+    hud->PingPosition(&defend);
+    hud->PingPosition(static_cast<const std::any*>(nullptr));
     player::UIPingEvent::RemoveGlobalListener(onPing);
     EXPECT_EQ(raised, 0);
 }
@@ -285,6 +291,23 @@ TEST_F(MatchHudNetworkTest, ServerPopupTextOverOneKibibyteCutWithOneWarningAndAD
     match::OnPlayerDiedEvent().Invoke(Player("p2", 2), nullptr, "", engine::Vector3{});
     deaths += static_cast<int>(hud->killFeed.entries().size());
     EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(MatchHudNetworkTest, TheServersCopyOfTheLocalPlayersOwnPingIsNotShownAgainOthersAre) {
+    engine::GameObject::Create("hud")->AddComponent<MatchGameplayUIManager>();
+    const std::string before = StormvaleNetwork::playfabId();
+    StormvaleNetwork::SetPlayfabId("me");
+    std::vector<std::string> heard;
+    engine::Delegate<PingType, engine::Vector3, std::string> onPing(
+        [&](const PingType&, const engine::Vector3&, const std::string& from) { heard.push_back(from); });
+    GlobalUIPingEvent::AddGlobalListener(onPing);
+    for (const char* from : {"me", "p2"})
+        net->ExecuteOnNetworkMessageListeners<IGameplayMessageListener>([&](IGameplayMessageListener& l) {
+            l.OnPingPosition(from, {1, 0, 0}, PingType::Defend, {0, 1, 0}, 0);
+        });
+    GlobalUIPingEvent::RemoveGlobalListener(onPing);
+    StormvaleNetwork::SetPlayfabId(before);
+    EXPECT_EQ(heard, (std::vector<std::string>{"p2"}));
 }
 
 TEST_F(MatchHudMessagesTest, LocalHealthToTheBloodScreenAtZeroFullOnceMoreAndTheHitPointerHidden) {

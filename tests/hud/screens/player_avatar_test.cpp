@@ -18,6 +18,7 @@
 #include "hud/screens/player_avatar_ffa.hpp"
 #include "hud/screens/player_properties.hpp"
 #include "net/support/replication_world.hpp"
+#include "support/item_database_holder.hpp"
 #include "player/health_component.hpp"
 #include "player/hitable.hpp"
 
@@ -43,12 +44,7 @@ protected:
         op->SetItemIcon(engine::AssetReference{kIcon});
         db->operatorClientDatabase.push_back(op);
         db->cachedOperatorClientServerData.TryAdd("OP01", op);
-        auto* holder = engine::GameObject::Create("catalogue");
-        holder->SetActive(false);
-        auto* manager = holder->AddComponent<backend::ItemDatabaseManager>();
-        manager->itemDatabaseAsset = engine::AssetReference{};
-        manager->itemDatabase = db;
-        holder->SetActive(true);
+        testing_support::HoldItemDatabase(db);
     }
     static std::shared_ptr<engine::Sprite> NewSprite() { return std::make_shared<engine::Sprite>(); }
     static engine::Image* Child(engine::GameObject& parent, const char* name) {

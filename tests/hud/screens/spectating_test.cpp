@@ -22,6 +22,7 @@
 #include "match/mode_test_support.hpp"
 #include "player/player_world.hpp"
 #include "player/security_camera_controller.hpp"
+#include "support/item_database_holder.hpp"
 #include "support/recording_gameplay_ui.hpp"
 
 namespace quelmark::hud {
@@ -74,12 +75,7 @@ protected:
         rifle->SetItemId("AR00");
         rifle->SetItemName("Rifle");
         db->weaponClientDatabase.push_back(rifle);
-        auto* holder = engine::GameObject::Create("catalogue");
-        holder->SetActive(false);
-        auto* manager = holder->AddComponent<backend::ItemDatabaseManager>();
-        manager->itemDatabaseAsset = engine::AssetReference{};
-        manager->itemDatabase = db;
-        holder->SetActive(true);
+        testing_support::HoldItemDatabase(db);
     }
     // A pooled strip entry template per teammate slot.
     IdentityPtr EntryIdentity(int copies) {

@@ -118,3 +118,20 @@ TEST_F(OfflineClientTest, RecordListsArriveWholeAndTheirStorageServesTheNextList
     EXPECT_GE(spare.capacity(), 2u);
     GiveBackRecordList(std::move(spare));
 }
+
+TEST_F(OfflineClientTest, TheSendWatcherSeesEachMessageBeforeTheServerAndNothingWithoutAServer) {
+    std::vector<std::pair<uint16_t, size_t>> seen;  // tag, messages the server had read then
+    client->sendWatcher = [&](const OfflineMessageReceivedEventsArgs& a) { seen.push_back({a.Tag, server->got.size()}); };
+    enum class Req : uint16_t { Ping = 21, Hit = 10 };
+    client->SendMessage(Req::Ping, int32_t{2}, true, 0);
+    auto writer = std::make_shared<MessageWriter>();
+    writer->Write(int32_t{5});
+    client->SendMessage(Req::Hit, writer, false, false, 7);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, size_t>>{{21, 0}, {10, 1}}));
+    ASSERT_EQ(server->got.size(), 2u);
+    EXPECT_EQ(server->got[1].customPlayerId, 7);
+    client->server = nullptr;
+    client->SendMessage(Req::Ping, int32_t{2}, true, 0);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+}

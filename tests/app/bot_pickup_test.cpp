@@ -1,0 +1,194 @@
+// A bot takes up the defuser the carrier dropped, through the whole client stack: the bot's
+// pick-up task on its real weapon controller, the grab handle of the defuser's template, the
+// "Remove" call through the loopback to the in-process server's objective, and the server's
+// carrier mark coming back as the bot's "hasObjectiveUtility". The bots' trees are switched off
+// so that only the task under test acts; the dropped defuser is laid where each case wants it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/bt/behavior_tree_component.hpp"
+#include "ai/bt/tree_asset.hpp"
+#include "ai/navigation/ai_entity.hpp"
+#include "ai/tasks/objective_tasks.hpp"
+#include "bot_match.hpp"
+#include "match/bomb_defuse_gamemode.hpp"
+#include "match/objective_entity.hpp"
+#include "offline_client.hpp"
+#include "weapons/ai_weapon_controller.hpp"
+
+using namespace quelmark;
+using engine::Vector3;
+
+namespace {
+
+using TaskStatus = ai::bt::TaskStatus;
+
+class BotPickUp : public app_testing::OfflineClientTest {
+protected:
+    // An attacking bot of the match: its operator's bot parts and its match player.
+    struct Attacker {
+        NetworkView* view = nullptr;
+        ai::AIEntity* entity = nullptr;
+        MatchPlayerPtr player;
+    };
+
+    static MatchPlayerPtr PlayerOf(const NetworkView& view) {
+        StormvaleNetwork* net = Network();
+        if (!net || !net->currentMatch()) return nullptr;
+        for (const MatchPlayerPtr& p : net->currentMatch()->players)
+            if (p && p->playerID == view.playerID) return p;
+        return nullptr;
+    }
+    static std::vector<Attacker> AttackingBots() {
+        std::vector<Attacker> out;
+        for (NetworkView* v : BotOperators()) {
+            MatchPlayerPtr p = PlayerOf(*v);
+            auto* entity = v->GetComponent<ai::AIEntity>();
+            if (p && entity && p->side == PlayerSide::Attacker) out.push_back({v, entity, p});
+        }
+        return out;
+    }
+    // Only the task under test drives a bot.
+    static void StopTheBotsTrees() {
+        for (NetworkView* v : BotOperators())
+            if (auto* tree = v->GetComponent<ai::BehaviorTree>(); tree && tree->enabled()) tree->SetEnabled(false);
+    }
+    static int Carriers() {
+        int n = 0;
+        StormvaleNetwork* net = Network();
+        if (net && net->currentMatch())
+            for (const MatchPlayerPtr& p : net->currentMatch()->players) n += p && p->hasObjectiveUtility() ? 1 : 0;
+        return n;
+    }
+    static match::DefuserObject* Defuser() {
+        auto* mode = dynamic_cast<match::BombDefuseGamemode*>(match::GameMode::instance());
+        return mode ? mode->empBombDefuser.get() : nullptr;
+    }
+
+    // From the menu into a bomb-defuse match on "Subway" with bots, up to the game stage of a
+    // round the local player attacks, where he drops the defuser with his "Drop" control and the
+    // server takes it from him.
+    void IntoTheDroppedDefuser() {
+        LoadIntoMatch(MatchGameModeType::BombDefuse, "Subway");
+        MatchState last = MatchState::WaitingForMorePlayersInLobbyPhase;
+        bool dropped = false;
+        const bool reached = RunUntil(
+            [&] {
+                const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
+                match::DefuserObject* d = Defuser();
+                return dropped && me && !me->hasObjectiveUtility() && d && d->gameObject().activeInHierarchy();
+            },
+            12000,
+            [&] {
+                engine::InputInjector::KeyUp(bot_match::kDropKey);
+                StopTheBotsTrees();
+                const MatchState state = ClientState();
+                const MatchPlayerPtr me = StormvaleNetwork::localMatchPlayer();
+                if (me && state == MatchState::WaitingForPlayersToBeReadyInMatchPhase && last != state) {
+                    const std::string op = me->side == PlayerSide::Attacker ? "OP11" : "OP21";
+                    Network()->ClaimOperator(op);
+                    ConfirmLoadout(op, {"AR04", "PS03"});
+                }
+                last = state;
+                if (state == MatchState::GamePhase && me && me->side == PlayerSide::Attacker &&
+                    me->hasObjectiveUtility() && MyOperator() && !dropped) {
+                    engine::InputInjector::KeyDown(bot_match::kDropKey);
+                    dropped = true;
+                }
+            });
+        engine::InputInjector::KeyUp(bot_match::kDropKey);
+        ASSERT_TRUE(reached) << "no dropped defuser in an attack round" << Tail();
+    }
+
+    // The pick-up task of the shipped trees (its defaults) on the bot.
+    ai::PickUpDefuser* PickUpTask(const Attacker& bot) {
+        trees_.push_back(ai::bt::LoadTree(R"({"root": "n", "nodes": [{"id": "n", "type": "PickUpDefuser"}]})", "pickUp"));
+        ai::bt::Tree* tree = trees_.back().get();
+        if (!tree) return nullptr;
+        tree->SetGameObject(&bot.view->gameObject());
+        auto* task = dynamic_cast<ai::PickUpDefuser*>(tree->root());
+        if (task) task->owner.SetValue(bot.entity);
+        return task;
+    }
+    // Lays the defuser `metres` in front of the bot on its feet's height.
+    static void LayDefuserBefore(const Attacker& bot, float metres) {
+        Vector3 ahead = bot.view->transform().forward();
+        ahead.y = 0;
+        ahead = ahead.sqrMagnitude() > 1e-6f ? ahead.normalized() : Vector3{0, 0, 1};
+        Defuser()->transform().SetPosition(bot.view->transform().position() + ahead * metres);
+    }
+    // One frame, then the task's tick.
+    TaskStatus Step(ai::PickUpDefuser* task) {
+        Frames(1, app_testing::kFrame);
+        return task->OnUpdate();
+    }
+
+    std::vector<std::unique_ptr<ai::bt::Tree>> trees_;
+};
+
+TEST_F(BotPickUp, AnAttackingBotTakesUpTheDroppedDefuserWithinReachOnlyAndTheServerMakesItTheCarrier) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_NO_FATAL_FAILURE(IntoTheDroppedDefuser());
+    // What the start logs is not the pick-up's: only errors from here on count.
+    const int startErrors = log.Count(engine::LogType::Error);
+    std::vector<Attacker> bots = AttackingBots();
+    ASSERT_GE(bots.size(), 2u) << "two attacking bots beside the local player";
+    const Attacker& taker = bots[0];
+    const Attacker& late = bots[1];
+    match::DefuserObject* defuser = Defuser();
+    ASSERT_NE(defuser, nullptr);
+    auto* grab = defuser->GetComponent<Grabbable>();
+    ASSERT_NE(grab, nullptr) << "the defuser's template carries its grab handle";
+    EXPECT_STREQ(grab->typeName(), "Grabbable") << "the gadgets' real grab, not the stand-in";
+    ASSERT_NE(dynamic_cast<weapons::AIWeaponController*>(taker.entity->weaponController.get()), nullptr);
+    EXPECT_EQ(Carriers(), 0);
+
+    // Beyond distanceCheck (3.5 m): the task fails on every tick and nothing is taken.
+    ai::PickUpDefuser* far = PickUpTask(taker);
+    ASSERT_NE(far, nullptr);
+    LayDefuserBefore(taker, 5);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(Step(far), TaskStatus::Failure) << "tick " << i;
+    EXPECT_TRUE(defuser->gameObject().activeInHierarchy());
+    EXPECT_FALSE(grab->grabInProgress());
+    EXPECT_EQ(Carriers(), 0);
+
+    // Within reach: the bot aligns (or waits out maxTimeToWait), grabs, and the server marks it.
+    ai::PickUpDefuser* pick = PickUpTask(taker);
+    ASSERT_NE(pick, nullptr);
+    LayDefuserBefore(taker, 2);
+    // The grab takes the defuser from the client's world at once and sends "Remove"; the task
+    // runs until it finds the defuser gone, and the server's mark follows.
+    TaskStatus status = TaskStatus::Running;
+    int ticks = 0;
+    for (; ticks < 400 && status == TaskStatus::Running; ++ticks) {
+        const bool there = defuser->gameObject().activeInHierarchy();
+        status = Step(pick);
+        if (status == TaskStatus::Running) {
+            EXPECT_TRUE(there || defuser->gameObject().activeInHierarchy());
+        }
+    }
+    EXPECT_EQ(status, TaskStatus::Failure) << "the task ends when the defuser is gone" << Tail();
+    EXPECT_FALSE(defuser->gameObject().activeInHierarchy()) << "taken from the world";
+    EXPECT_TRUE(RunUntil([&] { return taker.player->hasObjectiveUtility(); }, 40))
+        << "the server made the bot the carrier" << Tail();
+    EXPECT_EQ(Carriers(), 1);
+    EXPECT_EQ(Step(pick), TaskStatus::Failure);
+
+    // A second bot that reaches where the defuser lay finds it gone: it fails, nothing is sent.
+    ai::PickUpDefuser* second = PickUpTask(late);
+    ASSERT_NE(second, nullptr);
+    LayDefuserBefore(late, 1);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(Step(second), TaskStatus::Failure) << "tick " << i;
+    EXPECT_FALSE(late.player->hasObjectiveUtility());
+    EXPECT_TRUE(taker.player->hasObjectiveUtility());
+    EXPECT_EQ(Carriers(), 1);
+    EXPECT_FALSE(log.Contains(weapons::AIWeaponController::kNoDefuserGadget));
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+    EXPECT_EQ(log.Count(engine::LogType::Error), startErrors) << Tail();
+}
+
+}  // namespace
