@@ -1049,9 +1049,13 @@ TEST_F(TouchTemplatesTest, TheCountStaysLegibleInBothColoursOfTheCounterButton) 
     InputControlButton shoot("Shoot", engine::KeyCode::None);
     FixedOnScreenCounterButton* b = SpawnCounterButton(shoot);
     ASSERT_TRUE(b && b->itemCountHolder && b->itemCountText);
+    b->itemCountHolder->SetActive(true);  // shown while the count is not 0
+    Frames(1);
     auto* backing = b->itemCountHolder->GetComponent<engine::Image>();
-    ASSERT_TRUE(backing && backing->sprite);
-    auto texture = engine::LoadAssetNow<engine::Texture2D>(backing->sprite->texture.address);
+    ASSERT_TRUE(backing);
+    ASSERT_TRUE(backing->sprite);
+    std::shared_ptr<engine::Texture2D> texture = backing->sprite->sourceTexture;
+    if (!texture) texture = engine::LoadAssetNow<engine::Texture2D>(backing->sprite->texture.address);
     ASSERT_TRUE(texture);
     const engine::Color texel = texture->GetPixel(texture->width / 2, texture->height / 2);
     auto luminance = [](const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
