@@ -288,7 +288,8 @@ void OfflineGamemodeBase::PlayerSelectedLoadout(const MatchPlayerPtr& sender, st
     sender->offlinePlayerData->selectionResult = selection;
     selection->selectionOfPlayerID = sender->playerID;
     if (!selection->selectedWeapons) selection->selectedWeapons = std::make_shared<std::vector<std::string>>();
-    AppendLoadoutExtras(*selection->selectedWeapons, AddWeaponsToSelectionForPlayer(sender, *selection));
+    for (std::string& id : AddWeaponsToSelectionForPlayer(sender, *selection))
+        selection->selectedWeapons->push_back(std::move(id));
     HandlePlayerSelectedLoadout(sender);
     if (!connected()) return;
     Send(RS::PlayerSelectedLoadout, RecordPtr(selection));

@@ -190,11 +190,6 @@ std::shared_ptr<SelectionResult> SelectionModule::ValidateLoadoutSelection(const
     return selection;
 }
 
-void AppendLoadoutExtras(std::vector<std::string>& weapons, std::vector<std::string> extras) {
-    for (std::string& id : extras)
-        if (std::find(weapons.begin(), weapons.end(), id) == weapons.end()) weapons.push_back(std::move(id));
-}
-
 std::shared_ptr<SelectionResult> SelectionModule::GenerateRandomSelection(const MatchPlayerPtr& player,
                                                                           PlayerSide /*side*/) {
     auto selection = std::make_shared<SelectionResult>();
@@ -206,7 +201,7 @@ std::shared_ptr<SelectionResult> SelectionModule::GenerateRandomSelection(const 
     selection->selectedOperator = op->itemId();
     AssignNewWeapons(player, *selection, *op);
     if (itemsToAddValidator)
-        AppendLoadoutExtras(*selection->selectedWeapons, itemsToAddValidator(player, *selection));
+        for (std::string& id : itemsToAddValidator(player, *selection)) selection->selectedWeapons->push_back(std::move(id));
     return selection;
 }
 

@@ -114,10 +114,6 @@ public:
     static const char* KindName(Fortifications kind);
 };
 
-// Appends the mode's extra items to a loadout's weapons, each id once: one the loadout (or an
-// earlier extra) already lists is not added again, so no item is held twice.
-void AppendLoadoutExtras(std::vector<std::string>& weapons, std::vector<std::string> extras);
-
 // Keeps loadout picks valid and makes random ones.
 class SelectionModule : public ModuleBase {
 public:

@@ -230,26 +230,6 @@ TEST_F(SelectionTest, TheDrawSkipsTakenAndBotExcludedOperatorsAndReportsWhenNone
     EXPECT_EQ(module->GetNewOperator(loner)->itemId(), "both");
 }
 
-TEST(LoadoutExtras, EachExtraIsAppendedOnceAfterTheLoadout) {
-    struct Case {
-        std::vector<std::string> weapons, extras, expected;
-    };
-    const std::vector<Case> cases = {
-        {{"AR00", "PS00"}, {"grappleGun", "droneUtility"}, {"AR00", "PS00", "grappleGun", "droneUtility"}},
-        // The operator's loadout already lists two of them; the mode lists the drone twice.
-        {{"AR00", "droneUtility", "grappleGun"},
-         {"droneUtility", "grappleGun", "droneUtility", "fragGrenade"},
-         {"AR00", "droneUtility", "grappleGun", "fragGrenade"}},
-        {{}, {"wallBarricadeWep", "wallBarricadeWep"}, {"wallBarricadeWep"}},
-        {{"AR00"}, {}, {"AR00"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> weapons = c.weapons;
-        AppendLoadoutExtras(weapons, c.extras);
-        EXPECT_EQ(weapons, c.expected) << testing::PrintToString(c.weapons) << " + " << testing::PrintToString(c.extras);
-    }
-}
-
 TEST_F(SelectionTest, TheLastValidationDecidesTheModifiedFlag) {
     auto module = Module();
     MatchPlayerPtr human = AddPlayer("human", 1);

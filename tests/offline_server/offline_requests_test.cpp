@@ -300,15 +300,6 @@ TEST_F(DispatchTest, ALoadoutIsKeptWithTheExtrasAndEchoed) {
     EXPECT_TRUE(shooter->loadedIntoScene);
 }
 
-TEST_F(DispatchTest, AnExtraTheLoadoutAlreadyHoldsIsNotAddedAgain) {
-    // The operator's own loadout lists the grapple the mode also gives: it is held once.
-    auto pick = std::make_shared<SelectionResult>();
-    pick->selectedOperator = "OP10";
-    *pick->selectedWeapons = {"AR00", "grappleGun"};
-    Request(RQ::SelectedLoadout, RecordPtr(pick), shooter->playerIDHash);
-    EXPECT_EQ(*pick->selectedWeapons, (std::vector<std::string>{"AR00", "grappleGun"}));
-}
-
 TEST_F(DispatchTest, TheFortificationRequestGoesThroughTheModule) {
     auto place = AddObject(nullptr, "doorBarricade");
     place->associatedView->gameObject().AddComponent<testing_support::TestFortificationZone>()->fortification = Fortifications::DOORBARRICADE;
