@@ -8,7 +8,8 @@ assets/hud/icons/*.png: small white icons, one for each button of the shipped la
 (named by its save key) besides the sticks', the wheel's and the templates' own. The manifest gets a texture address for each
 and a sprite address ("hud/icons/<Name>_sprite") that the templates' Images draw. The controls tint
 every graphic under them with one colour, so each shape is told apart by its outline (a ring around
-a button, the glyph inside) and the look pad's faintness is in its texture's own alpha.
+a button, the glyph inside) and a count's dark backing is dark in its texture's own pixels. The
+look pad draws nothing over the view: it is a touch area only.
 
 Run from the repository root: python3 scripts/gen_touch_templates.py
 """
@@ -26,14 +27,14 @@ SIZE = 64
 
 # ---------------------------------------------------------------- icons
 
-def icon(inside):
+def icon(inside, rgb=(255, 255, 255)):
     """inside(u, v) gives True/False or an opacity between 0 and 1."""
     px = []
     for y in range(SIZE):
         for x in range(SIZE):
             u = (x + 0.5) / SIZE * 2 - 1
             v = 1 - (y + 0.5) / SIZE * 2
-            px += [255, 255, 255, int(round(255 * float(inside(u, v))))]
+            px += [rgb[0], rgb[1], rgb[2], int(round(255 * float(inside(u, v))))]
     return px
 
 
@@ -92,7 +93,7 @@ def wheel(u, v):
 
 
 def pad(u, v):
-    # A faint area with a slightly brighter edge: the look pad.
+    # A faint area with a slightly brighter edge: a symbol indicator's panel.
     return 0.35 if max(abs(u), abs(v)) >= 0.97 else 0.1
 
 
@@ -114,9 +115,14 @@ ICONS = {
     "Square": lambda u, v: True,
     "Wheel": wheel,
     "Pad": pad,
-    # Nothing drawn: the touch area of a button without a background.
+    # Nothing drawn: the touch area of a button without a background (and the look pad's).
     "Clear": lambda u, v: False,
+    # The count's backing: dark in its own pixels, so it stays dark under the control's tint
+    # (which gives every graphic of the control the same colour) and its white count stays legible.
+    "CountBack": lambda u, v: 0.6,
 }
+# Icons drawn in a colour of their own instead of white.
+ICON_RGB = {"CountBack": (20, 20, 20)}
 
 
 # ---------------------------------------------------------------- the buttons' own glyphs
@@ -317,7 +323,7 @@ def button(name, control, background, icon_name, background_sprite="Ring", extra
     t.obj("Icon", root, rect=box((72, 72)), components=[image(icon_img, [1, 1, 1, 0.85], sprite=spr(icon_name))])
     # Shown by the counter binder while the count is not 0.
     holder_obj = t.obj("CountHolder", root, active=False, rect=box((44, 30), (38, -38)),
-                       components=[image(t.cid(), [0, 0, 0, 0.6], sprite=spr("Square"))])
+                       components=[image(t.cid(), [1, 1, 1, 1], sprite=spr("CountBack"))])
     root_fields["itemCountHolder"] = {"ref": holder_obj}
     t.obj("CountText", holder_obj, components=[rich(count_txt, "0", 22)])
     cd = t.obj("Cooldown", root, active=False,
@@ -330,7 +336,7 @@ def button(name, control, background, icon_name, background_sprite="Ring", extra
 def look_pad():
     t = Template("LookPad")
     t.obj("LookPad", rect=box((780, 720), (390 + 780, 360), anchor=(0, 0)),
-          components=[image(t.cid(), [1, 1, 1, 1], raycast=True, sprite=spr("Pad")),
+          components=[image(t.cid(), [1, 1, 1, 1], raycast=True, sprite=spr("Clear")),
                       {"type": "FixedTouchControl", "id": t.cid(),
                        "fields": {"isGenerated": True, "touchpadInputName": "LookAround",
                                   "resetWhenLocalPlayerDied": True, "showDebugVisualization": False,
@@ -411,7 +417,7 @@ def main():
     outputs = {}
     entries = {}
     for name, inside in ICONS.items():
-        outputs["hud/icons/%s.png" % name] = png(icon(inside), SIZE, SIZE)
+        outputs["hud/icons/%s.png" % name] = png(icon(inside, ICON_RGB.get(name, (255, 255, 255))), SIZE, SIZE)
         entries["hud/icons/" + name] = {"file": "hud/icons/%s.png" % name, "type": "texture"}
         entries["hud/icons/%s_sprite" % name] = {"file": "hud/icons/%s.png" % name, "type": "sprite"}
     for t in TEMPLATES:

@@ -21,6 +21,7 @@
 #include "offline_client.hpp"
 #include "match_envelope_counts.hpp"
 #include "touch_hud_step3.hpp"
+#include "touch_hud_steps45.hpp"
 
 #include "core/platform_type_override.hpp"
 #include "core/services/settings_hooks.hpp"
@@ -214,6 +215,7 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
     settled_ = true;
     engine::Screen::SetResolution(kWidth, kHeight, false);
+    touch_steps45::WindowWatch* watch = touch_steps45::WindowWatch::Begin();
 
     // ---- 3. bomb defuse on Subway with five bots, played by touches only
     WatchTheServer();
@@ -449,12 +451,18 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         Frames(2, app_testing::kPlayFrame);
     }
 
-    // The rest of the match: the bots fight it out; after his death a teammate's panel shows.
+    // The rest of the match: he walks the move stick toward the other side until they kill
+    // him; after his death a teammate's panel shows.
     bool spectated = false;
+    touch_steps45::EnemySeeker seeker(0);
     const bool ended = RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] {
         TapTheSelection();
-        if (myDeaths_ > 0 && !Me() && SpectatingPanelShown()) spectated = true;
+        touch::MobileHUDHandle* now = InControl() && myDeaths_ == 0 ? PlayHud() : nullptr;
+        seeker.Step(now ? dynamic_cast<touch::CustomJoystick*>(ControlOf(*now, "Move")) : nullptr,
+                    now ? &Me()->transform() : nullptr, now ? Me()->health() : 0);
+        if (myDeaths_ > 0 && !Me() && touch_steps45::TeammatesPanelShown()) spectated = true;
     });
+    seeker.Lift();
     ASSERT_TRUE(ended) << "the bomb-defuse match did not end" << Tail();
     EXPECT_GE(botKills_, 1) << "no death with a bot as its offender";
     // The HUD through the match: a kill-feed entry for each death.
@@ -478,6 +486,9 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     EXPECT_EQ(shown->barWrong, 0) << shown->firstWrong;
     EXPECT_EQ(traffic.pingsHandedBack, 0) << "the in-process server answered a ping (26)";
     // With this seed his side wins without his death; the overlay is checked when he dies.
+    EXPECT_LT(seeker.nearest, 3.0f) << "he did not reach the other side: " << seeker.Describe();
+    // The bots do not hurt him yet (his health stays full beside them), so his death, and with
+    // it the teammate's panel, is checked when it comes.
     if (myDeaths_ > 0) {
         EXPECT_TRUE(spectated) << "no spectating panel after his death";
     }
@@ -530,19 +541,83 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         }
     }
 
-    // ---- 4. a free-for-all on Subway with five bots, to its end and back
-    const int killsBefore = botKills_;
-    LoadIntoMatch(MatchGameModeType::FreeForAll, "Subway");
-    ASSERT_TRUE(RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] { TapTheSelection(); }))
-        << "the free-for-all did not end" << Tail();
-    EXPECT_GT(botKills_, killsBefore) << "no bot kill in the free-for-all";
-    ASSERT_TRUE(RunUntil([] { return app_testing::AfterMatchSummary() != nullptr; }, 400)) << "no result scene" << Tail();
-    app_testing::BackToTheMenuFromTheAfterMatch();
-    ASSERT_TRUE(RunUntil([] { return MenuReady(); }, 2000)) << Tail();
-
-    // ---- 5. throughout
+    // ---- 4. a free-for-all on Subway with five bots, to its end and back; started afresh on
+    // the same data folder at a fixed virtual mark, so that step 5 can play it again alike
     EXPECT_EQ(ErrorsSwitchingState(), 0);
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+    std::vector<std::string> errorWindows = touch_steps45::ErrorWindowTexts(log.messages());
+    std::vector<std::string> modals = watch->modals;
+    touch_steps45::ServerLog first, second;
+    // The program started again on the same folder, settled at the same virtual mark, then the
+    // free-for-all by touches on the selection screen to the result scene and back to the menu.
+    auto PlayTheFreeForAllFromAFreshStart = [&](touch_steps45::ServerLog& server, std::vector<std::string>& windows,
+                                                std::vector<std::string>& seen, bool checkTheScreens) {
+        Restart();
+        backend::LoginAutoPlayer* again = Boot();
+        ASSERT_TRUE(RunUntil([&] { return again->reachedMenu(); })) << Tail();
+        constexpr double kMark = 150.0;
+        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
+        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < kMark) Frames(1, app_testing::kFrame);
+        settled_ = true;
+        engine::Screen::SetResolution(kWidth, kHeight, false);
+        touch_steps45::WindowWatch* windowWatch = touch_steps45::WindowWatch::Begin();
+        tapping_ = false;
+        ASSERT_TRUE(server.Watch());
+        LoadIntoMatch(MatchGameModeType::FreeForAll, "Subway");
+        std::string ranking = "the overlay never ranked a kill";
+        bool stage = false;
+        std::string endText, expectedEndText;
+        std::vector<MatchPlayerPtr> lastPlayers;
+        const bool reached = RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] {
+            TapTheSelection();
+            if (!checkTheScreens) return;
+            if (Network()->currentMatch()) lastPlayers = Network()->currentMatch()->players;
+            hud::FreeForAllUIOverlay* overlay = touch_steps45::FreeForAllOverlay();
+            if (overlay && !ranking.empty() && server.botKills > 0) {
+                const std::string differs = touch_steps45::RankingDiffers(*overlay);
+                ranking = differs.empty() ? differs : "the overlay's ranking: " + differs;
+            }
+            auto* end = engine::FindObjectOfType<hud::FFAEndScreen>();
+            if (overlay && end && !stage && !end->shownModels().empty()) {
+                stage = true;
+                endText = overlay->endScreenText ? overlay->endScreenText->text : "";
+                // The end's banner: "VICTORY" when he has the most kills (the first of equals).
+                std::vector<MatchPlayerPtr> players = lastPlayers, ranked;
+                hud::FreeForAllUIOverlay::SortPlayers(players, ranked);
+                expectedEndText = !ranked.empty() && ranked.front()->playerID == StormvaleNetwork::playfabId()
+                                      ? hud::GamemodeUIBase::kVictory
+                                      : hud::GamemodeUIBase::kDefeat;
+            }
+        });
+        ASSERT_TRUE(reached) << "the free-for-all did not end" << Tail();
+        if (checkTheScreens) {
+            EXPECT_EQ(ranking, "");
+            EXPECT_TRUE(stage) << "the free-for-all end stage showed no winner";
+            EXPECT_EQ(endText, expectedEndText);
+        }
+        ASSERT_TRUE(RunUntil([] { return app_testing::AfterMatchSummary() != nullptr; }, 400)) << "no result scene" << Tail();
+        app_testing::BackToTheMenuFromTheAfterMatch();
+        ASSERT_TRUE(RunUntil([] { return MenuReady(); }, 2000)) << Tail();
+        EXPECT_EQ(ErrorsSwitchingState(), 0);
+        EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
+        for (const std::string& text : touch_steps45::ErrorWindowTexts(log.messages())) windows.push_back(text);
+        for (const std::string& modal : windowWatch->modals) seen.push_back(modal);
+    };
+    ASSERT_NO_FATAL_FAILURE(PlayTheFreeForAllFromAFreshStart(first, errorWindows, modals, true));
+    EXPECT_GE(first.botKills, 1) << "no bot kill in the free-for-all";
+
+    // ---- 5. throughout: no failed stage switch, no modal error; the backend error windows
+    // only those of the sign-in's full load that the offline backend leaves unanswered; the
+    // same start, seeds and virtual clock give the same envelopes
+    ASSERT_NO_FATAL_FAILURE(PlayTheFreeForAllFromAFreshStart(second, errorWindows, modals, false));
+    EXPECT_TRUE(modals.empty()) << testing::PrintToString(modals);
+    for (const std::string& text : errorWindows)
+        EXPECT_TRUE(touch_steps45::IsAnOfflineUnknownFunction(text)) << "an error window: " << text;
+    ASSERT_GT(first.envelopes.size(), 100u);
+    ASSERT_EQ(first.envelopes.size(), second.envelopes.size());
+    for (size_t i = 0; i < first.envelopes.size(); ++i)
+        ASSERT_EQ(first.envelopes[i], second.envelopes[i])
+            << "envelope " << i << " of " << first.envelopes.size() << ": tag " << first.envelopes[i].tag;
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "engine/application.hpp"
+#include "engine/camera.hpp"
 #include "engine/debug_gui.hpp"
 #include "engine/gameobject.hpp"
 #include "engine/input.hpp"
 #include "engine/render/debug_overlay.hpp"
 #include "engine/render/render_device.hpp"
+#include "engine/texture.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace engine;
@@ -67,6 +69,32 @@ TEST_F(DebugOverlayTest, DrawsFromTheSecondFrame) {
     EXPECT_GT(overlay->lastVertexCount(), 0);
     EXPECT_FALSE(DebugGui::inPass());
     device->SetOverlayPass(nullptr);
+}
+
+TEST_F(DebugOverlayTest, ScreenshotsHoldThePlayersPictureWithoutTheOverlay) {
+    overlay = DebugOverlay::Create();
+    ASSERT_TRUE(overlay);
+    auto* camera = GameObject::Create("Main")->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::white();
+    GameObject::Create("pad")->AddComponent<Panel>();  // a dark box over (5, 5)-(205, 105)
+    device->SetOverlayPass([this](int w, int h) { overlay->Draw(w, h); });
+    for (int i = 0; i < 2; ++i) {
+        Frames(1);
+        device->RenderFrame();
+    }
+    Frames(1);
+    auto shot = std::make_shared<Texture2D>();
+    device->CaptureNextFrame(shot);
+    device->RenderFrame();
+    device->SetOverlayPass(nullptr);
+    EXPECT_GT(overlay->lastVertexCount(), 0) << "the overlay drew its box into the window";
+    ASSERT_EQ(shot->width, 256);
+    // Rows run bottom up: (10, 10) from the top left lies under the box.
+    const Color under = shot->GetPixel(10, shot->height - 1 - 10);
+    EXPECT_GT(under.r, 0.95f);
+    EXPECT_GT(under.g, 0.95f);
+    EXPECT_GT(under.b, 0.95f);
 }
 
 TEST_F(DebugOverlayTest, EmptyDrawableDrawsNothing) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "core/platform_handler.hpp"
 #include "core/pooling.hpp"
@@ -19,6 +20,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/services.hpp"
+#include "engine/texture.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_controls.hpp"
@@ -684,6 +686,32 @@ TEST_F(MobileHudTest, AMountedLoadoutShowsOnlyTheButtonsOfItsItems) {
     EXPECT_TRUE(Control("Drop")->gameObject().activeSelf());
     Raise<WeaponsMountedEvent>(static_cast<weapons::WeaponController*>(nullptr));  // none: nothing
     EXPECT_TRUE(Control("Drop")->gameObject().activeSelf());
+}
+
+TEST_F(MobileHudTest, AMountedItemsOwnIconShowsOnItsButton) {
+    KindController op;
+    Raise<ChangeUIForController>(&op);
+    Frames(14);
+    auto* holder = engine::GameObject::Create("Operator");
+    auto* weapons = holder->AddComponent<weapons::WeaponController>();
+    auto* gadget = engine::GameObject::Create("Breach")->AddComponent<gadgets::Gadget>();
+    // An item's icon is a sprite address, as the catalogue's items give it.
+    auto entry = std::make_shared<backend::WeaponObject>();
+    entry->SetItemIcon(engine::AssetReference{"hud/icons/Fire_sprite"});
+    gadget->identityType = entry;
+    auto* binder = gadget->gameObject().AddComponent<InputBinder>();
+    binder->buttonName = "Gadget";
+    gadget->inputBinders.emplace_back(binder);
+    weapons->allUseables = {engine::Ref<Useable>(gadget)};
+    log.Clear();
+    Raise<WeaponsMountedEvent>(weapons);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << ::testing::PrintToString(log.messages(engine::LogType::Error));
+    auto* button = dynamic_cast<FixedOnScreenButton*>(Control("Gadget"));
+    ASSERT_TRUE(button && button->buttonIcon && button->buttonIcon->sprite);
+    const auto expected = engine::LoadAssetNow<engine::Sprite>("hud/icons/Fire_sprite");
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(button->buttonIcon->sprite->name, expected->name);
+    EXPECT_EQ(button->buttonIcon->sprite->texture, expected->texture);
 }
 
 TEST_F(MobileHudTest, OffPhonesNothingIsBuilt) {

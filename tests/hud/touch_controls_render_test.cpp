@@ -117,7 +117,7 @@ TEST_F(TouchControlsRenderTest, TheSticksThePadACooldownAndTheOpenedPingWheel) {
 }
 
 // The shipped templates with their placeholder icons: the three buttons (one cooling down, one
-// with a count), the look pad's area, the three sticks (the move stick's knob pushed onto its
+// with a count), the look pad (a touch area that draws nothing), the three sticks (the move stick's knob pushed onto its
 // run button) and the six-entry ping wheel opened on Defend.
 TEST_F(TouchControlsRenderTest, TheShippedTemplates) {
     engine::Assets::ResetForTests();

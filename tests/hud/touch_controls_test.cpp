@@ -14,6 +14,7 @@
 #include "engine/assets.hpp"
 #include "engine/debug_gui.hpp"
 #include "engine/runtime.hpp"
+#include "engine/texture.hpp"
 #include "engine/prefab.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
@@ -1040,6 +1041,33 @@ TEST_F(TouchTemplatesTest, EveryShippedTemplateBuildsItsControlWithAllItsParts) 
     }
     EXPECT_TRUE(wheel->wheel) << "built at start";
     EXPECT_TRUE(wheel->useStaticCooldown);
+}
+
+// The control gives every graphic under it one colour when pressed and released: the count's
+// backing stays dark under either (dark in its own pixels) and the count white or yellow on it.
+TEST_F(TouchTemplatesTest, TheCountStaysLegibleInBothColoursOfTheCounterButton) {
+    InputControlButton shoot("Shoot", engine::KeyCode::None);
+    FixedOnScreenCounterButton* b = SpawnCounterButton(shoot);
+    ASSERT_TRUE(b && b->itemCountHolder && b->itemCountText);
+    b->itemCountHolder->SetActive(true);  // shown while the count is not 0
+    Frames(1);
+    auto* backing = b->itemCountHolder->GetComponent<engine::Image>();
+    ASSERT_TRUE(backing);
+    ASSERT_TRUE(backing->sprite);
+    std::shared_ptr<engine::Texture2D> texture = backing->sprite->sourceTexture;
+    if (!texture) texture = engine::LoadAssetNow<engine::Texture2D>(backing->sprite->texture.address);
+    ASSERT_TRUE(texture);
+    const engine::Color texel = texture->GetPixel(texture->width / 2, texture->height / 2);
+    auto luminance = [](const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    for (const bool pressed : {true, false, true, false}) {
+        SCOPED_TRACE(pressed ? "pressed" : "released");
+        b->ChangeButtonColor(pressed);
+        const engine::Color drawn = backing->color * texel;
+        const engine::Color text = b->itemCountText->color;
+        EXPECT_LT(luminance(drawn), 0.15f);
+        EXPECT_GT(luminance(text), 0.6f);
+        EXPECT_GT(drawn.a, 0.4f) << "the backing is seen";
+    }
 }
 
 TEST_F(TouchTemplatesTest, TheCounterTemplatesCountAndCooldownShowInItsBuiltTexts) {

@@ -1719,8 +1719,9 @@ void RenderDevice::RenderFrame() {
     d.Composite(hdr);
     d.DrawInterface();
     if (d.interfacePass) d.interfacePass(d.drawW, d.drawH);
-    if (d.overlayPass) d.overlayPass(d.drawW, d.drawH);
+    // Captures hold what the player sees: the developer overlay is drawn after them.
     d.Capture();
+    if (d.overlayPass) d.overlayPass(d.drawW, d.drawH);
     SDL_GL_SwapWindow(d.window);
 }
 

@@ -11,7 +11,8 @@
 // map and the post-processing of the last window camera that asks for it; the overlay
 // canvases are drawn (ui_batch.hpp: batches by texture and clip rectangle in one dynamic
 // buffer, rect masks through the scissor rectangle); the interface pass hook runs;
-// a requested screenshot is read from the back buffer; the buffers are swapped.
+// a requested screenshot is read from the back buffer; the developer overlay is drawn (after
+// the capture, so screenshots show the player's picture only); the buffers are swapped.
 // A minimised or empty window draws nothing and makes no targets.
 
 #include <functional>
@@ -70,7 +71,8 @@ public:
     // The hook the interface drawing fills; runs with the window's framebuffer bound, after
     // the scene and before any screenshot is read.
     void SetInterfacePass(std::function<void(int width, int height)> pass);
-    // The developer overlay's hook (debug_overlay.hpp); runs after the interface pass.
+    // The developer overlay's hook (debug_overlay.hpp); runs after the interface pass and after
+    // any capture, so it is seen in the window but never in a screenshot.
     void SetOverlayPass(std::function<void(int width, int height)> pass);
 
     // The window's drawable size (0 x 0 while minimised).

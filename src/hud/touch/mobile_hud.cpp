@@ -5,7 +5,9 @@
 
 #include "backend/item_model.hpp"
 #include "core/platform_handler.hpp"
+#include "engine/assets.hpp"
 #include "engine/log.hpp"
+#include "engine/texture.hpp"
 #include "engine/transform.hpp"
 #include "gadgets/placement/aimed_deployers.hpp"
 #include "hud/touch/input_binder.hpp"
@@ -246,7 +248,11 @@ void MobileHUDHandle::WeaponsMounted(weapons::WeaponController* weaponController
         auto* button = dynamic_cast<FixedOnScreenButton*>(found);
         const auto* entry = dynamic_cast<const backend::WeaponObject*>(u->identityType.get());
         if (!button || !entry || entry->itemIcon().empty()) continue;
-        if (auto sprite = TextureSprite(entry->itemIcon())) Modifiers::ResizeImageAndAssignSprite(button->buttonIcon.get(), sprite);
+        // The item's icon is a sprite address; one the asset list does not know is left out.
+        const std::string& icon = entry->itemIcon().address;
+        if (engine::Assets::PathOf(icon).empty()) continue;
+        if (auto sprite = engine::LoadAssetNow<engine::Sprite>(icon))
+            Modifiers::ResizeImageAndAssignSprite(button->buttonIcon.get(), sprite);
     }
     auto setShown = [this](const char* name, bool shown) {
         for (const auto& b : cachedHUDButtons)
