@@ -120,7 +120,12 @@ void PlayerAvatarCQB::Render() {
         ShowHealthBar(false);
     } else if (OwnSide(*p)) {
         ShowOperatorIcon(p);
-        SetHealthFill(1);
+        // A redraw mid-round (any change of the match's properties redraws the overlay) keeps
+        // the bar at the bound player's last known health; only a card newly bound starts full.
+        if (fillPlayerID_ != associatedPlayerID) {
+            SetHealthFill(1);
+            fillPlayerID_ = associatedPlayerID;
+        }
         ShowHealthBar(true);
     } else if (!IsSpotted(*p)) {
         SetPreview(unknownOperator);
@@ -165,6 +170,7 @@ void PlayerAvatarCQB::Disable() {
     SetBorder(borderOthers);
     SetPreview(unavailable);
     SetHealthFill(1);
+    fillPlayerID_.clear();
     ShowHealthBar(false);
 }
 
@@ -173,6 +179,7 @@ void PlayerAvatarCQB::UpdateHealthBar(std::string playerID, player::StatsPtr hea
     const MatchPlayerPtr p = associatedPlayer();
     if (!p || !(OwnSide(*p) || IsSpotted(*p))) return;
     if (health->maxAmount > 0) SetHealthFill(health->currentAmount() / health->maxAmount);
+    fillPlayerID_ = associatedPlayerID;
 }
 
 void PlayerAvatarCQB::UpdateHealthBarLocal(player::StatsPtr health) {
@@ -180,6 +187,7 @@ void PlayerAvatarCQB::UpdateHealthBarLocal(player::StatsPtr health) {
     const MatchPlayerPtr p = associatedPlayer();
     if (!p || !IsLocal(*p)) return;
     if (health->maxAmount > 0) SetHealthFill(health->currentAmount() / health->maxAmount);
+    fillPlayerID_ = associatedPlayerID;
 }
 
 void PlayerAvatarCQB::PlayerSelectedLoadoutEvent(std::string playerID, std::shared_ptr<SelectionResult> /*selection*/) {

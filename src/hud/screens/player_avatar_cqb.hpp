@@ -76,6 +76,8 @@ protected:
 
 private:
     bool listening_ = false;
+    // The player whose health the bar's fill shows (empty: none, the fill is the reset full bar).
+    std::string fillPlayerID_;
     // The preview image's sprite as the template drew it, taken when the card is created.
     std::shared_ptr<engine::Sprite> portrait_;
 };

@@ -169,6 +169,43 @@ TEST_F(PlayerAvatarTest, HealthBarsFollowDamageOfTheOwnSideAndTheSpottedOnly) {
     EXPECT_FLOAT_EQ(mateCard->healthFiller->fillAmount(), 0.4f);
 }
 
+// The overlay redraws every card on any change of the match's properties (a kill, the defuser
+// picked up, a plant): mid-round such a redraw reset the local player's bar to full at health 25.
+TEST_F(PlayerAvatarTest, ARedrawMidRoundKeepsTheBarAtTheBoundPlayersHealth) {
+    auto* myCard = TeamCard<PlayerAvatarBombDefuse>();
+    auto* mateCard = TeamCard<PlayerAvatarBombDefuse>();
+    myCard->Render(me);
+    myCard->Render();
+    mateCard->Render(mate);
+    mateCard->Render();
+    Frames(1);  // the cards start and listen
+    player::LocalHealthUpdate local;
+    local.Invoke(Health(25));
+    player::OnForeignObjectReceivedDamage damage;
+    damage.Invoke("p2", Health(40));
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        myCard->Render(me);
+        myCard->Render();
+        mateCard->Render(mate);
+        mateCard->Render();
+        EXPECT_FLOAT_EQ(myCard->healthFiller->fillAmount(), 0.25f);
+        EXPECT_FLOAT_EQ(mateCard->healthFiller->fillAmount(), 0.4f);
+        EXPECT_TRUE(myCard->healthBarShown());
+    }
+    // Bound to another player, the card shows none of the former's health: it starts full.
+    mateCard->Render(me);
+    mateCard->Render();
+    EXPECT_FLOAT_EQ(mateCard->healthFiller->fillAmount(), 1.0f);
+    // The round's reset empties it; the next round's binding starts full.
+    myCard->Disable();
+    myCard->Render(me);
+    myCard->Render();
+    EXPECT_FLOAT_EQ(myCard->healthFiller->fillAmount(), 1.0f);
+    local.Invoke(Health(60));
+    myCard->Render();
+    EXPECT_FLOAT_EQ(myCard->healthFiller->fillAmount(), 0.6f);
+}
+
 TEST_F(PlayerAvatarTest, ACardLoadingBeforeAPickRedrawsWhenThePlayerPicks) {
     auto* card = TeamCard<PlayerAvatarCQB>();
     card->Render(mate);
