@@ -3,8 +3,9 @@
 
 assets/textures/items/<ID>_icon.png: an icon for each operator, main weapon, skin and case the
 store, inventory and loadout pages show (a standing figure in its side's colour, a gun or knife
-outline, a striped swatch in the skin's colours, a crate); each item's `_itemIcon` names its sprite
-("textures/items/<ID>_icon_sprite").
+outline, a striped swatch in the skin's colours, a crate), and for each attachment the loadout
+editor lists (a sight, a foregrip, a muzzle device); each item's `_itemIcon` (an attachment's
+`attachmentIcon`) names its sprite ("textures/items/<ID>_icon_sprite").
 assets/textures/profile/<ID>.png: the profile cosmetics' pictures (two avatars, one banner); each
 cosmetic's `addressablePath` is its sprite ("textures/profile/<ID>_sprite"), which the profile
 card, the pickers and the lobby draw.
@@ -117,6 +118,40 @@ def crate(colour):
     return layered(backdrop(colour), (body, colour), (lid, tuple(c * 0.8 for c in colour)), (band, NEUTRAL))
 
 
+def scope(colour, long_tube=True):
+    """A sight: a tube on a rail mount, a lens ring at each end (a short box for a holo sight)."""
+    if long_tube:
+        body = any_of(box(0.16, 0.50, 0.84, 0.62), disc(0.20, 0.56, 0.10), disc(0.80, 0.56, 0.10))
+        lens = any_of(disc(0.20, 0.56, 0.05), disc(0.80, 0.56, 0.05))
+    else:
+        body = any_of(box(0.26, 0.46, 0.74, 0.70))
+        lens = box(0.34, 0.52, 0.66, 0.66)
+    mount = any_of(box(0.30, 0.32, 0.40, 0.50), box(0.60, 0.32, 0.70, 0.50), box(0.22, 0.26, 0.78, 0.34))
+    return layered(backdrop(colour), (mount, NEUTRAL), (body, NEUTRAL), (lens, colour))
+
+
+def grip(colour, angled=False):
+    """A foregrip under a rail: straight down, or slanted forward."""
+    rail = box(0.16, 0.66, 0.84, 0.76)
+    if angled:
+        handle = lambda u, v: 0.20 <= v <= 0.66 and 0.36 + (0.66 - v) * 0.5 <= u <= 0.56 + (0.66 - v) * 0.5
+    else:
+        handle = any_of(box(0.42, 0.20, 0.58, 0.66), disc(0.50, 0.20, 0.08))
+    return layered(backdrop(colour), (rail, NEUTRAL), (handle, colour))
+
+
+def muzzle(colour, suppressor=True):
+    """A barrel end: a long suppressor can, or a short brake with ports."""
+    barrel = box(0.08, 0.51, 0.30, 0.59)
+    if suppressor:
+        can = box(0.30, 0.44, 0.92, 0.66)
+        ports = box(0, 0, 0, 0)
+    else:
+        can = box(0.30, 0.46, 0.64, 0.64)
+        ports = lambda u, v: 0.36 <= u <= 0.58 and 0.52 <= v <= 0.58 and int(u * 25) % 2 == 0
+    return layered(backdrop(colour), (barrel, NEUTRAL), (can, NEUTRAL), (ports, colour))
+
+
 def avatar(ground, colour):
     """A head and shoulders on a filled square."""
     person = any_of(disc(0.5, 0.62, 0.18), lambda u, v: v <= 0.36 and math.hypot(u - 0.5, (v - 0.02) * 1.3) <= 0.38)
@@ -149,8 +184,15 @@ ICONS = {
     "SK000": swatch((0.45, 0.47, 0.50), (0.35, 0.37, 0.40)),
     "SK001": swatch((0.90, 0.55, 0.15), (0.10, 0.08, 0.06)),
     "CA001": crate((0.55, 0.40, 0.25)),
+    "SC001": scope((0.30, 0.75, 0.85)),
+    "SC002": scope((0.90, 0.25, 0.20), long_tube=False),
+    "GR001": grip((0.55, 0.60, 0.40)),
+    "GR002": grip((0.55, 0.60, 0.40), angled=True),
+    "MZ001": muzzle((0.20, 0.22, 0.25)),
+    "MZ002": muzzle((0.85, 0.55, 0.20), suppressor=False),
 }
 ICON_SIZE = 128
+ATTACHMENT_ICONS = ("SC001", "SC002", "GR001", "GR002", "MZ001", "MZ002")
 
 PROFILE = {
     "PR0001": (avatar((0.20, 0.30, 0.45), (0.85, 0.88, 0.92)), ICON_SIZE, ICON_SIZE),
@@ -177,7 +219,9 @@ def main():
         outputs["textures/items/%s_icon.png" % name] = png(draw(paint, ICON_SIZE, ICON_SIZE), ICON_SIZE, ICON_SIZE)
         address = "textures/items/%s_icon_sprite" % name
         entries[address] = {"file": "textures/items/%s_icon.png" % name, "type": "sprite"}
-        rel, text = item_outputs(name, "_itemIcon", {"asset": address})
+        # An attachment names its picture in its own field.
+        field = "attachmentIcon" if name in ATTACHMENT_ICONS else "_itemIcon"
+        rel, text = item_outputs(name, field, {"asset": address})
         outputs[rel] = text
     for name, (paint, w, h) in PROFILE.items():
         outputs["textures/profile/%s.png" % name] = png(draw(paint, w, h), w, h)

@@ -358,27 +358,35 @@ void PageContainer::PageModuleSpawnOnComplete(Entity* spawned, const PagePtr& pa
     }
 }
 
+// The registered container when the accessor gives it out; none while the program quits (the
+// container is then still registered but going with its scene). Never makes one.
+namespace {
+PageContainer* Live() { return PageContainer::hasInstance() ? PageContainer::instance() : nullptr; }
+}  // namespace
+
 // ---------------------------------------------------------------- page-data cache
 
 void PageContainer::RegisterCachedData(const std::string& nameCache, const std::string& dataCache) {
-    instance()->cachedPersistentPageData[nameCache] = dataCache;
+    if (PageContainer* self = instance()) self->cachedPersistentPageData[nameCache] = dataCache;
 }
 
 std::optional<std::string> PageContainer::GetRegisteredCachedData(const std::string& nameCache) {
-    if (!hasInstance()) return std::nullopt;
-    auto& cache = instance()->cachedPersistentPageData;
+    PageContainer* self = Live();
+    if (!self) return std::nullopt;
+    auto& cache = self->cachedPersistentPageData;
     auto it = cache.find(nameCache);
     if (it == cache.end()) return std::nullopt;
     return it->second;
 }
 
 void PageContainer::RemoveCachedData(const std::string& nameCache) {
-    if (hasInstance()) instance()->cachedPersistentPageData.erase(nameCache);
+    if (PageContainer* self = Live()) self->cachedPersistentPageData.erase(nameCache);
 }
 
 void PageContainer::ReportBadCachedData(const std::string& nameCache) {
-    if (!hasInstance()) return;
-    auto& reported = instance()->reportedBadData_;
+    PageContainer* self = Live();
+    if (!self) return;
+    auto& reported = self->reportedBadData_;
     if (std::find(reported.begin(), reported.end(), nameCache) != reported.end()) return;
     reported.push_back(nameCache);
     engine::Debug::LogErrorf("(PageContainer) The page data '{}' is not the expected record; treated as absent",
@@ -387,7 +395,10 @@ void PageContainer::ReportBadCachedData(const std::string& nameCache) {
 
 // ---------------------------------------------------------------- previews
 
-bool PageContainer::IsSpawningObject() { return hasInstance() && instance()->spawningObject; }
+bool PageContainer::IsSpawningObject() {
+    const PageContainer* self = Live();
+    return self && self->spawningObject;
+}
 
 void PageContainer::RaiseSpawningGuard() {
     spawningObject = true;
@@ -489,12 +500,13 @@ void PageContainer::UpdateUISpawnerOffset(Entity* objectToUpdate, const UISpawne
 }
 
 Entity* PageContainer::GetUISpawnedEntity(const IdentityPtr& wanted) {
-    if (!hasInstance() || !wanted) {
+    PageContainer* self = Live();
+    if (!self || !wanted) {
         engine::Debug::LogError("No object found in UISpawnedObject cached List! ");
         return nullptr;
     }
     const bool wantedIsWeapon = dynamic_cast<const backend::WeaponObject*>(wanted.get()) != nullptr;
-    for (auto& [key, list] : instance()->cachedSpawnedObjects) {
+    for (auto& [key, list] : self->cachedSpawnedObjects) {
         if (!key) continue;
         bool match = false;
         auto* weapon = dynamic_cast<const backend::WeaponObject*>(key.get());
@@ -513,23 +525,26 @@ Entity* PageContainer::GetUISpawnedEntity(const IdentityPtr& wanted) {
 }
 
 Entity* PageContainer::GetEntityFromSpawnerOffset(const IdentityPtr& wanted) {
-    if (!hasInstance() || !wanted) return nullptr;
-    for (auto& [key, list] : instance()->cachedSpawnedObjects)
+    PageContainer* self = Live();
+    if (!self || !wanted) return nullptr;
+    for (auto& [key, list] : self->cachedSpawnedObjects)
         for (auto& ref : list)
             if (Entity* e = ref.get(); e && SameIdentity(e->identityType.get(), wanted.get())) return e;
     return nullptr;
 }
 
 void PageContainer::DisableUISpawnerOffset(const IdentityPtr& wanted) {
-    if (!hasInstance() || !wanted) return;
-    for (auto& [key, list] : instance()->cachedSpawnedObjects)
+    PageContainer* self = Live();
+    if (!self || !wanted) return;
+    for (auto& [key, list] : self->cachedSpawnedObjects)
         for (auto& ref : list)
             if (Entity* e = ref.get(); e && SameIdentity(e->identityType.get(), wanted.get())) e->gameObject().SetActive(false);
 }
 
 void PageContainer::ClearUISpawnerOffset(const IdentityPtr& wanted) {
-    if (!hasInstance() || !wanted) return;
-    auto& cache = instance()->cachedSpawnedObjects;
+    PageContainer* self = Live();
+    if (!self || !wanted) return;
+    auto& cache = self->cachedSpawnedObjects;
     std::vector<IdentityPtr> keys;
     for (auto& [key, list] : cache)
         for (auto& ref : list)
@@ -541,8 +556,10 @@ void PageContainer::ClearUISpawnerOffset(const IdentityPtr& wanted) {
 }
 
 void PageContainer::ClearAllUISpawnerOffsets() {
-    if (!hasInstance()) return;
-    auto& cache = instance()->cachedSpawnedObjects;
+    // While the program quits the container is going with its scene: nothing to return.
+    PageContainer* self = Live();
+    if (!self) return;
+    auto& cache = self->cachedSpawnedObjects;
     for (auto& [key, list] : cache)
         for (auto& ref : list)
             if (Entity* e = ref.get()) PoolingManager::DestroyPooledObject(e);

@@ -2,15 +2,19 @@
 // and the in-process server with the keys a desktop player presses: Escape opens and closes the
 // pause menu; he drops the defuser with the drop key, the client's mode learns it is dropped, he
 // looks at it and takes it up again with the pickup key, and the client's mode learns that
-// somebody carries it again.
+// somebody carries it again. An Escape pressed in the menu (it ends a text field's edit there)
+// leaves him free to move in the next match, and in the match Escape still holds him while the
+// pause menu is open; the open menu frees the cursor, and a click on its back button closes it.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "breach_round.hpp"
 #include "offline_client.hpp"
 
+#include "hud/input/global_input_manager.hpp"
 #include "hud/screens/pause_menu_hud.hpp"
 #include "player/camera_bridge.hpp"
 #include "player/movement_controller.hpp"
@@ -25,6 +29,19 @@ protected:
     void Press(engine::KeyCode key) {
         engine::InputInjector::KeyPress(key);
         Frames(2, app_testing::kPlayFrame);
+    }
+
+    // Walks with the key held for a second of play; the distance covered on the ground.
+    float WalkedWith(engine::KeyCode key) {
+        NetworkView* me = MyOperator();
+        if (!me) return 0;
+        const engine::Vector3 from = me->transform().position();
+        engine::InputInjector::KeyDown(key);
+        PlayUntil([] { return false; }, 1.0);
+        engine::InputInjector::KeyUp(key);
+        PlayUntil([] { return false; }, 0.3);  // come to rest
+        const engine::Vector3 to = me->transform().position();
+        return std::hypot(to.x - from.x, to.z - from.z);
     }
 
     // The operator a step or two behind the object (along -z), his view pitched until the line from
@@ -89,6 +106,44 @@ TEST_F(DesktopAttacker, EscapePausesAndTheDroppedDefuserIsTakenUpAgainWithThePic
     EXPECT_TRUE(PlayUntil([&] { return local->hasObjectiveUtility(); }, 5)) << "the pickup key did not take the defuser up";
     EXPECT_FALSE(dropped.gameObject().activeInHierarchy());
     EXPECT_TRUE(PlayUntil([&] { return !mode->isDefuserDropped; }, 2)) << "the client's mode still sees the defuser dropped";
+}
+
+TEST_F(DesktopAttacker, AnEscapeInTheMenuLeavesHimFreeInTheMatchWhereThePauseMenuHoldsHimUntilItsBackButton) {
+    BootReturningPlayerToTheMenu();
+    GlobalInputManager* input = GlobalInputManager::instance();
+    ASSERT_NE(input, nullptr);
+    const bool unfocused = input->isGameUnfocused;
+    Press(engine::KeyCode::Escape);
+    ASSERT_NE(input->isGameUnfocused, unfocused) << "the menu's Escape did not reach the unfocus toggle";
+
+    breach_round::Driver driver([this] { Frames(1, breach_round::kFrame); }, false);
+    LoadIntoMatch(MatchGameModeType::BombDefuse, "Subway");
+    ASSERT_TRUE(RunUntil(
+        [] {
+            weapons::WeaponController* hands = breach_round::Driver::Hands(MyOperator());
+            return ClientState() == MatchState::GamePhase && hands && hands->currentUseable;
+        },
+        8000, driver.Selecting()))
+        << Tail();
+    EXPECT_EQ(player::PlayerState::CurrentPlayerState, player::PlayerStates::Default);
+    EXPECT_GT(WalkedWith(engine::KeyCode::W), 0.5f) << "the menu's Escape left him frozen in the match";
+
+    // ---- Escape opens the pause menu and holds him whatever the toggle's parity
+    Press(engine::KeyCode::Escape);
+    hud::PauseMenuHUD* menu = engine::FindObjectOfType<hud::PauseMenuHUD>();
+    ASSERT_NE(menu, nullptr) << "Escape opened no pause menu";
+    EXPECT_EQ(player::PlayerState::CurrentPlayerState, player::PlayerStates::Frozen);
+    PlayUntil([] { return false; }, 1.5);  // the walk's last steps settle
+    EXPECT_LT(WalkedWith(engine::KeyCode::W), 0.05f) << "he walked with the pause menu open";
+
+    // ---- the open menu frees the cursor; a click on its back button closes it and locks it again
+    EXPECT_NE(engine::Cursor::lockState(), engine::CursorLockMode::Locked) << "the pause menu left the cursor locked";
+    ASSERT_NE(menu->backButton.get(), nullptr);
+    ClickOn(*menu->backButton);
+    EXPECT_EQ(engine::FindObjectOfType<hud::PauseMenuHUD>(), nullptr) << "the back button did not close the pause menu";
+    EXPECT_EQ(engine::Cursor::lockState(), engine::CursorLockMode::Locked);
+    EXPECT_EQ(player::PlayerState::CurrentPlayerState, player::PlayerStates::Default);
+    EXPECT_GT(WalkedWith(engine::KeyCode::W), 0.5f) << "still held after the pause menu closed";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "offline_client.hpp"
+#include "match_envelope_counts.hpp"
 #include "touch_hud_step3.hpp"
 
 #include "core/platform_type_override.hpp"
@@ -215,6 +217,9 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
 
     // ---- 3. bomb defuse on Subway with five bots, played by touches only
     WatchTheServer();
+    // Step 2's record: what the bots do in this match, from the server (checked after its end).
+    match_counts::MatchWatch botsPlay;
+    ASSERT_TRUE(botsPlay.Install());
     LoadIntoMatch(MatchGameModeType::BombDefuse, "Subway");
     ASSERT_TRUE(RunUntil([&] { return InControl(); }, 6000, [&] { TapTheSelection(); })) << Tail();
     EXPECT_GE(taps_, 1) << "the selection screen's lock-ins were tapped";
@@ -478,6 +483,52 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     }
     app_testing::BackToTheMenuFromTheAfterMatch();
     ASSERT_TRUE(RunUntil([] { return MenuReady(); }, 2000)) << Tail();
+
+    // ---- 2. the bomb-defuse match's bots, as the server's envelopes and state showed them
+    botsPlay.Stop();
+    {
+        const match_counts::Counts& c = botsPlay.counts();
+        std::printf("[ step 2 ] %s\n", c.Describe().c_str());
+        // To maxRounds: one team won that many rounds.
+        int resistance = 0, lastOrder = 0;
+        for (const match_counts::RoundCount& r : c.rounds) (r.winner == PlayerTeam::Resistance ? resistance : lastOrder) += 1;
+        EXPECT_GT(c.maxRounds, 0);
+        EXPECT_EQ(std::max(resistance, lastOrder), c.maxRounds) << "the match did not run to maxRounds";
+        // Five bots; their operators and spawns are the server's picks every round (its bot
+        // selections, its placing), none asked for through the client.
+        const int rounds = static_cast<int>(c.rounds.size());
+        EXPECT_EQ(c.bots, 5);
+        EXPECT_GE(c.botSelectionsByServer, c.bots * rounds) << "the server did not pick every bot's operator";
+        EXPECT_EQ(c.botOperatorsPlaced, c.bots * rounds) << "the server did not place every bot's operator";
+        EXPECT_EQ(c.botSelectionRequests, 0) << "a bot's pick went through the client";
+        // They walk the navigation mesh.
+        EXPECT_GE(c.botsWalked, 3) << "the server's bots did not walk";
+        EXPECT_GT(c.botSamples, 0);
+        EXPECT_EQ(c.botSamplesOffMesh, 0) << "a bot stood off the navigation mesh (not over it)";
+        // They fight: their hits evaluated by the server, deaths with bot offenders.
+        EXPECT_GT(c.botHitRequests, 0) << "no HitObject request from a bot";
+        EXPECT_GT(c.botHitsEvaluated, 0) << "the server evaluated no hit of a bot";
+        EXPECT_GE(c.killsByBots, 3) << "PlayerDied records with bot offenders";
+        // A barricade taken down, as the server's zone state has it.
+        EXPECT_GE(c.barricadesDown, 1) << "no barricade came down on the server";
+        // Rounds decided by what the bots did, not only by the clock.
+        EXPECT_GE(c.RoundsEndedBy(match_counts::RoundEnd::Plant) + c.RoundsEndedBy(match_counts::RoundEnd::Defusal) +
+                      c.RoundsEndedBy(match_counts::RoundEnd::Wipe),
+                  1)
+            << "every round ran out its clock";
+        // Bots taking up the dropped defuser, planting it and defusing it (request 16 from a
+        // defender bot): false until the bots play the objective on this map; then flipped to
+        // true, nothing else changes.
+        constexpr bool kBotsPlayTheObjective = false;
+        if constexpr (kBotsPlayTheObjective) {
+            EXPECT_GE(c.botPickups, 1) << "no bot took up the dropped defuser";
+            EXPECT_GE(c.plantsByBots, 1) << "no bot planted (the server's plant)";
+            EXPECT_GE(c.botDefusalRequests, 1) << "no defusal request (16) from a defender bot";
+            EXPECT_GE(c.defusals, 1) << "the server answered no defusal";
+            EXPECT_GE(c.RoundsEndedBy(match_counts::RoundEnd::Plant) + c.RoundsEndedBy(match_counts::RoundEnd::Defusal), 1)
+                << "no round won by a plant or a defusal";
+        }
+    }
 
     // ---- 4. a free-for-all on Subway with five bots, to its end and back
     const int killsBefore = botKills_;

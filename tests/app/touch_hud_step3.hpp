@@ -8,6 +8,7 @@
 #include <any>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,18 +32,17 @@
 #include "offline_server/offline_gamemode.hpp"
 #include "player/health_component.hpp"
 
+#include "match_envelope_counts.hpp"
+
 namespace touch_step3 {
 
 using namespace quelmark;
 
-inline StormvaleNetwork* Net() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
+using match_counts::Net;
+using match_counts::Server;
+using match_counts::ServerCarrier;
 
 inline MatchPlayerPtr LocalPlayer() { return StormvaleNetwork::localMatchPlayer(); }
-
-inline offline_server::OfflineGamemodeBase* Server() {
-    const auto servers = engine::FindObjectsOfType<offline_server::OfflineGamemodeBase>();
-    return servers.size() == 1 ? servers[0] : nullptr;
-}
 
 // Where the server has the local player's operator: its own operator record's view, as its rules
 // read it (the drop's place, the hits' distances); none before a spawn or after the death.
@@ -58,18 +58,6 @@ inline std::optional<engine::Vector3> ServerSeesHimAt() {
             return body->position;
         }
     return std::nullopt;
-}
-
-// The server's carrier of the defuser ("hasObjectiveUtility" in its players' properties), or none.
-inline MatchPlayerPtr ServerCarrier() {
-    offline_server::OfflineGamemodeBase* server = Server();
-    if (!server) return nullptr;
-    for (const MatchPlayerPtr& p : server->players()) {
-        bool carries = false;
-        if (p && p->customProperties && p->customProperties->TryGetValue("hasObjectiveUtility", carries) && carries)
-            return p;
-    }
-    return nullptr;
 }
 
 // Whether the server holds a free defuser object (one lying in the world, no player's).
@@ -99,7 +87,11 @@ struct ServerTraffic {
         auto* loopback = dynamic_cast<OfflineUnityClient*>(net->localMatchClient());
         ASSERT_TRUE(loopback) << "no loopback client";
         loopback_ = engine::Ref<OfflineUnityClient>(loopback);
-        loopback->sendWatcher = [this](const OfflineMessageReceivedEventsArgs& a) { Sent(a); };
+        previousWatcher_ = loopback->sendWatcher;
+        loopback->sendWatcher = [this](const OfflineMessageReceivedEventsArgs& a) {
+            Sent(a);
+            if (previousWatcher_) previousWatcher_(a);
+        };
         auto previous = net->gameServerHandlers.offline;
         net->gameServerHandlers.offline = [this, previous, net](IUnityClient& sender, OfflineMessageReceivedEventsArgs& args) {
             Answered(args);
@@ -108,7 +100,7 @@ struct ServerTraffic {
         };
     }
     void Uninstall() {
-        if (OfflineUnityClient* loopback = loopback_.get()) loopback->sendWatcher = nullptr;
+        if (OfflineUnityClient* loopback = loopback_.get()) loopback->sendWatcher = previousWatcher_;
     }
 
 private:
@@ -150,6 +142,7 @@ private:
         }
     }
     engine::Ref<OfflineUnityClient> loopback_;
+    std::function<void(const OfflineMessageReceivedEventsArgs&)> previousWatcher_;  // the watcher it chains to
 };
 
 // The screen point of the wheel's sector of the kind: its icon (the line from the wheel's centre

@@ -597,6 +597,33 @@ TEST_F(PreviewTest, AHiddenPreviewIsDestroyedByClearAll) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(PreviewTest, WhileQuittingThePreviewAndPageDataCallsFindNoContainerAndTouchNothing) {
+    // A page still open when the program quits returns its previews from its disable step (the
+    // loadout editor's does, with a weapon and its previewed attachment cached); by then the
+    // container is registered but no longer given out.
+    auto id = Id("Gun", 11);
+    Entity* e = Model(id);
+    PageContainer::PassObjectToSpawnerOffset(e, nullptr, nullptr);
+    PageContainer::RegisterCachedData("page", "{}");
+    PageContainer::SetQuitting(true);
+    ASSERT_TRUE(PageContainer::hasInstance());
+    ASSERT_EQ(PageContainer::instance(), nullptr);
+    PageContainer::ClearAllUISpawnerOffsets();
+    PageContainer::ClearUISpawnerOffset(id);
+    PageContainer::DisableUISpawnerOffset(id);
+    EXPECT_EQ(PageContainer::GetEntityFromSpawnerOffset(id), nullptr);
+    EXPECT_FALSE(PageContainer::IsSpawningObject());
+    EXPECT_EQ(PageContainer::GetRegisteredCachedData("page"), std::nullopt);
+    PageContainer::RemoveCachedData("page");
+    PageContainer::RegisterCachedData("page", "{}");
+    EXPECT_TRUE(e->gameObject().activeSelf()) << "the preview goes with its scene, untouched";
+    PageContainer::SetQuitting(false);
+    EXPECT_EQ(PageContainer::GetEntityFromSpawnerOffset(id), e);
+    EXPECT_EQ(PageContainer::GetRegisteredCachedData("page"), std::optional<std::string>("{}"));
+    PageContainer::ClearAllUISpawnerOffsets();
+    Frames(1);
+}
+
 TEST_F(PreviewTest, ASpawnedPreviewClearsTheGuardAndAFailedSpawnClearsItToo) {
     auto id = LoadAuthoredIdentity(engine::AssetReference{"identities/menu/NavigationButton"}, "PreviewTest", "model");
     Entity* got = nullptr;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,23 +24,30 @@ namespace {
 
 using namespace quelmark;
 
-class ShippedArmoryDataTest : public menus_test::MenuPagesTest {};
+class ShippedArmoryDataTest : public menus_test::MenuPagesTest {
+protected:
+    // The authored catalogue joined with the device's own backend, as at sign-in.
+    void LoadShippedCatalogue() {
+        RegisterCoreTypes();
+        engine::RegisterTextureAssets();
+        db = backend::ItemDatabase::Load(backend::ItemDatabase::kAddress);
+        ASSERT_TRUE(db) << ::testing::PrintToString(log.messages(engine::LogType::Error));
+        backend::ItemDatabaseManager::instance()->SetDatabase(db);
+        bool ready = false;
+        backend::NetworkAPIManager::instance()->Initialize<backend::OfflineNetworkAPI>([&ready] { ready = true; });
+        RunUntil([&ready] { return ready; });
+        ASSERT_TRUE(ready);
+        LoadPlayerData();
+        bool bundles = false;  // loaded at sign-in, beside the player's data
+        backend::ItemDatabaseManager::InititalizeBundleData([&bundles] { bundles = true; });
+        RunUntil([&bundles] { return bundles; });
+        ASSERT_TRUE(bundles);
+    }
+};
 
 TEST_F(ShippedArmoryDataTest, TheShippedCatalogueFillsTheOperatorEditorAndStorePages) {
-    RegisterCoreTypes();
-    engine::RegisterTextureAssets();
-    db = backend::ItemDatabase::Load(backend::ItemDatabase::kAddress);
-    ASSERT_TRUE(db) << ::testing::PrintToString(log.messages(engine::LogType::Error));
-    backend::ItemDatabaseManager::instance()->SetDatabase(db);
-    bool ready = false;
-    backend::NetworkAPIManager::instance()->Initialize<backend::OfflineNetworkAPI>([&ready] { ready = true; });
-    RunUntil([&ready] { return ready; });
-    ASSERT_TRUE(ready);
-    LoadPlayerData();
-    bool bundles = false;  // loaded at sign-in, beside the player's data
-    backend::ItemDatabaseManager::InititalizeBundleData([&bundles] { bundles = true; });
-    RunUntil([&bundles] { return bundles; });
-    ASSERT_TRUE(bundles);
+    LoadShippedCatalogue();
+    if (HasFatalFailure()) return;
 
     // Two operators on each side, each with its showcase model and its "Default" placement.
     std::map<int, std::vector<std::string>> sides;
@@ -94,6 +102,29 @@ TEST_F(ShippedArmoryDataTest, TheShippedCatalogueFillsTheOperatorEditorAndStoreP
     ASSERT_TRUE(withCase);
     EXPECT_NE(withCase, featured);
     EXPECT_GT(withCase->bundleCaseInfo.price, 0);
+}
+
+// Every item the loadout editor can put on its turntable (an operator's weapons of the kinds it
+// lists: primary, secondary, gadget, gear, melee) has its "default" menu placement, so choosing
+// one logs no missing placement.
+TEST_F(ShippedArmoryDataTest, EveryItemTheLoadoutEditorCanPreviewHasADefaultPlacement) {
+    LoadShippedCatalogue();
+    if (HasFatalFailure()) return;
+    const std::set<ItemType> listed{ItemType::Primary, ItemType::Secondary, ItemType::Gadget, ItemType::Gear,
+                                    ItemType::Melee};
+    std::set<std::string> previewable;
+    for (const auto& op : db->operatorClientDatabase) {
+        if (!op) continue;
+        for (const auto& [weapon, info] : op->operatorsAssignedWeaponsDataCache) {
+            if (!weapon || !listed.contains(weapon->itemType)) continue;
+            previewable.insert(weapon->itemId());
+            EXPECT_NE(weapon->GetUISpawnerOffset("Default"), nullptr) << weapon->itemId() << " of " << op->itemId();
+        }
+    }
+    for (const char* id : {"AR00", "AR04", "AR07", "PS00", "PS03", "ME01"}) EXPECT_TRUE(previewable.contains(id)) << id;
+    EXPECT_GE(previewable.size(), 10u);
+    for (const std::string& line : log.messages(engine::LogType::Error))
+        EXPECT_EQ(line.find("UISpawnerOffsetScriptableObject not found"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the item plays the arms' current state of their first layer every frame. Every item
 // controller the items and gadgets ship therefore has the arms' first layer (same name, same
 // states), and keeps its own states on a layer of its own so that following never cuts them.
+// A first-person layer weight reaches only the animators that have that layer.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,16 @@ protected:
         PlayerWorldTest::SetUp();
         engine::AnimatorController::RegisterLoader();
     }
+
+    // An AR-04 animator in the entity's hands, its held-item animator.
+    static engine::Animator* HoldAr04(PlayerEntity& own) {
+        auto* holder = engine::GameObject::Create("gun");
+        holder->transform().SetParent(&own.transform());
+        engine::Animator* gun = holder->AddComponent<engine::Animator>();
+        gun->SetController(engine::LoadAssetNow<engine::AnimatorController>("animators/AR04"));
+        own.SwitchAnimatorOverride(AnimatorType::WEAPON_ANIMATOR, gun);
+        return gun;
+    }
 };
 
 TEST_F(HeldItemAnimatorsTest, EveryShippedItemControllerHasEveryStateOfTheArmsFirstLayer) {
@@ -72,11 +83,7 @@ TEST_F(HeldItemAnimatorsTest, TheHeldGunFollowsTheArmsWithoutAWarningAndItsReloa
     ASSERT_NE(own, nullptr);
     engine::Animator* arms = own->GetAnimator(AnimatorType::ARMS_ANIMATOR);
     ASSERT_NE(arms, nullptr);
-    auto* holder = engine::GameObject::Create("gun");
-    holder->transform().SetParent(&own->transform());
-    engine::Animator* gun = holder->AddComponent<engine::Animator>();
-    gun->SetController(engine::LoadAssetNow<engine::AnimatorController>("animators/AR04"));
-    own->SwitchAnimatorOverride(AnimatorType::WEAPON_ANIMATOR, gun);
+    engine::Animator* gun = HoldAr04(*own);
     own->SetTriggerAnimator("InSwitch", true, true, false, false);  // the arms drive from the switch on
     ASSERT_TRUE(own->enableAnimSync);
     const int warningsBefore = log.CountSubstring("could not be found");
@@ -88,6 +95,23 @@ TEST_F(HeldItemAnimatorsTest, TheHeldGunFollowsTheArmsWithoutAWarningAndItsReloa
     }
     EXPECT_TRUE(gun->GetCurrentAnimatorStateInfo(1).IsName("Reload")) << "the gun's own layer is not cut";
     EXPECT_EQ(log.CountSubstring("could not be found"), warningsBefore) << testing::PrintToString(log.messages());
+}
+
+// The first-person layer weights (aim fire 6, vault 4, the death's 1 and 2) are set on every
+// animator present; the arms, the held gun and the body have layer lists of their own, and an
+// index one of them lacks changes nothing there (the animator warns of it).
+TEST_F(HeldItemAnimatorsTest, ALayerWeightIsSetOnEveryAnimatorPresent) {
+    PlayerEntity* own = SpawnLocalReady();
+    ASSERT_NE(own, nullptr);
+    engine::Animator* arms = own->GetAnimator(AnimatorType::ARMS_ANIMATOR);
+    ASSERT_NE(arms, nullptr);
+    engine::Animator* gun = HoldAr04(*own);
+    ASSERT_EQ(gun->layerCount(), 2);
+    ASSERT_LT(arms->layerCount(), 7);
+    for (const int layer : {6, 4, 2, -1}) own->SetFPLayerWeightAnimator(layer, 0.5f);
+    own->SetFPLayerWeightAnimator(1, 0.25f);
+    EXPECT_FLOAT_EQ(arms->GetLayerWeight(1), 0.25f);
+    EXPECT_FLOAT_EQ(gun->GetLayerWeight(1), 0.25f);
 }
 
 }  // namespace
