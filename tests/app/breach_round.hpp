@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/bt/behavior_tree_component.hpp"
 #include "backend/network_api_manager.hpp"
 #include "destruction/shardex_custom_mesh.hpp"
 #include "destruction/shardex_cut_mesh.hpp"
@@ -139,6 +140,16 @@ public:
                       6000))
             return Fail(why, "no game stage with the local operator");
 
+        // The bots fight with working guns and the operator can be killed: in the scripted game
+        // stage (every bot's part in it is given as its controls) they hold still, their
+        // behaviour off, so no bot shoots the attacker before his gadgets come to hand.
+        struct Held {
+            bool on;
+            explicit Held(bool hold) : on(hold) { HoldTheBots(on); }
+            ~Held() {
+                if (on) HoldTheBots(false);
+            }
+        } held(gadgets_);
         if (gadgets_) {
             if (!ThrowTheFragAtTheDrone(report, why)) return false;
             if (!ShootTheDrone(report, why)) return false;
@@ -152,6 +163,10 @@ public:
 
     // ---- what the round is read by
 
+    static void HoldTheBots(bool hold) {
+        for (auto* tree : engine::FindObjectsOfType<ai::BehaviorTree>(true))
+            if (tree->enabled() == hold) tree->SetEnabled(!hold);
+    }
     static StormvaleNetwork* Network() { return StormvaleNetwork::hasInstance() ? StormvaleNetwork::instance() : nullptr; }
     static match::GameMode* Mode() {
         match::GameMode* mode = match::GameMode::instance();
