@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/gameobject.hpp"
+#include "engine/nav_agent.hpp"
 #include "engine/nav_mesh.hpp"
 #include "engine/time.hpp"
 #include "gadgets/fortification/fortification_zone.hpp"
@@ -342,11 +343,15 @@ private:
                 const engine::Vector3 at = view->transform().position();
                 ++counts.botSamples;
                 // Over the mesh: its nearest point within 1 m across, 3 m up or down (a climb, a vault).
+                // A dead bot's body and a bot crossing an off-mesh link (a window vault, a drop) are
+                // off the mesh by right and count as over it.
+                const auto* agent = view->GetComponentInChildren<engine::NavMeshAgent>(true);
+                const bool excused = p->offlinePlayerData->isDead || (agent && agent->isOnOffMeshLink());
                 engine::NavMeshHit hit;
-                const bool over = engine::NavMesh::SamplePosition(at, 3.0f, engine::NavMesh::AllAreas, hit) &&
-                                  std::hypot(at.x - hit.position.x, at.z - hit.position.z) < 1.0f;
+                const bool over = excused || (engine::NavMesh::SamplePosition(at, 3.0f, engine::NavMesh::AllAreas, hit) &&
+                                              std::hypot(at.x - hit.position.x, at.z - hit.position.z) < 1.0f);
                 if (!over) ++counts.botSamplesOffMesh;
-                if (over && std::fabs(at.y - hit.position.y) >= 1.5f) ++counts.botSamplesAboveMesh;
+                if (over && !excused && std::fabs(at.y - hit.position.y) >= 1.5f) ++counts.botSamplesAboveMesh;
                 const auto [first, fresh] = firstPlace.emplace(p->playerID, at);
                 if (fresh) ++counts.botOperatorsPlaced;
                 if (!fresh && !walked[p->playerID] && std::hypot(at.x - first->second.x, at.z - first->second.z) >= 3.0f) {
