@@ -5,7 +5,9 @@ assets/textures/items/<ID>_icon.png: an icon for each operator, main weapon, ski
 store, inventory and loadout pages show (a standing figure in its side's colour, a gun or knife
 outline, a striped swatch in the skin's colours, a crate), and for each attachment the loadout
 editor lists (a sight, a foregrip, a muzzle device); each item's `_itemIcon` (an attachment's
-`attachmentIcon`) names its sprite ("textures/items/<ID>_icon_sprite").
+`attachmentIcon`) names its sprite ("textures/items/<ID>_icon_sprite"). A weapon skin's tile
+draws the sprite the pool holds for its `iconObject`: an icon identity
+(assets/identities/icons/<ID>_icon.json) whose address is that sprite.
 assets/textures/profile/<ID>.png: the profile cosmetics' pictures (two avatars, one banner); each
 cosmetic's `addressablePath` is its sprite ("textures/profile/<ID>_sprite"), which the profile
 card, the pickers and the lobby draw.
@@ -193,6 +195,7 @@ ICONS = {
 }
 ICON_SIZE = 128
 ATTACHMENT_ICONS = ("SC001", "SC002", "GR001", "GR002", "MZ001", "MZ002")
+SKIN_ICONS = ("SK000", "SK001")
 
 PROFILE = {
     "PR0001": (avatar((0.20, 0.30, 0.45), (0.85, 0.88, 0.92)), ICON_SIZE, ICON_SIZE),
@@ -201,13 +204,13 @@ PROFILE = {
 }
 
 
-def item_outputs(name, field, value):
-    """The item file with the field set, in the file's own layout (its indent kept)."""
+def item_outputs(name, fields):
+    """The item file with the fields set, in the file's own layout (its indent kept)."""
     rel = "items/%s.json" % name
     text = open(os.path.join(ROOT, rel)).read()
     doc = json.loads(text)
     indent = 1 if json.dumps(doc, indent=1) + "\n" == text else 2
-    doc["fields"][field] = value
+    doc["fields"].update(fields)
     return rel, json.dumps(doc, indent=indent) + "\n"
 
 
@@ -221,13 +224,20 @@ def main():
         entries[address] = {"file": "textures/items/%s_icon.png" % name, "type": "sprite"}
         # An attachment names its picture in its own field.
         field = "attachmentIcon" if name in ATTACHMENT_ICONS else "_itemIcon"
-        rel, text = item_outputs(name, field, {"asset": address})
+        fields = {field: {"asset": address}}
+        if name in SKIN_ICONS:
+            # The skin's tile takes its picture from the pool by an identity of that sprite.
+            icon = "identities/icons/%s_icon" % name
+            outputs[icon + ".json"] = json.dumps({"name": name + "_icon", "addressablePath": address}, indent=2) + "\n"
+            entries[icon] = {"file": icon + ".json", "type": "json"}
+            fields["iconObject"] = {"asset": icon}
+        rel, text = item_outputs(name, fields)
         outputs[rel] = text
     for name, (paint, w, h) in PROFILE.items():
         outputs["textures/profile/%s.png" % name] = png(draw(paint, w, h), w, h)
         address = "textures/profile/%s_sprite" % name
         entries[address] = {"file": "textures/profile/%s.png" % name, "type": "sprite"}
-        rel, text = item_outputs(name, "addressablePath", address)
+        rel, text = item_outputs(name, {"addressablePath": address})
         outputs[rel] = text
     outputs["manifest.json"] = manifest_with(ROOT, entries)
     return 1 if write_or_check(ROOT, outputs, check) else 0

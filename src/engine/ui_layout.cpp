@@ -60,12 +60,15 @@ bool HasController(const GameObject& go) {
 RectTransform* ParentRectOf(const RectTransform& r) { return r.parentRect(); }
 
 // Children first: the inputs of every layout element below a group before the group's own.
+// The walk goes over the whole tree below the root, as the control pass does: a group under a
+// plain rectangle (a card whose content holds a row) is laid out by the root's rebuild, which
+// stands in for that group's own (RebuildPending leaves out roots below a rebuilt one), so its
+// inputs must be gathered here too, or it would place the children it had before.
 void CalculateInputs(RectTransform& rect, int axis) {
     GameObject& go = rect.gameObject();
     if (!go.activeInHierarchy()) return;
-    if (HasGroup(go))
-        for (Transform* child : go.transform().children())
-            if (auto* crt = ui_detail::FastGet<RectTransform>(child->gameObject())) CalculateInputs(*crt, axis);
+    for (Transform* child : go.transform().children())
+        if (auto* crt = ui_detail::FastGet<RectTransform>(child->gameObject())) CalculateInputs(*crt, axis);
     ForEach<ILayoutElement>(go, [&](ILayoutElement& e) {
         if (axis == 0)
             e.CalculateLayoutInputHorizontal();

@@ -3,10 +3,13 @@
 // bar with each tab as wide as its label (MenuTabs.png); the profile page with its tab row under
 // the header bar, the card's banner and avatar drawn from the equipped cosmetics and the operator
 // standing on the defenders' plinth beside the card (MenuProfile.png); the bundle preview under
-// its own header with a thumbnail picture for each of its items (MenuBundlePreview.png).
+// its own header with a thumbnail picture for each of its items (MenuBundlePreview.png); the
+// loadout editor's weapon and attachment tiles in their categories' rows, with their pictures
+// (MenuLoadoutWeapons.png, MenuLoadoutAttachments.png).
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "offline_client.hpp"
 
@@ -16,6 +19,8 @@
 #include "engine/texture.hpp"
 #include "engine/ui.hpp"
 #include "frontend/page_container.hpp"
+#include "menus/item_displays.hpp"
+#include "menus/loadout_editor.hpp"
 #include "menus/operator_page.hpp"
 #include "menus/profile_page.hpp"
 #include "menus/profile_window.hpp"
@@ -193,6 +198,80 @@ TEST_F(MenuVisuals, TheTabsHeaderProfileCardShowcaseAndBundleThumbnailsAreDrawnA
         EXPECT_LT(WhitePixels(*bundle, b), b.width() * (b.y1 - b.y0) / 2) << "a blank thumbnail";
     }
     EXPECT_EQ(preview->currentItemName->text, "AR-04");
+}
+
+// The loadout editor of a returning player's operator, in its weapon state and then in its
+// attachment state: every category's tiles stand side by side inside the category (none left on
+// another's spot or at the category's corner), and each tile of an item with a picture shows it,
+// the skins' too, not a blank white square (MenuLoadoutWeapons.png, MenuLoadoutAttachments.png).
+TEST_F(MenuVisuals, TheLoadoutEditorsTilesShowTheirPicturesSideBySideInTheirCategories) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_TRUE(RunUntil([&] { return MenuReady() && PageContainer::hasInstance() && PageContainer::instance()->currentPage; }))
+        << Tail();
+    Frames(40, app_testing::kFrame);
+    if (!OpenDevice()) QM_SKIP_WITHOUT_GL(why_);
+    PageContainer* c = PageContainer::instance();
+
+    menus::OperatorEditorData data;
+    data.operatorID = "OP10";
+    PageContainer::RegisterCachedData(menus::LoadoutEditorHandler::kEditorDataKey, data);
+    ASSERT_TRUE(Open("LoadoutEditorPage")) << Tail();
+    auto* editor = dynamic_cast<menus::LoadoutEditorHandler*>(c->currentPage.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(RunUntil([] { return !PageContainer::IsSpawningObject(); }, 400)) << Tail();
+    Frames(5, app_testing::kFrame);
+
+    // Each listed tile: its picture drawn, inside its category's box, left of the next one.
+    auto checkTiles = [&](const auto& categories, const engine::Texture2D& shot, bool attachments) {
+        int shown = 0, pictures = 0;
+        for (const auto& [type, category] : categories) {
+            menus::ItemDisplayCategory* heading = category.categoryDisplay.get();
+            ASSERT_NE(heading, nullptr);
+            SCOPED_TRACE(heading->categoryName->text);
+            const Box row = BoxOf(*heading);
+            std::vector<Box> tiles;
+            for (const auto& entry : category.spawnedItems) {
+                menus::ItemDisplay* tile = entry.get();
+                ASSERT_TRUE(tile && tile->itemImage);
+                SCOPED_TRACE(attachments ? tile->GetAttachmentObject()->itemId() : tile->GetItemObject()->itemId());
+                // (The catalogue's gadgets and gear name no picture yet; their tiles stay plain.)
+                const bool pictured = attachments || !tile->GetItemObject()->itemIcon().empty();
+                if (pictured) {
+                    EXPECT_NE(tile->itemImage->sprite, nullptr) << "a tile without a picture";
+                    const Box picture = BoxOf(*tile->itemImage);
+                    EXPECT_LT(WhitePixels(shot, picture), picture.width() * (picture.y1 - picture.y0) / 4)
+                        << "a blank white tile";
+                    pictures += 1;
+                }
+                const Box b = BoxOf(*tile);
+                EXPECT_GE(b.x0, row.x0 - 0.5f) << "a tile left of its category";
+                EXPECT_LE(b.x1, row.x1 + 0.5f) << "a tile right of its category";
+                EXPECT_GE(b.y0, row.y0 - 0.5f) << "a tile below its category";
+                EXPECT_LE(b.y1, row.y1 + 0.5f) << "a tile above its category";
+                if (!tiles.empty()) {
+                    EXPECT_LE(tiles.back().x1, b.x0 + 0.5f) << "a tile on the one before it";
+                }
+                tiles.push_back(b);
+                ++shown;
+            }
+        }
+        EXPECT_GE(shown, attachments ? 4 : 2);
+        EXPECT_GE(pictures, attachments ? 4 : 2);
+    };
+
+    auto weapons = Capture("MenuLoadoutWeapons");
+    ASSERT_FALSE(editor->spawnedItemCategoryList.empty());
+    checkTiles(editor->spawnedItemCategoryList, *weapons, false);
+
+    editor->SwitchToAttachmentState();
+    ASSERT_TRUE(RunUntil([] { return !PageContainer::IsSpawningObject(); }, 400)) << Tail();
+    Frames(20, app_testing::kFrame);
+    auto shot = Capture("MenuLoadoutAttachments");
+    std::set<AttachmentType> slots;
+    for (const auto& [type, category] : editor->spawnedAttachmentCategoryList) slots.insert(type);
+    EXPECT_EQ(slots, (std::set<AttachmentType>{AttachmentType::Scope, AttachmentType::Grip, AttachmentType::Muzzle,
+                                                AttachmentType::Skins}));
+    checkTiles(editor->spawnedAttachmentCategoryList, *shot, true);
 }
 
 }  // namespace

@@ -284,6 +284,50 @@ TEST_F(UiLayoutTest, AChangedWidgetRelaysOutItsGroupAndClimbsOnlyWhileSizesChang
     EXPECT_EQ(engine::LayoutRebuilder::rebuildCount(), before);
 }
 
+TEST_F(UiLayoutTest, AGroupUnderAPlainRectangleInsideAnotherGroupLaysOutItsChildrenInTheSameRebuild) {
+    // A row of cards; a card is a plain rectangle (no group of its own) whose stretched content
+    // holds a group of tiles. Cards and their tiles arrive together, so the row's rebuild covers
+    // the content's: its inputs pass must reach the content's group too, through the card.
+    struct Case {
+        const char* name;
+        bool immediate;  // an immediate rebuild of the row, or the marked ones at the canvas update
+    } cases[] = {{"marked", false}, {"immediate", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform& row = Widget("Row", nullptr, {600, 150});
+        auto* h = row.gameObject().AddComponent<engine::HorizontalLayoutGroup>();
+        h->childForceExpandWidth = false;
+        h->childControlWidth = false;
+        engine::Canvas::ForceUpdateCanvases();
+        RectTransform& card = Widget("Card", &row.transform(), {240, 150});
+        RectTransform& content = Widget("Content", &card.transform());
+        content.SetAnchorMin({0, 0});
+        content.SetAnchorMax({1, 1});
+        content.SetSizeDelta({0, 0});
+        auto* tiles = content.gameObject().AddComponent<engine::HorizontalLayoutGroup>();
+        tiles->spacing = 8;
+        tiles->childControlWidth = tiles->childControlHeight = false;
+        tiles->childForceExpandWidth = tiles->childForceExpandHeight = false;
+        RectTransform* tile[2];
+        for (int i = 0; i < 2; ++i) {
+            tile[i] = &Widget("Tile" + std::to_string(i), &content.transform(), {100, 80});
+            // Placed at the content's corner the way a pooled entry is, before the layout runs.
+            tile[i]->SetAnchorMin({0, 1});
+            tile[i]->SetAnchorMax({0, 1});
+            tile[i]->SetAnchoredPosition({0, 0});
+        }
+        if (c.immediate)
+            engine::LayoutRebuilder::ForceRebuildLayoutImmediate(row);
+        else
+            engine::Canvas::ForceUpdateCanvases();
+        EXPECT_NEAR(LeftTop(*tile[0], content).x, 0, 1e-3f);
+        EXPECT_NEAR(LeftTop(*tile[1], content).x, 108, 1e-3f) << "the second tile sits on the first";
+        EXPECT_NEAR(LeftTop(*tile[0], content).y, 0, 1e-3f);
+        EXPECT_EQ(tiles->rectChildren().size(), 2u);
+        engine::DestroyImmediate(&row.gameObject());
+    }
+}
+
 TEST_F(UiLayoutTest, ScalerSetsTheCanvasScaleFactor) {
     auto* scaler = canvas_->gameObject().AddComponent<engine::CanvasScaler>();
     scaler->scaleFactor = 2;

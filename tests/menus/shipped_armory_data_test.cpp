@@ -18,6 +18,11 @@
 #include "core/core_types.hpp"
 #include "core/pooling.hpp"
 #include "engine/texture.hpp"
+#include "menus/item_displays.hpp"
+#include "menus/loadout_editor.hpp"
+#include "menus/stats_display.hpp"
+#include "gadgets/held_gadgets.hpp"
+#include "player/player_types.hpp"
 #include "menus/menu_pages_fixture.hpp"
 
 namespace {
@@ -125,6 +130,65 @@ TEST_F(ShippedArmoryDataTest, EveryItemTheLoadoutEditorCanPreviewHasADefaultPlac
     EXPECT_GE(previewable.size(), 10u);
     for (const std::string& line : log.messages(engine::LogType::Error))
         EXPECT_EQ(line.find("UISpawnerOffsetScriptableObject not found"), std::string::npos) << line;
+}
+
+// The loadout editor's attachment tiles of the shipped AR-04 carry their pictures: a sight,
+// foregrip or muzzle device its own `attachmentIcon`, a skin the picture the pool holds for its
+// icon identity (`iconObject`), which is its generated icon.
+TEST_F(ShippedArmoryDataTest, EveryAttachmentTileOfTheShippedRifleShowsItsOwnPicture) {
+    LoadShippedCatalogue();
+    if (HasFatalFailure()) return;
+    player::RegisterPlayerTypes();
+    gadgets::RegisterHeldGadgetTypes();
+    menus::RegisterItemDisplayTypes();
+    menus::RegisterStatDisplayTypes();
+    menus::RegisterLoadoutEditorTypes();
+    std::string carrier;
+    for (const auto& op : db->operatorClientDatabase) {
+        if (!op || !carrier.empty()) continue;
+        for (const auto& [weapon, info] : op->operatorsAssignedWeaponsDataCache)
+            if (weapon && weapon->itemId() == "AR04") carrier = op->itemId();
+    }
+    ASSERT_FALSE(carrier.empty()) << "no operator carries the AR-04";
+
+    menus::LoadoutEditorHandler* editor = menus_test::BuildLoadoutEditor(&container->spawnPageTransform->transform());
+    menus::OperatorEditorData data;
+    data.operatorID = carrier;
+    frontend::PageContainer::RegisterCachedData(menus::LoadoutEditorHandler::kEditorDataKey, data);
+    editor->Initialize();
+    RunUntil([] { return !frontend::PageContainer::IsSpawningObject(); });
+    menus::ItemDisplay* rifle = nullptr;
+    for (auto& [type, category] : editor->spawnedItemCategoryList)
+        for (auto& entry : category.spawnedItems)
+            if (entry && entry->GetItemObject() && entry->GetItemObject()->itemId() == "AR04") rifle = entry.get();
+    ASSERT_NE(rifle, nullptr);
+    editor->DisplayItem(rifle);
+    RunUntil([] { return !frontend::PageContainer::IsSpawningObject(); });
+    editor->SwitchToAttachmentState();
+    RunUntil([] { return !frontend::PageContainer::IsSpawningObject(); });
+
+    // The texture each tile should draw: the item's generated icon.
+    auto iconTexture = [](const std::string& id) {
+        auto sprite = engine::LoadAssetNow<engine::Sprite>("textures/items/" + id + "_icon_sprite");
+        return sprite && sprite->sourceTexture ? sprite->sourceTexture->name : std::string();
+    };
+    std::set<std::string> shown;
+    for (auto& [type, category] : editor->spawnedAttachmentCategoryList)
+        for (auto& entry : category.spawnedItems) {
+            menus::ItemDisplay* tile = entry.get();
+            ASSERT_TRUE(tile && tile->itemImage && tile->GetAttachmentObject());
+            const std::string id = tile->GetAttachmentObject()->itemId();
+            SCOPED_TRACE(id);
+            shown.insert(id);
+            const std::shared_ptr<engine::Sprite>& sprite = tile->itemImage->sprite;
+            ASSERT_NE(sprite, nullptr) << "the tile draws white";
+            ASSERT_TRUE(sprite->sourceTexture);
+            ASSERT_FALSE(iconTexture(id).empty());
+            EXPECT_EQ(sprite->sourceTexture->name, iconTexture(id)) << "another item's picture";
+        }
+    EXPECT_EQ(shown, (std::set<std::string>{"SC001", "SC002", "GR001", "GR002", "MZ001", "MZ002", "SK000", "SK001"}));
+    for (const std::string& line : log.messages(engine::LogType::Error))
+        EXPECT_EQ(line.find("Identity type provided was null"), std::string::npos) << line;
 }
 
 }  // namespace
