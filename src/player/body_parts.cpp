@@ -10,6 +10,14 @@ void BodyPartHolder::Awake() {
     if (!entity) entity = GetComponent<PlayerModelEntity>();
     // The hit boxes' holder link is set as the body is built.
     SetAssociatedColliderHolder();
+    restPoses_.clear();
+    restPoses_.reserve(bodyParts.size());
+    for (const BodyPart& p : bodyParts) {
+        const NetworkedCollider* c = p.networkedCollider.get();
+        const engine::Rigidbody* rb = p.rigidbody.get();
+        const engine::Transform* t = rb ? &rb->transform() : c ? &c->transform() : nullptr;
+        restPoses_.push_back(t ? RestPose{t->localPosition(), t->localRotation()} : RestPose{{}, engine::Quaternion::identity()});
+    }
 }
 
 std::vector<NetworkedCollider*> BodyPartHolder::networkedColliders() const {
@@ -42,8 +50,15 @@ void BodyPartHolder::RemoveViews() {
 }
 
 void BodyPartHolder::ToggleIsKinematic(bool toggle) {
-    for (BodyPart& p : bodyParts)
-        if (engine::Rigidbody* rb = p.rigidbody.get()) rb->SetIsKinematic(toggle);
+    for (size_t i = 0; i < bodyParts.size(); ++i) {
+        engine::Rigidbody* rb = bodyParts[i].rigidbody.get();
+        if (!rb) continue;
+        rb->SetIsKinematic(toggle);
+        if (toggle && i < restPoses_.size()) {
+            rb->transform().SetLocalPosition(restPoses_[i].position);
+            rb->transform().SetLocalRotation(restPoses_[i].rotation);
+        }
+    }
 }
 
 void BodyPartHolder::SetAssociatedColliderHolder() {

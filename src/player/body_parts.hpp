@@ -40,6 +40,8 @@ public:
     void SetAssociatedNetworkView(NetworkView* view, int layerDefault, int layerIfMine);
     // Detaches the hit boxes; starts the corpse removal (an inactive holder is deactivated at once).
     void RemoveViews();
+    // true: the animated state, every hit box back at its authored place on the body (a ragdoll
+    // or a stay in the pool with live bodies moves them); false: the ragdoll.
     void ToggleIsKinematic(bool toggle);
     void SetAssociatedColliderHolder();
 
@@ -54,6 +56,13 @@ public:
 
 private:
     engine::Routine RemoveBody();
+
+    // Each body part's place under its parent as authored, taken at creation.
+    struct RestPose {
+        engine::Vector3 position;
+        engine::Quaternion rotation;
+    };
+    std::vector<RestPose> restPoses_;
 };
 
 }  // namespace quelmark::player

@@ -20,6 +20,7 @@
 #include "player/controllers.hpp"
 #include "player/debuff_component.hpp"
 #include "player/head_bob.hpp"
+#include "player/health_component.hpp"
 #include "player/near_hit_component.hpp"
 #include "player/player_model_entity.hpp"
 #include "weapons/weapon_controller.hpp"
@@ -376,7 +377,11 @@ void PlayerEntity::AssemblePlayerArms(CharacterArmsEntity& arms) {
 
 HealthComponent* PlayerEntity::GetHealthComponent() const { return healthComponent.get(); }
 
-float PlayerEntity::health() const { return statReader.healthStat ? statReader.healthStat->currentAmount() : 0.0f; }
+// The health component's stat is the one damage and the synchronised value write.
+float PlayerEntity::health() const {
+    if (const HealthComponent* h = healthComponent.get()) return h->GetHealth();
+    return statReader.healthStat ? statReader.healthStat->currentAmount() : 0.0f;
+}
 
 void PlayerEntity::ShowPlayerArms(bool enable) {
     if (engine::GameObject* go = playerArms.get()) go->SetActive(enable);

@@ -96,16 +96,28 @@ private:
 class SimulationHandler : public quelmark::SimulationHandler {
 public:
     static constexpr const char* kTypeName = "Quelmark.Weapons.ProjectileSimulation";
+    // The layers fixed in code that the default shot masks leave out: the operators' movement
+    // capsules, the local player's own body model and his own hit boxes.
+    static constexpr int kOperatorCapsuleLayer = 10;
+    static constexpr int kOwnBodyModelLayer = 17;
+    static constexpr int kOwnHitBoxLayer = 23;
+    static constexpr uint32_t kBotShotDefaultMask = engine::Physics::AllLayers & ~(1u << kOperatorCapsuleLayer);
+    static constexpr uint32_t kPlayerShotDefaultMask =
+        kBotShotDefaultMask & ~(1u << kOwnBodyModelLayer) & ~(1u << kOwnHitBoxLayer);
 
     // ---- authored (field order as stored)
     IdentityPtr bulletTrackerID;
     // bulletTrackingEnabled: on the core face.
     std::vector<engine::Vector3> lastHitLocation;  // hit points already reported by any shot in flight
-    uint32_t bulletCollisionMask = engine::Physics::AllLayers;
-    uint32_t aibulletCollisionMask = engine::Physics::AllLayers;
-    uint32_t livingSphereCastTargetMask = engine::Physics::AllLayers;
+    // Unless a scene says otherwise, a player's shot passes the operators' movement capsules and
+    // the local player's own body and hit boxes (it starts at his eye, in or behind them), and a
+    // bot's shot passes the capsules only, so that it meets the local player's hit boxes.
+    uint32_t bulletCollisionMask = kPlayerShotDefaultMask;
+    uint32_t aibulletCollisionMask = kBotShotDefaultMask;
+    // The sphere routine is not told whose shot it is: its casts pass what a player's shot passes.
+    uint32_t livingSphereCastTargetMask = kPlayerShotDefaultMask;
     uint32_t destructibleSphereCastTargetMask = engine::Physics::AllLayers;  // authored; not read
-    uint32_t sphereCastBlockerMask = engine::Physics::AllLayers;
+    uint32_t sphereCastBlockerMask = kPlayerShotDefaultMask;
     float sphereCastDistance = 25;
     int32_t maxSimSteps = 128;
     int32_t maxStepBatch = 50;

@@ -470,10 +470,10 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     if (hudWatch) engine::Destroy(&hudWatch->gameObject());
     EXPECT_GE(traffic.deaths, 1);
     EXPECT_EQ(static_cast<int>(shown->killFeedEntries.size()), traffic.deaths) << "kill-feed entries against PlayerDied";
-    // At every hit he took, the blood screen and his card's bar matched his health. Whether a bot's
-    // shot reaches him depends on his hit boxes standing where bots aim (not yet: his body stands
-    // below his capsule); this constant says so and the checks still run at any hit.
-    constexpr bool kHeIsHitWithThisSeed = false;
+    // At every hit he took, the blood screen and his card's bar matched his health. With this seed
+    // the bots' shots reach him (his hit boxes stand in his capsule); should their course change so
+    // that none does, this constant says so and the checks still run at any hit.
+    constexpr bool kHeIsHitWithThisSeed = true;
     touch_step3::LogHealthChecks(*shown, traffic);
     if constexpr (kHeIsHitWithThisSeed) {
         EXPECT_GT(shown->healthUpdates, 0) << "he was never hit";
@@ -487,8 +487,7 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     EXPECT_EQ(traffic.pingsHandedBack, 0) << "the in-process server answered a ping (26)";
     // With this seed his side wins without his death; the overlay is checked when he dies.
     EXPECT_LT(seeker.nearest, 3.0f) << "he did not reach the other side: " << seeker.Describe();
-    // The bots do not hurt him yet (his health stays full beside them), so his death, and with
-    // it the teammate's panel, is checked when it comes.
+    // His death, and with it the teammate's panel, is checked when it comes.
     if (myDeaths_ > 0) {
         EXPECT_TRUE(spectated) << "no spectating panel after his death";
     }

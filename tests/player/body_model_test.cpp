@@ -52,6 +52,41 @@ TEST_F(BodyModelTest, DeathPushFromTheModelsOwnPositionMovesNothing) {
     EXPECT_TRUE(model.controller->enabled());
 }
 
+// The hit boxes stand where the body authors them when it spawns, and again when a ragdoll
+// (which scatters them) goes back to the animated state, as a pooled body does for reuse.
+TEST_F(BodyModelTest, HitBoxesStandWhereAuthoredAtSpawnAndAfterARagdoll) {
+    PlayerEntity* copy = SpawnRemoteReady();
+    ASSERT_NE(copy, nullptr);
+    PlayerModelEntity& model = *copy->playerModelEntity;
+    struct Box {
+        const char* name;
+        Vector3 local;
+    };
+    const Box boxes[] = {{"Head", {0, 0.75f, 0}},         {"Torso", {0, 0.25f, 0}},
+                         {"ArmLeft", {-0.35f, 0.3f, 0}},  {"ArmRight", {0.35f, 0.3f, 0}},
+                         {"LegLeft", {-0.15f, -0.45f, 0}}, {"LegRight", {0.15f, -0.45f, 0}}};
+    auto expectAuthored = [&](const char* when) {
+        for (const Box& b : boxes) {
+            SCOPED_TRACE(std::string(when) + " " + b.name);
+            BodyPart* part = Part(model, b.name);
+            ASSERT_NE(part, nullptr);
+            EXPECT_LT(Vector3::Distance(part->rigidbody->transform().localPosition(), b.local), 1e-4f);
+            EXPECT_LT(engine::Quaternion::Angle(part->rigidbody->transform().localRotation(), engine::Quaternion::identity()),
+                      0.01f);
+            EXPECT_TRUE(part->rigidbody->isKinematic());
+        }
+    };
+    expectAuthored("at spawn");
+    model.physicsAffectorPos = model.transform().position() + Vector3{0, 0, 1};
+    model.TogglePhysics(false);
+    Seconds(1);
+    BodyPart* head = Part(model, "Head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_GT(Vector3::Distance(head->rigidbody->transform().localPosition(), boxes[0].local), 0.1f) << "the ragdoll moved";
+    model.TogglePhysics(true);
+    expectAuthored("back from the ragdoll");
+}
+
 // The side layer (attacker 14, defender 13) and spotting (30) each fall back 3 s after the
 // last change.
 TEST_F(BodyModelTest, RendererLayersFallBackThreeSecondsAfterTheLastChange) {
@@ -215,6 +250,7 @@ TEST_F(BodyModelTest, DecreaseHealthMessageReachesTheRemoteCopyWithoutOwnerEvent
     };
     send(25, copy->view->objectID);
     EXPECT_FLOAT_EQ(copy->healthComponent->GetHealth(), 75);
+    EXPECT_FLOAT_EQ(copy->health(), 75) << "the entity reads its health component's stat";
     send(500, copy->view->objectID);
     EXPECT_FLOAT_EQ(copy->healthComponent->GetHealth(), 0);
     EXPECT_EQ(ownerEvents, 0);
@@ -222,6 +258,7 @@ TEST_F(BodyModelTest, DecreaseHealthMessageReachesTheRemoteCopyWithoutOwnerEvent
 
     send(10, own->view->objectID);
     EXPECT_FLOAT_EQ(own->healthComponent->GetHealth(), 90);
+    EXPECT_FLOAT_EQ(own->health(), 90);
     EXPECT_EQ(ownerEvents, 1);
 }
 

@@ -197,8 +197,9 @@ TEST_F(PlayerEntityTest, BodyPlacementFollowsTheSynchronisedStance) {
     };
     // The operator falls at its constant speed (nothing below it), so each case starts at the
     // same place and the body is compared with where the operator stands after the frame.
-    for (const Case& c : {Case{StanceState::Stand, {0, -1, 0}}, Case{StanceState::KnockedOut, {0, -1, 0}},
-                          Case{StanceState::Crouch, {0, -0.5f, 0}}, Case{StanceState::Prone, {0, 0, 0}},
+    // The template's offsets lift the body's root (its hips) over the operator's feet.
+    for (const Case& c : {Case{StanceState::Stand, {0, 0.85f, 0}}, Case{StanceState::KnockedOut, {0, 0.85f, 0}},
+                          Case{StanceState::Crouch, {0, 0.45f, 0}}, Case{StanceState::Prone, {0, 0, 0}},
                           Case{StanceState::Grapple, {0, 0, 0}}}) {
         SCOPED_TRACE(static_cast<int>(c.stance));
         e->transform().SetPosition(Vector3{2, 3, 4});

@@ -200,6 +200,41 @@ TEST_F(ProjectileSimulationTest, ASolidSurfaceInTheFirstStepStopsTheShotThere) {
     EXPECT_EQ(sim->inFlightBody(0)->simSteps, 0);  // stopped before the step count grew
 }
 
+// A handler no scene authored (a range, a level without one) casts as the match scenes do: a
+// player's shot passes the movement capsules and the local player's own body and hit boxes (he
+// shoots from inside them), a bot's shot passes only the capsules, so it meets his hit boxes.
+TEST_F(ProjectileSimulationTest, UnauthoredMasksLetAPlayersShotPassHisOwnBodyAndABotsShotMeetIt) {
+    EXPECT_EQ(sim->bulletCollisionMask, 4286446591u) << "the match scenes' player mask";
+    EXPECT_EQ(sim->aibulletCollisionMask, 4294966271u) << "the match scenes' bot mask";
+    EXPECT_EQ(sim->livingSphereCastTargetMask, sim->bulletCollisionMask) << "a slug passes what a shot passes";
+    EXPECT_EQ(sim->sphereCastBlockerMask, sim->bulletCollisionMask);
+    struct Case {
+        int layer;
+        bool bot;
+        float firstX;  // 2.9: the near surface stopped the shot; 9.9: it went on to the range
+    } cases[] = {
+        {10, false, 9.9f}, {10, true, 9.9f},   // movement capsules
+        {17, false, 9.9f}, {17, true, 2.9f},   // the local player's own body model
+        {23, false, 9.9f}, {23, true, 2.9f},   // the local player's own hit boxes
+        {15, false, 2.9f}, {15, true, 2.9f},   // others' hit boxes
+        {0, false, 2.9f},  {0, true, 2.9f},    // plain walls
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layer) + (c.bot ? " bot" : " player"));
+        server->got.clear();
+        engine::GameObject* near = ballistics_level::Wall("Near", 3, c.layer);
+        engine::Physics::SyncTransforms();
+        sim->Execute(shooter, Body({1, 0, 0}, 0), c.bot, false, 0.1f);
+        Frames(3);
+        auto messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        ASSERT_EQ(messages[0].size(), 1u);
+        EXPECT_NEAR(X(messages[0][0]), c.firstX, 1e-3f);
+        engine::Destroy(near);
+        Frames(1);
+    }
+}
+
 TEST_F(ProjectileSimulationTest, ASecondShotAtAReportedPointReportsNothingAndMeetsItUntilItsStepLimit) {
     // One penetrable wall with open space behind it: the first shot passes it and flies on.
     for (auto* go : range.penetrable) engine::Destroy(go);

@@ -148,7 +148,9 @@ void AIEntity::Update() {
         } else if (stance == StanceState::Crouch) {
             body.SetPosition(pos + crouchOffsetY);
         } else {
-            body.SetPosition(pos);
+            // A body model's root is its hips: standing, it is lifted as the operator's is, so
+            // that its feet are on the bot's.
+            body.SetPosition(pos + standingOffsetY);
         }
     }
     const player::OperatorController* oc = operatorNetwork.get();
