@@ -485,12 +485,10 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     EXPECT_EQ(shown->bloodWrong, 0) << shown->firstWrong;
     EXPECT_EQ(shown->barWrong, 0) << shown->firstWrong;
     EXPECT_EQ(traffic.pingsHandedBack, 0) << "the in-process server answered a ping (26)";
-    // With this seed his side wins without his death; the overlay is checked when he dies.
     EXPECT_LT(seeker.nearest, 3.0f) << "he did not reach the other side: " << seeker.Describe();
-    // His death, and with it the teammate's panel, is checked when it comes.
-    if (myDeaths_ > 0) {
-        EXPECT_TRUE(spectated) << "no spectating panel after his death";
-    }
+    // With this seed the bots kill him at least once; after his death a teammate's panel shows.
+    EXPECT_GE(myDeaths_, 1) << "the bots never killed him";
+    EXPECT_TRUE(spectated) << "no spectating panel after his death";
     app_testing::BackToTheMenuFromTheAfterMatch();
     ASSERT_TRUE(RunUntil([] { return MenuReady(); }, 2000)) << Tail();
 
