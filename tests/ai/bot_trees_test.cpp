@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ai/ai_types.hpp"
 #include "ai/bt/behavior_tree_component.hpp"
@@ -115,6 +118,56 @@ TEST_F(BotTreesTest, TheAttackersAndDefendersObjectiveItemsAreTheDefuserUtility)
         EXPECT_EQ(log.Count(engine::LogType::Error), 0) << testing::PrintToString(log.messages(engine::LogType::Error));
         engine::Destroy(item);
     }
+}
+
+// What a bot does at the objective comes before a fight: a carrier on a site plants, an
+// attacker at the dropped defuser takes it up and a defender at the planted one defuses, even
+// with an enemy in sight (each of those branches fails at once away from its objective, so
+// the fight still comes first everywhere else); a carrier does not start fights of its own; and
+// defenders do not steer to the sites while a planted defuser calls them to it (the two
+// steerings would take turns at a bot's destination every tick and hold it in place).
+TEST_F(BotTreesTest, ObjectiveBranchesComeBeforeTheFightAndSteeringsDoNotCompete) {
+    const auto childIds = [](const ai::bt::Tree& tree, const char* id) {
+        std::vector<std::string> ids;
+        if (ai::bt::Task* t = tree.FindTask(id))
+            if (ai::bt::Composite* c = t->AsComposite())
+                for (const ai::bt::Task* child : c->children()) ids.push_back(child->nodeId());
+        return ids;
+    };
+    const auto before = [](const std::vector<std::string>& ids, const std::string& a, const std::string& b) {
+        const auto ia = std::find(ids.begin(), ids.end(), a), ib = std::find(ids.begin(), ids.end(), b);
+        return ia != ids.end() && ib != ids.end() && ia < ib;
+    };
+    const auto typeOf = [](const ai::bt::Tree& tree, const std::string& id) {
+        const ai::bt::Task* t = tree.FindTask(id);
+        return t ? t->typeName() : std::string();
+    };
+    std::unique_ptr<ai::bt::Tree> attacker = ai::bt::LoadTreeFile("ai/trees/Attacker.tree.json");
+    ASSERT_NE(attacker, nullptr);
+    const std::vector<std::string> a = childIds(*attacker, attacker->root()->nodeId().c_str());
+    EXPECT_TRUE(before(a, "door", "plant"));
+    EXPECT_TRUE(before(a, "plant", "combat")) << testing::PrintToString(a);
+    EXPECT_TRUE(before(a, "pickUp", "combat")) << testing::PrintToString(a);
+    const std::vector<std::string> combat = childIds(*attacker, "combat");
+    ASSERT_GE(combat.size(), 3u);
+    EXPECT_EQ(typeOf(*attacker, combat[0]), "Inverter");
+    const std::vector<std::string> guard = childIds(*attacker, combat[0].c_str());
+    ASSERT_EQ(guard.size(), 1u);
+    EXPECT_EQ(typeOf(*attacker, guard[0]), "DoWeHaveObjective") << "a carrier starts no fight";
+    EXPECT_EQ(typeOf(*attacker, combat[1]), "CheckForTargets");
+
+    std::unique_ptr<ai::bt::Tree> defender = ai::bt::LoadTreeFile("ai/trees/Defender.tree.json");
+    ASSERT_NE(defender, nullptr);
+    const std::vector<std::string> d = childIds(*defender, defender->root()->nodeId().c_str());
+    EXPECT_TRUE(before(d, "door", "defuse"));
+    EXPECT_TRUE(before(d, "defuse", "combat")) << testing::PrintToString(d);
+    const std::vector<std::string> late = childIds(*defender, "lateSites");
+    ASSERT_EQ(late.size(), 3u);
+    EXPECT_EQ(typeOf(*defender, late[0]), "CheckMatchTime");
+    EXPECT_EQ(typeOf(*defender, late[1]), "Inverter");
+    const std::vector<std::string> notPlanted = childIds(*defender, late[1].c_str());
+    ASSERT_EQ(notPlanted.size(), 1u);
+    EXPECT_EQ(typeOf(*defender, notPlanted[0]), "CheckForBombPlant") << "no steering to the sites after a plant";
 }
 
 }  // namespace

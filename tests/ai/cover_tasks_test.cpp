@@ -113,6 +113,7 @@ TEST_F(CoverTest, TheRandomPickOfTheVectorScanCanDrawEveryHitPointTheLastInclude
 }
 
 TEST_F(CoverTest, GetBombSitesCanSendASeekerToTheLastSiteAndFillsTheSiteList) {
+    TwoRooms();  // a walkable floor: a sent seeker calculates its path
     Bot bot = Walker("bot", match->players[0], {0, 0, 0});
     auto* mode = MakeMode<PlainMode>();
     for (Vector3 at : {Vector3{-3, 0, 0}, Vector3{3, 0, 0}}) {
@@ -121,6 +122,7 @@ TEST_F(CoverTest, GetBombSitesCanSendASeekerToTheLastSiteAndFillsTheSiteList) {
         mode->objectives.emplace_back(o);
     }
     auto* seeker = Node<ai::DynamicPassiveSeeking>("DynamicPassiveSeeking", "{}", bot.go);
+    seeker->owner.SetValue(bot.entity);
     auto* t = Node<ai::GetBombSites>("GetBombSites", R"({"assignToSharedValue": true})");
     t->dynamicPassiveSeeking.tasks.push_back(seeker);
     std::set<float> sent;
@@ -130,14 +132,24 @@ TEST_F(CoverTest, GetBombSitesCanSendASeekerToTheLastSiteAndFillsTheSiteList) {
         sent.insert(seeker->overridePosition.x);
     }
     EXPECT_EQ(sent, (std::set<float>{-3, 3}));
-    // A seeker already on its way to a site keeps that way: no new site, no new path.
+    // A seeker on its way to a site (its path there still to be taken up) keeps that way: no
+    // new site, no new path.
     const float going = seeker->overridePosition.x;
+    const Vector3 untouched{9, 9, 9};
     for (int i = 0; i < 5; ++i) {
-        seeker->isPathCalculating = false;
+        seeker->isPathCalculating = true;
+        seeker->currentDestination = untouched;
         EXPECT_EQ(t->OnUpdate(), TaskStatus::Success);
         EXPECT_EQ(seeker->overridePosition.x, going);
-        EXPECT_FALSE(seeker->isPathCalculating);
+        EXPECT_EQ(seeker->currentDestination, untouched);
     }
+    // One that took its path up and no longer runs (a fight took the bot off its way and sent
+    // its agent elsewhere) is sent to a site again.
+    seeker->isPathCalculating = false;
+    seeker->currentDestination = untouched;
+    EXPECT_EQ(t->OnUpdate(), TaskStatus::Success);
+    EXPECT_TRUE(seeker->isPathCalculating);
+    EXPECT_NE(seeker->currentDestination, untouched);
     EXPECT_EQ(t->objectiveList.Value().size(), 2u);
     mode->objectives.clear();
     EXPECT_EQ(t->OnUpdate(), TaskStatus::Success) << "no sites is no failure unless failIfEmpty";

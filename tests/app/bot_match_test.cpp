@@ -22,6 +22,13 @@ namespace {
 
 class BotMatch : public app_testing::OfflineClientTest {
 protected:
+    // The bomb-defuse match's seed: with it the bots' first attack round holds both objectives
+    // (the carrier bot plants, a defending bot defuses and wins the round).
+    static constexpr uint64_t kBombDefuseSeed = 2;
+    void TearDown() override {
+        app_testing::ServerSeed() = app_testing::kServerSeed;
+        OfflineClientTest::TearDown();
+    }
     // Every start goes on from the same virtual mark, so what follows runs alike.
     void SettleAtTheMark() {
         constexpr double kMark = 120.0;
@@ -48,6 +55,7 @@ protected:
 };
 
 TEST_F(BotMatch, BombDefuseOnSubwayWithFiveBotsRunsToItsEndOnWhatTheBotsDoAndReplaysAlike) {
+    app_testing::ServerSeed() = kBombDefuseSeed;
     ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
     SettleAtTheMark();
     std::vector<bot_match::Envelope> first;
@@ -56,9 +64,12 @@ TEST_F(BotMatch, BombDefuseOnSubwayWithFiveBotsRunsToItsEndOnWhatTheBotsDoAndRep
     SCOPED_TRACE(Describe(report));
     // First to win three rounds.
     EXPECT_GE(report.rounds.size(), 3u);
-    int mine = 0, theirs = 0, beforeTheClock = 0;
+    int mine = 0, theirs = 0, beforeTheClock = 0, wonByADefusal = 0;
     for (const bot_match::Round& r : report.rounds) {
         (r.winner == r.myTeam ? mine : theirs) += 1;
+        // The defending team took the round in which a defusal came.
+        const bool defendersWon = (r.mySide == PlayerSide::Defender) == (r.winner == r.myTeam);
+        wonByADefusal += r.defusals > 0 && defendersWon ? 1 : 0;
         if (r.mySide == PlayerSide::Attacker) {
             EXPECT_TRUE(r.dropped) << "the carrier presses his Drop control";
             EXPECT_TRUE(r.dropTaken) << "the server takes the defuser from him";
@@ -70,6 +81,12 @@ TEST_F(BotMatch, BombDefuseOnSubwayWithFiveBotsRunsToItsEndOnWhatTheBotsDoAndRep
     EXPECT_GE(report.barricadesDown, 1) << "a bot took the south door's barricade down";
     EXPECT_GE(report.botKills, 3) << "bots killed bots";
     EXPECT_GE(beforeTheClock, 1) << "rounds won by what the bots did, not only by time";
+    // The local player gives the defuser away at once and never plants or defuses: every plant
+    // is the carrier bot's "defuser" spawn that the server took, every defusal a defending
+    // bot's request the server answered.
+    EXPECT_GE(report.plants, 1) << "the carrier bot planted";
+    EXPECT_GE(report.defusals, 1) << "a defending bot defused";
+    EXPECT_GE(wonByADefusal, 1) << "a bot's defusal won its round";
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
 
     // The same match after the same start, seeds and virtual clock: the same envelopes.

@@ -14,6 +14,7 @@
 #include "ai/bt/tree_asset.hpp"
 #include "ai/navigation/ai_entity.hpp"
 #include "ai/tasks/objective_tasks.hpp"
+#include "gadgets/utilities/utility_gadgets.hpp"
 #include "bot_match.hpp"
 #include "match/bomb_defuse_gamemode.hpp"
 #include "match/objective_entity.hpp"
@@ -261,6 +262,45 @@ TEST_F(BotPickUp, ATakeUpTheServerRefusesLaysTheDefuserBackAndItCanBeTakenUpAfte
     EXPECT_TRUE(heldByServer().empty());
     EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
     EXPECT_EQ(log.Count(engine::LogType::Error), startErrors) << Tail();
+}
+
+// The carrier bot plants: its defuser utility's plant spawns the "defuser" for the bot's own
+// player, so the server takes it as the carrier's plant (the bot is no longer the carrier, the
+// round's clock restarts and every client hears of the plant). Spawned for the local player
+// instead, who does not carry the defuser, it would be an ordinary object and no plant.
+TEST_F(BotPickUp, ACarrierBotsPlantIsItsOwnSpawnAndTheServerTakesItAsThePlant) {
+    ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
+    ASSERT_NO_FATAL_FAILURE(IntoTheDroppedDefuser());
+    std::vector<Attacker> bots = AttackingBots();
+    ASSERT_GE(bots.size(), 1u);
+    const Attacker& taker = bots[0];
+    ai::PickUpDefuser* pick = PickUpTask(taker);
+    ASSERT_NE(pick, nullptr);
+    Frames(60, app_testing::kFrame);  // the bots come to rest
+    LayDefuserBefore(taker, 2);
+    TaskStatus status = TaskStatus::Running;
+    for (int ticks = 0; ticks < 400 && status == TaskStatus::Running; ++ticks) status = Step(pick);
+    ASSERT_TRUE(RunUntil([&] { return taker.player->hasObjectiveUtility(); }, 40)) << "the bot carries" << Tail();
+    auto* mode = dynamic_cast<match::BombDefuseGamemode*>(match::GameMode::instance());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_FALSE(mode->isDefuserPlanted);
+
+    // The plant at the end of the bot's defuser use (what its use routine calls).
+    auto* wc = dynamic_cast<weapons::AIWeaponController*>(taker.entity->weaponController.get());
+    ASSERT_NE(wc, nullptr);
+    gadgets::EmpUtilities* plant = nullptr;
+    for (const engine::Ref<Useable>& u : wc->allUseables)
+        if (auto* e = dynamic_cast<gadgets::EmpUtilities*>(u.get()); e && e->utilitySide == PlayerSide::Attacker) plant = e;
+    ASSERT_NE(plant, nullptr) << "the attacking bot owns the plant utility";
+    plant->DefuserDeployed();
+    EXPECT_TRUE(RunUntil([&] { return mode->isDefuserPlanted; }, 40)) << "the server took the plant" << Tail();
+    EXPECT_FALSE(taker.player->hasObjectiveUtility()) << "the planted defuser is no longer carried";
+    EXPECT_EQ(Carriers(), 0);
+    // The planted defuser is the bot's networked object.
+    bool owned = false;
+    for (const auto& o : taker.player->attachedObjects) owned = owned || (o && o->objectID == "defuser");
+    EXPECT_TRUE(owned) << "the spawn went out for the bot's player";
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0) << testing::PrintToString(log.messages(engine::LogType::Exception));
 }
 
 }  // namespace

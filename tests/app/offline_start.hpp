@@ -34,6 +34,13 @@ namespace app_testing {
 
 inline constexpr uint64_t kServerSeed = 38;
 
+// The seed the shipped servers draw from when they are made: kServerSeed unless a test that
+// needs another chooses it (and puts it back when done).
+inline uint64_t& ServerSeed() {
+    static uint64_t seed = kServerSeed;
+    return seed;
+}
+
 // The shipped servers, each drawing from the same seed in every run.
 inline quelmark::offline_server::OfflineModeServers SeededServers() {
     using namespace quelmark;
@@ -42,7 +49,7 @@ inline quelmark::offline_server::OfflineModeServers SeededServers() {
                                                   &table.intelGather, &table.tutorial, &table.freeForAll})
         *slot = [make = *slot](engine::GameObject& owner) -> IMatchServer* {
             IMatchServer* made = make ? make(owner) : nullptr;
-            if (auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(made)) server->seed = kServerSeed;
+            if (auto* server = dynamic_cast<offline_server::OfflineGamemodeBase*>(made)) server->seed = ServerSeed();
             return made;
         };
     return table;

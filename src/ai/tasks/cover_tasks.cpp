@@ -218,15 +218,14 @@ TaskStatus GetBombSites::OnUpdate() {
     const int n = static_cast<int>(objectives.size());
     for (DynamicPassiveSeeking* seeker : dynamicPassiveSeeking.tasks) {
         if (!seeker) continue;
-        // A seeker already on its way to one of the sites keeps that way: sending it again (each
+        // A seeker still on its way to one of the sites keeps that way: sending it again (each
         // tick while a carrier's branch runs) would hold it in path planning, never arriving.
         constexpr float kSamePlace = 0.1f;
-        const bool onItsWay = seeker->overridingPosition &&
-                              std::any_of(objectives.begin(), objectives.end(), [&](const engine::Ref<Entity>& o) {
-                                  Entity* at = sitePlace(o.get());
-                                  return at && Vector3::Distance(at->transform().position(), seeker->overridePosition) <
-                                                   kSamePlace;
-                              });
+        const bool onItsWay =
+            std::any_of(objectives.begin(), objectives.end(), [&](const engine::Ref<Entity>& o) {
+                Entity* at = sitePlace(o.get());
+                return at && seeker->HeadingTo(at->transform().position(), kSamePlace);
+            });
         if (onItsWay) continue;
         Entity* at = sitePlace(objectives[static_cast<size_t>(engine::Random::Global().Range(0, n))].get());
         if (at) seeker->ForcefulOverrideDestination(at->transform().position(), true, std::nullopt);

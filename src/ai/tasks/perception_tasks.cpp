@@ -448,12 +448,13 @@ TaskStatus IsDefuserBeingDefused::OnUpdate() { return Result(someoneIsDefusing);
 void IsDefuserBeingDefused::OnBehaviorRestart() { Unsubscribe(); }
 
 void BombDefuserSteering::OverrideSeekers(Vector3 position) {
-    // The check runs every tick while a lower branch runs: a seeker already sent to this place
-    // keeps its path (a new one each tick would hold it in path planning and never let it arrive).
+    // The check runs every tick while a lower branch runs: a seeker still on its way to this
+    // place keeps its path (a new one each tick would hold it in path planning and never let it
+    // arrive); one that a fight took off its way is sent again.
     constexpr float kSamePlace = 0.1f;
     for (DynamicPassiveSeeking* seeker : dynamicPassiveSeeking.tasks) {
         if (!seeker) continue;
-        if (seeker->overridingPosition && Vector3::Distance(seeker->overridePosition, position) < kSamePlace) continue;
+        if (seeker->HeadingTo(position, kSamePlace)) continue;
         seeker->ForcefulOverrideDestination(position, true, std::nullopt);
     }
 }

@@ -91,6 +91,11 @@ void DynamicPassiveSeeking::ForcefulOverrideDestination(Vector3 position, bool o
     ValidateDestination(position);
 }
 
+bool DynamicPassiveSeeking::HeadingTo(Vector3 position, float samePlace) const {
+    return overridingPosition && Vector3::Distance(overridePosition, position) < samePlace &&
+           (isRunning() || isPathCalculating);
+}
+
 void DynamicPassiveSeeking::HandlePingEvent(PingType type, Vector3 position) {
     currentPingType = type;
     pingPosition = position;

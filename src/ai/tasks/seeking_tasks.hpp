@@ -70,6 +70,10 @@ public:
     // validates the position as destination; callable while the task is not running.
     void ForcefulOverrideDestination(engine::Vector3 position, bool overridePos,
                                      std::optional<engine::Quaternion> lookRotOverride);
+    // True while an override to that position (within `samePlace`) is still this seeker's way:
+    // it runs, or the path there is calculated and waits for its next run. Once it has ended,
+    // another branch (a fight) may have sent the agent elsewhere, so the way is not kept.
+    bool HeadingTo(engine::Vector3 position, float samePlace) const;
     // A team ping: the acknowledgement (when allowed), then the destination of its type.
     void HandlePingEvent(PingType type, engine::Vector3 position);
     // "Impact" and "AllyDeath": look toward the point and go there.

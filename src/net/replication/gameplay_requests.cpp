@@ -109,7 +109,9 @@ void StormvaleNetwork::DefuserDeployed(engine::Vector3 position, NetworkView* vi
     if (!UsualGuard(*this)) return;
     std::shared_ptr<ItemObject> defuser = ItemCatalogue().GetItemFromIDSync(kDefuserItemId);
     if (!defuser) engine::Debug::LogError(std::string("The catalogue has no item ") + kDefuserItemId);
-    else InstantiateObject(defuser, position, engine::Quaternion::identity(), nullptr, 0);
+    // Spawned for the planting view's player: a bot's plant is the bot's spawn, which the
+    // server accepts from its carrier only.
+    else InstantiateObject(defuser, position, engine::Quaternion::identity(), nullptr, OwnerOf(view));
     localMatchClient_->SendMessage(RQ::DefuserPlanted, true, OwnerOf(view));
 }
 
