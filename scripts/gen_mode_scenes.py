@@ -4,7 +4,8 @@ with the selection screen in every one (and the spawn cameras in the round-based
 the intro cut scenes per side (assets/timelines/intro_*.timeline.json), the mode scene lists of
 the every-map package (assets/levels/GlobalMapsPackage.json), the in-process server's per-map texts
 "destructibles.json" and "<mode>/settings.json" (assets/maps/), the tutorial map's three texts (its
-mode data with the props the tutorial server places) and their manifest entries. The
+mode data with the props the tutorial server places), the pooled shot tracer
+(assets/prefabs/match/ProjectileTracer.prefab.json) and their manifest entries. The
 spawn points of "<mode>/gamemode.json" come from the map scenes (the gamemode_data_gen tool). The output is deterministic; run it
 again after changing a setting below, and commit what it writes.
 
@@ -269,6 +270,16 @@ def tracer_template(object_id, parent_id, component_id):
             OrderedDict([("type", "DisableObjectOnTimer"), ("id", component_id + 1),
                          ("fields", OrderedDict([("playOnEnable", True), ("time", TRACER_SECONDS)]))]),
         ])])
+
+
+# The pooled tracer of every shot the mode shows from a hit message (a bot's, another player's):
+# the same streak, on a pooled entity that the same timer returns to the pool.
+def projectile_tracer_prefab():
+    streak = tracer_template(1, None, 100)
+    del streak["parent"], streak["active"]
+    streak["name"] = "ProjectileTracer"
+    streak["components"].insert(0, OrderedDict([("type", "Entity"), ("fields", OrderedDict([("_allowPooling", True)]))]))
+    return OrderedDict([("objects", [streak])])
 
 
 def mode_scene(map_name, mode):
@@ -536,6 +547,7 @@ def outputs():
     for map_name, modes in MAP_MODES.items():
         for mode in modes:
             out["scenes/" + scene_name(map_name, mode) + ".scene.json"] = mode_scene(map_name, mode)
+    out["prefabs/match/ProjectileTracer.prefab.json"] = json.dumps(projectile_tracer_prefab(), indent=1) + "\n"
     for _, (file, name, seconds) in TIMELINES.items():
         out["timelines/" + file + ".timeline.json"] = timeline(name, seconds)
     with open(os.path.join(ASSETS, "levels", "GlobalMapsPackage.json")) as f:

@@ -23,6 +23,7 @@
 #include "engine/assets.hpp"
 #include "engine/camera.hpp"
 #include "engine/gameobject.hpp"
+#include "engine/render_data.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/ui.hpp"
@@ -248,6 +249,28 @@ TEST_F(ModeScenesTest, EveryAuthoredIdentityHasItsOwnPoolKey) {
         EXPECT_TRUE(fresh) << "the key of " << it->second;
     }
     EXPECT_GE(keys.size(), 15u);
+}
+
+// The tracer every mode draws for a shot it learns of from a hit message (a bot's, another
+// player's) is a thin streak that narrows and fades toward its far end, and goes back to the
+// pool a moment after the shot, so the next shot reuses it and no stale bar stays in the view.
+TEST_F(ModeScenesTest, ThePooledShotTracerIsAThinStreakBackInThePoolAMomentAfterTheShot) {
+    IdentityPtr identity = LoadAuthoredIdentity(engine::AssetReference{"identities/match/ProjectileTracer"},
+                                                "ModeScenesTest", "identity");
+    ASSERT_TRUE(identity);
+    Entity* first = PoolingManager::GetFromPool(identity, true, false, std::nullopt, true, nullptr);
+    ASSERT_NE(first, nullptr);
+    auto* line = first->GetComponentInChildren<engine::LineRenderer>(true);
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(line->WidthAt(0), 0.1f) << "a bar, not a streak";
+    EXPECT_LE(line->WidthAt(1), line->WidthAt(0));
+    EXPECT_LT(line->endColor.a, line->startColor.a) << "it fades toward its far end";
+    Frames(3);
+    EXPECT_TRUE(first->gameObject().activeInHierarchy()) << "gone before it was seen";
+    Frames(6);
+    EXPECT_FALSE(first->gameObject().activeInHierarchy()) << "the tracer stays in the view after the shot";
+    Entity* second = PoolingManager::GetFromPool(identity, true, false, std::nullopt, true, nullptr);
+    EXPECT_EQ(second, first) << "each shot leaves one more tracer behind";
 }
 
 // The round-based mode scenes carry the pre-round selection: the selection screen on its

@@ -1,0 +1,160 @@
+// The phone's default control layout over the match HUD on a phone's 1560 x 720 and 2340 x 1080 screens:
+// no control of the operator's, drone's or camera's HUD lies over the mode's title, the round,
+// the capture bar, the clock, the scores, the card strips, the compass or its degrees, leaves
+// the screen, or lies over another control shown at the same time (the context buttons that
+// come up one at a time in the middle excepted).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/core_types.hpp"
+#include "core/identity_type.hpp"
+#include "core/pooling.hpp"
+#include "core/services/match_services.hpp"
+#include "engine/assets.hpp"
+#include "engine/gameobject.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/services.hpp"
+#include "engine/transform.hpp"
+#include "engine/ui.hpp"
+#include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/marker_display.hpp"
+#include "hud/screens/match_hud_manager.hpp"
+#include "hud/touch/hud_layout.hpp"
+#include "match/match_types.hpp"
+#include "net/net_types.hpp"
+#include "player/player_types.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace quelmark::hud {
+namespace {
+
+struct Box {
+    std::string name;
+    float x0, y0, x1, y1;
+    bool Overlaps(const Box& o) const { return x0 < o.x1 - 0.5f && o.x0 < x1 - 0.5f && y0 < o.y1 - 0.5f && o.y0 < y1 - 0.5f; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << b.name << " (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1 << ")";
+}
+
+Box BoxOf(const std::string& name, const engine::Component& c) {
+    engine::Vector3 w[4];
+    c.gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(w);
+    return {name, w[0].x, w[0].y, w[2].x, w[2].y};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PhoneLayoutTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterCoreTypes();
+        RegisterNetTypes();
+        player::RegisterPlayerTypes();
+        match::RegisterMatchTypes();
+        RegisterHudScreenTypes();
+        PoolingManager::ResetForTests();
+        engine::Assets::ResetForTests();
+        engine::Assets::ReloadManifest();
+        engine::scene_file::Install();
+    }
+    void TearDown() override {
+        PoolingManager::ResetForTests();
+        engine::Assets::ResetForTests();
+        EngineTest::TearDown();
+    }
+    // A mode's overlay, taken from the pool onto the canvas.
+    static Entity* TakeOverlay(const char* mode, engine::Canvas& canvas) {
+        IdentityPtr identity = LoadAuthoredIdentity(
+            engine::AssetReference{std::string("identities/hud/overlays/") + mode}, "test", "overlay");
+        return identity ? PoolingManager::GetFromPool(identity, true, false, std::nullopt, false, &canvas.transform())
+                        : nullptr;
+    }
+    // The boxes of the overlay's named parts.
+    static void OverlayBoxes(const char* mode, Entity& overlay, std::vector<Box>& out) {
+        for (engine::RectTransform* rt : overlay.GetComponentsInChildren<engine::RectTransform>(true)) {
+            const std::string& name = rt->gameObject().GetName();
+            for (const char* part : {"ModeTitle", "RoundText", "AreaBar", "TimerText", "LastOrderScore",
+                                     "ResistanceScore", "AvatarsLeft", "AvatarsRight"})
+                if (name == part) out.push_back(BoxOf(std::string(mode) + " " + name, *rt));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(PhoneLayoutTest, TheDefaultControlsLeaveTheMatchHudAndEachOtherClear) {
+    auto profile = touch::CustomHUDProfileScriptableObject::FromText(ReadFile(engine::Assets::root() + "/hud/HUDProfile.json"), "HUDProfile");
+    ASSERT_TRUE(profile);
+    for (const int width : {1560, 2340}) {
+        SCOPED_TRACE(width);
+        const int height = width == 1560 ? 720 : 1080;
+        engine::Screen::SetResolution(width, height, false);
+        // The compass and its degrees from a mode scene's HUD.
+        StandInCurrentMatch current;
+        current.match = CurrentMatchInfo{"Subway", MatchGameModeType::BombDefuse};
+        auto token = engine::RegisterService<const ICurrentMatchSource>(&current);
+        engine::SceneManager::LoadScene("Subway", engine::LoadSceneMode::Single);
+        engine::SceneManager::LoadScene("Subway_BombDefuse", engine::LoadSceneMode::Additive);
+        Frames(1);
+        auto managers = engine::FindObjectsOfType<MatchGameplayUIManager>(true);
+        ASSERT_EQ(managers.size(), 1u);
+        ASSERT_TRUE(managers[0]->hudPanel);
+        managers[0]->hudPanel->SetActive(true);
+        auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+        const char* const modes[] = {"BombDefuse", "SecureTheArea", "FreeForAll"};
+        std::vector<Entity*> overlays;
+        for (const char* mode : modes) {
+            overlays.push_back(TakeOverlay(mode, *canvas));
+            ASSERT_NE(overlays.back(), nullptr) << mode;
+        }
+        Frames(2);
+        std::vector<Box> hud;
+        for (size_t i = 0; i < overlays.size(); ++i) OverlayBoxes(modes[i], *overlays[i], hud);
+        auto compasses = engine::FindObjectsOfType<HUDCompass>(true);
+        ASSERT_EQ(compasses.size(), 1u);
+        ASSERT_TRUE(compasses[0]->compassImage && compasses[0]->compassDegreesText);
+        hud.push_back(BoxOf("compass", *compasses[0]->compassImage));
+        hud.push_back(BoxOf("compass degrees", *compasses[0]->compassDegreesText));
+        ASSERT_GE(hud.size(), 15u);
+
+        for (StreamObjectType category : {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV}) {
+            for (PlayerSide side : {PlayerSide::Attacker, PlayerSide::Defender}) {
+                SCOPED_TRACE(int(category) * 10 + int(side));
+                std::vector<Box> shown;
+                for (const auto& item : profile->defaultProfile.itemLists) {
+                    if (item->SAVE_KEY == "LookAround") continue;  // the touch area under the buttons
+                    const bool here = item->supportedControllers == category ||
+                                      item->supportedControllers == StreamObjectType::NotBuildIn;
+                    if (!here || !item->ShowsSide(side)) continue;
+                    const engine::Vector2 at = item->GetPositionVector(), size = item->GetScaleVector();
+                    const Box box{item->SAVE_KEY, at.x - size.x / 2, at.y - size.y / 2, at.x + size.x / 2,
+                                  at.y + size.y / 2};
+                    EXPECT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= float(width) && box.y1 <= float(height))
+                        << box << " leaves the screen";
+                    for (const Box& part : hud) EXPECT_FALSE(box.Overlaps(part)) << box << " lies over " << part;
+                    // The context buttons come up one at a time.
+                    if (item->buttonType == touch::ButtonTypes::PopupType) continue;
+                    for (const Box& other : shown) EXPECT_FALSE(box.Overlaps(other)) << box << " lies over " << other;
+                    shown.push_back(box);
+                }
+                EXPECT_GE(shown.size(), 4u);
+            }
+        }
+    }
+}
+
+}  // namespace quelmark::hud
