@@ -455,8 +455,27 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     // him; after his death a teammate's panel shows.
     bool spectated = false;
     touch_steps45::EnemySeeker seeker(0);
+    // In every round he attacks he drops the defuser with the Drop button as soon as he holds
+    // it, so that the bots of his side can take it up and plant.
+    int dropFrames = 0;
+    engine::Vector2 dropAt{};
+    auto DropWhenHeCarries = [&] {
+        if (dropFrames > 0) {
+            if (--dropFrames == 0) InputInjector::TouchEnd(3, dropAt);
+            return;
+        }
+        const MatchPlayerPtr carrier = touch_step3::ServerCarrier();
+        if (!carrier || carrier->playerID != StormvaleNetwork::playfabId()) return;
+        touch::MobileHUDHandle* now = InControl() ? PlayHud() : nullptr;
+        touch::FixedHUDBase* drop = now ? ControlOf(*now, "Drop") : nullptr;
+        if (!drop || !drop->gameObject().activeInHierarchy()) return;
+        dropAt = OpenPointOf(*now, *drop);
+        InputInjector::TouchBegin(3, dropAt);
+        dropFrames = 6;
+    };
     const bool ended = RunUntil([] { return SceneLoaded("AfterMatch"); }, 40000, [&] {
         TapTheSelection();
+        DropWhenHeCarries();
         touch::MobileHUDHandle* now = InControl() && myDeaths_ == 0 ? PlayHud() : nullptr;
         seeker.Step(now ? dynamic_cast<touch::CustomJoystick*>(ControlOf(*now, "Move")) : nullptr,
                     now ? &Me()->transform() : nullptr, now ? Me()->health() : 0);
@@ -525,8 +544,9 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
                   1)
             << "every round ran out its clock";
         // Bots taking up the dropped defuser, planting it and defusing it (request 16 from a
-        // defender bot): false until the bots play the objective on this map; then flipped to
-        // true, nothing else changes.
+        // defender bot): they do in the bots' own match (BotMatch), but in this one, with him
+        // walking into the defenders, his side's bots are wiped before any of them reaches the
+        // drop; false until they do here, then flipped to true, nothing else changes.
         constexpr bool kBotsPlayTheObjective = false;
         if constexpr (kBotsPlayTheObjective) {
             EXPECT_GE(c.botPickups, 1) << "no bot took up the dropped defuser";
