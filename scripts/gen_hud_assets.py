@@ -137,12 +137,67 @@ def card_picture(colours, mark):
 
 
 def cards_manifest(text_):
-    """Adds the card pictures' sprites after the square icon's entry."""
+    """Adds the card pictures' and the kill feed's icons' sprites after the square icon's entry."""
     return add_after(text_, "hud/icons/Square_sprite", [(card_address(name), "hud/cards/%s.png" % name, "sprite")
-                                            for name in CARD_SPRITES])
+                                            for name in CARD_SPRITES] +
+                     [(feed_icon_address(name), "hud/killfeed/%s.png" % name, "sprite") for name in FEED_ICONS])
+
+
+# ---- the kill feed's icons (assets/hud/killfeed/*.png, sprites "hud/killfeed/<name>_sprite"):
+# white on clear, so the entry's image colour tints them; a dark rim keeps them readable on a
+# bright view. Kill is a skull, FellDown an arrow falling onto the ground.
+FEED_ICON_SIZE = 32
+
+
+def feed_icon_address(name):
+    return "hud/killfeed/" + name + "_sprite"
+
+
+def skull(u, v):
+    head = (u - 16) ** 2 + (v - 13) ** 2 <= 11 ** 2
+    jaw = 10 <= u <= 22 and 18 <= v <= 28
+    eye = (u - 11.5) ** 2 + (v - 13.5) ** 2 <= 3.3 ** 2 or (u - 20.5) ** 2 + (v - 13.5) ** 2 <= 3.3 ** 2
+    nose = 18 <= v <= 22 and abs(u - 16) <= (v - 18) * 0.5
+    teeth = 24 <= v <= 28 and (abs(u - 13.5) <= 0.6 or abs(u - 18.5) <= 0.6)
+    return (head or jaw) and not (eye or nose or teeth)
+
+
+def fell_down(u, v):
+    shaft = abs(u - 16) <= 3 and 3 <= v <= 15
+    head = 14 <= v <= 24 and abs(u - 16) <= (24 - v) * 0.9
+    ground = 3 <= u <= 29 and 26 <= v <= 29
+    return shaft or head or ground
+
+
+FEED_ICONS = OrderedDict([("Kill", skull), ("FellDown", fell_down)])
+
+
+def feed_icon(shape):
+    """RGBA pixels, rows top down: the shape in white (4 x 4 samples a pixel), a dark rim one
+    pixel wide around it."""
+    n = FEED_ICON_SIZE
+    cover = []
+    for y in range(n):
+        for x in range(n):
+            cover.append(sum(shape(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4) for sy in range(4) for sx in range(4)) / 16)
+    pixels = []
+    for y in range(n):
+        for x in range(n):
+            a = cover[y * n + x]
+            rim = max(cover[yy * n + xx] for yy in range(max(0, y - 1), min(n, y + 2))
+                      for xx in range(max(0, x - 1), min(n, x + 2)))
+            # White over the dark rim: the rim shows where the shape does not.
+            alpha = a + rim * 0.7 * (1 - a)
+            grey = round(255 * a / alpha) if alpha > 0 else 0
+            pixels.append((grey, grey, grey, round(255 * alpha)))
+    return pixels
 
 
 # ---- the HUD canvas of a mode scene
+# The kill feed's top, in pixels under the line at 0.94 of the screen's height (the centre of the
+# scoreboard and pause buttons), and its entries' width before the panel sizes them.
+KILL_FEED_TOP = 42
+KILL_FEED_WIDTH = 150
 # Object ids from 700 and component ids from 7000 (the mode scenes' other objects stay below).
 SCREEN_SPACE_OVERLAY = 0
 # TextAnchor: MiddleLeft 3, MiddleCenter 4, MiddleRight 5.
@@ -281,9 +336,18 @@ def hud_objects():
         obj(722, "HitPointer", 721, rect((0.5, 0.5), (0, 150), (18, 44)), [image(None, [0.9, 0.1, 0.1, 0.85])]),
         obj(723, "NearHitPointerHolder", 702, rect((0.5, 0.5), (0, 0), (260, 260)), active=False, rect_id=7230),
         obj(724, "NearHitPointer", 723, rect((0.5, 0.5), (0, 150), (18, 44)), [image(None, [1, 0.8, 0.2, 0.85])]),
-        # The kill feed at the top right, newest on top.
-        obj(730, "KillFeedPanel", 702, rect((1, 1), (-20, -20), (440, 240), pivot=(1, 1)),
-            [vertical_layout(4, 2)]),
+        # The kill feed at the right, newest on top, in the column the phone's default controls
+        # leave free: under the scoreboard and pause buttons (centred at 0.94 of the height, 77 px
+        # tall), right of the ability row (its right edge 0.86 of the width + 47 px), over the
+        # aim stick (its top 0.55 of the height + 64 px), 20 px from the screen's edge. Its
+        # entries take the column's width and keep their own height.
+        obj(730, "KillFeedPanel", 702,
+            rect((0.86, 0.55), (-20, -KILL_FEED_TOP), (-70, -KILL_FEED_TOP - 66), pivot=(1, 1), anchor_max=(1, 0.94)),
+            [OrderedDict([("type", "VerticalLayoutGroup"),
+                          ("fields", OrderedDict([("spacing", 4), ("childAlignment", 2),
+                                                  ("childControlWidth", True), ("childControlHeight", False),
+                                                  ("childForceExpandWidth", True),
+                                                  ("childForceExpandHeight", False)]))])]),
         obj(740, "KillPopup", 702, rect((0.5, 0.5), (0, -110), (600, 40)),
             [text(7400, "", 26, rich=True)]),
         obj(741, "CustomInfoPopup", 702, rect((0.5, 1), (0, -200), (820, 56)), [image(None, dark)], active=False),
@@ -303,15 +367,19 @@ def hud_objects():
             [vertical_layout(4, 0)]),
         # Templates, copied under their panels.
         obj(780, "HUDTemplates", 700, FULL, active=False),
-        obj(790, "KillFeedEntry", 780, rect((1, 1), (0, 0), (440, 32), pivot=(1, 1)), [image(None, dark)]),
-        obj(791, "Offender", 790, rect((0, 0.5), (8, 0), (180, 30), pivot=(0, 0.5)),
-            [text(7910, "", 18, MIDDLE_RIGHT, rich=True)]),
-        obj(792, "KillIcon", 790, rect((0.5, 0.5), (8, 0), (22, 22)), [image(7920, WHITE)]),
-        obj(793, "WeaponIcon", 790, rect((0.5, 0.5), (-20, 0), (28, 18)), [image(7930, [1, 1, 1, 0.6])]),
-        obj(795, "FellDown", 790, rect((0.5, 0.5), (8, 0), (22, 22)), [image(7950, [0.8, 0.8, 0.8, 1])],
+        # An entry: the killer's name over the weapon's icon, the kill icon and the victim's name
+        # (a fall: the fell-down icon and the victim's name).
+        obj(790, "KillFeedEntry", 780, rect((1, 1), (0, 0), (KILL_FEED_WIDTH, 40), pivot=(1, 1)), [image(None, dark)]),
+        obj(791, "Offender", 790, rect((0, 1), (6, -2), (-12, 18), pivot=(0, 1), anchor_max=(1, 1)),
+            [text(7910, "", 15, MIDDLE_LEFT, rich=True)]),
+        obj(793, "WeaponIcon", 790, rect((0, 0), (20, 11), (28, 16)), [image(7930, [1, 1, 1, 0.8])]),
+        obj(792, "KillIcon", 790, rect((0, 0), (45, 11), (18, 18)),
+            [image(7920, WHITE, sprite={"asset": feed_icon_address("Kill")}, preserveAspect=True)]),
+        obj(795, "FellDown", 790, rect((0, 0), (45, 11), (18, 18)),
+            [image(7950, [0.85, 0.85, 0.85, 1], sprite={"asset": feed_icon_address("FellDown")}, preserveAspect=True)],
             active=False),
-        obj(794, "Victim", 790, rect((1, 0.5), (-8, 0), (180, 30), pivot=(1, 0.5)),
-            [text(7940, "", 18, MIDDLE_LEFT, rich=True)]),
+        obj(794, "Victim", 790, rect((0, 0), (58, 11), (-64, 18), pivot=(0, 0.5), anchor_max=(1, 0)),
+            [text(7940, "", 15, MIDDLE_LEFT, rich=True)]),
         obj(796, "ScoreFeedEntry", 780, rect((0.5, 1), (0, 0), (500, 28), pivot=(0.5, 1))),
         obj(797, "ScoreText", 796, rect((0, 0), (0, 0), (0, 0), anchor_max=(0.5, 1)),
             [text(None, "", 18, MIDDLE_RIGHT, colour=[1, 0.85, 0.3, 1], rich=True)]),
@@ -597,6 +665,8 @@ def main():
     outputs[RESULT_ANIMATOR + ".animator.json"] = json_text(result_animator(), 2)
     for name, (colours, mark) in CARD_SPRITES.items():
         outputs["hud/cards/%s.png" % name] = png_rgba(card_picture(colours, mark), CARD_SIZE, CARD_SIZE)
+    for name, shape in FEED_ICONS.items():
+        outputs["hud/killfeed/%s.png" % name] = png_rgba(feed_icon(shape), FEED_ICON_SIZE, FEED_ICON_SIZE)
     outputs.update(gen_scoreboard_assets.outputs())
     with open(os.path.join(ASSETS, "manifest.json")) as f:
         outputs["manifest.json"] = cards_manifest(effects_manifest(overlay_manifest(manifest(f.read())))).encode()

@@ -2,7 +2,8 @@
 // no control of the operator's, drone's or camera's HUD lies over the mode's title, the round,
 // the capture bar, the clock, the scores, the card strips, the compass or its degrees, leaves
 // the screen, or lies over another control shown at the same time (the context buttons that
-// come up one at a time in the middle excepted).
+// come up one at a time in the middle excepted). The kill feed, filled with as many entries as
+// its column holds, lies over no control and keeps clear of the screen's edge.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,10 @@
 #include "hud/screens/marker_display.hpp"
 #include "hud/screens/match_hud_manager.hpp"
 #include "hud/touch/hud_layout.hpp"
+#include "match/game_mode_events.hpp"
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
+#include "net/protocol/lobby_records.hpp"
 #include "player/player_types.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -130,6 +133,45 @@ TEST_F(PhoneLayoutTest, TheDefaultControlsLeaveTheMatchHudAndEachOtherClear) {
         hud.push_back(BoxOf("compass", *compasses[0]->compassImage));
         hud.push_back(BoxOf("compass degrees", *compasses[0]->compassDegreesText));
         ASSERT_GE(hud.size(), 15u);
+        // The kill feed with four entries (a fall among them), laid out.
+        ASSERT_TRUE(managers[0]->killFeedPanel && managers[0]->killFeedEntryPrefab);
+        for (int i = 0; i < 4; ++i) {
+            auto victim = std::make_shared<MatchPlayer>();
+            victim->playerID = "v" + std::to_string(i);
+            victim->playerName = "VICTIM " + std::to_string(i);
+            MatchPlayerPtr killer;
+            if (i != 2) {
+                killer = std::make_shared<MatchPlayer>();
+                killer->playerID = "k";
+                killer->playerName = "KILLER";
+            }
+            match::OnPlayerDiedEvent().Invoke(victim, killer, "", engine::Vector3{});
+        }
+        Frames(2);
+        std::vector<Box> feed{BoxOf("kill feed", *managers[0]->killFeedPanel)};
+        const Box column = feed.front();
+        for (engine::Transform* child : managers[0]->killFeedPanel->children()) {
+            auto* entry = child->GetComponent<engine::RectTransform>();
+            ASSERT_NE(entry, nullptr);
+            feed.push_back(BoxOf("kill feed entry", *entry));
+            const Box& b = feed.back();
+            EXPECT_GE(b.x1 - b.x0, 140.f) << b;
+            EXPECT_GE(b.y1 - b.y0, 30.f) << b;
+            EXPECT_TRUE(b.x0 >= column.x0 - 0.5f && b.x1 <= column.x1 + 0.5f && b.y0 >= column.y0 - 0.5f &&
+                        b.y1 <= column.y1 + 0.5f)
+                << b << " leaves " << column;
+            for (const char* part : {"KillIcon", "FellDown", "WeaponIcon"})
+                for (engine::RectTransform* rt : child->gameObject().GetComponentsInChildren<engine::RectTransform>(true))
+                    if (rt->gameObject().GetName() == part) {
+                        const Box icon = BoxOf(part, *rt);
+                        EXPECT_TRUE(icon.x0 >= b.x0 && icon.x1 <= b.x1 && icon.y0 >= b.y0 && icon.y1 <= b.y1)
+                            << icon << " leaves " << b;
+                    }
+        }
+        ASSERT_EQ(feed.size(), 5u);
+        for (const Box& b : feed)
+            EXPECT_TRUE(b.x0 >= 10 && b.y0 >= 10 && b.x1 <= float(width) - 10 && b.y1 <= float(height) - 10)
+                << b << " is not clear of the screen's edge";
 
         for (StreamObjectType category : {StreamObjectType::Operator, StreamObjectType::Drone, StreamObjectType::CCTV}) {
             for (PlayerSide side : {PlayerSide::Attacker, PlayerSide::Defender}) {
@@ -146,6 +188,7 @@ TEST_F(PhoneLayoutTest, TheDefaultControlsLeaveTheMatchHudAndEachOtherClear) {
                     EXPECT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= float(width) && box.y1 <= float(height))
                         << box << " leaves the screen";
                     for (const Box& part : hud) EXPECT_FALSE(box.Overlaps(part)) << box << " lies over " << part;
+                    for (const Box& part : feed) EXPECT_FALSE(box.Overlaps(part)) << box << " lies under " << part;
                     // The context buttons come up one at a time.
                     if (item->buttonType == touch::ButtonTypes::PopupType) continue;
                     for (const Box& other : shown) EXPECT_FALSE(box.Overlaps(other)) << box << " lies over " << other;
