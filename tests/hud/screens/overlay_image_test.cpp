@@ -3,7 +3,8 @@
 // 1560 x 720, and the bomb-defuse round banner of a won and of a lost round with its effect.
 // Each is compared with its reference image (tests/data/reference_images/overlay_*.png); the
 // cards' rectangles are checked too: every card on the screen, none over another, over the
-// mode's title or over the clock, its kills label inside it.
+// mode's title or over the clock, its kills label inside it. And two kill-feed entries of a mode
+// scene's HUD, a kill and a fall, each showing its icons (tests/data/reference_images/kill_feed.png).
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,15 @@
 #include "engine/quality.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render_data.hpp"
+#include "engine/scene.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/texture.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui_layout.hpp"
 #include "hud/screens/gamemode_ui.hpp"
+#include "hud/screens/hud_feedback.hpp"
 #include "hud/screens/hud_screen_types.hpp"
+#include "hud/screens/match_hud_manager.hpp"
 #include "hud/screens/mode_overlays.hpp"
 #include "hud/screens/player_avatar_bomb_defuse.hpp"
 #include "hud/screens/player_avatar_ffa.hpp"
@@ -369,4 +374,46 @@ TEST_F(OverlayImageTest, AWonAndALostRoundPlayTheirEffectsBehindTheBanner) {
 }
 
 }  // namespace
+// The kill-feed entry template of a mode scene's HUD, two copies in a column as narrow as the
+// phone's: a kill (the killer's name over the weapon's place, the skull and the victim's name)
+// and a fall (the fell-down arrow and the victim's name). Neither icon is a plain square.
+TEST_F(OverlayImageTest, AKillAndAFallInTheKillFeedShowTheirIcons) {
+    if (!Open(200, 112)) QM_SKIP_WITHOUT_GL(why);
+    net->SetCurrentMatch(match);
+    engine::SceneManager::LoadScene("Subway_BombDefuse", engine::LoadSceneMode::Additive);
+    Frames(1);
+    auto managers = engine::FindObjectsOfType<MatchGameplayUIManager>(true);
+    ASSERT_EQ(managers.size(), 1u);
+    ASSERT_TRUE(managers[0]->killFeedEntryPrefab);
+    auto* column = engine::GameObject::Create("Column");
+    auto* rt = column->AddComponent<engine::RectTransform>();
+    column->transform().SetParent(&canvas->transform(), false);
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({-40, -16});
+    auto* layout = column->AddComponent<engine::VerticalLayoutGroup>();
+    layout->spacing = 4;
+    layout->childControlHeight = false;
+    layout->childForceExpandHeight = false;
+    for (const bool fall : {false, true}) {
+        engine::GameObject* entry = engine::Instantiate(managers[0]->killFeedEntryPrefab.get(), &column->transform());
+        ASSERT_NE(entry, nullptr);
+        entry->SetActive(true);
+        auto* parts = entry->GetComponent<KillFeedEntryManager>();
+        ASSERT_NE(parts, nullptr);
+        KillFeed::Entry shown;
+        shown.offenderText = fall ? "" : "ALICE";
+        shown.victimText = "BOB";
+        shown.fellDown = fall;
+        parts->Render(shown);
+        engine::Image* icon = (fall ? parts->fellDownImage : parts->basicKillImage).get();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->gameObject().activeInHierarchy());
+        EXPECT_TRUE(icon->sprite) << "a plain square";
+    }
+    engine::SceneManager::UnloadSceneAsync("Subway_BombDefuse");
+    Frames(2);
+    Compare(*Shot(), "kill_feed");
+}
+
 }  // namespace quelmark::hud
