@@ -402,10 +402,6 @@ int main(int argc, char** argv) {
         std::string why;
         device = engine::RenderDevice::Create(options, &why);
         if (!device) return abandon(kExitNoWindow);
-        // The window is the device's screen: the device settings' resolutions are fractions of
-        // it, so the picture keeps the window's shape (a phone's 1560x720 is not squeezed out of
-        // a 1920x1080 picture).
-        engine::Display::SetSystemSize(windowWidth, windowHeight);
         engine::WindowServices::Install(engine::WindowServices::MakeSdl());
         // The developer overlay draws over the interface; the window works without it.
         overlay = engine::DebugOverlay::Create(&why);
