@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ struct Counts {
     int botSamplesOffMesh = 0;   // of those, not over the mesh (1 m or more across from it)
     int botSamplesAboveMesh = 0;  // over it but 1.5 m or more above or below
     int maxRounds = 0;        // the server's settings: rounds a team needs to win the match
+    // Each place counted off the mesh: the bot, where it was, its agent's own place on the mesh
+    // and the mesh's nearest point, so that a failure tells which bot stood where and why.
+    std::vector<std::string> offMeshPlaces;
     std::vector<RoundCount> rounds;
 
     int RoundsEndedBy(RoundEnd cause) const {
@@ -85,6 +89,7 @@ struct Counts {
                           std::to_string(botOperatorsPlaced) + ", walked " + std::to_string(botsWalked) +
                           ", bot places " + std::to_string(botSamples) + " off the mesh " + std::to_string(botSamplesOffMesh) +
                           " high above it " + std::to_string(botSamplesAboveMesh);
+        for (const std::string& place : offMeshPlaces) out += "\n  off the mesh: " + place;
         for (const RoundCount& r : rounds)
             out += "\n  round won by team " + std::to_string(static_cast<int>(r.winner)) + " by " +
                    kCause[static_cast<int>(r.cause)] + ": plants " + std::to_string(r.plants) + " defusals " +
@@ -350,7 +355,22 @@ private:
                 engine::NavMeshHit hit;
                 const bool over = excused || (engine::NavMesh::SamplePosition(at, 3.0f, engine::NavMesh::AllAreas, hit) &&
                                               std::hypot(at.x - hit.position.x, at.z - hit.position.z) < 1.0f);
-                if (!over) ++counts.botSamplesOffMesh;
+                if (!over) {
+                    ++counts.botSamplesOffMesh;
+                    engine::NavMeshHit nearest;
+                    const bool found = engine::NavMesh::SamplePosition(at, 10.0f, engine::NavMesh::AllAreas, nearest);
+                    const engine::Vector3 own = agent ? agent->nextPosition() : engine::Vector3{};
+                    char line[512];
+                    std::snprintf(line, sizeof line,
+                                  "bot %s at (%.3f %.3f %.3f), stream %d, match state %d, agent %s (on the mesh %d, on a "
+                                  "link %d, its place (%.3f %.3f %.3f), path %d), nearest mesh point %s(%.3f %.3f %.3f)",
+                                  p->playerID.c_str(), at.x, at.y, at.z, streams, static_cast<int>(server->matchState()),
+                                  agent ? (agent->isActiveAndEnabled() ? "enabled" : "disabled") : "none",
+                                  agent && agent->isOnNavMesh() ? 1 : 0, agent && agent->isOnOffMeshLink() ? 1 : 0, own.x,
+                                  own.y, own.z, agent && agent->hasPath() ? 1 : 0, found ? "" : "(none within 10 m) ",
+                                  nearest.position.x, nearest.position.y, nearest.position.z);
+                    counts.offMeshPlaces.emplace_back(line);
+                }
                 if (over && !excused && std::fabs(at.y - hit.position.y) >= 1.5f) ++counts.botSamplesAboveMesh;
                 const auto [first, fresh] = firstPlace.emplace(p->playerID, at);
                 if (fresh) ++counts.botOperatorsPlaced;
