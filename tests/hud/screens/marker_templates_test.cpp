@@ -29,7 +29,7 @@
 #include "player/controller_marker_maintainer.hpp"
 #include "player/player_markers.hpp"
 #include "player/player_types.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/shipped_hud_fixture.hpp"
 #include "support/reference_image.hpp"
 #include "support/render_fixture.hpp"
 
@@ -44,26 +44,13 @@ public:
     void List(MarkerBase* m) { markers_.emplace_back(m); }
 };
 
-class MarkerTemplatesTest : public testing_support::EngineTest {
+class MarkerTemplatesTest : public testing_support::ShippedHudTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        RegisterCoreTypes();
-        RegisterNetTypes();
-        player::RegisterPlayerTypes();
-        RegisterHudScreenTypes();
-        PoolingManager::ResetForTests();
-        engine::Assets::ResetForTests();
-        engine::Assets::ReloadManifest();
-        engine::scene_file::Install();
-    }
     void TearDown() override {
         device.reset();
         engine::QualitySettings::ResetForTests();
         engine::RenderSettings::ResetForTests();
-        PoolingManager::ResetForTests();
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
+        ShippedHudTest::TearDown();
     }
     static MarkerBase* Take(const std::string& name, engine::Transform* parent = nullptr) {
         IdentityPtr identity =

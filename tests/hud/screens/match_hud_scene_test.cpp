@@ -32,32 +32,15 @@
 #include "match/match_types.hpp"
 #include "net/net_types.hpp"
 #include "player/player_types.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/shipped_hud_fixture.hpp"
 
 using namespace quelmark;
 using namespace quelmark::hud;
 
 namespace {
 
-class MatchHudSceneTest : public testing_support::EngineTest {
+class MatchHudSceneTest : public testing_support::ShippedHudTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        RegisterCoreTypes();
-        RegisterNetTypes();
-        player::RegisterPlayerTypes();
-        match::RegisterMatchTypes();
-        RegisterHudScreenTypes();
-        PoolingManager::ResetForTests();
-        engine::Assets::ResetForTests();
-        engine::Assets::ReloadManifest();
-        engine::scene_file::Install();
-    }
-    void TearDown() override {
-        PoolingManager::ResetForTests();
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
 };
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "net/net_types.hpp"
 #include "net/protocol/lobby_records.hpp"
 #include "player/player_types.hpp"
-#include "support/engine_fixture.hpp"
+#include "support/shipped_hud_fixture.hpp"
 
 namespace quelmark::hud {
 namespace {
@@ -60,25 +60,8 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-class PhoneLayoutTest : public testing_support::EngineTest {
+class PhoneLayoutTest : public testing_support::ShippedHudTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        RegisterCoreTypes();
-        RegisterNetTypes();
-        player::RegisterPlayerTypes();
-        match::RegisterMatchTypes();
-        RegisterHudScreenTypes();
-        PoolingManager::ResetForTests();
-        engine::Assets::ResetForTests();
-        engine::Assets::ReloadManifest();
-        engine::scene_file::Install();
-    }
-    void TearDown() override {
-        PoolingManager::ResetForTests();
-        engine::Assets::ResetForTests();
-        EngineTest::TearDown();
-    }
     // A mode's overlay, taken from the pool onto the canvas.
     static Entity* TakeOverlay(const char* mode, engine::Canvas& canvas) {
         IdentityPtr identity = LoadAuthoredIdentity(
