@@ -142,8 +142,12 @@ public:
 // A remote player's character copy that watches how it takes the relayed snapshots: a
 // snapshot older than the newest one waiting, received while the copy walks toward that one
 // (everything waiting lies ahead of what it has reached), points backwards and must be dropped.
+// The copy tells back from ahead by direction alone, which on a circle holds while the snapshot
+// lies less than half a turn from the copy; a copy that fell farther behind (a relay that paused
+// for seconds, a cut) is not held to it.
 class WatchedCharacter : public CharacterControllerNetwork {
 public:
+    uint32_t halfTurnTicks = 0;  // snapshots recorded over half a turn of the circle
     long sections = 0;
     long lateOrTwice = 0;    // snapshots no newer than one received before
     long staleChecked = 0;   // older than the newest waiting while the copy walked toward it
@@ -162,7 +166,7 @@ public:
         for (const auto& s : interpolationDatas) {
             if (s.currentInterpolationTick <= newestReceived) ++lateOrTwice;
             newestReceived = std::max(newestReceived, s.currentInterpolationTick);
-            if (walkingAhead && s.currentInterpolationTick < newestWaiting) ++staleChecked;
+            if (walkingAhead && s.currentInterpolationTick < newestWaiting && WithinDirectionReach(s)) ++staleChecked;
         }
         // Only an overflowing queue moves the copy while a section is read.
         if (engine::Vector3::Distance(at, transform().position()) > 0) {
@@ -171,7 +175,9 @@ public:
         }
         if (!walkingAhead) return;
         for (size_t i = before; i < clientMovePositions.size(); ++i)
-            if (clientMovePositions[i].currentInterpolationTick < newestWaiting) ++staleQueued;
+            if (clientMovePositions[i].currentInterpolationTick < newestWaiting &&
+                WithinDirectionReach(clientMovePositions[i]))
+                ++staleQueued;
     }
     bool InterpolateToPosition() override {
         const size_t before = clientMovePositions.size();
@@ -182,6 +188,12 @@ public:
     }
 
 private:
+    // The copy walks toward the snapshot it took last; well inside half a turn of it, with room
+    // for the step it has not yet made.
+    bool WithinDirectionReach(const InterpolationData& s) const {
+        const int64_t apart = int64_t(s.currentInterpolationTick) - int64_t(newestTaken);
+        return std::abs(apart) * 5 < int64_t(halfTurnTicks) * 4;
+    }
     bool Ascending() const {
         for (size_t i = 1; i < clientMovePositions.size(); ++i)
             if (clientMovePositions[i].currentInterpolationTick < clientMovePositions[i - 1].currentInterpolationTick)
@@ -321,6 +333,8 @@ protected:
             r.object->transform().SetPosition(r.At(t));
             // The copy starts where its player is: as if it had reached the snapshot of now.
             r.copy->newestTaken = static_cast<uint32_t>(t * RemotePlayer::kSnapshotsPerSecond);
+            r.copy->halfTurnTicks =
+                static_cast<uint32_t>(3.14159265 * r.radius / r.speed * RemotePlayer::kSnapshotsPerSecond);
             view->SetPlayerValues(playerOf(r.id), r.guid, std::make_shared<NetworkHashtable>(), nullptr);
             view->EnableView();
             net->PutInNetworkedList(view);
