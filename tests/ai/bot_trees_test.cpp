@@ -14,6 +14,8 @@
 #include "ai/bt/behavior_tree_component.hpp"
 #include "ai/bt/task_factory.hpp"
 #include "ai/bt/tree_asset.hpp"
+#include "ai/tasks/perception_tasks.hpp"
+#include "ai/tasks/seeking_tasks.hpp"
 #include "backend/item_model.hpp"
 #include "core/core_types.hpp"
 #include "engine/assets.hpp"
@@ -121,13 +123,15 @@ TEST_F(BotTreesTest, TheAttackersAndDefendersObjectiveItemsAreTheDefuserUtility)
 }
 
 // What a bot does at the objective comes before a fight: a carrier on a site plants, an
-// attacker at the dropped defuser takes it up and a defender at the planted one defuses, even
-// with an enemy in sight (each of those branches fails at once away from its objective, so
-// the fight still comes first everywhere else); a carrier does not start fights of its own; and
-// defenders do not steer to the sites while a planted defuser calls them to it (the two
-// steerings would take turns at a bot's destination every tick and hold it in place).
+// attacker goes for a dropped defuser it knows of and takes it up, a defender goes for the
+// planted one and defuses, even with enemies in sight (each branch walks its bot to the
+// objective on a seeker of its own, which the branch's check steers there; a branch that
+// failed at once away from its objective would leave the bot in fights until the round ends);
+// a carrier fights back like any attacker on its way; and defenders do not steer to the sites
+// while a planted defuser calls them to it (the two steerings would take turns at a bot's
+// destination every tick and hold it in place).
 TEST_F(BotTreesTest, ObjectiveBranchesComeBeforeTheFightAndSteeringsDoNotCompete) {
-    const auto childIds = [](const ai::bt::Tree& tree, const char* id) {
+    const auto childIds = [](const ai::bt::Tree& tree, const std::string& id) {
         std::vector<std::string> ids;
         if (ai::bt::Task* t = tree.FindTask(id))
             if (ai::bt::Composite* c = t->AsComposite())
@@ -142,30 +146,46 @@ TEST_F(BotTreesTest, ObjectiveBranchesComeBeforeTheFightAndSteeringsDoNotCompete
         const ai::bt::Task* t = tree.FindTask(id);
         return t ? t->typeName() : std::string();
     };
+    // The branch `id`: its check of type `check` first, last a selector of the task `act` and a
+    // seeker that the check steers. Returns what is wrong, empty when nothing.
+    const auto walksToTheObjective = [&](const ai::bt::Tree& tree, const std::string& id, const std::string& check,
+                                         const std::string& act) -> std::string {
+        const std::vector<std::string> branch = childIds(tree, id);
+        if (branch.size() < 2) return id + " has fewer than two children";
+        if (typeOf(tree, branch.front()) != check) return id + " does not start with " + check;
+        const std::vector<std::string> reach = childIds(tree, branch.back());
+        if (typeOf(tree, branch.back()) != "Selector" || reach.size() != 2) return id + " does not end in a selector of two";
+        if (typeOf(tree, reach[0]) != act) return id + "'s selector does not try " + act + " first";
+        auto* seeker = dynamic_cast<ai::DynamicPassiveSeeking*>(tree.FindTask(reach[1]));
+        if (!seeker) return id + "'s selector has no seeker second";
+        auto* steering = dynamic_cast<ai::BombDefuserSteering*>(tree.FindTask(branch.front()));
+        if (!steering) return id + "'s check steers nothing";
+        const auto& steered = steering->dynamicPassiveSeeking.tasks;
+        if (std::find(steered.begin(), steered.end(), seeker) == steered.end()) return id + "'s check does not steer its seeker";
+        return "";
+    };
     std::unique_ptr<ai::bt::Tree> attacker = ai::bt::LoadTreeFile("ai/trees/Attacker.tree.json");
     ASSERT_NE(attacker, nullptr);
-    const std::vector<std::string> a = childIds(*attacker, attacker->root()->nodeId().c_str());
+    const std::vector<std::string> a = childIds(*attacker, attacker->root()->nodeId());
     EXPECT_TRUE(before(a, "door", "plant"));
     EXPECT_TRUE(before(a, "plant", "combat")) << testing::PrintToString(a);
     EXPECT_TRUE(before(a, "pickUp", "combat")) << testing::PrintToString(a);
+    EXPECT_EQ(walksToTheObjective(*attacker, "pickUp", "CheckForBombCarrier", "PickUpDefuser"), "");
     const std::vector<std::string> combat = childIds(*attacker, "combat");
-    ASSERT_GE(combat.size(), 3u);
-    EXPECT_EQ(typeOf(*attacker, combat[0]), "Inverter");
-    const std::vector<std::string> guard = childIds(*attacker, combat[0].c_str());
-    ASSERT_EQ(guard.size(), 1u);
-    EXPECT_EQ(typeOf(*attacker, guard[0]), "DoWeHaveObjective") << "a carrier starts no fight";
-    EXPECT_EQ(typeOf(*attacker, combat[1]), "CheckForTargets");
+    ASSERT_GE(combat.size(), 2u);
+    EXPECT_EQ(typeOf(*attacker, combat[0]), "CheckForTargets") << "a carrier fights back too";
 
     std::unique_ptr<ai::bt::Tree> defender = ai::bt::LoadTreeFile("ai/trees/Defender.tree.json");
     ASSERT_NE(defender, nullptr);
-    const std::vector<std::string> d = childIds(*defender, defender->root()->nodeId().c_str());
+    const std::vector<std::string> d = childIds(*defender, defender->root()->nodeId());
     EXPECT_TRUE(before(d, "door", "defuse"));
     EXPECT_TRUE(before(d, "defuse", "combat")) << testing::PrintToString(d);
+    EXPECT_EQ(walksToTheObjective(*defender, "defuse", "CheckForBombPlant", "DefuseTheBomb"), "");
     const std::vector<std::string> late = childIds(*defender, "lateSites");
     ASSERT_EQ(late.size(), 3u);
     EXPECT_EQ(typeOf(*defender, late[0]), "CheckMatchTime");
     EXPECT_EQ(typeOf(*defender, late[1]), "Inverter");
-    const std::vector<std::string> notPlanted = childIds(*defender, late[1].c_str());
+    const std::vector<std::string> notPlanted = childIds(*defender, late[1]);
     ASSERT_EQ(notPlanted.size(), 1u);
     EXPECT_EQ(typeOf(*defender, notPlanted[0]), "CheckForBombPlant") << "no steering to the sites after a plant";
 }

@@ -22,9 +22,9 @@ namespace {
 
 class BotMatch : public app_testing::OfflineClientTest {
 protected:
-    // The bomb-defuse match's seed: with it the bots' first attack round holds both objectives
-    // (the carrier bot plants, a defending bot defuses and wins the round).
-    static constexpr uint64_t kBombDefuseSeed = 2;
+    // The bomb-defuse match's seed: with it a carrier bot plants in one round and a defending
+    // bot defuses and wins that round.
+    static constexpr uint64_t kBombDefuseSeed = 4;
     void TearDown() override {
         app_testing::ServerSeed() = app_testing::kServerSeed;
         OfflineClientTest::TearDown();

@@ -2,9 +2,10 @@
 // injected as a request: a fresh data folder and the offline sign-in; the layout editor's drag of
 // "Gadget", saved and read back after a restart; a bomb-defuse match on "Subway" with five bots
 // played only by touches on the laid-out HUD (the selection screen's lock-ins, the move stick,
-// the fire button and its count, reload), the bots' kills as the server reports them and the
-// spectating overlay after his death; then a free-for-all on "Subway" with five bots to its end
-// and back to the menu. No match stage switch fails on the way.
+// the fire button and its count, reload), the bots' kills as the server reports them, their
+// take-up of the defuser he drops, their plant and defusal, and the spectating overlay after his
+// death; then a free-for-all on "Subway" with five bots to its end and back to the menu. No match
+// stage switch fails on the way.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,13 @@ protected:
         if (player::PlayerMode::CurrentPlayerMode != player::PlayerModes::Playing) return false;
         Weapon* gun = Gun();
         return gun && me->weaponController && !me->weaponController->IsSwitching();
+    }
+
+    // Frames until the virtual clock reaches the mark.
+    static constexpr double kStartMark = 150.0;
+    void SettleAt(double mark) {
+        ASSERT_LT(engine::Time::realtimeSinceStartup(), mark) << "the start took longer than its mark";
+        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < mark) Frames(1, app_testing::kFrame);
     }
 
     // The selection screen's lock-in, tapped: the finger down in one frame, up in the next.
@@ -210,9 +218,12 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     engine::Destroy(&editor->gameObject());
     Frames(1, app_testing::kPlayFrame);
 
+    // Started again at a fixed virtual mark (how long the start takes depends on worker threads),
+    // so that the match below plays alike on every run.
     Restart();
     backend::LoginAutoPlayer* player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
+    ASSERT_NO_FATAL_FAILURE(SettleAt(kStartMark));
     settled_ = true;
     engine::Screen::SetResolution(kWidth, kHeight, false);
     touch_steps45::WindowWatch* watch = touch_steps45::WindowWatch::Begin();
@@ -543,19 +554,14 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
                       c.RoundsEndedBy(match_counts::RoundEnd::Wipe),
                   1)
             << "every round ran out its clock";
-        // Bots taking up the dropped defuser, planting it and defusing it (request 16 from a
-        // defender bot): they do in the bots' own match (BotMatch), but in this one, with him
-        // walking into the defenders, his side's bots are wiped before any of them reaches the
-        // drop; false until they do here, then flipped to true, nothing else changes.
-        constexpr bool kBotsPlayTheObjective = false;
-        if constexpr (kBotsPlayTheObjective) {
-            EXPECT_GE(c.botPickups, 1) << "no bot took up the dropped defuser";
-            EXPECT_GE(c.plantsByBots, 1) << "no bot planted (the server's plant)";
-            EXPECT_GE(c.botDefusalRequests, 1) << "no defusal request (16) from a defender bot";
-            EXPECT_GE(c.defusals, 1) << "the server answered no defusal";
-            EXPECT_GE(c.RoundsEndedBy(match_counts::RoundEnd::Plant) + c.RoundsEndedBy(match_counts::RoundEnd::Defusal), 1)
-                << "no round won by a plant or a defusal";
-        }
+        // Bots taking up the defuser he dropped, planting it (the server's plant) and defusing it
+        // (request 16 from a defender bot, the server's round).
+        EXPECT_GE(c.botPickups, 1) << "no bot took up the dropped defuser";
+        EXPECT_GE(c.plantsByBots, 1) << "no bot planted (the server's plant)";
+        EXPECT_GE(c.botDefusalRequests, 1) << "no defusal request (16) from a defender bot";
+        EXPECT_GE(c.defusals, 1) << "the server answered no defusal";
+        EXPECT_GE(c.RoundsEndedBy(match_counts::RoundEnd::Plant) + c.RoundsEndedBy(match_counts::RoundEnd::Defusal), 1)
+            << "no round won by a plant or a defusal";
     }
 
     // ---- 4. a free-for-all on Subway with five bots, to its end and back; started afresh on
@@ -572,9 +578,7 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         Restart();
         backend::LoginAutoPlayer* again = Boot();
         ASSERT_TRUE(RunUntil([&] { return again->reachedMenu(); })) << Tail();
-        constexpr double kMark = 150.0;
-        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
-        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < kMark) Frames(1, app_testing::kFrame);
+        ASSERT_NO_FATAL_FAILURE(SettleAt(kStartMark));
         settled_ = true;
         engine::Screen::SetResolution(kWidth, kHeight, false);
         touch_steps45::WindowWatch* windowWatch = touch_steps45::WindowWatch::Begin();
