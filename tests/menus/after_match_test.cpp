@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/input.hpp"
 #include "engine/rich_text.hpp"
 #include "engine/time.hpp"
+#include "engine/ui_layout.hpp"
 #include "frontend/localization_manager.hpp"
 #include "hud/screens/scoreboard_entry.hpp"
 #include "match/local_leaderboard_cache.hpp"
@@ -66,6 +68,33 @@ TEST_F(SummaryTest, AFreeForAllWinnerReadsVictoryWithBothPointTextsHiddenAndEver
     EXPECT_EQ(Row(s->rows()[1].get())->score->text, "<color=\"yellow\">0015</color>");
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_TRUE(engine::Cursor::visible());
+}
+
+// The rows stand one under another across the list's width, each name on one line (rows of no
+// width wrapped every name and score a letter to a line).
+TEST_F(SummaryTest, TheRowsFillTheListsWidthOneUnderAnother) {
+    net->lastMatchResult = FreeForAllResult(kLocal);
+    SummaryAfterMatchPageSummary* s = Summary();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->scoreboardContent);
+    engine::LayoutRebuilder::RebuildPending();
+    auto* list = s->scoreboardContent->GetComponent<engine::RectTransform>();
+    ASSERT_NE(list, nullptr);
+    const float listWidth = list->rect().width;
+    ASSERT_GT(listWidth, 0);
+    ASSERT_EQ(s->rows().size(), 3u);
+    std::vector<float> heights;
+    for (const auto& ref : s->rows()) {
+        hud::ScoreboardEntry* row = Row(ref.get());
+        ASSERT_NE(row, nullptr);
+        auto* rect = row->GetComponent<engine::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        EXPECT_NEAR(rect->rect().width, listWidth, 0.5f);
+        heights.push_back(rect->transform().position().y);
+        EXPECT_GT(row->username->rectTransform().rect().width, 200) << "the name has no room for a line";
+    }
+    for (size_t i = 1; i < heights.size(); ++i)
+        EXPECT_GE(std::fabs(heights[i] - heights[i - 1]), 44) << "row " << i << " does not stand apart from the one before";
 }
 
 TEST_F(SummaryTest, AnotherWinnerOrNoneReadsDefeat) {
