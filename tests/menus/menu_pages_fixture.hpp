@@ -5,10 +5,12 @@
 // cloud function from a table one frame later (handlers may change the table, as the real
 // backend changes the player's data), keeping every call with its parameter's JSON.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/item_database.hpp"
@@ -255,11 +257,21 @@ protected:
     void RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
     }
+    // For what a worker thread finishes in real time (the offline backend's catalogue parse):
+    // frames with a short sleep between them until it is done, for up to 30 s of wall time
+    // (the frame budget alone passes in milliseconds, before a loaded machine's worker is done).
+    void RunUntilInRealTime(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // Loads the player's data through the table (the caches joined as after a sign-in).
     void LoadPlayerData() {
         bool done = false;
         db->GetDataFromServer([&done] { done = true; }, [&done](const std::string&) { done = true; });
-        RunUntil([&done] { return done; });
+        RunUntilInRealTime([&done] { return done; });
     }
     // The error windows shown so far, in order.
     std::vector<std::string> ErrorWindows() const {

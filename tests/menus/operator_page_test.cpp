@@ -294,7 +294,7 @@ TEST_F(OperatorPageTest, OfflineAPurchaseEndsInTheErrorWindowAndChangesNothing) 
     Tap("OP11");
     bool ready = false;
     backend::NetworkAPIManager::instance()->Initialize<backend::OfflineNetworkAPI>([&ready] { ready = true; });
-    RunUntil([&ready] { return ready; });
+    RunUntilInRealTime([&ready] { return ready; });
     ASSERT_TRUE(ready);
     popups->Mark("offline");
     page->buyOperatorStormGoldButton->Press();

@@ -40,12 +40,12 @@ protected:
         backend::ItemDatabaseManager::instance()->SetDatabase(db);
         bool ready = false;
         backend::NetworkAPIManager::instance()->Initialize<backend::OfflineNetworkAPI>([&ready] { ready = true; });
-        RunUntil([&ready] { return ready; });
+        RunUntilInRealTime([&ready] { return ready; });
         ASSERT_TRUE(ready);
         LoadPlayerData();
         bool bundles = false;  // loaded at sign-in, beside the player's data
         backend::ItemDatabaseManager::InititalizeBundleData([&bundles] { bundles = true; });
-        RunUntil([&bundles] { return bundles; });
+        RunUntilInRealTime([&bundles] { return bundles; });
         ASSERT_TRUE(bundles);
     }
 };
