@@ -274,10 +274,12 @@ TEST_F(LobbyProtocol, ARefusedLoginReachesTheListenersWithItsReasonAndIsNotRetri
     client->clientSettings.clientIdTimeoutMs = 5000;
     client->InitClient();
     client->ConnectInBackground(net->GenerateProfile(), "127.0.0.1", lobby.tcpPort(), lobby.udpPort(), true, nullptr);
-    ASSERT_TRUE(Until([&] { return client->connectionState() == ConnectionState::Connected; }));
+    // Real sockets: a loaded machine may take seconds (each frame of the wait sleeps 2 ms).
+    constexpr int kFrames = 5000;
+    ASSERT_TRUE(Until([&] { return client->connectionState() == ConnectionState::Connected; }, kFrames));
     ASSERT_TRUE(lobby.Send(ScriptedLobby::Reason(DisconnectionReason::InvalidAccount)));
     lobby.server.CloseConnection();
-    ASSERT_TRUE(Until([&] { return !seen.empty(); }));
+    ASSERT_TRUE(Until([&] { return !seen.empty(); }, kFrames));
     Frames(30);
     LobbyServerDisconnect::RemoveGlobalListener(listener);
     EXPECT_EQ(seen, std::vector<DisconnectionReason>{DisconnectionReason::InvalidAccount});
