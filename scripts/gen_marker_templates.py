@@ -215,24 +215,23 @@ def spotted_marker():
     ]}
 
 
-def ping_marker():
-    fields = marker_fields("PingMarker", {"distanceText": {"ref": 900}, "scalingCurve": SCALE,
-                                          "fadeAfterTime": True, "timeToStayBeforeFade": 5})
+def fading_icon_marker(name, component, size, colour, distance_y):
+    """An icon that fades after 5 s, with its distance under it."""
+    fields = marker_fields(name, {"distanceText": {"ref": 900}, "scalingCurve": SCALE,
+                                  "fadeAfterTime": True, "timeToStayBeforeFade": 5})
     return {"objects": [
-        obj(1, "PingMarker", None, box((32, 32)),
-            [image(100, PING, sprite("Ping")), {"type": "PingInfoMarker", "id": 101, "fields": fields}]),
-        obj(2, "Distance", 1, box((80, 18), (0, -26)), [text(900, 14)]),
+        obj(1, name, None, box((size, size)),
+            [image(100, colour, sprite(name.replace("Marker", ""))), {"type": component, "id": 101, "fields": fields}]),
+        obj(2, "Distance", 1, box((80, 18), (0, distance_y)), [text(900, 14)]),
     ]}
+
+
+def ping_marker():
+    return fading_icon_marker("PingMarker", "PingInfoMarker", 32, PING, -26)
 
 
 def death_marker():
-    fields = marker_fields("DeathMarker", {"distanceText": {"ref": 900}, "scalingCurve": SCALE,
-                                           "fadeAfterTime": True, "timeToStayBeforeFade": 5})
-    return {"objects": [
-        obj(1, "DeathMarker", None, box((28, 28)),
-            [image(100, WHITE, sprite("Death")), {"type": "MarkerBase", "id": 101, "fields": fields}]),
-        obj(2, "Distance", 1, box((80, 18), (0, -24)), [text(900, 14)]),
-    ]}
+    return fading_icon_marker("DeathMarker", "MarkerBase", 28, WHITE, -24)
 
 
 TEMPLATES = {
