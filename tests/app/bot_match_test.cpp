@@ -29,13 +29,6 @@ protected:
         app_testing::ServerSeed() = app_testing::kServerSeed;
         OfflineClientTest::TearDown();
     }
-    // Every start goes on from the same virtual mark, so what follows runs alike.
-    void SettleAtTheMark() {
-        constexpr double kMark = 120.0;
-        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
-        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < kMark) Frames(1, app_testing::kFrame);
-        settled_ = true;
-    }
     void Play(MatchGameModeType mode, bot_match::Report& report, std::vector<bot_match::Envelope>* envelopes = nullptr) {
         bot_match::Driver driver([this] { Frames(1, bot_match::kFrame); });
         driver.LogEnvelopes(envelopes, [](const std::any& data) { return testing_support::PayloadBytes(data); });
@@ -57,7 +50,7 @@ protected:
 TEST_F(BotMatch, BombDefuseOnSubwayWithFiveBotsRunsToItsEndOnWhatTheBotsDoAndReplaysAlike) {
     app_testing::ServerSeed() = kBombDefuseSeed;
     ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
-    SettleAtTheMark();
+    SettleAt();
     std::vector<bot_match::Envelope> first;
     bot_match::Report report;
     ASSERT_NO_FATAL_FAILURE(Play(MatchGameModeType::BombDefuse, report, &first));
@@ -93,7 +86,7 @@ TEST_F(BotMatch, BombDefuseOnSubwayWithFiveBotsRunsToItsEndOnWhatTheBotsDoAndRep
     Restart();
     backend::LoginAutoPlayer* player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
-    SettleAtTheMark();
+    SettleAt();
     std::vector<bot_match::Envelope> second;
     bot_match::Report again;
     ASSERT_NO_FATAL_FAILURE(Play(MatchGameModeType::BombDefuse, again, &second));

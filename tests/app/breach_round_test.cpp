@@ -56,14 +56,6 @@ protected:
             std::count_if(e.begin(), e.end(), [t](const Envelope& x) { return x.tag == static_cast<int>(t); }));
     }
 
-    // Every start goes on from the same virtual mark, so what follows runs alike.
-    void SettleAtTheMark() {
-        constexpr double kMark = 120.0;
-        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
-        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < kMark) Frames(1, app_testing::kFrame);
-        settled_ = true;
-    }
-
     void PlayRound(std::vector<Envelope>& envelopes, breach_round::Report& report) {
         LogEnvelopes(&envelopes);
         breach_round::Driver driver([this] { Frames(1, breach_round::kFrame); }, true);
@@ -110,7 +102,7 @@ void ExpectOnlyKnownErrors(const std::vector<std::string>& lines) {
 
 TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndReplaysAlike) {
     ASSERT_NO_FATAL_FAILURE(BootReturningPlayerToTheMenu());
-    SettleAtTheMark();
+    SettleAt();
     std::vector<Envelope> first;
     breach_round::Report report;
     ASSERT_NO_FATAL_FAILURE(PlayRound(first, report));
@@ -174,7 +166,7 @@ TEST_F(BreachRound, TheSeededRoundBreaksTheWallBringsTheReinforcementDownAndRepl
     Restart();
     backend::LoginAutoPlayer* player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
-    SettleAtTheMark();
+    SettleAt();
     std::vector<Envelope> second;
     breach_round::Report again;
     ASSERT_NO_FATAL_FAILURE(PlayRound(second, again));

@@ -79,6 +79,7 @@ using namespace quelmark;
 
 inline constexpr double kFrame = 0.05;  // coarse virtual frames keep the runs short under the sanitizers
 inline constexpr double kPlayFrame = 1.0 / 30.0;  // frames while the player acts
+inline constexpr double kSettleMark = 120.0;  // virtual seconds a start settles at (SettleAt)
 
 // Runs the menu's match request as the play button does.
 class RoutineHost : public engine::Component {};
@@ -138,6 +139,15 @@ protected:
         player = Boot();
         ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
         EXPECT_FALSE(player->reachedTutorialSearch());
+        settled_ = true;
+    }
+
+    // A start's frames end at different virtual times (the catalogue parse finishes in real
+    // time): every start goes on from the same virtual mark, so what follows runs alike, and
+    // nothing waits on real time any more.
+    void SettleAt(double mark = kSettleMark) {
+        ASSERT_LT(engine::Time::realtimeSinceStartup(), mark) << "the start took longer than its mark";
+        while (engine::Time::realtimeSinceStartup() + kFrame / 2 < mark) Frames(1, kFrame);
         settled_ = true;
     }
 

@@ -338,15 +338,6 @@ protected:
         };
     }
 
-    // The first start's frames end at different virtual times (the catalogue parse finishes in
-    // real time); every start goes on from the same virtual mark, so what follows runs alike.
-    void SettleAtTheMenu() {
-        constexpr double kMark = 120.0;
-        ASSERT_LT(engine::Time::realtimeSinceStartup(), kMark) << "the start took longer than its mark";
-        while (engine::Time::realtimeSinceStartup() + kFrame / 2 < kMark) Frames(1, kFrame);
-        settled_ = true;
-    }
-
     static int Tag(GameServerResponseTags t) { return static_cast<int>(t); }
     static int CountTag(const std::vector<LoggedEnvelope>& e, size_t from, size_t to, GameServerResponseTags t) {
         int n = 0;
@@ -562,7 +553,7 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
     Restart();
     player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
-    SettleAtTheMenu();
+    SettleAt();
     if (HasFatalFailure()) return;
     EXPECT_FALSE(player->reachedTutorialSearch());
     const auto after = Mirror();
@@ -580,7 +571,7 @@ TEST_F(OfflinePlay, TheTutorialThenASecondStartThenFreeForAllAndBombDefuseTwiceW
     Restart();
     player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
-    SettleAtTheMenu();
+    SettleAt();
     if (HasFatalFailure()) return;
     std::vector<LoggedEnvelope> secondRun;
     PlayBothMatches(secondRun);

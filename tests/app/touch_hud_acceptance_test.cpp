@@ -109,12 +109,8 @@ protected:
         return gun && me->weaponController && !me->weaponController->IsSwitching();
     }
 
-    // Frames until the virtual clock reaches the mark.
+    // The virtual mark every start of this run goes on from.
     static constexpr double kStartMark = 150.0;
-    void SettleAt(double mark) {
-        ASSERT_LT(engine::Time::realtimeSinceStartup(), mark) << "the start took longer than its mark";
-        while (engine::Time::realtimeSinceStartup() + app_testing::kFrame / 2 < mark) Frames(1, app_testing::kFrame);
-    }
 
     // The selection screen's lock-in, tapped: the finger down in one frame, up in the next.
     void TapTheSelection() {
@@ -224,7 +220,6 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
     backend::LoginAutoPlayer* player = Boot();
     ASSERT_TRUE(RunUntil([&] { return player->reachedMenu(); })) << Tail();
     ASSERT_NO_FATAL_FAILURE(SettleAt(kStartMark));
-    settled_ = true;
     engine::Screen::SetResolution(kWidth, kHeight, false);
     touch_steps45::WindowWatch* watch = touch_steps45::WindowWatch::Begin();
 
@@ -579,7 +574,6 @@ TEST_F(TouchHudAcceptance, APhonePlayerEditsTheGadgetAndPlaysBombDefuseAndAFreeF
         backend::LoginAutoPlayer* again = Boot();
         ASSERT_TRUE(RunUntil([&] { return again->reachedMenu(); })) << Tail();
         ASSERT_NO_FATAL_FAILURE(SettleAt(kStartMark));
-        settled_ = true;
         engine::Screen::SetResolution(kWidth, kHeight, false);
         touch_steps45::WindowWatch* windowWatch = touch_steps45::WindowWatch::Begin();
         tapping_ = false;
